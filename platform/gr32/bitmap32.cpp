@@ -1,0 +1,577 @@
+#include "gr32/bitmap32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "numerics/numerics.h"
+
+namespace qtx {
+
+// ---------------------------------------------------------------- size
+
+void TBitmap32::Assign(const TBitmap32& other) {
+  if (this == &other) return;
+  FBits = other.FBits;
+  FWidth = other.FWidth;
+  FHeight = other.FHeight;
+  DrawMode = other.DrawMode;
+  MasterAlpha = other.MasterAlpha;
+  OnPixelCombine = other.OnPixelCombine;
+  OuterColor = other.OuterColor;
+  WrapMode = other.WrapMode;
+  Resampler = other.Resampler;
+  ResetClipRect();
+  Changed();
+}
+
+void TBitmap32::SwapPixels(TBitmap32& other) {
+  std::swap(FBits, other.FBits);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+  ResetClipRect();
+  other.ResetClipRect();
+}
+
+void TBitmap32::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == 0 || height == 0) width = height = 0;
+  if (width == FWidth && height == FHeight) return;
+  if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels) {
+    throw EBitmapSizeError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels is too large.");
+  }
+  try {
+    std::vector<TColor32> bits(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    FBits.swap(bits);
+  } catch (const std::bad_alloc&) {
+    throw EBitmapSizeError("Not enough memory for an image of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels.");
+  }
+  FWidth = width;
+  FHeight = height;
+  ResetClipRect();
+  Changed();
+}
+
+// ---------------------------------------------------------------- pixels
+
+void TBitmap32::SetPixelT(int x, int y, TColor32 c) {
+  TColor32& p = FBits[static_cast<size_t>(y) * FWidth + x];
+  p = MergeReg(c, p);
+}
+
+TColor32 TBitmap32::PixelW(int x, int y) const {
+  if (Empty()) return OuterColor;
+  auto wrap = [this](int v, int n) {
+    switch (WrapMode) {
+      case wmClamp:
+        return Clamp(v, 0, n - 1);
+      case wmRepeat: {
+        int m = v % n;
+        return m < 0 ? m + n : m;
+      }
+      case wmMirror: {
+        int m = v % (2 * n);
+        if (m < 0) m += 2 * n;
+        return m >= n ? 2 * n - 1 - m : m;
+      }
+    }
+    return Clamp(v, 0, n - 1);
+  };
+  return Pixel(wrap(x, FWidth), wrap(y, FHeight));
+}
+
+TColor32 TBitmap32::PixelXS(TFixed x, TFixed y) const {
+  const int ix = x >> 16, iy = y >> 16;
+  const int fx = (x >> 8) & 0xFF, fy = (y >> 8) & 0xFF;
+  const TColor32 c00 = PixelS(ix, iy), c10 = PixelS(ix + 1, iy);
+  const TColor32 c01 = PixelS(ix, iy + 1), c11 = PixelS(ix + 1, iy + 1);
+  const int w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+  TColor32 r = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int v = static_cast<int>(((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 +
+                                   ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11 + 32768) >>
+                  16;
+    r |= TColor32(v) << shift;
+  }
+  return r;
+}
+
+void TBitmap32::SetPixelXS(TFixed x, TFixed y, TColor32 c) {
+  const int ix = x >> 16, iy = y >> 16;
+  const int fx = (x >> 8) & 0xFF, fy = (y >> 8) & 0xFF;
+  // Shares of 255, rounded.
+  const int w[4] = {((255 - fx) * (255 - fy) + 127) / 255, (fx * (255 - fy) + 127) / 255,
+                    ((255 - fx) * fy + 127) / 255, (fx * fy + 127) / 255};
+  const int dx[4] = {0, 1, 0, 1}, dy[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; ++k) {
+    if (w[k] == 0) continue;
+    const int px = ix + dx[k], py = iy + dy[k];
+    if (!FClipRect.Contains(px, py)) continue;
+    TColor32& p = FBits[static_cast<size_t>(py) * FWidth + px];
+    p = MergeRegEx(c, p, w[k]);
+  }
+}
+
+// ---------------------------------------------------------------- fills
+
+void TBitmap32::Clear(TColor32 c) {
+  std::fill(FBits.begin(), FBits.end(), c);
+  Changed();
+}
+
+void TBitmap32::ResetAlpha(uint8_t alpha) {
+  const TColor32 a = TColor32(alpha) << 24;
+  for (TColor32& p : FBits) p = (p & 0x00FFFFFFu) | a;
+  Changed();
+}
+
+void TBitmap32::BlendSpan(TColor32* p, int n, TColor32 c) {
+  for (int i = 0; i < n; ++i) p[i] = MergeReg(c, p[i]);
+}
+
+void TBitmap32::FillRectS(int x1, int y1, int x2, int y2, TColor32 c) {
+  const TRect r = IntersectRect(TRect{x1, y1, x2, y2}, FClipRect);
+  for (int y = r.Top; y < r.Bottom; ++y) std::fill_n(PixelPtr(r.Left, y), r.Width(), c);
+  Changed();
+}
+
+void TBitmap32::FillRectTS(int x1, int y1, int x2, int y2, TColor32 c) {
+  const TRect r = IntersectRect(TRect{x1, y1, x2, y2}, FClipRect);
+  for (int y = r.Top; y < r.Bottom; ++y) BlendSpan(PixelPtr(r.Left, y), r.Width(), c);
+  Changed();
+}
+
+void TBitmap32::FrameRectS(int x1, int y1, int x2, int y2, TColor32 c) {
+  if (x2 <= x1 || y2 <= y1) return;
+  HorzLineS(x1, y1, x2 - 1, c);
+  HorzLineS(x1, y2 - 1, x2 - 1, c);
+  VertLineS(x1, y1, y2 - 1, c);
+  VertLineS(x2 - 1, y1, y2 - 1, c);
+}
+
+void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
+  if (x2 <= x1 || y2 <= y1 || contrast == 0) return;
+  const auto a = static_cast<uint8_t>(Clamp(std::abs(contrast), 0, 100) * 255 / 100);
+  const TColor32 light = SetAlpha(clWhite32, a), dark = SetAlpha(clBlack32, a);
+  const TColor32 topLeft = contrast > 0 ? light : dark;
+  const TColor32 bottomRight = contrast > 0 ? dark : light;
+  HorzLineTS(x1, y1, x2 - 1, topLeft);
+  VertLineTS(x1, y1 + 1, y2 - 1, topLeft);
+  HorzLineTS(x1 + 1, y2 - 1, x2 - 1, bottomRight);
+  VertLineTS(x2 - 1, y1 + 1, y2 - 2, bottomRight);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TBitmap32::HorzLineS(int x1, int y, int x2, TColor32 c) {
+  if (x2 < x1) std::swap(x1, x2);
+  FillRectS(x1, y, x2 + 1, y + 1, c);
+}
+
+void TBitmap32::HorzLineTS(int x1, int y, int x2, TColor32 c) {
+  if (x2 < x1) std::swap(x1, x2);
+  FillRectTS(x1, y, x2 + 1, y + 1, c);
+}
+
+void TBitmap32::VertLineS(int x, int y1, int y2, TColor32 c) {
+  if (y2 < y1) std::swap(y1, y2);
+  FillRectS(x, y1, x + 1, y2 + 1, c);
+}
+
+void TBitmap32::VertLineTS(int x, int y1, int y2, TColor32 c) {
+  if (y2 < y1) std::swap(y1, y2);
+  FillRectTS(x, y1, x + 1, y2 + 1, c);
+}
+
+// Bresenham's walk from (x1, y1) toward (x2, y2). Lines that reach far beyond
+// the bitmap are first cut to a margin around the clip rectangle, so a wild
+// coordinate costs no more than a line across the image.
+template <typename Plot>
+void TBitmap32::WalkLine(int x1, int y1, int x2, int y2, bool includeEnd, Plot plot) {
+  const int64_t limit = 4 * (int64_t(FWidth) + FHeight) + 64;
+  auto far = [&](int v, int lo, int hi) { return v < lo - limit || v > hi + limit; };
+  if (far(x1, 0, FWidth) || far(x2, 0, FWidth) || far(y1, 0, FHeight) || far(y2, 0, FHeight)) {
+    // Parametric cut (Liang-Barsky) to the clip rectangle grown by two pixels.
+    const double l = FClipRect.Left - 2.0, t = FClipRect.Top - 2.0;
+    const double r = FClipRect.Right + 2.0, b = FClipRect.Bottom + 2.0;
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - l, r - x1, y1 - t, b - y1};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return;
+      } else {
+        const double u = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, u);
+        else t1 = std::min(t1, u);
+      }
+    }
+    if (t0 > t1) return;
+    const int nx1 = static_cast<int>(Round(x1 + t0 * dx)), ny1 = static_cast<int>(Round(y1 + t0 * dy));
+    const int nx2 = static_cast<int>(Round(x1 + t1 * dx)), ny2 = static_cast<int>(Round(y1 + t1 * dy));
+    if (t1 < 1) includeEnd = true;  // the true end lies outside anyway
+    x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;
+  }
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx - dy;
+  int x = x1, y = y1;
+  while (true) {
+    const bool atEnd = x == x2 && y == y2;
+    if (atEnd) {
+      if (includeEnd) plot(x, y);
+      break;
+    }
+    plot(x, y);
+    const int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void TBitmap32::LineS(int x1, int y1, int x2, int y2, TColor32 c, bool includeEnd) {
+  WalkLine(x1, y1, x2, y2, includeEnd, [&](int x, int y) { SetPixelS(x, y, c); });
+  Changed();
+}
+
+void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 c, bool includeEnd) {
+  WalkLine(x1, y1, x2, y2, includeEnd, [&](int x, int y) { SetPixelTS(x, y, c); });
+  Changed();
+}
+
+// Anti-aliased line: along the major axis, each step lights the two pixels
+// that straddle the exact position, in proportion to their nearness.
+void TBitmap32::WuLine(double x1, double y1, double x2, double y2, TColor32 c, bool includeEnd) {
+  double dx = x2 - x1, dy = y2 - y1;
+  const bool steep = std::fabs(dy) > std::fabs(dx);
+  const double major = steep ? std::fabs(dy) : std::fabs(dx);
+  if (!includeEnd) {
+    if (major < 1.0) return;
+    const double k = (major - 1.0) / major;
+    x2 = x1 + dx * k;
+    y2 = y1 + dy * k;
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  const int alpha = AlphaComponent(c);
+  auto plot = [&](int px, int py, double cover) {
+    if (!FClipRect.Contains(px, py)) return;
+    const int w = static_cast<int>(Round(cover * alpha));
+    if (w <= 0) return;
+    TColor32& p = FBits[static_cast<size_t>(py) * FWidth + px];
+    p = MergeReg(SetAlpha(c, static_cast<uint8_t>(w)), p);
+  };
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+    std::swap(dx, dy);
+  }
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const double gradient = dx == 0 ? 0.0 : dy / dx;
+  const int64_t from = Round(x1), to = Round(x2);
+  // Wild coordinates are cut to the part that can touch the bitmap.
+  const int64_t span = steep ? FHeight : FWidth;
+  const int64_t lo = std::max<int64_t>(from, -2), hi = std::min<int64_t>(to, span + 2);
+  for (int64_t i = lo; i <= hi; ++i) {
+    const double y = y1 + gradient * (static_cast<double>(i) - x1);
+    const double fy = std::floor(y);
+    const double frac = y - fy;
+    if (fy < -2.0 - FHeight - FWidth || fy > 2.0 + FHeight + FWidth) continue;
+    const int iy = static_cast<int>(fy);
+    const int ix = static_cast<int>(i);
+    if (steep) {
+      plot(iy, ix, 1.0 - frac);
+      plot(iy + 1, ix, frac);
+    } else {
+      plot(ix, iy, 1.0 - frac);
+      plot(ix, iy + 1, frac);
+    }
+  }
+}
+
+void TBitmap32::LineAS(int x1, int y1, int x2, int y2, TColor32 c, bool includeEnd) {
+  WuLine(x1, y1, x2, y2, c, includeEnd);
+  Changed();
+}
+
+void TBitmap32::LineFS(float x1, float y1, float x2, float y2, TColor32 c, bool includeEnd) {
+  WuLine(x1, y1, x2, y2, c, includeEnd);
+  Changed();
+}
+
+TColor32 TBitmap32::GetStippleColor() {
+  const int n = static_cast<int>(FStipple.size());
+  if (n == 0) return 0;
+  double pos = std::fmod(static_cast<double>(StippleCounter), static_cast<double>(n));
+  if (pos < 0) pos += n;
+  const int i = static_cast<int>(pos) % n;
+  const double frac = pos - std::floor(pos);
+  const TColor32 c = CombineReg(FStipple[(i + 1) % n], FStipple[i], static_cast<int>(Round(frac * 255)));
+  double next = std::fmod(static_cast<double>(StippleCounter) + StippleStep, static_cast<double>(n));
+  if (next < 0) next += n;
+  StippleCounter = static_cast<float>(next);
+  return c;
+}
+
+void TBitmap32::LineFSP(float x1, float y1, float x2, float y2, bool includeEnd) {
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  int64_t steps = Round(std::max(std::fabs(dx), std::fabs(dy)));
+  if (steps > 4 * (int64_t(FWidth) + FHeight) + 64) steps = 4 * (int64_t(FWidth) + FHeight) + 64;
+  const int64_t last = includeEnd ? steps : steps - 1;
+  for (int64_t i = 0; i <= last; ++i) {
+    const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
+    const TColor32 c = GetStippleColor();
+    SetPixelTS(static_cast<int>(Round(x1 + dx * t)), static_cast<int>(Round(y1 + dy * t)), c);
+  }
+  Changed();
+}
+
+void TBitmap32::LineToS(int x, int y) {
+  LineS(static_cast<int>(Round(FPenPos.X)), static_cast<int>(Round(FPenPos.Y)), x, y, PenColor);
+  MoveTo(x, y);
+}
+
+void TBitmap32::LineToAS(int x, int y) {
+  LineAS(static_cast<int>(Round(FPenPos.X)), static_cast<int>(Round(FPenPos.Y)), x, y, PenColor);
+  MoveTo(x, y);
+}
+
+void TBitmap32::LineToFS(float x, float y) {
+  LineFS(static_cast<float>(FPenPos.X), static_cast<float>(FPenPos.Y), x, y, PenColor);
+  MoveToF(x, y);
+}
+
+void TBitmap32::LineToFSP(float x, float y) {
+  LineFSP(static_cast<float>(FPenPos.X), static_cast<float>(FPenPos.Y), x, y);
+  MoveToF(x, y);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TBitmap32::CombineRun(int x, int y, const TColor32* src, int count, const TBitmap32& how) {
+  TColor32* d = PixelPtr(x, y);
+  switch (how.DrawMode) {
+    case dmOpaque:
+      std::memmove(d, src, static_cast<size_t>(count) * sizeof(TColor32));
+      break;
+    case dmBlend:
+      for (int i = 0; i < count; ++i) d[i] = MergeRegEx(src[i], d[i], how.MasterAlpha);
+      break;
+    case dmCustom:
+      if (how.OnPixelCombine) {
+        for (int i = 0; i < count; ++i) how.OnPixelCombine(src[i], d[i], how.MasterAlpha);
+      }
+      break;
+    case dmTransparent:
+      for (int i = 0; i < count; ++i) {
+        if (src[i] != how.OuterColor) d[i] = src[i];
+      }
+      break;
+  }
+}
+
+void TBitmap32::Draw(int x, int y, const TBitmap32& src) { Draw(x, y, src.BoundsRect(), src); }
+
+void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
+  const TRect s = IntersectRect(srcRect, src.BoundsRect());
+  if (s.IsEmpty()) return;
+  // Where the clipped source lands, cut to the clip rectangle.
+  const int ox = x + (s.Left - srcRect.Left), oy = y + (s.Top - srcRect.Top);
+  const TRect d = IntersectRect(TRect{ox, oy, ox + s.Width(), oy + s.Height()}, FClipRect);
+  if (d.IsEmpty()) return;
+  const int sx = s.Left + (d.Left - ox), sy = s.Top + (d.Top - oy);
+  if (&src == this) {
+    // Overlapping copy within one bitmap: work from a copy of the rows.
+    TBitmap32 tmp;
+    tmp.SetSize(d.Width(), d.Height());
+    for (int r = 0; r < d.Height(); ++r)
+      std::memcpy(tmp.ScanLine(r), src.PixelPtr(sx, sy + r), sizeof(TColor32) * d.Width());
+    for (int r = 0; r < d.Height(); ++r) CombineRun(d.Left, d.Top + r, tmp.ScanLine(r), d.Width(), src);
+  } else {
+    for (int r = 0; r < d.Height(); ++r) CombineRun(d.Left, d.Top + r, src.PixelPtr(sx, sy + r), d.Width(), src);
+  }
+  Changed();
+}
+
+void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
+  if (dstRect.IsEmpty() || src.Empty()) return;
+  const TRect s = IntersectRect(srcRect, src.BoundsRect());
+  if (s.IsEmpty()) return;
+  if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
+    Draw(dstRect.Left, dstRect.Top, srcRect, src);
+    return;
+  }
+  const TRect d = IntersectRect(dstRect, FClipRect);
+  if (d.IsEmpty()) return;
+  const TBitmap32* source = &src;
+  TBitmap32 copy;
+  if (&src == this) {
+    copy.Assign(src);
+    source = &copy;
+  }
+  // Taps of the visible target columns and rows over the (clipped) source rectangle.
+  std::vector<TTaps> colTaps(static_cast<size_t>(d.Width()));
+  for (int i = 0; i < d.Width(); ++i)
+    colTaps[i] = StretchTaps(src.Resampler, d.Left - dstRect.Left + i, dstRect.Width(), s.Left, s.Width());
+  std::vector<TTaps> rowTaps(static_cast<size_t>(d.Height()));
+  size_t ring = 1;
+  for (int j = 0; j < d.Height(); ++j) {
+    rowTaps[j] = StretchTaps(src.Resampler, d.Top - dstRect.Top + j, dstRect.Height(), s.Top, s.Height());
+    ring = std::max(ring, rowTaps[j].Weights.size());
+  }
+  // Horizontally resampled source rows, kept in a ring while target rows need them.
+  const size_t w = static_cast<size_t>(d.Width());
+  std::vector<float> rows(ring * w * 4);
+  std::vector<int> rowOf(ring, -1);
+  auto horizontal = [&](int sy) -> const float* {
+    const size_t slot = static_cast<size_t>(sy) % ring;
+    float* out = rows.data() + slot * w * 4;
+    if (rowOf[slot] == sy) return out;
+    rowOf[slot] = sy;
+    const TColor32* line = source->ScanLine(sy);
+    for (size_t i = 0; i < w; ++i) {
+      const TTaps& t = colTaps[i];
+      float acc[4] = {0, 0, 0, 0};
+      for (size_t k = 0; k < t.Weights.size(); ++k) {
+        const TColor32 c = line[t.First + static_cast<int>(k)];
+        const float wt = t.Weights[k];
+        acc[0] += wt * static_cast<float>(c & 0xFF);
+        acc[1] += wt * static_cast<float>((c >> 8) & 0xFF);
+        acc[2] += wt * static_cast<float>((c >> 16) & 0xFF);
+        acc[3] += wt * static_cast<float>(c >> 24);
+      }
+      std::memcpy(out + i * 4, acc, sizeof acc);
+    }
+    return out;
+  };
+  auto toByte = [](float v) {
+    return static_cast<TColor32>(Clamp<long>(std::lrint(static_cast<double>(v)), 0L, 255L));
+  };
+  std::vector<TColor32> run(w);
+  std::vector<const float*> src_rows;
+  for (int j = 0; j < d.Height(); ++j) {
+    const TTaps& t = rowTaps[j];
+    src_rows.clear();
+    for (size_t k = 0; k < t.Weights.size(); ++k) src_rows.push_back(horizontal(t.First + static_cast<int>(k)));
+    for (size_t i = 0; i < w; ++i) {
+      float acc[4] = {0, 0, 0, 0};
+      for (size_t k = 0; k < t.Weights.size(); ++k) {
+        const float* p = src_rows[k] + i * 4;
+        const float wt = t.Weights[k];
+        acc[0] += wt * p[0];
+        acc[1] += wt * p[1];
+        acc[2] += wt * p[2];
+        acc[3] += wt * p[3];
+      }
+      run[i] = toByte(acc[0]) | (toByte(acc[1]) << 8) | (toByte(acc[2]) << 16) | (toByte(acc[3]) << 24);
+    }
+    CombineRun(d.Left, d.Top + j, run.data(), d.Width(), src);
+  }
+  Changed();
+}
+
+// ---------------------------------------------------------------- geometry
+
+void TBitmap32::FlipHorz() {
+  for (int y = 0; y < FHeight; ++y) std::reverse(ScanLine(y), ScanLine(y) + FWidth);
+  Changed();
+}
+
+void TBitmap32::FlipVert() {
+  for (int y = 0; y < FHeight / 2; ++y) std::swap_ranges(ScanLine(y), ScanLine(y) + FWidth, ScanLine(FHeight - 1 - y));
+  Changed();
+}
+
+void TBitmap32::Rotate180() {
+  std::reverse(FBits.begin(), FBits.end());
+  Changed();
+}
+
+void TBitmap32::Rotate90() {
+  std::vector<TColor32> out(FBits.size());
+  const int w = FWidth, h = FHeight;
+  // Source (x, y) lands at (h - 1 - y, x) of an h-wide image.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(x) * h + (h - 1 - y)] = Pixel(x, y);
+  }
+  FBits.swap(out);
+  FWidth = h;
+  FHeight = w;
+  ResetClipRect();
+  Changed();
+}
+
+void TBitmap32::Rotate270() {
+  std::vector<TColor32> out(FBits.size());
+  const int w = FWidth, h = FHeight;
+  // Source (x, y) lands at (y, w - 1 - x).
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(w - 1 - x) * h + y] = Pixel(x, y);
+  }
+  FBits.swap(out);
+  FWidth = h;
+  FHeight = w;
+  ResetClipRect();
+  Changed();
+}
+
+// ---------------------------------------------------------------- GDI-style copy
+
+void StretchBltNearest(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, const TRect& srcRect) {
+  const int dw = dstRect.Right - dstRect.Left, dh = dstRect.Bottom - dstRect.Top;
+  const int sw = srcRect.Right - srcRect.Left, sh = srcRect.Bottom - srcRect.Top;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  const int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
+  // Target step i covers pixel first + i * sign; it reads source step floor(i * |s| / |d|).
+  auto srcIndex = [](int i, int ad, int as, int first, int sign) {
+    return first + sign * static_cast<int>((int64_t(i) * as) / ad);
+  };
+  const int dsx = dw > 0 ? 1 : -1, dsy = dh > 0 ? 1 : -1, ssx = sw > 0 ? 1 : -1, ssy = sh > 0 ? 1 : -1;
+  const TBitmap32* source = &src;
+  TBitmap32 copy;
+  if (&src == &dst) {
+    copy.Assign(src);
+    source = &copy;
+  }
+  // Only the target steps that land in the bitmap are visited.
+  auto visible = [](int first, int sign, int count, int size, int& lo, int& hi) {
+    if (sign > 0) {
+      lo = std::max(0, -first);
+      hi = std::min(count, size - first);
+    } else {
+      lo = std::max(0, first - (size - 1));
+      hi = std::min(count, first + 1);
+    }
+  };
+  int ilo, ihi, jlo, jhi;
+  visible(dstRect.Left, dsx, adw, dst.Width(), ilo, ihi);
+  visible(dstRect.Top, dsy, adh, dst.Height(), jlo, jhi);
+  for (int j = jlo; j < jhi; ++j) {
+    const int sy = srcIndex(j, adh, ash, srcRect.Top, ssy);
+    if (sy < 0 || sy >= source->Height()) continue;
+    const int dy = dstRect.Top + dsy * j;
+    for (int i = ilo; i < ihi; ++i) {
+      const int sx = srcIndex(i, adw, asw, srcRect.Left, ssx);
+      if (sx < 0 || sx >= source->Width()) continue;
+      dst.SetPixel(dstRect.Left + dsx * i, dy, source->Pixel(sx, sy));
+    }
+  }
+  dst.Changed();
+}
+
+}  // namespace qtx

@@ -1,0 +1,120 @@
+#include "gr32/color32.h"
+
+#include <cmath>
+
+#include "numerics/numerics.h"
+
+namespace qtx {
+
+TColor32 CombineReg(TColor32 x, TColor32 y, int w) {
+  if (w <= 0) return y;
+  if (w >= 255) return x;
+  TColor32 r = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int cx = (x >> shift) & 0xFF, cy = (y >> shift) & 0xFF;
+    // k/255 is never exactly one half, so adding 127 rounds to the nearest.
+    r |= TColor32((w * cx + (255 - w) * cy + 127) / 255) << shift;
+  }
+  return r;
+}
+
+TColor32 BlendReg(TColor32 f, TColor32 b) {
+  const int fa = AlphaComponent(f);
+  if (fa == 0) return b;
+  if (fa == 255) return f;
+  const int ba = AlphaComponent(b);
+  TColor32 r = TColor32((fa * 255 + ba * (255 - fa) + 127) / 255) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int cf = (f >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    r |= TColor32((cf * fa + cb * (255 - fa) + 127) / 255) << shift;
+  }
+  return r;
+}
+
+TColor32 MergeReg(TColor32 f, TColor32 b) {
+  const int fa = AlphaComponent(f);
+  if (fa == 0) return b;
+  if (fa == 255) return f;
+  const int ba = AlphaComponent(b);
+  // 255 times the resulting alpha.
+  const int ra255 = fa * 255 + ba * (255 - fa);
+  if (ra255 == 0) return 0;
+  const int bw = ba * (255 - fa);
+  TColor32 r = TColor32((ra255 + 127) / 255) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int cf = (f >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    r |= TColor32((cf * fa * 255 + cb * bw + ra255 / 2) / ra255) << shift;
+  }
+  return r;
+}
+
+TColor32 MergeRegEx(TColor32 f, TColor32 b, int m) {
+  m &= 0xFF;
+  if (m == 255) return MergeReg(f, b);
+  const int fa = (AlphaComponent(f) * m + 127) / 255;
+  return MergeReg(SetAlpha(f, static_cast<uint8_t>(fa)), b);
+}
+
+void RGBtoHSL(TColor32 c, float& h, float& s, float& l) {
+  constexpr double kOne255th = 1.0 / 255.0;
+  const float r = static_cast<float>(RedComponent(c) * kOne255th);
+  const float g = static_cast<float>(GreenComponent(c) * kOne255th);
+  const float b = static_cast<float>(BlueComponent(c) * kOne255th);
+  const float mx = std::max(r, std::max(g, b));
+  const float mn = std::min(r, std::min(g, b));
+  l = static_cast<float>((static_cast<double>(mx) + mn) * 0.5);
+  if (mx == mn) {
+    h = 0;
+    s = 0;
+    return;
+  }
+  const float d = static_cast<float>(static_cast<double>(mx) - mn);
+  if (l < 0.5f) {
+    s = static_cast<float>(d / (static_cast<double>(mx) + mn));
+  } else {
+    s = static_cast<float>(d / (2.0 - mx - mn));
+  }
+  if (r == mx) {
+    h = static_cast<float>((static_cast<double>(g) - b) / d);
+  } else if (g == mx) {
+    h = static_cast<float>(2.0 + (static_cast<double>(b) - r) / d);
+  } else {
+    h = static_cast<float>(4.0 + (static_cast<double>(r) - g) / d);
+  }
+  h = static_cast<float>(h * (1.0 / 6.0));
+  if (h < 0) h = static_cast<float>(h + 1.0);
+}
+
+namespace {
+
+uint8_t HueLevel(float m1, float m2, double hue) {
+  const double h = hue - std::floor(hue);
+  double level;
+  if (h < 1.0 / 6.0) {
+    level = m1 + (static_cast<double>(m2) - m1) * h * 6.0;
+  } else if (h < 0.5) {
+    level = m2;
+  } else if (h < 2.0 / 3.0) {
+    level = m1 + (static_cast<double>(m2) - m1) * (2.0 / 3.0 - h) * 6.0;
+  } else {
+    level = m1;
+  }
+  return static_cast<uint8_t>(Clamp<int64_t>(Round(level * 255.0), 0, 255));
+}
+
+}  // namespace
+
+TColor32 HSLtoRGB(float h, float s, float l) {
+  if (s == 0) {
+    auto v = static_cast<uint8_t>(Clamp<int64_t>(Round(static_cast<double>(l) * 255.0), 0, 255));
+    return Gray32(v);
+  }
+  const float m2 = l <= 0.5f ? static_cast<float>(static_cast<double>(l) * (1.0 + s))
+                             : static_cast<float>(static_cast<double>(l) + s - static_cast<double>(l) * s);
+  const float m1 = static_cast<float>(2.0 * l - m2);
+  const float hr = static_cast<float>(h + 1.0 / 3.0);
+  const float hb = static_cast<float>(h - 1.0 / 3.0);
+  return Color32(HueLevel(m1, m2, hr), HueLevel(m1, m2, h), HueLevel(m1, m2, hb));
+}
+
+}  // namespace qtx

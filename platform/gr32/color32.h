@@ -1,0 +1,79 @@
+// 32-bit colours of the pixel layer.
+//
+// TColor32 is 0xAARRGGBB in one 32-bit word; in memory on a little-endian
+// machine the bytes are B, G, R, A, exactly the layout of QImage's
+// Format_ARGB32, so a QImage can wrap a bitmap's pixels without a copy.
+#pragma once
+
+#include <cstdint>
+
+namespace qtx {
+
+using TColor32 = uint32_t;
+
+// A pixel-combine routine: F is the foreground pixel (read only), B the pixel
+// underneath (read and written in place), M the master alpha (low 8 bits).
+using TPixelCombineEvent = void (*)(TColor32 F, TColor32& B, TColor32 M);
+
+constexpr TColor32 clBlack32 = 0xFF000000u;
+constexpr TColor32 clWhite32 = 0xFFFFFFFFu;
+constexpr TColor32 clRed32 = 0xFFFF0000u;
+constexpr TColor32 clGreen32 = 0xFF00FF00u;
+constexpr TColor32 clBlue32 = 0xFF0000FFu;
+constexpr TColor32 clGray32 = 0xFF808080u;
+constexpr TColor32 clTransparent32 = 0x00000000u;
+
+constexpr TColor32 Color32(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
+}
+constexpr TColor32 Gray32(uint8_t intensity, uint8_t a = 255) {
+  return Color32(intensity, intensity, intensity, a);
+}
+constexpr uint8_t RedComponent(TColor32 c) { return (c >> 16) & 0xFF; }
+constexpr uint8_t GreenComponent(TColor32 c) { return (c >> 8) & 0xFF; }
+constexpr uint8_t BlueComponent(TColor32 c) { return c & 0xFF; }
+constexpr uint8_t AlphaComponent(TColor32 c) { return c >> 24; }
+constexpr TColor32 SetAlpha(TColor32 c, uint8_t a) { return (c & 0x00FFFFFFu) | (TColor32(a) << 24); }
+
+// Luminance 0..255 with the weights 61/256 red, 174/256 green, 21/256 blue.
+constexpr int Intensity(TColor32 c) {
+  return (RedComponent(c) * 61 + GreenComponent(c) * 174 + BlueComponent(c) * 21) >> 8;
+}
+
+// Windows colour value ($00BBGGRR) to and from TColor32. A negative value
+// (a system colour) has no fixed RGB here and maps to black.
+constexpr TColor32 Color32FromWin(int32_t winColor) {
+  if (winColor < 0) return clBlack32;
+  uint32_t w = static_cast<uint32_t>(winColor);
+  return Color32(w & 0xFF, (w >> 8) & 0xFF, (w >> 16) & 0xFF);
+}
+constexpr int32_t WinColor(TColor32 c) {
+  return static_cast<int32_t>(RedComponent(c) | (GreenComponent(c) << 8) | (BlueComponent(c) << 16));
+}
+
+// Weighted mix of two colours on all four channels: w = 0 gives y, w >= 255
+// gives x, otherwise each channel is (w*x + (255-w)*y) / 255 rounded.
+TColor32 CombineReg(TColor32 x, TColor32 y, int w);
+
+// F over B with F's alpha as weight: colour channels B + (F - B) * Fa / 255
+// rounded; alpha Fa + Ba * (255 - Fa) / 255 rounded. The background's alpha
+// does not weigh its colour.
+TColor32 BlendReg(TColor32 f, TColor32 b);
+
+// F over B ("over" compositing of straight colours): the background's colour
+// counts by its own alpha, so merging onto transparent black gives F itself.
+// With an opaque background it equals BlendReg.
+TColor32 MergeReg(TColor32 f, TColor32 b);
+// MergeReg with F's alpha first scaled by a master alpha m (0..255).
+TColor32 MergeRegEx(TColor32 f, TColor32 b, int m);
+
+// Red, green and blue replaced by 255 minus their values; alpha kept.
+constexpr TColor32 InvertColor(TColor32 c) { return c ^ 0x00FFFFFFu; }
+
+// Single-precision HSL conversion, hue, saturation and lightness in 0..1.
+// Every step is computed in double precision and stored as a float.
+void RGBtoHSL(TColor32 c, float& h, float& s, float& l);
+// The alpha of the result is 255.
+TColor32 HSLtoRGB(float h, float s, float l);
+
+}  // namespace qtx

@@ -1,0 +1,241 @@
+#include "ini/ini_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "numerics/number_text.h"
+
+namespace qtx {
+
+namespace fs = std::filesystem;
+
+std::string ReadFileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EFileError("Cannot read \"" + file.string() + "\"");
+  return bytes;
+}
+
+void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+  fs::path tmp = file;
+  tmp += ".tmp~";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) throw EFileError("Cannot write \"" + file.string() + "\": " + std::strerror(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignore;
+      fs::remove(tmp, ignore);
+      throw EFileError("Cannot write \"" + file.string() + "\" (disk full?)");
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
+  if (ec) {
+    std::error_code ignore;
+    fs::remove(tmp, ignore);
+    throw EFileError("Cannot replace \"" + file.string() + "\": " + ec.message());
+  }
+}
+
+TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
+  std::error_code ec;
+  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadFileBytes(FFileName));
+}
+
+void TMemIniFile::LoadFromBytes(std::string_view bytes) {
+  TDecodedText d = DecodeText(bytes);
+  FEncoding = d.Encoding;
+  SetText(d.Text);
+}
+
+void TMemIniFile::SetText(std::string_view text) {
+  FSections.clear();
+  Section* current = nullptr;
+  size_t p = 0;
+  while (p <= text.size()) {
+    size_t e = text.find('\n', p);
+    if (e == std::string_view::npos) e = text.size();
+    std::string_view line = TrimBlanks(text.substr(p, e - p));
+    p = e + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[' && line.back() == ']') {
+      std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+      current = FindSection(name);
+      if (!current) current = &AddSection(name);
+      continue;
+    }
+    if (!current) continue;
+    size_t eq = line.find('=');
+    Line l;
+    if (eq == std::string_view::npos) {
+      l.Value.assign(line);
+    } else {
+      l.Name.assign(TrimBlanks(line.substr(0, eq)));
+      l.Value.assign(TrimBlanks(line.substr(eq + 1)));
+      l.IsKey = true;
+    }
+    current->Lines.push_back(std::move(l));
+  }
+}
+
+std::string TMemIniFile::GetText() const {
+  std::string out;
+  for (const Section& s : FSections) {
+    out += "[" + s.Name + "]\r\n";
+    for (const Line& l : s.Lines) {
+      out += l.IsKey ? l.Name + "=" + l.Value : l.Value;
+      out += "\r\n";
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string TMemIniFile::ToBytes() const { return EncodeText(GetText(), FEncoding, true); }
+
+void TMemIniFile::UpdateFile() const {
+  if (FFileName.empty()) throw EFileError("The settings text has no file name");
+  WriteFileAtomic(FFileName, ToBytes());
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+  for (const Section& s : FSections) {
+    if (SameText(s.Name, name)) return &s;
+  }
+  return nullptr;
+}
+
+TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
+  return const_cast<Section*>(static_cast<const TMemIniFile*>(this)->FindSection(name));
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
+  FSections.push_back(Section{std::string(name), {}});
+  return FSections.back();
+}
+
+const TMemIniFile::Line* TMemIniFile::FindKey(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  for (const Line& l : s->Lines) {
+    if (l.IsKey && SameText(l.Name, key)) return &l;
+  }
+  return nullptr;
+}
+
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view def) const {
+  const Line* l = FindKey(section, key);
+  return l ? l->Value : std::string(def);
+}
+
+void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  std::string_view k = TrimBlanks(key);
+  // A line break would end the line early and let the rest pose as a key of
+  // its own: it is written as a blank instead.
+  std::string v(TrimBlanks(value));
+  for (char& c : v) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  Section* s = FindSection(section);
+  if (!s) s = &AddSection(TrimBlanks(section));
+  for (Line& l : s->Lines) {
+    if (l.IsKey && SameText(l.Name, k)) {
+      l.Value = std::move(v);
+      return;
+    }
+  }
+  s->Lines.push_back(Line{std::string(k), std::move(v), true});
+}
+
+int32_t TMemIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
+  const Line* l = FindKey(section, key);
+  return l ? StrToIntDef(l->Value, def) : def;
+}
+
+void TMemIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, IntToStr(value));
+}
+
+double TMemIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
+  const Line* l = FindKey(section, key);
+  return l ? StrToFloatDef(l->Value, def) : def;
+}
+
+void TMemIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  WriteString(section, key, FloatToStr(value));
+}
+
+bool TMemIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  const Line* l = FindKey(section, key);
+  if (!l) return def;
+  auto v = TryStrToInt(l->Value);
+  return v ? *v != 0 : def;
+}
+
+void TMemIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FindKey(section, key) != nullptr;
+}
+
+std::vector<std::string> TMemIniFile::ReadSections() const {
+  std::vector<std::string> r;
+  for (const Section& s : FSections) r.push_back(s.Name);
+  return r;
+}
+
+std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> r;
+  if (const Section* s = FindSection(section)) {
+    for (const Line& l : s->Lines) {
+      if (l.IsKey) r.push_back(l.Name);
+    }
+  }
+  return r;
+}
+
+std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section) const {
+  std::vector<std::string> r;
+  if (const Section* s = FindSection(section)) {
+    for (const Line& l : s->Lines) {
+      if (l.IsKey) r.push_back(l.Name + "=" + l.Value);
+    }
+  }
+  return r;
+}
+
+void TMemIniFile::EraseSection(std::string_view section) {
+  for (auto it = FSections.begin(); it != FSections.end(); ++it) {
+    if (SameText(it->Name, section)) {
+      FSections.erase(it);
+      return;
+    }
+  }
+}
+
+void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it) {
+    if (it->IsKey && SameText(it->Name, key)) {
+      s->Lines.erase(it);
+      return;
+    }
+  }
+}
+
+void TMemIniFile::Clear() { FSections.clear(); }
+
+}  // namespace qtx

@@ -1,0 +1,42 @@
+// Number text of the program's files: '.' is always the decimal separator,
+// whatever the locale, and there is no thousands separator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qtx {
+
+// The general format with up to 15 significant digits: the shortest fixed
+// form ("0.5", "20", "135", "-0.0001"), or exponent form for very small or
+// very large magnitudes ("1E-5", "1.5E20").
+std::string FloatToStr(double v);
+
+// Decimal integer text.
+std::string IntToStr(int64_t v);
+
+// Parses a number written with '.' (optional sign, digits, fraction and
+// exponent; blanks around it allowed). Gives nothing for any other text.
+std::optional<double> TryStrToFloat(std::string_view text);
+double StrToFloatDef(std::string_view text, double def);
+
+// Parses a 32-bit integer: decimal, or hexadecimal when it starts with "$" or
+// "0x" (after an optional sign). Gives nothing when the text is not a number
+// or does not fit in 32 bits.
+std::optional<int32_t> TryStrToInt(std::string_view text);
+int32_t StrToIntDef(std::string_view text, int32_t def);
+
+// Comma text of a string list. Items are separated by commas and, outside
+// double quotes, by blanks (any character up to ' '); a double-quoted item
+// may hold commas, blanks and doubled quotes.
+std::vector<std::string> SplitCommaText(std::string_view text);
+// The reverse: items holding blanks, commas, quotes or nothing are quoted.
+std::string JoinCommaText(const std::vector<std::string>& items);
+
+// Blanks (characters up to ' ') removed at both ends.
+std::string_view TrimBlanks(std::string_view s);
+
+}  // namespace qtx

@@ -1,0 +1,120 @@
+// The program's integer and rounding arithmetic.
+//
+// Pixel results depend on these rules, so every routine uses these helpers
+// instead of the C++ defaults wherever the two could differ:
+//  - Round rounds halves to the even neighbour (round(0.5) = 0, round(1.5) = 2);
+//  - Trunc drops the fraction toward zero;
+//  - Div/Mod truncate toward zero, Mod takes the sign of the dividend;
+//  - Shr of a negative value is arithmetic (rounds toward minus infinity);
+//  - MulDiv rounds halves away from zero.
+// Conversions from NaN or infinities, and divisions by zero, never invoke
+// undefined behaviour: they give the documented fallback values instead.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace qtx {
+
+namespace detail {
+// Saturating conversion of an already integral double to int64.
+inline int64_t SaturateToInt64(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+}  // namespace detail
+
+// Nearest integer, halves to even. NaN gives 0; values beyond the int64
+// range saturate.
+inline int64_t Round(double v) {
+  // std::nearbyint follows the current rounding mode, which the program never
+  // changes from round-to-nearest-even; compute explicitly to be independent of it.
+  double f = std::floor(v);
+  double diff = v - f;
+  double r;
+  if (diff > 0.5) {
+    r = f + 1.0;
+  } else if (diff < 0.5) {
+    r = f;
+  } else {
+    r = (std::fmod(f, 2.0) == 0.0) ? f : f + 1.0;
+  }
+  return detail::SaturateToInt64(r);
+}
+
+// Integer part, toward zero. NaN gives 0; out-of-range values saturate.
+inline int64_t Trunc(double v) { return detail::SaturateToInt64(std::trunc(v)); }
+
+inline int64_t Floor(double v) { return detail::SaturateToInt64(std::floor(v)); }
+inline int64_t Ceil(double v) { return detail::SaturateToInt64(std::ceil(v)); }
+
+// Integer division truncating toward zero; a zero divisor gives 0.
+template <typename T>
+constexpr T Div(T a, T b) {
+  if (b == 0) return 0;
+  if constexpr (std::numeric_limits<T>::is_signed) {
+    if (b == -1) return static_cast<T>(T(0) - a);  // avoids the MIN / -1 trap
+  }
+  return a / b;
+}
+
+// Remainder with the sign of the dividend; a zero divisor gives 0.
+template <typename T>
+constexpr T Mod(T a, T b) {
+  if (b == 0) return 0;
+  if constexpr (std::numeric_limits<T>::is_signed) {
+    if (b == -1) return 0;
+  }
+  return a % b;
+}
+
+// Division rounded toward minus infinity; a zero divisor gives 0.
+template <typename T>
+constexpr T FloorDiv(T a, T b) {
+  if (b == 0) return 0;
+  T q = Div(a, b);
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Arithmetic right shift (a negative value rounds toward minus infinity).
+constexpr int32_t Shr(int32_t v, int n) { return v >> n; }
+constexpr int64_t Shr(int64_t v, int n) { return v >> n; }
+
+// a * b / c with a 64-bit intermediate, rounded half away from zero.
+// Gives -1 when c is 0 or the result does not fit in 32 bits.
+constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  int64_t p = static_cast<int64_t>(a) * b;
+  int64_t ap = p < 0 ? -p : p;
+  int64_t ac = c < 0 ? -static_cast<int64_t>(c) : c;
+  int64_t q = (ap + ac / 2) / ac;
+  if ((p < 0) != (c < 0)) q = -q;
+  if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) return -1;
+  return static_cast<int32_t>(q);
+}
+
+template <typename T>
+constexpr T Clamp(T v, T lo, T hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// 0 when v <= 0, 255 when v >= 255, else v.
+constexpr int32_t ClampChannel(int32_t v) { return v <= 0 ? 0 : (v >= 255 ? 255 : v); }
+
+// x held to [lower, upper].
+constexpr int32_t ClampIntRange(int32_t lower, int32_t upper, int32_t x) {
+  return x > upper ? upper : (x >= lower ? x : lower);
+}
+
+// Trunc(x) when lower <= x < upper; upper when x >= upper; lower otherwise (NaN too).
+inline int32_t TruncToRange(int32_t lower, int32_t upper, double x) {
+  if (x >= lower && x < upper) return static_cast<int32_t>(std::trunc(x));
+  if (x >= upper) return upper;
+  return lower;
+}
+
+}  // namespace qtx

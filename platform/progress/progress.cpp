@@ -1,0 +1,14 @@
+#include "progress/progress.h"
+
+namespace qtx {
+
+namespace {
+TSilentProgress gSilent;
+IProgress* gCurrent = &gSilent;
+}  // namespace
+
+IProgress& Progress() { return *gCurrent; }
+
+void SetProgress(IProgress* progress) { gCurrent = progress ? progress : &gSilent; }
+
+}  // namespace qtx

@@ -1,0 +1,53 @@
+// Progress and abort of long work.
+//
+// Long loops run on the GUI thread. Instead of pumping the window system's
+// messages themselves they report here: StepIt advances the progress bar,
+// Pump lets the program answer the user (repaint, a slider moved, the stop
+// key) and Aborted tells whether the user asked to stop. The main window
+// implements this with its status-bar progress bar; tests use a silent one.
+#pragma once
+
+namespace qtx {
+
+class IProgress {
+ public:
+  virtual ~IProgress() = default;
+  // Advances the bar by its step, wrapping to 0 at its maximum.
+  virtual void StepIt() = 0;
+  // Finishes the bar and resets it.
+  virtual void Complete() = 0;
+  // Lets pending user input and repaints run (once per row of a pixel loop).
+  virtual void Pump() = 0;
+  // True once the user asked to stop the running work; read after Pump.
+  virtual bool Aborted() const = 0;
+};
+
+// Does nothing and never aborts; counts the calls so tests can see them.
+class TSilentProgress : public IProgress {
+ public:
+  void StepIt() override { ++Steps; }
+  void Complete() override { ++Completions; }
+  void Pump() override { ++Pumps; }
+  bool Aborted() const override { return false; }
+
+  int Steps = 0;
+  int Completions = 0;
+  int Pumps = 0;
+};
+
+// Reports an abort once Pump has run a given number of times.
+class TAbortAfterProgress : public TSilentProgress {
+ public:
+  explicit TAbortAfterProgress(int pumps) : FLimit(pumps) {}
+  bool Aborted() const override { return Pumps >= FLimit; }
+
+ private:
+  int FLimit;
+};
+
+// The program-wide progress sink; a silent one until the main window sets its own.
+IProgress& Progress();
+// Installs a sink (nullptr restores the silent one); the caller keeps ownership.
+void SetProgress(IProgress* progress);
+
+}  // namespace qtx

@@ -1,0 +1,41 @@
+// Text encodings of the program's files. Inside the program all text is
+// UTF-8; files are 8-bit ("ANSI", Windows-1252), UTF-16 little-endian or UTF-8,
+// told apart by their byte-order mark.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qtx {
+
+enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+struct TDecodedText {
+  std::string Text;  // UTF-8
+  TTextEncoding Encoding = TTextEncoding::Ansi;
+  bool HadBom = false;
+};
+
+// Decodes file bytes by their byte-order mark. Without one, the bytes are
+// UTF-8 when they form valid UTF-8, else Windows-1252. Unpaired UTF-16
+// surrogates and a dangling odd byte become U+FFFD.
+TDecodedText DecodeText(std::string_view bytes);
+
+// Encodes UTF-8 text; UTF-16 and (when asked) UTF-8 get their byte-order mark.
+// Characters that Windows-1252 cannot hold become '?' in ANSI output.
+std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withBom = true);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Bytes of UTF-16LE text without a byte-order mark, and back.
+std::string Utf8ToUtf16LEBytes(std::string_view utf8);
+std::string Utf16LEBytesToUtf8(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view bytes);
+
+// ASCII case-insensitive comparison, as the program's names are compared.
+bool SameText(std::string_view a, std::string_view b);
+std::string UpperCase(std::string_view s);
+
+}  // namespace qtx
