@@ -15,7 +15,9 @@ struct TBlendTables {
   std::array<std::array<TColor32, 256>, 256> Grey;
 
   TBlendTables() {
-    for (int i = 0; i < 65536; ++i) Sqrt[i] = static_cast<uint8_t>(Round(std::sqrt(static_cast<double>(i))));
+    // Entries past 65025 (never read) would round to 256; a byte holds 255.
+    for (int i = 0; i < 65536; ++i)
+      Sqrt[i] = static_cast<uint8_t>(std::min<int64_t>(Round(std::sqrt(static_cast<double>(i))), 255));
     for (int f = 0; f < 256; ++f) {
       for (int b = 0; b < 256; ++b) Grey[f][b] = Color32(f, f, f, 0);
     }

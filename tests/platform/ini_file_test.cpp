@@ -1,1 +1,131 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ini/ini_file.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qtx_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  fs::path dir;
+};
+
+TEST_F(IniFileTest, ParsingDropsNoiseAndTrimsBlanks) {
+  TMemIniFile ini;
+  ini.SetText(
+      "stray=before any section\r\n"
+      "; a comment\n"
+      "[P1]\n"
+      "  P1 =  0.5  \n"
+      "\n"
+      "no equals sign here\n"
+      "Map=a=b\n"
+      "[ Default ]\n"
+      "R2=20\n");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"P1", "Default"}));
+  EXPECT_EQ(ini.ReadString("p1", "p1", "x"), "0.5");
+  EXPECT_EQ(ini.ReadString("P1", "Map", ""), "a=b");  // the first '=' splits
+  EXPECT_EQ(ini.ReadString("P1", "stray", "none"), "none");
+  EXPECT_EQ(ini.ReadSection("P1"), (std::vector<std::string>{"P1", "Map"}));
+  // The malformed line is kept on writing but is no key.
+  EXPECT_EQ(ini.GetText(),
+            "[P1]\r\nP1=0.5\r\nno equals sign here\r\nMap=a=b\r\n\r\n[Default]\r\nR2=20\r\n\r\n");
+}
+
+TEST_F(IniFileTest, TypedReadsFallBackToDefaults) {
+  TMemIniFile ini;
+  ini.SetText("[S]\nR2=abc\nCl1=$FF\nCl2=0xFF\nP1=1.25\nB=1\nNeg=-7\n");
+  EXPECT_EQ(ini.ReadFloat("S", "R2", 20), 20);
+  EXPECT_EQ(ini.ReadInteger("S", "Cl1", 0), 255);
+  EXPECT_EQ(ini.ReadInteger("S", "Cl2", 0), 255);
+  EXPECT_EQ(ini.ReadFloat("S", "P1", 0), 1.25);
+  EXPECT_EQ(ini.ReadInteger("S", "P1", 9), 9);  // not an integer
+  EXPECT_TRUE(ini.ReadBool("S", "B", false));
+  EXPECT_EQ(ini.ReadInteger("S", "Neg", 0), -7);
+  EXPECT_EQ(ini.ReadInteger("Missing", "X", 135), 135);
+}
+
+TEST_F(IniFileTest, WritesUpdateInPlaceAndKeepOrder) {
+  TMemIniFile ini;
+  ini.SetText("[A]\nx=1\ny=2\n[B]\nz=3\n");
+  ini.WriteString("a", "X", "10");   // existing key, other case: updated in place
+  ini.WriteString("A", "new", "n");  // new key: end of its section
+  ini.WriteFloat("C", "f", 0.5);     // new section: end of the text
+  ini.WriteString("A", "X", "11");   // twice in a row: still one line
+  EXPECT_EQ(ini.GetText(), "[A]\r\nx=11\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n\r\n[C]\r\nf=0.5\r\n\r\n");
+  ini.DeleteKey("A", "y");
+  ini.EraseSection("b");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_FALSE(ini.ValueExists("A", "y"));
+}
+
+TEST_F(IniFileTest, DuplicateSectionsMergeAndFirstKeyWins) {
+  TMemIniFile ini;
+  ini.SetText("[A]\nk=1\n[B]\n[a]\nk=2\nm=3\n");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+  EXPECT_EQ(ini.ReadString("A", "m", ""), "3");
+}
+
+TEST_F(IniFileTest, ValuesCannotInjectLines) {
+  TMemIniFile ini;
+  ini.WriteString("S", "Map", "a\r\n[Evil]\r\nk=v");
+  TMemIniFile back;
+  back.SetText(ini.GetText());
+  EXPECT_FALSE(back.SectionExists("Evil"));
+  EXPECT_EQ(back.ReadString("S", "Map", ""), "a  [Evil]  k=v");
+}
+
+TEST_F(IniFileTest, EightBitFileReadsAndUtf16RoundTrips) {
+  const fs::path file = dir / "presets.cfg";
+  WriteBytes(file, "[0]\r\nMap=caf\xE9\r\nP1=3\r\n");
+  TMemIniFile ini(file);
+  EXPECT_EQ(ini.Encoding(), TTextEncoding::Ansi);
+  EXPECT_EQ(ini.ReadString("0", "Map", ""), "caf\xC3\xA9");
+  ini.SetEncoding(TTextEncoding::Utf16LE);
+  ini.WriteInteger("0", "P2", 4);
+  ini.UpdateFile();
+
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE[\0", 4));
+
+  TMemIniFile again(file);
+  EXPECT_EQ(again.Encoding(), TTextEncoding::Utf16LE);
+  EXPECT_EQ(again.ReadString("0", "Map", ""), "caf\xC3\xA9");
+  EXPECT_EQ(again.ReadInteger("0", "P2", 0), 4);
+  EXPECT_EQ(again.ReadSection("0"), (std::vector<std::string>{"Map", "P1", "P2"}));
+}
+
+TEST_F(IniFileTest, MissingFileIsEmptyAndFailedWriteKeepsOldFile) {
+  TMemIniFile missing(dir / "none.ini");
+  EXPECT_TRUE(missing.ReadSections().empty());
+
+  const fs::path file = dir / "keep.ini";
+  WriteBytes(file, "[K]\nv=1\n");
+  TMemIniFile ini(file);
+  ini.WriteString("K", "v", "2");
+  // A folder of the temporary file's name makes the write fail.
+  fs::create_directories(fs::path(file.string() + ".tmp~"));
+  EXPECT_THROW(ini.UpdateFile(), EFileError);
+  TMemIniFile back(file);
+  EXPECT_EQ(back.ReadString("K", "v", ""), "1");
+}
+
+}  // namespace
+}  // namespace qtx

@@ -57,7 +57,7 @@ TEST(Numerics, MulDivRoundsHalvesAwayFromZero) {
     int a, b, c, out;
   } cases[] = {{1, 1, 2, 1},     {3, 1, 2, 2},     {-1, 1, 2, -1},    {-3, 1, 2, -2},
                {5, 3, 4, 4},     {100, 50, 100, 50}, {2, 3, 0, -1},   {1 << 30, 8, 1, -1},
-               {1 << 30, 4, 2, std::numeric_limits<int32_t>::min() + 0 == 0 ? 0 : -1}};
+               {1 << 30, 4, 2, -1}};
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.out) << c.a << "*" << c.b << "/" << c.c;
   EXPECT_EQ(MulDiv(7, 10, -4), -18);  // -17.5 away from zero
 }

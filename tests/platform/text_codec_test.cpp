@@ -1,1 +1,58 @@
 #include <gtest/gtest.h>
+
+#include "text/text_codec.h"
+
+namespace qtx {
+namespace {
+
+TEST(TextCodec, DecodesByByteOrderMark) {
+  struct Case {
+    std::string bytes;
+    TTextEncoding encoding;
+    std::string text;
+  } cases[] = {
+      {std::string("\xFF\xFE" "A\0\xE9\0", 6), TTextEncoding::Utf16LE, "A\xC3\xA9"},
+      {std::string("\xFE\xFF\0A\0\xE9", 6), TTextEncoding::Utf16BE, "A\xC3\xA9"},
+      {"\xEF\xBB\xBFp\xC3\xA9", TTextEncoding::Utf8, "p\xC3\xA9"},
+      {"plain", TTextEncoding::Ansi, "plain"},
+      // 8-bit text without a mark that is not UTF-8 is Windows-1252.
+      {"caf\xE9 \x80", TTextEncoding::Ansi, "caf\xC3\xA9 \xE2\x82\xAC"},
+      // Without a mark, valid UTF-8 is taken as such.
+      {"caf\xC3\xA9", TTextEncoding::Utf8, "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    TDecodedText d = DecodeText(c.bytes);
+    EXPECT_EQ(d.Encoding, c.encoding) << c.text;
+    EXPECT_EQ(d.Text, c.text);
+  }
+}
+
+TEST(TextCodec, BrokenInputBecomesReplacementCharacters) {
+  // An odd trailing byte and an unpaired surrogate in UTF-16.
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFE" "A\0B", 5)).Text, "A\xEF\xBF\xBD");
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x00\xD8" "A\0", 6)).Text, "\xEF\xBF\xBD" "A");
+}
+
+TEST(TextCodec, EncodesWithMarks) {
+  EXPECT_EQ(EncodeText("A\xC3\xA9", TTextEncoding::Utf16LE), std::string("\xFF\xFE" "A\0\xE9\0", 6));
+  EXPECT_EQ(EncodeText("A", TTextEncoding::Utf16LE, false), std::string("A\0", 2));
+  EXPECT_EQ(EncodeText("caf\xC3\xA9 \xE2\x82\xAC", TTextEncoding::Ansi), "caf\xE9 \x80");
+  // What the code page cannot hold becomes '?'.
+  EXPECT_EQ(EncodeText("\xE4\xB8\xAD", TTextEncoding::Ansi), "?");
+}
+
+TEST(TextCodec, Utf16RoundTripIncludingSupplementaryPlane) {
+  const std::string text = "x\xF0\x9F\x98\x80y\xC3\xA9";
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
+  EXPECT_EQ(Utf8ToUtf16(text).size(), 5u);  // the emoji is a surrogate pair
+  EXPECT_EQ(Utf16LEBytesToUtf8(Utf8ToUtf16LEBytes(text)), text);
+}
+
+TEST(TextCodec, SameTextIgnoresAsciiCase) {
+  EXPECT_TRUE(SameText("MAP13", "map13"));
+  EXPECT_FALSE(SameText("MAP13", "MAP1"));
+  EXPECT_EQ(UpperCase("abc.Exe"), "ABC.EXE");
+}
+
+}  // namespace
+}  // namespace qtx
