@@ -83,6 +83,10 @@ int ValueGreyTable(int f, int b) { return BlueComponent(gTables.Grey[f][b]); }
 
 void BlendNormal(TColor32 F, TColor32& B, TColor32 M) {
   if (F == B) return;
+  if ((F >> 24) == 255 && (M & 0xFF) == 255) {
+    B = (B & 0xFF000000u) | (F & 0x00FFFFFFu);  // full coverage
+    return;
+  }
   CombineChannels<ValueNormal>(F, B, M);
 }
 

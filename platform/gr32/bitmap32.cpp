@@ -1,12 +1,14 @@
 #include "gr32/bitmap32.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
 
 namespace qtx {
 
@@ -160,32 +162,41 @@ void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
   const TColor32 light = SetAlpha(clWhite32, a), dark = SetAlpha(clBlack32, a);
   const TColor32 topLeft = contrast > 0 ? light : dark;
   const TColor32 bottomRight = contrast > 0 ? dark : light;
+  // Each edge only where the rectangle has room for it, so that no pixel is
+  // shaded twice and none outside the rectangle at all.
+  const int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
   HorzLineTS(x1, y1, x2 - 1, topLeft);
-  VertLineTS(x1, y1 + 1, y2 - 1, topLeft);
-  HorzLineTS(x1 + 1, y2 - 1, x2 - 1, bottomRight);
-  VertLineTS(x2 - 1, y1 + 1, y2 - 2, bottomRight);
+  if (h > 1) VertLineTS(x1, y1 + 1, y2 - 1, topLeft);
+  if (h > 1 && w > 1) HorzLineTS(x1 + 1, y2 - 1, x2 - 1, bottomRight);
+  if (h > 2 && w > 1) VertLineTS(x2 - 1, y1 + 1, y2 - 2, bottomRight);
 }
 
 // ---------------------------------------------------------------- lines
 
+namespace {
+// The excluded edge just past coordinate v. INT_MAX itself never lies in a
+// bitmap, so holding it there instead of overflowing loses nothing.
+int After(int v) { return v < INT_MAX ? v + 1 : v; }
+}  // namespace
+
 void TBitmap32::HorzLineS(int x1, int y, int x2, TColor32 c) {
   if (x2 < x1) std::swap(x1, x2);
-  FillRectS(x1, y, x2 + 1, y + 1, c);
+  FillRectS(x1, y, After(x2), After(y), c);
 }
 
 void TBitmap32::HorzLineTS(int x1, int y, int x2, TColor32 c) {
   if (x2 < x1) std::swap(x1, x2);
-  FillRectTS(x1, y, x2 + 1, y + 1, c);
+  FillRectTS(x1, y, After(x2), After(y), c);
 }
 
 void TBitmap32::VertLineS(int x, int y1, int y2, TColor32 c) {
   if (y2 < y1) std::swap(y1, y2);
-  FillRectS(x, y1, x + 1, y2 + 1, c);
+  FillRectS(x, y1, After(x), After(y2), c);
 }
 
 void TBitmap32::VertLineTS(int x, int y1, int y2, TColor32 c) {
   if (y2 < y1) std::swap(y1, y2);
-  FillRectTS(x, y1, x + 1, y2 + 1, c);
+  FillRectTS(x, y1, After(x), After(y2), c);
 }
 
 // Bresenham's walk from (x1, y1) toward (x2, y2). Lines that reach far beyond
@@ -330,14 +341,42 @@ TColor32 TBitmap32::GetStippleColor() {
 
 void TBitmap32::LineFSP(float x1, float y1, float x2, float y2, bool includeEnd) {
   const double dx = double(x2) - x1, dy = double(y2) - y1;
-  int64_t steps = Round(std::max(std::fabs(dx), std::fabs(dy)));
-  if (steps > 4 * (int64_t(FWidth) + FHeight) + 64) steps = 4 * (int64_t(FWidth) + FHeight) + 64;
+  const int64_t steps = Round(std::max(std::fabs(dx), std::fabs(dy)));
   const int64_t last = includeEnd ? steps : steps - 1;
-  for (int64_t i = 0; i <= last; ++i) {
+  // Only the steps that can land in the clip rectangle are visited, so a far
+  // end costs no more than a line across the image; the pattern still
+  // advances over the steps left out.
+  int64_t from = 0, to = last;
+  if (steps > 0) {
+    // Steps i with p0 + d * i / steps inside [lo - 1, hi].
+    auto keep = [&](double p0, double d, int lo, int hi) {
+      if (d == 0) {
+        if (p0 < lo - 1 || p0 > hi) to = -1;
+        return;
+      }
+      double a = (lo - 1 - p0) / d * steps, b = (hi - p0) / d * steps;
+      if (a > b) std::swap(a, b);
+      from = std::max(from, Floor(a));
+      to = std::min(to, Ceil(b));
+    };
+    keep(x1, dx, FClipRect.Left, FClipRect.Right);
+    keep(y1, dy, FClipRect.Top, FClipRect.Bottom);
+    from = std::min(from, last + 1);
+  }
+  auto skip = [this](int64_t n) {
+    const double size = static_cast<double>(FStipple.size());
+    if (n <= 0 || size == 0) return;
+    double next = std::fmod(static_cast<double>(StippleCounter) + static_cast<double>(StippleStep) * n, size);
+    if (next < 0) next += size;
+    StippleCounter = static_cast<float>(next);
+  };
+  skip(from);
+  for (int64_t i = from; i <= to; ++i) {
     const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
     const TColor32 c = GetStippleColor();
     SetPixelTS(static_cast<int>(Round(x1 + dx * t)), static_cast<int>(Round(y1 + dy * t)), c);
   }
+  skip(last - std::max(to, from - 1));
   Changed();
 }
 
@@ -403,7 +442,11 @@ void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
       std::memcpy(tmp.ScanLine(r), src.PixelPtr(sx, sy + r), sizeof(TColor32) * d.Width());
     for (int r = 0; r < d.Height(); ++r) CombineRun(d.Left, d.Top + r, tmp.ScanLine(r), d.Width(), src);
   } else {
-    for (int r = 0; r < d.Height(); ++r) CombineRun(d.Left, d.Top + r, src.PixelPtr(sx, sy + r), d.Width(), src);
+    // Every pixel combines with its own target pixel only, so rows can run apart.
+    const int minRows = std::max(1, 65536 / std::max(d.Width(), 1));
+    ParallelFor(d.Height(), minRows, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) CombineRun(d.Left, d.Top + r, src.PixelPtr(sx, sy + r), d.Width(), src);
+    });
   }
   Changed();
 }

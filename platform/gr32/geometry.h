@@ -40,10 +40,11 @@ struct TFloatPoint {
   friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
 };
 
+// Single precision, as layer locations are kept and stored.
 struct TFloatRect {
-  double Left = 0, Top = 0, Right = 0, Bottom = 0;
-  double Width() const { return Right - Left; }
-  double Height() const { return Bottom - Top; }
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;
+  float Width() const { return Right - Left; }
+  float Height() const { return Bottom - Top; }
   friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
 

@@ -53,14 +53,14 @@ TFloatRect TTransformation::GetTransformedBounds() const {
   const TFloatRect& s = SrcRect;
   const TFloatPoint p[4] = {Transform(s.Left, s.Top), Transform(s.Right, s.Top), Transform(s.Right, s.Bottom),
                             Transform(s.Left, s.Bottom)};
-  TFloatRect r{p[0].X, p[0].Y, p[0].X, p[0].Y};
+  double l = p[0].X, t = p[0].Y, r = p[0].X, b = p[0].Y;
   for (const TFloatPoint& q : p) {
-    r.Left = std::min(r.Left, q.X);
-    r.Top = std::min(r.Top, q.Y);
-    r.Right = std::max(r.Right, q.X);
-    r.Bottom = std::max(r.Bottom, q.Y);
+    l = std::min(l, q.X);
+    t = std::min(t, q.Y);
+    r = std::max(r, q.X);
+    b = std::max(b, q.Y);
   }
-  return r;
+  return TFloatRect{float(l), float(t), float(r), float(b)};
 }
 
 // ---------------------------------------------------------------- affine
@@ -169,14 +169,30 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, c
   if (src.Empty() || dst.Empty()) return;
   TFloatRect sr = t.SrcRect;
   if (sr.Right <= sr.Left || sr.Bottom <= sr.Top) {
-    sr = TFloatRect{0, 0, double(src.Width()), double(src.Height())};
+    sr = TFloatRect{0, 0, float(src.Width()), float(src.Height())};
   }
   // Source pixels inside the source rectangle.
   const TRect area = IntersectRect(TRect{static_cast<int>(std::ceil(sr.Left - 0.5)), static_cast<int>(std::ceil(sr.Top - 0.5)),
                                          static_cast<int>(std::ceil(sr.Right - 0.5)), static_cast<int>(std::ceil(sr.Bottom - 0.5))},
                                    src.BoundsRect());
   if (area.IsEmpty()) return;
-  const TFloatRect b = t.GetTransformedBounds();
+  // The target pixels that can take a sample lie inside the image of the
+  // area's outline, half a pixel beyond its outer pixel centres. The bounds of
+  // SrcRect's corners will not do: SrcRect may be empty, and an enlarged edge
+  // pixel reaches past them.
+  struct {
+    double Left, Top, Right, Bottom;
+  } b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  const double xs[2] = {area.Left - 0.5, area.Right - 0.5}, ys[2] = {area.Top - 0.5, area.Bottom - 0.5};
+  for (double cx : xs) {
+    for (double cy : ys) {
+      const TFloatPoint p = t.Transform(cx, cy);
+      b.Left = std::min(b.Left, p.X);
+      b.Top = std::min(b.Top, p.Y);
+      b.Right = std::max(b.Right, p.X);
+      b.Bottom = std::max(b.Bottom, p.Y);
+    }
+  }
   if (!std::isfinite(b.Left) || !std::isfinite(b.Top) || !std::isfinite(b.Right) || !std::isfinite(b.Bottom)) return;
   TRect target = IntersectRect(
       TRect{static_cast<int>(Clamp<double>(std::floor(b.Left), -1e9, 1e9)),

@@ -13,10 +13,13 @@ namespace qtx {
 namespace fs = std::filesystem;
 
 std::string ReadFileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFileError("Cannot read \"" + file.string() + "\"");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw EFileError("Cannot read \"" + file.string() + "\"");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) throw EFileError("Cannot read \"" + file.string() + "\"");
   return bytes;
 }
 

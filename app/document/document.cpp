@@ -1,0 +1,104 @@
+#include "document/document.h"
+
+#include <algorithm>
+
+#include "shell/document_container.h"
+
+namespace qtx {
+
+TDocument::TDocument(const std::filesystem::path& workFolder)
+    : FUndoRedo(std::make_unique<TUndoRedoState>(this, workFolder)) {}
+
+TDocument::~TDocument() {
+  // The store deletes its snapshot files; it must go before the layers it may read.
+  FUndoRedo.reset();
+}
+
+TBitmapLayer* TDocument::Layer(int index) const {
+  return (index >= 0 && index < LayerCount()) ? FLayers[size_t(index)].get() : nullptr;
+}
+
+int TDocument::IndexOf(const TBitmapLayer* layer) const {
+  for (size_t i = 0; i < FLayers.size(); ++i) {
+    if (FLayers[i].get() == layer) return int(i);
+  }
+  return -1;
+}
+
+TBitmapLayer* TDocument::AddLayer(std::unique_ptr<TBitmapLayer> layer, int index) {
+  TBitmapLayer* raw = layer.get();
+  if (index < 0 || index > LayerCount()) index = LayerCount();
+  FLayers.insert(FLayers.begin() + index, std::move(layer));
+  if (auto* mask = dynamic_cast<TMaskLayer*>(raw)) FMaskLayer = mask;
+  return raw;
+}
+
+TBitmapLayerPlus* TDocument::NewBitmapLayer(int width, int height) {
+  auto layer = std::make_unique<TBitmapLayerPlus>();
+  if (width == -1 && height == -1) {
+    width = Background.Width();
+    height = Background.Height();
+  }
+  layer->Bitmap.SetSize(width, height);
+  layer->Location = TFloatRect{0, 0, float(std::max(width, 0)), float(std::max(height, 0))};
+  // New layers go below the mask overlay, which stays on top of the bitmap layers.
+  const int index = FMaskLayer ? IndexOf(FMaskLayer) : LayerCount();
+  TBitmapLayerPlus* raw = layer.get();
+  AddLayer(std::move(layer), index);
+  raw->LayerName = "Layer " + std::to_string(IndexOf(raw) + 1);
+  if (Mode == tmSelect) SetSelection(raw);
+  return raw;
+}
+
+void TDocument::MoveLayer(int from, int to) {
+  if (from < 0 || from >= LayerCount()) return;
+  to = std::clamp(to, 0, LayerCount() - 1);
+  auto layer = std::move(FLayers[size_t(from)]);
+  FLayers.erase(FLayers.begin() + from);
+  FLayers.insert(FLayers.begin() + to, std::move(layer));
+}
+
+void TDocument::DeleteLayer(int index) {
+  TBitmapLayer* layer = Layer(index);
+  if (!layer) return;
+  if (FSelection == layer) FSelection = nullptr;
+  if (FMaskLayer == layer) FMaskLayer = nullptr;
+  FLayers.erase(FLayers.begin() + index);
+}
+
+void TDocument::ClearLayers() {
+  FSelection = nullptr;
+  FMaskLayer = nullptr;
+  FLayers.clear();
+}
+
+void TDocument::TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers) {
+  ClearLayers();
+  for (auto& l : layers) AddLayer(std::move(l));
+}
+
+void TDocument::SetSelection(TBitmapLayer* layer) {
+  if (layer && IndexOf(layer) < 0) layer = nullptr;
+  FSelection = layer;
+}
+
+TBitmap32& TDocument::TargetBitmap() {
+  if (TBitmapLayerPlus* l = SelectedBitmapLayer()) return l->Bitmap;
+  return Background;
+}
+
+void TDocument::PaintTo(TBitmap32& dst) const {
+  dst.SetSize(Background.Width(), Background.Height());
+  dst.Clear(0);
+  dst.Draw(0, 0, Background);
+  for (const auto& layer : FLayers) {
+    if (!layer->Visible || layer->Bitmap.Empty()) continue;
+    dst.Draw(layer->PixelRect(), layer->Bitmap.BoundsRect(), layer->Bitmap);
+  }
+}
+
+void TDocument::GetState(const std::filesystem::path& file) { SaveTexture2(*this, file, true); }
+
+void TDocument::SetState(const std::filesystem::path& file) { LoadTexture2(*this, file, true); }
+
+}  // namespace qtx

@@ -1,0 +1,89 @@
+// The model of one open document: the background image, its layer
+// collection, the selection, the round-trip marks and the undo store. The
+// document window shows one; commands and tools change it. It is the state
+// behind its own undo store: a snapshot is the whole document in the
+// container format.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/layers.h"
+#include "document/undo_store.h"
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+enum TMode { tmSelect, tmMakeSelect, tmAffine, tmProjective, tmBilinear };
+
+class TDocument : public IState {
+ public:
+  // Undo snapshots of this document go into `workFolder`.
+  explicit TDocument(const std::filesystem::path& workFolder);
+  ~TDocument() override;
+
+  // The background image ("Background" in the layer palette).
+  TBitmap32 Background;
+
+  // --- layer collection, bottom first: bitmap layers, then the mask overlay ---
+  int LayerCount() const { return int(FLayers.size()); }
+  TBitmapLayer* Layer(int index) const;
+  int IndexOf(const TBitmapLayer* layer) const;
+  // Adds a bitmap layer of the given size at (0, 0) (-1, -1: the image's
+  // size) below the mask overlay, with custom draw mode, the "Normal" blend
+  // routine and a linear resampler, named "Layer " and its position; selects
+  // it in select mode.
+  TBitmapLayerPlus* NewBitmapLayer(int width, int height);
+  // Adds a layer object as it is, at the top (or at `index`).
+  TBitmapLayer* AddLayer(std::unique_ptr<TBitmapLayer> layer, int index = -1);
+  // Moves a layer to a new index (held to the collection).
+  void MoveLayer(int from, int to);
+  // Removes and frees a layer (the selection and mask follow).
+  void DeleteLayer(int index);
+  // Frees every layer; no selection, no mask.
+  void ClearLayers();
+  // Takes over the layers of another collection (this one's are freed).
+  void TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers);
+
+  TMaskLayer* MaskLayer() const { return FMaskLayer; }
+  void SetMaskLayer(TMaskLayer* mask) { FMaskLayer = mask; }
+
+  // --- selection ---
+  TBitmapLayer* Selection() const { return FSelection; }
+  // Selects a layer of the collection, or none.
+  void SetSelection(TBitmapLayer* layer);
+  TBitmapLayerPlus* SelectedBitmapLayer() const { return dynamic_cast<TBitmapLayerPlus*>(FSelection); }
+  // The bitmap image commands work on: the selected bitmap layer's, else the background.
+  TBitmap32& TargetBitmap();
+
+  // The composite picture at the image's size: the background, then every
+  // visible layer stretched into its location, each by its draw mode.
+  void PaintTo(TBitmap32& dst) const;
+
+  // --- fields of the document window ---
+  std::string FileName;
+  int ImageWidth = 0, ImageHeight = 0;
+  int Scale = 100;
+  int ScaleIndex = 9;
+  TMode Mode = tmSelect;
+  int Selector = -1;
+  bool FromHost = false;
+  bool FromHost2 = false;
+  std::string HostFileName;
+
+  TUndoRedoState& UndoRedo() { return *FUndoRedo; }
+
+  // IState: the whole document through the container in undo mode.
+  void GetState(const std::filesystem::path& file) override;
+  void SetState(const std::filesystem::path& file) override;
+
+ private:
+  std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
+  TBitmapLayer* FSelection = nullptr;
+  TMaskLayer* FMaskLayer = nullptr;
+  std::unique_ptr<TUndoRedoState> FUndoRedo;
+};
+
+}  // namespace qtx

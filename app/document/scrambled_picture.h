@@ -1,0 +1,39 @@
+// Scrambled pictures (.cvx) among the cliparts and samples: a PNG (or, for
+// brushes, a JPEG) whose bytes are mixed with a running 16-bit key. Each
+// byte b of the file gives b XOR (key >> 8); the key then becomes
+// (key + b) * multiplier + addend, modulo 65536.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+struct TCvxKey {
+  uint16_t Initial;
+  uint16_t Multiplier;
+  uint16_t Addend;
+};
+
+// The program's key; its own asset tool scrambles with the same one.
+inline constexpr TCvxKey kCvxKey{0x6C3D, 0x4E6B, 0x2F19};
+
+std::string DescrambleCvx(std::string_view scrambled, const TCvxKey& key = kCvxKey);
+std::string ScrambleCvx(std::string_view plain, const TCvxKey& key = kCvxKey);
+
+// Reads a .cvx file into the bitmap. The picture is unscrambled in memory;
+// no clear copy touches the disk. After a successful load the main random
+// generator advances by the 500 draws that wiping a temporary copy takes, so
+// random sequences after a load stay as they always were. Throws EFileError
+// or EPictureError (the bitmap then unchanged).
+void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap);
+
+// Rewrites the file as 500 random bytes (each 0 to 254, from the main
+// generator), then deletes it.
+void WipeAndDeleteFile(const std::filesystem::path& file);
+
+}  // namespace qtx

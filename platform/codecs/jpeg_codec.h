@@ -1,0 +1,31 @@
+// JPEG reading and writing for TBitmap32 (libjpeg API).
+//
+// Writing gives a baseline JFIF file of the red, green and blue bytes (alpha
+// is ignored) with the library's default chroma sampling (4:2:0).
+// Reading accepts greyscale, YCbCr/RGB and CMYK/YCCK pictures (CMYK with an
+// Adobe marker is read as inverted, the way such files are stored) and gives
+// opaque pixels. A picture whose data ends before its last row is damaged.
+// The target bitmap is changed only when the whole picture was read; its
+// drawing properties are never touched.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "codecs/picture_error.h"
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+// The bitmap as a complete JFIF file; quality 1..100 (clamped).
+// Throws EPictureError for an empty bitmap.
+std::string EncodeJpeg(const TBitmap32& bitmap, int quality);
+
+// Decodes a JPEG file held in memory into bitmap. Throws EPictureError.
+void DecodeJpeg(std::string_view bytes, TBitmap32& bitmap);
+// Reads and decodes a JPEG file. Throws EFileError when the file cannot be
+// read, EPictureError (naming the file) when it is no readable JPEG.
+void LoadJpegToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap);
+
+}  // namespace qtx

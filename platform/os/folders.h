@@ -1,0 +1,27 @@
+// The program's folders on this system.
+//
+//  - program folder: where the executable lies; read-only data beside it;
+//  - documents folder: the user's documents (XDG_DOCUMENTS_DIR, else ~/Documents);
+//  - work folder: per-user temporary files (undo snapshots, previews), under
+//    the user's cache folder, readable by the user only;
+//  - settings file: "Corvalin/qtx.ini" in the documents folder.
+// Folder paths end with a separator.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qtx {
+
+std::filesystem::path GetExeFolder();
+std::filesystem::path GetMyDocuments();
+// Created (mode 0700) when missing; throws EFileError when that fails.
+std::filesystem::path GetWorkFolder();
+// The settings file; its folder is created when missing (EFileError when that fails).
+std::filesystem::path DefaultSettingsIniPath();
+
+// Overrides for tests and portable runs (empty restores the default).
+void SetDocumentsFolderOverride(const std::filesystem::path& folder);
+void SetWorkFolderOverride(const std::filesystem::path& folder);
+
+}  // namespace qtx

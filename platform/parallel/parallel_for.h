@@ -1,0 +1,25 @@
+// Splits a range of independent rows over the machine's cores.
+//
+// Only for work whose result cannot depend on the split: each row's output
+// depends on its inputs and position alone (no shared random draws, no
+// running sums across rows). Small ranges run on the calling thread.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace qtx {
+
+// The number of threads ParallelFor uses at most (the cores, or 1 when set so).
+unsigned ParallelThreads();
+// Tests use 1 to get the serial order, or another count to check that the
+// split does not show. 0 restores the default.
+void SetParallelThreads(unsigned n);
+
+// Calls fn(begin, end) on disjoint sub-ranges covering [0, count); each
+// chunk holds at least minChunk items. Returns when all are done.
+void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn);
+
+}  // namespace qtx

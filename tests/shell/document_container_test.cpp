@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "document/blend_modes.h"
+#include "shell/document_container.h"
+#include "shell/exchange_stream.h"
+#include "shell/file_errors.h"
+#include "stream/byte_stream.h"
+#include "text/text_codec.h"
+#include "test_support.h"
+
+namespace qtx {
+namespace {
+
+using test::NoiseBitmap;
+using test::SamePixels;
+
+class ContainerTest : public ::testing::Test {
+ protected:
+  test::TTempDir dir;
+};
+
+// A document with text layer data, a free-transform source, a mask layer and
+// layers in every blend mode with differing opacity.
+std::unique_ptr<TDocument> RichDocument(const std::filesystem::path& work) {
+  auto doc = std::make_unique<TDocument>(work);
+  doc->Background = NoiseBitmap(13, 9, 1);
+  for (int mode = 0; mode < kLayerBlendModeCount; ++mode) {
+    TBitmapLayerPlus* l = doc->NewBitmapLayer(3 + mode % 4, 2 + mode % 3);
+    test::FillNoise(l->Bitmap, 100 + mode);
+    l->Bitmap.OnPixelCombine = GetViewBlendCombiner(mode);
+    l->Bitmap.MasterAlpha = static_cast<uint8_t>(255 - mode * 9);
+    l->Location = TFloatRect{mode * 0.5f, 1.25f, mode * 0.5f + 12.5f, 100.0f / 3.0f};
+    l->Visible = mode % 5 != 0;
+    l->NoSave = mode == 3;
+    l->LayerName = "Layer \xC3\xA9 " + std::to_string(mode);
+  }
+  TBitmapLayerPlus* text = doc->NewBitmapLayer(4, 4);
+  text->DataFont = "Arial,12,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+  text->Text = "\"Hello, world\",second";
+  text->Texture = std::make_unique<TBitmap32>(NoiseBitmap(5, 3, 7));
+  text->DataTransform = "30,1,2,3,4,1.5,1.5,0,0";
+  text->SrcBitmap = std::make_unique<TBitmap32>(NoiseBitmap(6, 6, 8));
+  auto mask = std::make_unique<TMaskLayer>();
+  mask->Bitmap.SetSize(13, 9);
+  test::FillNoise(mask->Bitmap, 9);
+  mask->Location = TFloatRect{0, 0, 13, 9};
+  doc->AddLayer(std::move(mask));
+  doc->SetSelection(doc->Layer(4));
+  doc->Selector = -1;
+  return doc;
+}
+
+void ExpectSameDocument(const TDocument& a, const TDocument& b) {
+  ASSERT_TRUE(SamePixels(a.Background, b.Background));
+  EXPECT_EQ(a.Background.DrawMode, b.Background.DrawMode);
+  ASSERT_EQ(a.LayerCount(), b.LayerCount());
+  for (int i = 0; i < a.LayerCount(); ++i) {
+    const TBitmapLayer* la = a.Layer(i);
+    const TBitmapLayer* lb = b.Layer(i);
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(SamePixels(la->Bitmap, lb->Bitmap));
+    EXPECT_EQ(la->Bitmap.DrawMode, lb->Bitmap.DrawMode);
+    EXPECT_EQ(la->Bitmap.MasterAlpha, lb->Bitmap.MasterAlpha);
+    EXPECT_EQ(la->Bitmap.OnPixelCombine, lb->Bitmap.OnPixelCombine);
+    EXPECT_EQ(la->Visible, lb->Visible);
+    EXPECT_EQ(la->Location, lb->Location);
+    auto* pa = dynamic_cast<const TBitmapLayerPlus*>(la);
+    auto* pb = dynamic_cast<const TBitmapLayerPlus*>(lb);
+    ASSERT_EQ(pa == nullptr, pb == nullptr);
+    if (!pa) continue;
+    EXPECT_EQ(pa->LayerName, pb->LayerName);
+    EXPECT_EQ(pa->DataFont, pb->DataFont);
+    EXPECT_EQ(pa->Text, pb->Text);
+    EXPECT_EQ(pa->DataTransform, pb->DataTransform);
+    EXPECT_EQ(pa->NoSave, pb->NoSave);
+    ASSERT_EQ(pa->SrcBitmap == nullptr, pb->SrcBitmap == nullptr);
+    if (pa->SrcBitmap) {
+      EXPECT_TRUE(SamePixels(*pa->SrcBitmap, *pb->SrcBitmap));
+    }
+    ASSERT_EQ(pa->Texture == nullptr, pb->Texture == nullptr);
+    if (pa->Texture) {
+      EXPECT_TRUE(SamePixels(*pa->Texture, *pb->Texture));
+    }
+  }
+  EXPECT_EQ(a.IndexOf(a.Selection()), b.IndexOf(b.Selection()));
+  EXPECT_EQ(a.IndexOf(a.MaskLayer()), b.IndexOf(b.MaskLayer()));
+  EXPECT_EQ(a.Selector, b.Selector);
+}
+
+TEST_F(ContainerTest, RichDocumentSavesAndReopensIdentically) {
+  auto doc = RichDocument(dir.Path);
+  const std::filesystem::path file = dir / "doc.qtx";
+  const uint8_t selectedAlpha = doc->Selection()->Bitmap.MasterAlpha;
+  SaveTexture2(*doc, file, false);
+  EXPECT_EQ(doc->FileName, file.string());
+  EXPECT_EQ(doc->IndexOf(doc->Selection()), 4);  // the selection survives the save
+  EXPECT_EQ(doc->Selection()->Bitmap.MasterAlpha, selectedAlpha);
+
+  TDocument back(dir.Path);
+  ASSERT_EQ(LoadTexture2(back, file, false), TLoadResult::Loaded);
+  EXPECT_EQ(back.FileName, file.string());
+  ExpectSameDocument(*doc, back);
+  // Saving the reopened document gives the same bytes.
+  EXPECT_EQ(EncodeContainer(back), EncodeContainer(*doc));
+}
+
+TEST_F(ContainerTest, BytesFollowTheLayout) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(4, 3, 2);
+  doc.Background.ResetAlpha();
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(2, 2);
+  l->Location = TFloatRect{0, 0, 12.5f, 100};
+  l->LayerName = "Sky";
+  const std::string bytes = EncodeContainer(doc);
+
+  TByteReader trailer(bytes, bytes.size() - 8);
+  const uint32_t J = trailer.U32(), T = trailer.U32();
+  // A complete JPEG first: SOI at 0, EOI right before the background block.
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(bytes.substr(J - 2, 2), "\xFF\xD9");
+  // Background block, then the layer block, then the key text.
+  TByteReader r(bytes, J);
+  EXPECT_EQ(r.Int32(), 4);
+  EXPECT_EQ(r.Int32(), 3);
+  EXPECT_EQ(r.Bytes(4 * 4 * 3), std::string_view(reinterpret_cast<const char*>(doc.Background.Bits()), 48));
+  EXPECT_EQ(r.Int32(), 2);
+  EXPECT_EQ(r.Int32(), 2);
+  r.Bytes(16);
+  EXPECT_EQ(r.Position(), T);
+  const std::string text = bytes.substr(T, bytes.size() - 8 - T);
+  EXPECT_EQ(text.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(Utf16LEBytesToUtf8(text.substr(2)),
+            "[Info]\r\nQTX=12120\r\nSL=0\r\nLC=1\r\nS=-1\r\nDM=0\r\n"
+            "L1=0\r\nT1=0\r\nR1=12.5\r\nB1=100\r\nC1=0\r\nM1=255\r\nDT1=\r\nV1=1\r\nLN1=Sky\r\n"
+            "DF1=\r\nLT1=\r\nNS1=0\r\n\r\n");
+}
+
+TEST_F(ContainerTest, LayerCountRules) {
+  struct Case {
+    int bitmapLayers;
+    bool mask;
+    bool maskFirst;
+    const char* lc;
+    const char* ml;
+  } cases[] = {
+      {0, false, false, "LC=-1", nullptr},
+      {3, true, false, "LC=4", "ML=4"},
+      {0, true, false, "LC=0", "ML=1"},
+      {2, true, true, "LC=2", "ML=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lc);
+    TDocument doc(dir.Path);
+    doc.Background = NoiseBitmap(5, 5, 3);
+    for (int i = 0; i < c.bitmapLayers; ++i) doc.NewBitmapLayer(2, 2)->Bitmap.Clear(0xFF000000u + i);
+    if (c.mask) {
+      auto mask = std::make_unique<TMaskLayer>();
+      mask->Bitmap.SetSize(5, 5);
+      test::FillNoise(mask->Bitmap, 4);
+      mask->Location = TFloatRect{0, 0, 5, 5};
+      doc.AddLayer(std::move(mask), c.maskFirst ? 0 : -1);
+    }
+    const std::string bytes = EncodeContainer(doc);
+    TByteReader trailer(bytes, bytes.size() - 8);
+    trailer.U32();
+    const uint32_t T = trailer.U32();
+    const std::string keys = Utf16LEBytesToUtf8(bytes.substr(T + 2, bytes.size() - 10 - T));
+    EXPECT_NE(keys.find(std::string(c.lc) + "\r\n"), std::string::npos) << keys;
+    if (c.ml) {
+      EXPECT_NE(keys.find(std::string(c.ml) + "\r\n"), std::string::npos) << keys;
+    }
+    TDocument back(dir.Path);
+    ASSERT_EQ(DecodeContainer(bytes, back), TLoadResult::Loaded);
+    ExpectSameDocument(doc, back);
+  }
+}
+
+// A container with the given key text (UTF-16) over a 2 x 2 background.
+std::string Craft(const std::string& keyText, int layerBlocks = 0) {
+  TByteWriter w;
+  w.Bytes("\xFF\xD8\xFF\xD9");  // stands in for the preview
+  const uint32_t J = uint32_t(w.Position());
+  TBitmap32 b(2, 2);
+  b.Clear(0xFF112233u);
+  WriteBitmapBlock(w, b);
+  for (int i = 0; i < layerBlocks; ++i) WriteBitmapBlock(w, b);
+  const uint32_t T = uint32_t(w.Position());
+  w.Bytes(EncodeText(keyText, TTextEncoding::Utf16LE));
+  w.U32(J);
+  w.U32(T);
+  return w.Take();
+}
+
+TEST_F(ContainerTest, VersionsAndDefaults) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(3, 3, 5);
+  doc.FileName = "kept";
+  // A newer container version is refused without touching the document.
+  EXPECT_EQ(DecodeContainer(Craft("[Info]\r\nQTX=12121\r\n"), doc), TLoadResult::VersionTooNew);
+  EXPECT_EQ(doc.Background.Width(), 3);
+  // Without a version key the file counts as an old version and is read;
+  // a missing name becomes "Layer <n>", and missing keys take their defaults.
+  ASSERT_EQ(DecodeContainer(Craft("[Info]\r\nLC=1\r\nSL=0\r\n", 1), doc), TLoadResult::Loaded);
+  ASSERT_EQ(doc.LayerCount(), 1);
+  auto* l = dynamic_cast<TBitmapLayerPlus*>(doc.Layer(0));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->LayerName, "Layer 1");
+  EXPECT_EQ(l->Location, (TFloatRect{0, 0, 100, 100}));
+  EXPECT_EQ(l->Bitmap.MasterAlpha, 255);
+  EXPECT_EQ(l->Bitmap.OnPixelCombine, GetViewBlendCombiner(0));
+  EXPECT_TRUE(l->Visible);
+  EXPECT_EQ(doc.Selection(), l);
+  // Unknown keys and sections are ignored.
+  EXPECT_EQ(DecodeContainer(Craft("[Other]\r\nX=1\r\n[Info]\r\nZZ=abc\r\n"), doc), TLoadResult::Loaded);
+}
+
+TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
+  const std::string good = Craft("[Info]\r\nQTX=12120\r\nLC=1\r\n", 1);
+  auto withTrailer = [&](uint32_t J, uint32_t T) {
+    std::string s = good.substr(0, good.size() - 8);
+    TByteWriter w;
+    w.U32(J);
+    w.U32(T);
+    return s + w.Data();
+  };
+  const uint32_t T = uint32_t(good.size() - 8 - EncodeText("[Info]\r\nQTX=12120\r\nLC=1\r\n", TTextEncoding::Utf16LE).size());
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"shorter than the trailer", "1234567"},
+      {"truncated in the key text", good.substr(0, good.size() - 20)},
+      {"truncated in a block", good.substr(0, 40)},
+      {"J past T", withTrailer(T + 1, T)},
+      {"T past the end", withTrailer(4, 0xFFFFFF00u)},
+      {"block larger than the file", Craft("[Info]\r\nLC=3\r\n", 1)},
+      {"bad layer count", Craft("[Info]\r\nLC=abc\r\n", 1)},
+      {"blend index out of range", Craft("[Info]\r\nLC=1\r\nC1=99\r\n", 1)},
+      {"master alpha out of range", Craft("[Info]\r\nLC=1\r\nM1=300\r\n", 1)},
+      {"coordinate not a number", Craft("[Info]\r\nLC=1\r\nL1=left\r\n", 1)},
+      {"draw mode out of range", Craft("[Info]\r\nDM=7\r\n")},
+      {"bad version", Craft("[Info]\r\nQTX=twelve\r\n")},
+  };
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(3, 3, 6);
+  doc.NewBitmapLayer(2, 2);
+  const TBitmap32 background = doc.Background;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = dir / "bad.qtx";
+    test::WriteBytes(file, c.bytes);
+    try {
+      LoadTexture2(doc, file, true);
+      ADD_FAILURE() << "no error";
+    } catch (const ELoadError& e) {
+      EXPECT_EQ(std::string(e.what()), "Load Error : File \"" + file.string() + "\" is corrupted.");
+    }
+    EXPECT_TRUE(SamePixels(doc.Background, background));
+    EXPECT_EQ(doc.LayerCount(), 1);
+  }
+  // A block whose size claims more than memory can hold is refused the same way.
+  TByteWriter w;
+  w.Bytes("\xFF\xD8");
+  w.Int32(1 << 30);
+  w.Int32(1 << 30);
+  const uint32_t t = uint32_t(w.Position());
+  w.Bytes(EncodeText("[Info]\r\n", TTextEncoding::Utf16LE));
+  w.U32(2);
+  w.U32(t);
+  EXPECT_THROW(DecodeContainer(w.Data(), doc), EStreamError);
+  EXPECT_EQ(doc.Background.Width(), 3);
+}
+
+TEST_F(ContainerTest, UnwritableTargetGivesTheSaveErrorAndKeepsTheDocument) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(2, 2, 1);
+  doc.FileName = "Untitled-1";
+  const auto file = dir / "missing-folder" / "x.qtx";
+  try {
+    SaveTexture2(doc, file, false);
+    FAIL();
+  } catch (const ESaveError& e) {
+    EXPECT_EQ(std::string(e.what()), "System Error : File \"" + file.string() + "\" is not saved.");
+  }
+  EXPECT_EQ(doc.FileName, "Untitled-1");
+}
+
+TEST_F(ContainerTest, UndoAndRedoThroughTheDocumentRestoreEveryState) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(6, 4, 11);
+  doc.FileName = "name.qtx";
+  std::vector<TBitmap32> states{doc.Background};
+  for (int step = 0; step < 4; ++step) {
+    ModifyScope scope(doc.UndoRedo());
+    if (step == 1) {
+      doc.NewBitmapLayer(3, 3)->Bitmap.Clear(0x80FF0000u);
+    } else {
+      doc.TargetBitmap().Assign(NoiseBitmap(6, 4, 20 + step));
+    }
+    states.push_back(doc.Background);
+  }
+  const int layersAtEnd = doc.LayerCount();
+  for (int k = 4; k > 0; --k) {
+    doc.UndoRedo().Undo();
+    EXPECT_TRUE(SamePixels(doc.Background, states[size_t(k - 1)])) << k;
+  }
+  EXPECT_EQ(doc.LayerCount(), 0);
+  for (int k = 1; k <= 4; ++k) doc.UndoRedo().Redo();
+  EXPECT_TRUE(SamePixels(doc.Background, states[4]));
+  EXPECT_EQ(doc.LayerCount(), layersAtEnd);
+  EXPECT_EQ(doc.FileName, "name.qtx");  // undo mode keeps the name
+}
+
+}  // namespace
+}  // namespace qtx

@@ -1,0 +1,65 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gr32/bitmap32.h"
+#include "numerics/random.h"
+
+namespace qtx::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TTempDir {
+ public:
+  TTempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "qtx_test_";
+    if (info) name += std::string(info->test_suite_name()) + "_" + info->name();
+    Path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(Path);
+    std::filesystem::create_directories(Path);
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return Path / name; }
+  std::filesystem::path Path;
+};
+
+inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A bitmap of fixed-seed noise, every byte (alpha included) varied.
+inline TBitmap32 NoiseBitmap(int w, int h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  TRandomLcg g{seed};
+  for (int i = 0; i < w * h; ++i) b.Bits()[i] = g.Step();
+  return b;
+}
+
+// Fills a bitmap with fixed-seed noise, keeping its size and drawing properties.
+inline void FillNoise(TBitmap32& b, uint32_t seed) {
+  TRandomLcg g{seed};
+  for (int i = 0; i < b.Width() * b.Height(); ++i) b.Bits()[i] = g.Step();
+}
+
+inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int i = 0; i < a.Width() * a.Height(); ++i) {
+    if (a.Bits()[i] != b.Bits()[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace qtx::test
