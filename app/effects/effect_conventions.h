@@ -1,0 +1,120 @@
+// What every effect routine shares.
+//
+// Effect routines are free functions on 32-bit bitmaps, in one of two forms:
+//  - two-bitmap: (Src, Dst, parameters...). Src is read only; Dst has Src's
+//    size and, on entry, a copy of its pixels (the caller assigns Src to Dst
+//    right before the call); pixels the routine does not reach keep that
+//    copy. Where a routine allows it, Src and Dst may be one bitmap, and the
+//    routine then reads pixels it has already rewritten;
+//  - in place: (Bitmap, parameters...).
+// Channels are computed in signed integers or floating point and saturated to
+// 0..255 when stored; each pixel keeps its source alpha unless the routine
+// says otherwise. A bitmap with zero width or height leaves the output as it
+// is. Routines never report errors; they clamp their own parameters where
+// they say so.
+//
+// A routine of the filter gallery calls BeginGalleryEffect once before its
+// first pixel. In its main pixel loop it calls PollAbort at the start of each
+// row (several passes: in each pass that says so) and, when that reports an
+// abort, leaves at once: the rows already written stay, the rest keep their
+// entry pixels, its own buffers (and a gradient strip it made) are freed.
+// Routines never touch the progress bar and never clear the abort.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+// ---------------------------------------------------------------- the gallery's side
+
+// What the effect routines need of the filter gallery; the gallery installs
+// its own. Left unset, nothing happens.
+class IEffectHost {
+ public:
+  virtual ~IEffectHost() = default;
+  // In the gallery's stage-edit mode, reloads the focused stage's values into
+  // the effect's controls; otherwise nothing.
+  virtual void RefreshFilter() {}
+};
+
+IEffectHost& EffectHost();
+// Installs a host (nullptr restores the one that does nothing); the caller keeps ownership.
+void SetEffectHost(IEffectHost* host);
+
+// The start-of-run call of a gallery routine.
+void BeginGalleryEffect();
+
+// The gallery's abort flag, as the routines read it (the progress sink's abort).
+bool FilterAbort();
+
+// Lets pending input run, then tells whether the run must stop.
+bool PollAbort();
+
+// f(y) for y = 0 .. rows - 1, polling before each row; false when the run was
+// aborted (the rows before stay done).
+template <typename F>
+bool ForEachRowPolled(int rows, F&& f) {
+  for (int y = 0; y < rows; ++y) {
+    if (PollAbort()) return false;
+    f(y);
+  }
+  return true;
+}
+
+// Whether a two-bitmap routine has work: neither bitmap empty and both of one size.
+inline bool EffectBitmapsUsable(const TBitmap32& Src, const TBitmap32& Dst) {
+  return !Src.Empty() && Src.Width() == Dst.Width() && Src.Height() == Dst.Height();
+}
+
+// ---------------------------------------------------------------- gradient strip
+
+// The strip several routines look colours up in: 256 x 5 pixels, every row
+// the same ramp, column 0 the start colour and column 255 the end colour.
+constexpr int kGradientStripWidth = 256;
+constexpr int kGradientStripHeight = 5;
+
+// The current strip, nullptr when there is none.
+TBitmap32* GradientStrip();
+
+// Draws a ramp of colour stops over the whole of a bitmap. The program's
+// gradient model installs its own (it also shows the stops in the colour
+// dialog's gradient editor); until then stops are joined linearly, column x
+// of a width-w strip reading position x / (w - 1).
+using TGradientRampRenderer =
+    std::function<void(const std::vector<TColor32>& colors, const std::vector<float>& stops, TBitmap32& target)>;
+void SetGradientRampRenderer(TGradientRampRenderer renderer);
+// The stand-in renderer described above.
+void DrawLinearRamp(const std::vector<TColor32>& colors, const std::vector<float>& stops, TBitmap32& target);
+
+// A new 256 x 5 strip with the four stops C1..C4 at 0, 0.33, 0.66 and 1.
+std::unique_ptr<TBitmap32> MakeGradientStrip(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4);
+
+// The current strip for the life of the scope: made from four colours, or
+// one the routine drew itself. The strip held before comes back at the end,
+// on every path (also an abort or an exception).
+class TGradientStripScope {
+ public:
+  TGradientStripScope(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4);
+  explicit TGradientStripScope(std::unique_ptr<TBitmap32> strip);
+  ~TGradientStripScope();
+  TGradientStripScope(const TGradientStripScope&) = delete;
+  TGradientStripScope& operator=(const TGradientStripScope&) = delete;
+
+ private:
+  std::unique_ptr<TBitmap32> FStrip;
+  TBitmap32* FPrevious;
+};
+
+// The strip's pixel at row 2, column Round(X * 256) held to 0 .. 255; 0 when
+// there is no strip.
+TColor32 GradientStripColor(float X);
+// X held to 0.05 .. 0.95 first.
+TColor32 GradientStripColorClamped(float X);
+
+}  // namespace qtx

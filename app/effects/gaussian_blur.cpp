@@ -1,0 +1,252 @@
+#include "effects/gaussian_blur.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
+#include "progress/progress.h"
+
+namespace qtx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Index into a line of length n mirrored at both ends without repeating the
+// end pixel (-1 -> 1, n -> n - 2), folded again for reaches beyond the line.
+int MirrorIndex(int64_t i, int n) {
+  if (n <= 1) return 0;
+  const int64_t period = 2 * int64_t(n) - 2;
+  int64_t m = i % period;
+  if (m < 0) m += period;
+  return static_cast<int>(m >= n ? period - m : m);
+}
+
+// The weights summed in double reach at least 1 (a hair above), so a flat
+// line, whose sums are then at least its value, truncates to itself: the
+// centre weight is raised by the few units in the last place needed.
+void KeepFlatFlat(TBlurKernel& k) {
+  for (int guard = 0; guard < 64; ++guard) {
+    double sum = 0;
+    for (float w : k.Weights) sum += w;
+    if (sum >= 1.0 + 1e-9) return;
+    float& centre = k.Weights[static_cast<size_t>(k.Size)];
+    centre = std::nextafter(centre, 2.0f);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TgmGaussianFilter
+
+std::vector<float> GaussianFilterWeights(float r) {
+  if (!(r > 0)) return {1.0f};
+  const float rr = std::min(r, static_cast<float>(TBitmap32::kMaxSide));
+  const int c = static_cast<int>(Ceil(rr));
+  const float sigma = rr / 3.0f;
+  const float twoSigmaSq = 2.0f * sigma * sigma;
+  const float norm = static_cast<float>(std::sqrt(2.0 * kPi * sigma));
+  const float rSq = rr * rr;
+  std::vector<float> w(static_cast<size_t>(2 * c + 1));
+  float sum = 0;
+  for (int j = -c; j <= c; ++j) {
+    const float d = static_cast<float>(j) * static_cast<float>(j);
+    const float v = d > rSq ? 0.0f : static_cast<float>(std::exp(static_cast<double>(-d / twoSigmaSq))) / norm;
+    w[static_cast<size_t>(j + c)] = v;
+    sum += v;
+  }
+  for (float& v : w) v /= sum;
+  return w;
+}
+
+TgmGaussianFilter::TgmGaussianFilter(float ARadius) : FKernel(1, 1, {1.0f}) { SetRadius(ARadius); }
+
+void TgmGaussianFilter::SetRadius(float r) {
+  FRadius = r;
+  const std::vector<float> w = GaussianFilterWeights(r);
+  FKernel.SetKernelData(static_cast<int>(w.size()), 1, w);
+}
+
+bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp) const {
+  if (!ASourceBmp || !ADestBmp || ASourceBmp->Empty()) return false;
+  const int W = ASourceBmp->Width(), H = ASourceBmp->Height();
+  const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
+  std::vector<TColor32> a(ASourceBmp->Bits(), ASourceBmp->Bits() + count), b(count);
+  const std::vector<float>& kw = FKernel.Data();
+  const int h = FKernel.Width() / 2;
+
+  // One pass: `lines` lines of length len from `in`, transposed into `out`.
+  auto pass = [&](const std::vector<TColor32>& in, std::vector<TColor32>& out, int len, int lines) {
+    auto toByte = [](float s) { return static_cast<TColor32>(Clamp<int64_t>(Round(s), 0, 255)); };
+    for (int i = 0; i < lines; ++i) {
+      const TColor32* line = in.data() + static_cast<size_t>(i) * len;
+      for (int j = 0; j < len; ++j) {
+        const bool inside = j - h >= 0 && j + h < len;  // no mirroring needed
+        float sa = 0, sr = 0, sg = 0, sb = 0;
+        for (int k = -h; k <= h; ++k) {
+          const float w = kw[static_cast<size_t>(k + h)];
+          if (w == 0) continue;
+          const TColor32 c = line[inside ? j + k : MirrorIndex(int64_t(j) + k, len)];
+          sa += w * static_cast<float>(c >> 24);
+          sr += w * static_cast<float>((c >> 16) & 0xFF);
+          sg += w * static_cast<float>((c >> 8) & 0xFF);
+          sb += w * static_cast<float>(c & 0xFF);
+        }
+        const TColor32 alpha = IsAlpha ? toByte(sa) : 255u;
+        out[static_cast<size_t>(j) * lines + i] = (alpha << 24) | (toByte(sr) << 16) | (toByte(sg) << 8) | toByte(sb);
+      }
+    }
+  };
+  pass(a, b, W, H);
+  pass(b, a, H, W);
+  ADestBmp->SetSize(W, H);
+  std::copy(a.begin(), a.end(), ADestBmp->Bits());
+  ADestBmp->Changed();
+  return true;
+}
+
+// ---------------------------------------------------------------- trimmed kernels
+
+TBlurKernel MakeBlurKernel(double radius, int maxSize) {
+  TBlurKernel k;
+  const double r = std::isnan(radius) ? 0.0 : std::fabs(radius);
+  k.Size = maxSize;
+  k.Weights.assign(static_cast<size_t>(2 * maxSize + 1), 0.0f);
+  if (r == 0) {
+    k.Size = 1;
+    k.Weights = {0.0f, 1.0f, 0.0f};
+    return k;
+  }
+  double sum = 0;
+  for (int j = -maxSize; j <= maxSize; ++j) {
+    const double t = j / r;
+    const float w = static_cast<float>(std::exp(-t * t / 2));
+    k.Weights[static_cast<size_t>(j + maxSize)] = w;
+    sum += w;
+  }
+  for (float& w : k.Weights) w = static_cast<float>(w / sum);
+  double tail = 0;
+  while (tail < 1.0 / (2 * 255) && k.Size > 1) {
+    tail += 2.0 * k.Weights[static_cast<size_t>(maxSize + k.Size)];
+    --k.Size;
+  }
+  std::vector<float> trimmed(k.Weights.begin() + (maxSize - k.Size), k.Weights.begin() + (maxSize + k.Size + 1));
+  sum = 0;
+  for (float w : trimmed) sum += w;
+  for (float& w : trimmed) w = static_cast<float>(w / sum);
+  k.Weights = std::move(trimmed);
+  KeepFlatFlat(k);
+  return k;
+}
+
+namespace {
+
+// One line blur. The line's channels are unpacked into doubles with Size
+// copies of the end pixels on each side (the clamped reads of the text).
+// In place, each position is written back before the next is computed (and
+// the copies of pixel 0 follow it); otherwise every position reads the
+// unblurred line.
+class TLineBlur {
+ public:
+  TLineBlur(const TBlurKernel& k, bool inPlace) : FK(k), FInPlace(inPlace) {
+    for (int t = -k.Size; t <= k.Size; ++t) FW.push_back(k.Weight(t));
+  }
+
+  void Run(TColor32* line, int n) {
+    const int s = FK.Size;
+    FPad.assign(static_cast<size_t>(n + 2 * s) * 4, 0.0);
+    auto put = [&](int at, TColor32 c) {
+      double* p = FPad.data() + static_cast<size_t>(at) * 4;
+      p[0] = (c >> 16) & 0xFF;
+      p[1] = (c >> 8) & 0xFF;
+      p[2] = c & 0xFF;
+      p[3] = c >> 24;
+    };
+    for (int i = 0; i < n; ++i) put(i + s, line[i]);
+    for (int e = 0; e < s; ++e) {
+      put(e, line[0]);
+      put(n + s + e, line[n - 1]);
+    }
+    const int taps = 2 * s + 1;
+    for (int i = 0; i < n; ++i) {
+      // Weight t (from -Size) applies to index i - t: walk the padded line downward.
+      const double* p = FPad.data() + static_cast<size_t>(i + 2 * s) * 4;
+      double sr = 0, sg = 0, sb = 0, sa = 0;
+      for (int k = 0; k < taps; ++k, p -= 4) {
+        const double w = FW[static_cast<size_t>(k)];
+        sr += w * p[0];
+        sg += w * p[1];
+        sb += w * p[2];
+        sa += w * p[3];
+      }
+      const TColor32 c = (TColor32(TruncToRange(0, 255, sa)) << 24) | (TColor32(TruncToRange(0, 255, sr)) << 16) |
+                         (TColor32(TruncToRange(0, 255, sg)) << 8) | TColor32(TruncToRange(0, 255, sb));
+      line[i] = c;
+      if (FInPlace) {
+        put(i + s, c);
+        if (i == 0)
+          for (int e = 0; e < s; ++e) put(e, c);
+      }
+    }
+  }
+
+ private:
+  const TBlurKernel& FK;
+  bool FInPlace;
+  std::vector<double> FW, FPad;
+};
+
+// Copies a w x h block of pixels into an h x w one (transposed).
+void Transpose(const TBitmap32& from, TBitmap32& to) {
+  const int w = from.Width(), h = from.Height();
+  to.SetSize(h, w);
+  constexpr int kBlock = 32;
+  for (int y0 = 0; y0 < h; y0 += kBlock)
+    for (int x0 = 0; x0 < w; x0 += kBlock)
+      for (int y = y0; y < std::min(y0 + kBlock, h); ++y)
+        for (int x = x0; x < std::min(x0 + kBlock, w); ++x) to.SetPixel(y, x, from.Pixel(x, y));
+}
+
+// The lines of one pass, in groups of `group` (0: all at once); before each
+// group the calling thread runs `beforeGroup`. Lines are independent, so a
+// group may be split over several threads.
+template <typename BeforeGroup>
+void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
+  const int n = lines.Height();
+  const int step = group > 0 ? group : std::max(n, 1);
+  for (int first = 0; first < n; first += step) {
+    beforeGroup();
+    ParallelFor(std::min(step, n - first), 16, [&](int a, int b) {
+      TLineBlur blur(k, inPlace);
+      for (int y = first + a; y < first + b; ++y) blur.Run(lines.ScanLine(y), lines.Width());
+    });
+  }
+}
+
+// Rows, then columns (as the rows of a transposed copy).
+template <typename BeforeGroup>
+void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
+  BlurLines(bmp, k, inPlace, group, beforeGroup);
+  TBitmap32 columns;
+  Transpose(bmp, columns);
+  BlurLines(columns, k, inPlace, group, beforeGroup);
+  Transpose(columns, bmp);
+  bmp.Changed();
+}
+
+}  // namespace
+
+void GaussianBlurBitmap(TBitmap32& bmp, double radius) {
+  if (bmp.Empty()) return;
+  const TBlurKernel k = MakeBlurKernel(radius, 100);
+  BlurRowsThenColumns(bmp, k, false, 50, [] { Progress().Pump(); });
+}
+
+void SeparableGaussianBlur(TBitmap32& bmp, double radius) {
+  if (bmp.Empty()) return;
+  const TBlurKernel k = MakeBlurKernel(radius, 10);
+  BlurRowsThenColumns(bmp, k, true, 0, [] {});
+}
+
+}  // namespace qtx

@@ -1,0 +1,29 @@
+// What the engine needs of the program around it.
+//
+// The engine runs headless; the main window fills in a host at start-up to
+// show the busy cursor, repaint when the engine's visible result changes and
+// hand out the image source. Left unset, every call does nothing, so tests
+// and tools run the engine without a window. Progress steps do not go through
+// the host but through the program-wide progress sink (progress/progress.h).
+#pragma once
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+class IEngineHost {
+ public:
+  virtual ~IEngineHost() = default;
+  // The hourglass while the engine works (true) and the default cursor again (false).
+  virtual void SetBusyCursor(bool /*busy*/) {}
+  // The engine's visible result was replaced; a view showing it repaints.
+  virtual void VisibleResultChanged(const TBitmap32& /*prima*/) {}
+  // Copies the active document's selected bitmap layer, or its background when
+  // no layer is selected, into `source`. Without a document it stays as it is.
+  virtual void GetImageSource(TBitmap32& /*source*/) {}
+};
+
+// The host that does nothing.
+IEngineHost& NullEngineHost();
+
+}  // namespace qtx

@@ -1,0 +1,2 @@
+# Benchmarks of the image operation engine.
+target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/engine_bench.cpp)

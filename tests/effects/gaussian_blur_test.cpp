@@ -1,0 +1,156 @@
+#include "effects/gaussian_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "engine/engine_test_util.h"
+
+namespace qtx::test {
+namespace {
+
+TBitmap32 Impulse21() {
+  TBitmap32 b = Flat(21, 1, clBlack32);
+  b.SetPixel(10, 0, clWhite32);
+  return b;
+}
+
+std::vector<int> Reds(const TBitmap32& b) {
+  std::vector<int> r;
+  for (int x = 0; x < b.Width(); ++x) r.push_back(RedComponent(b.Pixel(x, 0)));
+  return r;
+}
+
+// ------------------------------------------------------------------ TgmGaussianFilter
+
+TEST(TgmGaussianFilter, KernelLengthsAndCut) {
+  EXPECT_EQ(TgmGaussianFilter().Radius(), 2.0f);
+  EXPECT_EQ(TgmGaussianFilter().Kernel().Width(), 5);
+  const TgmGaussianFilter f(2.5f);
+  ASSERT_EQ(f.Kernel().Width(), 7);
+  EXPECT_EQ(f.Kernel().GetKernelData(0), 0.0f);  // 9 > 6.25
+  EXPECT_EQ(f.Kernel().GetKernelData(6), 0.0f);
+  EXPECT_GT(f.Kernel().GetKernelData(1), 0.0f);
+  const auto& w = f.Kernel().Data();
+  EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0.0), 1.0, 1e-6);
+  EXPECT_EQ(f.ToString(), "Blur/Gaussian Blur...");
+  for (float bad : {0.0f, -3.0f, NAN}) EXPECT_EQ(GaussianFilterWeights(bad), std::vector<float>{1.0f}) << bad;
+}
+
+// Radius 1: sigma 1/3, weights exp(-4.5), 1, exp(-4.5) normalised: 0.01087,
+// 0.97826, 0.01087. Row 0 255 0: the ends mirror to the white pixel: 2 *
+// 0.01087 * 255 = 5.54 -> 6; centre 249.45 -> 249. One row high: the column
+// pass sees a line of one pixel and keeps it.
+TEST(TgmGaussianFilter, MirroredEdgesAndRounding) {
+  TBitmap32 row = GreyBitmap(3, 1, {0, 255, 0}), out;
+  TgmGaussianFilter f(1.0f);
+  ASSERT_TRUE(f.Execute(&row, &out));
+  EXPECT_TRUE(SamePixels(out, GreyBitmap(3, 1, {6, 249, 6})));
+  ASSERT_TRUE(f.Execute(&row, &row));  // source and target may be one bitmap
+  EXPECT_TRUE(SamePixels(row, out));
+}
+
+TEST(TgmGaussianFilter, AlphaOptionAndRefusals) {
+  TBitmap32 half = Noise(6, 5);
+  half.ResetAlpha(128);
+  TgmGaussianFilter f(1.5f);
+  f.IsAlpha = false;
+  TBitmap32 out;
+  ASSERT_TRUE(f.Execute(&half, &out));
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(AlphaComponent(out.Bits()[i]), 255);
+  f.IsAlpha = true;
+  ASSERT_TRUE(f.Execute(&half, &out));
+  EXPECT_EQ(AlphaComponent(out.Pixel(3, 3)), 128);
+  TBitmap32 empty;
+  EXPECT_FALSE(f.Execute(nullptr, &out));
+  EXPECT_FALSE(f.Execute(&half, nullptr));
+  EXPECT_FALSE(f.Execute(&empty, &out));
+  // A radius far beyond the image folds its mirror again and again.
+  TgmGaussianFilter wide(40.0f);
+  TBitmap32 small = Noise(3, 2);
+  EXPECT_TRUE(wide.Execute(&small, &small));
+}
+
+// ------------------------------------------------------------------ trimmed kernels
+
+TEST(MakeBlurKernel, TrimmingAndLimits) {
+  // Radius 1: exp(-j^2/2) normalised; the taps from 3 on carry less than 1/510.
+  const TBlurKernel k = MakeBlurKernel(1.0, 10);
+  ASSERT_EQ(k.Size, 2);
+  EXPECT_NEAR(k.Weight(0), 0.40262, 1e-5);
+  EXPECT_NEAR(k.Weight(1), 0.24420, 1e-5);
+  EXPECT_NEAR(k.Weight(-2), 0.05449, 1e-5);
+  EXPECT_EQ(MakeBlurKernel(1e9, 10).Size, 9);
+  EXPECT_EQ(MakeBlurKernel(1e9, 100).Size, 99);
+  EXPECT_EQ(MakeBlurKernel(0.1, 100).Size, 1);
+  EXPECT_EQ(MakeBlurKernel(0.0, 10).Size, 1);
+  EXPECT_EQ(MakeBlurKernel(NAN, 10).Weight(0), 1.0f);
+  EXPECT_EQ(MakeBlurKernel(-1.0, 10).Weights, k.Weights);
+}
+
+// In place, index 0 upward: position i reads blurred values below i. Worked
+// with the radius-1 weights 0.05449, 0.24420, 0.40262:
+// 8: 255 * 0.05449 = 13.9; 9: 255 * 0.24420 + 13 * 0.24420 = 65.4;
+// 10: 255 * 0.40262 + 65 * 0.24420 + 13 * 0.05449 = 119.3; 11: 119 * 0.24420 +
+// 65 * 0.05449 = 32.6; 12: 14.3; 13: 5.2; 14: 2.0 -> 1 (truncated).
+TEST(SeparableGaussianBlur, LeansTowardHigherIndexes) {
+  TBitmap32 b = Impulse21();
+  SeparableGaussianBlur(b, 1.0);
+  const std::vector<int> expected{0, 0, 0, 0, 0, 0, 0, 0, 13, 65, 119, 32, 14, 5, 1, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Reds(b), expected);
+  EXPECT_EQ(b.Pixel(10, 0), Gray32(119));  // alpha 255 stays 255
+}
+
+// From an unchanged copy the spread is symmetric: 13.9, 62.3, 102.7 (truncated).
+TEST(GaussianBlurBitmap, SymmetricAndTruncated) {
+  TBitmap32 b = Impulse21();
+  TSilentProgress pumps;
+  SetProgress(&pumps);
+  GaussianBlurBitmap(b, 1.0);
+  SetProgress(nullptr);
+  const std::vector<int> expected{0, 0, 0, 0, 0, 0, 0, 0, 13, 62, 102, 62, 13, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Reds(b), expected);
+  EXPECT_EQ(pumps.Pumps, 2);  // before row 0 and column 0; 21 columns reach no 50th
+}
+
+TEST(GaussianBlurBitmap, WhiteStaysWhiteAtRadiusOneTenth) {
+  TBitmap32 b = Flat(7, 6, clWhite32);
+  GaussianBlurBitmap(b, 0.1);
+  EXPECT_TRUE(SamePixels(b, Flat(7, 6, clWhite32)));
+}
+
+// Flat in, flat out: the normalised single-precision weights must not darken
+// a flat image by truncation, alpha included.
+TEST(GaussianBlurs, FlatImagesStayFlat) {
+  for (TColor32 c : {clWhite32, Color32(128, 64, 1, 200), Color32(254, 3, 77, 1)}) {
+    for (double r : {0.3, 0.5, 1.0, 1.7, 2.0, 3.7, 10.0, 50.0, 1e6}) {
+      TBitmap32 a = Flat(23, 11, c), b = a, d = a;
+      SeparableGaussianBlur(a, r);
+      EXPECT_TRUE(SamePixels(a, d)) << "separable " << r << std::hex << " " << c;
+      GaussianBlurBitmap(b, r);
+      EXPECT_TRUE(SamePixels(b, d)) << "bitmap " << r << std::hex << " " << c;
+      TBitmap32 e;
+      TgmGaussianFilter(static_cast<float>(std::min(r, 10.0))).Execute(&d, &e);
+      EXPECT_TRUE(SamePixels(e, d)) << "filter " << r << std::hex << " " << c;
+    }
+  }
+}
+
+TEST(GaussianBlurs, TinyAndEmptyImages) {
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{0, 0}}) {
+    TBitmap32 a = Noise(w, h), b = a, c = a;
+    SeparableGaussianBlur(a, 50);
+    GaussianBlurBitmap(b, 50);
+    TgmGaussianFilter(50).Execute(&c, &c);
+    EXPECT_EQ(a.Width(), w);
+    EXPECT_EQ(b.Width(), w);
+    EXPECT_EQ(c.Width(), w);
+  }
+  TBitmap32 one = Flat(1, 1, Color32(9, 8, 7, 6));
+  SeparableGaussianBlur(one, 3);
+  EXPECT_EQ(one.Pixel(0, 0), Color32(9, 8, 7, 6));
+}
+
+}  // namespace
+}  // namespace qtx::test
