@@ -89,7 +89,17 @@ TBitmap32& TDocument::TargetBitmap() {
 
 void TDocument::PaintTo(TBitmap32& dst) const {
   dst.SetSize(Background.Width(), Background.Height());
-  dst.Clear(0);
+  // What shows through a background with transparency: the 8-pixel
+  // checkerboard, grey at the top-left. The layers' blend routines keep the
+  // alpha below them, so the picture they build on is opaque.
+  if (Background.DrawMode == dmOpaque) {
+    dst.Clear(clBlack32);
+  } else {
+    for (int y = 0; y < dst.Height(); ++y) {
+      TColor32* row = dst.ScanLine(y);
+      for (int x = 0; x < dst.Width(); ++x) row[x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
+    }
+  }
   dst.Draw(0, 0, Background);
   for (const auto& layer : FLayers) {
     if (!layer->Visible || layer->Bitmap.Empty()) continue;

@@ -58,8 +58,10 @@ class TDocument : public IState {
   // The bitmap image commands work on: the selected bitmap layer's, else the background.
   TBitmap32& TargetBitmap();
 
-  // The composite picture at the image's size: the background, then every
-  // visible layer stretched into its location, each by its draw mode.
+  // The composite picture at the image's size, as the document shows: over
+  // an 8-pixel checkerboard when the background has transparency, the
+  // background, then every visible layer stretched into its location, each
+  // by its draw mode. The result is opaque.
   void PaintTo(TBitmap32& dst) const;
 
   // --- fields of the document window ---

@@ -341,7 +341,8 @@ TColor32 TBitmap32::GetStippleColor() {
 
 void TBitmap32::LineFSP(float x1, float y1, float x2, float y2, bool includeEnd) {
   const double dx = double(x2) - x1, dy = double(y2) - y1;
-  const int64_t steps = Round(std::max(std::fabs(dx), std::fabs(dy)));
+  // Past 2^53 steps a double no longer tells one step from the next.
+  const int64_t steps = std::min<int64_t>(Round(std::max(std::fabs(dx), std::fabs(dy))), int64_t(1) << 53);
   const int64_t last = includeEnd ? steps : steps - 1;
   // Only the steps that can land in the clip rectangle are visited, so a far
   // end costs no more than a line across the image; the pattern still

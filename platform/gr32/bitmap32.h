@@ -9,7 +9,8 @@
 //  - dmBlend composites the source over the target by the source's alpha
 //    scaled by MasterAlpha (MergeRegEx);
 //  - dmCustom calls OnPixelCombine(F, B, MasterAlpha) for every pixel (no
-//    handler: the target stays as it is);
+//    handler: the target stays as it is); large draws call it from several
+//    threads at once, so a combine routine must depend on its arguments only;
 //  - dmTransparent copies every source pixel except those equal to its
 //    OuterColor.
 // Stretched draws and transformations sample the source with its Resampler.

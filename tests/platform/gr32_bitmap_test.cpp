@@ -728,6 +728,14 @@ TEST(Bitmap32Line, StippledLinesRunThroughThePattern) {
   EXPECT_EQ(far.Pixel(0, 0), clRed32);  // 5e8 steps from the start
   EXPECT_EQ(far.Pixel(1, 1), clBlue32);
   EXPECT_EQ(far.Pixel(2, 2), clRed32);
+  // Ends too far apart to count the steps exactly still return at once, touching nothing off the line.
+  TBitmap32 huge(8, 3);
+  huge.SetStipple({clRed32});
+  huge.LineFSP(-1e30f, 1, 1e30f, 1, true);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(huge.Pixel(x, 0), 0u);
+    EXPECT_EQ(huge.Pixel(x, 2), 0u);
+  }
 
   // Half steps mix the neighbouring entries half and half.
   b.StippleCounter = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codecs/jpeg_codec.h"
 #include "document/blend_modes.h"
 #include "shell/document_container.h"
 #include "shell/exchange_stream.h"
@@ -118,6 +119,11 @@ TEST_F(ContainerTest, BytesFollowTheLayout) {
   // A complete JPEG first: SOI at 0, EOI right before the background block.
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
   EXPECT_EQ(bytes.substr(J - 2, 2), "\xFF\xD9");
+  // Any JPEG reader shows the composite: the preview decodes at the image's size.
+  TBitmap32 preview;
+  DecodeJpeg(bytes.substr(0, J), preview);
+  EXPECT_EQ(preview.Width(), 4);
+  EXPECT_EQ(preview.Height(), 3);
   // Background block, then the layer block, then the key text.
   TByteReader r(bytes, J);
   EXPECT_EQ(r.Int32(), 4);

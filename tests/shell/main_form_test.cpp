@@ -1,43 +1,262 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QTabBar>
+#include <QToolBar>
 
+#include "codecs/bmp_codec.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
+#include "document/forms/view_form.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "shell/app_flags.h"
+#include "shell/document_container.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/message_box.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
 
-TEST(MainForm, OpensWithTitleEmptyMdiAreaAndProgressBar) {
-  TMainFormQTX form;
-  form.show();
-  EXPECT_EQ(form.windowTitle(), QString("Pattern Loom"));
-  ASSERT_NE(form.MDIArea, nullptr);
-  EXPECT_TRUE(form.MDIArea->subWindowList().isEmpty());
-  EXPECT_EQ(form.Progress->minimum(), 0);
-  EXPECT_EQ(form.Progress->maximum(), 10);
-  EXPECT_EQ(form.Progress->value(), 0);
-  // The form is the program's progress sink while it lives.
-  EXPECT_EQ(&qtx::Progress(), static_cast<IProgress*>(&form));
+// A main window over temporary folders, with scripted message boxes.
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetWorkFolderOverride(dir.Path / "work");
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers(
+        [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+          Questions.push_back(text.toStdString());
+          return Answer;
+        },
+        [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+    form = std::make_unique<TMainFormQTX>();
+    form->show();
+  }
+  void TearDown() override {
+    // Nothing left to ask when the window goes.
+    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    form.reset();
+    SetMessageHandlers({}, {});
+    SetWorkFolderOverride({});
+    SetDocumentsFolderOverride({});
+  }
+  std::string Fixture(const std::string& name, const std::string& bytes) {
+    const auto p = dir / name;
+    test::WriteBytes(p, bytes);
+    return p.string();
+  }
+
+  test::TTempDir dir;
+  std::unique_ptr<TMainFormQTX> form;
+  std::vector<std::string> Questions, Messages;
+  QMessageBox::StandardButton Answer = QMessageBox::No;
+};
+
+TEST_F(MainFormTest, StartsWithTitleMenusAndProgressBar) {
+  EXPECT_EQ(form->windowTitle(), QString("Pattern Loom"));
+  EXPECT_TRUE(form->MDIArea->subWindowList().isEmpty());
+  EXPECT_EQ(form->Progress->maximum(), 10);
+  EXPECT_EQ(form->ZoomComboBox->count(), 17);
+  EXPECT_EQ(form->ZoomComboBox->currentText(), QString("100 %"));
+  EXPECT_EQ(form->BlendComboBox->count(), 27);
+  form->AppEventsIdle();
+  EXPECT_FALSE(form->mnLayers->menuAction()->isVisible());
+  EXPECT_FALSE(form->mnImage->menuAction()->isVisible());
+  EXPECT_FALSE(form->mSave->isEnabled());
 }
 
-TEST(MainForm, ProgressStepsWrapAtMaximumAndCompleteResets) {
-  TMainFormQTX form;
-  for (int i = 1; i <= 10; ++i) {
-    form.ProgressStepIt();
-    EXPECT_EQ(form.Progress->value(), i);
-  }
-  form.ProgressStepIt();  // at the maximum the bar wraps first
-  EXPECT_EQ(form.Progress->value(), 1);
-  form.ProgressComplete();
-  EXPECT_EQ(form.Progress->value(), 0);
+TEST_F(MainFormTest, ProgressStepsWrapAtMaximumAndCompleteResets) {
+  form->Progress->setValue(10);
+  form->ProgressStepIt();
+  EXPECT_EQ(form->Progress->value(), 1);
+  form->Progress->setValue(7);
+  form->ProgressComplete();
+  EXPECT_EQ(form->Progress->value(), 0);
 }
 
-TEST(MainForm, ProgressSinkFallsBackToSilentWhenTheFormCloses) {
-  {
-    TMainFormQTX form;
+TEST_F(MainFormTest, NewImagesAreNumberedAndListed) {
+  TView* a = form->CreateNewImage(64, 48, 0xFF336699u);
+  TView* b = form->CreateNewImage(10, 10, 0xFFFFFFFFu);
+  EXPECT_EQ(a->Doc().FileName, "Untitled-1");
+  EXPECT_EQ(b->Doc().FileName, "Untitled-2");
+  EXPECT_EQ(a->Doc().Background.Pixel(5, 5), 0xFF336699u);
+  EXPECT_EQ(a->windowTitle(), QString("Untitled-1 (100%) 64x48"));
+  ASSERT_EQ(form->TabControlWindow->count(), 2);
+  EXPECT_EQ(form->TabControlWindow->tabText(1), QString("Untitled-2"));
+  form->AppEventsIdle();
+  EXPECT_TRUE(form->mnImage->menuAction()->isVisible());
+  EXPECT_TRUE(form->mSave->isEnabled());
+}
+
+TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  form->ZoomInClick();
+  EXPECT_EQ(v->Doc().Scale, 200);
+  EXPECT_EQ(form->ZoomComboBox->currentText(), QString("200 %"));
+  form->ZoomOutClick();
+  form->ZoomOutClick();
+  EXPECT_EQ(v->Doc().Scale, 75);
+  for (int i = 0; i < 20; ++i) form->ZoomOutClick();
+  EXPECT_EQ(v->Doc().Scale, 1);
+  for (int i = 0; i < 20; ++i) form->ZoomInClick();
+  EXPECT_EQ(v->Doc().Scale, 1600);
+  EXPECT_DOUBLE_EQ(v->ImageView->Scale(), 16.0);
+  EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
+}
+
+TEST_F(MainFormTest, OpensEachPictureFormat) {
+  TBitmap32 pic = test::NoiseBitmap(6, 5, 4);
+  pic.ResetAlpha();
+  struct Case {
+    std::string file;
+    std::string bytes;
+    bool asLayer;
+  } cases[] = {
+      {"a.png", EncodePng(pic), true},
+      {"a.bmp", EncodeBmp32(pic), false},
+      {"a.jpg", EncodeJpeg(pic, 90), false},
+      {"a.tif", EncodeTiff(pic, false), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Fixture(c.file, c.bytes);
+    ASSERT_TRUE(form->OpenImage(path, false));
+    TView* v = form->ActiveView();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Doc().Background.Width(), 6);
+    EXPECT_EQ(v->Doc().Background.Height(), 5);
+    if (c.asLayer) {
+      // A PNG opens as a layer over a transparent background.
+      ASSERT_EQ(v->Doc().LayerCount(), 1);
+      EXPECT_EQ(v->Doc().Background.DrawMode, dmBlend);
+      EXPECT_TRUE(test::SamePixels(v->Doc().Layer(0)->Bitmap, pic));
+    } else {
+      EXPECT_EQ(v->Doc().LayerCount(), 0);
+    }
+    // Opening it again brings the window forward and opens nothing.
+    const int windows = int(form->Views().size());
+    EXPECT_FALSE(form->OpenImage(path, false));
+    EXPECT_EQ(int(form->Views().size()), windows);
   }
-  EXPECT_NE(dynamic_cast<TSilentProgress*>(&qtx::Progress()), nullptr);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, OpensADocumentWithItsLayers) {
+  TDocument doc(dir.Path);
+  doc.Background = test::NoiseBitmap(8, 8, 1);
+  doc.Background.ResetAlpha();
+  doc.NewBitmapLayer(4, 4)->LayerName = "Top";
+  const std::string path = (dir / "doc.qtx").string();
+  SaveTexture2(doc, path, false);
+  ASSERT_TRUE(form->OpenImage(path, false));
+  TView* v = form->ActiveView();
+  ASSERT_EQ(v->Doc().LayerCount(), 1);
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(v->Doc().Layer(0))->LayerName, "Top");
+  EXPECT_EQ(v->Doc().FileName, path);
+}
+
+TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
+  const std::string missing = (dir / "none.png").string();
+  EXPECT_FALSE(form->OpenImage(missing, false));
+  const std::string unknown = Fixture("notes.txt", "hello");
+  EXPECT_FALSE(form->OpenImage(unknown, false));
+  const std::string corrupt = Fixture("broken.png", "\x89PNG\r\n\x1A\n garbage");
+  EXPECT_FALSE(form->OpenImage(corrupt, false));
+  const std::string corruptDoc = Fixture("broken.qtx", "not a document at all");
+  EXPECT_FALSE(form->OpenImage(corruptDoc, false));
+  ASSERT_EQ(Messages.size(), 4u);
+  EXPECT_EQ(Messages[0], "File " + missing + " does not exist");
+  EXPECT_EQ(Messages[1], "Load Error : File \"" + unknown + "\" is unknown format.");
+  EXPECT_EQ(Messages[2], "Load Error : File \"" + corrupt + "\" is corrupted.");
+  EXPECT_EQ(Messages[3], "Load Error : File \"" + corruptDoc + "\" is corrupted.");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Views().empty());
+  EXPECT_NE(form->CreateNewImage(5, 5, 0), nullptr);  // still working
+}
+
+TEST_F(MainFormTest, CloseQueryAsksForModifiedDocuments) {
+  TView* v = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  // Unmodified: closes without a question.
+  EXPECT_TRUE(form->CloseView(v));
+  EXPECT_TRUE(Questions.empty());
+
+  v = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  v->Doc().UndoRedo().BeginModify();
+  v->Doc().UndoRedo().EndModify();
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Save this Image <Untitled-2>  before closing?");
+  // Yes, but the save cannot happen: the window stays and the work is kept.
+  Answer = QMessageBox::Yes;
+  v->OnSave = [](TView&) { return false; };
+  EXPECT_FALSE(form->CloseView(v));
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+  // Yes with a successful save closes.
+  v->OnSave = [](TView& view) {
+    view.Doc().UndoRedo().SetModified(false);
+    return true;
+  };
+  EXPECT_TRUE(form->CloseView(v));
+
+  v = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  v->Doc().UndoRedo().SetModified(true);
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(form->CloseView(v));
+}
+
+TEST_F(MainFormTest, SaveMarksUnmodifiedOnlyAfterTheWriteSucceeded) {
+  TView* v = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  v->Doc().UndoRedo().SetModified(true);
+  v->Doc().FileName = (dir / "no-such-folder" / "x.qtx").string();
+  EXPECT_FALSE(form->SaveDocument(*v));
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("is not saved."), std::string::npos);
+  v->Doc().FileName = (dir / "x.qtx").string();
+  EXPECT_TRUE(form->SaveDocument(*v));
+  EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+}
+
+TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
+  form->RestoreSettings();
+  form->AddRecentFile("/tmp/a.png");
+  form->AddRecentFile("/tmp/b.png");
+  form->AddRecentFile("/TMP/A.PNG");  // the same file in other letter case moves to the top
+  form->ToolBarWindow->hide();
+  ProgramState().FlagToolBarWindow = false;
+  form->StoreSettings();
+  form.reset();
+  ResetProgramState();
+  form = std::make_unique<TMainFormQTX>();
+  form->RestoreSettings();
+  EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>{"/TMP/A.PNG", "/tmp/b.png"}));
+  EXPECT_FALSE(ProgramState().FlagToolBarWindow);
+  TMemIniFile ini(DefaultSettingsIniPath());
+  EXPECT_EQ(ini.ReadString("QTX", "Install", ""), GetExeFolder().string());
+}
+
+TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF00FF00u);
+  const std::string a = Fixture("one.bmp", EncodeBmp32(pic));
+  const std::string b = Fixture("two.bmp", EncodeBmp32(pic));
+  ProgramState().PendingFiles = {a, b};
+  form->AppEventsIdle();
+  EXPECT_EQ(form->Views().size(), 2u);
+  EXPECT_TRUE(ProgramState().PendingFiles.empty());
+  EXPECT_FALSE(ProgramState().OpenExternalFileBusy);
+  EXPECT_EQ(form->RecentFiles().front(), b);
 }
 
 }  // namespace

@@ -1,42 +1,316 @@
 #include "shell/forms/main_form.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include "codecs/picture_error.h"
+#include "codecs/picture_loader.h"
+#include "codecs/png_codec.h"
+#include "document/blend_modes.h"
+#include "document/forms/view_form.h"
+#include "ini/ini_file.h"
+#include "numerics/number_text.h"
+#include "os/folders.h"
+#include "shell/app_flags.h"
+#include "shell/command_line.h"
+#include "shell/document_container.h"
+#include "shell/exchange_stream.h"
+#include "shell/file_errors.h"
+#include "shell/forms/message_box.h"
+#include "shell/picture_helpers.h"
+#include "shell/zoom.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+TMainFormQTX* gMainForm = nullptr;
+
+constexpr const char* kSection = "TMainFormQTX";
+constexpr const char* kMruSection = "TMainFormQTX.MRUManager";
+constexpr int kMruCapacity = 9;
+
+// The open dialog's filter; its text also decides which extensions open as pictures.
+const char* kOpenFilter =
+    "All (*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;*.ico;*.emf;*.wmf;*.png;*.qvxl)|*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;"
+    "*.emf;*.wmf;*.png;*.ico;*.qvxl|Corvalin Picture (*.qtx)|*.qtx|GIF Image (*.gif)|*.gif|JPEG Image File "
+    "(*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|"
+    "Portable Network Graphics (*.png)|*.png|Icons (*.ico)|*.ico|Corvalin Filter (*.qvxl)|*.qvxl|TIFF Image File "
+    "(*.tif;*.tiff)|*.tif;*.tiff";
+
+// The filter in Qt's form: "Name (*.a *.b);;Other (*.c)".
+QString QtFilter(const char* filter) {
+  const QStringList parts = QString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    const int paren = name.indexOf('(');
+    if (paren > 0) name = name.left(paren).trimmed();
+    out << name + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  }
+  return out.join(";;");
+}
+
+std::string UpperExt(const std::string& path) { return UpperCase(fs::path(path).extension().string()); }
+
+std::string FilePart(const std::string& path) { return fs::path(path).filename().string(); }
+
+// Paths compared as the file system sees them (decision: not by caption text).
+std::string NormalisedPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+}  // namespace
+
+TMainFormQTX* MainFormQTX() { return gMainForm; }
+
 TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
+  gMainForm = this;
   setObjectName("MainFormQTX");
   setWindowTitle(kApplicationTitle);
-  resize(1024, 720);
+  resize(1100, 760);
+  setAcceptDrops(true);
 
   MDIArea = new QMdiArea(this);
   MDIArea->setObjectName("MDIArea");
-  MDIArea->setBackground(QBrush(QColor(0x50, 0x50, 0x50)));
+  MDIArea->setBackground(QBrush(DarkThemeActive() ? QColor(0x30, 0x30, 0x30) : QColor(0x80, 0x80, 0x80)));
   setCentralWidget(MDIArea);
+  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveViewChanged(); });
 
-  StatusMessage = new QLabel(this);
-  StatusMessage->setObjectName("StatusMessage");
-  statusBar()->addWidget(StatusMessage, 1);
-
+  MessagePanel = new QLabel(ProgramState().IdleHintText.c_str(), this);
+  MessagePanel->setObjectName("MessagePanel");
+  statusBar()->addWidget(MessagePanel, 1);
   Progress = new QProgressBar(this);
   Progress->setObjectName("Progress");
   Progress->setRange(0, 10);
   Progress->setValue(0);
   Progress->setTextVisible(false);
-  Progress->setMaximumWidth(160);
+  Progress->setMaximumWidth(120);
   statusBar()->addPermanentWidget(Progress);
 
+  BuildMenus();
+  BuildToolBars();
   SetProgress(this);
+
+  IdleTimer = new QTimer(this);
+  IdleTimer->setInterval(100);
+  connect(IdleTimer, &QTimer::timeout, this, &TMainFormQTX::AppEventsIdle);
+  IdleTimer->start();
 }
 
 TMainFormQTX::~TMainFormQTX() {
+  // The document windows go with the MDI area below; they must not call back.
+  FDestroying = true;
   if (&qtx::Progress() == this) SetProgress(nullptr);
+  if (gMainForm == this) gMainForm = nullptr;
 }
+
+// ------------------------------------------------------------- menus and bars
+
+void TMainFormQTX::BuildMenus() {
+  auto action = [this](const QString& text, const char* name, QKeySequence key = {}) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  FileMenu = menuBar()->addMenu("&File");
+  FileMenu->setObjectName("FileMenu");
+  mNew1 = action("&New...", "mNew1", QKeySequence::New);
+  mOpen1 = action("&Open...", "mOpen1", QKeySequence::Open);
+  mRevert = action("&Revert", "mRevert");
+  mSave = action("&Save", "mSave", QKeySequence::Save);
+  mSaveAs = action("Save &As...", "mSaveAs", QKeySequence::SaveAs);
+  mExit = action("E&xit", "mExit");
+  FileMenu->addAction(mNew1);
+  FileMenu->addAction(mOpen1);
+  FileMenu->addAction(mRevert);
+  RecentMenu = FileMenu->addMenu("Recent &Files");
+  RecentMenu->setObjectName("RecentMenu");
+  FileMenu->addSeparator();
+  FileMenu->addAction(mSave);
+  FileMenu->addAction(mSaveAs);
+  FileMenu->addSeparator();
+  FileMenu->addAction(mExit);
+  connect(mNew1, &QAction::triggered, this, &TMainFormQTX::New1Click);
+  connect(mOpen1, &QAction::triggered, this, &TMainFormQTX::Open1Click);
+  connect(mSave, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) SaveDocument(*v);
+  });
+  connect(mSaveAs, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) {
+      const std::string keep = v->Doc().FileName;
+      v->Doc().FileName.clear();  // forces the choice of a new name
+      if (!SaveDocument(*v)) v->Doc().FileName = keep;
+    }
+  });
+  connect(mRevert, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) OpenImage(v->Doc().FileName, true);
+  });
+  connect(mExit, &QAction::triggered, this, &QWidget::close);
+
+  mnEdit = menuBar()->addMenu("&Edit");
+  mnEdit->setObjectName("mnEdit");
+  mUndo = action("&Undo", "mUndo", QKeySequence::Undo);
+  mRedo = action("&Redo", "mRedo", QKeySequence::Redo);
+  mCut = action("Cu&t", "mCut", QKeySequence::Cut);
+  mCopy = action("&Copy", "mCopy", QKeySequence::Copy);
+  mPasteNewLayer = action("Paste as New &Layer", "mPasteNewLayer", QKeySequence::Paste);
+  mPasteNewImage = action("Paste as New &Image", "mPasteNewImage");
+  mnEdit->addActions({mUndo, mRedo});
+  mnEdit->addSeparator();
+  mnEdit->addActions({mCut, mCopy, mPasteNewLayer, mPasteNewImage});
+  connect(mUndo, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) {
+      try {
+        v->Doc().UndoRedo().Undo();
+      } catch (const std::exception& e) {
+        ShowError(this, e.what());
+      }
+      v->Doc().Mode = tmSelect;
+      v->SetCaption();
+      v->ViewDraw();
+    }
+  });
+  connect(mRedo, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) {
+      try {
+        v->Doc().UndoRedo().Redo();
+      } catch (const std::exception& e) {
+        ShowError(this, e.what());
+      }
+      v->SetCaption();
+      v->ViewDraw();
+    }
+  });
+
+  mnLayers = menuBar()->addMenu("&Layers");
+  mnLayers->setObjectName("mnLayers");
+  mnSelection = menuBar()->addMenu("&Selection");
+  mnSelection->setObjectName("mnSelection");
+  mMakeSelection = action("&Make a Selection", "mMakeSelection");
+  mnSelection->addAction(mMakeSelection);
+  mnImage = menuBar()->addMenu("&Image");
+  mnImage->setObjectName("mnImage");
+  mnEffects = menuBar()->addMenu("Effe&cts");
+  mnEffects->setObjectName("mnEffects");
+  FilterMenu = menuBar()->addMenu("Fi&lters");
+  FilterMenu->setObjectName("FilterMenu");
+  mnView = menuBar()->addMenu("&View");
+  mnView->setObjectName("mnView");
+  mZoomIn = action("Zoom &In", "mZoomIn", QKeySequence(Qt::Key_F5));
+  mZoomOut = action("Zoom &Out", "mZoomOut", QKeySequence(Qt::Key_F6));
+  mnTestTextureTile = action("&View Texture Tiled", "mnTestTextureTile");
+  mnTestTextureTile->setCheckable(true);
+  mnView->addActions({mZoomIn, mZoomOut});
+  mnView->addSeparator();
+  mnView->addAction(mnTestTextureTile);
+  connect(mZoomIn, &QAction::triggered, this, &TMainFormQTX::ZoomInClick);
+  connect(mZoomOut, &QAction::triggered, this, &TMainFormQTX::ZoomOutClick);
+  connect(mnTestTextureTile, &QAction::toggled, this, [this](bool on) {
+    if (TView* v = ActiveView()) v->ImageView->SetTiled(on);
+  });
+
+  WindowMenu = menuBar()->addMenu("&Window");
+  WindowMenu->setObjectName("WindowMenu");
+  auto* cascade = action("&Cascade", "mnCascade");
+  auto* tile = action("&Tile", "mnTile");
+  mnWindowList = action("&Window list", "mnWindowList");
+  mnWindowList->setCheckable(true);
+  mnWindowList->setChecked(true);
+  WindowMenu->addActions({cascade, tile});
+  WindowMenu->addSeparator();
+  WindowMenu->addAction(mnWindowList);
+  connect(cascade, &QAction::triggered, MDIArea, &QMdiArea::cascadeSubWindows);
+  connect(tile, &QAction::triggered, MDIArea, &QMdiArea::tileSubWindows);
+  connect(mnWindowList, &QAction::toggled, this, [this](bool on) {
+    ProgramState().FlagToolBarWindow = on;
+    ToolBarWindow->setVisible(on);
+  });
+
+  HelpMenu = menuBar()->addMenu("&Help");
+  HelpMenu->setObjectName("HelpMenu");
+  RebuildRecentMenu();
+}
+
+void TMainFormQTX::BuildToolBars() {
+  ToolBar1 = addToolBar("Main");
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->addActions({mNew1, mOpen1, mSave});
+  ToolBar1->addSeparator();
+  ToolBar1->addActions({mCut, mCopy, mPasteNewLayer});
+  ToolBar1->addSeparator();
+  ToolBar1->addActions({mUndo, mRedo});
+  tbbTextLayer = new QAction("Text", this);
+  tbbTextLayer->setObjectName("tbbTextLayer");
+  tbbTextLayer->setEnabled(false);
+  ToolBar1->addAction(tbbTextLayer);
+
+  ToolBar2 = addToolBar("View");
+  ToolBar2->setObjectName("ToolBar2");
+  ZoomComboBox = new QComboBox(this);
+  ZoomComboBox->setObjectName("ZoomComboBox");
+  ZoomComboBox->setEditable(true);
+  for (int z : ZoomLevels) ZoomComboBox->addItem(QString::number(z) + " %");
+  ZoomComboBox->setCurrentText("100 %");
+  ZoomComboBox->setMinimumContentsLength(7);
+  ToolBar2->addWidget(ZoomComboBox);
+  ToolBar2->addActions({mZoomIn, mZoomOut});
+  connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {
+    if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
+  });
+  ToolBar2->addSeparator();
+  BlendComboBox = new QComboBox(this);
+  BlendComboBox->setObjectName("BlendComboBox");
+  for (const std::string& n : ViewBlendModeNames()) BlendComboBox->addItem(QString::fromStdString(n));
+  BlendComboBox->setCurrentIndex(0);
+  BlendComboBox->setEnabled(false);
+  ToolBar2->addWidget(BlendComboBox);
+
+  PlugInToolBar = addToolBar("Plug-in");
+  PlugInToolBar->setObjectName("PlugInToolBar");
+  PlugInToolBar->addAction("&Apply")->setObjectName("btnApply");
+  PlugInToolBar->addAction("&Cancel")->setObjectName("btnCancel");
+  PlugInToolBar->hide();
+
+  addToolBarBreak();
+  ToolBarWindow = addToolBar("Window list");
+  ToolBarWindow->setObjectName("ToolBarWindow");
+  TabControlWindow = new QTabBar(this);
+  TabControlWindow->setObjectName("TabControlWindow");
+  TabControlWindow->setDocumentMode(true);
+  TabControlWindow->setExpanding(false);
+  ToolBarWindow->addWidget(TabControlWindow);
+  connect(TabControlWindow, &QTabBar::tabBarClicked, this, [this](int i) {
+    if (i >= 0 && i < int(FWindowList.size()) && FWindowList[size_t(i)]) {
+      if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
+    }
+  });
+}
+
+// ------------------------------------------------------------- progress
 
 void TMainFormQTX::ProgressStepIt() {
   if (Progress->value() >= Progress->maximum()) Progress->setValue(0);
@@ -55,5 +329,551 @@ void TMainFormQTX::ProgressComplete() {
 }
 
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
+
+// ------------------------------------------------------------- documents
+
+TView* TMainFormQTX::ActiveView() const {
+  QMdiSubWindow* w = MDIArea->activeSubWindow();
+  if (!w) {
+    const auto list = MDIArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!list.isEmpty()) w = list.last();
+  }
+  return w ? qobject_cast<TView*>(w->widget()) : nullptr;
+}
+
+std::vector<TView*> TMainFormQTX::Views() const {
+  std::vector<TView*> r;
+  for (QMdiSubWindow* w : MDIArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (auto* v = qobject_cast<TView*>(w->widget())) r.push_back(v);
+  }
+  return r;
+}
+
+QMdiSubWindow* TMainFormQTX::SubWindowOf(TView* view) const {
+  for (QMdiSubWindow* w : MDIArea->subWindowList()) {
+    if (w->widget() == view) return w;
+  }
+  return nullptr;
+}
+
+TView* TMainFormQTX::NewView() {
+  auto* view = new TView(GetWorkFolder());
+  view->OnSave = [this](TView& v) { return SaveDocument(v); };
+  QMdiSubWindow* sub = MDIArea->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  connect(view, &QObject::destroyed, this, [this, view] {
+    if (FDestroying) return;
+    for (size_t i = 0; i < FWindowList.size(); ++i) {
+      if (FWindowList[i] == view || !FWindowList[i]) {
+        FWindowList.erase(FWindowList.begin() + long(i));
+        TabControlWindow->removeTab(int(i));
+        break;
+      }
+    }
+  });
+  sub->resize(250, 250);
+  sub->show();
+  MDIArea->setActiveSubWindow(sub);
+  return view;
+}
+
+bool TMainFormQTX::CloseView(TView* view) {
+  QMdiSubWindow* sub = SubWindowOf(view);
+  return sub ? sub->close() : false;
+}
+
+void TMainFormQTX::AddToWindowList() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName)));
+  FWindowList.emplace_back(v);
+}
+
+void TMainFormQTX::InitImage() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  d.ImageWidth = d.Background.Width();
+  d.ImageHeight = d.Background.Height();
+  d.Background.Resampler = TLinearResampler();
+  SetScaleFromIndex(*v, 9);
+  v->ImageView->SetTiled(mnTestTextureTile->isChecked());
+  if (QMdiSubWindow* sub = SubWindowOf(v); sub && !sub->isMaximized() && !sub->isMinimized()) {
+    // The client area fits the image with a small margin, within the work area.
+    const QSize frame = sub->size() - v->size();
+    const QSize want(d.Background.Width() + 25 + frame.width(), d.Background.Height() + 25 + frame.height());
+    sub->resize(want.boundedTo(MDIArea->viewport()->size()).expandedTo(QSize(160, 120)));
+    v->InitSize = true;
+  }
+  d.SetSelection(nullptr);
+  d.Selector = -1;
+  v->SetCaption();
+  v->ViewDraw();
+}
+
+TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
+  TView* v = NewView();
+  TDocument& d = v->Doc();
+  TProgramState& st = ProgramState();
+  d.FileName = "Untitled-" + std::to_string(st.UntitledCount);
+  v->setWindowTitle(QString::fromStdString(d.FileName));
+  d.ClearLayers();
+  d.Background.SetSize(width, height);
+  d.Background.Clear(fillColor);
+  InitImage();
+  ++st.UntitledCount;
+  if (!st.SkipWindowList) AddToWindowList();
+  st.SkipWindowList = false;
+  if (st.FlagToolBarWindow) ToolBarWindow->show();
+  emit DocumentOpened(v);
+  return v;
+}
+
+bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, bool undoMode) {
+  TDocument& d = view.Doc();
+  d.FileName = fileName;
+  if (!undoMode) view.setWindowTitle("Loading...");
+  const std::string ext = fs::path(fileName).extension().string();
+  std::string lowerExt = ext;
+  for (char& c : lowerExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lowerExt.empty() || std::string(kOpenFilter).find(lowerExt) == std::string::npos) {
+    CloseView(&view);
+    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is unknown format."));
+    return false;
+  }
+  try {
+    TBitmap32 picture;
+    LoadPictureFile(fileName, picture);
+    if (undoMode) {
+      ModifyScope scope(d.UndoRedo());
+    }
+    d.ClearLayers();
+    d.Background.SwapPixels(picture);
+    d.Background.DrawMode = dmOpaque;
+    InitImage();
+    const std::string upper = UpperCase(ext);
+    if (upper == ".PNG" || upper == ".GIF") {
+      // The picture becomes a layer over an empty transparent background.
+      TBitmap32 layerPicture;
+      if (upper == ".PNG") {
+        LoadPngToBitmap32(fileName, layerPicture);
+      } else {
+        LoadGIF(fileName, layerPicture, false);
+      }
+      d.Background.Clear(0);
+      d.Background.DrawMode = dmBlend;
+      if (TBitmapLayerPlus* layer = d.NewBitmapLayer(-1, -1)) layer->Bitmap.SwapPixels(layerPicture);
+      view.ViewDraw();
+    }
+    return true;
+  } catch (const std::exception&) {
+    if (!undoMode) CloseView(&view);
+    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+    return false;
+  }
+}
+
+bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
+  TProgramState& st = ProgramState();
+  if (st.FlagToolBarWindow) ToolBarWindow->show();
+  QApplication::processEvents();
+
+  // Already open: the same file, compared as a normalised full path.
+  const std::string wanted = NormalisedPath(fileName);
+  bool found = false;
+  const auto views = Views();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    if (NormalisedPath((*it)->Doc().FileName) == wanted) {
+      if (QMdiSubWindow* sub = SubWindowOf(*it)) MDIArea->setActiveSubWindow(sub);
+      found = true;
+    }
+  }
+  if (found && !undoMode) return false;
+  st.StartedByHostEditor = false;
+
+  std::error_code ec;
+  if (!fs::exists(fileName, ec)) {
+    ShowError(this, QString("File %1 does not exist").arg(QString::fromStdString(fileName)));
+    return false;
+  }
+  const std::string ext = UpperExt(fileName);
+  if (ext == ".QVXL") return false;  // the tool palette's add-filter dialog takes these
+
+  if (ext == ".QTXX") {
+    TView* v = NewView();
+    TDocument& d = v->Doc();
+    try {
+      TByteMap mask;
+      ReadExchangeFile(fileName, d.Background, mask);
+      auto layer = std::make_unique<TMaskLayer>();
+      layer->Bitmap.Assign(d.Background);
+      layer->Bitmap.DrawMode = dmBlend;
+      if (mask.Empty()) {
+        layer->Bitmap.SetSize(0, 0);
+      } else {
+        mask.WriteTo(layer->Bitmap, ctAlpha);
+      }
+      layer->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
+      d.AddLayer(std::move(layer));
+    } catch (const ELoadError& e) {
+      CloseView(v);
+      ShowError(this, e.what());
+      return false;
+    }
+    d.FromHost = true;
+    d.HostFileName = fileName;
+    d.FileName = "From Host-" + std::to_string(st.HostCount++);
+    InitImage();
+    if (!st.WorkInProgress) PlugInToolBar->show();
+    emit DocumentOpened(v);
+    return true;
+  }
+  if (FilePart(fileName) == "PhotoFiltre_Layer.png") st.StartedByHostEditor = true;
+  if (ext == ".QTXX2" || st.StartedByHostEditor) {
+    TView* v = NewView();
+    TDocument& d = v->Doc();
+    try {
+      LoadPictureFile(fileName, d.Background);
+    } catch (const std::exception&) {
+      CloseView(v);
+      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+      return false;
+    }
+    d.FromHost2 = true;
+    d.HostFileName = fileName;
+    d.FileName = "From Host-" + std::to_string(st.HostCount++);
+    InitImage();
+    if (!st.WorkInProgress) PlugInToolBar->show();
+    emit DocumentOpened(v);
+    return true;
+  }
+  if (ext == ".QTX") {
+    if (IsOldContainer(fileName)) {
+      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName +
+                                             "\" is an old-style document, which this version cannot read."));
+      return false;
+    }
+    TView* v = undoMode ? ActiveView() : NewView();
+    if (!v) return false;
+    try {
+      if (undoMode) {
+        ModifyScope scope(v->Doc().UndoRedo());
+      }
+      if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
+        if (!undoMode) CloseView(v);
+        ShowError(this, "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
+                        "Please visit the Corvalin Web Site and upgrade it.");
+        return false;
+      }
+    } catch (const std::exception& e) {
+      if (!undoMode) CloseView(v);
+      ShowError(this, e.what());
+      return false;
+    }
+    const int keepLayers = v->Doc().LayerCount();
+    TBitmapLayer* keepSelection = v->Doc().Selection();
+    InitImage();
+    if (keepLayers) v->Doc().SetSelection(keepSelection);
+    v->ViewDraw();
+    emit DocumentOpened(v);
+    return true;
+  }
+  TView* v = undoMode ? ActiveView() : NewView();
+  if (!v) return false;
+  if (!LoadPictureInto(*v, fileName, undoMode)) return false;
+  emit DocumentOpened(v);
+  return true;
+}
+
+void TMainFormQTX::OpenExternalFile(const std::string& path) {
+  TProgramState& st = ProgramState();
+  if (st.OpenExternalFileBusy) return;
+  st.OpenExternalFileBusy = true;
+  try {
+    std::error_code ec;
+    std::string full = fs::exists(path, ec) ? NormalisedPath(path) : path;
+    if (OpenImage(full, false)) {
+      AddToWindowList();
+      const std::string ext = fs::path(full).extension().string();
+      if (ext != ".qtxx" && ext != ".qtxx2") AddRecentFile(full);
+    }
+  } catch (...) {
+    // An error while opening must not leave later hand-overs ignored for good.
+  }
+  if (!st.PendingFiles.empty() && st.PendingFiles.front() == path) st.PendingFiles.pop_front();
+  st.OpenExternalFileBusy = false;
+  if (!st.PendingFiles.empty()) OpenExternalFile(st.PendingFiles.front());
+}
+
+bool TMainFormQTX::SaveDocument(TView& view) {
+  TDocument& d = view.Doc();
+  std::string target = d.FileName;
+  if (UpperExt(target) != ".QTX" || !fs::path(target).is_absolute()) {
+    const QString chosen = QFileDialog::getSaveFileName(this, "Save As", QString::fromStdString(FilePart(d.FileName)),
+                                                        "Corvalin Picture (*.qtx)");
+    if (chosen.isEmpty()) return false;
+    target = chosen.toStdString();
+    if (UpperExt(target) != ".QTX") target += ".qtx";
+  }
+  try {
+    SaveTexture2(d, target, false);
+  } catch (const ESaveError& e) {
+    ShowError(this, e.what());
+    return false;
+  }
+  d.UndoRedo().SetModified(false);
+  view.SetCaption();
+  AddRecentFile(target);
+  return true;
+}
+
+void TMainFormQTX::New1Click() {
+  ProgramState().SkipWindowList = false;
+  // The New Image window chooses size and colour; until it is there a
+  // document of its default size opens.
+  CreateNewImage(640, 480, 0xFFFFFFFFu);
+}
+
+void TMainFormQTX::Open1Click() {
+  const QString chosen = QFileDialog::getOpenFileName(this, "Open", QString(), QtFilter(kOpenFilter));
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.toStdString();
+  const std::string ext = UpperExt(path);
+  if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
+  if (ext != ".QVXL") AddRecentFile(path);
+}
+
+// ------------------------------------------------------------- zoom
+
+void TMainFormQTX::SetScaleFromIndex(TView& view, int index) {
+  TDocument& d = view.Doc();
+  d.ScaleIndex = std::clamp(index, 1, int(ZoomLevels.size()));
+  view.SetScale(ZoomLevel(d.ScaleIndex));
+  ZoomComboBox->setCurrentIndex(d.ScaleIndex - 1);
+  ZoomComboBox->setCurrentText(QString::number(d.Scale) + " %");
+}
+
+void TMainFormQTX::ZoomInClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  int index = ZoomIndexOf(v->Doc().Scale, 1);
+  if (index < int(ZoomLevels.size())) ++index;
+  SetScaleFromIndex(*v, index);
+}
+
+void TMainFormQTX::ZoomOutClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  int index = ZoomIndexOf(v->Doc().Scale, 0);
+  if (index > 1) --index;
+  SetScaleFromIndex(*v, index);
+}
+
+void TMainFormQTX::OnActiveViewChanged() {
+  TView* v = ActiveView();
+  if (!v) return;
+  ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
+  mnTestTextureTile->setChecked(v->ImageView->Tiled());
+  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
+    const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
+    if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
+  }
+  const std::string name = FilePart(v->Doc().FileName);
+  for (int i = 0; i < TabControlWindow->count(); ++i) {
+    if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
+  }
+  PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+// ------------------------------------------------------------- idle
+
+TIdleInput TMainFormQTX::IdleState() const {
+  const TProgramState& st = ProgramState();
+  TIdleInput in;
+  in.MainClosing = st.MainClosing;
+  in.CloseRequested = st.CloseRequested;
+  in.Foreground = QApplication::activeWindow() == this || !QApplication::activeWindow() ? TForegroundWindow::Main
+                                                                                         : TForegroundWindow::Other;
+  in.GeneratingTexture = st.GeneratingTexture;
+  in.WorkInProgress = st.WorkInProgress;
+  in.TiledViewShown = st.TiledViewShown;
+  in.WindowListHasControls = TabControlWindow->count() > 0;
+  in.WindowListVisible = ToolBarWindow->isVisible();
+  in.PendingFiles = !st.PendingFiles.empty();
+  if (TView* v = ActiveView()) {
+    in.HasDocument = true;
+    in.Selector = v->Doc().Selector;
+    in.MakeSelectMode = v->Doc().Mode == tmMakeSelect;
+  }
+  return in;
+}
+
+void TMainFormQTX::AppEventsIdle() {
+  const TIdleOutput out = IdleRules(IdleState());
+  if (ProgramState().MainClosing) return;
+  if (out.CloseMainWindow) {
+    close();
+    return;
+  }
+  auto set = [](QAction* a, const std::optional<bool>& v) {
+    if (a && v) a->setEnabled(*v);
+  };
+  auto show = [](QMenu* m, const std::optional<bool>& v) {
+    if (m && v) m->menuAction()->setVisible(*v);
+  };
+  show(mnLayers, out.LayersMenuVisible);
+  if (out.LayerControlsEnabled) BlendComboBox->setEnabled(*out.LayerControlsEnabled && ActiveView() &&
+                                                          ActiveView()->Doc().SelectedBitmapLayer());
+  set(mMakeSelection, out.MakeSelectionEnabled);
+  set(mCut, out.CutCopyEnabled);
+  set(mCopy, out.CutCopyEnabled);
+  set(mSave, out.SaveEnabled);
+  set(mSaveAs, out.SaveEnabled);
+  set(mRevert, out.RevertEnabled);
+  set(mUndo, out.UndoRedoEnabled);
+  set(mRedo, out.UndoRedoEnabled);
+  set(tbbTextLayer, out.TextLayerEnabled);
+  set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
+  set(mPasteNewImage, out.PasteAsNewImageEnabled);
+  show(mnSelection, out.DocumentMenusVisible);
+  show(mnImage, out.DocumentMenusVisible);
+  show(mnEffects, out.DocumentMenusVisible);
+  show(mnView, out.DocumentMenusVisible);
+  show(FilterMenu, out.FiltersMenuVisible);
+  if (out.HideWindowListAndPlugInBar) {
+    ToolBarWindow->hide();
+    PlugInToolBar->hide();
+  }
+  if (out.OpenNextPendingFile) OpenExternalFile(ProgramState().PendingFiles.front());
+}
+
+// ------------------------------------------------------------- recent files
+
+void TMainFormQTX::AddRecentFile(const std::string& path) {
+  for (auto it = FRecent.begin(); it != FRecent.end(); ++it) {
+    if (SameText(*it, path)) {
+      FRecent.erase(it);
+      break;
+    }
+  }
+  FRecent.insert(FRecent.begin(), path);
+  if (FRecent.size() > size_t(kMruCapacity)) FRecent.resize(kMruCapacity);
+  RebuildRecentMenu();
+}
+
+void TMainFormQTX::RebuildRecentMenu() {
+  RecentMenu->clear();
+  for (size_t i = 0; i < FRecent.size(); ++i) {
+    const std::string path = FRecent[i];
+    QAction* a = RecentMenu->addAction(QString::number(i + 1) + " " + QString::fromStdString(path));
+    connect(a, &QAction::triggered, this, [this, path] {
+      if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
+      if (OpenImage(path, false)) AddToWindowList();
+      AddRecentFile(path);
+    });
+  }
+  RecentMenu->setEnabled(!FRecent.empty());
+}
+
+// ------------------------------------------------------------- settings
+
+void TMainFormQTX::RestoreSettings() {
+  try {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    // The program folder, for the launcher and the 64-bit plug-in.
+    ini.WriteString("QTX", "Install", GetExeFolder().string());
+    const int showCmd = ini.ReadInteger(kSection, "ShowCmd", 1);
+    if (showCmd == 2 || showCmd == 6) ini.WriteInteger(kSection, "ShowCmd", 1);
+    ProgramState().FlagToolBarWindow = (ini.ReadInteger(kSection, "FlagToolBarWindow", 1) & 0xFF) != 0;
+    mnWindowList->setChecked(ProgramState().FlagToolBarWindow);
+    ToolBarWindow->setVisible(ProgramState().FlagToolBarWindow);
+    FRecent.clear();
+    for (int i = 0; i < kMruCapacity; ++i) {
+      const std::string item = ini.ReadString(kMruSection, "Item_" + std::to_string(i), "");
+      if (!item.empty()) FRecent.push_back(item);
+    }
+    RebuildRecentMenu();
+    const auto norm = ini.ReadString(kSection, "NormPos", "");
+    if (!norm.empty()) {
+      const auto items = SplitCommaText(norm);
+      if (items.size() == 4) {
+        const int l = StrToIntDef(items[0], 0), t = StrToIntDef(items[1], 0);
+        const int r = StrToIntDef(items[2], 0), b = StrToIntDef(items[3], 0);
+        if (r - l >= 200 && b - t >= 150) setGeometry(l, t, r - l, b - t);
+      }
+    }
+    if (ini.ReadInteger(kSection, "ShowCmd", 1) == 3) setWindowState(windowState() | Qt::WindowMaximized);
+    ini.UpdateFile();
+  } catch (const std::exception& e) {
+    ShowError(this, e.what());
+  }
+}
+
+void TMainFormQTX::StoreSettings() {
+  try {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    ini.WriteInteger(kSection, "FlagToolBarWindow", ProgramState().FlagToolBarWindow ? 1 : 0);
+    ini.WriteString(kSection, "ToolBarWindowParent", ToolBarWindow->isFloating() ? "nil" : "ControlBar2");
+    ini.EraseSection(kMruSection);
+    for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
+    const QRect g = normalGeometry();
+    ini.WriteInteger(kSection, "ShowCmd", isMaximized() ? 3 : 1);
+    ini.WriteString(kSection, "NormPos", std::to_string(g.left()) + "," + std::to_string(g.top()) + "," +
+                                             std::to_string(g.left() + g.width()) + "," +
+                                             std::to_string(g.top() + g.height()));
+    ini.UpdateFile();
+  } catch (const std::exception&) {
+    // Settings that cannot be written are not worth keeping the program open for.
+  }
+}
+
+// ------------------------------------------------------------- window events
+
+void TMainFormQTX::OpenCommandLineOnce() {
+  if (!FFirstActivation) return;
+  FFirstActivation = false;
+  TProgramState& st = ProgramState();
+  if (st.CommandLineCount > 0) {
+    st.CommandLineCount = 0;
+    const std::string text = TrimRightBlanks(JoinCommandLine(st.CommandLine));
+    if (!text.empty()) QTimer::singleShot(0, this, [this, text] { OpenExternalFile(text); });
+  }
+}
+
+void TMainFormQTX::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) OpenCommandLineOnce();
+  QMainWindow::changeEvent(e);
+}
+
+void TMainFormQTX::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // Without a window manager the window may never be activated.
+  QTimer::singleShot(300, this, [this] { OpenCommandLineOnce(); });
+}
+
+void TMainFormQTX::closeEvent(QCloseEvent* e) {
+  ProgramState().MainClosing = true;
+  StoreSettings();
+  // Every document asks its own question; one refusal keeps the program open.
+  const auto views = Views();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    if (!CloseView(*it)) {
+      ProgramState().MainClosing = false;
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+}
+
+void TMainFormQTX::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainFormQTX::dropEvent(QDropEvent* e) {
+  for (const QUrl& url : e->mimeData()->urls()) {
+    if (url.isLocalFile()) OpenExternalFile(url.toLocalFile().toStdString());
+  }
+}
 
 }  // namespace qtx

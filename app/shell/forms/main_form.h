@@ -1,18 +1,34 @@
-// The main window: MDI area for the document windows, status bar with the
-// progress bar every long operation steps.
+// The main window: MDI parent of the document windows, with the menus, tool
+// bars, window list, status bar and progress bar, the idle handler that keeps
+// commands in step with the active document, and the opening of files.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "progress/progress.h"
+#include "shell/idle_rules.h"
 
-class QMdiArea;
-class QProgressBar;
+class QAction;
+class QComboBox;
 class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QTabBar;
+class QTimer;
+class QToolBar;
 
 namespace qtx {
 
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
+
+class TView;
+class TMemIniFile;
 
 class TMainFormQTX : public QMainWindow, public IProgress {
   Q_OBJECT
@@ -21,24 +37,127 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   explicit TMainFormQTX(QWidget* parent = nullptr);
   ~TMainFormQTX() override;
 
-  // One step of the progress bar: at its maximum it first wraps to 0.
+  // --- progress (IProgress) ---
   void ProgressStepIt();
-  // Runs the bar to its end, a step each 30 ms, then resets it.
   void ProgressComplete();
-
-  // IProgress
   void StepIt() override { ProgressStepIt(); }
   void Complete() override { ProgressComplete(); }
   void Pump() override;
   bool Aborted() const override { return FAbortRequested; }
   void RequestAbort(bool on) { FAbortRequested = on; }
 
+  // --- documents ---
+  TView* ActiveView() const;
+  std::vector<TView*> Views() const;
+  // Opens a file as a new document (or, in undo mode, reloads it into the
+  // active one). True when a document was opened or reloaded.
+  bool OpenImage(const std::string& fileName, bool undoMode);
+  // A new document of that size filled with that colour.
+  TView* CreateNewImage(int width, int height, uint32_t fillColor);
+  // First display set-up of the active document after its background was filled.
+  void InitImage();
+  // Appends the active document to the window list.
+  void AddToWindowList();
+  // Opens a file handed over from outside (command line, second instance,
+  // dropped file), then whatever waits in the queue.
+  void OpenExternalFile(const std::string& path);
+  // Saves the document: to its own .qtx file, else through a Save As choice.
+  // Marks it unmodified only after the write succeeded.
+  bool SaveDocument(TView& view);
+  // Closes a document window (it may refuse); true when it closed.
+  bool CloseView(TView* view);
+
+  // Zoom commands and the zoom box.
+  void ZoomInClick();
+  void ZoomOutClick();
+  void SetScaleFromIndex(TView& view, int index);
+
+  // The idle handler: applies the idle rules to the menus and actions.
+  void AppEventsIdle();
+  TIdleInput IdleState() const;
+
+  // Recent files, most recent first (at most 9).
+  const std::vector<std::string>& RecentFiles() const { return FRecent; }
+  void AddRecentFile(const std::string& path);
+
+  // Settings: the main window's section and keys.
+  void StoreSettings();
+  void RestoreSettings();
+
+  // Widgets and actions, named as the program names them.
   QMdiArea* MDIArea = nullptr;
   QProgressBar* Progress = nullptr;
-  QLabel* StatusMessage = nullptr;
+  QLabel* MessagePanel = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolBar* ToolBar2 = nullptr;
+  QToolBar* PlugInToolBar = nullptr;
+  QToolBar* ToolBarWindow = nullptr;
+  QTabBar* TabControlWindow = nullptr;
+  QComboBox* ZoomComboBox = nullptr;
+  QComboBox* BlendComboBox = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* mnEdit = nullptr;
+  QMenu* mnLayers = nullptr;
+  QMenu* mnSelection = nullptr;
+  QMenu* mnImage = nullptr;
+  QMenu* mnEffects = nullptr;
+  QMenu* FilterMenu = nullptr;
+  QMenu* mnView = nullptr;
+  QMenu* WindowMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QMenu* RecentMenu = nullptr;
+  QAction* mNew1 = nullptr;
+  QAction* mOpen1 = nullptr;
+  QAction* mSave = nullptr;
+  QAction* mSaveAs = nullptr;
+  QAction* mRevert = nullptr;
+  QAction* mExit = nullptr;
+  QAction* mUndo = nullptr;
+  QAction* mRedo = nullptr;
+  QAction* mCut = nullptr;
+  QAction* mCopy = nullptr;
+  QAction* mPasteNewLayer = nullptr;
+  QAction* mPasteNewImage = nullptr;
+  QAction* mMakeSelection = nullptr;
+  QAction* mZoomIn = nullptr;
+  QAction* mZoomOut = nullptr;
+  QAction* mnTestTextureTile = nullptr;
+  QAction* mnWindowList = nullptr;
+  QAction* tbbTextLayer = nullptr;
+  QTimer* IdleTimer = nullptr;
+
+ signals:
+  void DocumentOpened(TView* view);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
+  void BuildMenus();
+  // Opens the file named on the command line, at the first activation only.
+  void OpenCommandLineOnce();
+  void BuildToolBars();
+  TView* NewView();
+  QMdiSubWindow* SubWindowOf(TView* view) const;
+  void Open1Click();
+  void New1Click();
+  void RebuildRecentMenu();
+  void ViewRefresh(TView& view);
+  void OnActiveViewChanged();
+  bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
+
   bool FAbortRequested = false;
+  bool FFirstActivation = true;
+  bool FDestroying = false;
+  std::vector<std::string> FRecent;
+  std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
 };
+
+// The running main window (or nullptr).
+TMainFormQTX* MainFormQTX();
 
 }  // namespace qtx

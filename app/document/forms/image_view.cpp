@@ -1,0 +1,105 @@
+#include "document/forms/image_view.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+#include "gr32/qimage_view.h"
+#include "numerics/numerics.h"
+#include "shell/app_flags.h"
+
+namespace qtx {
+
+TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName("ImageView");
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImageView::SetScale(double scale) {
+  if (!(scale > 0)) scale = 1.0;
+  FScale = scale;
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+void TImageView::SetTiled(bool tiled) {
+  FTiled = tiled;
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+void TImageView::Changed() {
+  if (FDocument) FDocument->PaintTo(FComposite);
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+QSize TImageView::ScaledImageSize() const {
+  if (!FDocument) return QSize();
+  return QSize(int(Round(FDocument->Background.Width() * FScale)), int(Round(FDocument->Background.Height() * FScale)));
+}
+
+bool TImageView::UpdateScrollBars() {
+  const QSize s = ScaledImageSize();
+  const QSize v = viewport()->size();
+  const bool fits = s.height() + 20 < height() && s.width() + 20 < width();
+  const bool show = !fits && !FTiled;
+  const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
+  horizontalScrollBar()->setRange(0, show ? std::max(0, s.width() - v.width()) : 0);
+  verticalScrollBar()->setRange(0, show ? std::max(0, s.height() - v.height()) : 0);
+  horizontalScrollBar()->setPageStep(v.width());
+  verticalScrollBar()->setPageStep(v.height());
+  return show;
+}
+
+QPoint TImageView::ImageOrigin() const {
+  const QSize s = ScaledImageSize();
+  const QSize v = viewport()->size();
+  const int x = s.width() <= v.width() ? int(Round((v.width() - s.width()) / 2.0)) : -horizontalScrollBar()->value();
+  const int y = s.height() <= v.height() ? int(Round((v.height() - s.height()) / 2.0)) : -verticalScrollBar()->value();
+  return QPoint(x, y);
+}
+
+QPoint TImageView::ViewToImage(QPoint p) const {
+  const QPoint o = ImageOrigin();
+  return QPoint(int(Round((p.x() - o.x()) / FScale)), int(Round((p.y() - o.y()) / FScale)));
+}
+
+void TImageView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  UpdateScrollBars();
+}
+
+void TImageView::scrollContentsBy(int, int) {
+  viewport()->update();
+  emit Scrolled();
+}
+
+void TImageView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), DarkThemeActive() ? QColor(0x45, 0x45, 0x45) : QColor(0xBF, 0xBF, 0xBF));
+  if (!FDocument || FComposite.Empty()) return;
+  const QImage image = AsQImage(FComposite);
+  const QSize s = ScaledImageSize();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
+  if (FTiled) {
+    for (int y = 0; y < viewport()->height(); y += std::max(1, s.height()))
+      for (int x = 0; x < viewport()->width(); x += std::max(1, s.width())) p.drawImage(QRect(QPoint(x, y), s), image);
+    return;
+  }
+  const QPoint o = ImageOrigin();
+  const QRect target(o, s);
+  // A sunken bevel around the image.
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawLine(target.left() - 1, target.top() - 1, target.right() + 1, target.top() - 1);
+  p.drawLine(target.left() - 1, target.top() - 1, target.left() - 1, target.bottom() + 1);
+  p.setPen(QColor(0xFF, 0xFF, 0xFF));
+  p.drawLine(target.left() - 1, target.bottom() + 1, target.right() + 1, target.bottom() + 1);
+  p.drawLine(target.right() + 1, target.top() - 1, target.right() + 1, target.bottom() + 1);
+  p.drawImage(target, image);
+}
+
+}  // namespace qtx

@@ -1,0 +1,55 @@
+// The scrolling, zooming view of a document: the backdrop, then the document's
+// composite picture (background and visible layers, each by its draw mode).
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include "document/document.h"
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+class TImageView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TImageView(QWidget* parent = nullptr);
+
+  void SetDocument(TDocument* doc) { FDocument = doc; }
+  // The view's scale (1 = 100 %).
+  double Scale() const { return FScale; }
+  void SetScale(double scale);
+  // Tiled alignment repeats the image over the whole view.
+  bool Tiled() const { return FTiled; }
+  void SetTiled(bool tiled);
+
+  // Recomposes the picture from the document and repaints.
+  void Changed();
+  // Scroll bars when the scaled image does not fit with a 20-pixel margin
+  // (never in tiled alignment); true when they are shown.
+  bool UpdateScrollBars();
+  // The image's top-left corner in view coordinates (centred when it fits).
+  QPoint ImageOrigin() const;
+  // A view point in image pixels (rounded half to even).
+  QPoint ViewToImage(QPoint p) const;
+
+  const TBitmap32& Composite() const { return FComposite; }
+
+ signals:
+  void Scrolled();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  QSize ScaledImageSize() const;
+
+  TDocument* FDocument = nullptr;
+  TBitmap32 FComposite;
+  double FScale = 1.0;
+  bool FTiled = false;
+};
+
+}  // namespace qtx

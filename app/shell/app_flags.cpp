@@ -1,0 +1,13 @@
+#include "shell/app_flags.h"
+
+namespace qtx {
+
+namespace {
+TProgramState gState;
+}
+
+TProgramState& ProgramState() { return gState; }
+
+void ResetProgramState() { gState = TProgramState{}; }
+
+}  // namespace qtx

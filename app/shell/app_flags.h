@@ -1,0 +1,54 @@
+// Program-wide state of the main program: the flags and queues that the main
+// window, the idle handler and the tools share. One instance lives for the
+// whole run; tests reset it with ResetProgramState().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qtx {
+
+struct TProgramState {
+  // Paths handed over from outside, waiting to be opened (first is next).
+  std::deque<std::string> PendingFiles;
+  // The arguments of the command line (without the program) and their
+  // number, which becomes 0 once the first activation has used them.
+  std::vector<std::string> CommandLine;
+  int CommandLineCount = 0;
+  bool OpenExternalFileBusy = false;
+  // The "Window list" bar is to be shown.
+  bool FlagToolBarWindow = true;
+  // The main window is closing: the idle handler does nothing.
+  bool MainClosing = false;
+  // The user chose to close the program; the idle handler closes the main window.
+  bool CloseRequested = false;
+  // A plug-in run, a tool run, a free transform or a hand-off is in progress.
+  bool WorkInProgress = false;
+  // The file being opened is the host editor's hand-off image.
+  bool StartedByHostEditor = false;
+  // The dark style was chosen at start-up.
+  bool DarkThemeActive = false;
+  // A texture generation runs.
+  bool GeneratingTexture = false;
+  // The full-screen tiled view is on screen.
+  bool TiledViewShown = false;
+  // Number of the next "Untitled-" image (wraps after 65535).
+  uint16_t UntitledCount = 1;
+  // The next new image is not added to the window list.
+  bool SkipWindowList = false;
+  // Running number of documents received from a host editor.
+  int HostCount = 1;
+  // Message panel text when no hint is shown.
+  std::string IdleHintText = "Press F1 for Help.";
+  // Client size of the MDI work area.
+  int ClientAreaWidth = 0, ClientAreaHeight = 0;
+};
+
+TProgramState& ProgramState();
+void ResetProgramState();
+
+inline bool& DarkThemeActive() { return ProgramState().DarkThemeActive; }
+
+}  // namespace qtx

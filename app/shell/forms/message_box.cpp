@@ -1,0 +1,38 @@
+#include "shell/forms/message_box.h"
+
+#include <QApplication>
+
+namespace qtx {
+
+namespace {
+TQuestionHandler gQuestion;
+TMessageHandler gMessage;
+
+QString Title() { return QApplication::applicationDisplayName(); }
+}  // namespace
+
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon) {
+  if (gQuestion) return gQuestion(parent, text, buttons, icon);
+  QMessageBox box(icon, Title(), text, buttons, parent);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+  if (gMessage) return gMessage(parent, text, QMessageBox::Critical);
+  QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  if (gMessage) return gMessage(parent, text, QMessageBox::Information);
+  QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void SetMessageHandlers(TQuestionHandler question, TMessageHandler message) {
+  gQuestion = std::move(question);
+  gMessage = std::move(message);
+}
+
+}  // namespace qtx

@@ -1,0 +1,25 @@
+// The program's message boxes. Every question and error box goes through
+// here, so tests can answer them without a window in the way.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+namespace qtx {
+
+// Answers a question box; the default shows a modal QMessageBox.
+using TQuestionHandler = std::function<QMessageBox::StandardButton(
+    QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)>;
+// Shows an error or information box; the default shows a modal QMessageBox.
+using TMessageHandler = std::function<void(QWidget* parent, const QString& text, QMessageBox::Icon icon)>;
+
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon = QMessageBox::Question);
+void ShowError(QWidget* parent, const QString& text);
+void ShowMessage(QWidget* parent, const QString& text);
+
+// Installs handlers (empty ones restore the defaults); for tests.
+void SetMessageHandlers(TQuestionHandler question, TMessageHandler message);
+
+}  // namespace qtx

@@ -1,0 +1,41 @@
+#include "shell/picture_helpers.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "codecs/gif_codec.h"
+#include "numerics/numerics.h"
+
+namespace qtx {
+
+void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance) {
+  if (bitmap.Empty()) return;
+  // The product of a single and 250 is exact in double precision.
+  const int t = static_cast<uint8_t>(Round(double(tolerance) * 250.0));
+  const int r = RedComponent(color), g = GreenComponent(color), b = BlueComponent(color);
+  TColor32* p = bitmap.Bits();
+  const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
+  for (size_t i = 0; i < count; ++i) {
+    const TColor32 c = p[i];
+    const bool keyed = std::abs(RedComponent(c) - r) <= t && std::abs(GreenComponent(c) - g) <= t &&
+                      std::abs(BlueComponent(c) - b) <= t;
+    p[i] = SetAlpha(c, keyed ? 0 : 255);
+  }
+  bitmap.Changed();
+}
+
+void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag) {
+  TBitmap32 gif;
+  TColor32 c = 0;
+  if (LoadGifFile(file, gif, &c)) {
+    // The rendered GIF is opaque and covers its whole size (screen areas the
+    // first image leaves free hold c), so it stands for the bitmap cleared to
+    // c with the rendering copied over it.
+    MakeColorTransparent(gif, c, 0);
+    if (flag) gif.ResetAlpha(255);
+  }
+  bitmap.SwapPixels(gif);
+  bitmap.Changed();
+}
+
+}  // namespace qtx

@@ -1,0 +1,26 @@
+// Picture helpers used all over the program: colour keying and the GIF
+// loader that turns a GIF's transparent colour into alpha.
+#pragma once
+
+#include <filesystem>
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+// Pixels whose red, green and blue each differ from those of color by at most
+// t get alpha 0, all others alpha 255; red, green and blue stay. t is
+// tolerance x 250 rounded (halves to even) and kept in its low 8 bits. An
+// empty bitmap is left alone.
+void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance);
+
+// Loads the first image of a GIF file into bitmap, in the GIF's size. When
+// the image has a transparent colour c, the pixels of colour c become
+// transparent (tolerance 0) and all others opaque; with flag set every alpha
+// is then put back to 255, so transparent areas show c. Without a transparent
+// colour the picture is taken as it is, opaque. Throws EFileError or
+// EPictureError, leaving the bitmap as it was; its drawing properties are
+// never touched.
+void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag);
+
+}  // namespace qtx

@@ -1,0 +1,105 @@
+#include "codecs/picture_loader.h"
+
+#include <string>
+
+#include "codecs/bmp_codec.h"
+#include "codecs/gif_codec.h"
+#include "codecs/ico_codec.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
+#include "ini/ini_file.h"
+
+namespace qtx {
+
+namespace {
+
+// The bitmap loader reads its file and information headers in one piece.
+constexpr size_t kBitmapHeaderSize = 54;
+
+enum class TPictureKind { Unknown, Png, Jpeg, Gif, Tiff, Ico, Bmp, Metafile };
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+TPictureKind KindOfExtension(std::string_view extWithDot) {
+  const std::string ext = LowerAscii(extWithDot);
+  if (ext == ".png") return TPictureKind::Png;
+  // Documents and tool files start with a JPEG picture; the decoder stops at
+  // its end marker and never looks at what follows.
+  if (ext == ".jpg" || ext == ".jpeg" || ext == ".qtx" || ext == ".qvx") return TPictureKind::Jpeg;
+  if (ext == ".gif") return TPictureKind::Gif;
+  if (ext == ".tif" || ext == ".tiff") return TPictureKind::Tiff;
+  if (ext == ".ico") return TPictureKind::Ico;
+  if (ext == ".bmp") return TPictureKind::Bmp;
+  if (ext == ".emf" || ext == ".wmf") return TPictureKind::Metafile;
+  return TPictureKind::Unknown;
+}
+
+// The decoders from memory name their subject "The picture data"; here it
+// becomes the file.
+template <typename Decode>
+void DecodeNamed(const std::string& subject, Decode decode) {
+  try {
+    decode();
+  } catch (const EPictureError& e) {
+    std::string text = e.what();
+    if (text.compare(0, kPictureDataSubject.size(), kPictureDataSubject) == 0)
+      text.replace(0, kPictureDataSubject.size(), subject);
+    throw EPictureError(text);
+  }
+}
+
+}  // namespace
+
+bool IsKnownPictureExtension(std::string_view extWithDot) {
+  const TPictureKind kind = KindOfExtension(extWithDot);
+  return kind != TPictureKind::Unknown && kind != TPictureKind::Metafile;
+}
+
+void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap) {
+  const std::string subject = "\"" + file.string() + "\"";
+  const std::string bytes = ReadFileBytes(file);
+
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    if (bytes.size() < kBitmapHeaderSize)
+      throw EPictureError(subject + " is damaged (a bitmap file shorter than its " +
+                          std::to_string(kBitmapHeaderSize) + "-byte header)");
+    DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap); });
+    return;
+  }
+
+  const std::string ext = file.extension().string();
+  switch (KindOfExtension(ext)) {
+    case TPictureKind::Png:
+      DecodeNamed(subject, [&] { DecodePng(bytes, bitmap); });
+      break;
+    case TPictureKind::Jpeg:
+      DecodeNamed(subject, [&] { DecodeJpeg(bytes, bitmap); });
+      break;
+    case TPictureKind::Gif:
+      DecodeNamed(subject, [&] { DecodeGif(bytes, bitmap); });
+      break;
+    case TPictureKind::Tiff:
+      DecodeNamed(subject, [&] { DecodeTiff(bytes, bitmap); });
+      break;
+    case TPictureKind::Ico:
+      DecodeNamed(subject, [&] { DecodeIco(bytes, bitmap); });
+      break;
+    case TPictureKind::Bmp:
+      DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap); });
+      break;
+    case TPictureKind::Metafile:
+      throw EPictureError(subject + " is a metafile, which this program cannot read");
+    case TPictureKind::Unknown:
+      throw EPictureError(subject + " is of an unknown picture format" +
+                          (ext.empty() ? std::string(" (no extension)") : " (\"" + ext + "\")"));
+  }
+}
+
+}  // namespace qtx

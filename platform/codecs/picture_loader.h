@@ -1,0 +1,39 @@
+// The program's picture loader: one call that reads any picture file the
+// program opens into a TBitmap32.
+//
+// A file whose first two bytes are "BM" is read as a Windows bitmap whatever
+// its name (a file shorter than the 54-byte bitmap header is refused). Every
+// other file is read by its extension, in any letter case:
+//   .png                PNG (with its alpha)
+//   .jpg .jpeg          JPEG
+//   .qtx                the JPEG preview at the start of a document
+//   .qvx                the JPEG icon at the start of a tool file (a tool file
+//                       with a bitmap icon starts with "BM" and is read above)
+//   .gif                the first image of a GIF, opaque (see LoadGIF for its
+//                       transparency)
+//   .tif .tiff          the first image of a TIFF
+//   .ico                the largest image of an icon
+//   .bmp                Windows bitmap (a file without "BM" fails as such)
+//   .emf .wmf           refused: metafiles cannot be read here
+// Any other extension is refused as an unknown format.
+//
+// Failures leave the bitmap as it was: EFileError when the file cannot be
+// read, EPictureError (naming the file) for everything else. The bitmap's
+// drawing properties are never touched.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "codecs/picture_error.h"
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap);
+
+// Whether LoadPictureFile has a reader for files with this extension (with
+// its dot, any letter case). Metafiles (.emf, .wmf) have none.
+bool IsKnownPictureExtension(std::string_view extWithDot);
+
+}  // namespace qtx

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+
+#include "shell/forms/single_instance.h"
+
+namespace qtx {
+namespace {
+
+// Runs a second copy's hand-over on another thread while this one serves.
+bool HandOverFromAnotherCopy(const QString& name, const QString& text, std::vector<QString>& received) {
+  std::atomic<bool> done{false};
+  bool handed = false;
+  std::thread second([&] {
+    TMainInstance other(name);
+    handed = other.HandOver(text);
+    done = true;
+  });
+  QElapsedTimer t;
+  t.start();
+  while (!done && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  second.join();
+  QCoreApplication::processEvents();
+  (void)received;
+  return handed;
+}
+
+TEST(SingleInstance, ASecondCopyHandsItsCommandLineToTheFirst) {
+  const QString name = QString("qtx-test-instance-%1").arg(QCoreApplication::applicationPid());
+  TMainInstance first(name);
+  std::vector<QString> received;
+  first.OnText = [&](const QString& t) { received.push_back(t); };
+  ASSERT_TRUE(first.Listen());
+
+  EXPECT_TRUE(HandOverFromAnotherCopy(name, "/home/u/My Pictures/sky.png", received));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], QString("/home/u/My Pictures/sky.png"));
+  // An over-long text is not passed on as a path, but the copy still ends.
+  EXPECT_TRUE(HandOverFromAnotherCopy(name, QString(TMainInstance::kMaxPayload + 10, 'x'), received));
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_TRUE(received[1].isEmpty());
+}
+
+TEST(SingleInstance, WithoutARunningCopyNothingIsHandedOver) {
+  TMainInstance alone(QString("qtx-test-nobody-%1").arg(QCoreApplication::applicationPid()));
+  EXPECT_FALSE(alone.HandOver("x.png"));
+}
+
+}  // namespace
+}  // namespace qtx
