@@ -24,15 +24,19 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "document/blend_modes.h"
+#include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
+#include "numerics/numerics.h"
 #include "os/folders.h"
 #include "shell/app_flags.h"
 #include "shell/command_line.h"
 #include "shell/document_container.h"
 #include "shell/exchange_stream.h"
 #include "shell/file_errors.h"
+#include "shell/forms/form_placement.h"
 #include "shell/forms/message_box.h"
 #include "shell/picture_helpers.h"
 #include "shell/zoom.h"
@@ -113,6 +117,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBars();
   SetProgress(this);
+
+  Timer5 = new QTimer(this);
+  Timer5->setObjectName("Timer5");
+  Timer5->setInterval(50);
+  connect(Timer5, &QTimer::timeout, this, &TMainFormQTX::Timer5Timer);
 
   IdleTimer = new QTimer(this);
   IdleTimer->setInterval(100);
@@ -282,11 +291,28 @@ void TMainFormQTX::BuildToolBars() {
     if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
   });
   ToolBar2->addSeparator();
+  OpacityLabel = new QLabel(" Opacity ", this);
+  OpacityLabel->setObjectName("OpacityLabel");
+  ToolBar2->addWidget(OpacityLabel);
+  OpacitySlider = new TSlider(this);
+  OpacitySlider->setObjectName("OpacitySlider");
+  OpacitySlider->SetMinValue(0);
+  OpacitySlider->SetMaxValue(100);
+  OpacitySlider->SetValue(100);
+  OpacitySlider->setFixedWidth(140);
+  ToolBar2->addWidget(OpacitySlider);
+  OpacitySlider->setEnabled(false);
+  OpacityLabel->setEnabled(false);
+  OpacitySlider->setToolTip("Layer opacity");
+  connect(OpacitySlider, &TKvoCustomSlider::OnChange, this, [this] { OpacitySliderChange(); });
+  ToolBar2->addSeparator();
   BlendComboBox = new QComboBox(this);
   BlendComboBox->setObjectName("BlendComboBox");
   for (const std::string& n : ViewBlendModeNames()) BlendComboBox->addItem(QString::fromStdString(n));
   BlendComboBox->setCurrentIndex(0);
   BlendComboBox->setEnabled(false);
+  BlendComboBox->setToolTip("Layer blend mode");
+  connect(BlendComboBox, &QComboBox::activated, this, [this] { BlendComboBoxChange(); });
   ToolBar2->addWidget(BlendComboBox);
 
   PlugInToolBar = addToolBar("Plug-in");
@@ -308,6 +334,34 @@ void TMainFormQTX::BuildToolBars() {
       if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
     }
   });
+}
+
+// ------------------------------------------------------------- layer controls
+
+void TMainFormQTX::OpacitySliderChange() {
+  OpacityLabel->setText(QString(" Opacity : %1 % ").arg(OpacitySlider->Value()));
+  TView* v = ActiveView();
+  if (!v) return;
+  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
+    l->Bitmap.MasterAlpha = static_cast<uint8_t>(Clamp<int64_t>(Round(OpacitySlider->Value() / 100.0 * 255.0), 0, 255));
+    v->ViewDraw();
+  }
+}
+
+void TMainFormQTX::BlendComboBoxChange() {
+  TView* v = ActiveView();
+  if (!v) return;
+  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
+    l->Bitmap.OnPixelCombine = GetViewBlendCombiner(BlendComboBox->currentIndex());
+    l->Bitmap.Changed();
+    v->ViewDraw();
+  }
+}
+
+void TMainFormQTX::OpacitySliderEnabled(bool flag) {
+  if (ProgramState().CloseRequested) return;
+  OpacityLabel->setEnabled(flag);
+  OpacitySlider->setEnabled(flag);
 }
 
 // ------------------------------------------------------------- progress
@@ -677,12 +731,49 @@ void TMainFormQTX::OnActiveViewChanged() {
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
     const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
+    OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
   }
   const std::string name = FilePart(v->Doc().FileName);
   for (int i = 0; i < TabControlWindow->count(); ++i) {
     if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
   }
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+// ------------------------------------------------------------- hand-over timer
+
+void TMainFormQTX::Timer5Timer() {
+  const TProgramState& st = ProgramState();
+  if (st.GeneratingTexture || st.WorkInProgress) return;
+  if (TView* v = ActiveView()) {
+    TDocument& d = v->Doc();
+    std::error_code ec;
+    if ((d.FromHost || d.FromHost2) && !fs::exists(d.HostFileName, ec)) {
+      // The exchange file is gone: the round trip is over.
+      d.FromHost = d.FromHost2 = false;
+      PlugInToolBar->hide();
+    }
+  }
+  // A hand-off file from the plug-in: read it once it has been there a moment,
+  // so the plug-in has finished writing it.
+  const fs::path handOff = GetWorkFolder() / "data.cfg";
+  std::error_code ec;
+  if (!fs::exists(handOff, ec)) {
+    FHandOffSeen.invalidate();
+    return;
+  }
+  if (!FHandOffSeen.isValid()) {
+    FHandOffSeen.start();
+    return;
+  }
+  if (FHandOffSeen.elapsed() < 2000) return;
+  FHandOffSeen.invalidate();
+  const std::string path = ReadHandOffFile(handOff);
+  if (!path.empty() && fs::exists(path, ec)) {
+    OpenExternalFile(path);
+    showNormal();
+    raise();
+  }
 }
 
 // ------------------------------------------------------------- idle
@@ -711,6 +802,13 @@ TIdleInput TMainFormQTX::IdleState() const {
 void TMainFormQTX::AppEventsIdle() {
   const TIdleOutput out = IdleRules(IdleState());
   if (ProgramState().MainClosing) return;
+  if (out.HandOffTimerEnabled != Timer5->isActive()) {
+    if (out.HandOffTimerEnabled) {
+      Timer5->start();
+    } else {
+      Timer5->stop();
+    }
+  }
   if (out.CloseMainWindow) {
     close();
     return;
@@ -722,8 +820,11 @@ void TMainFormQTX::AppEventsIdle() {
     if (m && v) m->menuAction()->setVisible(*v);
   };
   show(mnLayers, out.LayersMenuVisible);
-  if (out.LayerControlsEnabled) BlendComboBox->setEnabled(*out.LayerControlsEnabled && ActiveView() &&
-                                                          ActiveView()->Doc().SelectedBitmapLayer());
+  if (out.LayerControlsEnabled) {
+    const bool on = *out.LayerControlsEnabled && ActiveView() && ActiveView()->Doc().SelectedBitmapLayer();
+    BlendComboBox->setEnabled(on);
+    OpacitySliderEnabled(on);
+  }
   set(mMakeSelection, out.MakeSelectionEnabled);
   set(mCut, out.CutCopyEnabled);
   set(mCopy, out.CutCopyEnabled);
@@ -793,16 +894,7 @@ void TMainFormQTX::RestoreSettings() {
       if (!item.empty()) FRecent.push_back(item);
     }
     RebuildRecentMenu();
-    const auto norm = ini.ReadString(kSection, "NormPos", "");
-    if (!norm.empty()) {
-      const auto items = SplitCommaText(norm);
-      if (items.size() == 4) {
-        const int l = StrToIntDef(items[0], 0), t = StrToIntDef(items[1], 0);
-        const int r = StrToIntDef(items[2], 0), b = StrToIntDef(items[3], 0);
-        if (r - l >= 200 && b - t >= 150) setGeometry(l, t, r - l, b - t);
-      }
-    }
-    if (ini.ReadInteger(kSection, "ShowCmd", 1) == 3) setWindowState(windowState() | Qt::WindowMaximized);
+    ReadFormPlacement(this, ini, kSection);
     ini.UpdateFile();
   } catch (const std::exception& e) {
     ShowError(this, e.what());
@@ -816,11 +908,7 @@ void TMainFormQTX::StoreSettings() {
     ini.WriteString(kSection, "ToolBarWindowParent", ToolBarWindow->isFloating() ? "nil" : "ControlBar2");
     ini.EraseSection(kMruSection);
     for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
-    const QRect g = normalGeometry();
-    ini.WriteInteger(kSection, "ShowCmd", isMaximized() ? 3 : 1);
-    ini.WriteString(kSection, "NormPos", std::to_string(g.left()) + "," + std::to_string(g.top()) + "," +
-                                             std::to_string(g.left() + g.width()) + "," +
-                                             std::to_string(g.top() + g.height()));
+    WriteFormPlacement(this, ini, kSection);
     ini.UpdateFile();
   } catch (const std::exception&) {
     // Settings that cannot be written are not worth keeping the program open for.

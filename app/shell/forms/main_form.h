@@ -3,6 +3,7 @@
 // commands in step with the active document, and the opening of files.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
@@ -27,6 +28,7 @@ namespace qtx {
 
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
+class TSlider;
 class TView;
 class TMemIniFile;
 
@@ -67,6 +69,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
 
+  // The layer controls of the main tool bar.
+  void OpacitySliderChange();
+  void BlendComboBoxChange();
+  void OpacitySliderEnabled(bool flag);
+
   // Zoom commands and the zoom box.
   void ZoomInClick();
   void ZoomOutClick();
@@ -95,6 +102,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QTabBar* TabControlWindow = nullptr;
   QComboBox* ZoomComboBox = nullptr;
   QComboBox* BlendComboBox = nullptr;
+  TSlider* OpacitySlider = nullptr;
+  QLabel* OpacityLabel = nullptr;
   QMenu* FileMenu = nullptr;
   QMenu* mnEdit = nullptr;
   QMenu* mnLayers = nullptr;
@@ -125,6 +134,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mnWindowList = nullptr;
   QAction* tbbTextLayer = nullptr;
   QTimer* IdleTimer = nullptr;
+  // The hand-over timer: a plug-in's hand-off file, the end of a round trip.
+  QTimer* Timer5 = nullptr;
+  void Timer5Timer();
 
  signals:
   void DocumentOpened(TView* view);
@@ -153,6 +165,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool FAbortRequested = false;
   bool FFirstActivation = true;
   bool FDestroying = false;
+  QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
 };
