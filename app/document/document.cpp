@@ -87,13 +87,15 @@ TBitmap32& TDocument::TargetBitmap() {
   return Background;
 }
 
-void TDocument::PaintTo(TBitmap32& dst) const {
+void TDocument::PaintTo(TBitmap32& dst, bool forDisplay) const {
   dst.SetSize(Background.Width(), Background.Height());
   // What shows through a background with transparency: the 8-pixel
   // checkerboard, grey at the top-left. The layers' blend routines keep the
   // alpha below them, so the picture they build on is opaque.
   if (Background.DrawMode == dmOpaque) {
     dst.Clear(clBlack32);
+  } else if (!forDisplay) {
+    dst.Clear(clWhite32);
   } else {
     for (int y = 0; y < dst.Height(); ++y) {
       TColor32* row = dst.ScanLine(y);

@@ -62,7 +62,8 @@ class TDocument : public IState {
   // an 8-pixel checkerboard when the background has transparency, the
   // background, then every visible layer stretched into its location, each
   // by its draw mode. The result is opaque.
-  void PaintTo(TBitmap32& dst) const;
+  // Flattening (forDisplay false) starts from opaque white instead.
+  void PaintTo(TBitmap32& dst, bool forDisplay = true) const;
 
   // --- fields of the document window ---
   std::string FileName;

@@ -1,0 +1,326 @@
+#include "shell/layer_commands.h"
+
+#include <cmath>
+
+#include "document/blend_modes.h"
+#include "numerics/number_text.h"
+#include "numerics/numerics.h"
+
+namespace qtx {
+
+namespace {
+
+int BitmapLayerCount(const TDocument& doc) {
+  int n = 0;
+  for (int i = 0; i < doc.LayerCount(); ++i) n += dynamic_cast<TBitmapLayerPlus*>(doc.Layer(i)) != nullptr;
+  return n;
+}
+
+// Copies the part of `src` inside r (which lies inside src) into a new bitmap.
+TBitmap32 CopyPart(const TBitmap32& src, const TRect& r) {
+  TBitmap32 part(std::max(r.Width(), 1), std::max(r.Height(), 1));
+  part.Draw(0, 0, r, src);  // a fresh bitmap draws opaque: a plain copy
+  return part;
+}
+
+TBitmapLayer* PendingSelection(TDocument& doc) {
+  if (doc.Selector == -1) return nullptr;
+  return doc.Layer(doc.Selector);
+}
+
+void UndoPoint(TDocument& doc) { ModifyScope scope(doc.UndoRedo()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- layers
+
+void MLBringToFront(TDocument& doc) {
+  TMaskLayer* mask = doc.MaskLayer();
+  if (!mask || doc.LayerCount() < 2) return;
+  doc.MoveLayer(doc.IndexOf(mask), doc.LayerCount() - 1);
+  mask->MouseEvents = false;
+}
+
+void SelectNewLayer(TDocument& doc, TBitmapLayer* layer) {
+  if (doc.Mode == tmSelect) doc.SetSelection(layer);
+  MLBringToFront(doc);
+  if (auto* l = doc.SelectedBitmapLayer()) l->LayerName = "Layer " + std::to_string(doc.IndexOf(l) + 1);
+}
+
+TBitmapLayerPlus* NewBitmapLayerAt(TDocument& doc, int width, int height, double cx, double cy) {
+  const int W = doc.Background.Width(), H = doc.Background.Height();
+  const bool whole = (width == -1 && height == -1) || (width == W && height == H);
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(whole ? W : std::max(width, 0), whole ? H : std::max(height, 0));
+  if (!whole) {
+    const int left = static_cast<int>(Round(cx)) - width / 2, top = static_cast<int>(Round(cy)) - height / 2;
+    l->Location = TFloatRect{float(left), float(top), float(left + width), float(top + height)};
+  }
+  SelectNewLayer(doc, l);
+  return l;
+}
+
+TBitmapLayerPlus* AddPictureLayer(TDocument& doc, TBitmap32&& picture, double cx, double cy, bool noSave) {
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(0, 0);
+  l->Bitmap.SwapPixels(picture);
+  l->NoSave = noSave;
+  const double w = l->Bitmap.Width(), h = l->Bitmap.Height();
+  l->Location = TFloatRect{float(cx - w / 2), float(cy - h / 2), float(cx + w / 2), float(cy + h / 2)};
+  SelectNewLayer(doc, l);
+  return l;
+}
+
+std::string ProposedLayerName(const TDocument& doc) { return "Layer " + std::to_string(BitmapLayerCount(doc) + 1); }
+
+TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name) {
+  const int p = doc.IndexOf(doc.Selection());
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(-1, -1);
+  l->Bitmap.Clear(0);
+  l->LayerName = name;
+  doc.MoveLayer(doc.IndexOf(l), p + 1);
+  MLBringToFront(doc);
+  return l;
+}
+
+void LayerFromBackground(TDocument& doc) {
+  UndoPoint(doc);
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(-1, -1);
+  TBitmap32 copy = doc.Background;
+  l->Bitmap.SwapPixels(copy);
+  doc.Background.Clear(0);
+  doc.Background.DrawMode = dmBlend;
+  doc.MoveLayer(doc.IndexOf(l), 0);
+}
+
+void FlattenLayer(TDocument& doc, bool undoPoint) {
+  TBitmapLayerPlus* s = doc.SelectedBitmapLayer();
+  if (!s) return;
+  if (undoPoint) UndoPoint(doc);
+  std::vector<bool> visible;
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    visible.push_back(doc.Layer(i)->Visible);
+    if (doc.Layer(i) != s) doc.Layer(i)->Visible = false;
+  }
+  TBitmap32 flat;
+  doc.PaintTo(flat, false);
+  flat.ResetAlpha();
+  doc.Background.SwapPixels(flat);
+  doc.Background.MasterAlpha = 255;
+  doc.Background.DrawMode = dmOpaque;
+  doc.Background.Resampler = TLinearResampler();
+  for (int i = 0; i < doc.LayerCount(); ++i) doc.Layer(i)->Visible = visible[size_t(i)];
+  const int saved = doc.Selector;
+  doc.Selector = -1;
+  DeleteSelectedLayer(doc, false);
+  doc.Selector = saved;
+}
+
+void FlattenAll(TDocument& doc) {
+  UndoPoint(doc);
+  std::unique_ptr<TBitmap32> maskBitmap;
+  if (TMaskLayer* m = doc.MaskLayer()) {
+    maskBitmap = std::make_unique<TBitmap32>(m->Bitmap);
+    m->Visible = false;
+  }
+  doc.SetSelection(nullptr);
+  TBitmap32 flat;
+  doc.PaintTo(flat, false);
+  doc.ClearLayers();
+  flat.ResetAlpha();
+  doc.Background.SwapPixels(flat);
+  doc.Background.MasterAlpha = 255;
+  doc.Background.Resampler = TLinearResampler();
+  doc.Selector = -1;
+  if (maskBitmap) {
+    auto mask = std::make_unique<TMaskLayer>();
+    mask->Bitmap.Assign(*maskBitmap);
+    mask->Bitmap.DrawMode = dmBlend;
+    mask->Location = TFloatRect{0, 0, float(doc.Background.Width()), float(doc.Background.Height())};
+    doc.AddLayer(std::move(mask));
+  }
+}
+
+void ReorderLayer(TDocument& doc, TReorder how) {
+  TBitmapLayer* s = doc.Selection();
+  if (!s) return;
+  UndoPoint(doc);
+  const int index = doc.IndexOf(s);
+  const int top = doc.LayerCount() - 1 - (doc.MaskLayer() ? 1 : 0);
+  int to = index;
+  switch (how) {
+    case TReorder::BringToFront: to = top; break;
+    case TReorder::SendToBack: to = 0; break;
+    case TReorder::UpOneLevel: to = index + 1; break;
+    case TReorder::DownOneLevel: to = index - 1; break;
+  }
+  doc.MoveLayer(index, std::clamp(to, 0, std::max(top, 0)));
+  MLBringToFront(doc);
+}
+
+void ToggleLayerVisible(TDocument& doc) {
+  TBitmapLayer* s = doc.Selection();
+  if (!s || doc.Selector != -1) return;
+  UndoPoint(doc);
+  s->Visible = !s->Visible;
+}
+
+void DeleteSelectedLayer(TDocument& doc, bool undoPoint) {
+  TBitmapLayer* s = doc.Selection();
+  if (!s || doc.Selector != -1) return;
+  if (undoPoint) UndoPoint(doc);
+  const int index = doc.IndexOf(s);
+  doc.SetSelection(nullptr);
+  doc.DeleteLayer(index);
+}
+
+bool CanResizeAsBackground(const TBitmapLayerPlus& layer) {
+  if (!layer.DataFont.empty()) return false;
+  if (layer.DataTransform.empty()) return true;
+  const auto items = SplitCommaText(layer.DataTransform);
+  auto zero = [&](size_t i) { return i < items.size() && items[i] == "0"; };
+  return zero(0) && zero(7) && zero(8);
+}
+
+void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY) {
+  if ((scaleX == 1.0 && scaleY == 1.0) || bitmap.Empty()) return;
+  const TResampler keep = bitmap.Resampler;
+  const TDrawMode mode = bitmap.DrawMode;
+  bitmap.Resampler = TKernelResampler(TKernelKind::Lanczos);
+  bitmap.DrawMode = dmOpaque;
+  const auto w = static_cast<int>(Clamp<int64_t>(Round(bitmap.Width() * scaleX), 0, TBitmap32::kMaxSide));
+  const auto h = static_cast<int>(Clamp<int64_t>(Round(bitmap.Height() * scaleY), 0, TBitmap32::kMaxSide));
+  TBitmap32 tmp(w, h);
+  tmp.Draw(tmp.BoundsRect(), bitmap.BoundsRect(), bitmap);
+  bitmap.SwapPixels(tmp);
+  bitmap.DrawMode = mode;
+  bitmap.Resampler = TKernelResampler(TKernelKind::Lanczos);
+  (void)keep;
+  bitmap.Changed();
+}
+
+void ResizeAsBackground(TDocument& doc) {
+  TBitmapLayerPlus* l = doc.SelectedBitmapLayer();
+  if (!l) return;
+  UndoPoint(doc);
+  const int W = doc.Background.Width(), H = doc.Background.Height();
+  l->Location = TFloatRect{0, 0, float(W), float(H)};
+  if (!l->DataTransform.empty()) {
+    l->DataTransform.clear();
+    if (l->SrcBitmap) {
+      TBitmap32 copy = *l->SrcBitmap;
+      l->Bitmap.SwapPixels(copy);
+    }
+  }
+  if (l->Bitmap.Width() > 0 && l->Bitmap.Height() > 0)
+    ResizeLayerLanczos(l->Bitmap, double(W) / l->Bitmap.Width(), double(H) / l->Bitmap.Height());
+}
+
+// ---------------------------------------------------------------- selection
+
+bool SelectionTooSmall(const TFloatRect& r) { return r.Width() <= 5 && r.Height() <= 5; }
+
+TFloatRect ClampSelection(const TFloatRect& r, int width, int height, bool forCrop) {
+  TFloatRect c = r;
+  if (c.Left < 0) c.Left = 0;
+  if (c.Top < 0) c.Top = 0;
+  if (forCrop && c.Left >= width) c.Left = float(width - 1);
+  if (forCrop && c.Top >= height) c.Top = float(height - 1);
+  if (c.Right > width) c.Right = float(width);
+  if (c.Bottom > height) c.Bottom = float(height);
+  return c;
+}
+
+TRect SelectionPixelRect(const TFloatRect& r) {
+  auto i = [](double v) { return static_cast<int>(Clamp<double>(v, -1e9, 1e9)); };
+  TRect p{i(std::ceil(r.Left)), i(std::ceil(r.Top)), i(std::floor(r.Right)), i(std::floor(r.Bottom))};
+  if (p.Right < p.Left) p.Right = p.Left;
+  if (p.Bottom < p.Top) p.Bottom = p.Top;
+  if (p.Width() < 1) p.Right = p.Left + 1;
+  if (p.Height() < 1) p.Bottom = p.Top + 1;
+  return p;
+}
+
+void SelectAll(TDocument& doc) {
+  UndoPoint(doc);
+  const int W = doc.Background.Width(), H = doc.Background.Height();
+  if (doc.Selector == -1) {
+    NewBitmapLayerAt(doc, -1, -1, 0, 0);
+    doc.Selector = doc.IndexOf(doc.Selection());
+  } else if (TBitmapLayer* sel = PendingSelection(doc)) {
+    sel->Location = TFloatRect{0, 0, float(W), float(H)};
+  }
+}
+
+void Deselect(TDocument& doc) {
+  TBitmapLayer* sel = PendingSelection(doc);
+  if (!sel || !doc.Selection()) return;
+  UndoPoint(doc);
+  const int index = doc.Selector;
+  doc.Selector = -1;
+  doc.SetSelection(nullptr);
+  doc.DeleteLayer(index);
+}
+
+bool CropToSelection(TDocument& doc) {
+  TBitmapLayer* sel = PendingSelection(doc);
+  if (!sel) return true;
+  if (SelectionTooSmall(sel->Location)) return false;
+  UndoPoint(doc);
+  const int index = doc.Selector;
+  doc.Selector = -1;
+  sel->Location = ClampSelection(sel->Location, doc.Background.Width(), doc.Background.Height(), true);
+  const TRect p = IntersectRect(SelectionPixelRect(sel->Location), doc.Background.BoundsRect());
+  TBitmap32 part = CopyPart(doc.Background, p);
+  doc.Background.SwapPixels(part);
+  doc.Background.Resampler = TLinearResampler();
+  doc.Background.Changed();
+  doc.SetSelection(nullptr);
+  doc.DeleteLayer(index);
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    TFloatRect& l = doc.Layer(i)->Location;
+    l = TFloatRect{l.Left - p.Left, l.Top - p.Top, l.Right - p.Left, l.Bottom - p.Top};
+  }
+  doc.ImageWidth = doc.Background.Width();
+  doc.ImageHeight = doc.Background.Height();
+  return true;
+}
+
+void ConvertToLayer(TDocument& doc) {
+  TBitmapLayer* sel = PendingSelection(doc);
+  if (!sel) return;
+  if (SelectionTooSmall(sel->Location)) {
+    sel->Location.Right += 5;
+    sel->Location.Bottom += 5;
+  }
+  UndoPoint(doc);
+  doc.Selector = -1;
+  sel->Location = ClampSelection(sel->Location, doc.Background.Width(), doc.Background.Height(), true);
+  const TRect p = IntersectRect(SelectionPixelRect(sel->Location), doc.Background.BoundsRect());
+  TBitmap32 part = CopyPart(doc.Background, p);
+  sel->Bitmap.SwapPixels(part);
+  sel->Bitmap.Resampler = TLinearResampler();
+  sel->Bitmap.DrawMode = dmCustom;
+  doc.SetSelection(sel);
+  if (auto* l = dynamic_cast<TBitmapLayerPlus*>(sel)) l->LayerName = "Layer " + std::to_string(doc.IndexOf(sel) + 1);
+  doc.MoveLayer(doc.IndexOf(sel), 0);
+  doc.Background.Changed();
+}
+
+void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit) {
+  TBitmapLayer* sel = PendingSelection(doc);
+  if (!sel) return;
+  if (SelectionTooSmall(sel->Location)) {
+    sel->Location.Right += 5;
+    sel->Location.Bottom += 5;
+  }
+  UndoPoint(doc);
+  sel->Location = ClampSelection(sel->Location, doc.Background.Width(), doc.Background.Height(), false);
+  const TRect p = IntersectRect(SelectionPixelRect(sel->Location), doc.Background.BoundsRect());
+  TBitmap32 part = CopyPart(doc.Background, p);
+  bit.SwapPixels(part);
+  if (cut) {
+    doc.Background.FillRectS(p, 0);
+    doc.Background.Changed();
+  }
+}
+
+}  // namespace qtx

@@ -1,0 +1,70 @@
+// The layer and selection commands of the main window, on a document model.
+// Each takes its undo point as the command does; the main window calls them
+// and then refreshes the view and the layer palette.
+#pragma once
+
+#include <string>
+
+#include "document/document.h"
+
+namespace qtx {
+
+// ---- layers ----
+
+// Keeps the mask overlay above every bitmap layer (after any reordering).
+void MLBringToFront(TDocument& doc);
+// Selects a new layer in select mode, keeps the mask on top and names the
+// selected layer "Layer " and its position.
+void SelectNewLayer(TDocument& doc, TBitmapLayer* layer);
+// A layer of the given size centred on the view centre (cx, cy) in image
+// pixels; the image's size places it at (0, 0). The bitmap is left for the
+// caller to size and fill, except for (-1, -1), which takes the image's size.
+TBitmapLayerPlus* NewBitmapLayerAt(TDocument& doc, int width, int height, double cx, double cy);
+// A layer holding a picture, centred on (cx, cy); `picture` is moved into it.
+TBitmapLayerPlus* AddPictureLayer(TDocument& doc, TBitmap32&& picture, double cx, double cy, bool noSave);
+// The name "New Layer..." proposes.
+std::string ProposedLayerName(const TDocument& doc);
+// "New Layer...": an empty image-sized layer just above the selected one (or
+// at the bottom), named `name`. No undo point (the command takes it).
+TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name);
+// "New Layer From Background": the background moves into a new bottom layer
+// and becomes transparent.
+void LayerFromBackground(TDocument& doc);
+// "Flatten Layer": the selected layer alone merged into the background.
+void FlattenLayer(TDocument& doc, bool undoPoint = true);
+// "Flatten All Layers": every visible layer merged into the background; a
+// mask overlay is kept.
+void FlattenAll(TDocument& doc);
+enum class TReorder { BringToFront = 1, SendToBack = 2, UpOneLevel = 3, DownOneLevel = 4 };
+void ReorderLayer(TDocument& doc, TReorder how);
+void ToggleLayerVisible(TDocument& doc);
+// "Delete": the selected layer goes (not while a selection is pending).
+void DeleteSelectedLayer(TDocument& doc, bool undoPoint = true);
+// "Resize as background": the selected layer stretched over the whole image.
+void ResizeAsBackground(TDocument& doc);
+// Stretches the bitmap by the factors with a Lanczos resampler (all four
+// channels, no blending); nothing when both factors are 1.
+void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY);
+// Whether a layer may be resized as the background: not a text layer, and no
+// rotation or skew in its transform data.
+bool CanResizeAsBackground(const TBitmapLayerPlus& layer);
+
+// ---- selection (a pending rectangle held by a layer at index Selector) ----
+
+// A rectangle with both sides 5 or less.
+bool SelectionTooSmall(const TFloatRect& r);
+// The rectangle clamped into the image (cropping also keeps Left and Top
+// inside), and the pixel rectangle it covers (rounded inward, at least 1 x 1).
+TFloatRect ClampSelection(const TFloatRect& r, int width, int height, bool forCrop);
+TRect SelectionPixelRect(const TFloatRect& r);
+
+void SelectAll(TDocument& doc);
+void Deselect(TDocument& doc);
+// False (and nothing done) when the rectangle is too small.
+bool CropToSelection(TDocument& doc);
+// A pending selection becomes a real layer holding that part of the background.
+void ConvertToLayer(TDocument& doc);
+// The selection's part of the background into `bit`; Cut clears it.
+void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit);
+
+}  // namespace qtx

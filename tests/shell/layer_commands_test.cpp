@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "shell/layer_commands.h"
+#include "test_support.h"
+
+namespace qtx {
+namespace {
+
+class LayerCommandsTest : public ::testing::Test {
+ protected:
+  LayerCommandsTest() : doc(dir.Path) {
+    doc.Background.SetSize(200, 100);
+    test::FillNoise(doc.Background, 1);
+    doc.Background.ResetAlpha();
+  }
+  TBitmapLayerPlus* Layer(int i) { return dynamic_cast<TBitmapLayerPlus*>(doc.Layer(i)); }
+  TMaskLayer* AddMask() {
+    auto mask = std::make_unique<TMaskLayer>();
+    mask->Bitmap.SetSize(200, 100);
+    mask->Location = TFloatRect{0, 0, 200, 100};
+    return static_cast<TMaskLayer*>(doc.AddLayer(std::move(mask)));
+  }
+  // A pending selection rectangle, as the make-selection drag leaves it.
+  void PendSelection(TFloatRect r) {
+    TBitmapLayerPlus* l = doc.NewBitmapLayer(0, 0);
+    l->Location = r;
+    doc.SetSelection(l);
+    doc.Selector = doc.IndexOf(l);
+  }
+  test::TTempDir dir;
+  TDocument doc;
+};
+
+TEST_F(LayerCommandsTest, NewLayersArePlacedAndNamed) {
+  TBitmapLayerPlus* a = NewBitmapLayerAt(doc, 5, 3, 100, 50);
+  EXPECT_EQ(a->Location, (TFloatRect{98, 49, 103, 52}));
+  TBitmapLayerPlus* b = NewBitmapLayerAt(doc, 200, 100, 7, 7);  // the image's size goes to (0, 0)
+  EXPECT_EQ(b->Location, (TFloatRect{0, 0, 200, 100}));
+  EXPECT_EQ(b->LayerName, "Layer 2");
+  EXPECT_EQ(doc.Selection(), b);
+  TBitmap32 pic(3, 4);
+  TBitmapLayerPlus* c = AddPictureLayer(doc, std::move(pic), 10, 10, true);
+  EXPECT_EQ(c->Location, (TFloatRect{8.5f, 8, 11.5f, 12}));  // halves in floating point
+  EXPECT_TRUE(c->NoSave);
+}
+
+TEST_F(LayerCommandsTest, ProposedNamesAndPlaceOfNewEmptyLayers) {
+  EXPECT_EQ(ProposedLayerName(doc), "Layer 1");
+  doc.NewBitmapLayer(2, 2);
+  doc.NewBitmapLayer(2, 2);
+  AddMask();
+  EXPECT_EQ(ProposedLayerName(doc), "Layer 3");
+  // Above the selected layer...
+  doc.SetSelection(doc.Layer(0));
+  TBitmapLayerPlus* l = NewEmptyLayer(doc, "Clouds");
+  EXPECT_EQ(doc.IndexOf(l), 1);
+  EXPECT_EQ(l->Bitmap.Width(), 200);
+  EXPECT_EQ(l->Bitmap.Pixel(3, 3), 0u);
+  EXPECT_EQ(doc.IndexOf(doc.MaskLayer()), doc.LayerCount() - 1);  // the mask stays on top
+  // ...or at the bottom without a selection.
+  doc.SetSelection(nullptr);
+  EXPECT_EQ(doc.IndexOf(NewEmptyLayer(doc, "Ground")), 0);
+}
+
+TEST_F(LayerCommandsTest, FlatteningMergesAndKeepsTheMask) {
+  const TBitmap32 original = doc.Background;
+  TBitmapLayerPlus* top = NewBitmapLayerAt(doc, 10, 10, 5, 5);
+  top->Bitmap.Clear(0xFFFF0000u);
+  TBitmapLayerPlus* hidden = NewBitmapLayerAt(doc, 10, 10, 5, 5);
+  hidden->Bitmap.Clear(0xFF00FF00u);
+  hidden->Visible = false;
+  doc.SetSelection(top);
+  FlattenLayer(doc);
+  EXPECT_EQ(doc.LayerCount(), 1);
+  EXPECT_FALSE(doc.Layer(0)->Visible);  // the other layer keeps its visibility
+  EXPECT_EQ(doc.Background.Pixel(3, 3), 0xFFFF0000u);
+  EXPECT_EQ(doc.Background.Pixel(50, 50), original.Pixel(50, 50));
+
+  AddMask();
+  FlattenAll(doc);
+  ASSERT_EQ(doc.LayerCount(), 1);
+  EXPECT_NE(doc.MaskLayer(), nullptr);
+  EXPECT_EQ(doc.Background.Pixel(3, 3), 0xFFFF0000u);  // the hidden green layer is left out
+  doc.UndoRedo().Undo();
+  EXPECT_EQ(doc.LayerCount(), 2);
+}
+
+TEST_F(LayerCommandsTest, ReorderDeleteAndVisibility) {
+  TBitmapLayerPlus* a = NewBitmapLayerAt(doc, -1, -1, 0, 0);
+  TBitmapLayerPlus* b = NewBitmapLayerAt(doc, -1, -1, 0, 0);
+  AddMask();
+  doc.SetSelection(a);
+  ReorderLayer(doc, TReorder::BringToFront);
+  EXPECT_EQ(doc.IndexOf(a), 1);
+  EXPECT_EQ(doc.IndexOf(doc.MaskLayer()), 2);
+  ReorderLayer(doc, TReorder::SendToBack);
+  EXPECT_EQ(doc.IndexOf(a), 0);
+  ReorderLayer(doc, TReorder::DownOneLevel);
+  EXPECT_EQ(doc.IndexOf(a), 0);
+  ToggleLayerVisible(doc);
+  EXPECT_FALSE(a->Visible);
+  // Delete and visibility do nothing while a selection is pending.
+  doc.Selector = doc.IndexOf(b);
+  DeleteSelectedLayer(doc);
+  ToggleLayerVisible(doc);
+  EXPECT_EQ(doc.LayerCount(), 3);
+  EXPECT_FALSE(a->Visible);
+  doc.Selector = -1;
+  DeleteSelectedLayer(doc);
+  EXPECT_EQ(doc.LayerCount(), 2);
+  EXPECT_EQ(doc.Selection(), nullptr);
+}
+
+TEST_F(LayerCommandsTest, ResizeAsBackgroundStartsFromTheUntransformedSource) {
+  TBitmapLayerPlus* l = NewBitmapLayerAt(doc, 10, 10, 50, 50);
+  l->Bitmap.SetSize(10, 10);
+  l->Bitmap.Clear(0xFF0000FFu);
+  l->DataTransform = "0,1,2,3,4,2,2,0,0";
+  l->SrcBitmap = std::make_unique<TBitmap32>(20, 10);
+  l->SrcBitmap->Clear(0xFFFF0000u);
+  EXPECT_TRUE(CanResizeAsBackground(*l));
+  ResizeAsBackground(doc);
+  EXPECT_EQ(l->Location, (TFloatRect{0, 0, 200, 100}));
+  EXPECT_EQ(l->Bitmap.Width(), 200);
+  EXPECT_EQ(l->Bitmap.Height(), 100);
+  EXPECT_EQ(l->Bitmap.Pixel(100, 50), 0xFFFF0000u);
+  EXPECT_TRUE(l->DataTransform.empty());
+  struct Case {
+    const char* transform;
+    const char* font;
+    bool ok;
+  } cases[] = {{"", "", true}, {"0,1,2,3,4,1,1,0,0", "", true}, {"30,1,2,3,4,1,1,0,0", "", false},
+               {"0,1,2,3,4,1,1,0.5,0", "", false}, {"", "Arial,12", false}};
+  for (const Case& c : cases) {
+    TBitmapLayerPlus t;
+    t.DataTransform = c.transform;
+    t.DataFont = c.font;
+    EXPECT_EQ(CanResizeAsBackground(t), c.ok) << c.transform;
+  }
+}
+
+TEST_F(LayerCommandsTest, SelectionRectangles) {
+  EXPECT_FALSE(SelectionTooSmall(TFloatRect{0, 0, 4, 100}));
+  EXPECT_TRUE(SelectionTooSmall(TFloatRect{0, 0, 5, 5}));
+  struct Case {
+    TFloatRect r;
+    TRect pixels;
+  } cases[] = {{{-10, -10, 50.5f, 60.7f}, {0, 0, 50, 60}},
+               {{10.2f, 20.8f, 110, 120}, {11, 21, 110, 100}},
+               {{300, 300, 400, 400}, {199, 99, 200, 100}},
+               {{5.5f, 5.5f, 5.6f, 5.6f}, {6, 6, 7, 7}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectionPixelRect(ClampSelection(c.r, 200, 100, true)), c.pixels) << c.r.Left;
+  }
+}
+
+TEST_F(LayerCommandsTest, CropToSelectionMovesTheOtherLayers) {
+  TBitmapLayerPlus* other = NewBitmapLayerAt(doc, 10, 10, 50, 50);
+  other->Location = TFloatRect{30, 40, 40, 50};
+  const TColor32 corner = doc.Background.Pixel(11, 21);
+  PendSelection(TFloatRect{10.2f, 20.8f, 110, 120});
+  ASSERT_TRUE(CropToSelection(doc));
+  EXPECT_EQ(doc.Background.Width(), 99);
+  EXPECT_EQ(doc.Background.Height(), 79);
+  EXPECT_EQ(doc.Background.Pixel(0, 0), corner);
+  EXPECT_EQ(doc.LayerCount(), 1);
+  EXPECT_EQ(other->Location, (TFloatRect{19, 19, 29, 29}));
+  EXPECT_EQ(doc.Selector, -1);
+  // Too small: nothing changes.
+  PendSelection(TFloatRect{0, 0, 5, 5});
+  EXPECT_FALSE(CropToSelection(doc));
+  EXPECT_EQ(doc.Background.Width(), 99);
+}
+
+TEST_F(LayerCommandsTest, ConvertSelectAllDeselectAndCut) {
+  for (int i = 0; i < 3; ++i) NewBitmapLayerAt(doc, -1, -1, 0, 0);
+  PendSelection(TFloatRect{10, 10, 20, 30});
+  TBitmapLayer* sel = doc.Selection();
+  ConvertToLayer(doc);
+  EXPECT_EQ(doc.IndexOf(sel), 0);  // below the three layers
+  EXPECT_EQ(sel->Bitmap.Width(), 10);
+  EXPECT_EQ(sel->Bitmap.Pixel(0, 0), doc.Background.Pixel(10, 10));
+  EXPECT_EQ(doc.Selector, -1);
+  EXPECT_EQ(doc.Selection(), sel);
+
+  doc.SetSelection(nullptr);
+  SelectAll(doc);
+  ASSERT_NE(doc.Selector, -1);
+  EXPECT_EQ(doc.Layer(doc.Selector)->Location, (TFloatRect{0, 0, 200, 100}));
+  Deselect(doc);
+  EXPECT_EQ(doc.Selector, -1);
+  EXPECT_EQ(doc.LayerCount(), 4);
+
+  PendSelection(TFloatRect{20, 20, 30, 25});
+  TBitmap32 cut;
+  const TColor32 inside = doc.Background.Pixel(20, 20);
+  CutCopyToSelection(doc, true, cut);
+  EXPECT_EQ(cut.Width(), 10);
+  EXPECT_EQ(cut.Pixel(0, 0), inside);
+  EXPECT_EQ(doc.Background.Pixel(20, 20), 0u);  // a transparent hole
+  EXPECT_EQ(doc.Background.Pixel(29, 24), 0u);
+  EXPECT_NE(doc.Background.Pixel(30, 24), 0u);
+  EXPECT_NE(doc.Selector, -1);  // still pending
+}
+
+}  // namespace
+}  // namespace qtx
