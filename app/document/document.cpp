@@ -78,6 +78,9 @@ void TDocument::TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers) {
 }
 
 void TDocument::SetSelection(TBitmapLayer* layer) {
+  // A pending selection rectangle stays selected until the command that ends
+  // it clears Selector first.
+  if (Selector != -1) return;
   if (layer && IndexOf(layer) < 0) layer = nullptr;
   FSelection = layer;
 }

@@ -52,7 +52,8 @@ class TDocument : public IState {
 
   // --- selection ---
   TBitmapLayer* Selection() const { return FSelection; }
-  // Selects a layer of the collection, or none.
+  // Selects a layer of the collection, or none; nothing changes while a
+  // selection rectangle is pending (Selector is not -1).
   void SetSelection(TBitmapLayer* layer);
   TBitmapLayerPlus* SelectedBitmapLayer() const { return dynamic_cast<TBitmapLayerPlus*>(FSelection); }
   // The bitmap image commands work on: the selected bitmap layer's, else the background.

@@ -68,6 +68,39 @@ QPoint TImageView::ViewToImage(QPoint p) const {
   return QPoint(int(Round((p.x() - o.x()) / FScale)), int(Round((p.y() - o.y()) / FScale)));
 }
 
+QPointF TImageView::ViewToImageF(QPointF p) const {
+  const QPoint o = ImageOrigin();
+  return QPointF((p.x() - o.x()) / FScale, (p.y() - o.y()) / FScale);
+}
+
+QPointF TImageView::ImageToView(double x, double y) const {
+  const QPoint o = ImageOrigin();
+  return QPointF(o.x() + x * FScale, o.y() + y * FScale);
+}
+
+bool TImageView::viewportEvent(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+      if (OnMouseDown) OnMouseDown(static_cast<QMouseEvent*>(e));
+      return true;
+    case QEvent::MouseMove:
+      if (OnMouseMove) OnMouseMove(static_cast<QMouseEvent*>(e));
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (OnMouseUp) OnMouseUp(static_cast<QMouseEvent*>(e));
+      return true;
+    case QEvent::Wheel:
+      if (OnWheel) {
+        OnWheel(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
 void TImageView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   UpdateScrollBars();
@@ -100,6 +133,31 @@ void TImageView::paintEvent(QPaintEvent*) {
   p.drawLine(target.left() - 1, target.bottom() + 1, target.right() + 1, target.bottom() + 1);
   p.drawLine(target.right() + 1, target.top() - 1, target.right() + 1, target.bottom() + 1);
   p.drawImage(target, image);
+
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (FrameRect) {
+    // The selection frame: a dashed outline with eight handles.
+    const QRectF f = *FrameRect;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(f);
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.drawRect(f);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    const QPointF handles[8] = {f.topLeft(),    QPointF(f.center().x(), f.top()), f.topRight(),
+                                QPointF(f.right(), f.center().y()), f.bottomRight(),
+                                QPointF(f.center().x(), f.bottom()), f.bottomLeft(), QPointF(f.left(), f.center().y())};
+    for (const QPointF& h : handles) p.drawRect(QRectF(h.x() - 3, h.y() - 3, 6, 6));
+  }
+  if (MakeSelectRect) {
+    // The rectangle being drawn: white and black dashes.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(*MakeSelectRect);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawRect(*MakeSelectRect);
+  }
 }
 
 }  // namespace qtx

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <functional>
+#include <optional>
 
 #include "document/document.h"
 #include "gr32/bitmap32.h"
@@ -33,7 +36,21 @@ class TImageView : public QAbstractScrollArea {
   // A view point in image pixels (rounded half to even).
   QPoint ViewToImage(QPoint p) const;
 
+  // Image coordinates (floating point) of a view point, and back.
+  QPointF ViewToImageF(QPointF p) const;
+  QPointF ImageToView(double x, double y) const;
+
   const TBitmap32& Composite() const { return FComposite; }
+
+  // Drawn over the picture: the selection frame with its handles, and the
+  // rectangle being drawn in make-selection mode (view coordinates).
+  std::optional<QRectF> FrameRect;
+  std::optional<QRect> MakeSelectRect;
+
+  // Mouse events of the viewport, in view coordinates.
+  std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
+  // Wheel: true for a step up (away from the user).
+  std::function<void(bool up)> OnWheel;
 
  signals:
   void Scrolled();
@@ -42,6 +59,7 @@ class TImageView : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* e) override;
 
  private:
   QSize ScaledImageSize() const;

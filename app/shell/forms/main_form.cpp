@@ -36,6 +36,7 @@
 #include "shell/document_container.h"
 #include "shell/exchange_stream.h"
 #include "shell/file_errors.h"
+#include "shell/layer_commands.h"
 #include "shell/forms/form_placement.h"
 #include "shell/forms/message_box.h"
 #include "shell/picture_helpers.h"
@@ -106,6 +107,10 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   MessagePanel = new QLabel(ProgramState().IdleHintText.c_str(), this);
   MessagePanel->setObjectName("MessagePanel");
   statusBar()->addWidget(MessagePanel, 1);
+  CoordinatesPanel = new QLabel(this);
+  CoordinatesPanel->setObjectName("CoordinatesPanel");
+  CoordinatesPanel->setMinimumWidth(120);
+  statusBar()->addWidget(CoordinatesPanel);
   Progress = new QProgressBar(this);
   Progress->setObjectName("Progress");
   Progress->setRange(0, 10);
@@ -220,9 +225,11 @@ void TMainFormQTX::BuildMenus() {
   mnSelection = menuBar()->addMenu("&Selection");
   mnSelection->setObjectName("mnSelection");
   mMakeSelection = action("&Make a Selection", "mMakeSelection");
+  mMakeSelection->setCheckable(true);
   mnSelection->addAction(mMakeSelection);
   mnImage = menuBar()->addMenu("&Image");
   mnImage->setObjectName("mnImage");
+  BuildLayerMenus();
   mnEffects = menuBar()->addMenu("Effe&cts");
   mnEffects->setObjectName("mnEffects");
   FilterMenu = menuBar()->addMenu("Fi&lters");
@@ -336,6 +343,195 @@ void TMainFormQTX::BuildToolBars() {
   });
 }
 
+// ------------------------------------------------------------- layer and selection menus
+
+void TMainFormQTX::BuildLayerMenus() {
+  auto add = [this](QMenu* menu, const QString& text, const char* name, auto fn, QKeySequence key = {}) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, fn);
+    return a;
+  };
+  // Runs a document command, then refreshes the view and the layer palette.
+  auto onDoc = [this](auto command) {
+    return [this, command] {
+      TView* v = ActiveView();
+      if (!v) return;
+      try {
+        command(*v);
+      } catch (const std::exception& e) {
+        ShowError(this, e.what());
+      }
+      AfterLayerChange(*v);
+    };
+  };
+  add(mnLayers, "&New Bitmap Layer...", "mnNewBitmapLayer", onDoc([this](TView& v) { NewBitmapLayerFromDialog(v); }),
+      QKeySequence(Qt::Key_Insert));
+  add(mnLayers, "New &Layer...", "mnNewLayer", onDoc([this](TView& v) {
+        const std::string name = ProposedLayerName(v.Doc());
+        ModifyScope scope(v.Doc().UndoRedo());
+        NewEmptyLayer(v.Doc(), name);
+      }));
+  add(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
+      onDoc([](TView& v) { LayerFromBackground(v.Doc()); }));
+  mnLayers->addSeparator();
+  add(mnLayers, "Flatten &Layer", "mnFlattenOne", onDoc([](TView& v) { FlattenLayer(v.Doc()); }));
+  add(mnLayers, "&Flatten All Layers", "mnFlatten", onDoc([](TView& v) { FlattenAll(v.Doc()); }));
+  mnLayers->addSeparator();
+  QMenu* arrange = mnLayers->addMenu("&Arrange");
+  arrange->setObjectName("mnArrange");
+  add(arrange, "&Bring to Front", "mnBringToFront", onDoc([](TView& v) { ReorderLayer(v.Doc(), TReorder::BringToFront); }));
+  add(arrange, "&Up one Level", "mnUpOneLevel", onDoc([](TView& v) { ReorderLayer(v.Doc(), TReorder::UpOneLevel); }));
+  add(arrange, "&Down one Level", "mnDownOneLevel", onDoc([](TView& v) { ReorderLayer(v.Doc(), TReorder::DownOneLevel); }));
+  add(arrange, "&Send to Back", "mnSendToBack", onDoc([](TView& v) { ReorderLayer(v.Doc(), TReorder::SendToBack); }));
+  arrange->addSeparator();
+  QAction* showHide = add(arrange, "&Hide Layer", "mnShowHide", onDoc([](TView& v) { ToggleLayerVisible(v.Doc()); }));
+  add(arrange, "D&elete", "mnDelete", onDoc([](TView& v) { DeleteSelectedLayer(v.Doc()); }),
+      QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  mSetSize = add(arrange, "&Resize as background", "mSetSize", onDoc([](TView& v) { ResizeAsBackground(v.Doc()); }));
+  mSetSize->setToolTip("Resize layer as background");
+  connect(arrange, &QMenu::aboutToShow, this, [this, arrange, showHide] {
+    TView* v = ActiveView();
+    const TBitmapLayer* sel = v ? v->Doc().Selection() : nullptr;
+    const int count = v ? v->Doc().LayerCount() : 0;
+    const int index = v ? v->Doc().IndexOf(sel) : -1;
+    const int top = count - 1 - (v && v->Doc().MaskLayer() ? 1 : 0);
+    for (QAction* a : arrange->actions()) {
+      const QString n = a->objectName();
+      if (n == "mnBringToFront" || n == "mnUpOneLevel") a->setEnabled(sel && index < top);
+      if (n == "mnSendToBack" || n == "mnDownOneLevel") a->setEnabled(sel && index > 0);
+      if (n == "mnDelete") a->setEnabled(sel != nullptr);
+    }
+    showHide->setEnabled(sel != nullptr);
+    showHide->setText(sel && !sel->Visible ? "S&how Layer" : "&Hide Layer");
+    auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
+    mSetSize->setEnabled(plus && CanResizeAsBackground(*plus));
+  });
+  connect(mnLayers, &QMenu::aboutToShow, this, [this] {
+    TView* v = ActiveView();
+    const bool e = v && !v->Doc().Background.Empty();
+    const bool sel = v && v->Doc().Selection();
+    const int n = v ? v->Doc().LayerCount() : 0;
+    for (QAction* a : mnLayers->actions()) {
+      const QString name = a->objectName();
+      if (name == "mnNewBitmapLayer" || name == "mnNewLayer" || name == "mnLayerFromBackground") a->setEnabled(e);
+      if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
+      if (name == "mnFlatten") a->setEnabled(e && n >= 1);
+    }
+  });
+
+  // Selection menu.
+  connect(mMakeSelection, &QAction::triggered, this, [this] {
+    TView* v = ActiveView();
+    if (!v) return;
+    TDocument& d = v->Doc();
+    if (d.Mode == tmSelect) {
+      v->SetSelection(nullptr);
+      d.Mode = tmMakeSelect;
+    } else {
+      d.Mode = tmSelect;
+    }
+    mMakeSelection->setChecked(d.Mode == tmMakeSelect);
+  });
+  QAction* selectAll = add(mnSelection, "Select &All", "mnSelectAll", onDoc([](TView& v) { SelectAll(v.Doc()); }),
+                           QKeySequence::SelectAll);
+  QAction* deselect = add(mnSelection, "&Deselect", "mnDeselect", onDoc([](TView& v) { Deselect(v.Doc()); }));
+  mCrop = add(mnSelection, "&Crop to Selection", "mCrop", onDoc([this](TView& v) {
+                if (!CropToSelection(v.Doc())) ShowError(this, "The selection is too small, please enlarge it.");
+                v.SetCaption();
+              }));
+  QAction* convert = add(mnSelection, "Convert to &Layer", "mnConvertToLayer", onDoc([this](TView& v) {
+                           const TBitmapLayer* sel = v.Doc().Layer(v.Doc().Selector);
+                           if (sel && SelectionTooSmall(sel->Location)) {
+                             ShowError(this, "The selection is too small, please enlarge it.");
+                             return;
+                           }
+                           CheckSizeAndConvertToLayer();
+                         }));
+  convert->setToolTip("Convert selection to layer.");
+  connect(mnSelection, &QMenu::aboutToShow, this, [this, selectAll, deselect, convert] {
+    TView* v = ActiveView();
+    if (!v) return;
+    const bool pending = v->Doc().Selector != -1;
+    mMakeSelection->setChecked(v->Doc().Mode != tmSelect);
+    mMakeSelection->setEnabled(!pending);
+    selectAll->setEnabled(!mMakeSelection->isChecked());
+    deselect->setEnabled(pending);
+    mCrop->setEnabled(pending);
+    convert->setEnabled(pending);
+  });
+
+  // Image menu: flips and quarter turns of the target.
+  auto geometry = [this, onDoc](const char* text, const char* name, void (TBitmap32::*op)()) {
+    QAction* a = mnImage->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, onDoc([this, op](TView& v) {
+              CheckSizeAndConvertToLayer();
+              ModifyScope scope(v.Doc().UndoRedo());
+              (v.Doc().TargetBitmap().*op)();
+              v.Doc().ImageWidth = v.Doc().Background.Width();
+              v.Doc().ImageHeight = v.Doc().Background.Height();
+              v.SetCaption();
+            }));
+  };
+  geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
+  geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
+  geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
+  geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
+  geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+}
+
+bool TMainFormQTX::CheckSizeAndConvertToLayer() {
+  TView* v = ActiveView();
+  if (!v) return true;
+  if (v->Doc().Selector != -1) {
+    ConvertToLayer(v->Doc());
+    OpacitySliderEnabled(true);
+    AfterLayerChange(*v);
+  }
+  return true;
+}
+
+void TMainFormQTX::NewBitmapLayerFromDialog(TView& v) {
+  const QString chosen = QFileDialog::getOpenFileName(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.toStdString();
+  TBitmap32 picture;
+  const std::string ext = UpperExt(path);
+  if (ext == ".PNG") {
+    LoadPngToBitmap32(path, picture);
+  } else if (ext == ".GIF") {
+    LoadGIF(path, picture, false);
+  } else {
+    LoadPictureFile(path, picture);
+    if (ext == ".QTX") picture.ResetAlpha();
+  }
+  ModifyScope scope(v.Doc().UndoRedo());
+  const QPointF c = v.ImageView->ViewToImageF(v.ImageView->viewport()->rect().center());
+  AddPictureLayer(v.Doc(), std::move(picture), int(c.x()), int(c.y()), false);
+}
+
+void TMainFormQTX::AfterLayerChange(TView& v) {
+  v.ViewDraw();
+  v.SetCaption();
+  UpdateLayerControls(v);
+  if (OnLayersChanged) OnLayersChanged(v);
+}
+
+void TMainFormQTX::UpdateLayerControls(TView& v) {
+  TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
+  const bool on = l && v.Doc().Selector == -1 && v.Doc().Mode == tmSelect && !ProgramState().WorkInProgress;
+  OpacitySliderEnabled(on);
+  BlendComboBox->setEnabled(on);
+  if (l) {
+    OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
+    const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
+    if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
+    if (mSetSize) mSetSize->setEnabled(CanResizeAsBackground(*l));
+  }
+}
+
 // ------------------------------------------------------------- layer controls
 
 void TMainFormQTX::OpacitySliderChange() {
@@ -413,6 +609,21 @@ QMdiSubWindow* TMainFormQTX::SubWindowOf(TView* view) const {
 TView* TMainFormQTX::NewView() {
   auto* view = new TView(GetWorkFolder());
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
+  view->OnSelectionChanged = [this](TView& v) {
+    UpdateLayerControls(v);
+    if (OnLayersChanged) OnLayersChanged(v);
+  };
+  view->OnMousePosition = [this](TView&, QPoint p, bool onImage) {
+    CoordinatesPanel->setText(onImage ? QString("(x:%1 y:%2)").arg(p.x()).arg(p.y()) : QString());
+  };
+  view->OnMakeSelectionDone = [this](TView& v) {
+    mMakeSelection->setChecked(false);
+    AfterLayerChange(v);
+  };
+  view->OnZoomChanged = [this](TView& v) { ZoomComboBox->setCurrentText(QString::number(v.Doc().Scale) + "%"); };
+  view->OnMessage = [this](const QString& text) {
+    MessagePanel->setText(text.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : text);
+  };
   QMdiSubWindow* sub = MDIArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   connect(view, &QObject::destroyed, this, [this, view] {

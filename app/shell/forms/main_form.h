@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
 
+  // A pending selection rectangle becomes a layer first; never false.
+  bool CheckSizeAndConvertToLayer();
+  // After a command changed the layers: view, caption, layer controls, palette.
+  void AfterLayerChange(TView& v);
+  void UpdateLayerControls(TView& v);
+  // The layer palette rebuilds from here (filled by the palette's host).
+  std::function<void(TView&)> OnLayersChanged;
+
   // The layer controls of the main tool bar.
   void OpacitySliderChange();
   void BlendComboBoxChange();
@@ -95,6 +104,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QMdiArea* MDIArea = nullptr;
   QProgressBar* Progress = nullptr;
   QLabel* MessagePanel = nullptr;
+  QLabel* CoordinatesPanel = nullptr;
   QToolBar* ToolBar1 = nullptr;
   QToolBar* ToolBar2 = nullptr;
   QToolBar* PlugInToolBar = nullptr;
@@ -128,6 +138,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mPasteNewLayer = nullptr;
   QAction* mPasteNewImage = nullptr;
   QAction* mMakeSelection = nullptr;
+  QAction* mCrop = nullptr;
+  QAction* mSetSize = nullptr;
   QAction* mZoomIn = nullptr;
   QAction* mZoomOut = nullptr;
   QAction* mnTestTextureTile = nullptr;
@@ -150,6 +162,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
  private:
   void BuildMenus();
+  void BuildLayerMenus();
+  void NewBitmapLayerFromDialog(TView& v);
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
   void BuildToolBars();
