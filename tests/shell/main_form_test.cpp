@@ -114,6 +114,22 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
   EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
 }
 
+TEST_F(MainFormTest, ViewCommandsSetTheZoom) {
+  TView* v = form->CreateNewImage(10, 10, 0xFF000000u);
+  form->FitInWindow();
+  EXPECT_EQ(v->Doc().Scale, 600);  // a small image is capped at 600 %
+  form->ApplyZoomText("abc");      // no digits: nothing changes
+  EXPECT_EQ(v->Doc().Scale, 600);
+  form->ApplyZoomText("5000 %");
+  EXPECT_EQ(v->Doc().Scale, 2000);
+  form->ApplyZoomText("0");
+  EXPECT_EQ(v->Doc().Scale, 1);
+  form->ApplyZoomText("37.5 %");
+  EXPECT_EQ(v->Doc().Scale, 38);  // rounded, halves to even
+  form->m100->trigger();
+  EXPECT_EQ(v->Doc().Scale, 100);
+}
+
 TEST_F(MainFormTest, OpensEachPictureFormat) {
   TBitmap32 pic = test::NoiseBitmap(6, 5, 4);
   pic.ResetAlpha();

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -181,7 +182,11 @@ void TMainFormQTX::BuildMenus() {
     }
   });
   connect(mRevert, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) OpenImage(v->Doc().FileName, true);
+    if (TView* v = ActiveView()) {
+      v->Doc().UndoRedo().SetModified(false);
+      OpenImage(v->Doc().FileName, true);
+      AfterLayerChange(*v);
+    }
   });
   connect(mExit, &QAction::triggered, this, &QWidget::close);
 
@@ -204,8 +209,7 @@ void TMainFormQTX::BuildMenus() {
         ShowError(this, e.what());
       }
       v->Doc().Mode = tmSelect;
-      v->SetCaption();
-      v->ViewDraw();
+      AfterLayerChange(*v);
     }
   });
   connect(mRedo, &QAction::triggered, this, [this] {
@@ -215,8 +219,8 @@ void TMainFormQTX::BuildMenus() {
       } catch (const std::exception& e) {
         ShowError(this, e.what());
       }
-      v->SetCaption();
-      v->ViewDraw();
+      v->Doc().Mode = tmSelect;
+      AfterLayerChange(*v);
     }
   });
 
@@ -241,6 +245,13 @@ void TMainFormQTX::BuildMenus() {
   mnTestTextureTile = action("&View Texture Tiled", "mnTestTextureTile");
   mnTestTextureTile->setCheckable(true);
   mnView->addActions({mZoomIn, mZoomOut});
+  m100 = action("Show at &Actual Size (100%)", "m100");
+  mFit = action("&Fit in Window", "mFit");
+  mAdjustW = action("Adjust &Window", "mAdjustW");
+  mnView->addActions({m100, mFit, mAdjustW});
+  connect(m100, &QAction::triggered, this, [this] { ApplyZoomText("100 %"); });
+  connect(mFit, &QAction::triggered, this, &TMainFormQTX::FitInWindow);
+  connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::AdjustWindow);
   mnView->addSeparator();
   mnView->addAction(mnTestTextureTile);
   connect(mZoomIn, &QAction::triggered, this, &TMainFormQTX::ZoomInClick);
@@ -296,6 +307,14 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar2->addActions({mZoomIn, mZoomOut});
   connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {
     if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
+  });
+  // A typed zoom: digits and '.', applied on Enter.
+  connect(ZoomComboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    ApplyZoomText(ZoomComboBox->currentText());
+    if (TView* v = ActiveView()) {
+      ZoomComboBox->setCurrentIndex(ZoomIndexOf(v->Doc().Scale, 1) - 1);
+      ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
+    }
   });
   ToolBar2->addSeparator();
   OpacityLabel = new QLabel(" Opacity ", this);
@@ -932,6 +951,53 @@ void TMainFormQTX::ZoomOutClick() {
   int index = ZoomIndexOf(v->Doc().Scale, 0);
   if (index > 1) --index;
   SetScaleFromIndex(*v, index);
+}
+
+void TMainFormQTX::ApplyZoomText(const QString& text) {
+  TView* v = ActiveView();
+  if (!v) return;
+  QString digits;
+  for (QChar c : text) {
+    if (c.isDigit() || c == '.') digits += c;
+  }
+  if (digits.isEmpty()) return;
+  const auto value = TryStrToFloat(digits.toStdString());
+  if (!value) return;
+  const int scale = static_cast<int>(Clamp<int64_t>(Round(*value), 1, 2000));
+  v->SetScale(scale);
+  v->UpdateFrame();
+  ZoomComboBox->setCurrentText(QString::number(scale) + " %");
+}
+
+void TMainFormQTX::FitInWindow() {
+  TView* v = ActiveView();
+  if (!v) return;
+  QMdiSubWindow* sub = SubWindowOf(v);
+  if (sub && !sub->isMaximized() && !sub->isMinimized()) {
+    const QSize area = MDIArea->viewport()->size();
+    sub->setGeometry(0, 0, area.width() - 4, area.height() - 4);
+  }
+  const QSize client = v->ImageView->size();
+  const TBitmap32& b = v->Doc().Background;
+  if (b.Empty()) return;
+  const int64_t zx = std::min<int64_t>(Trunc((client.width() - 25) * 100.0 / b.Width()), 600);
+  const int64_t zy = std::min<int64_t>(Trunc((client.height() - 25) * 100.0 / b.Height()), 600);
+  ApplyZoomText(QString::number(std::min(zx, zy)) + " %");
+}
+
+void TMainFormQTX::AdjustWindow() {
+  TView* v = ActiveView();
+  QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr;
+  if (!sub || sub->isMaximized() || sub->isMinimized()) return;
+  const TDocument& d = v->Doc();
+  const QSize frame = sub->size() - v->ImageView->size();
+  const int w = int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width();
+  const int h = int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height();
+  sub->resize(w, h);
+  v->InitSize = true;
+  const QSize area = MDIArea->viewport()->size();
+  if (sub->width() > area.width() || sub->height() > area.height())
+    sub->setGeometry(0, 0, std::min(sub->width(), area.width() - 4), std::min(sub->height(), area.height() - 4));
 }
 
 void TMainFormQTX::OnActiveViewChanged() {

@@ -87,6 +87,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void ZoomInClick();
   void ZoomOutClick();
   void SetScaleFromIndex(TView& view, int index);
+  // The zoom box's text applied: its digits, 1 to 2000 per cent.
+  void ApplyZoomText(const QString& text);
+  // "Fit in Window" and "Adjust Window".
+  void FitInWindow();
+  void AdjustWindow();
 
   // The idle handler: applies the idle rules to the menus and actions.
   void AppEventsIdle();
@@ -142,6 +147,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mSetSize = nullptr;
   QAction* mZoomIn = nullptr;
   QAction* mZoomOut = nullptr;
+  QAction* m100 = nullptr;
+  QAction* mFit = nullptr;
+  QAction* mAdjustW = nullptr;
   QAction* mnTestTextureTile = nullptr;
   QAction* mnWindowList = nullptr;
   QAction* tbbTextLayer = nullptr;
