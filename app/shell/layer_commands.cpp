@@ -30,6 +30,21 @@ TBitmapLayer* PendingSelection(TDocument& doc) {
 
 void UndoPoint(TDocument& doc) { ModifyScope scope(doc.UndoRedo()); }
 
+// The first steps of converting, cutting and copying: a too-small rectangle
+// is widened, an undo point taken and the rectangle clamped into the image.
+// Gives the pixel rectangle and the background's part inside it.
+TBitmap32 TakeSelectionPart(TDocument& doc, TBitmapLayer& sel, bool forConvert, TRect& p) {
+  if (SelectionTooSmall(sel.Location)) {
+    sel.Location.Right += 5;
+    sel.Location.Bottom += 5;
+  }
+  UndoPoint(doc);
+  if (forConvert) doc.Selector = -1;
+  sel.Location = ClampSelection(sel.Location, doc.Background.Width(), doc.Background.Height(), forConvert);
+  p = IntersectRect(SelectionPixelRect(sel.Location), doc.Background.BoundsRect());
+  return CopyPart(doc.Background, p);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- layers
@@ -287,15 +302,8 @@ bool CropToSelection(TDocument& doc) {
 void ConvertToLayer(TDocument& doc) {
   TBitmapLayer* sel = PendingSelection(doc);
   if (!sel) return;
-  if (SelectionTooSmall(sel->Location)) {
-    sel->Location.Right += 5;
-    sel->Location.Bottom += 5;
-  }
-  UndoPoint(doc);
-  doc.Selector = -1;
-  sel->Location = ClampSelection(sel->Location, doc.Background.Width(), doc.Background.Height(), true);
-  const TRect p = IntersectRect(SelectionPixelRect(sel->Location), doc.Background.BoundsRect());
-  TBitmap32 part = CopyPart(doc.Background, p);
+  TRect p;
+  TBitmap32 part = TakeSelectionPart(doc, *sel, true, p);
   sel->Bitmap.SwapPixels(part);
   sel->Bitmap.Resampler = TLinearResampler();
   sel->Bitmap.DrawMode = dmCustom;
@@ -308,14 +316,8 @@ void ConvertToLayer(TDocument& doc) {
 void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit) {
   TBitmapLayer* sel = PendingSelection(doc);
   if (!sel) return;
-  if (SelectionTooSmall(sel->Location)) {
-    sel->Location.Right += 5;
-    sel->Location.Bottom += 5;
-  }
-  UndoPoint(doc);
-  sel->Location = ClampSelection(sel->Location, doc.Background.Width(), doc.Background.Height(), false);
-  const TRect p = IntersectRect(SelectionPixelRect(sel->Location), doc.Background.BoundsRect());
-  TBitmap32 part = CopyPart(doc.Background, p);
+  TRect p;
+  TBitmap32 part = TakeSelectionPart(doc, *sel, false, p);
   bit.SwapPixels(part);
   if (cut) {
     doc.Background.FillRectS(p, 0);

@@ -201,28 +201,22 @@ void TMainFormQTX::BuildMenus() {
   mnEdit->addActions({mUndo, mRedo});
   mnEdit->addSeparator();
   mnEdit->addActions({mCut, mCopy, mPasteNewLayer, mPasteNewImage});
-  connect(mUndo, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) {
+  // Undo and redo put the document back into select mode and refresh it.
+  auto step = [this](void (TUndoRedoState::*move)()) {
+    return [this, move] {
+      TView* v = ActiveView();
+      if (!v) return;
       try {
-        v->Doc().UndoRedo().Undo();
+        (v->Doc().UndoRedo().*move)();
       } catch (const std::exception& e) {
         ShowError(this, e.what());
       }
       v->Doc().Mode = tmSelect;
       AfterLayerChange(*v);
-    }
-  });
-  connect(mRedo, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) {
-      try {
-        v->Doc().UndoRedo().Redo();
-      } catch (const std::exception& e) {
-        ShowError(this, e.what());
-      }
-      v->Doc().Mode = tmSelect;
-      AfterLayerChange(*v);
-    }
-  });
+    };
+  };
+  connect(mUndo, &QAction::triggered, this, step(&TUndoRedoState::Undo));
+  connect(mRedo, &QAction::triggered, this, step(&TUndoRedoState::Redo));
 
   mnLayers = menuBar()->addMenu("&Layers");
   mnLayers->setObjectName("mnLayers");
