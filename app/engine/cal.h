@@ -16,10 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/engine_host.h"
 #include "engine/gradient_style.h"
+#include "document/gradient_fill_model.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {
@@ -144,6 +146,94 @@ class TCal {
   // Leaves its result in `Prima`; progress step only.
   void MakeSeamlessEx(int32_t AmountX, int32_t AmountY, bool FlagX, bool FlagY);
   void Seamless4Square();
+
+  // ---------------------------------------------------------------- geometry (geometry.cpp)
+  // No frame: wrap-around shift of src by (Dx, Dy) into dst (nullptr or src: in place).
+  void RollEx(TBitmap32& src, TBitmap32* dst, int32_t Dx, int32_t Dy);
+  // No frame: Kx x Ky tiles of src in dst, resampled to vw x vh (0: dst's size).
+  void Spread(const TBitmap32& src, TBitmap32& dst, int32_t Kx, int32_t Ky, int32_t vw, int32_t vh);
+  // Wrap-around shifts: Amount > 0 moves left (up); 0 counts as 1; larger
+  // than the image shifts by the remainder.
+  void ScrollLR(int32_t Amount);
+  void ScrollUD(int32_t Amount);
+  // Mirrors; every alpha becomes 255.
+  void MirrorLR();
+  void MirrorUD();
+  // No frame: a quarter turn clockwise of bmp (through `tBufr`).
+  void Rot90(TBitmap32& bmp);
+  void Rotate90();
+  // Rotation about (W/2, H/2) with wrap-around sampling; the size is kept.
+  void RotateAngle(int32_t Angle);
+  // A rotation that keeps a square tile tileable; a non-square image gets a
+  // message and nothing else. Runs a nested RotateAngle frame.
+  void RotateSeamless(int32_t Angle);
+  void Crop(int32_t aX, int32_t aY, int32_t zX, int32_t zY);
+  // No frame: the displacement arrays from map's brightness, row stride `bmap`'s width.
+  void MakeDeformation(std::vector<int32_t>& XRay, std::vector<int32_t>& YRay, int32_t Smoothness,
+                       const TBitmap32& map);
+
+  // ---------------------------------------------------------------- warps (warps.cpp)
+  // Both sine waves first show `bmap` in `Prima`, in a batch too.
+  void SineWaveUD(float Amount, int32_t Lenth, bool ckbxPeaks, bool ckbxWrap);
+  void SineWaveLR(float Amount, int32_t Lenth, bool ckbxPeaks, bool ckbxWrap);
+  void SineWaveBoth(float UDPk, int32_t UDHgt, float LRPk, int32_t LRHgt);
+  // Draws two MainRandom numbers per pixel.
+  void SineWaveBothRnd(float UDPk, int32_t UDHgt, float LRPk, int32_t LRHgt);
+  void Twist(int32_t Amount);
+  void FishEye(float Amount);
+  // Asks first when `Prima` is not 256 x 256; Cancel does nothing at all.
+  void Circular();
+  void Astroid(int32_t Amount);
+
+  // ---------------------------------------------------------------- mosaics and patterns (mosaics.cpp)
+  void ConcRects(int32_t Amount);
+  // Nothing at all (no frame) for Amount below 2.
+  void Mosaic(int32_t Amount);
+  // Nothing at all for Amount below 2 or above half the width or height.
+  void CircleMosaic(int32_t Amount);
+  void CycloidMosaic(int32_t Amount);
+  void GradientBars(int32_t Amount);
+  void Buttonize(int32_t Amount, TColor PenColor, TColor BrushColor);
+  void Rainbow(int32_t Width, int32_t Height);
+  // The formula pattern into `GradBmp` (formula_patterns.cpp); no frame of its
+  // own, one progress step (its edge smoothing). Cl0, Cl1 carry TColor values.
+  void DrawFractac(int32_t Width, int32_t Height, const std::string& Map, TColor32 Cl0, TColor32 Cl1, int32_t Value,
+                   int32_t Stripes, int32_t Z);
+
+  // ---------------------------------------------------------------- gradients (gradients.cpp)
+  // The style with ordinal Index (0..54); anything else gives gsVertical.
+  static TGradientStyle SetGradientStyle(int Index);
+  // A two-colour gradient into `GradBmp` at Width x Height (drawn at least
+  // 100 x 100 and resampled), shown in `imGrad`; pasted into the image when
+  // `Gradrawn`. No cursor and no progress step of its own.
+  void DrawGradient(int Width, int Height, TColor GBeginColor, TColor GEndColor, int GStartAngle,
+                    TGradientStyle GGradientStyle);
+  // Internal: FGradientStyle over the whole of `GradBmp` at its current size.
+  void RenderGradient();
+  // `GradBmp` (MergeBuffer: `buf`) blended into `bmap` at Amount percent;
+  // nothing at all before a gradient (a buffer) exists.
+  void MergeGradient(int Amount);
+  void MergeBuffer(int Amount);
+  // The gradient control that makes the patterns of styles gsRadialC .. gsButterfly2.
+  gradient_fill::TGradient Gradient;
+
+  // ---------------------------------------------------------------- multi-stop gradients (multi_stop_gradients.cpp)
+  // The gradient preset `Map` (looked up in the parameters dialog's list and
+  // decoded into its gradient editor) in stripes; only the style's ordinal
+  // 0..5 counts, as the layout. Stripes held to 1..30.
+  void DrawGradient32(int Width, int Height, const std::string& Map, int Stripes, TGradientStyle GradientStyle);
+  // The same from four stops; the colours are TColor values made opaque.
+  void SetDrawGradient32(int Width, int Height, int Stripes, TColor32 Cl0, TColor32 Cl1, TColor32 Cl2, TColor32 Cl3,
+                         float Pos0, float Pos1, float Pos2, float Pos3, TGradientStyle GradientStyle);
+  // Internal: the working gradient into `GradBmp` at its current size.
+  void DrawMultiStop(int Stripes, uint8_t Layout);
+  // Internal: repeats the top-left cell of `GradBmp`.
+  void TileStripes(int CellWidth, int CellHeight, int Count);
+  // The gsLoad picture: the image source or the file the MAP record names.
+  bool GetFile();
+  void GradLoad();
+  // The default picture "Gradient.jpg" of the texture folder.
+  void GradInit();
 
   // ---------------------------------------------------------------- the operation frame
   // How much of the frame an operation runs: the busy cursor (outside a

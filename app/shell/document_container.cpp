@@ -54,7 +54,6 @@ struct TSaveGuard {
     Doc.Selector = Selector;
     if (Selected) Selected->Bitmap.MasterAlpha = MasterAlpha;
     Doc.SetSelection(Selected);
-    Progress().Complete();
   }
 };
 
@@ -120,13 +119,19 @@ std::string EncodeContainer(TDocument& doc) {
   return w.Take();
 }
 
+// Undo snapshots leave the progress bar alone: they come with every command
+// and must not hold it up.
 void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   try {
     WriteFileAtomic(file, EncodeContainer(doc));
   } catch (const std::exception&) {
+    if (!undoMode) Progress().Complete();
     throw ESaveError(file);
   }
-  if (!undoMode) doc.FileName = file.string();
+  if (!undoMode) {
+    doc.FileName = file.string();
+    Progress().Complete();
+  }
 }
 
 namespace {
@@ -238,19 +243,13 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   TLoadResult result;
   try {
     result = DecodeContainer(ReadFileBytes(file), doc);
-  } catch (const EStreamError&) {
-    Progress().Complete();
-    throw ELoadError(file);
-  } catch (const EFileError&) {
-    Progress().Complete();
-    throw ELoadError(file);
-  } catch (const EBitmapSizeError&) {
-    Progress().Complete();
+  } catch (const std::exception&) {
+    if (!undoMode) Progress().Complete();
     throw ELoadError(file);
   }
   if (result == TLoadResult::Loaded && !undoMode) doc.FileName = file.string();
   Progress().StepIt();
-  Progress().Complete();
+  if (!undoMode) Progress().Complete();
   return result;
 }
 

@@ -3,12 +3,15 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "ini/ini_file.h"
+#include "numerics/numerics.h"
 
 namespace qtx {
 
@@ -159,6 +162,347 @@ bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentC
 bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour) {
   const std::string bytes = ReadFileBytes(file);
   return DecodeGifAs(bytes, bitmap, transparentColour, "\"" + file.string() + "\"");
+}
+
+}  // namespace qtx
+
+// --- writing ---
+
+namespace qtx {
+
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+struct THistEntry {
+  uint32_t Rgb;
+  uint32_t Count;
+};
+
+int Channel(uint32_t rgb, int ch) { return int((rgb >> (16 - 8 * ch)) & 0xFF); }
+
+std::vector<TColor32> WebPalette() {
+  std::vector<TColor32> p;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p.push_back(Color32(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
+  return p;
+}
+
+std::vector<TColor32> HalftonePalette() {
+  std::vector<TColor32> p = WebPalette();
+  for (int k = 1; k < 40; ++k) {
+    if (k % 8 == 0) continue;
+    const auto v = uint8_t(Round(k * 51 / 8.0));
+    p.push_back(Gray32(v));
+  }
+  return p;
+}
+
+// Median cut of the histogram into at most maxColours boxes.
+std::vector<TColor32> MedianCut(std::vector<THistEntry> hist, size_t maxColours) {
+  struct TBox {
+    size_t Begin, End;
+  };
+  const auto range = [&](const TBox& b, int ch) {
+    int lo = 255, hi = 0;
+    for (size_t i = b.Begin; i < b.End; ++i) {
+      const int v = Channel(hist[i].Rgb, ch);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    return hi - lo;
+  };
+  std::vector<TBox> boxes{{0, hist.size()}};
+  while (boxes.size() < maxColours) {
+    int best = -1, bestCh = 0, bestRange = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].End - boxes[i].Begin < 2) continue;
+      for (int ch = 0; ch < 3; ++ch) {
+        const int r = range(boxes[i], ch);
+        if (r > bestRange) {
+          best = int(i);
+          bestCh = ch;
+          bestRange = r;
+        }
+      }
+    }
+    if (best < 0) break;
+    TBox box = boxes[size_t(best)];
+    std::sort(hist.begin() + ptrdiff_t(box.Begin), hist.begin() + ptrdiff_t(box.End),
+              [bestCh](const THistEntry& a, const THistEntry& b) {
+                const int va = Channel(a.Rgb, bestCh), vb = Channel(b.Rgb, bestCh);
+                return va != vb ? va < vb : a.Rgb < b.Rgb;
+              });
+    uint64_t total = 0;
+    for (size_t i = box.Begin; i < box.End; ++i) total += hist[i].Count;
+    // The first entry at which half of the box's pixels are reached ends the lower half.
+    uint64_t acc = 0;
+    size_t cut = box.Begin + 1;
+    for (size_t i = box.Begin; i < box.End; ++i) {
+      acc += hist[i].Count;
+      if (2 * acc >= total) {
+        cut = i + 1;
+        break;
+      }
+    }
+    cut = std::clamp(cut, box.Begin + 1, box.End - 1);
+    boxes[size_t(best)] = TBox{box.Begin, cut};
+    boxes.insert(boxes.begin() + best + 1, TBox{cut, box.End});
+  }
+  std::vector<TColor32> palette;
+  for (const TBox& b : boxes) {
+    uint64_t sum[3] = {0, 0, 0}, n = 0;
+    for (size_t i = b.Begin; i < b.End; ++i) {
+      for (int ch = 0; ch < 3; ++ch) sum[ch] += uint64_t(Channel(hist[i].Rgb, ch)) * hist[i].Count;
+      n += hist[i].Count;
+    }
+    uint8_t c[3];
+    for (int ch = 0; ch < 3; ++ch) c[ch] = uint8_t(Round(double(sum[ch]) / double(std::max<uint64_t>(n, 1))));
+    palette.push_back(Color32(c[0], c[1], c[2]));
+  }
+  return palette;
+}
+
+std::vector<TColor32> OptimizedPalette(const TBitmap32& bitmap, const TGifWriteOptions& options, size_t maxColours) {
+  std::vector<uint32_t> all;
+  all.reserve(size_t(bitmap.Width()) * size_t(bitmap.Height()));
+  const uint32_t key = options.TransparentColour & kRgbMask;
+  for (int i = 0; i < bitmap.Width() * bitmap.Height(); ++i) {
+    const uint32_t rgb = bitmap.Bits()[i] & kRgbMask;
+    if (options.Transparent && rgb == key) continue;
+    all.push_back(rgb);
+  }
+  std::sort(all.begin(), all.end());
+  std::vector<THistEntry> hist;
+  for (const uint32_t c : all) {
+    if (!hist.empty() && hist.back().Rgb == c)
+      ++hist.back().Count;
+    else
+      hist.push_back({c, 1});
+  }
+  if (hist.empty()) return {};
+  if (hist.size() <= maxColours) {
+    std::vector<TColor32> p;
+    for (const auto& h : hist) p.push_back(h.Rgb | 0xFF000000u);
+    return p;
+  }
+  return MedianCut(std::move(hist), maxColours);
+}
+
+// Nearest palette entry by squared distance, lowest index on ties, with a
+// small direct-mapped cache.
+class TNearest {
+ public:
+  explicit TNearest(const std::vector<TColor32>& palette) : FPalette(palette), FCache(1 << 16, kEmpty) {}
+  int Find(int r, int g, int b) {
+    const uint32_t rgb = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    const uint32_t slot = ((rgb * 2654435761u) >> 16) & 0xFFFF;
+    if ((FCache[slot] & kRgbMask) == rgb && FCache[slot] != kEmpty) return int(FCache[slot] >> 24);
+    int best = 0;
+    int bestD = INT32_MAX;
+    for (size_t i = 0; i < FPalette.size(); ++i) {
+      const int dr = r - RedComponent(FPalette[i]), dg = g - GreenComponent(FPalette[i]),
+                db = b - BlueComponent(FPalette[i]);
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestD) {
+        bestD = d;
+        best = int(i);
+      }
+    }
+    FCache[slot] = (uint32_t(best) << 24) | rgb;
+    return best;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // index 255 of white is refilled on need
+  const std::vector<TColor32>& FPalette;
+  std::vector<uint32_t> FCache;
+};
+
+struct TTap {
+  int Dx, Dy, Weight;
+};
+
+}  // namespace
+
+TGifIndexedPicture QuantizeForGif(const TBitmap32& bitmap, const TGifWriteOptions& options) {
+  if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as GIF");
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const uint32_t key = options.TransparentColour & kRgbMask;
+  const size_t maxColours = options.Transparent ? 255 : 256;
+
+  std::vector<TColor32> palette;
+  switch (options.Palette) {
+    case TGifPalette::Optimized:
+      palette = OptimizedPalette(bitmap, options, maxColours);
+      break;
+    case TGifPalette::Web:
+      palette = WebPalette();
+      break;
+    case TGifPalette::Halftone:
+      palette = HalftonePalette();
+      break;
+  }
+  if (palette.empty()) palette.push_back(clBlack32);  // every pixel is transparent
+
+  static const TTap kFloyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+  static const TTap kStevenson[] = {{2, 0, 32}, {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30}, {3, 1, 16}, {-2, 2, 12},
+                                    {0, 2, 26}, {2, 2, 12},  {-3, 3, 5},  {-1, 3, 12}, {1, 3, 12}, {3, 3, 5}};
+  const TTap* taps = nullptr;
+  size_t tapCount = 0;
+  int divisor = 1;
+  if (options.Dither == TGifDither::FloydSteinberg) {
+    taps = kFloyd;
+    tapCount = std::size(kFloyd);
+    divisor = 16;
+  } else if (options.Dither == TGifDither::StevensonArce) {
+    taps = kStevenson;
+    tapCount = std::size(kStevenson);
+    divisor = 200;
+  }
+
+  // Weighted errors of the current row and the three below, 3 pixels of margin each side.
+  constexpr int kMargin = 3, kRows = 4;
+  const size_t stride = size_t(w + 2 * kMargin) * 3;
+  std::vector<int32_t> err(taps ? stride * kRows : 0, 0);
+  const auto errAt = [&](int y, int x) { return err.data() + size_t(y % kRows) * stride + size_t(x + kMargin) * 3; };
+  // Rounds a weighted error sum to whole channel steps (halves away from zero).
+  const auto settle = [divisor](int32_t acc) {
+    return acc >= 0 ? (acc + divisor / 2) / divisor : -((-acc + divisor / 2) / divisor);
+  };
+
+  TGifIndexedPicture out;
+  out.Width = w;
+  out.Height = h;
+  out.Indices.resize(size_t(w) * size_t(h));
+  const int transparentEntry = options.Transparent ? int(palette.size()) : -1;
+  TNearest nearest(palette);
+  std::vector<bool> used(palette.size() + 1, false);
+
+  for (int y = 0; y < h; ++y) {
+    const TColor32* src = bitmap.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      uint8_t& index = out.Indices[size_t(y) * size_t(w) + size_t(x)];
+      const uint32_t rgb = src[x] & kRgbMask;
+      if (options.Transparent && rgb == key) {
+        index = uint8_t(transparentEntry);
+        used[size_t(transparentEntry)] = true;
+        continue;
+      }
+      int c[3] = {RedComponent(src[x]), GreenComponent(src[x]), BlueComponent(src[x])};
+      if (taps) {
+        const int32_t* e = errAt(y, x);
+        for (int ch = 0; ch < 3; ++ch) c[ch] = std::clamp(c[ch] + settle(e[ch]), 0, 255);
+      }
+      const int i = nearest.Find(c[0], c[1], c[2]);
+      index = uint8_t(i);
+      used[size_t(i)] = true;
+      if (taps) {
+        const TColor32 p = palette[size_t(i)];
+        const int d[3] = {c[0] - RedComponent(p), c[1] - GreenComponent(p), c[2] - BlueComponent(p)};
+        for (size_t t = 0; t < tapCount; ++t) {
+          const int tx = x + taps[t].Dx, ty = y + taps[t].Dy;
+          if (tx < 0 || tx >= w || ty >= h) continue;
+          int32_t* e = errAt(ty, tx);
+          for (int ch = 0; ch < 3; ++ch) e[ch] += d[ch] * taps[t].Weight;
+        }
+      }
+    }
+    if (taps) std::fill_n(errAt(y, -kMargin), stride, 0);  // this row's slot becomes row y + 4
+  }
+
+  // Only the entries used are kept, in palette order.
+  std::vector<int> remap(used.size(), -1);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    if (!used[i]) continue;
+    remap[i] = int(out.Palette.size());
+    out.Palette.push_back(palette[i] | 0xFF000000u);
+  }
+  if (transparentEntry >= 0 && used[size_t(transparentEntry)]) {
+    remap[size_t(transparentEntry)] = int(out.Palette.size());
+    out.TransparentIndex = int(out.Palette.size());
+    out.Palette.push_back(key | 0xFF000000u);
+  }
+  for (uint8_t& index : out.Indices) index = uint8_t(remap[index]);
+  return out;
+}
+
+namespace {
+
+struct TGifSink {
+  std::string* Out;
+};
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
+  auto* sink = static_cast<TGifSink*>(gif->UserData);
+  if (length <= 0) return 0;
+  try {
+    sink->Out->append(reinterpret_cast<const char*>(data), size_t(length));
+  } catch (...) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string EncodeGif(const TBitmap32& bitmap, const TGifWriteOptions& options) {
+  if (bitmap.Width() > 65535 || bitmap.Height() > 65535)
+    throw EPictureError("A picture of more than 65535 pixels a side cannot be saved as GIF");
+  const TGifIndexedPicture pic = QuantizeForGif(bitmap, options);
+
+  int tableSize = 2;
+  while (tableSize < int(pic.Palette.size())) tableSize *= 2;
+  std::vector<GifColorType> colours(size_t(tableSize), GifColorType{0, 0, 0});
+  for (size_t i = 0; i < pic.Palette.size(); ++i)
+    colours[i] = GifColorType{RedComponent(pic.Palette[i]), GreenComponent(pic.Palette[i]),
+                              BlueComponent(pic.Palette[i])};
+
+  std::string out;
+  TGifSink sink{&out};
+  int error = 0;
+  GifFileType* gif = EGifOpen(&sink, GifWrite, &error);
+  if (!gif) throw EPictureError("The picture could not be encoded as GIF (" + GifText(error) + ")");
+  struct TGuard {
+    GifFileType* Gif;
+    ~TGuard() {
+      if (Gif) {
+        int ignored = 0;
+        EGifCloseFile(Gif, &ignored);
+      }
+    }
+  } guard{gif};
+  const auto fail = [&] { return EPictureError("The picture could not be encoded as GIF (" + GifText(gif->Error) + ")"); };
+
+  ColorMapObject* map = GifMakeMapObject(tableSize, colours.data());
+  if (!map) throw EPictureError("The picture could not be encoded as GIF (no colour table)");
+  if (pic.TransparentIndex >= 0) EGifSetGifVersion(gif, true);
+  const int screenResult = EGifPutScreenDesc(gif, pic.Width, pic.Height, 8, 0, map);
+  GifFreeMapObject(map);
+  if (screenResult == GIF_ERROR) throw fail();
+
+  if (pic.TransparentIndex >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = 0;
+    gcb.TransparentColor = pic.TransparentIndex;
+    GifByteType ext[4];
+    const size_t len = EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext) == GIF_ERROR) throw fail();
+  }
+  if (EGifPutImageDesc(gif, 0, 0, pic.Width, pic.Height, false, nullptr) == GIF_ERROR) throw fail();
+  std::vector<GifPixelType> line(size_t(pic.Width));
+  for (int y = 0; y < pic.Height; ++y) {
+    std::copy_n(pic.Indices.data() + size_t(y) * size_t(pic.Width), pic.Width, line.data());
+    if (EGifPutLine(gif, line.data(), pic.Width) == GIF_ERROR) throw fail();
+  }
+  GifFileType* closing = guard.Gif;
+  guard.Gif = nullptr;
+  if (EGifCloseFile(closing, &error) == GIF_ERROR)
+    throw EPictureError("The picture could not be encoded as GIF (" + GifText(error) + ")");
+  return out;
 }
 
 }  // namespace qtx

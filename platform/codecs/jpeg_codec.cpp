@@ -106,7 +106,7 @@ void SinkTerm(j_compress_ptr cinfo) {
 }
 
 bool JpegCompress(jpeg_compress_struct* cinfo, TJpegError* err, TJpegSink* sink, const TBitmap32* bitmap,
-                  int quality, JSAMPLE* row) {
+                  int quality, bool progressive, bool grayscale, JSAMPLE* row) {
   if (setjmp(err->Jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->dest = &sink->Pub;
@@ -116,6 +116,8 @@ bool JpegCompress(jpeg_compress_struct* cinfo, TJpegError* err, TJpegSink* sink,
   cinfo->in_color_space = JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, quality, TRUE);
+  if (grayscale) jpeg_set_colorspace(cinfo, JCS_GRAYSCALE);
+  if (progressive) jpeg_simple_progression(cinfo);
   jpeg_start_compress(cinfo, TRUE);
   while (cinfo->next_scanline < cinfo->image_height) {
     const TColor32* src = bitmap->ScanLine(int(cinfo->next_scanline));
@@ -241,7 +243,9 @@ void DecodeJpegAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
 
 }  // namespace
 
-std::string EncodeJpeg(const TBitmap32& bitmap, int quality) {
+std::string EncodeJpeg(const TBitmap32& bitmap, int quality) { return EncodeJpeg(bitmap, quality, false, false); }
+
+std::string EncodeJpeg(const TBitmap32& bitmap, int quality, bool progressive, bool grayscale) {
   if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as JPEG");
   std::string out;
   std::vector<JSAMPLE> row(size_t(bitmap.Width()) * 3);
@@ -259,7 +263,8 @@ std::string EncodeJpeg(const TBitmap32& bitmap, int quality) {
     jpeg_compress_struct& Info;
     ~TGuard() { jpeg_destroy_compress(&Info); }
   } guard{cinfo};
-  if (!JpegCompress(&cinfo, &err, sink.get(), &bitmap, std::clamp(quality, 1, 100), row.data()))
+  if (!JpegCompress(&cinfo, &err, sink.get(), &bitmap, std::clamp(quality, 1, 100), progressive, grayscale,
+                    row.data()))
     throw EPictureError(std::string("The picture could not be encoded as JPEG (") + err.Message + ")");
   return out;
 }

@@ -21,6 +21,10 @@ namespace qtx {
 // The bitmap as a complete JFIF file; quality 1..100 (clamped).
 // Throws EPictureError for an empty bitmap.
 std::string EncodeJpeg(const TBitmap32& bitmap, int quality);
+// The same with the export options: progressive encoding (a multi-scan file
+// of the library's standard scan script) and grey-scale encoding (one
+// component, grey made by the library from red, green and blue).
+std::string EncodeJpeg(const TBitmap32& bitmap, int quality, bool progressive, bool grayscale);
 
 // Decodes a JPEG file held in memory into bitmap. Throws EPictureError.
 void DecodeJpeg(std::string_view bytes, TBitmap32& bitmap);

@@ -104,6 +104,7 @@ bool TImageView::viewportEvent(QEvent* e) {
 void TImageView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   UpdateScrollBars();
+  emit Scrolled();  // the image may have moved: overlays follow
 }
 
 void TImageView::scrollContentsBy(int, int) {

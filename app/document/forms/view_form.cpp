@@ -168,6 +168,7 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
   if (ProgramState().WorkInProgress) return;
   const QPointF pos = e->position();
   const bool left = e->button() == Qt::LeftButton;
+  UpdateFrame();  // hit-test against where the layer is now
   if (d.Mode == tmSelect && left) {
     // A press on the frame of the selected layer moves or resizes it.
     FDrag = FrameHit(pos);

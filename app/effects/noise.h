@@ -1,0 +1,99 @@
+// Noise primitives and small arithmetic helpers of the procedural effects.
+//
+// Gradient (Perlin) noise in one, two and three dimensions over shared
+// lattice tables, two turbulence sums, a sparse-convolution noise over an
+// impulse table, a nearest-feature-point distance, the fractal sum of the
+// Brownian Motion effect, and the helpers the colour and texture filters
+// share (bias, gain, smooth step, colour mixing, bilinear interpolation).
+// The tables are program-wide: the gallery rebuilds them through
+// ReseedPerlinNoise whenever it reseeds the filters' generator, so every
+// effect of one run sees the same noise. Values are single precision; each
+// step is stored back as a float.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gr32/color32.h"
+
+namespace qtx {
+
+constexpr int PerlinSize = 256;
+constexpr int PerlinMask = 255;
+constexpr int PerlinOffset = 4096;
+constexpr int ImpulseTableSize = 256;
+constexpr int ImpulseMask = 255;
+constexpr int SparseDivisor = 3;
+constexpr int CatRomSampleRate = 100;
+constexpr int CatRomEntries = 401;
+constexpr int DefaultImpulseSeed = 665;
+
+constexpr int kPerlinTableLength = 2 * PerlinSize + 2;
+
+struct TPerlinTables {
+  std::array<int32_t, kPerlinTableLength> Perm{};
+  std::array<float, kPerlinTableLength> G1{};
+  std::array<std::array<float, 2>, kPerlinTableLength> G2{};
+  std::array<std::array<float, 3>, kPerlinTableLength> G3{};
+  bool Ready = false;
+};
+
+// The unit's tables, read only outside the builders below.
+const TPerlinTables& PerlinTables();
+const std::array<float, 4 * ImpulseTableSize>& ImpulseTable();
+const std::array<float, CatRomEntries>& CatRomTable();
+bool ImpulseTableBuilt();
+extern const std::array<uint8_t, 256> SparsePerm;
+
+// Enters the per-cell seeds of the cellular noises; the gallery sets it to
+// RandomInt(50) before each ReseedPerlinNoise.
+int32_t& NoiseOffset();
+
+// Builds the Perlin tables from the filters' generator.
+void PerlinNoise();
+// PerlinNoise, then InitImpulseTable(RandomInt(665)).
+void ReseedPerlinNoise();
+// Seeds the filters' generator with Seed and fills the impulse and spline tables.
+void InitImpulseTable(int32_t Seed);
+// Back to the program-start state (no tables built); for tests.
+void ResetNoiseTables();
+
+float Noise1(float X);
+float Noise2(float X, float Y);
+float Noise3(float X, float Y, float Z);
+// Sum of |Noise2| over octaves F = 1, 2, 4, ... while F < Octaves (at least one).
+float Turbulence2(float X, float Y, float Octaves);
+float Turbulence3(float X, float Y, float Z, float Octaves);
+// The CatRom spline of a squared distance: 1 at 0, 0 from 4 on.
+float CatRomLookup(float Q);
+float SparseNoise2(float X, float Y);
+// Coefficients[0] x the distance to the nearest feature point (reseeds the
+// filters' generator once per cell it checks).
+float CellularBasis(float X, float Y, const std::vector<float>& Coefficients);
+float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::vector<float>& Coefficients);
+float FractalSum(uint8_t Kind, float X, float Y, float Octaves, float Lacunarity, const std::vector<float>& Exponents,
+                 float Distortion, const std::vector<float>& Coefficients);
+// Trunc(Octaves) + 1 exponents F^-H for F = 1, L, L^2, ...
+std::vector<float> MakeFractalExponents(float H, float Lacunarity, float Octaves);
+
+// ---------------------------------------------------------------- helpers
+
+int32_t ModInt(int32_t A, int32_t B);
+float ModFloat(float A, float B);
+int32_t FloorInt(float X);
+float SCurve(float T);
+float Lerp(float T, float A, float B);
+float Triangle(float X);
+float Bias(float A, float B);
+float Gain(float A, float B);
+float SmoothStep(float Lower, float Upper, float X);
+int32_t LerpChannel(float T, int32_t A, int32_t B);
+// Per channel, alpha included, LerpChannel of the two colours (T in 0..1).
+TColor32 MixColors(float T, TColor32 C1, TColor32 C2);
+// Red, green and blue the larger (smaller) of the two; alpha of B.
+TColor32 MaxRGB(TColor32 A, TColor32 B);
+TColor32 MinRGB(TColor32 A, TColor32 B);
+TColor32 BilinearInterpolate(float XW, float YW, TColor32 NW, TColor32 NE, TColor32 SW, TColor32 SE);
+
+}  // namespace qtx

@@ -1,0 +1,82 @@
+#include "effects/sketch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "effects/effect_conventions.h"
+#include "effects/effect_services.h"
+#include "effects/gaussian_blur.h"
+#include "engine/pixel_walk.h"
+#include "numerics/numerics.h"
+#include "progress/progress.h"
+
+namespace qtx {
+
+void DesaturateBitmap(TBitmap32& Bitmap) {
+  ForEachPixel(Bitmap, [](TColor32& c) {
+    const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+    if (AlphaComponent(c) == 0 || (r == g && g == b)) return;
+    const int v = ClampToByte(static_cast<int>(Round(0.299 * r + 0.587 * g + 0.114 * b)));
+    c = WithRGB(c, v, v, v);
+  });
+}
+
+void InvertBitmapColors(TBitmap32& Bitmap) {
+  ForEachPixel(Bitmap, [](TColor32& c) { c = InvertColor(c); });
+}
+
+TColor32 ColorDodgePixel(TColor32 Blurred, TColor32 Base) {
+  auto dodge = [](int a, int b) { return a < 255 ? std::min(255, b * 255 / (255 - a)) : b; };
+  return WithRGB(Base, dodge(RedComponent(Blurred), RedComponent(Base)),
+                 dodge(GreenComponent(Blurred), GreenComponent(Base)), dodge(BlueComponent(Blurred), BlueComponent(Base)));
+}
+
+void PencilSketchFilter(const TBitmap32& Src, TBitmap32& Dst, int Radius, float Amount) {
+  if (Src.Empty()) return;
+  Radius = ClampInt(Radius, 1, 20);
+  TBitmap32 grey(Src);
+  DesaturateBitmap(grey);
+  TBitmap32 base(grey);
+  InvertBitmapColors(grey);
+  GaussianBlurBitmap(grey, Radius);
+  const size_t n = static_cast<size_t>(base.Width()) * static_cast<size_t>(base.Height());
+  for (size_t i = 0; i < n; ++i) base.Bits()[i] = ColorDodgePixel(grey.Bits()[i], base.Bits()[i]);
+  Dst.SetSize(base.Width(), base.Height());
+  std::copy(base.Bits(), base.Bits() + n, Dst.Bits());
+  ApplyChannelGammas(Dst, Amount, 0, 0, 0);
+  Dst.Changed();
+}
+
+void UnsharpMaskFilter(TBitmap32& Bitmap, double Amount, double Radius, uint8_t Threshold) {
+  if (Bitmap.Empty()) return;
+  // NaN takes the low bound, like any value below it.
+  Amount = Amount > 5 ? 5 : (Amount >= 0.01 ? Amount : 0.01);
+  Radius = Radius > 250 ? 250 : (Radius >= 0.1 ? Radius : 0.1);
+  TBitmap32 blurred(Bitmap);
+  GaussianBlurBitmap(blurred, Radius);
+  const int w = Bitmap.Width();
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(Bitmap.Height());
+  TColor32* p = Bitmap.Bits();
+  const TColor32* q = blurred.Bits();
+  const int t = Threshold;
+  for (size_t i = 0; i < n; ++i) {
+    if (i % static_cast<size_t>(w) == 0) Progress().Pump();
+    if (FilterAbort()) break;
+    int d[3];
+    for (int k = 0; k < 3; ++k) {
+      const int s = 16 - 8 * k;
+      d[k] = static_cast<int>(Round((static_cast<int>((p[i] >> s) & 0xFF) - static_cast<int>((q[i] >> s) & 0xFF)) * Amount));
+    }
+    if ((std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2])) / 3 < t) continue;
+    int c[3];
+    for (int k = 0; k < 3; ++k) {
+      const int dk = d[k] > 0 ? std::max(0, d[k] - t) : std::min(0, d[k] + t);
+      c[k] = ClampChannel(static_cast<int>((p[i] >> (16 - 8 * k)) & 0xFF) + dk);
+    }
+    p[i] = WithRGB(p[i], c[0], c[1], c[2]);
+  }
+  Bitmap.Changed();
+}
+
+}  // namespace qtx

@@ -1,0 +1,317 @@
+#include "effects/smoothing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "effects/effect_conventions.h"
+#include "effects/effect_rows.h"
+#include "engine/pixel_walk.h"
+#include "numerics/numerics.h"
+
+namespace qtx {
+
+namespace {
+
+// Rows of a two-bitmap routine: on several threads when the bitmaps are
+// apart, in row order when they are one (later rows then read earlier output).
+template <typename F>
+bool ForEachRow(const TBitmap32& Src, const TBitmap32& Dst, F&& f) {
+  if (&Src == &Dst) return ForEachRowPolled(Src.Height(), f);
+  return ForEachRowPolledParallel(Src.Height(), f);
+}
+
+int ToChannel(double v) { return ClampChannel(static_cast<int32_t>(Clamp<int64_t>(Round(v), -1, 256))); }
+
+}  // namespace
+
+int VectorMedianIndex(const std::array<int, 9>& R, const std::array<int, 9>& G, const std::array<int, 9>& B) {
+  int best = 0;
+  int bestSum = INT32_MAX;
+  for (int i = 0; i < 9; ++i) {
+    int sum = 0;
+    for (int j = 0; j < 9; ++j) sum += std::abs(R[i] - R[j]) + std::abs(G[i] - G[j]) + std::abs(B[i] - B[j]);
+    if (sum < bestSum) {
+      bestSum = sum;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
+  if (!EffectBitmapsUsable(Src, Dst)) return;
+  const int w = Src.Width(), h = Src.Height();
+  ForEachRow(Src, Dst, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      std::array<TColor32, 9> cand;
+      cand.fill(0xFF000000u);
+      int n = 0;
+      for (int j = -1; j <= 1; ++j)
+        for (int k = -1; k <= 1; ++k)
+          if (x + k >= 0 && x + k < w && y + j >= 0 && y + j < h) cand[n++] = Src.Pixel(x + k, y + j);
+      std::array<int, 9> R, G, B;
+      for (int i = 0; i < 9; ++i) {
+        R[i] = RedComponent(cand[i]);
+        G[i] = GreenComponent(cand[i]);
+        B[i] = BlueComponent(cand[i]);
+      }
+      Dst.SetPixel(x, y, cand[VectorMedianIndex(R, G, B)]);
+    }
+  });
+  Dst.Changed();
+}
+
+void KuwaharaFilter(const TBitmap32& Src, TBitmap32& Dst, uint8_t Size) {
+  BeginGalleryEffect();
+  if (Src.Empty()) return;
+  const int s = Size, w = Src.Width();
+  // Spread and mean colour of the quadrant with columns x0..x0+s, rows y0..y0+s.
+  auto stats = [&](int x0, int y0, float& spread, int mean[3]) {
+    float lo = 0, hi = 0;
+    int64_t sum[3] = {0, 0, 0};
+    bool first = true;
+    for (int y = y0; y <= y0 + s; ++y)
+      for (int x = x0; x <= x0 + s; ++x) {
+        const TColor32 c = Src.PixelS(x, y);
+        const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+        const float grey = static_cast<float>(Round((r + g + b) / 3.0)) / 255.0f;
+        if (first || grey < lo) lo = grey;
+        if (first || grey > hi) hi = grey;
+        first = false;
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+      }
+    const double n = double(s + 1) * double(s + 1);
+    spread = hi - lo;
+    for (int i = 0; i < 3; ++i) mean[i] = ToChannel(sum[i] / n);
+  };
+  ForEachRow(Src, Dst, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      const int corners[4][2] = {{x - s, y - s}, {x, y - s}, {x, y}, {x - s, y}};
+      float best = 0;
+      int mean[3] = {0, 0, 0};
+      for (int q = 0; q < 4; ++q) {
+        float spread;
+        int m[3];
+        stats(corners[q][0], corners[q][1], spread, m);
+        if (q == 0 || spread < best) {
+          best = spread;
+          std::copy(m, m + 3, mean);
+        }
+      }
+      Dst.SetPixelS(x, y, WithRGB(Src.Pixel(x, y), mean[0], mean[1], mean[2]));
+    }
+  });
+  Dst.Changed();
+}
+
+void SNNFilter(TBitmap32& Src, TBitmap32& Dst, uint8_t Radius) {
+  Src.WrapMode = wmMirror;
+  BeginGalleryEffect();
+  if (Src.Empty()) return;
+  const int r = Radius, w = Src.Width();
+  auto dist = [](TColor32 a, TColor32 b) {
+    const double dr = double(RedComponent(a)) - RedComponent(b), dg = double(GreenComponent(a)) - GreenComponent(b),
+                 db = double(BlueComponent(a)) - BlueComponent(b);
+    return std::sqrt(dr * dr + dg * dg + db * db);
+  };
+  ForEachRow(Src, Dst, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      const TColor32 C = Src.Pixel(x, y);
+      float sr = 0, sg = 0, sb = 0;
+      int count = 0;
+      for (int j = -r; j <= r; ++j)
+        for (int k = -r; k <= r; ++k) {
+          const TColor32 P = Src.PixelS(x + k, y + j), Q = Src.PixelS(x - k, y - j);
+          const TColor32 pick = dist(C, P) < dist(C, Q) ? P : Q;
+          sr += RedComponent(pick);
+          sg += GreenComponent(pick);
+          sb += BlueComponent(pick);
+          ++count;
+        }
+      Dst.SetPixelS(x, y, WithRGB(C, ToChannel(sr / count), ToChannel(sg / count), ToChannel(sb / count)));
+    }
+  });
+  Dst.Changed();
+}
+
+void QuantizeColorsFilter(const TBitmap32& Src, TBitmap32& Dst, float Exponent) {
+  BeginGalleryEffect();
+  if (!EffectBitmapsUsable(Src, Dst)) return;
+  const double step = std::pow(2.0, static_cast<double>(Exponent));
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(ToChannel(std::floor(i / step) * step));
+  const int w = Src.Width();
+  ForEachRow(Src, Dst, [&](int y) {
+    const TColor32* s = Src.ScanLine(y);
+    TColor32* d = Dst.ScanLine(y);
+    for (int x = 0; x < w; ++x) d[x] = WithRGB(s[x], t[RedComponent(s[x])], t[GreenComponent(s[x])], t[BlueComponent(s[x])]);
+  });
+  Dst.Changed();
+}
+
+void MeanShiftFilter(const TBitmap32& Src, TBitmap32& Dst, float SpatialRadius, float ColorRadius, int Iterations) {
+  if (Src.Empty()) return;
+  if (&Src != &Dst) Dst.SetSize(Src.Width(), Src.Height());
+  const int W = Src.Width(), H = Src.Height();
+  const int R = static_cast<int>(Clamp<int64_t>(Ceil(SpatialRadius), 0, std::max(W, H)));
+  const float rsSq = SpatialRadius * SpatialRadius, rcSq = ColorRadius * ColorRadius;
+  ForEachRow(Src, Dst, [&](int y) {
+    for (int x = 0; x < W; ++x) {
+      const TColor32 f = Src.Pixel(x, y);
+      const int fr = RedComponent(f), fg = GreenComponent(f), fb = BlueComponent(f);
+      int cx = x, cy = y;
+      float v[3] = {float(fr), float(fg), float(fb)};
+      float shift = 3;
+      for (int i = 0; shift > 2 && i < Iterations; ++i) {
+        int64_t n = 0, sx = 0, sy = 0, s[3] = {0, 0, 0};
+        for (int j = -R; j <= R; ++j) {
+          const int yy = cy + j;
+          if (yy < 0 || yy >= H) continue;
+          for (int k = -R; k <= R; ++k) {
+            const int xx = cx + k;
+            if (xx < 0 || xx >= W || static_cast<float>(j * j + k * k) > rsSq) continue;
+            const TColor32 P = Src.Pixel(xx, yy);
+            const int pr = RedComponent(P), pg = GreenComponent(P), pb = BlueComponent(P);
+            const float d = static_cast<float>((fr - pr) * (fr - pr) + (fg - pg) * (fg - pg) + (fb - pb) * (fb - pb));
+            if (!(d <= rcSq)) continue;
+            ++n;
+            sy += yy;
+            sx += xx;
+            s[0] += pr;
+            s[1] += pg;
+            s[2] += pb;
+          }
+        }
+        if (n == 0) break;
+        const float wgt = 1.0f / static_cast<float>(n);
+        const int nx = static_cast<int>(Round(static_cast<float>(sx) * wgt));
+        const int ny = static_cast<int>(Round(static_cast<float>(sy) * wgt));
+        float nv[3];
+        shift = static_cast<float>((nx - cx) * (nx - cx) + (ny - cy) * (ny - cy));
+        for (int c = 0; c < 3; ++c) {
+          nv[c] = static_cast<float>(s[c]) * wgt;
+          shift += (nv[c] - v[c]) * (nv[c] - v[c]);
+          v[c] = nv[c];
+        }
+        cx = nx;
+        cy = ny;
+      }
+      Dst.SetPixel(x, y, WithRGB(f, ToChannel(v[0]), ToChannel(v[1]), ToChannel(v[2])));
+    }
+  });
+  Dst.Changed();
+}
+
+void MeanShiftYIQFilter(const TBitmap32& Src, TBitmap32& Dst, int SpatialRadius, float ColorRadius) {
+  if (Src.Empty()) return;
+  const int W = Src.Width(), H = Src.Height();
+  const int rs = std::clamp(SpatialRadius, -std::max(W, H), std::max(W, H));
+  const int64_t rsSq = int64_t(rs) * rs;
+  const double rcSq = static_cast<double>(ColorRadius) * ColorRadius;
+  struct TYiq {
+    float Y, I, Q;
+  };
+  std::vector<TYiq> yiq(static_cast<size_t>(W) * static_cast<size_t>(H));
+  std::vector<TColor32> alpha(yiq.size());
+  for (size_t i = 0; i < yiq.size(); ++i) {
+    const TColor32 c = Src.Bits()[i];
+    const double r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+    yiq[i] = {static_cast<float>(0.299 * r + 0.587 * g + 0.114 * b), static_cast<float>(0.5957 * r - 0.2744 * g - 0.3212 * b),
+              static_cast<float>(0.2114 * r - 0.5226 * g + 0.3111 * b)};
+    alpha[i] = c & 0xFF000000u;
+  }
+  if (&Src != &Dst) Dst.SetSize(W, H);
+  // Every read comes from the YIQ copy, so rows may run in any order.
+  ForEachRowPolledParallel(H, [&](int y) {
+    for (int x = 0; x < W; ++x) {
+      int cx = x, cy = y;
+      TYiq cur = yiq[static_cast<size_t>(y) * W + x];
+      for (int round = 0; round < 100; ++round) {
+        float n = 0, sx = 0, sy = 0, sY = 0, sI = 0, sQ = 0;
+        for (int i = -rs; i <= rs; ++i) {
+          const int yy = cy + i;
+          if (yy < 0 || yy >= H) continue;
+          for (int j = -rs; j <= rs; ++j) {
+            const int xx = cx + j;
+            if (xx < 0 || xx >= W || int64_t(i) * i + int64_t(j) * j > rsSq) continue;
+            const TYiq& p = yiq[static_cast<size_t>(yy) * W + xx];
+            const float dY = cur.Y - p.Y, dI = cur.I - p.I, dQ = cur.Q - p.Q;
+            if (!(rcSq >= double(dY) * dY + double(dI) * dI + double(dQ) * dQ)) continue;
+            n += 1;
+            sx += static_cast<float>(xx);
+            sy += static_cast<float>(yy);
+            sY += p.Y;
+            sI += p.I;
+            sQ += p.Q;
+          }
+        }
+        if (n == 0) break;
+        const float wgt = 1.0f / n;
+        const TYiq next{sY * wgt, sI * wgt, sQ * wgt};
+        const int nx = static_cast<int>(Trunc(sx * wgt + 0.5f));
+        const int ny = static_cast<int>(Trunc(sy * wgt + 0.5f));
+        const float dY = next.Y - cur.Y, dI = next.I - cur.I, dQ = next.Q - cur.Q;
+        const float measure =
+            static_cast<float>((nx - cx) * (nx - cx) + (ny - cy) * (ny - cy)) + dY * dY + dI * dI + dQ * dQ;
+        cur = next;
+        cx = nx;
+        cy = ny;
+        if (measure <= 3) break;
+      }
+      auto back = [](double v) { return static_cast<int>(Clamp<int64_t>(Trunc(v), 0, 255)); };
+      const double Y = cur.Y, I = cur.I, Q = cur.Q;
+      const size_t at = static_cast<size_t>(y) * W + x;
+      Dst.SetPixel(x, y, alpha[at] | (TColor32(back(Y + 0.9563 * I + 0.621 * Q)) << 16) |
+                             (TColor32(back(Y - 0.2721 * I - 0.6473 * Q)) << 8) | TColor32(back(Y - 1.107 * I + 1.7046 * Q)));
+    }
+  });
+  Dst.Changed();
+}
+
+std::array<uint8_t, 256> IntensityLevels(int Intensity) {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i * (Intensity & 255) / 255);
+  return t;
+}
+
+void OilPainting2Filter(const TBitmap32& Src, TBitmap32& Dst, int Radius, int Intensity) {
+  if (!EffectBitmapsUsable(Src, Dst)) return;
+  const int r = std::clamp(Radius, 1, 100);
+  const auto level = IntensityLevels(Intensity);
+  const int W = Src.Width(), H = Src.Height();
+  ForEachRow(Src, Dst, [&](int y) {
+    std::array<int, 256> count;
+    std::array<int64_t, 256> sr, sg, sb;
+    for (int x = 0; x < W; ++x) {
+      count.fill(0);
+      sr.fill(0);
+      sg.fill(0);
+      sb.fill(0);
+      for (int i = std::max(-r, -y); i <= r && y + i < H; ++i) {
+        const TColor32* row = Src.ScanLine(y + i);
+        for (int j = std::max(-r, -x); j <= r && x + j < W; ++j) {
+          const TColor32 c = row[x + j];
+          const int R = RedComponent(c), G = GreenComponent(c), B = BlueComponent(c);
+          const int bin = level[static_cast<size_t>((R + G + B) / 3)];
+          ++count[bin];
+          sr[bin] += R;
+          sg[bin] += G;
+          sb[bin] += B;
+        }
+      }
+      int best = 0;
+      for (int b = 1; b < 256; ++b)
+        if (count[b] > count[best]) best = b;
+      const int n = count[best];
+      Dst.SetPixelS(x, y, WithRGB(Src.Pixel(x, y), static_cast<int>(sr[best] / n), static_cast<int>(sg[best] / n),
+                                  static_cast<int>(sb[best] / n)));
+    }
+  });
+  Dst.Changed();
+}
+
+}  // namespace qtx

@@ -1,0 +1,12 @@
+# Core sources of the effect routines (the shared services are listed with the engine).
+target_sources(qtx_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/effect_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_blend_modes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/noise.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour_filters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tone.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sketch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smoothing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/motion_blur.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plasma_effect.cpp
+)

@@ -1,0 +1,4 @@
+# Core sources of the adjustment and transform tools.
+target_sources(qtx_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/gradient_map.cpp
+)

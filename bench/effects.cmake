@@ -1,0 +1,2 @@
+# Benchmarks of the effect routines.
+target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/effects_bench.cpp)
