@@ -35,7 +35,7 @@ std::string Patched(std::string s, size_t at, uint32_t v, int size = 4) {
 // A BMP file: file header, an info header of headerSize bytes (fields beyond
 // the 40-byte header left 0 except the masks), `extra` (masks of a 40-byte
 // BI_BITFIELDS header, palette), then the pixel rows as given.
-struct BmpSpec {
+struct BmpFixture {
   uint32_t HeaderSize = 40;
   int32_t Width = 1, Height = 1;
   int Bpp = 24;
@@ -44,7 +44,7 @@ struct BmpSpec {
   std::string Extra, Pixels;
 };
 
-std::string BuildBmp(const BmpSpec& p) {
+std::string BuildBmp(const BmpFixture& p) {
   std::string s(14 + p.HeaderSize, '\0');
   s[0] = 'B';
   s[1] = 'M';
@@ -112,9 +112,9 @@ TEST(BmpCodec, RoundTripKeepsEveryColourAndAlphaByte) {
 // --- reading ---
 
 TEST(BmpCodec, ReadsTheCommonVariants) {
-  auto spec = [](uint32_t header, int32_t w, int32_t h, int bpp, std::string extra, std::string pixels,
+  auto fixture = [](uint32_t header, int32_t w, int32_t h, int bpp, std::string extra, std::string pixels,
                  uint32_t compression = 0, uint32_t colorsUsed = 0) {
-    BmpSpec p;
+    BmpFixture p;
     p.HeaderSize = header;
     p.Width = w;
     p.Height = h;
@@ -125,7 +125,7 @@ TEST(BmpCodec, ReadsTheCommonVariants) {
     p.ColorsUsed = colorsUsed;
     return p;
   };
-  auto withMasks = [](BmpSpec p, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  auto withMasks = [](BmpFixture p, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     p.Masks[0] = r, p.Masks[1] = g, p.Masks[2] = b, p.Masks[3] = a;
     return p;
   };
@@ -136,52 +136,52 @@ TEST(BmpCodec, ReadsTheCommonVariants) {
   const TColor32 white = Color32(255, 255, 255), black = Color32(0, 0, 0);
   const struct {
     const char* Name;
-    BmpSpec Spec;
+    BmpFixture Fixture;
     std::vector<TColor32> Expected;  // top row first
   } cases[] = {
-      {"24 bottom-up", spec(40, 2, 2, 24, "", rgb2x2), {red, green, blue, white}},
-      {"24 top-down", spec(40, 2, -2, 24, "", rgb2x2), {blue, white, red, green}},
-      {"24 V4 header", spec(108, 1, 1, 24, "", Bytes({0x33, 0x22, 0x11, 0})), {Color32(0x11, 0x22, 0x33)}},
+      {"24 bottom-up", fixture(40, 2, 2, 24, "", rgb2x2), {red, green, blue, white}},
+      {"24 top-down", fixture(40, 2, -2, 24, "", rgb2x2), {blue, white, red, green}},
+      {"24 V4 header", fixture(108, 1, 1, 24, "", Bytes({0x33, 0x22, 0x11, 0})), {Color32(0x11, 0x22, 0x33)}},
       // Palette entries B, G, R, 0; index 7 lies past the 3 colours used.
-      {"8 palette", spec(40, 4, 1, 8, Bytes({0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0}),
+      {"8 palette", fixture(40, 4, 1, 8, Bytes({0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0}),
                          Bytes({2, 0, 1, 7}), 0, 3),
        {Color32(0x90, 0x80, 0x70), Color32(0x30, 0x20, 0x10), Color32(0x60, 0x50, 0x40), black}},
-      {"4 palette", spec(40, 3, 1, 4, Bytes({0, 0, 0, 0, 255, 255, 255, 0}), Bytes({0x10, 0x10, 0, 0}), 0, 2),
+      {"4 palette", fixture(40, 3, 1, 4, Bytes({0, 0, 0, 0, 255, 255, 255, 0}), Bytes({0x10, 0x10, 0, 0}), 0, 2),
        {white, black, white}},
       // 10 pixels: 2 bytes padded to 4; the 2 palette entries come from 2^1.
-      {"1 palette", spec(40, 10, 1, 1, Bytes({0, 0, 0, 0, 0, 0, 255, 0}), Bytes({0xB0, 0x40, 0, 0})),
+      {"1 palette", fixture(40, 10, 1, 1, Bytes({0, 0, 0, 0, 0, 0, 255, 0}), Bytes({0xB0, 0x40, 0, 0})),
        {red, black, red, red, black, black, black, black, black, red}},
       // Core header: 3-byte entries; only 2 of the 256 are stored before the pixels.
-      {"core 8", spec(12, 2, 1, 8, Bytes({1, 2, 3, 4, 5, 6}), Bytes({1, 0, 0, 0})),
+      {"core 8", fixture(12, 2, 1, 8, Bytes({1, 2, 3, 4, 5, 6}), Bytes({1, 0, 0, 0})),
        {Color32(6, 5, 4), Color32(3, 2, 1)}},
-      {"core 24", spec(12, 1, 2, 24, "", Bytes({1, 2, 3, 0, 4, 5, 6, 0})), {Color32(6, 5, 4), Color32(3, 2, 1)}},
+      {"core 24", fixture(12, 1, 2, 24, "", Bytes({1, 2, 3, 0, 4, 5, 6, 0})), {Color32(6, 5, 4), Color32(3, 2, 1)}},
       // 5-5-5: 16 of 31 is 131.6 -> 132; the top bit is ignored.
-      {"16 555", spec(40, 3, 1, 16, "", Bytes({0x00, 0x7C, 0x10, 0x00, 0xE0, 0x83, 0, 0})),
+      {"16 555", fixture(40, 3, 1, 16, "", Bytes({0x00, 0x7C, 0x10, 0x00, 0xE0, 0x83, 0, 0})),
        {red, Color32(0, 0, 132), green}},
       // 5-6-5 masks after the header: green 32 of 63 is 129.5 -> 130, blue 1 of 31 is 8.2 -> 8.
-      {"16 565", spec(40, 3, 1, 16, Bytes({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}),
+      {"16 565", fixture(40, 3, 1, 16, Bytes({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}),
                       Bytes({0x00, 0x04, 0x1F, 0xF8, 0x01, 0x00, 0, 0}), 3),
        {Color32(0, 130, 0), Color32(255, 0, 255), Color32(0, 0, 8)}},
       // 4-4-4-4 in a 56-byte header: alpha 8 of 15 is 136.
-      {"16 4444 alpha", withMasks(spec(56, 1, 1, 16, "", Bytes({0x00, 0x8F, 0, 0}), 3), 0x0F00, 0x00F0, 0x000F, 0xF000),
+      {"16 4444 alpha", withMasks(fixture(56, 1, 1, 16, "", Bytes({0x00, 0x8F, 0, 0}), 3), 0x0F00, 0x00F0, 0x000F, 0xF000),
        {Color32(255, 0, 0, 136)}},
-      {"32 alpha", spec(40, 2, 1, 32, "", Bytes({1, 2, 3, 0x80, 4, 5, 6, 0})),
+      {"32 alpha", fixture(40, 2, 1, 32, "", Bytes({1, 2, 3, 0x80, 4, 5, 6, 0})),
        {Color32(3, 2, 1, 0x80), Color32(6, 5, 4, 0)}},
-      {"32 all alpha 0", spec(40, 2, 1, 32, "", Bytes({1, 2, 3, 0, 4, 5, 6, 0})), {Color32(3, 2, 1), Color32(6, 5, 4)}},
+      {"32 all alpha 0", fixture(40, 2, 1, 32, "", Bytes({1, 2, 3, 0, 4, 5, 6, 0})), {Color32(3, 2, 1), Color32(6, 5, 4)}},
       // Masks without alpha: the fourth byte means nothing.
-      {"32 fields", spec(40, 1, 1, 32, Bytes({0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}), Bytes({1, 2, 3, 0x80}), 3),
+      {"32 fields", fixture(40, 1, 1, 32, Bytes({0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}), Bytes({1, 2, 3, 0x80}), 3),
        {Color32(3, 2, 1)}},
       // V5 masks in R, G, B, A byte order; alpha 0 is kept with an alpha mask.
       {"32 V5 fields",
-       withMasks(spec(124, 2, 1, 32, "", Bytes({0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0x00}), 3), 0x000000FF,
+       withMasks(fixture(124, 2, 1, 32, "", Bytes({0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0x00}), 3), 0x000000FF,
                  0x0000FF00, 0x00FF0000, 0xFF000000),
        {Color32(0x11, 0x22, 0x33, 0x44), Color32(0xAA, 0xBB, 0xCC, 0)}},
   };
   for (const auto& c : cases) {
     TBitmap32 bmp;
-    ASSERT_NO_THROW(DecodeBmp(BuildBmp(c.Spec), bmp)) << c.Name;
-    EXPECT_EQ(bmp.Width(), c.Spec.Width) << c.Name;
-    EXPECT_EQ(bmp.Height(), c.Spec.Height < 0 ? -c.Spec.Height : c.Spec.Height) << c.Name;
+    ASSERT_NO_THROW(DecodeBmp(BuildBmp(c.Fixture), bmp)) << c.Name;
+    EXPECT_EQ(bmp.Width(), c.Fixture.Width) << c.Name;
+    EXPECT_EQ(bmp.Height(), c.Fixture.Height < 0 ? -c.Fixture.Height : c.Fixture.Height) << c.Name;
     EXPECT_EQ(PixelsOf(bmp), c.Expected) << c.Name;
   }
 }
@@ -193,7 +193,7 @@ TEST(BmpCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   two.Clear(0xFF102030);
   const std::string base = EncodeBmp32(two);  // 70 bytes: 54 of headers, 16 of pixels
   ASSERT_EQ(base.size(), 70u);
-  BmpSpec pal;
+  BmpFixture pal;
   pal.Width = 4;
   pal.Bpp = 8;
   pal.ColorsUsed = 3;

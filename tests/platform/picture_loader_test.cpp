@@ -292,14 +292,14 @@ TEST(TiffCodec, RoundTripKeepsEveryByte) {
 }
 
 // A TIFF file written with the library's own file interface.
-struct TiffSpec {
+struct TiffFixture {
   uint32_t Width = 1, Height = 1;
   uint16_t Samples = 3, Photometric = PHOTOMETRIC_RGB, Orientation = ORIENTATION_TOPLEFT;
   int Extra = -1;    // type of one extra sample, none when negative
   std::string Rows;  // 8-bit samples, rows as stored
 };
 
-std::string WriteTiffFile(const fs::path& file, const TiffSpec& s) {
+std::string WriteTiffFile(const fs::path& file, const TiffFixture& s) {
   TIFF* tif = TIFFOpen(file.string().c_str(), "w");
   EXPECT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.Width);
@@ -325,7 +325,7 @@ std::string WriteTiffFile(const fs::path& file, const TiffSpec& s) {
 
 TEST(TiffCodec, OtherKindsGoThroughTheLibraryConversion) {
   TempDir dir;
-  TiffSpec grey;
+  TiffFixture grey;
   grey.Width = 3;
   grey.Samples = 1;
   grey.Photometric = PHOTOMETRIC_MINISBLACK;
@@ -333,21 +333,21 @@ TEST(TiffCodec, OtherKindsGoThroughTheLibraryConversion) {
 
   // Premultiplied samples come back divided by their alpha: 100 * 255 / 128
   // = 199.2 -> 199, 50 * 255 / 128 = 99.6 -> 100; alpha 0 gives black.
-  TiffSpec associated;
+  TiffFixture associated;
   associated.Width = 3;
   associated.Samples = 4;
   associated.Extra = EXTRASAMPLE_ASSOCALPHA;
   associated.Rows = Bytes({100, 50, 0, 128, 10, 20, 30, 255, 9, 9, 9, 0});
 
   // Rows stored bottom first: the first stored row (red) is the bottom one.
-  TiffSpec bottomUp;
+  TiffFixture bottomUp;
   bottomUp.Height = 2;
   bottomUp.Orientation = ORIENTATION_BOTLEFT;
   bottomUp.Rows = Bytes({255, 0, 0, 0, 0, 255});
 
   const struct {
     const char* Name;
-    TiffSpec Spec;
+    TiffFixture Fixture;
     std::vector<TColor32> Expected;
   } cases[] = {
       {"grey", grey, {Gray32(0), Gray32(128), Gray32(255)}},
@@ -356,8 +356,8 @@ TEST(TiffCodec, OtherKindsGoThroughTheLibraryConversion) {
   };
   for (const auto& c : cases) {
     TBitmap32 bmp;
-    DecodeTiff(WriteTiffFile(dir / (std::string(c.Name) + ".tif"), c.Spec), bmp);
-    EXPECT_EQ(bmp.Width(), int(c.Spec.Width)) << c.Name;
+    DecodeTiff(WriteTiffFile(dir / (std::string(c.Name) + ".tif"), c.Fixture), bmp);
+    EXPECT_EQ(bmp.Width(), int(c.Fixture.Width)) << c.Name;
     EXPECT_EQ(PixelsOf(bmp), c.Expected) << c.Name;
   }
 }

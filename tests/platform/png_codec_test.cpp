@@ -57,7 +57,7 @@ std::string Deflate(const std::string& raw) {
   return out;
 }
 
-struct PngSpec {
+struct PngFixture {
   uint32_t Width = 1, Height = 1;
   int BitDepth = 8, ColorType = 6;
   std::vector<std::string> Rows;  // packed samples of each row, no filter byte
@@ -68,7 +68,7 @@ struct PngSpec {
 
 // Unfiltered rows (filter byte 0); interlaced pictures are split into the
 // seven Adam7 passes.
-std::string BuildPng(const PngSpec& p) {
+std::string BuildPng(const PngFixture& p) {
   std::string raw;
   if (!p.Interlaced) {
     for (const std::string& row : p.Rows) raw += '\0' + row;
@@ -179,14 +179,14 @@ TEST(PngCodec, EmptyBitmapCannotBeEncoded) {
 
 struct DecodeCase {
   const char* Name;
-  PngSpec Spec;
+  PngFixture Fixture;
   std::vector<TColor32> Expected;  // row after row
 };
 
 TEST(PngCodec, DecodesEveryColourTypeWithItsTransparency) {
-  auto spec = [](uint32_t w, uint32_t h, int depth, int type, std::vector<std::string> rows,
+  auto fixture = [](uint32_t w, uint32_t h, int depth, int type, std::vector<std::string> rows,
                  std::string plte = {}, std::string trns = {}) {
-    PngSpec p;
+    PngFixture p;
     p.Width = w;
     p.Height = h;
     p.BitDepth = depth;
@@ -197,46 +197,46 @@ TEST(PngCodec, DecodesEveryColourTypeWithItsTransparency) {
     return p;
   };
   const std::vector<DecodeCase> cases = {
-      {"grey 8", spec(3, 1, 8, 0, {Bytes({0x00, 0x80, 0xFF})}), {Gray32(0), Gray32(0x80), Gray32(0xFF)}},
-      {"grey 1", spec(4, 1, 1, 0, {Bytes({0xA0})}), {Gray32(255), Gray32(0), Gray32(255), Gray32(0)}},
+      {"grey 8", fixture(3, 1, 8, 0, {Bytes({0x00, 0x80, 0xFF})}), {Gray32(0), Gray32(0x80), Gray32(0xFF)}},
+      {"grey 1", fixture(4, 1, 1, 0, {Bytes({0xA0})}), {Gray32(255), Gray32(0), Gray32(255), Gray32(0)}},
       // Samples 0..3 spread to 0, 85, 170, 255; the tRNS grey 2 is transparent.
-      {"grey 2 + tRNS", spec(4, 1, 2, 0, {Bytes({0x1B})}, {}, Bytes({0, 2})),
+      {"grey 2 + tRNS", fixture(4, 1, 2, 0, {Bytes({0x1B})}, {}, Bytes({0, 2})),
        {Gray32(0), Gray32(85), Gray32(170, 0), Gray32(255)}},
-      {"grey 16", spec(2, 1, 16, 0, {Samples16({0x0000, 0xFFFF})}), {Gray32(0), Gray32(255)}},
-      {"grey + alpha", spec(3, 1, 8, 4, {Bytes({0x40, 0x00, 0x80, 0x7F, 0xFF, 0xFF})}),
+      {"grey 16", fixture(2, 1, 16, 0, {Samples16({0x0000, 0xFFFF})}), {Gray32(0), Gray32(255)}},
+      {"grey + alpha", fixture(3, 1, 8, 4, {Bytes({0x40, 0x00, 0x80, 0x7F, 0xFF, 0xFF})}),
        {Gray32(0x40, 0), Gray32(0x80, 0x7F), Gray32(0xFF, 0xFF)}},
       // Only the exact tRNS colour is transparent, its colour is kept.
-      {"rgb 8 + tRNS", spec(3, 1, 8, 2, {Bytes({10, 20, 30, 10, 20, 31, 30, 20, 10})}, {}, Bytes({0, 10, 0, 20, 0, 30})),
+      {"rgb 8 + tRNS", fixture(3, 1, 8, 2, {Bytes({10, 20, 30, 10, 20, 31, 30, 20, 10})}, {}, Bytes({0, 10, 0, 20, 0, 30})),
        {Color32(10, 20, 30, 0), Color32(10, 20, 31), Color32(30, 20, 10)}},
       // 0x1234 and 0x1240 both scale to 0x12 but only the first is the tRNS
       // colour; 0x12FF * 255 / 65535 = 18.92 rounds to 0x13.
       {"rgb 16 + tRNS",
-       spec(3, 1, 16, 2, {Samples16({0x1234, 0x5678, 0x9ABC, 0x1240, 0x5678, 0x9ABC, 0xFFFF, 0x0000, 0x12FF})}, {},
+       fixture(3, 1, 16, 2, {Samples16({0x1234, 0x5678, 0x9ABC, 0x1240, 0x5678, 0x9ABC, 0xFFFF, 0x0000, 0x12FF})}, {},
             Samples16({0x1234, 0x5678, 0x9ABC})),
        {Color32(0x12, 0x56, 0x9A, 0), Color32(0x12, 0x56, 0x9A), Color32(0xFF, 0x00, 0x13)}},
       // 0x8000 * 255 / 65535 = 127.502 rounds to 128.
-      {"rgba 16", spec(1, 1, 16, 6, {Samples16({0xFFFF, 0x8000, 0x0000, 0x8000})}), {Color32(255, 128, 0, 128)}},
-      {"rgba 8", spec(2, 1, 8, 6, {Bytes({1, 2, 3, 4, 250, 251, 252, 0})}),
+      {"rgba 16", fixture(1, 1, 16, 6, {Samples16({0xFFFF, 0x8000, 0x0000, 0x8000})}), {Color32(255, 128, 0, 128)}},
+      {"rgba 8", fixture(2, 1, 8, 6, {Bytes({1, 2, 3, 4, 250, 251, 252, 0})}),
        {Color32(1, 2, 3, 4), Color32(250, 251, 252, 0)}},
       // tRNS holds alphas of entries 0 and 1; entry 2 is opaque.
-      {"palette 8 + tRNS", spec(4, 1, 8, 3, {Bytes({0, 1, 2, 1})}, Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255}), Bytes({0x00, 0x80})),
+      {"palette 8 + tRNS", fixture(4, 1, 8, 3, {Bytes({0, 1, 2, 1})}, Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255}), Bytes({0x00, 0x80})),
        {Color32(255, 0, 0, 0), Color32(0, 255, 0, 0x80), Color32(0, 0, 255), Color32(0, 255, 0, 0x80)}},
-      {"palette 2", spec(3, 1, 2, 3, {Bytes({0x90})}, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9})),
+      {"palette 2", fixture(3, 1, 2, 3, {Bytes({0x90})}, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9})),
        {Color32(7, 8, 9), Color32(4, 5, 6), Color32(1, 2, 3)}},
-      {"two rows", spec(1, 2, 8, 2, {Bytes({1, 2, 3}), Bytes({4, 5, 6})}), {Color32(1, 2, 3), Color32(4, 5, 6)}},
+      {"two rows", fixture(1, 2, 8, 2, {Bytes({1, 2, 3}), Bytes({4, 5, 6})}), {Color32(1, 2, 3), Color32(4, 5, 6)}},
   };
   for (const DecodeCase& c : cases) {
     TBitmap32 bmp;
-    ASSERT_NO_THROW(DecodePng(BuildPng(c.Spec), bmp)) << c.Name;
-    EXPECT_EQ(bmp.Width(), int(c.Spec.Width)) << c.Name;
-    EXPECT_EQ(bmp.Height(), int(c.Spec.Height)) << c.Name;
+    ASSERT_NO_THROW(DecodePng(BuildPng(c.Fixture), bmp)) << c.Name;
+    EXPECT_EQ(bmp.Width(), int(c.Fixture.Width)) << c.Name;
+    EXPECT_EQ(bmp.Height(), int(c.Fixture.Height)) << c.Name;
     EXPECT_EQ(PixelsOf(bmp), c.Expected) << c.Name;
   }
 }
 
 TEST(PngCodec, DecodesInterlacedPictures) {
   // 5 x 5 RGB: every pixel distinct, (x, y) -> (40x, 40y, x + 5y).
-  PngSpec p;
+  PngFixture p;
   p.Width = p.Height = 5;
   p.ColorType = 2;
   p.BytesPerPixel = 3;
@@ -258,14 +258,14 @@ TEST(PngCodec, DecodesInterlacedPictures) {
 // --- damaged input ---
 
 TEST(PngCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
-  PngSpec good;
+  PngFixture good;
   good.Width = good.Height = 4;
   for (int y = 0; y < 4; ++y) good.Rows.push_back(std::string(16, char(0x11 * (y + 1))));
   const std::string base = BuildPng(good);
   const size_t idat = ChunkData(base, "IDAT");
 
   auto with = [&](auto change) {
-    PngSpec p = good;
+    PngFixture p = good;
     change(p);
     return BuildPng(p);
   };
@@ -287,15 +287,15 @@ TEST(PngCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
       {"cut in IDAT", base.substr(0, idat + 10), "damaged"},
       {"IHDR CRC wrong", badCrc, "damaged"},
       {"IDAT not deflate", notZlib, "damaged"},
-      {"rows missing", with([](PngSpec& p) { p.Rows.resize(2); }), "damaged"},
-      {"zero width", with([](PngSpec& p) { p.Width = 0; }), "damaged"},
-      {"zero height", with([](PngSpec& p) { p.Height = 0; }), "damaged"},
-      {"side too long", with([](PngSpec& p) { p.Width = TBitmap32::kMaxSide + 1; }), "too large"},
-      {"too many pixels", with([](PngSpec& p) { p.Width = p.Height = 65536; }), "too large"},
-      {"width 2^32-1", with([](PngSpec& p) { p.Width = 0xFFFFFFFFu; }), "too large"},
-      {"bit depth 3", with([](PngSpec& p) { p.BitDepth = 3; }), "damaged"},
-      {"colour type 5", with([](PngSpec& p) { p.ColorType = 5; }), "damaged"},
-      {"palette missing", with([](PngSpec& p) { p.ColorType = 3; }), "damaged"},
+      {"rows missing", with([](PngFixture& p) { p.Rows.resize(2); }), "damaged"},
+      {"zero width", with([](PngFixture& p) { p.Width = 0; }), "damaged"},
+      {"zero height", with([](PngFixture& p) { p.Height = 0; }), "damaged"},
+      {"side too long", with([](PngFixture& p) { p.Width = TBitmap32::kMaxSide + 1; }), "too large"},
+      {"too many pixels", with([](PngFixture& p) { p.Width = p.Height = 65536; }), "too large"},
+      {"width 2^32-1", with([](PngFixture& p) { p.Width = 0xFFFFFFFFu; }), "too large"},
+      {"bit depth 3", with([](PngFixture& p) { p.BitDepth = 3; }), "damaged"},
+      {"colour type 5", with([](PngFixture& p) { p.ColorType = 5; }), "damaged"},
+      {"palette missing", with([](PngFixture& p) { p.ColorType = 3; }), "damaged"},
   };
   for (const auto& c : cases) {
     TBitmap32 target(2, 2);
