@@ -229,6 +229,41 @@ void ResizeAsBackground(TDocument& doc) {
     ResizeLayerLanczos(l->Bitmap, double(W) / l->Bitmap.Width(), double(H) / l->Bitmap.Height());
 }
 
+// ---------------------------------------------------------------- image size
+
+void ResizeImage(TDocument& doc, int width, int height, const TResampler& filter) {
+  const int oldW = doc.Background.Width(), oldH = doc.Background.Height();
+  UndoPoint(doc);
+  TBitmap32 source = doc.Background;
+  source.DrawMode = dmOpaque;
+  source.Resampler = filter;
+  TBitmap32 resized(std::max(width, 1), std::max(height, 1));
+  resized.Draw(resized.BoundsRect(), source.BoundsRect(), source);
+  resized.Resampler = TLinearResampler();
+  doc.Background = resized;  // pixels and drawing properties of the new bitmap
+  doc.ImageWidth = doc.Background.Width();
+  doc.ImageHeight = doc.Background.Height();
+  if (TBitmapLayer* sel = PendingSelection(doc); sel && oldW > 0 && oldH > 0) {
+    const double sx = double(doc.ImageWidth) / oldW, sy = double(doc.ImageHeight) / oldH;
+    TFloatRect& r = sel->Location;
+    r = TFloatRect{float(r.Left * sx), float(r.Top * sy), float(r.Right * sx), float(r.Bottom * sy)};
+  }
+}
+
+void ExpandCanvas(TDocument& doc, int width, int height, int dx, int dy, TColor32 fill) {
+  UndoPoint(doc);
+  const TBitmap32 copy = doc.Background;
+  doc.Background.SetSize(std::max(width, 1), std::max(height, 1));
+  doc.Background.Clear(fill | 0xFF000000u);
+  doc.Background.Draw(dx, dy, copy);
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    TFloatRect& l = doc.Layer(i)->Location;
+    l = TFloatRect{l.Left + dx, l.Top + dy, l.Right + dx, l.Bottom + dy};
+  }
+  doc.ImageWidth = doc.Background.Width();
+  doc.ImageHeight = doc.Background.Height();
+}
+
 // ---------------------------------------------------------------- selection
 
 bool SelectionTooSmall(const TFloatRect& r) { return r.Width() <= 5 && r.Height() <= 5; }

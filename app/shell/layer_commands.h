@@ -49,6 +49,15 @@ void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY);
 // rotation or skew in its transform data.
 bool CanResizeAsBackground(const TBitmapLayerPlus& layer);
 
+// ---- image size ----
+
+// "Resize Image": the background (only) resampled to the new size with the
+// chosen resampler and written opaquely; a pending selection scales along.
+void ResizeImage(TDocument& doc, int width, int height, const TResampler& filter);
+// "Expand Canvas": a background of the new size filled with `fill`, the old
+// one drawn at (dx, dy) by its draw mode; every layer moves by (dx, dy).
+void ExpandCanvas(TDocument& doc, int width, int height, int dx, int dy, TColor32 fill);
+
 // ---- selection (a pending rectangle held by a layer at index Selector) ----
 
 // A rectangle with both sides 5 or less.

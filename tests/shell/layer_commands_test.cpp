@@ -203,5 +203,30 @@ TEST_F(LayerCommandsTest, ConvertSelectAllDeselectAndCut) {
   EXPECT_NE(doc.Selector, -1);  // still pending
 }
 
+TEST_F(LayerCommandsTest, ResizeAndExpandTheImage) {
+  // 200 x 100 to 100 x 50: a pending selection scales along, other layers stay.
+  TBitmapLayerPlus* other = NewBitmapLayerAt(doc, 10, 10, 50, 50);
+  other->Location = TFloatRect{30, 40, 40, 50};
+  PendSelection(TFloatRect{40, 20, 80, 60});
+  doc.Background.DrawMode = dmBlend;
+  ResizeImage(doc, 100, 50, TNearestResampler());
+  EXPECT_EQ(doc.Background.Width(), 100);
+  EXPECT_EQ(doc.Background.DrawMode, dmOpaque);  // a new bitmap's properties
+  EXPECT_EQ(doc.Layer(doc.Selector)->Location, (TFloatRect{20, 10, 40, 30}));
+  EXPECT_EQ(other->Location, (TFloatRect{30, 40, 40, 50}));
+
+  // Expanding by 10 left and 20 top: the old image lands at (10, 20), layers follow.
+  const TColor32 corner = doc.Background.Pixel(0, 0);
+  ExpandCanvas(doc, 110, 70, 10, 20, 0xFF00FF00u);
+  EXPECT_EQ(doc.Background.Width(), 110);
+  EXPECT_EQ(doc.Background.Height(), 70);
+  EXPECT_EQ(doc.Background.Pixel(10, 20), corner);
+  EXPECT_EQ(doc.Background.Pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(other->Location, (TFloatRect{40, 60, 50, 70}));
+  EXPECT_EQ(doc.Layer(doc.Selector)->Location, (TFloatRect{30, 30, 50, 50}));
+  doc.UndoRedo().Undo();
+  EXPECT_EQ(doc.Background.Width(), 100);
+}
+
 }  // namespace
 }  // namespace qtx

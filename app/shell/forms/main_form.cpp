@@ -25,6 +25,9 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "document/blend_modes.h"
+#include "document/forms/image_options_form.h"
+#include "document/forms/image_size_forms.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
@@ -37,6 +40,7 @@
 #include "shell/document_container.h"
 #include "shell/exchange_stream.h"
 #include "shell/file_errors.h"
+#include "shell/image_export.h"
 #include "shell/layer_commands.h"
 #include "shell/forms/form_placement.h"
 #include "shell/forms/message_box.h"
@@ -124,6 +128,22 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   BuildToolBars();
   SetProgress(this);
 
+  NewImageForm = new TNewImageForm(this);
+  ResizeForm = new TResizeForm(this);
+  ExpandForm = new TExpandForm(this);
+  ImageOptionsForm = new TImageOptionsForm(this);
+
+  LayerPaletteForm = new TLayerPaletteForm;
+  LayerPaletteDock = new TLayerPaletteDock(LayerPaletteForm, this);
+  LayerPaletteForm->GetActiveView = [this] { return ActiveView(); };
+  LayerPaletteForm->OnNewBitmapLayer = [](TView& v) { return NewBitmapLayerAt(v.Doc(), -1, -1, 0, 0); };
+  LayerPaletteForm->OnDeleteLayer = [](TView& v) { DeleteSelectedLayer(v.Doc(), false); };
+  LayerPaletteForm->OnDocumentChanged = [this](TView& v) {
+    UpdateLayerControls(v);
+    v.ViewDraw();
+  };
+  LayerPaletteForm->OnShowChanged = [this](bool shown) { mnLayerPalette->setChecked(shown); };
+
   Timer5 = new QTimer(this);
   Timer5->setObjectName("Timer5");
   Timer5->setInterval(50);
@@ -175,11 +195,7 @@ void TMainFormQTX::BuildMenus() {
     if (TView* v = ActiveView()) SaveDocument(*v);
   });
   connect(mSaveAs, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) {
-      const std::string keep = v->Doc().FileName;
-      v->Doc().FileName.clear();  // forces the choice of a new name
-      if (!SaveDocument(*v)) v->Doc().FileName = keep;
-    }
+    if (TView* v = ActiveView()) SaveAsDocument(*v);
   });
   connect(mRevert, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) {
@@ -248,6 +264,14 @@ void TMainFormQTX::BuildMenus() {
   connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::AdjustWindow);
   mnView->addSeparator();
   mnView->addAction(mnTestTextureTile);
+  mnLayerPalette = action("Layers &Palette", "mnLayerPalette");
+  mnLayerPalette->setCheckable(true);
+  mnView->addAction(mnLayerPalette);
+  connect(mnLayerPalette, &QAction::triggered, this, [this] {
+    LayerPaletteDock->mnLayerPaletteClick();
+    mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
+    if (LayerPaletteDock->PaletteOpen()) LayerPaletteForm->InitLayerPalette(true);
+  });
   connect(mZoomIn, &QAction::triggered, this, &TMainFormQTX::ZoomInClick);
   connect(mZoomOut, &QAction::triggered, this, &TMainFormQTX::ZoomOutClick);
   connect(mnTestTextureTile, &QAction::toggled, this, [this](bool on) {
@@ -488,6 +512,13 @@ void TMainFormQTX::BuildLayerMenus() {
               v.SetCaption();
             }));
   };
+  QAction* resize = mnImage->addAction("Re&size Image...");
+  resize->setObjectName("mnResize");
+  connect(resize, &QAction::triggered, this, &TMainFormQTX::mnResizeClick);
+  QAction* expand = mnImage->addAction("&Expand Canvas...");
+  expand->setObjectName("mnExpand");
+  connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
+  mnImage->addSeparator();
   geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
   geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
   geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
@@ -529,7 +560,15 @@ void TMainFormQTX::AfterLayerChange(TView& v) {
   v.ViewDraw();
   v.SetCaption();
   UpdateLayerControls(v);
-  if (OnLayersChanged) OnLayersChanged(v);
+  InitLayerPalette(false);
+}
+
+void TMainFormQTX::InitLayerPalette(bool flag) {
+  if (LayerPaletteForm) LayerPaletteForm->InitLayerPalette(flag);
+}
+
+void TMainFormQTX::UpdateLayerPalette() {
+  if (LayerPaletteForm) LayerPaletteForm->UpdateLayerPalette();
 }
 
 void TMainFormQTX::UpdateLayerControls(TView& v) {
@@ -624,7 +663,7 @@ TView* TMainFormQTX::NewView() {
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
   view->OnSelectionChanged = [this](TView& v) {
     UpdateLayerControls(v);
-    if (OnLayersChanged) OnLayersChanged(v);
+    InitLayerPalette(false);
   };
   view->OnMousePosition = [this](TView&, QPoint p, bool onImage) {
     CoordinatesPanel->setText(onImage ? QString("(x:%1 y:%2)").arg(p.x()).arg(p.y()) : QString());
@@ -883,33 +922,88 @@ void TMainFormQTX::OpenExternalFile(const std::string& path) {
   if (!st.PendingFiles.empty()) OpenExternalFile(st.PendingFiles.front());
 }
 
-bool TMainFormQTX::SaveDocument(TView& view) {
+bool TMainFormQTX::SaveAsDocument(TView& view) {
   TDocument& d = view.Doc();
-  std::string target = d.FileName;
-  if (UpperExt(target) != ".QTX" || !fs::path(target).is_absolute()) {
-    const QString chosen = QFileDialog::getSaveFileName(this, "Save As", QString::fromStdString(FilePart(d.FileName)),
-                                                        "Corvalin Picture (*.qtx)");
-    if (chosen.isEmpty()) return false;
-    target = chosen.toStdString();
-    if (UpperExt(target) != ".QTX") target += ".qtx";
+  static const QStringList kTypes = {"Corvalin Picture (*.qtx)",          "GIF Image (*.gif)",
+                                     "JPEG Image (*.jpg *.jpeg)",         "Bitmaps (*.bmp)",
+                                     "Portable Network Graphics (*.png)", "TIF Image (*.tif *.tiff)"};
+  std::string ext = UpperExt(d.FileName);
+  if (ext.empty()) ext = ".QTX";
+  const auto& exts = SaveExtensions();
+  int type = 0;
+  for (size_t i = 0; i < exts.size(); ++i) {
+    if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
+      type = int(i);
   }
+  QFileDialog dialog(this, "Save As", QString::fromStdString(fs::path(d.FileName).stem().string()), kTypes.join(";;"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectNameFilter(kTypes[type]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
+  const fs::path chosen = dialog.selectedFiles().first().toStdString();
+  d.FileName = WithSaveExtension(chosen, exts[size_t(type)]).string();
+  view.SetCaption();
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(d.FileName)));
+  }
+  return WriteDocument(view);
+}
+
+bool TMainFormQTX::WriteDocument(TView& view) {
+  TDocument& d = view.Doc();
   try {
-    SaveTexture2(d, target, false);
+    const TSaveImageResult r = SaveDocumentImage(d, d.FileName, ImageOptionsForm->ExportOptions(), CompositeBitmap);
+    if (r == TSaveImageResult::UnknownFormat) {
+      ShowError(this, kFileFormatErrorText);
+      return false;
+    }
+    if (r != TSaveImageResult::Written) return false;
   } catch (const ESaveError& e) {
     ShowError(this, e.what());
     return false;
   }
   d.UndoRedo().SetModified(false);
   view.SetCaption();
-  AddRecentFile(target);
+  view.ViewDraw();
+  AddRecentFile(d.FileName);
   return true;
+}
+
+bool TMainFormQTX::SaveDocument(TView& view) {
+  // A new or handed-over image has no extension yet: Save As proposes a name.
+  if (fs::path(view.Doc().FileName).extension().empty()) return SaveAsDocument(view);
+  return WriteDocument(view);
 }
 
 void TMainFormQTX::New1Click() {
   ProgramState().SkipWindowList = false;
-  // The New Image window chooses size and colour; until it is there a
-  // document of its default size opens.
-  CreateNewImage(640, 480, 0xFFFFFFFFu);
+  if (NewImageForm->exec() != QDialog::Accepted) return;
+  CreateNewImage(NewImageForm->ImageWidth->value(), NewImageForm->ImageHeight->value(), NewImageForm->FillColor());
+}
+
+void TMainFormQTX::mnResizeClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  ResizeForm->OldImageWidth = d.Background.Width();
+  ResizeForm->OldImageHeight = d.Background.Height();
+  ResizeForm->TargetBitmap = &d.Background;
+  if (ResizeForm->exec() == QDialog::Accepted) {
+    ResizeImage(d, ResizeForm->ImageWidth->value(), ResizeForm->ImageHeight->value(), ResizeForm->StretchFilter);
+  }
+  ResizeForm->TargetBitmap = nullptr;
+  AfterLayerChange(*v);
+}
+
+void TMainFormQTX::mnExpandClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  ExpandForm->SetActualSize(d.Background.Width(), d.Background.Height());
+  if (ExpandForm->exec() != QDialog::Accepted) return;
+  ExpandCanvas(d, ExpandForm->NewWidth(), ExpandForm->NewHeight(), ExpandForm->ImageLeft->value(),
+               ExpandForm->ImageTop->value(), ExpandForm->FillColor());
+  AfterLayerChange(*v);
 }
 
 void TMainFormQTX::Open1Click() {
@@ -995,6 +1089,7 @@ void TMainFormQTX::AdjustWindow() {
 }
 
 void TMainFormQTX::OnActiveViewChanged() {
+  InitLayerPalette(true);
   TView* v = ActiveView();
   if (!v) return;
   ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
@@ -1166,6 +1261,8 @@ void TMainFormQTX::RestoreSettings() {
     }
     RebuildRecentMenu();
     ReadFormPlacement(this, ini, kSection);
+    LayerPaletteDock->LayerPaletteDocking = ini.ReadBool(kSection, "LayerPaletteDocking_Checked", false);
+    FShowLayerPalette = ini.ReadBool(kSection, "ShowLayerPalette_Checked", true);
     ini.UpdateFile();
   } catch (const std::exception& e) {
     ShowError(this, e.what());
@@ -1180,6 +1277,8 @@ void TMainFormQTX::StoreSettings() {
     ini.EraseSection(kMruSection);
     for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
     WriteFormPlacement(this, ini, kSection);
+    ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
+    ini.WriteBool(kSection, "ShowLayerPalette_Checked", LayerPaletteDock->PaletteOpen());
     ini.UpdateFile();
   } catch (const std::exception&) {
     // Settings that cannot be written are not worth keeping the program open for.
@@ -1206,6 +1305,12 @@ void TMainFormQTX::changeEvent(QEvent* e) {
 
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
+    FShowLayerPalette = false;  // once, as the window first shows
+    LayerPaletteDock->mnLayerPaletteClick();
+    mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
+    InitLayerPalette(true);
+  }
   // Without a window manager the window may never be activated.
   QTimer::singleShot(300, this, [this] { OpenCommandLineOnce(); });
 }
@@ -1213,6 +1318,7 @@ void TMainFormQTX::showEvent(QShowEvent* e) {
 void TMainFormQTX::closeEvent(QCloseEvent* e) {
   ProgramState().MainClosing = true;
   StoreSettings();
+  LayerPaletteDock->FloatLayerPalette();
   // Every document asks its own question; one refusal keeps the program open.
   const auto views = Views();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {

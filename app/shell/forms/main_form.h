@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gr32/bitmap32.h"
 #include "progress/progress.h"
 #include "shell/idle_rules.h"
 
@@ -29,6 +30,12 @@ namespace qtx {
 
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
+class TExpandForm;
+class TImageOptionsForm;
+class TLayerPaletteDock;
+class TNewImageForm;
+class TResizeForm;
+class TLayerPaletteForm;
 class TSlider;
 class TView;
 class TMemIniFile;
@@ -67,6 +74,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Saves the document: to its own .qtx file, else through a Save As choice.
   // Marks it unmodified only after the write succeeded.
   bool SaveDocument(TView& view);
+  // Save As: a new name and file type chosen, then written.
+  bool SaveAsDocument(TView& view);
+  // Writes the document to its FileName by the name's extension.
+  bool WriteDocument(TView& view);
+  // "Resize Image" and "Expand Canvas".
+  void mnResizeClick();
+  void mnExpandClick();
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
 
@@ -75,8 +89,18 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // After a command changed the layers: view, caption, layer controls, palette.
   void AfterLayerChange(TView& v);
   void UpdateLayerControls(TView& v);
-  // The layer palette rebuilds from here (filled by the palette's host).
-  std::function<void(TView&)> OnLayersChanged;
+  // The layer palette: rebuilt for the active document (flag: only when the
+  // document changed), or the selected row's thumbnail refreshed.
+  void InitLayerPalette(bool flag);
+  void UpdateLayerPalette();
+  TLayerPaletteForm* LayerPaletteForm = nullptr;
+  TNewImageForm* NewImageForm = nullptr;
+  TResizeForm* ResizeForm = nullptr;
+  TExpandForm* ExpandForm = nullptr;
+  TImageOptionsForm* ImageOptionsForm = nullptr;
+  // The flattened picture a save writes (shrunk after each save).
+  TBitmap32 CompositeBitmap;
+  TLayerPaletteDock* LayerPaletteDock = nullptr;
 
   // The layer controls of the main tool bar.
   void OpacitySliderChange();
@@ -152,6 +176,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mAdjustW = nullptr;
   QAction* mnTestTextureTile = nullptr;
   QAction* mnWindowList = nullptr;
+  QAction* mnLayerPalette = nullptr;
   QAction* tbbTextLayer = nullptr;
   QTimer* IdleTimer = nullptr;
   // The hand-over timer: a plug-in's hand-off file, the end of a round trip.
@@ -187,6 +212,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool FAbortRequested = false;
   bool FFirstActivation = true;
   bool FDestroying = false;
+  bool FShowLayerPalette = false;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
