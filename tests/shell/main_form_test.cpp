@@ -272,6 +272,10 @@ TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   EXPECT_EQ(form->Views().size(), 2u);
   EXPECT_TRUE(ProgramState().PendingFiles.empty());
   EXPECT_FALSE(ProgramState().OpenExternalFileBusy);
+  // Each opened file has its tab in the shown window list.
+  form->AppEventsIdle();
+  EXPECT_TRUE(form->ToolBarWindow->isVisible());
+  EXPECT_EQ(form->TabControlWindow->count(), 2);
   EXPECT_EQ(form->RecentFiles().front(), b);
 }
 

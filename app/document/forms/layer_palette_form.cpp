@@ -256,10 +256,20 @@ QString TLayerPanel::LayerName() const { return FLayerNameLabel->text(); }
 void TLayerPanel::SetLayerName(const QString& name) {
   FLayerNameLabel->setText(name);
   FLayerNameLabel->setToolTip(name);
+  FitNameLabel();
+}
+
+// The name takes the room the row has now (rows are sized after they are filled).
+void TLayerPanel::FitNameLabel() {
   FLayerNameLabel->adjustSize();
   const int room = width() - FLayerNameLabel->x() - 4;
   if (room > 0 && FLayerNameLabel->width() > room) FLayerNameLabel->resize(room, FLayerNameLabel->height());
   FLayerNameLabel->move(FLayerNameLabel->x(), (kRowHeight - FLayerNameLabel->height()) / 2);
+}
+
+void TLayerPanel::resizeEvent(QResizeEvent* e) {
+  QFrame::resizeEvent(e);
+  FitNameLabel();
 }
 
 void TLayerPanel::ShowRow(const TLayerRow& row) {

@@ -78,7 +78,11 @@ class TLayerPanel : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void FitNameLabel();
   bool FSelected = true;
   bool FLayerVisible = true;
   bool FEnabledMask = false;

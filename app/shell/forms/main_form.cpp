@@ -143,6 +143,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
     v.ViewDraw();
   };
   LayerPaletteForm->OnShowChanged = [this](bool shown) { mnLayerPalette->setChecked(shown); };
+  // Every opened or new document rebuilds the palette once it is filled.
+  connect(this, &TMainFormQTX::DocumentOpened, this, [this](TView* v) {
+    if (v) UpdateLayerControls(*v);
+    InitLayerPalette(false);
+  });
 
   Timer5 = new QTimer(this);
   Timer5->setObjectName("Timer5");
