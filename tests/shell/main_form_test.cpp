@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QAction>
 #include <QMdiArea>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -128,6 +130,37 @@ TEST_F(MainFormTest, ViewCommandsSetTheZoom) {
   EXPECT_EQ(v->Doc().Scale, 38);  // rounded, halves to even
   form->m100->trigger();
   EXPECT_EQ(v->Doc().Scale, 100);
+}
+
+TEST_F(MainFormTest, NewLayerAsksForANameAndSelectLayerListsTheStack) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  QAction* newLayer = form->findChild<QAction*>("mnNewLayer");
+  ASSERT_NE(newLayer, nullptr);
+  // Cancelled: nothing changes and no undo point is taken.
+  form->LayerPaletteForm->RunNameDialog = [](TLayerNameForm&) { return int(QDialog::Rejected); };
+  newLayer->trigger();
+  EXPECT_EQ(v->Doc().LayerCount(), 0);
+  EXPECT_FALSE(v->Doc().UndoRedo().CanUndo());
+  std::string proposed;
+  form->LayerPaletteForm->RunNameDialog = [&](TLayerNameForm& d) {
+    proposed = d.LayerNameEdit->text().toStdString();
+    d.LayerNameEdit->setText("Sky");
+    return int(QDialog::Accepted);
+  };
+  newLayer->trigger();
+  EXPECT_EQ(proposed, "Layer 1");
+  ASSERT_EQ(v->Doc().LayerCount(), 1);
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(v->Doc().Layer(0))->LayerName, "Sky");
+  v->Doc().NewBitmapLayer(5, 5)->LayerName = "Sun";
+
+  form->SelectLayerInit();
+  QStringList entries;
+  for (QAction* a : form->mnSelectLayer->actions()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"Sun", "Sky", "&Background"}));
+  form->mnSelectLayer->actions().last()->trigger();
+  EXPECT_EQ(v->Doc().Selection(), nullptr);
+  form->mnSelectLayer->actions().at(1)->trigger();
+  EXPECT_EQ(v->Doc().Selection(), v->Doc().Layer(0));
 }
 
 TEST_F(MainFormTest, OpensEachPictureFormat) {

@@ -192,6 +192,14 @@ void TMainFormQTX::BuildMenus() {
   FileMenu->addSeparator();
   FileMenu->addAction(mSave);
   FileMenu->addAction(mSaveAs);
+  QAction* options = FileMenu->addAction("Image &Options...");
+  options->setObjectName("mnImageOptions");
+  connect(options, &QAction::triggered, this, [this] {
+    TView* v = ActiveView();
+    ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
+    ImageOptionsForm->exec();
+    ImageOptionsForm->SetDocument(nullptr);
+  });
   FileMenu->addSeparator();
   FileMenu->addAction(mExit);
   connect(mNew1, &QAction::triggered, this, &TMainFormQTX::New1Click);
@@ -411,12 +419,25 @@ void TMainFormQTX::BuildLayerMenus() {
   add(mnLayers, "&New Bitmap Layer...", "mnNewBitmapLayer", onDoc([this](TView& v) { NewBitmapLayerFromDialog(v); }),
       QKeySequence(Qt::Key_Insert));
   add(mnLayers, "New &Layer...", "mnNewLayer", onDoc([this](TView& v) {
-        const std::string name = ProposedLayerName(v.Doc());
+        // The name window proposes the next layer name; OK with a name goes on.
+        TLayerNameForm& dlg = *LayerPaletteForm->LayerNameForm();
+        dlg.setWindowTitle("New Layer Name");
+        dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
+        dlg.LayerNameEdit->selectAll();
+        const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : dlg.exec();
+        dlg.setWindowTitle("Change Layer Name");
+        const std::string name = dlg.LayerNameEdit->text().toStdString();
+        if (result != QDialog::Accepted || name.empty()) return;
         ModifyScope scope(v.Doc().UndoRedo());
         NewEmptyLayer(v.Doc(), name);
       }));
   add(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
       onDoc([](TView& v) { LayerFromBackground(v.Doc()); }));
+  add(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
+  add(mnLayers, "Save Layer &As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
+  mnSelectLayer = mnLayers->addMenu("&Select Layer");
+  mnSelectLayer->setObjectName("mnSelectLayer");
+  connect(mnSelectLayer, &QMenu::aboutToShow, this, &TMainFormQTX::SelectLayerInit);
   mnLayers->addSeparator();
   add(mnLayers, "Flatten &Layer", "mnFlattenOne", onDoc([](TView& v) { FlattenLayer(v.Doc()); }));
   add(mnLayers, "&Flatten All Layers", "mnFlatten", onDoc([](TView& v) { FlattenAll(v.Doc()); }));
@@ -460,6 +481,11 @@ void TMainFormQTX::BuildLayerMenus() {
       if (name == "mnNewBitmapLayer" || name == "mnNewLayer" || name == "mnLayerFromBackground") a->setEnabled(e);
       if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
       if (name == "mnFlatten") a->setEnabled(e && n >= 1);
+      if (name == "mnLayerName") a->setEnabled(e && sel);
+      if (name == "mnSaveLayerAs") {
+        auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
+        a->setEnabled(e && plus && !plus->NoSave);
+      }
     }
   });
 
@@ -529,6 +555,49 @@ void TMainFormQTX::BuildLayerMenus() {
   geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
   geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
   geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+}
+
+void TMainFormQTX::SelectLayerInit() {
+  mnSelectLayer->clear();
+  TView* v = ActiveView();
+  if (!v || v->Doc().LayerCount() < 1) return;
+  TDocument& d = v->Doc();
+  // Top of the stack first; the mask overlay has no entry.
+  for (int i = d.LayerCount() - 1; i >= 0; --i) {
+    auto* l = dynamic_cast<TBitmapLayerPlus*>(d.Layer(i));
+    if (!l) continue;
+    QAction* a = mnSelectLayer->addAction(i == d.Selector ? QString("Selection") : QString::fromStdString(l->LayerName));
+    a->setCheckable(true);
+    a->setChecked(d.Selection() == l);
+    connect(a, &QAction::triggered, this, [this, v, l] {
+      v->SetSelection(l);
+      AfterLayerChange(*v);
+    });
+  }
+  QAction* bg = mnSelectLayer->addAction("&Background");
+  bg->setCheckable(true);
+  bg->setChecked(d.Selection() == nullptr);
+  connect(bg, &QAction::triggered, this, [this, v] {
+    v->SetSelection(nullptr);
+    AfterLayerChange(*v);
+  });
+}
+
+void TMainFormQTX::SaveLayerAs() {
+  TView* v = ActiveView();
+  TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
+  if (!l || l->NoSave) return;
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, "Save Layer As", QString::fromStdString(l->LayerName),
+      "Portable Network Graphics (*.png);;Bitmaps (*.bmp);;TIF Image (*.tif);;JPEG Image (*.jpg);;GIF Image (*.gif)");
+  if (chosen.isEmpty()) return;
+  try {
+    if (SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr) ==
+        TSaveImageResult::UnknownFormat)
+      ShowError(this, kFileFormatErrorText);
+  } catch (const ESaveError& e) {
+    ShowError(this, e.what());
+  }
 }
 
 bool TMainFormQTX::CheckSizeAndConvertToLayer() {

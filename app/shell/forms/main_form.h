@@ -81,6 +81,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "Resize Image" and "Expand Canvas".
   void mnResizeClick();
   void mnExpandClick();
+  // The "Select Layer" submenu, filled as it opens; "Save Layer As".
+  void SelectLayerInit();
+  void SaveLayerAs();
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
 
@@ -154,6 +157,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QMenu* WindowMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QMenu* RecentMenu = nullptr;
+  QMenu* mnSelectLayer = nullptr;
   QAction* mNew1 = nullptr;
   QAction* mOpen1 = nullptr;
   QAction* mSave = nullptr;
