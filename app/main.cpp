@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSplashScreen>
+#include <filesystem>
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyleFactory>
@@ -58,6 +62,35 @@ void ApplyDarkTheme(QApplication& app) {
   app.setPalette(p);
 }
 
+// The splash picture: drawn here, 615 x 300.
+QPixmap SplashPicture() {
+  QPixmap pm(615, 300);
+  QPainter p(&pm);
+  QLinearGradient g(0, 0, 615, 300);
+  g.setColorAt(0, QColor(0x1E, 0x3C, 0x72));
+  g.setColorAt(1, QColor(0x7A, 0x2E, 0x8E));
+  p.fillRect(pm.rect(), g);
+  for (int i = 0; i < 12; ++i) {
+    p.setPen(QPen(QColor(255, 255, 255, 18 + i * 4), 2));
+    p.drawEllipse(QPointF(470, 120), 30.0 + i * 14, 30.0 + i * 9);
+  }
+  QFont f("DejaVu Sans", 34, QFont::Bold);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(40, 70, 540, 80), Qt::AlignLeft | Qt::AlignVCenter, qtx::kApplicationTitle);
+  return pm;
+}
+
+// Every file and folder in the work folder is removed; failures are ignored.
+void EmptyWorkFolder() {
+  try {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(qtx::GetWorkFolder(), ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +121,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A splash while the workspace is set up.
+  QSplashScreen splash(SplashPicture());
+  splash.showMessage("Initializes the workspace. Please, wait...", Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
+  splash.show();
+  app.processEvents();
+
+  // Temporary files of an earlier run are of no use any more.
+  EmptyWorkFolder();
+
   qtx::TMainFormQTX mainForm;
   instance.OnText = [&mainForm](const QString& text) {
     const std::string path = qtx::TrimRightBlanks(text.toStdString());
@@ -98,5 +140,6 @@ int main(int argc, char** argv) {
   instance.Listen();
   mainForm.RestoreSettings();
   mainForm.show();
+  splash.finish(&mainForm);
   return QApplication::exec();
 }
