@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/engine_host.h"
+#include "engine/generators.h"
 #include "engine/gradient_style.h"
 #include "document/gradient_fill_model.h"
 #include "gr32/bitmap32.h"
@@ -199,6 +200,28 @@ class TCal {
   // own, one progress step (its edge smoothing). Cl0, Cl1 carry TColor values.
   void DrawFractac(int32_t Width, int32_t Height, const std::string& Map, TColor32 Cl0, TColor32 Cl1, int32_t Value,
                    int32_t Stripes, int32_t Z);
+
+  // ---------------------------------------------------------------- plasma, marble and noise (generators.cpp)
+  // The plasma's state (PlasmaStride, PlasmaRange, PlasmaLevel) and the marble
+  // tables persist between calls; callers of MakePlasma set PlasmaStride first.
+  TPlasmaState Plasma;
+  std::array<float, 256> MarbleSin{}, MarbleCos{};
+  // No frame: a tileable plasma of |w| x |h| into BRay.
+  void MakePlasma(std::vector<int32_t>& BRay, int32_t Smoothness, int32_t w, int32_t h);
+  void DoPlasma(int32_t Amount);
+  // Coloured through the gradient preset Map (a missing name keeps the
+  // working gradient as it is).
+  void DoPlasmaColor(int32_t Amount, const std::string& Map);
+  void Marble(int32_t Grit, float Scale, int32_t Turb);
+  // Nothing at all (no frame) for Grit 0; Scale and Turb have no effect.
+  void MarblePlus(int32_t Grit, float Scale, int32_t Turb);
+  // Works on B, deformed by a map made from M; progress step only, nothing
+  // at all for Grit 0. clamp selects wrapping.
+  void FilterMarble(TBitmap32& B, const TBitmap32& M, int32_t Grit, float Scale, int32_t Turb, bool clamp);
+  void ColorNoise(int32_t Amount);
+  void Spray(int32_t Amount);
+  // Runs nested SineWaveUD and Seamless4Square frames: three steps in all.
+  void Swizzle(int32_t Amount);
 
   // ---------------------------------------------------------------- gradients (gradients.cpp)
   // The style with ordinal Index (0..54); anything else gives gsVertical.

@@ -62,13 +62,18 @@ void ChromaJitterByMap(TBitmap32& bmp, const TBitmap32& map, const std::array<fl
   bmp.Changed();
 }
 
+int32_t RotateLeft24(int32_t Value) {
+  uint32_t v = static_cast<uint32_t>(Value);
+  v = (v << 1) | (v >> 31);
+  if (v & (1u << 24)) ++v;
+  return static_cast<int32_t>(v);
+}
+
 TColor32 RotateColorBits(TColor32 c, int32_t turns) {
-  uint32_t v = (uint32_t(BlueComponent(c)) << 16) | (uint32_t(GreenComponent(c)) << 8) | RedComponent(c);
-  for (int32_t t = 0; t < turns; ++t) {
-    v = (v << 1) | (v >> 31);
-    if (v & (1u << 24)) ++v;
-  }
-  return Color32(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+  int32_t v = int32_t((uint32_t(BlueComponent(c)) << 16) | (uint32_t(GreenComponent(c)) << 8) | RedComponent(c));
+  for (int32_t t = 0; t < turns; ++t) v = RotateLeft24(v);
+  const auto u = static_cast<uint32_t>(v);
+  return Color32(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
 }
 
 void RotateColors(TBitmap32& bmp, int32_t Amount) {

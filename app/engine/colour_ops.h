@@ -55,4 +55,8 @@ void ApplyCurve(TBitmap32& bmp, const std::array<int16_t, 256>& curve);
 // 0..255) take the colour `to`, keeping their alpha.
 void ExchangeColor(TBitmap32& bmp, TColor32 from, TColor32 to, uint16_t Tol);
 
+// The 32-bit value rotated left by one bit, plus 1 when bit 24 of the result
+// is set (the former bit 23 re-enters at bit 0).
+int32_t RotateLeft24(int32_t Value);
+
 }  // namespace qtx

@@ -13,6 +13,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mosaics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gradients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/multi_stop_gradients.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/generators.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../effects/effect_conventions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../effects/convolution.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../effects/gaussian_blur.cpp
