@@ -68,7 +68,8 @@ void TUndoRedoState::BeginModify() {
   }
   FUndoRedoList.push_back(snapshot);
   FUndoPos = int(FUndoRedoList.size()) - 1;
-  if (!FTailState.empty()) RemoveIfExists(FTailState);
+  RemoveIfExists(FTailState);
+  FTailState.clear();
   TrimToMaxUsage();
 }
 
@@ -106,6 +107,7 @@ void TUndoRedoState::Redo() {
   if (FUndoPos + 2 > count - 1) {
     FState->SetState(FTailState);
     RemoveIfExists(FTailState);
+    FTailState.clear();  // a later file may take the same name
   } else {
     FState->SetState(FUndoRedoList[FUndoPos + 2]);
   }

@@ -234,8 +234,17 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   doc.ImageWidth = doc.Background.Width();
   doc.ImageHeight = doc.Background.Height();
   doc.TakeLayers(std::move(st.Layers));
-  doc.SetSelection(doc.Layer(st.SL));
-  doc.Selector = st.S;
+  // The stored indexes count only when they name a bitmap layer; the mask
+  // overlay is never selected and never a pending selection.
+  auto bitmapLayer = [&doc](int index) { return dynamic_cast<TBitmapLayerPlus*>(doc.Layer(index)); };
+  doc.Selector = -1;
+  doc.SetSelection(bitmapLayer(st.SL));
+  doc.Selector = bitmapLayer(st.S) ? st.S : -1;
+  if (doc.Selector != -1 && doc.Selection() != doc.Layer(doc.Selector)) {
+    doc.Selector = -1;
+    doc.SetSelection(bitmapLayer(st.S));
+    doc.Selector = st.S;
+  }
   return TLoadResult::Loaded;
 }
 

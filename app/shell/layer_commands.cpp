@@ -290,6 +290,7 @@ TRect SelectionPixelRect(const TFloatRect& r) {
 }
 
 void SelectAll(TDocument& doc) {
+  if (doc.Mode != tmSelect) return;
   UndoPoint(doc);
   const int W = doc.Background.Width(), H = doc.Background.Height();
   if (doc.Selector == -1) {

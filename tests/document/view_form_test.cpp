@@ -91,6 +91,31 @@ TEST_F(ViewFormTest, DraggingTheFrameMovesAndResizesWithUndo) {
   EXPECT_EQ(d.Layer(0)->Location, (TFloatRect{10, 10, 110, 50}));
 }
 
+TEST_F(ViewFormTest, APlainClickTakesNoUndoStep) {
+  TDocument& d = view->Doc();
+  TBitmapLayerPlus* l = d.NewBitmapLayer(50, 40);
+  l->Location = TFloatRect{10, 10, 60, 50};
+  d.UndoRedo().SetModified(false);
+  Mouse(QEvent::MouseButtonPress, {20, 20});
+  Mouse(QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
+  EXPECT_FALSE(d.UndoRedo().Modified());
+  EXPECT_FALSE(d.UndoRedo().CanUndo());
+}
+
+TEST_F(ViewFormTest, AFailingSaveKeepsTheWindowOpen) {
+  view->Doc().UndoRedo().SetModified(true);
+  SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
+    return QMessageBox::Yes;
+  }, [](QWidget*, const QString&, QMessageBox::Icon) {});
+  view->OnSave = [](TView&) -> bool { throw std::runtime_error("out of memory"); };
+  try {
+    form->CloseView(view);
+  } catch (...) {
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(form->Views().size(), 1u);
+}
+
 TEST_F(ViewFormTest, MakeSelectionDrawsARectangleAndLocksTheSelection) {
   TDocument& d = view->Doc();
   form->mMakeSelection->trigger();

@@ -278,6 +278,32 @@ TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
   EXPECT_EQ(doc.Background.Width(), 3);
 }
 
+TEST_F(ContainerTest, APendingSelectionSurvivesASnapshotAndBadIndexesAreDropped) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(8, 8, 1);
+  doc.NewBitmapLayer(4, 4);
+  TBitmapLayerPlus* sel = doc.NewBitmapLayer(0, 0);
+  sel->Location = TFloatRect{1, 1, 5, 5};
+  doc.SetSelection(sel);
+  doc.Selector = doc.IndexOf(sel);
+  {
+    ModifyScope scope(doc.UndoRedo());
+  }
+  doc.UndoRedo().Undo();
+  ASSERT_EQ(doc.Selector, 1);
+  EXPECT_EQ(doc.Selection(), doc.Layer(1));  // still locked to its layer
+
+  // Indexes that name the mask, or nothing, select nothing.
+  TDocument back(dir.Path);
+  ASSERT_EQ(DecodeContainer(Craft("[Info]\r\nLC=1\r\nML=1\r\nSL=0\r\nS=0\r\n", 2), back), TLoadResult::Loaded);
+  ASSERT_NE(back.MaskLayer(), nullptr);
+  EXPECT_EQ(back.Selection(), nullptr);
+  EXPECT_EQ(back.Selector, -1);
+  ASSERT_EQ(DecodeContainer(Craft("[Info]\r\nLC=1\r\nSL=7\r\nS=-5\r\n", 1), back), TLoadResult::Loaded);
+  EXPECT_EQ(back.Selection(), nullptr);
+  EXPECT_EQ(back.Selector, -1);
+}
+
 TEST_F(ContainerTest, UnwritableTargetGivesTheSaveErrorAndKeepsTheDocument) {
   TDocument doc(dir.Path);
   doc.Background = NoiseBitmap(2, 2, 1);

@@ -21,6 +21,7 @@
 #include "os/folders.h"
 #include "shell/app_flags.h"
 #include "shell/document_container.h"
+#include "shell/exchange_stream.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/message_box.h"
 #include "test_support.h"
@@ -161,6 +162,41 @@ TEST_F(MainFormTest, NewLayerAsksForANameAndSelectLayerListsTheStack) {
   EXPECT_EQ(v->Doc().Selection(), nullptr);
   form->mnSelectLayer->actions().at(1)->trigger();
   EXPECT_EQ(v->Doc().Selection(), v->Doc().Layer(0));
+}
+
+TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TByteMap mask(4, 3);
+  mask.Clear(255);
+  // Mode 1: the exchange stream; Apply writes the image and a 10 x 10 zero mask.
+  const std::string stream = (dir / "a.qtxx").string();
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  TView* v = form->ActiveView();
+  EXPECT_TRUE(v->Doc().FromHost);
+  EXPECT_EQ(v->Doc().FileName, "From Host-1");
+  form->btnApplyClick(*v, true);
+  TBitmap32 back;
+  TByteMap backMask;
+  ReadExchangeFile(stream, back, backMask);
+  EXPECT_EQ(back.Pixel(1, 1), 0xFF102030u);
+  EXPECT_EQ(backMask.Width(), 10);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Views().empty());
+  // Cancel deletes the stream.
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  EXPECT_EQ(form->ActiveView()->Doc().FileName, "From Host-2");
+  form->btnCancelClick(*form->ActiveView(), true);
+  EXPECT_FALSE(std::filesystem::exists(stream));
+  // Mode 2: a picture file; Apply writes a top-down 32-bit BMP.
+  const std::string picture = Fixture("temp.qtxx2", EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(picture, false));
+  form->btnApplyClick(*form->ActiveView(), true);
+  const std::string bytes = test::ReadBytes(picture);
+  ASSERT_GE(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
 }
 
 TEST_F(MainFormTest, OpensEachPictureFormat) {

@@ -182,9 +182,9 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
       }
     }
     if (FDrag != TDrag::None && d.Selection()) {
-      ModifyScope scope(d.UndoRedo());  // a move or resize can be undone
       FDragStart = pos;
       FDragLocation = d.Selection()->Location;
+      FDragUndoTaken = false;
     }
     DraggedVertex = 4;
   } else if (d.Mode == tmMakeSelect && left) {
@@ -227,8 +227,19 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
         case TDrag::BottomRight: r.Right += fx; r.Bottom += fy; break;
         case TDrag::None: break;
       }
-      d.Selection()->Location = ResizingRules(d.Selection()->Location, r, FDrag, e->modifiers());
-      ViewDraw();
+      const TFloatRect next = ResizingRules(d.Selection()->Location, r, FDrag, e->modifiers());
+      if (!(next == d.Selection()->Location)) {
+        if (!FDragUndoTaken) {
+          // The first real change of a drag is one undo step; a plain click is none.
+          FDragUndoTaken = true;
+          const TFloatRect now = d.Selection()->Location;
+          d.Selection()->Location = FDragLocation;
+          ModifyScope scope(d.UndoRedo());
+          d.Selection()->Location = now;
+        }
+        d.Selection()->Location = next;
+        ViewDraw();
+      }
     }
     LastMousePos = pos;
   } else if (d.Mode == tmMakeSelect) {
@@ -286,9 +297,18 @@ void TView::SetCaption() {
   if (d.FileName == "CachedForm") return;
   setWindowTitle(FilePart(d.FileName) + " (" + QString::number(d.Scale) + "%) " +
                  QString::number(d.Background.Width()) + "x" + QString::number(d.Background.Height()));
+  // A mask overlay of another size is laid over the whole image again.
+  if (TMaskLayer* mask = FDocument->MaskLayer();
+      mask && (mask->Bitmap.Width() != d.Background.Width() || mask->Bitmap.Height() != d.Background.Height())) {
+    mask->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
+    mask->MouseEvents = false;
+    ViewDraw();
+  }
 }
 
 void TView::closeEvent(QCloseEvent* e) {
+  // The window stays unless every question below lets it go.
+  e->ignore();
   TDocument& d = *FDocument;
   const QString name = FilePart(d.FileName);
   if (!d.FromHost && !d.FromHost2) {

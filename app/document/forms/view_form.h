@@ -86,6 +86,7 @@ class TView : public QWidget {
   TDrag FDrag = TDrag::None;
   QPointF FDragStart;        // view point where a frame drag began
   TFloatRect FDragLocation;  // the layer's location then
+  bool FDragUndoTaken = false;
 };
 
 }  // namespace qtx

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "codecs/bmp_codec.h"
 #include "codecs/picture_error.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
@@ -212,8 +213,8 @@ void TMainFormQTX::BuildMenus() {
   });
   connect(mRevert, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) {
-      v->Doc().UndoRedo().SetModified(false);
-      OpenImage(v->Doc().FileName, true);
+      // Back to the file as it was saved: no save question follows.
+      if (OpenImage(v->Doc().FileName, true)) v->Doc().UndoRedo().SetModified(false);
       AfterLayerChange(*v);
     }
   });
@@ -374,8 +375,16 @@ void TMainFormQTX::BuildToolBars() {
 
   PlugInToolBar = addToolBar("Plug-in");
   PlugInToolBar->setObjectName("PlugInToolBar");
-  PlugInToolBar->addAction("&Apply")->setObjectName("btnApply");
-  PlugInToolBar->addAction("&Cancel")->setObjectName("btnCancel");
+  QAction* apply = PlugInToolBar->addAction("&Apply");
+  apply->setObjectName("btnApply");
+  connect(apply, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) btnApplyClick(*v, true);
+  });
+  QAction* cancel = PlugInToolBar->addAction("&Cancel");
+  cancel->setObjectName("btnCancel");
+  connect(cancel, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) btnCancelClick(*v, true);
+  });
   PlugInToolBar->hide();
 
   addToolBarBreak();
@@ -408,6 +417,13 @@ void TMainFormQTX::BuildLayerMenus() {
     return [this, command] {
       TView* v = ActiveView();
       if (!v) return;
+      // Short-cuts reach commands whose menu is hidden: the layers are locked
+      // while a selection is pending or drawn, or other work runs.
+      if (sender() && sender()->parent() != mnSelection && (v->Doc().Selector != -1 || v->Doc().Mode == tmMakeSelect ||
+                                                             ProgramState().WorkInProgress)) {
+        const QObject* menu = sender()->parent();
+        if (menu == mnLayers || (menu && menu->parent() == mnLayers)) return;
+      }
       try {
         command(*v);
       } catch (const std::exception& e) {
@@ -538,6 +554,13 @@ void TMainFormQTX::BuildLayerMenus() {
               CheckSizeAndConvertToLayer();
               ModifyScope scope(v.Doc().UndoRedo());
               (v.Doc().TargetBitmap().*op)();
+              if (TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
+                  l && (op == &TBitmap32::Rotate90 || op == &TBitmap32::Rotate270)) {
+                TFloatRect& r = l->Location;
+                const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+                const float hw = (r.Right - r.Left) / 2, hh = (r.Bottom - r.Top) / 2;
+                r = TFloatRect{cx - hh, cy - hw, cx + hh, cy + hw};
+              }
               v.Doc().ImageWidth = v.Doc().Background.Width();
               v.Doc().ImageHeight = v.Doc().Background.Height();
               v.SetCaption();
@@ -735,6 +758,14 @@ QMdiSubWindow* TMainFormQTX::SubWindowOf(TView* view) const {
 TView* TMainFormQTX::NewView() {
   auto* view = new TView(GetWorkFolder());
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
+  view->OnHostAnswer = [this](TView& v, bool applyChange) {
+    if (applyChange) {
+      btnApplyClick(v, false);
+    } else {
+      btnCancelClick(v, false);
+    }
+  };
+  view->OnTouchHostFile = [](const std::string& file) { TouchFile(file); };
   view->OnSelectionChanged = [this](TView& v) {
     UpdateLayerControls(v);
     InitLayerPalette(false);
@@ -800,6 +831,9 @@ void TMainFormQTX::InitImage() {
   d.Selector = -1;
   v->SetCaption();
   v->ViewDraw();
+  // An image larger than the work area starts fitted into it.
+  const QSize area = MDIArea->viewport()->size();
+  if (d.Background.Width() + 25 > area.width() || d.Background.Height() + 25 > area.height()) FitInWindow();
 }
 
 TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
@@ -835,9 +869,6 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
   try {
     TBitmap32 picture;
     LoadPictureFile(fileName, picture);
-    if (undoMode) {
-      ModifyScope scope(d.UndoRedo());
-    }
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
@@ -910,6 +941,10 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
       CloseView(v);
       ShowError(this, e.what());
       return false;
+    } catch (const std::exception&) {
+      CloseView(v);
+      ShowError(this, QString::fromStdString(ELoadError(fileName).what()));
+      return false;
     }
     d.FromHost = true;
     d.HostFileName = fileName;
@@ -947,9 +982,6 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     TView* v = undoMode ? ActiveView() : NewView();
     if (!v) return false;
     try {
-      if (undoMode) {
-        ModifyScope scope(v->Doc().UndoRedo());
-      }
       if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
         if (!undoMode) CloseView(v);
         ShowError(this, "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
@@ -961,10 +993,14 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
       ShowError(this, e.what());
       return false;
     }
-    const int keepLayers = v->Doc().LayerCount();
-    TBitmapLayer* keepSelection = v->Doc().Selection();
+    // The display set-up clears the selection; the document's own comes back.
+    TDocument& d = v->Doc();
+    TBitmapLayer* keepSelection = d.Selection();
+    const int keepSelector = d.Selector;
+    d.Selector = -1;
     InitImage();
-    if (keepLayers) v->Doc().SetSelection(keepSelection);
+    d.SetSelection(keepSelection);
+    d.Selector = keepSelector;
     v->ViewDraw();
     emit DocumentOpened(v);
     return true;
@@ -988,12 +1024,78 @@ void TMainFormQTX::OpenExternalFile(const std::string& path) {
       const std::string ext = fs::path(full).extension().string();
       if (ext != ".qtxx" && ext != ".qtxx2") AddRecentFile(full);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // An error while opening must not leave later hand-overs ignored for good.
+    ShowError(this, e.what());
   }
   if (!st.PendingFiles.empty() && st.PendingFiles.front() == path) st.PendingFiles.pop_front();
   st.OpenExternalFileBusy = false;
   if (!st.PendingFiles.empty()) OpenExternalFile(st.PendingFiles.front());
+}
+
+// ------------------------------------------------------------- round trips
+
+void TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
+  TDocument& d = view.Doc();
+  const TProgramState& st = ProgramState();
+  if (d.FromHost) {
+    if (d.MaskLayer()) d.MaskLayer()->Visible = false;
+    FlattenToBitmap(d, CompositeBitmap, true);
+    if (!WriteExchangeFile(d.HostFileName, CompositeBitmap, TByteMap(10, 10))) {
+      if (d.MaskLayer()) d.MaskLayer()->Visible = true;
+      view.ViewDraw();
+      return;
+    }
+    CompositeBitmap.SetSize(10, 10);
+    if (fromButton) {
+      CloseHostView(view);
+      return;
+    }
+  }
+  if (d.FromHost2) {
+    FlattenToBitmap(d, CompositeBitmap, true);
+    try {
+      if (st.StartedByHostEditor) {
+        MessagePanel->setText("The image return to PhotoFiltre 11. Please wait...");
+        QApplication::processEvents();
+        SaveBitmap32ToPng(d.HostFileName, CompositeBitmap);
+      } else {
+        WriteFileAtomic(d.HostFileName, EncodeBmp32(CompositeBitmap));
+      }
+    } catch (const std::exception&) {
+      return;  // the round trip stays pending; nothing is lost
+    }
+    CompositeBitmap.SetSize(10, 10);
+    if (fromButton) CloseHostView(view);
+    if (st.StartedByHostEditor) close();
+  }
+}
+
+void TMainFormQTX::btnCancelClick(TView& view, bool fromButton) {
+  TDocument& d = view.Doc();
+  if (d.FromHost) {
+    if (d.MaskLayer()) d.MaskLayer()->Visible = false;
+    std::error_code ec;
+    fs::remove(d.HostFileName, ec);
+  } else if (d.FromHost2) {
+    TouchFile(d.HostFileName);
+  }
+  if (fromButton) CloseHostView(view);
+  if (ProgramState().StartedByHostEditor) close();
+}
+
+void TMainFormQTX::CloseHostView(TView& view) {
+  // The answer has been given: the window closes without another question.
+  view.Doc().FromHost = false;
+  view.Doc().FromHost2 = false;
+  view.Doc().UndoRedo().SetModified(false);
+  CloseView(&view);
+  InitLayerPalette(false);
+}
+
+void TMainFormQTX::TouchFile(const std::string& file) {
+  std::error_code ec;
+  fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
 }
 
 bool TMainFormQTX::SaveAsDocument(TView& view) {
@@ -1034,6 +1136,9 @@ bool TMainFormQTX::WriteDocument(TView& view) {
     if (r != TSaveImageResult::Written) return false;
   } catch (const ESaveError& e) {
     ShowError(this, e.what());
+    return false;
+  } catch (const std::exception&) {
+    ShowError(this, QString::fromStdString(ESaveError(d.FileName).what()));
     return false;
   }
   d.UndoRedo().SetModified(false);
@@ -1391,9 +1496,8 @@ void TMainFormQTX::showEvent(QShowEvent* e) {
 
 void TMainFormQTX::closeEvent(QCloseEvent* e) {
   ProgramState().MainClosing = true;
-  StoreSettings();
-  LayerPaletteDock->FloatLayerPalette();
-  // Every document asks its own question; one refusal keeps the program open.
+  // Every document asks its own question; one refusal keeps the program open
+  // as it was.
   const auto views = Views();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     if (!CloseView(*it)) {
@@ -1402,6 +1506,8 @@ void TMainFormQTX::closeEvent(QCloseEvent* e) {
       return;
     }
   }
+  StoreSettings();
+  LayerPaletteDock->FloatLayerPalette();
   e->accept();
 }
 

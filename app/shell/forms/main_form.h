@@ -78,6 +78,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool SaveAsDocument(TView& view);
   // Writes the document to its FileName by the name's extension.
   bool WriteDocument(TView& view);
+  // The plug-in tool bar: Apply writes the image back to the exchange file,
+  // Cancel gives up the round trip; the button (not the close question) also
+  // closes the document.
+  void btnApplyClick(TView& view, bool fromButton);
+  void btnCancelClick(TView& view, bool fromButton);
+  // Sets a file's last-write time to now (the signal a host waits for).
+  static void TouchFile(const std::string& file);
+
   // "Resize Image" and "Expand Canvas".
   void mnResizeClick();
   void mnExpandClick();
@@ -201,6 +209,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void BuildMenus();
   void BuildLayerMenus();
   void NewBitmapLayerFromDialog(TView& v);
+  void CloseHostView(TView& view);
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
   void BuildToolBars();

@@ -4,9 +4,24 @@
 #include <QLocalSocket>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "os/folders.h"
+
 namespace qtx {
 
-QString TMainInstance::DefaultName() { return QString("qtx-pattern-loom-%1").arg(::getuid()); }
+// A full path in a folder only the user can enter (the runtime folder, else
+// the program's per-user work folder), so no one else can take the name.
+QString TMainInstance::DefaultName() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && std::filesystem::is_directory(runtime.toStdString()))
+    return QString::fromLocal8Bit(runtime) + QString("/qtx-pattern-loom-%1.sock").arg(::getuid());
+  try {
+    return QString::fromStdString((GetWorkFolder() / "qtx.sock").string());
+  } catch (const std::exception&) {
+    return QString("qtx-pattern-loom-%1").arg(::getuid());
+  }
+}
 
 TMainInstance::TMainInstance(QString name, QObject* parent) : QObject(parent), FName(std::move(name)) {}
 
@@ -48,8 +63,10 @@ bool TMainInstance::Listen() {
         const int end = buffer->indexOf('\n');
         if (end < 0) return;
         const QString text = QString::fromUtf8(buffer->left(end));
+        buffer->clear();
         s->write("ok", 2);
         s->flush();
+        s->disconnectFromServer();  // one line per connection
         if (OnText) OnText(text);
       });
       connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
