@@ -13,6 +13,7 @@
 #include "effects/sketch.h"
 #include "effects/smoothing.h"
 #include "effects/tone.h"
+#include "bench_support.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
@@ -21,19 +22,10 @@ namespace {
 
 constexpr int kSide = 1024;
 
-const TBitmap32& Noise() {
-  static TBitmap32 b;
-  if (b.Empty()) {
-    b.SetSize(kSide, kSide);
-    TRandomLcg g{4711};
-    for (size_t i = 0; i < size_t(kSide) * kSide; ++i) b.Bits()[i] = g.Step() | 0xFF000000u;
-  }
-  return b;
-}
 
 // op(Src, Dst) with Dst a fresh copy of Src per iteration, as the gallery hands them over.
 void Run(benchmark::State& state, const std::function<void(TBitmap32&, TBitmap32&)>& op) {
-  TBitmap32 src(Noise()), dst;
+  TBitmap32 src(bench::NoiseImage(kSide)), dst;
   for (auto _ : state) {
     state.PauseTiming();
     dst.Assign(src);
@@ -74,7 +66,7 @@ QTX_EFFECT_BENCH(MeanShift, MeanShiftFilter(dst, dst, 4, 75, 100));
 QTX_EFFECT_BENCH(MeanShiftYIQ, MeanShiftYIQFilter(dst, dst, 4, 25));
 QTX_EFFECT_BENCH(OilPainting2, OilPainting2Filter(src, dst, 5, 26));
 // Tone and detail
-QTX_EFFECT_BENCH(Halftone, HalftoneFilter(src, dst, Noise(), 0.1f, false, false));
+QTX_EFFECT_BENCH(Halftone, HalftoneFilter(src, dst, bench::NoiseImage(kSide), 0.1f, false, false));
 QTX_EFFECT_BENCH(Contour, ContourFilter(src, dst, 5, 1, 0, clRed32));
 QTX_EFFECT_BENCH(Glint, GlintFilter(src, dst, 0.95f, 51, 0, 0.1f, clWhite32, clRed32, clBlue32, clWhite32));
 QTX_EFFECT_BENCH(EqualizeBrightness, EqualizeBrightnessFilter(src, dst, 0.4f, 0.8f));

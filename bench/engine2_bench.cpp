@@ -5,27 +5,18 @@
 
 #include "engine/geometry.h"
 #include "engine/warps.h"
+#include "bench_support.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
 namespace qtx {
 namespace {
 
-const TBitmap32& NoiseSquare(int side) {
-  static TBitmap32 small, large;
-  TBitmap32& b = side <= 1024 ? small : large;
-  if (b.Width() != side) {
-    b.SetSize(side, side);
-    TRandomLcg g{4711};
-    for (size_t i = 0; i < size_t(side) * side; ++i) b.Bits()[i] = g.Step() | 0xFF000000u;
-  }
-  return b;
-}
 
 template <typename Op>
 void RunOnCopy(benchmark::State& state, Op op) {
   const int side = static_cast<int>(state.range(0));
-  const TBitmap32& src = NoiseSquare(side);
+  const TBitmap32& src = bench::NoiseImage(side);
   TBitmap32 work, scratch;
   for (auto _ : state) {
     state.PauseTiming();

@@ -6,27 +6,18 @@
 #include "effects/gaussian_blur.h"
 #include "engine/kernels.h"
 #include "engine/resize.h"
+#include "bench_support.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
 namespace qtx {
 namespace {
 
-const TBitmap32& NoiseImage(int side) {
-  static TBitmap32 small, large;
-  TBitmap32& b = side <= 1024 ? small : large;
-  if (b.Width() != side) {
-    b.SetSize(side, side);
-    TRandomLcg g{4711};
-    for (size_t i = 0; i < size_t(side) * side; ++i) b.Bits()[i] = g.Step() | 0xFF000000u;
-  }
-  return b;
-}
 
 // Runs op on a fresh copy of the noise image per iteration.
 template <typename Op>
 void RunOnCopy(benchmark::State& state, int side, Op op) {
-  const TBitmap32& src = NoiseImage(side);
+  const TBitmap32& src = bench::NoiseImage(side);
   TBitmap32 work;
   for (auto _ : state) {
     state.PauseTiming();

@@ -5,6 +5,7 @@
 
 #include "engine/cal.h"
 #include "engine/generators.h"
+#include "bench_support.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 #include "textures/texture_parameters_state.h"
@@ -12,15 +13,6 @@
 namespace qtx {
 namespace {
 
-const TBitmap32& NoiseSquare() {
-  static TBitmap32 b;
-  if (b.Empty()) {
-    b.SetSize(1024, 1024);
-    TRandomLcg g{4711};
-    for (size_t i = 0; i < size_t(1024) * 1024; ++i) b.Bits()[i] = g.Step() | 0xFF000000u;
-  }
-  return b;
-}
 
 template <typename Op>
 void RunOnEngine(benchmark::State& state, Op op) {
@@ -28,7 +20,7 @@ void RunOnEngine(benchmark::State& state, Op op) {
   cal.BeginDraw();  // batch mode: no publication into Prima
   for (auto _ : state) {
     state.PauseTiming();
-    cal.bmap.Assign(NoiseSquare());
+    cal.bmap.Assign(bench::NoiseImage(1024));
     MainSeed() = 12345;
     state.ResumeTiming();
     op(cal);
@@ -75,7 +67,7 @@ void BM_MarblePlus(benchmark::State& state) {
 BENCHMARK(BM_MarblePlus)->Unit(benchmark::kMillisecond);
 
 void BM_FilterMarble(benchmark::State& state) {
-  TBitmap32 map = NoiseSquare();
+  TBitmap32 map = bench::NoiseImage(1024);
   RunOnEngine(state, [&](TCal& c) { c.FilterMarble(c.bmap, map, 100, 1.0f, 1, true); });
 }
 BENCHMARK(BM_FilterMarble)->Unit(benchmark::kMillisecond);

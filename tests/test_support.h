@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -52,6 +54,25 @@ inline TBitmap32 NoiseBitmap(int w, int h, uint32_t seed) {
 inline void FillNoise(TBitmap32& b, uint32_t seed) {
   TRandomLcg g{seed};
   for (int i = 0; i < b.Width() * b.Height(); ++i) b.Bits()[i] = g.Step();
+}
+
+inline std::string Hex(TColor32 c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", c);
+  return buf;
+}
+
+// Compares a whole bitmap with the expected pixels, row by row, and names the
+// first differing pixel in hex.
+inline ::testing::AssertionResult HasPixels(const TBitmap32& b, int w, int h, const std::vector<TColor32>& expected) {
+  if (b.Width() != w || b.Height() != h)
+    return ::testing::AssertionFailure() << "size " << b.Width() << "x" << b.Height() << ", expected " << w << "x" << h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (b.Pixel(x, y) != expected[static_cast<size_t>(y) * w + x])
+        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << Hex(b.Pixel(x, y))
+                                             << ", expected " << Hex(expected[static_cast<size_t>(y) * w + x]);
+  return ::testing::AssertionSuccess();
 }
 
 inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {

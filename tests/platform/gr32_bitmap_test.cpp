@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
+
+using test::HasPixels;
+using test::Hex;
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
@@ -26,23 +30,6 @@ std::vector<TColor32> PixelsOf(const TBitmap32& b) {
   return std::vector<TColor32>(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());
 }
 
-std::string Hex(TColor32 c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", c);
-  return buf;
-}
-
-// Compares the whole bitmap and names the first differing pixel in hex.
-::testing::AssertionResult HasPixels(const TBitmap32& b, int w, int h, const std::vector<TColor32>& expected) {
-  if (b.Width() != w || b.Height() != h)
-    return ::testing::AssertionFailure() << "size " << b.Width() << "x" << b.Height() << ", expected " << w << "x" << h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (b.Pixel(x, y) != expected[static_cast<size_t>(y) * w + x])
-        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << Hex(b.Pixel(x, y))
-                                             << ", expected " << Hex(expected[static_cast<size_t>(y) * w + x]);
-  return ::testing::AssertionSuccess();
-}
 
 // Pixels in `lit` must be c, all others still `background`.
 ::testing::AssertionResult LitExactly(const TBitmap32& b, const std::set<std::pair<int, int>>& lit, TColor32 c,

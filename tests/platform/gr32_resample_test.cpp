@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
+#include "test_support.h"
 #include "gr32/bytemap.h"
 #include "gr32/color32.h"
 #include "gr32/resampler.h"
@@ -17,6 +18,9 @@
 
 namespace qtx {
 namespace {
+
+using test::HasPixels;
+using test::Hex;
 
 struct NamedResampler {
   const char* name;
@@ -55,22 +59,6 @@ TBitmap32 Stretched(TBitmap32 src, const TResampler& r, int w, int h) {
   return dst;
 }
 
-std::string Hex(TColor32 c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", c);
-  return buf;
-}
-
-::testing::AssertionResult HasPixels(const TBitmap32& b, int w, int h, const std::vector<TColor32>& expected) {
-  if (b.Width() != w || b.Height() != h)
-    return ::testing::AssertionFailure() << "size " << b.Width() << "x" << b.Height() << ", expected " << w << "x" << h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (b.Pixel(x, y) != expected[static_cast<size_t>(y) * w + x])
-        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << Hex(b.Pixel(x, y))
-                                             << ", expected " << Hex(expected[static_cast<size_t>(y) * w + x]);
-  return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult SamePixels(const TBitmap32& a, const TBitmap32& b) {
   std::vector<TColor32> px(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());

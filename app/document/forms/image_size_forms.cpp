@@ -42,6 +42,22 @@ QLabel* NewLabel(QWidget* parent, const QString& text, const char* name = nullpt
   return l;
 }
 
+// The " Actual Size " box of the resize and expand windows: width and height
+// labels in pixels.
+QGroupBox* ActualSizeBox(QWidget* parent, QLabel*& widthLabel, QLabel*& heightLabel) {
+  auto* actual = new QGroupBox(" Actual Size ", parent);
+  auto* ag = new QGridLayout(actual);
+  widthLabel = NewLabel(actual, "200", "ImageWidthLabel");
+  heightLabel = NewLabel(actual, "200", "ImageHeightLabel");
+  ag->addWidget(NewLabel(actual, "Width:"), 0, 0);
+  ag->addWidget(widthLabel, 0, 1);
+  ag->addWidget(NewLabel(actual, "pixels"), 0, 2);
+  ag->addWidget(NewLabel(actual, "Height:"), 1, 0);
+  ag->addWidget(heightLabel, 1, 1);
+  ag->addWidget(NewLabel(actual, "pixels"), 1, 2);
+  return actual;
+}
+
 // OK (default) and Cancel below a dialog's fields.
 void AddButtons(QDialog* form, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
   auto* row = new QHBoxLayout;
@@ -259,17 +275,7 @@ TResizeForm::TResizeForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setWindowTitle("Resize Image");
   auto* layout = new QVBoxLayout(this);
 
-  auto* actual = new QGroupBox(" Actual Size ", this);
-  auto* ag = new QGridLayout(actual);
-  ImageWidthLabel = NewLabel(actual, "200", "ImageWidthLabel");
-  ImageHeightLabel = NewLabel(actual, "200", "ImageHeightLabel");
-  ag->addWidget(NewLabel(actual, "Width:"), 0, 0);
-  ag->addWidget(ImageWidthLabel, 0, 1);
-  ag->addWidget(NewLabel(actual, "pixels"), 0, 2);
-  ag->addWidget(NewLabel(actual, "Height:"), 1, 0);
-  ag->addWidget(ImageHeightLabel, 1, 1);
-  ag->addWidget(NewLabel(actual, "pixels"), 1, 2);
-  layout->addWidget(actual);
+  layout->addWidget(ActualSizeBox(this, ImageWidthLabel, ImageHeightLabel));
 
   auto* size = new QGroupBox(" New Size ", this);
   auto* sg = new QGridLayout(size);
@@ -470,17 +476,7 @@ TExpandForm::TExpandForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
   setWindowTitle("Expand Canvas");
   auto* layout = new QVBoxLayout(this);
 
-  auto* actual = new QGroupBox(" Actual Size ", this);
-  auto* ag = new QGridLayout(actual);
-  ImageWidthLabel = NewLabel(actual, "200", "ImageWidthLabel");
-  ImageHeightLabel = NewLabel(actual, "200", "ImageHeightLabel");
-  ag->addWidget(NewLabel(actual, "Width:"), 0, 0);
-  ag->addWidget(ImageWidthLabel, 0, 1);
-  ag->addWidget(NewLabel(actual, "pixels"), 0, 2);
-  ag->addWidget(NewLabel(actual, "Height:"), 1, 0);
-  ag->addWidget(ImageHeightLabel, 1, 1);
-  ag->addWidget(NewLabel(actual, "pixels"), 1, 2);
-  layout->addWidget(actual);
+  layout->addWidget(ActualSizeBox(this, ImageWidthLabel, ImageHeightLabel));
 
   auto* size = new QGroupBox(" New Size ", this);
   auto* sg = new QGridLayout(size);
