@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTabBar>
@@ -115,6 +117,18 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
   EXPECT_EQ(v->Doc().Scale, 1600);
   EXPECT_DOUBLE_EQ(v->ImageView->Scale(), 16.0);
   EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
+}
+
+TEST_F(MainFormTest, DiagnosticsDumpTheActiveDocument) {
+  EXPECT_FALSE(form->Debug->isVisible());
+  EXPECT_FALSE(form->Timer1->isActive());
+  form->CreateNewImage(30, 20, 0xFF000000u);
+  form->DebugDump();
+  const QStringList lines = form->Debug->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 18);
+  EXPECT_EQ(lines[0], QString("DEBUG"));
+  EXPECT_EQ(lines[14], QString("ImageView.Bitmap.Height : 20"));
+  EXPECT_EQ(lines[15], QString("ImageView.Bitmap.Width : 30"));
 }
 
 TEST_F(MainFormTest, ViewCommandsSetTheZoom) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -149,6 +150,20 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
     if (v) UpdateLayerControls(*v);
     InitLayerPalette(false);
   });
+
+  // Diagnostics: a hidden memo that Timer1 (off unless switched on) fills
+  // with the active document's geometry.
+  Debug = new QPlainTextEdit(this);
+  Debug->setObjectName("Debug");
+  Debug->setReadOnly(true);
+  QStringList lines(50);
+  lines[0] = "DEBUG";
+  Debug->setPlainText(lines.join('\n'));
+  Debug->hide();
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TMainFormQTX::DebugDump);
 
   Timer5 = new QTimer(this);
   Timer5->setObjectName("Timer5");
@@ -1283,6 +1298,32 @@ void TMainFormQTX::OnActiveViewChanged() {
     if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
   }
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+// ------------------------------------------------------------- diagnostics
+
+void TMainFormQTX::DebugDump() {
+  if (TView* v = ActiveView()) {
+    QStringList lines = Debug->toPlainText().split('\n');
+    while (lines.size() < 50) lines << QString();
+    QWidget* w = SubWindowOf(v) ? static_cast<QWidget*>(SubWindowOf(v)) : v;
+    const TDocument& d = v->Doc();
+    const QPoint mouse = v->ImageView->ViewToImage(v->ImageView->viewport()->mapFromGlobal(QCursor::pos()));
+    lines[2] = "Top    : " + QString::number(w->y());
+    lines[3] = "Left   : " + QString::number(w->x());
+    lines[4] = "Height : " + QString::number(w->height());
+    lines[5] = "Width  : " + QString::number(w->width());
+    lines[8] = "MainFormQTX.ClientHeight : " + QString::number(centralWidget()->height());
+    lines[9] = "MainFormQTX.ClientWidth : " + QString::number(centralWidget()->width());
+    lines[10] = "MainPanel.ClientHeight : " + QString::number(MDIArea->viewport()->height());
+    lines[11] = "MainPanel.ClientWidth : " + QString::number(MDIArea->viewport()->width());
+    lines[14] = "ImageView.Bitmap.Height : " + QString::number(d.Background.Height());
+    lines[15] = "ImageView.Bitmap.Width : " + QString::number(d.Background.Width());
+    lines[16] = "MX : " + QString::number(mouse.x());
+    lines[17] = "MY : " + QString::number(mouse.y());
+    Debug->setPlainText(lines.join('\n'));
+  }
+  update();
 }
 
 // ------------------------------------------------------------- hand-over timer

@@ -21,6 +21,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QTabBar;
 class QTimer;
@@ -191,6 +192,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mnLayerPalette = nullptr;
   QAction* tbbTextLayer = nullptr;
   QTimer* IdleTimer = nullptr;
+  // Diagnostics: the hidden memo and the timer that fills it (off by default).
+  QPlainTextEdit* Debug = nullptr;
+  QTimer* Timer1 = nullptr;
+  void DebugDump();
   // The hand-over timer: a plug-in's hand-off file, the end of a round trip.
   QTimer* Timer5 = nullptr;
   void Timer5Timer();
