@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numerics/numerics.h"
 #include "shell/document_container.h"
 
 namespace qtx {
@@ -90,7 +91,7 @@ TBitmap32& TDocument::TargetBitmap() {
   return Background;
 }
 
-void TDocument::PaintTo(TBitmap32& dst, bool forDisplay) const {
+void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const {
   dst.SetSize(Background.Width(), Background.Height());
   // What shows through a background with transparency: the 8-pixel
   // checkerboard, grey at the top-left. The layers' blend routines keep the
@@ -108,7 +109,15 @@ void TDocument::PaintTo(TBitmap32& dst, bool forDisplay) const {
   dst.Draw(0, 0, Background);
   for (const auto& layer : FLayers) {
     if (!layer->Visible || layer->Bitmap.Empty()) continue;
-    dst.Draw(layer->PixelRect(), layer->Bitmap.BoundsRect(), layer->Bitmap);
+    TRect target = layer->PixelRect();
+    if (!layer->Scaled && viewScale > 0 && viewScale != 1.0) {
+      // An unscaled layer keeps its size on screen: its location is in view
+      // pixels from the image's corner, so in the image it covers location / scale.
+      const TFloatRect& l = layer->Location;
+      auto r = [viewScale](float v) { return static_cast<int>(Clamp<int64_t>(Round(v / viewScale), -(1 << 30), 1 << 30)); };
+      target = TRect{r(l.Left), r(l.Top), r(l.Right), r(l.Bottom)};
+    }
+    dst.Draw(target, layer->Bitmap.BoundsRect(), layer->Bitmap);
   }
 }
 

@@ -63,8 +63,9 @@ class TDocument : public IState {
   // an 8-pixel checkerboard when the background has transparency, the
   // background, then every visible layer stretched into its location, each
   // by its draw mode. The result is opaque.
-  // Flattening (forDisplay false) starts from opaque white instead.
-  void PaintTo(TBitmap32& dst, bool forDisplay = true) const;
+  // Flattening (forDisplay false) starts from opaque white instead. Layers
+  // that are not scaled with the image are placed for a view at viewScale.
+  void PaintTo(TBitmap32& dst, bool forDisplay = true, double viewScale = 1.0) const;
 
   // --- fields of the document window ---
   std::string FileName;

@@ -203,6 +203,21 @@ TEST_F(LayerCommandsTest, ConvertSelectAllDeselectAndCut) {
   EXPECT_NE(doc.Selector, -1);  // still pending
 }
 
+TEST_F(LayerCommandsTest, UnscaledLayersKeepTheirSizeOnScreen) {
+  TBitmapLayerPlus* l = NewBitmapLayerAt(doc, 20, 10, 0, 0);
+  l->Location = TFloatRect{20, 20, 40, 30};
+  l->Bitmap.Clear(0xFFFF0000u);
+  l->Scaled = false;
+  TBitmap32 at200;
+  doc.PaintTo(at200, true, 2.0);  // at 200 % it covers (10, 10)-(20, 15) of the image
+  EXPECT_EQ(at200.Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(at200.Pixel(19, 14), 0xFFFF0000u);
+  EXPECT_NE(at200.Pixel(20, 20), 0xFFFF0000u);
+  TBitmap32 at100;
+  doc.PaintTo(at100);  // at 1:1 view pixels are image pixels
+  EXPECT_EQ(at100.Pixel(20, 20), 0xFFFF0000u);
+}
+
 TEST_F(LayerCommandsTest, ResizeAndExpandTheImage) {
   // 200 x 100 to 100 x 50: a pending selection scales along, other layers stay.
   TBitmapLayerPlus* other = NewBitmapLayerAt(doc, 10, 10, 50, 50);

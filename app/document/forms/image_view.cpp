@@ -18,7 +18,9 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TImageView::SetScale(double scale) {
   if (!(scale > 0)) scale = 1.0;
+  const bool recompose = FDocument && scale != FScale;
   FScale = scale;
+  if (recompose) FDocument->PaintTo(FComposite, true, FScale);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -30,7 +32,7 @@ void TImageView::SetTiled(bool tiled) {
 }
 
 void TImageView::Changed() {
-  if (FDocument) FDocument->PaintTo(FComposite);
+  if (FDocument) FDocument->PaintTo(FComposite, true, FScale);
   UpdateScrollBars();
   viewport()->update();
 }

@@ -68,7 +68,9 @@ TBitmapLayer* TView::LayerAt(QPointF p) const {
     TBitmapLayer* l = d.Layer(i);
     if (!l->Visible || !l->MouseEvents) continue;
     const TFloatRect& r = l->Location;
-    if (p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom) return l;
+    // An unscaled layer is placed in view pixels from the image's corner.
+    const QPointF q = l->Scaled ? p : p * ImageView->Scale();
+    if (q.x() >= r.Left && q.x() < r.Right && q.y() >= r.Top && q.y() < r.Bottom) return l;
   }
   return nullptr;
 }
@@ -77,7 +79,12 @@ void TView::UpdateFrame() {
   TBitmapLayer* sel = FDocument->Selection();
   if (sel) {
     const TFloatRect& r = sel->Location;
-    ImageView->FrameRect = QRectF(ImageView->ImageToView(r.Left, r.Top), ImageView->ImageToView(r.Right, r.Bottom));
+    if (sel->Scaled) {
+      ImageView->FrameRect = QRectF(ImageView->ImageToView(r.Left, r.Top), ImageView->ImageToView(r.Right, r.Bottom));
+    } else {
+      const QPointF o = ImageView->ImageToView(0, 0);
+      ImageView->FrameRect = QRectF(o + QPointF(r.Left, r.Top), o + QPointF(r.Right, r.Bottom));
+    }
   } else {
     ImageView->FrameRect.reset();
   }
@@ -210,8 +217,9 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
       case TDrag::None: ImageView->viewport()->unsetCursor(); break;
     }
     if (FDrag != TDrag::None && d.Selection() && (e->buttons() & Qt::LeftButton)) {
-      const double dx = (e->position().x() - FDragStart.x()) / ImageView->Scale();
-      const double dy = (e->position().y() - FDragStart.y()) / ImageView->Scale();
+      const double k = d.Selection()->Scaled ? ImageView->Scale() : 1.0;
+      const double dx = (e->position().x() - FDragStart.x()) / k;
+      const double dy = (e->position().y() - FDragStart.y()) / k;
       const TFloatRect o = FDragLocation;
       TFloatRect r = o;
       const float fx = float(dx), fy = float(dy);

@@ -484,6 +484,11 @@ void TMainFormQTX::BuildLayerMenus() {
   add(arrange, "D&elete", "mnDelete", onDoc([](TView& v) { DeleteSelectedLayer(v.Doc()); }),
       QKeySequence(Qt::CTRL | Qt::Key_Delete));
   mSetSize = add(arrange, "&Resize as background", "mSetSize", onDoc([](TView& v) { ResizeAsBackground(v.Doc()); }));
+  // "Scaled": the selected layer follows the zoom, or keeps its size on screen.
+  QAction* scaled = add(arrange, "Scaled", "mnScaled", onDoc([](TView& v) {
+                          if (TBitmapLayer* l = v.Doc().Selection()) l->Scaled = !l->Scaled;
+                        }));
+  scaled->setCheckable(true);
   mSetSize->setToolTip("Resize layer as background");
   connect(arrange, &QMenu::aboutToShow, this, [this, arrange, showHide] {
     TView* v = ActiveView();
@@ -498,6 +503,10 @@ void TMainFormQTX::BuildLayerMenus() {
       if (n == "mnDelete") a->setEnabled(sel != nullptr);
     }
     showHide->setEnabled(sel != nullptr);
+    if (QAction* sc = arrange->findChild<QAction*>("mnScaled")) {
+      sc->setEnabled(sel != nullptr);
+      sc->setChecked(sel && sel->Scaled);
+    }
     showHide->setText(sel && !sel->Visible ? "S&how Layer" : "&Hide Layer");
     auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
     mSetSize->setEnabled(plus && CanResizeAsBackground(*plus));
