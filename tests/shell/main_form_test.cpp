@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QDockWidget>
 #include <QToolBar>
 
 #include "codecs/bmp_codec.h"
@@ -334,6 +335,7 @@ TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
   form->AddRecentFile("/TMP/A.PNG");  // the same file in other letter case moves to the top
   form->ToolBarWindow->hide();
   ProgramState().FlagToolBarWindow = false;
+  form->ToolBarWindow->setFloating(true);
   form->StoreSettings();
   form.reset();
   ResetProgramState();
@@ -341,7 +343,9 @@ TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
   form->RestoreSettings();
   EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>{"/TMP/A.PNG", "/tmp/b.png"}));
   EXPECT_FALSE(ProgramState().FlagToolBarWindow);
+  EXPECT_TRUE(form->ToolBarWindow->isFloating());  // stored as "nil", comes back floating
   TMemIniFile ini(DefaultSettingsIniPath());
+  EXPECT_EQ(ini.ReadString("TMainFormQTX", "ToolBarWindowParent", ""), "nil");
   EXPECT_EQ(ini.ReadString("QTX", "Install", ""), GetExeFolder().string());
 }
 

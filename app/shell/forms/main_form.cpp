@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDockWidget>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
@@ -402,14 +405,17 @@ void TMainFormQTX::BuildToolBars() {
   });
   PlugInToolBar->hide();
 
-  addToolBarBreak();
-  ToolBarWindow = addToolBar("Window list");
+  // The window list: docked under the tool bars, or floating on its own.
+  ToolBarWindow = new QDockWidget("Window list", this);
   ToolBarWindow->setObjectName("ToolBarWindow");
-  TabControlWindow = new QTabBar(this);
+  ToolBarWindow->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+  ToolBarWindow->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  TabControlWindow = new QTabBar(ToolBarWindow);
   TabControlWindow->setObjectName("TabControlWindow");
   TabControlWindow->setDocumentMode(true);
   TabControlWindow->setExpanding(false);
-  ToolBarWindow->addWidget(TabControlWindow);
+  ToolBarWindow->setWidget(TabControlWindow);
+  addDockWidget(Qt::TopDockWidgetArea, ToolBarWindow);
   connect(TabControlWindow, &QTabBar::tabBarClicked, this, [this](int i) {
     if (i >= 0 && i < int(FWindowList.size()) && FWindowList[size_t(i)]) {
       if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
@@ -1483,6 +1489,14 @@ void TMainFormQTX::RestoreSettings() {
     ProgramState().FlagToolBarWindow = (ini.ReadInteger(kSection, "FlagToolBarWindow", 1) & 0xFF) != 0;
     mnWindowList->setChecked(ProgramState().FlagToolBarWindow);
     ToolBarWindow->setVisible(ProgramState().FlagToolBarWindow);
+    if (ini.ReadString(kSection, "ToolBarWindowParent", "ControlBar2") == "nil") {
+      // A floating window list comes back floating, centred, at its stored size.
+      const int h = std::max(24, StrToIntDef(ini.ReadString(kSection, "ToolBarWindow_Height", "24"), 24));
+      const int w = std::max(180, StrToIntDef(ini.ReadString(kSection, "ToolBarWindow_Width", "180"), 180));
+      const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+      ToolBarWindow->setFloating(true);
+      ToolBarWindow->setGeometry(screen.width() / 2 - w / 2, screen.height() / 2 - h / 2, w, h);
+    }
     FRecent.clear();
     for (int i = 0; i < kMruCapacity; ++i) {
       const std::string item = ini.ReadString(kMruSection, "Item_" + std::to_string(i), "");
@@ -1503,6 +1517,10 @@ void TMainFormQTX::StoreSettings() {
     TMemIniFile ini(DefaultSettingsIniPath());
     ini.WriteInteger(kSection, "FlagToolBarWindow", ProgramState().FlagToolBarWindow ? 1 : 0);
     ini.WriteString(kSection, "ToolBarWindowParent", ToolBarWindow->isFloating() ? "nil" : "ControlBar2");
+    if (ToolBarWindow->isFloating()) {
+      ini.WriteInteger(kSection, "ToolBarWindow_Height", ToolBarWindow->height());
+      ini.WriteInteger(kSection, "ToolBarWindow_Width", ToolBarWindow->width());
+    }
     ini.EraseSection(kMruSection);
     for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
     WriteFormPlacement(this, ini, kSection);

@@ -17,6 +17,7 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -149,7 +150,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QToolBar* ToolBar1 = nullptr;
   QToolBar* ToolBar2 = nullptr;
   QToolBar* PlugInToolBar = nullptr;
-  QToolBar* ToolBarWindow = nullptr;
+  QDockWidget* ToolBarWindow = nullptr;
   QTabBar* TabControlWindow = nullptr;
   QComboBox* ZoomComboBox = nullptr;
   QComboBox* BlendComboBox = nullptr;
