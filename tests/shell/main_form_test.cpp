@@ -120,6 +120,15 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
   EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
 }
 
+TEST_F(MainFormTest, WallpaperPictureIsWritten) {
+  form->CreateNewImage(6, 4, 0xFF123456u);
+  form->SetAsWallpaper(true);
+  TBitmap32 written;
+  LoadBmpToBitmap32(DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp", written);
+  EXPECT_EQ(written.Width(), 6);
+  EXPECT_EQ(written.Pixel(2, 2), 0xFF123456u);
+}
+
 TEST_F(MainFormTest, DiagnosticsDumpTheActiveDocument) {
   EXPECT_FALSE(form->Debug->isVisible());
   EXPECT_FALSE(form->Timer1->isActive());

@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QUrl>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -470,6 +472,10 @@ void TMainFormQTX::BuildLayerMenus() {
       }));
   add(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
       onDoc([](TView& v) { LayerFromBackground(v.Doc()); }));
+  // These two open the transparency mask editor and the text tool, which come
+  // with their own windows; until then the entries are there but disabled.
+  mnLayers->addAction("&Mask for Transparency...")->setObjectName("mnMaskAlpha");
+  mnLayers->addAction("&Edit Text Layer...")->setObjectName("mnEditText");
   add(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
   add(mnLayers, "Save Layer &As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
   mnSelectLayer = mnLayers->addMenu("&Select Layer");
@@ -528,6 +534,7 @@ void TMainFormQTX::BuildLayerMenus() {
       if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
       if (name == "mnFlatten") a->setEnabled(e && n >= 1);
       if (name == "mnLayerName") a->setEnabled(e && sel);
+      if (name == "mnMaskAlpha" || name == "mnEditText") a->setEnabled(false);
       if (name == "mnSaveLayerAs") {
         auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
         a->setEnabled(e && plus && !plus->NoSave);
@@ -602,12 +609,42 @@ void TMainFormQTX::BuildLayerMenus() {
   QAction* expand = mnImage->addAction("&Expand Canvas...");
   expand->setObjectName("mnExpand");
   connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
+  QMenu* wallpaper = mnImage->addMenu("Set as &Wallpaper");
+  wallpaper->setObjectName("mnWallpaper");
+  connect(wallpaper->addAction("&Tiled"), &QAction::triggered, this, [this] { SetAsWallpaper(true); });
+  connect(wallpaper->addAction("&Centered"), &QAction::triggered, this, [this] { SetAsWallpaper(false); });
   mnImage->addSeparator();
   geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
   geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
   geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
   geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
   geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+}
+
+void TMainFormQTX::SetAsWallpaper(bool tiled) {
+  TView* v = ActiveView();
+  if (!v) return;
+  TBitmap32 picture;
+  v->Doc().PaintTo(picture);
+  fs::path file;
+  try {
+    file = DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp";
+    WriteFileAtomic(file, EncodeBmp32(picture));
+  } catch (const std::exception& e) {
+    ShowError(this, e.what());
+    return;
+  }
+  // The desktop's own setting, where the desktop has one; the arguments go to
+  // the program as they are, through no shell.
+  const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString();
+  const bool set =
+      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-uri", uri}) == 0 &&
+      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-options",
+                                      tiled ? "wallpaper" : "centered"}) == 0;
+  if (!set) {
+    ShowMessage(this, "The desktop wallpaper cannot be set from here; the picture is saved as " +
+                          QString::fromStdString(file.string()) + ".");
+  }
 }
 
 void TMainFormQTX::SelectLayerInit() {

@@ -93,6 +93,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mnExpandClick();
   // The "Select Layer" submenu, filled as it opens; "Save Layer As".
   void SelectLayerInit();
+  // "Set as Wallpaper": the composite written as a picture and given to the desktop.
+  void SetAsWallpaper(bool tiled);
   void SaveLayerAs();
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
