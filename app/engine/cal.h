@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,10 @@ class TCal {
                          float Pos0, float Pos1, float Pos2, float Pos3, TGradientStyle GradientStyle);
   // Internal: the working gradient into `GradBmp` at its current size.
   void DrawMultiStop(int Stripes, uint8_t Layout);
+  // Internal: both entries above once their stops are loaded; small sizes are
+  // drawn at 100 x 100 and scaled down so that the stripes keep their shape.
+  void RenderMultiStop(int Width, int Height, int Stripes, TGradientStyle GradientStyle,
+                       const std::function<void()>& LoadStops);
   // Internal: repeats the top-left cell of `GradBmp`.
   void TileStripes(int CellWidth, int CellHeight, int Count);
   // The gsLoad picture: the image source or the file the MAP record names.

@@ -87,14 +87,15 @@ std::filesystem::path ResolveGradientPicture(std::string_view ref) {
 
 // ---------------------------------------------------------------- TCal
 
-void TCal::DrawGradient32(int Width, int Height, const std::string& Map, int Stripes, TGradientStyle GradientStyle) {
+void TCal::RenderMultiStop(int Width, int Height, int Stripes, TGradientStyle GradientStyle,
+                           const std::function<void()>& LoadStops) {
   Stripes = Clamp(Stripes, 1, 30);
   const bool enlarged = Width < 100 || Height < 100;
   if (enlarged)
     GradBmp.SetSize(100, 100);
   else
     GradBmp.SetSize(Width, Height);
-  ParametersForm().LookupNamedGradient(Map);
+  LoadStops();
   DrawMultiStop(Stripes, static_cast<uint8_t>(GradientStyle));
   if (enlarged) {
     TBitmap32 tmp = GradBmp;
@@ -107,28 +108,18 @@ void TCal::DrawGradient32(int Width, int Height, const std::string& Map, int Str
   if (Gradrawn) PasteGradientToImage();
 }
 
+void TCal::DrawGradient32(int Width, int Height, const std::string& Map, int Stripes, TGradientStyle GradientStyle) {
+  RenderMultiStop(Width, Height, Stripes, GradientStyle, [&] { ParametersForm().LookupNamedGradient(Map); });
+}
+
 void TCal::SetDrawGradient32(int Width, int Height, int Stripes, TColor32 Cl0, TColor32 Cl1, TColor32 Cl2,
                              TColor32 Cl3, float Pos0, float Pos1, float Pos2, float Pos3,
                              TGradientStyle GradientStyle) {
-  Stripes = Clamp(Stripes, 1, 30);
-  const bool enlarged = Width < 100 || Height < 100;
-  if (enlarged)
-    GradBmp.SetSize(100, 100);
-  else
-    GradBmp.SetSize(Width, Height);
   auto opaque = [](TColor32 winColor) { return Color32FromWin(static_cast<int32_t>(winColor & 0xFFFFFFu)); };
-  ParametersForm().GradientEditor.SetGradient({opaque(Cl0), opaque(Cl1), opaque(Cl2), opaque(Cl3)},
-                                              {Pos0, Pos1, Pos2, Pos3});
-  DrawMultiStop(Stripes, static_cast<uint8_t>(GradientStyle));
-  if (enlarged) {
-    TBitmap32 tmp = GradBmp;
-    tmp.Resampler = TKernelResampler(TKernelKind::Spline);
-    GradBmp.SetSize(std::max(Width, 0), std::max(Height, 0));
-    StretchOpaque(GradBmp, tmp, tmp.BoundsRect());
-  }
-  imGrad.Assign(GradBmp);
-  PastetoImageEnabled = true;
-  if (Gradrawn) PasteGradientToImage();
+  RenderMultiStop(Width, Height, Stripes, GradientStyle, [&] {
+    ParametersForm().GradientEditor.SetGradient({opaque(Cl0), opaque(Cl1), opaque(Cl2), opaque(Cl3)},
+                                                {Pos0, Pos1, Pos2, Pos3});
+  });
 }
 
 void TCal::DrawMultiStop(int Stripes, uint8_t Layout) {

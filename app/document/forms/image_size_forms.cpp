@@ -77,6 +77,21 @@ int ClampToRange(const QSpinBox* box, double value) {
   return int(std::clamp<int64_t>(Round(value), box->minimum(), box->maximum()));
 }
 
+// A stored spin box value (or its maximum, at least 1); restoring it counts
+// as a change made by code, so the linked boxes do not follow it.
+void AddSpinBoxProperty(TFormStorage& storage, int& codeSet, const char* name, QSpinBox* box, bool max) {
+  storage.AddInteger(
+      name, [box, max] { return max ? box->maximum() : box->value(); },
+      [&codeSet, box, max](int v) {
+        ++codeSet;
+        if (max)
+          box->setMaximum(std::max(v, 1));
+        else
+          box->setValue(v);
+        --codeSet;
+      });
+}
+
 }  // namespace
 
 std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) {
@@ -184,16 +199,7 @@ TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
 
   FStorage = std::make_unique<TFormStorage>("TNewImageForm");
   const auto intProp = [this](const char* name, QSpinBox* box, bool max) {
-    FStorage->AddInteger(
-        name, [box, max] { return max ? box->maximum() : box->value(); },
-        [this, box, max](int v) {
-          ++FCodeSet;
-          if (max)
-            box->setMaximum(std::max(v, 1));
-          else
-            box->setValue(v);
-          --FCodeSet;
-        });
+    AddSpinBoxProperty(*FStorage, FCodeSet, name, box, max);
   };
   intProp("ImageHeight.MaxValue", ImageHeight, true);
   intProp("ImageWidth.MaxValue", ImageWidth, true);
@@ -336,16 +342,7 @@ TResizeForm::TResizeForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
   FStorage = std::make_unique<TFormStorage>("TResizeForm");
   const auto intProp = [this](const char* name, QSpinBox* box, bool max) {
-    FStorage->AddInteger(
-        name, [box, max] { return max ? box->maximum() : box->value(); },
-        [this, box, max](int v) {
-          ++FCodeSet;
-          if (max)
-            box->setMaximum(std::max(v, 1));
-          else
-            box->setValue(v);
-          --FCodeSet;
-        });
+    AddSpinBoxProperty(*FStorage, FCodeSet, name, box, max);
   };
   const auto perProp = [this](const char* name, TPercentEdit* box) {
     FStorage->AddInteger(
