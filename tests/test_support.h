@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "gr32/bitmap32.h"
@@ -54,6 +55,18 @@ inline TBitmap32 NoiseBitmap(int w, int h, uint32_t seed) {
 inline void FillNoise(TBitmap32& b, uint32_t seed) {
   TRandomLcg g{seed};
   for (int i = 0; i < b.Width() * b.Height(); ++i) b.Bits()[i] = g.Step();
+}
+
+// The pixels of a bitmap, row by row.
+inline std::vector<TColor32> PixelsOf(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());
+}
+
+// A byte string from a list of byte values.
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
 }
 
 inline std::string Hex(TColor32 c) {

@@ -7,21 +7,15 @@
 
 #include "codecs/bmp_codec.h"
 #include "ini/ini_file.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
 
+using test::PixelsOf;
+using test::Bytes;
+
 namespace fs = std::filesystem;
-
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * b.Height());
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(char(v));
-  return s;
-}
 
 void Put(std::string& s, size_t at, uint32_t v, int size) {
   for (int i = 0; i < size; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);

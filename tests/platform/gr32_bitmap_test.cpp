@@ -13,6 +13,7 @@
 namespace qtx {
 namespace {
 
+using test::PixelsOf;
 using test::HasPixels;
 using test::Hex;
 
@@ -25,11 +26,6 @@ TBitmap32 FromPixels(int w, int h, const std::vector<TColor32>& px) {
   std::copy(px.begin(), px.end(), b.Bits());
   return b;
 }
-
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());
-}
-
 
 // Pixels in `lit` must be c, all others still `background`.
 ::testing::AssertionResult LitExactly(const TBitmap32& b, const std::set<std::pair<int, int>>& lit, TColor32 c,

@@ -10,15 +10,14 @@
 
 #include "codecs/jpeg_codec.h"
 #include "ini/ini_file.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
 
-namespace fs = std::filesystem;
+using test::PixelsOf;
 
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * b.Height());
-}
+namespace fs = std::filesystem;
 
 // A JPEG of raw samples in any colour space, made with the library directly
 // (quality 100, no chroma subsampling for CMYK).

@@ -18,50 +18,18 @@
 #include "codecs/tiff_codec.h"
 #include "ini/ini_file.h"
 #include "numerics/random.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
 
+using test::PixelsOf;
+using test::Bytes;
+using test::NoiseBitmap;
+using test::SamePixels;
+using test::TTempDir;
+
 namespace fs = std::filesystem;
-
-// A bitmap of fixed-seed noise, every byte (alpha included) varied.
-TBitmap32 NoiseBitmap(int w, int h, uint32_t seed) {
-  TBitmap32 b(w, h);
-  TRandomLcg g{seed};
-  for (int i = 0; i < w * h; ++i) b.Bits()[i] = g.Step();
-  return b;
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * a.Height(), b.Bits());
-}
-
-// A fresh folder for one test, removed afterwards.
-struct TempDir {
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Path = fs::temp_directory_path() / ("qtx_picture_" + std::string(info->test_suite_name()) + "_" + info->name());
-    fs::remove_all(Path);
-    fs::create_directories(Path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(Path, ec);
-  }
-  fs::path operator/(const std::string& name) const { return Path / name; }
-  fs::path Path;
-};
-
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * b.Height());
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(char(v));
-  return s;
-}
 
 void PutLE(std::string& s, uint32_t v, int size) {
   for (int i = 0; i < size; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
@@ -324,7 +292,7 @@ std::string WriteTiffFile(const fs::path& file, const TiffFixture& s) {
 }
 
 TEST(TiffCodec, OtherKindsGoThroughTheLibraryConversion) {
-  TempDir dir;
+  TTempDir dir;
   TiffFixture grey;
   grey.Width = 3;
   grey.Samples = 1;
@@ -557,7 +525,7 @@ class PictureLoaderTest : public ::testing::Test {
     WriteFileAtomic(p, bytes);
     return p;
   }
-  TempDir Dir;
+  TTempDir Dir;
 };
 
 TEST_F(PictureLoaderTest, ReadsEveryFormatByItsExtensionInAnyCase) {

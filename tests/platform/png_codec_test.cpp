@@ -8,9 +8,13 @@
 
 #include "codecs/png_codec.h"
 #include "ini/ini_file.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
+
+using test::PixelsOf;
+using test::Bytes;
 
 namespace fs = std::filesystem;
 
@@ -18,12 +22,6 @@ namespace fs = std::filesystem;
 
 void PutBE32(std::string& s, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(char(v));
-  return s;
 }
 
 // 16-bit samples, most significant byte first.
@@ -91,10 +89,6 @@ std::string BuildPng(const PngFixture& p) {
   if (!p.Plte.empty()) file += Chunk("PLTE", p.Plte);
   if (!p.Trns.empty()) file += Chunk("tRNS", p.Trns);
   return file + Chunk("IDAT", Deflate(raw)) + Chunk("IEND", "");
-}
-
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * b.Height());
 }
 
 // Offset of the data of the first chunk of a type.

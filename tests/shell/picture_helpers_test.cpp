@@ -12,9 +12,7 @@
 namespace qtx {
 namespace {
 
-std::vector<TColor32> PixelsOf(const TBitmap32& b) {
-  return std::vector<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * b.Height());
-}
+using test::PixelsOf;
 
 // --- MakeColorTransparent ---
 
