@@ -988,6 +988,17 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   const std::string ext = UpperExt(fileName);
   if (ext == ".QVXL") return false;  // the tool palette's add-filter dialog takes these
 
+  // A picture handed over by the host editor: numbered under its own name,
+  // the file it came from kept to hand the result back.
+  const auto adoptHostImage = [&](TView* v) {
+    v->Doc().HostFileName = fileName;
+    v->Doc().FileName = "From Host-" + std::to_string(st.HostCount++);
+    InitImage();
+    if (!st.WorkInProgress) PlugInToolBar->show();
+    emit DocumentOpened(v);
+    return true;
+  };
+
   if (ext == ".QTXX") {
     TView* v = NewView();
     TDocument& d = v->Doc();
@@ -1014,12 +1025,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
       return false;
     }
     d.FromHost = true;
-    d.HostFileName = fileName;
-    d.FileName = "From Host-" + std::to_string(st.HostCount++);
-    InitImage();
-    if (!st.WorkInProgress) PlugInToolBar->show();
-    emit DocumentOpened(v);
-    return true;
+    return adoptHostImage(v);
   }
   if (FilePart(fileName) == "PhotoFiltre_Layer.png") st.StartedByHostEditor = true;
   if (ext == ".QTXX2" || st.StartedByHostEditor) {
@@ -1033,12 +1039,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
       return false;
     }
     d.FromHost2 = true;
-    d.HostFileName = fileName;
-    d.FileName = "From Host-" + std::to_string(st.HostCount++);
-    InitImage();
-    if (!st.WorkInProgress) PlugInToolBar->show();
-    emit DocumentOpened(v);
-    return true;
+    return adoptHostImage(v);
   }
   if (ext == ".QTX") {
     if (IsOldContainer(fileName)) {
