@@ -1,9 +1,15 @@
 // The main window: MDI parent of the document windows, with the menus, tool
 // bars, window list, status bar and progress bar, the idle handler that keeps
 // commands in step with the active document, and the opening of files.
+// main_form.cpp builds the window and routes; each menu's commands live in a
+// file of their own (main_form_file.cpp, main_form_edit.cpp, main_form_layers.cpp,
+// main_form_selection.cpp, main_form_image.cpp, main_form_view.cpp,
+// main_form_window.cpp), with the host round trips in main_form_host.cpp and
+// the stored settings in main_form_settings.cpp.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
@@ -214,9 +220,27 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  // The menu bar; each menu is filled by its builder, in the file of its
+  // commands (main_form_<menu>.cpp).
   void BuildMenus();
-  void BuildLayerMenus();
+  void BuildFileMenu();
+  void BuildEditMenu();
+  void BuildLayersMenu();
+  void BuildArrangeMenu();
+  void BuildSelectionMenu();
+  void BuildImageMenu();
+  void BuildViewMenu();
+  void BuildWindowMenu();
+  // An action of the window, named, with its short-cut.
+  QAction* NewAction(const QString& text, const char* name, QKeySequence key = {});
+  // A menu entry that runs the command when triggered.
+  QAction* AddCommand(QMenu* menu, const QString& text, const char* name, std::function<void()> command,
+                      QKeySequence key = {});
+  // Runs a document command on the active document, then refreshes the view
+  // and the layer palette.
+  std::function<void()> OnDocument(std::function<void(TView&)> command);
   void NewBitmapLayerFromDialog(TView& v);
+  void NewLayerFromDialog(TView& v);
   void CloseHostView(TView& view);
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();

@@ -1,0 +1,421 @@
+// The main window's File menu: new, open (pictures, documents and hand-overs
+// from a host), save and the recent files.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "codecs/picture_loader.h"
+#include "codecs/png_codec.h"
+#include "document/forms/image_options_form.h"
+#include "document/forms/image_size_forms.h"
+#include "document/forms/view_form.h"
+#include "shell/app_flags.h"
+#include "shell/document_container.h"
+#include "shell/exchange_stream.h"
+#include "shell/file_errors.h"
+#include "shell/forms/main_form.h"
+#include "shell/forms/main_form_internal.h"
+#include "shell/forms/message_box.h"
+#include "shell/image_export.h"
+#include "shell/picture_helpers.h"
+
+namespace qtx {
+
+namespace fs = std::filesystem;
+using main_form::FilePart;
+using main_form::kMruCapacity;
+using main_form::kOpenFilter;
+using main_form::QtFilter;
+using main_form::UpperExt;
+
+namespace {
+
+// Paths compared as the file system sees them (decision: not by caption text).
+std::string NormalisedPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- menu
+
+void TMainFormQTX::BuildFileMenu() {
+  mNew1 = NewAction("&New...", "mNew1", QKeySequence::New);
+  mOpen1 = NewAction("&Open...", "mOpen1", QKeySequence::Open);
+  mRevert = NewAction("&Revert", "mRevert");
+  mSave = NewAction("&Save", "mSave", QKeySequence::Save);
+  mSaveAs = NewAction("Save &As...", "mSaveAs", QKeySequence::SaveAs);
+  mExit = NewAction("E&xit", "mExit");
+  FileMenu->addAction(mNew1);
+  FileMenu->addAction(mOpen1);
+  FileMenu->addAction(mRevert);
+  RecentMenu = FileMenu->addMenu("Recent &Files");
+  RecentMenu->setObjectName("RecentMenu");
+  FileMenu->addSeparator();
+  FileMenu->addAction(mSave);
+  FileMenu->addAction(mSaveAs);
+  QAction* options = FileMenu->addAction("Image &Options...");
+  options->setObjectName("mnImageOptions");
+  connect(options, &QAction::triggered, this, [this] {
+    TView* v = ActiveView();
+    ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
+    ImageOptionsForm->exec();
+    ImageOptionsForm->SetDocument(nullptr);
+  });
+  FileMenu->addSeparator();
+  FileMenu->addAction(mExit);
+  connect(mNew1, &QAction::triggered, this, &TMainFormQTX::New1Click);
+  connect(mOpen1, &QAction::triggered, this, &TMainFormQTX::Open1Click);
+  connect(mSave, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) SaveDocument(*v);
+  });
+  connect(mSaveAs, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) SaveAsDocument(*v);
+  });
+  connect(mRevert, &QAction::triggered, this, [this] {
+    if (TView* v = ActiveView()) {
+      // Back to the file as it was saved: no save question follows.
+      if (OpenImage(v->Doc().FileName, true)) v->Doc().UndoRedo().SetModified(false);
+      AfterLayerChange(*v);
+    }
+  });
+  connect(mExit, &QAction::triggered, this, &QWidget::close);
+  RebuildRecentMenu();
+}
+
+// ------------------------------------------------------------- new and open
+
+void TMainFormQTX::New1Click() {
+  ProgramState().SkipWindowList = false;
+  if (NewImageForm->exec() != QDialog::Accepted) return;
+  CreateNewImage(NewImageForm->ImageWidth->value(), NewImageForm->ImageHeight->value(), NewImageForm->FillColor());
+}
+
+void TMainFormQTX::Open1Click() {
+  const QString chosen = QFileDialog::getOpenFileName(this, "Open", QString(), QtFilter(kOpenFilter));
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.toStdString();
+  const std::string ext = UpperExt(path);
+  if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
+  if (ext != ".QVXL") AddRecentFile(path);
+}
+
+void TMainFormQTX::InitImage() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  d.ImageWidth = d.Background.Width();
+  d.ImageHeight = d.Background.Height();
+  d.Background.Resampler = TLinearResampler();
+  SetScaleFromIndex(*v, 9);
+  v->ImageView->SetTiled(mnTestTextureTile->isChecked());
+  if (QMdiSubWindow* sub = SubWindowOf(v); sub && !sub->isMaximized() && !sub->isMinimized()) {
+    // The client area fits the image with a small margin, within the work area.
+    const QSize frame = sub->size() - v->size();
+    const QSize want(d.Background.Width() + 25 + frame.width(), d.Background.Height() + 25 + frame.height());
+    sub->resize(want.boundedTo(MDIArea->viewport()->size()).expandedTo(QSize(160, 120)));
+    v->InitSize = true;
+  }
+  d.SetSelection(nullptr);
+  d.Selector = -1;
+  v->SetCaption();
+  v->ViewDraw();
+  // An image larger than the work area starts fitted into it.
+  const QSize area = MDIArea->viewport()->size();
+  if (d.Background.Width() + 25 > area.width() || d.Background.Height() + 25 > area.height()) FitInWindow();
+}
+
+TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
+  TView* v = NewView();
+  TDocument& d = v->Doc();
+  TProgramState& st = ProgramState();
+  d.FileName = "Untitled-" + std::to_string(st.UntitledCount);
+  v->setWindowTitle(QString::fromStdString(d.FileName));
+  d.ClearLayers();
+  d.Background.SetSize(width, height);
+  d.Background.Clear(fillColor);
+  InitImage();
+  ++st.UntitledCount;
+  if (!st.SkipWindowList) AddToWindowList();
+  st.SkipWindowList = false;
+  if (st.FlagToolBarWindow) ToolBarWindow->show();
+  emit DocumentOpened(v);
+  return v;
+}
+
+bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, bool undoMode) {
+  TDocument& d = view.Doc();
+  d.FileName = fileName;
+  if (!undoMode) view.setWindowTitle("Loading...");
+  const std::string ext = fs::path(fileName).extension().string();
+  std::string lowerExt = ext;
+  for (char& c : lowerExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lowerExt.empty() || std::string(kOpenFilter).find(lowerExt) == std::string::npos) {
+    CloseView(&view);
+    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is unknown format."));
+    return false;
+  }
+  try {
+    TBitmap32 picture;
+    LoadPictureFile(fileName, picture);
+    d.ClearLayers();
+    d.Background.SwapPixels(picture);
+    d.Background.DrawMode = dmOpaque;
+    InitImage();
+    const std::string upper = UpperCase(ext);
+    if (upper == ".PNG" || upper == ".GIF") {
+      // The picture becomes a layer over an empty transparent background.
+      TBitmap32 layerPicture;
+      if (upper == ".PNG") {
+        LoadPngToBitmap32(fileName, layerPicture);
+      } else {
+        LoadGIF(fileName, layerPicture, false);
+      }
+      d.Background.Clear(0);
+      d.Background.DrawMode = dmBlend;
+      if (TBitmapLayerPlus* layer = d.NewBitmapLayer(-1, -1)) layer->Bitmap.SwapPixels(layerPicture);
+      view.ViewDraw();
+    }
+    return true;
+  } catch (const std::exception&) {
+    if (!undoMode) CloseView(&view);
+    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+    return false;
+  }
+}
+
+bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
+  TProgramState& st = ProgramState();
+  if (st.FlagToolBarWindow) ToolBarWindow->show();
+  QApplication::processEvents();
+
+  // Already open: the same file, compared as a normalised full path.
+  const std::string wanted = NormalisedPath(fileName);
+  bool found = false;
+  const auto views = Views();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    if (NormalisedPath((*it)->Doc().FileName) == wanted) {
+      if (QMdiSubWindow* sub = SubWindowOf(*it)) MDIArea->setActiveSubWindow(sub);
+      found = true;
+    }
+  }
+  if (found && !undoMode) return false;
+  st.StartedByHostEditor = false;
+
+  std::error_code ec;
+  if (!fs::exists(fileName, ec)) {
+    ShowError(this, QString("File %1 does not exist").arg(QString::fromStdString(fileName)));
+    return false;
+  }
+  const std::string ext = UpperExt(fileName);
+  if (ext == ".QVXL") return false;  // the tool palette's add-filter dialog takes these
+
+  // A picture handed over by the host editor: numbered under its own name,
+  // the file it came from kept to hand the result back.
+  const auto adoptHostImage = [&](TView* v) {
+    v->Doc().HostFileName = fileName;
+    v->Doc().FileName = "From Host-" + std::to_string(st.HostCount++);
+    InitImage();
+    if (!st.WorkInProgress) PlugInToolBar->show();
+    emit DocumentOpened(v);
+    return true;
+  };
+
+  if (ext == ".QTXX") {
+    TView* v = NewView();
+    TDocument& d = v->Doc();
+    try {
+      TByteMap mask;
+      ReadExchangeFile(fileName, d.Background, mask);
+      auto layer = std::make_unique<TMaskLayer>();
+      layer->Bitmap.Assign(d.Background);
+      layer->Bitmap.DrawMode = dmBlend;
+      if (mask.Empty()) {
+        layer->Bitmap.SetSize(0, 0);
+      } else {
+        mask.WriteTo(layer->Bitmap, ctAlpha);
+      }
+      layer->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
+      d.AddLayer(std::move(layer));
+    } catch (const ELoadError& e) {
+      CloseView(v);
+      ShowError(this, e.what());
+      return false;
+    } catch (const std::exception&) {
+      CloseView(v);
+      ShowError(this, QString::fromStdString(ELoadError(fileName).what()));
+      return false;
+    }
+    d.FromHost = true;
+    return adoptHostImage(v);
+  }
+  if (FilePart(fileName) == "PhotoFiltre_Layer.png") st.StartedByHostEditor = true;
+  if (ext == ".QTXX2" || st.StartedByHostEditor) {
+    TView* v = NewView();
+    TDocument& d = v->Doc();
+    try {
+      LoadPictureFile(fileName, d.Background);
+    } catch (const std::exception&) {
+      CloseView(v);
+      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+      return false;
+    }
+    d.FromHost2 = true;
+    return adoptHostImage(v);
+  }
+  if (ext == ".QTX") {
+    if (IsOldContainer(fileName)) {
+      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName +
+                                             "\" is an old-style document, which this version cannot read."));
+      return false;
+    }
+    TView* v = undoMode ? ActiveView() : NewView();
+    if (!v) return false;
+    try {
+      if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
+        if (!undoMode) CloseView(v);
+        ShowError(this, "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
+                        "Please visit the Corvalin Web Site and upgrade it.");
+        return false;
+      }
+    } catch (const std::exception& e) {
+      if (!undoMode) CloseView(v);
+      ShowError(this, e.what());
+      return false;
+    }
+    // The display set-up clears the selection; the document's own comes back.
+    TDocument& d = v->Doc();
+    TBitmapLayer* keepSelection = d.Selection();
+    const int keepSelector = d.Selector;
+    d.Selector = -1;
+    InitImage();
+    d.SetSelection(keepSelection);
+    d.Selector = keepSelector;
+    v->ViewDraw();
+    emit DocumentOpened(v);
+    return true;
+  }
+  TView* v = undoMode ? ActiveView() : NewView();
+  if (!v) return false;
+  if (!LoadPictureInto(*v, fileName, undoMode)) return false;
+  emit DocumentOpened(v);
+  return true;
+}
+
+void TMainFormQTX::OpenExternalFile(const std::string& path) {
+  TProgramState& st = ProgramState();
+  if (st.OpenExternalFileBusy) return;
+  st.OpenExternalFileBusy = true;
+  try {
+    std::error_code ec;
+    std::string full = fs::exists(path, ec) ? NormalisedPath(path) : path;
+    if (OpenImage(full, false)) {
+      AddToWindowList();
+      const std::string ext = fs::path(full).extension().string();
+      if (ext != ".qtxx" && ext != ".qtxx2") AddRecentFile(full);
+    }
+  } catch (const std::exception& e) {
+    // An error while opening must not leave later hand-overs ignored for good.
+    ShowError(this, e.what());
+  }
+  if (!st.PendingFiles.empty() && st.PendingFiles.front() == path) st.PendingFiles.pop_front();
+  st.OpenExternalFileBusy = false;
+  if (!st.PendingFiles.empty()) OpenExternalFile(st.PendingFiles.front());
+}
+
+// ------------------------------------------------------------- save
+
+bool TMainFormQTX::SaveAsDocument(TView& view) {
+  TDocument& d = view.Doc();
+  static const QStringList kTypes = {"Corvalin Picture (*.qtx)",          "GIF Image (*.gif)",
+                                     "JPEG Image (*.jpg *.jpeg)",         "Bitmaps (*.bmp)",
+                                     "Portable Network Graphics (*.png)", "TIF Image (*.tif *.tiff)"};
+  std::string ext = UpperExt(d.FileName);
+  if (ext.empty()) ext = ".QTX";
+  const auto& exts = SaveExtensions();
+  int type = 0;
+  for (size_t i = 0; i < exts.size(); ++i) {
+    if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
+      type = int(i);
+  }
+  QFileDialog dialog(this, "Save As", QString::fromStdString(fs::path(d.FileName).stem().string()), kTypes.join(";;"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectNameFilter(kTypes[type]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
+  const fs::path chosen = dialog.selectedFiles().first().toStdString();
+  d.FileName = WithSaveExtension(chosen, exts[size_t(type)]).string();
+  view.SetCaption();
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(d.FileName)));
+  }
+  return WriteDocument(view);
+}
+
+bool TMainFormQTX::WriteDocument(TView& view) {
+  TDocument& d = view.Doc();
+  try {
+    const TSaveImageResult r = SaveDocumentImage(d, d.FileName, ImageOptionsForm->ExportOptions(), CompositeBitmap);
+    if (r == TSaveImageResult::UnknownFormat) {
+      ShowError(this, kFileFormatErrorText);
+      return false;
+    }
+    if (r != TSaveImageResult::Written) return false;
+  } catch (const ESaveError& e) {
+    ShowError(this, e.what());
+    return false;
+  } catch (const std::exception&) {
+    ShowError(this, QString::fromStdString(ESaveError(d.FileName).what()));
+    return false;
+  }
+  d.UndoRedo().SetModified(false);
+  view.SetCaption();
+  view.ViewDraw();
+  AddRecentFile(d.FileName);
+  return true;
+}
+
+bool TMainFormQTX::SaveDocument(TView& view) {
+  // A new or handed-over image has no extension yet: Save As proposes a name.
+  if (fs::path(view.Doc().FileName).extension().empty()) return SaveAsDocument(view);
+  return WriteDocument(view);
+}
+
+// ------------------------------------------------------------- recent files
+
+void TMainFormQTX::AddRecentFile(const std::string& path) {
+  for (auto it = FRecent.begin(); it != FRecent.end(); ++it) {
+    if (SameText(*it, path)) {
+      FRecent.erase(it);
+      break;
+    }
+  }
+  FRecent.insert(FRecent.begin(), path);
+  if (FRecent.size() > size_t(kMruCapacity)) FRecent.resize(kMruCapacity);
+  RebuildRecentMenu();
+}
+
+void TMainFormQTX::RebuildRecentMenu() {
+  RecentMenu->clear();
+  for (size_t i = 0; i < FRecent.size(); ++i) {
+    const std::string path = FRecent[i];
+    QAction* a = RecentMenu->addAction(QString::number(i + 1) + " " + QString::fromStdString(path));
+    connect(a, &QAction::triggered, this, [this, path] {
+      if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
+      if (OpenImage(path, false)) AddToWindowList();
+      AddRecentFile(path);
+    });
+  }
+  RecentMenu->setEnabled(!FRecent.empty());
+}
+
+}  // namespace qtx

@@ -1,0 +1,111 @@
+// The main window's Image menu.
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QSpinBox>
+#include <QUrl>
+
+#include "codecs/bmp_codec.h"
+#include "document/forms/image_size_forms.h"
+#include "document/forms/view_form.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "shell/forms/main_form.h"
+#include "shell/forms/message_box.h"
+#include "shell/layer_commands.h"
+
+namespace qtx {
+
+namespace fs = std::filesystem;
+
+void TMainFormQTX::BuildImageMenu() {
+  // Flips and quarter turns of the target.
+  auto geometry = [this](const char* text, const char* name, void (TBitmap32::*op)()) {
+    QAction* a = mnImage->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, OnDocument([this, op](TView& v) {
+              CheckSizeAndConvertToLayer();
+              ModifyScope scope(v.Doc().UndoRedo());
+              (v.Doc().TargetBitmap().*op)();
+              if (TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
+                  l && (op == &TBitmap32::Rotate90 || op == &TBitmap32::Rotate270)) {
+                TFloatRect& r = l->Location;
+                const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+                const float hw = (r.Right - r.Left) / 2, hh = (r.Bottom - r.Top) / 2;
+                r = TFloatRect{cx - hh, cy - hw, cx + hh, cy + hw};
+              }
+              v.Doc().ImageWidth = v.Doc().Background.Width();
+              v.Doc().ImageHeight = v.Doc().Background.Height();
+              v.SetCaption();
+            }));
+  };
+  QAction* resize = mnImage->addAction("Re&size Image...");
+  resize->setObjectName("mnResize");
+  connect(resize, &QAction::triggered, this, &TMainFormQTX::mnResizeClick);
+  QAction* expand = mnImage->addAction("&Expand Canvas...");
+  expand->setObjectName("mnExpand");
+  connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
+  QMenu* wallpaper = mnImage->addMenu("Set as &Wallpaper");
+  wallpaper->setObjectName("mnWallpaper");
+  connect(wallpaper->addAction("&Tiled"), &QAction::triggered, this, [this] { SetAsWallpaper(true); });
+  connect(wallpaper->addAction("&Centered"), &QAction::triggered, this, [this] { SetAsWallpaper(false); });
+  mnImage->addSeparator();
+  geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
+  geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
+  geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
+  geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
+  geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+}
+
+void TMainFormQTX::mnResizeClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  ResizeForm->OldImageWidth = d.Background.Width();
+  ResizeForm->OldImageHeight = d.Background.Height();
+  ResizeForm->TargetBitmap = &d.Background;
+  if (ResizeForm->exec() == QDialog::Accepted) {
+    ResizeImage(d, ResizeForm->ImageWidth->value(), ResizeForm->ImageHeight->value(), ResizeForm->StretchFilter);
+  }
+  ResizeForm->TargetBitmap = nullptr;
+  AfterLayerChange(*v);
+}
+
+void TMainFormQTX::mnExpandClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  ExpandForm->SetActualSize(d.Background.Width(), d.Background.Height());
+  if (ExpandForm->exec() != QDialog::Accepted) return;
+  ExpandCanvas(d, ExpandForm->NewWidth(), ExpandForm->NewHeight(), ExpandForm->ImageLeft->value(),
+               ExpandForm->ImageTop->value(), ExpandForm->FillColor());
+  AfterLayerChange(*v);
+}
+
+void TMainFormQTX::SetAsWallpaper(bool tiled) {
+  TView* v = ActiveView();
+  if (!v) return;
+  TBitmap32 picture;
+  v->Doc().PaintTo(picture);
+  fs::path file;
+  try {
+    file = DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp";
+    WriteFileAtomic(file, EncodeBmp32(picture));
+  } catch (const std::exception& e) {
+    ShowError(this, e.what());
+    return;
+  }
+  // The desktop's own setting, where the desktop has one; the arguments go to
+  // the program as they are, through no shell.
+  const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString();
+  const bool set =
+      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-uri", uri}) == 0 &&
+      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-options",
+                                      tiled ? "wallpaper" : "centered"}) == 0;
+  if (!set) {
+    ShowMessage(this, "The desktop wallpaper cannot be set from here; the picture is saved as " +
+                          QString::fromStdString(file.string()) + ".");
+  }
+}
+
+}  // namespace qtx

@@ -1,0 +1,43 @@
+// Shared by the files of the main window (main_form*.cpp) only: the open
+// dialog's filter, the recent-file capacity and small file-name helpers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+#include "text/text_codec.h"
+
+namespace qtx::main_form {
+
+inline constexpr int kMruCapacity = 9;
+
+// The open dialog's filter; its text also decides which extensions open as pictures.
+inline constexpr const char* kOpenFilter =
+    "All (*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;*.ico;*.emf;*.wmf;*.png;*.qvxl)|*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;"
+    "*.emf;*.wmf;*.png;*.ico;*.qvxl|Corvalin Picture (*.qtx)|*.qtx|GIF Image (*.gif)|*.gif|JPEG Image File "
+    "(*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|"
+    "Portable Network Graphics (*.png)|*.png|Icons (*.ico)|*.ico|Corvalin Filter (*.qvxl)|*.qvxl|TIFF Image File "
+    "(*.tif;*.tiff)|*.tif;*.tiff";
+
+// The filter in Qt's form: "Name (*.a *.b);;Other (*.c)".
+inline QString QtFilter(const char* filter) {
+  const QStringList parts = QString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    const int paren = name.indexOf('(');
+    if (paren > 0) name = name.left(paren).trimmed();
+    out << name + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  }
+  return out.join(";;");
+}
+
+inline std::string UpperExt(const std::string& path) {
+  return UpperCase(std::filesystem::path(path).extension().string());
+}
+
+inline std::string FilePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace qtx::main_form

@@ -1,0 +1,120 @@
+// The main window's View menu: zoom, fitting and the layer palette.
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "document/forms/layer_palette_form.h"
+#include "document/forms/view_form.h"
+#include "numerics/number_text.h"
+#include "numerics/numerics.h"
+#include "shell/forms/main_form.h"
+#include "shell/zoom.h"
+
+namespace qtx {
+
+void TMainFormQTX::BuildViewMenu() {
+  mZoomIn = NewAction("Zoom &In", "mZoomIn", QKeySequence(Qt::Key_F5));
+  mZoomOut = NewAction("Zoom &Out", "mZoomOut", QKeySequence(Qt::Key_F6));
+  mnTestTextureTile = NewAction("&View Texture Tiled", "mnTestTextureTile");
+  mnTestTextureTile->setCheckable(true);
+  mnView->addActions({mZoomIn, mZoomOut});
+  m100 = NewAction("Show at &Actual Size (100%)", "m100");
+  mFit = NewAction("&Fit in Window", "mFit");
+  mAdjustW = NewAction("Adjust &Window", "mAdjustW");
+  mnView->addActions({m100, mFit, mAdjustW});
+  connect(m100, &QAction::triggered, this, [this] { ApplyZoomText("100 %"); });
+  connect(mFit, &QAction::triggered, this, &TMainFormQTX::FitInWindow);
+  connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::AdjustWindow);
+  mnView->addSeparator();
+  mnView->addAction(mnTestTextureTile);
+  mnLayerPalette = NewAction("Layers &Palette", "mnLayerPalette");
+  mnLayerPalette->setCheckable(true);
+  mnView->addAction(mnLayerPalette);
+  connect(mnLayerPalette, &QAction::triggered, this, [this] {
+    LayerPaletteDock->mnLayerPaletteClick();
+    mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
+    if (LayerPaletteDock->PaletteOpen()) LayerPaletteForm->InitLayerPalette(true);
+  });
+  connect(mZoomIn, &QAction::triggered, this, &TMainFormQTX::ZoomInClick);
+  connect(mZoomOut, &QAction::triggered, this, &TMainFormQTX::ZoomOutClick);
+  connect(mnTestTextureTile, &QAction::toggled, this, [this](bool on) {
+    if (TView* v = ActiveView()) v->ImageView->SetTiled(on);
+  });
+}
+
+// ------------------------------------------------------------- zoom
+
+void TMainFormQTX::SetScaleFromIndex(TView& view, int index) {
+  TDocument& d = view.Doc();
+  d.ScaleIndex = std::clamp(index, 1, int(ZoomLevels.size()));
+  view.SetScale(ZoomLevel(d.ScaleIndex));
+  ZoomComboBox->setCurrentIndex(d.ScaleIndex - 1);
+  ZoomComboBox->setCurrentText(QString::number(d.Scale) + " %");
+}
+
+void TMainFormQTX::ZoomInClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  int index = ZoomIndexOf(v->Doc().Scale, 1);
+  if (index < int(ZoomLevels.size())) ++index;
+  SetScaleFromIndex(*v, index);
+}
+
+void TMainFormQTX::ZoomOutClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  int index = ZoomIndexOf(v->Doc().Scale, 0);
+  if (index > 1) --index;
+  SetScaleFromIndex(*v, index);
+}
+
+void TMainFormQTX::ApplyZoomText(const QString& text) {
+  TView* v = ActiveView();
+  if (!v) return;
+  QString digits;
+  for (QChar c : text) {
+    if (c.isDigit() || c == '.') digits += c;
+  }
+  if (digits.isEmpty()) return;
+  const auto value = TryStrToFloat(digits.toStdString());
+  if (!value) return;
+  const int scale = static_cast<int>(Clamp<int64_t>(Round(*value), 1, 2000));
+  v->SetScale(scale);
+  v->UpdateFrame();
+  ZoomComboBox->setCurrentText(QString::number(scale) + " %");
+}
+
+void TMainFormQTX::FitInWindow() {
+  TView* v = ActiveView();
+  if (!v) return;
+  QMdiSubWindow* sub = SubWindowOf(v);
+  if (sub && !sub->isMaximized() && !sub->isMinimized()) {
+    const QSize area = MDIArea->viewport()->size();
+    sub->setGeometry(0, 0, area.width() - 4, area.height() - 4);
+  }
+  const QSize client = v->ImageView->size();
+  const TBitmap32& b = v->Doc().Background;
+  if (b.Empty()) return;
+  const int64_t zx = std::min<int64_t>(Trunc((client.width() - 25) * 100.0 / b.Width()), 600);
+  const int64_t zy = std::min<int64_t>(Trunc((client.height() - 25) * 100.0 / b.Height()), 600);
+  ApplyZoomText(QString::number(std::min(zx, zy)) + " %");
+}
+
+void TMainFormQTX::AdjustWindow() {
+  TView* v = ActiveView();
+  QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr;
+  if (!sub || sub->isMaximized() || sub->isMinimized()) return;
+  const TDocument& d = v->Doc();
+  const QSize frame = sub->size() - v->ImageView->size();
+  const int w = int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width();
+  const int h = int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height();
+  sub->resize(w, h);
+  v->InitSize = true;
+  const QSize area = MDIArea->viewport()->size();
+  if (sub->width() > area.width() || sub->height() > area.height())
+    sub->setGeometry(0, 0, std::min(sub->width(), area.width() - 4), std::min(sub->height(), area.height() - 4));
+}
+
+}  // namespace qtx

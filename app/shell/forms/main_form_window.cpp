@@ -1,0 +1,143 @@
+// The main window's Window menu and its document windows: the MDI children
+// and the window list.
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "document/blend_modes.h"
+#include "document/forms/slider_control.h"
+#include "document/forms/view_form.h"
+#include "numerics/numerics.h"
+#include "os/folders.h"
+#include "shell/app_flags.h"
+#include "shell/forms/main_form.h"
+#include "shell/forms/main_form_internal.h"
+
+namespace qtx {
+
+using main_form::FilePart;
+
+void TMainFormQTX::BuildWindowMenu() {
+  auto* cascade = NewAction("&Cascade", "mnCascade");
+  auto* tile = NewAction("&Tile", "mnTile");
+  mnWindowList = NewAction("&Window list", "mnWindowList");
+  mnWindowList->setCheckable(true);
+  mnWindowList->setChecked(true);
+  WindowMenu->addActions({cascade, tile});
+  WindowMenu->addSeparator();
+  WindowMenu->addAction(mnWindowList);
+  connect(cascade, &QAction::triggered, MDIArea, &QMdiArea::cascadeSubWindows);
+  connect(tile, &QAction::triggered, MDIArea, &QMdiArea::tileSubWindows);
+  connect(mnWindowList, &QAction::toggled, this, [this](bool on) {
+    ProgramState().FlagToolBarWindow = on;
+    ToolBarWindow->setVisible(on);
+  });
+}
+
+// ------------------------------------------------------------- document windows
+
+TView* TMainFormQTX::ActiveView() const {
+  QMdiSubWindow* w = MDIArea->activeSubWindow();
+  if (!w) {
+    const auto list = MDIArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!list.isEmpty()) w = list.last();
+  }
+  return w ? qobject_cast<TView*>(w->widget()) : nullptr;
+}
+
+std::vector<TView*> TMainFormQTX::Views() const {
+  std::vector<TView*> r;
+  for (QMdiSubWindow* w : MDIArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (auto* v = qobject_cast<TView*>(w->widget())) r.push_back(v);
+  }
+  return r;
+}
+
+QMdiSubWindow* TMainFormQTX::SubWindowOf(TView* view) const {
+  for (QMdiSubWindow* w : MDIArea->subWindowList()) {
+    if (w->widget() == view) return w;
+  }
+  return nullptr;
+}
+
+TView* TMainFormQTX::NewView() {
+  auto* view = new TView(GetWorkFolder());
+  view->OnSave = [this](TView& v) { return SaveDocument(v); };
+  view->OnHostAnswer = [this](TView& v, bool applyChange) {
+    if (applyChange) {
+      btnApplyClick(v, false);
+    } else {
+      btnCancelClick(v, false);
+    }
+  };
+  view->OnTouchHostFile = [](const std::string& file) { TouchFile(file); };
+  view->OnSelectionChanged = [this](TView& v) {
+    UpdateLayerControls(v);
+    InitLayerPalette(false);
+  };
+  view->OnMousePosition = [this](TView&, QPoint p, bool onImage) {
+    CoordinatesPanel->setText(onImage ? QString("(x:%1 y:%2)").arg(p.x()).arg(p.y()) : QString());
+  };
+  view->OnMakeSelectionDone = [this](TView& v) {
+    mMakeSelection->setChecked(false);
+    AfterLayerChange(v);
+  };
+  view->OnZoomChanged = [this](TView& v) { ZoomComboBox->setCurrentText(QString::number(v.Doc().Scale) + "%"); };
+  view->OnMessage = [this](const QString& text) {
+    MessagePanel->setText(text.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : text);
+  };
+  QMdiSubWindow* sub = MDIArea->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  connect(view, &QObject::destroyed, this, [this, view] {
+    if (FDestroying) return;
+    for (size_t i = 0; i < FWindowList.size(); ++i) {
+      if (FWindowList[i] == view || !FWindowList[i]) {
+        FWindowList.erase(FWindowList.begin() + long(i));
+        TabControlWindow->removeTab(int(i));
+        break;
+      }
+    }
+  });
+  sub->resize(250, 250);
+  sub->show();
+  MDIArea->setActiveSubWindow(sub);
+  return view;
+}
+
+bool TMainFormQTX::CloseView(TView* view) {
+  QMdiSubWindow* sub = SubWindowOf(view);
+  return sub ? sub->close() : false;
+}
+
+void TMainFormQTX::AddToWindowList() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName)));
+  FWindowList.emplace_back(v);
+}
+
+void TMainFormQTX::OnActiveViewChanged() {
+  InitLayerPalette(true);
+  TView* v = ActiveView();
+  if (!v) return;
+  ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
+  mnTestTextureTile->setChecked(v->ImageView->Tiled());
+  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
+    const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
+    if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
+    OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
+  }
+  const std::string name = FilePart(v->Doc().FileName);
+  for (int i = 0; i < TabControlWindow->count(); ++i) {
+    if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
+  }
+  PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+}  // namespace qtx
