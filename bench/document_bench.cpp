@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "document/document.h"
+#include "document/document_container.h"
 #include "ini/ini_file.h"
 #include "numerics/random.h"
-#include "shell/document_container.h"
 
 namespace qtx {
 namespace {

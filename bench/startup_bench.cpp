@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "os/folders.h"
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 #include "shell/forms/main_form.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "document/document_container.h"
 #include "numerics/numerics.h"
-#include "shell/document_container.h"
 
 namespace qtx {
 

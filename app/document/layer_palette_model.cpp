@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "document/blend_modes.h"
+#include "document/layer_commands.h"
 #include "numerics/numerics.h"
-#include "shell/layer_commands.h"
 
 namespace qtx {
 

@@ -12,7 +12,7 @@
 #include <QPixmap>
 
 #include "document/forms/view_form.h"
-#include "shell/forms/message_box.h"
+#include "services/forms/message_box.h"
 #include "test_support.h"
 
 namespace qtx {

@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "document/forms/slider_control.h"
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 
 namespace qtx {
 namespace {

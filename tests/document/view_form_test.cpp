@@ -10,9 +10,9 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "os/folders.h"
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
-#include "shell/forms/message_box.h"
 #include "test_support.h"
 
 namespace qtx {

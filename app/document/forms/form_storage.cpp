@@ -6,8 +6,8 @@
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
-#include "shell/forms/form_placement.h"
-#include "shell/settings_file.h"
+#include "services/forms/form_placement.h"
+#include "services/settings_file.h"
 
 namespace qtx {
 

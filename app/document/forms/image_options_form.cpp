@@ -24,10 +24,10 @@
 #include "document/forms/form_storage.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/slider_control.h"
+#include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
 #include "os/folders.h"
-#include "shell/picture_helpers.h"
 
 namespace qtx {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "document/image_export.h"
 #include "gr32/bitmap32.h"
-#include "shell/image_export.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 
 namespace qtx {
 

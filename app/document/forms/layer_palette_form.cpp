@@ -23,7 +23,7 @@
 
 #include "document/forms/view_form.h"
 #include "gr32/qimage_view.h"
-#include "shell/forms/message_box.h"
+#include "services/forms/message_box.h"
 
 namespace qtx {
 

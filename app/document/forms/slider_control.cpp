@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 
 namespace qtx {
 

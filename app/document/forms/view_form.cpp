@@ -6,8 +6,8 @@
 
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
-#include "shell/app_flags.h"
-#include "shell/forms/message_box.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
 
 namespace qtx {
 

@@ -33,10 +33,10 @@
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
-#include "shell/app_flags.h"
+#include "document/layer_commands.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "shell/command_line.h"
-#include "shell/forms/message_box.h"
-#include "shell/layer_commands.h"
 #include "shell/zoom.h"
 
 namespace qtx {

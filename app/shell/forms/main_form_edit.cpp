@@ -3,8 +3,8 @@
 #include <QMenu>
 
 #include "document/forms/view_form.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
-#include "shell/forms/message_box.h"
 
 namespace qtx {
 

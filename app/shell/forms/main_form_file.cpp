@@ -13,18 +13,18 @@
 
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
+#include "document/document_container.h"
+#include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "document/forms/image_options_form.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/view_form.h"
-#include "shell/app_flags.h"
-#include "shell/document_container.h"
-#include "shell/exchange_stream.h"
-#include "shell/file_errors.h"
+#include "document/image_export.h"
+#include "document/picture_helpers.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
-#include "shell/forms/message_box.h"
-#include "shell/image_export.h"
-#include "shell/picture_helpers.h"
 
 namespace qtx {
 

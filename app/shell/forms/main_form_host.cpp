@@ -6,13 +6,13 @@
 
 #include "codecs/bmp_codec.h"
 #include "codecs/png_codec.h"
+#include "document/exchange_stream.h"
 #include "document/forms/view_form.h"
+#include "document/image_export.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
-#include "shell/app_flags.h"
-#include "shell/exchange_stream.h"
+#include "services/app_flags.h"
 #include "shell/forms/main_form.h"
-#include "shell/image_export.h"
 
 namespace qtx {
 

@@ -8,11 +8,11 @@
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
-#include "shell/forms/message_box.h"
-#include "shell/layer_commands.h"
 
 namespace qtx {
 

@@ -3,9 +3,9 @@
 #include <QMenu>
 
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
-#include "shell/forms/message_box.h"
-#include "shell/layer_commands.h"
 
 namespace qtx {
 

@@ -8,11 +8,11 @@
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
-#include "shell/app_flags.h"
-#include "shell/forms/form_placement.h"
+#include "services/app_flags.h"
+#include "services/forms/form_placement.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
-#include "shell/forms/message_box.h"
 
 namespace qtx {
 

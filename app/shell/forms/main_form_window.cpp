@@ -15,7 +15,7 @@
 #include "document/forms/view_form.h"
 #include "numerics/numerics.h"
 #include "os/folders.h"
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 

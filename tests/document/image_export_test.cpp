@@ -1,4 +1,4 @@
-#include "shell/image_export.h"
+#include "document/image_export.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
-#include "shell/document_container.h"
-#include "shell/file_errors.h"
+#include "document/document_container.h"
+#include "document/file_errors.h"
 #include "test_support.h"
 
 namespace qtx {

@@ -2,9 +2,9 @@
 
 #include "codecs/jpeg_codec.h"
 #include "document/blend_modes.h"
-#include "shell/document_container.h"
-#include "shell/exchange_stream.h"
-#include "shell/file_errors.h"
+#include "document/document_container.h"
+#include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
 #include "test_support.h"

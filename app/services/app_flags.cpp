@@ -1,4 +1,4 @@
-#include "shell/app_flags.h"
+#include "services/app_flags.h"
 
 namespace qtx {
 

@@ -1,4 +1,4 @@
-#include "shell/layer_commands.h"
+#include "document/layer_commands.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "shell/forms/form_placement.h"
+#include "services/forms/form_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include "ini/ini_file.h"
-#include "shell/settings_file.h"
+#include "services/settings_file.h"
 
 namespace qtx {
 

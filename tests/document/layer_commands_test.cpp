@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/layer_commands.h"
+#include "document/layer_commands.h"
 #include "test_support.h"
 
 namespace qtx {

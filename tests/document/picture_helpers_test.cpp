@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codecs/picture_error.h"
+#include "document/picture_helpers.h"
 #include "ini/ini_file.h"
-#include "shell/picture_helpers.h"
 #include "test_support.h"
 
 namespace qtx {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/exchange_stream.h"
-#include "shell/file_errors.h"
+#include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "text/text_codec.h"
 #include "test_support.h"
 

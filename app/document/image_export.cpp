@@ -1,4 +1,4 @@
-#include "shell/image_export.h"
+#include "document/image_export.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +11,10 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "document/document_container.h"
+#include "document/file_errors.h"
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
-#include "shell/document_container.h"
-#include "shell/file_errors.h"
 
 namespace qtx {
 

@@ -1,4 +1,4 @@
-#include "shell/forms/message_box.h"
+#include "services/forms/message_box.h"
 
 #include <QApplication>
 

@@ -1,14 +1,14 @@
-#include "shell/document_container.h"
+#include "document/document_container.h"
 
 #include <fstream>
 
 #include "codecs/jpeg_codec.h"
 #include "document/blend_modes.h"
+#include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "progress/progress.h"
-#include "shell/exchange_stream.h"
-#include "shell/file_errors.h"
 
 namespace qtx {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "os/folders.h"
-#include "shell/settings_file.h"
+#include "services/settings_file.h"
 #include "test_support.h"
 
 namespace qtx {

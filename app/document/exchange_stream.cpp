@@ -1,4 +1,4 @@
-#include "shell/exchange_stream.h"
+#include "document/exchange_stream.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "document/file_errors.h"
 #include "ini/ini_file.h"
-#include "shell/file_errors.h"
 #include "text/text_codec.h"
 
 namespace qtx {

@@ -1,4 +1,4 @@
-#include "shell/picture_helpers.h"
+#include "document/picture_helpers.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "services/settings_file.h"
 
 #include <array>
 #include <cstdio>
