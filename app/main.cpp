@@ -132,10 +132,11 @@ int main(int argc, char** argv) {
   // Temporary files of an earlier run are of no use any more.
   EmptyWorkFolder();
 
-  // The texture parameters' gradient presets, and the gradient strip of the
-  // effects drawn from the colour dialog's gradient editor.
+  // The texture parameters' gradient presets (the user's own copy when the
+  // program has written one), and the gradient strip of the effects drawn
+  // from the colour dialog's gradient editor.
   try {
-    qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder());
+    qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
   } catch (const std::exception& e) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }

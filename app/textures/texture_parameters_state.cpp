@@ -65,8 +65,12 @@ void TGradientPresetList::SaveToFile(const std::filesystem::path& file) const {
   WriteFileAtomic(file, bytes);
 }
 
-void TParametersFormState::LoadGradientPresets(const std::filesystem::path& programFolder) {
-  GradientPresetList.LoadFromFile(programFolder / kGradientPresetFile);
+void TParametersFormState::LoadGradientPresets(const std::filesystem::path& programFolder,
+                                               const std::filesystem::path& userFolder) {
+  std::error_code ec;
+  const std::filesystem::path userCopy = userFolder / kGradientPresetFile;
+  const bool useCopy = !userFolder.empty() && std::filesystem::exists(userCopy, ec);
+  GradientPresetList.LoadFromFile(useCopy ? userCopy : programFolder / kGradientPresetFile);
 }
 
 void TParametersFormState::LookupNamedGradient(std::string_view name) {

@@ -51,9 +51,11 @@ class TParametersFormState {
   // Empty records and list; the working gradient is the editor's initial one.
   TParametersFormState() = default;
 
-  // Fills GradientPresetList from presetsgr.cfg in `programFolder` when that
-  // file exists; otherwise the list stays empty.
-  void LoadGradientPresets(const std::filesystem::path& programFolder);
+  // Fills GradientPresetList from presetsgr.cfg: the user's own copy in
+  // `userFolder` when there is one (the program writes only that copy), else
+  // the shipped file in `programFolder`; with neither the list stays empty.
+  void LoadGradientPresets(const std::filesystem::path& programFolder,
+                           const std::filesystem::path& userFolder = {});
 
   // The named gradient lookup of the engine's gradient routines: the value of
   // the line named `name` (empty when there is none) is decoded into

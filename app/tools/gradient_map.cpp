@@ -1,8 +1,16 @@
 #include "tools/gradient_map.h"
 
+#include <optional>
+
+#include "document/document.h"
+#include "document/gradient_fill_model.h"
 #include "effects/effect_conventions.h"
-#include "gr32/bytemap.h"
+#include "engine/cal.h"
+#include "numerics/numerics.h"
+#include "os/folders.h"
+#include "progress/progress.h"
 #include "textures/gradient_string.h"
+#include "textures/texture_parameters_state.h"
 
 namespace qtx {
 
@@ -26,6 +34,21 @@ void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
   Dest.Changed();
 }
 
+TRect GradientMapPreviewRect(int W, int H, int PW, int PH) {
+  if (W <= 0 || H <= 0) return TRect{};
+  if (W > H) {
+    const int t = static_cast<int>(Round((96.0 - 96.0 / (static_cast<double>(W) / H)) / 2));
+    return TRect{0, t, PW, PH - t};
+  }
+  const int l = static_cast<int>(Round((96.0 - 96.0 / (static_cast<double>(H) / W)) / 2));
+  return TRect{l, 0, PW - l, PH};
+}
+
+IColorFormHost& TColorFormState::Host() const {
+  static IColorFormHost none;
+  return FHost ? *FHost : none;
+}
+
 void TColorFormState::ApplyGradientMap(TBitmap32& Bitmap) {
   TByteMap grey;
   grey.ReadFrom(Bitmap, ctWeightedRGB);
@@ -34,18 +57,113 @@ void TColorFormState::ApplyGradientMap(TBitmap32& Bitmap) {
   Bitmap.Changed();
 }
 
-void TColorFormState::ApplyGradientPreset(std::string_view Name, const TGradientPresetList& presets,
-                                          TBitmap32& target) {
-  const TBitmap32 saved = target;
-  StringToGradient(presets.Values(Name), GradientEditor);
-  ApplyGradientMap(target);
-  CopyAlphaChannel(saved, target);
+void TColorFormState::RefreshGradientMap() {
+  GradientMapTable = BuildGradientMapTable(GradientEditor);
+  IColorFormHost& host = Host();
+  if (host.RenderToDocument()) {
+    TDocument* doc = host.ActiveDocument();
+    if (!doc) return;
+    TBitmap32& target = doc->TargetBitmap();
+    if (target.Width() != GreyMap.Width() || target.Height() != GreyMap.Height()) return;
+    GreyMap.WriteTo(target, GradientMapTable);
+    CopyAlphaChannel(SavedTarget, target);
+    if (host.TiledViewShown()) host.ShowTiledView();
+    return;
+  }
+  TCal* cal = host.Engine();
+  if (!cal) return;
+  TBitmap32& bmap = cal->bmap;
+  GreyMap.WriteTo(bmap, GradientMapTable);
+  Progress().StepIt();
+  cal->Prima.Clear(Color32FromWin(gradient_fill::clBtnFaceRGB));
+  const TDrawMode mode = bmap.DrawMode;
+  const TResampler resampler = bmap.Resampler;
+  bmap.DrawMode = dmBlend;
+  bmap.Resampler = TNearestResampler();
+  cal->Prima.Draw(GradientMapPreviewRect(bmap.Width(), bmap.Height(), cal->Prima.Width(), cal->Prima.Height()),
+                  bmap.BoundsRect(), bmap);
+  bmap.DrawMode = mode;
+  bmap.Resampler = resampler;
 }
 
-void TColorFormState::SaveCustomGradient(TGradientPresetList& presets,
-                                         const std::filesystem::path& programFolder) const {
+namespace {
+
+// The saved target goes back to 10 x 10 on every way out of a mapping.
+class TShrinkAfterUse {
+ public:
+  explicit TShrinkAfterUse(TBitmap32& bitmap) : FBitmap(bitmap) {}
+  ~TShrinkAfterUse() { FBitmap.SetSize(10, 10); }
+  TShrinkAfterUse(const TShrinkAfterUse&) = delete;
+  TShrinkAfterUse& operator=(const TShrinkAfterUse&) = delete;
+
+ private:
+  TBitmap32& FBitmap;
+};
+
+}  // namespace
+
+void TColorFormState::ApplyGradientPreset(std::string_view Name) {
+  const std::string preset = ParametersForm().GradientPresetList.Values(Name);
+  {
+    // A malformed preset is refused before anything changes.
+    TArrayOfColor32 colors;
+    TArrayOfSingle stops;
+    if (!preset.empty()) DecodeGradient(preset, colors, stops);
+  }
+  IColorFormHost& host = Host();
+  if (host.PicClipMode() || !host.SourceFromDocument()) {
+    TCal* cal = host.Engine();
+    if (!cal) return;
+    TShrinkAfterUse shrink(SavedTarget);
+    SavedTarget = cal->Prima;
+    GreyMap.ReadFrom(SavedTarget, ctWeightedRGB);
+    StringToGradient(preset, GradientEditor);
+    RefreshGradientMap();
+    return;
+  }
+  TDocument* doc = host.ActiveDocument();
+  if (!doc) return;
+  TShrinkAfterUse shrink(SavedTarget);
+  {
+    std::optional<ModifyScope> undoPoint;
+    if (host.RenderToDocument()) undoPoint.emplace(doc->UndoRedo());
+    Progress().StepIt();
+    SavedTarget = doc->TargetBitmap();
+  }
+  Progress().StepIt();
+  GreyMap.ReadFrom(SavedTarget, ctWeightedRGB);
+  Progress().StepIt();
+  StringToGradient(preset, GradientEditor);
+  Progress().StepIt();
+  RefreshGradientMap();
+  Progress().StepIt();
+}
+
+void TColorFormState::SaveCustomGradient() {
+  TGradientPresetList& presets = ParametersForm().GradientPresetList;
   presets.SetValue("Custom", GradientToString(GradientEditor));
-  presets.SaveToFile(programFolder / kGradientPresetFile);
+  presets.SaveToFile(GetUserDataFolder() / kGradientPresetFile);
+}
+
+void TColorFormState::CopyGradient() const { GradientClipboard().Copy(GradientEditor); }
+
+bool TColorFormState::PasteGradient() {
+  if (!GradientClipboard().PasteInto(GradientEditor)) return false;
+  RefreshGradientMap();
+  return true;
+}
+
+void TGradientClipboard::Copy(const TGradientEditorModel& editor) { FText = GradientToString(editor); }
+
+bool TGradientClipboard::PasteInto(TGradientEditorModel& editor) const {
+  if (FText.empty()) return false;
+  StringToGradient(FText, editor);
+  return true;
+}
+
+TGradientClipboard& GradientClipboard() {
+  static TGradientClipboard clipboard;
+  return clipboard;
 }
 
 namespace {

@@ -16,6 +16,7 @@ namespace {
 
 fs::path gDocumentsOverride;
 fs::path gWorkOverride;
+fs::path gUserDataOverride;
 
 fs::path WithSeparator(fs::path p) {
   if (!p.empty() && !p.has_filename()) return p;
@@ -58,6 +59,7 @@ void CreateFolder(const fs::path& folder, bool privateToUser) {
 
 void SetDocumentsFolderOverride(const fs::path& folder) { gDocumentsOverride = folder; }
 void SetWorkFolderOverride(const fs::path& folder) { gWorkOverride = folder; }
+void SetUserDataFolderOverride(const fs::path& folder) { gUserDataOverride = folder; }
 
 fs::path GetExeFolder() {
   std::error_code ec;
@@ -77,6 +79,16 @@ fs::path GetWorkFolder() {
     folder = (cache && *cache ? fs::path(cache) : HomeFolder() / ".cache") / "qtx" / "Temp";
   }
   CreateFolder(folder, true);
+  return WithSeparator(folder);
+}
+
+fs::path GetUserDataFolder() {
+  fs::path folder = gUserDataOverride;
+  if (folder.empty()) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    folder = (data && *data ? fs::path(data) : HomeFolder() / ".local" / "share") / "qtx";
+  }
+  CreateFolder(folder, false);
   return WithSeparator(folder);
 }
 

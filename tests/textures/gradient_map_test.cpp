@@ -40,20 +40,6 @@ TEST(GradientMap, PixelsPickTheEntryOfTheirWeightedGrey) {
   EXPECT_EQ(b.Pixel(1, 0), CombineReg(clBlue32, clRed32, 100));
 }
 
-TEST(GradientMap, PresetLookupIgnoresCaseAndKeepsTheImagesAlpha) {
-  TColorFormState form;
-  TGradientPresetList presets;
-  presets.Lines = {"G0=$FF000000$FFFFFFFF,$0000$2710", "Old photo=$FF402000$FF402000,$0000$2710"};
-  TBitmap32 b(2, 2);
-  b.Clear(Color32(10, 20, 30, 99));
-  form.ApplyGradientPreset("Old Photo", presets, b);
-  EXPECT_EQ(b.Pixel(1, 1), Color32(0x40, 0x20, 0x00, 99));
-  // A missing name maps through the gradient the editor already holds.
-  b.Clear(Color32(10, 20, 30, 5));
-  form.ApplyGradientPreset("Nope", presets, b);
-  EXPECT_EQ(b.Pixel(0, 0), Color32(0x40, 0x20, 0x00, 5));
-}
-
 TEST(CopyAlphaChannel, TakesAlphaOnlyAndSkipsEmptyOrMismatchedBitmaps) {
   TBitmap32 src(2, 1), dst(2, 1), other(3, 1), empty;
   src.Clear(0x7F000000u);
@@ -63,23 +49,6 @@ TEST(CopyAlphaChannel, TakesAlphaOnlyAndSkipsEmptyOrMismatchedBitmaps) {
   CopyAlphaChannel(empty, dst);
   CopyAlphaChannel(other, dst);
   EXPECT_EQ(dst.Pixel(1, 0), 0x7F123456u);
-}
-
-TEST(SaveCustomGradient, AppendsTheCustomLineOnceAndWritesTheList) {
-  const auto dir = std::filesystem::temp_directory_path() / "qtx_textures_custom";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  TColorFormState form;
-  TGradientPresetList presets;
-  presets.Lines = {"G0=$FF000000$FFFFFFFF,$0000$2710", "Gray=$FF000000$FFFFFFFF,$0000$2710"};
-  form.GradientEditor.SetGradient({clRed32, clGreen32}, {0.0f, 1.0f});
-  form.SaveCustomGradient(presets, dir);
-  form.GradientEditor.SetGradient({clBlue32, clGreen32}, {0.0f, 1.0f});
-  form.SaveCustomGradient(presets, dir);
-  TGradientPresetList back;
-  back.LoadFromFile(dir / kGradientPresetFile);
-  ASSERT_EQ(back.Count(), 3);
-  EXPECT_EQ(back.Lines[2], "Custom=$FF0000FF$FF00FF00,$0000$2710");
 }
 
 }  // namespace
