@@ -123,7 +123,33 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   PageControl->setObjectName("PageControl");
   top->addWidget(PageControl, 1);
 
-  // JPEG page.
+  PageControl->addTab(BuildJpegPage(), "JPEG");
+  PageControl->addTab(BuildGifPage(), "GIF");
+  PageControl->addTab(BuildPngPage(), "PNG");
+  top->addLayout(BuildButtons());
+
+  // Preview panel, hidden until asked for.
+  layout->addWidget(BuildPreviewPanel());
+  PanelPreview->hide();
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(50);
+
+  // Creation state.
+  GifColorReduction = TGifColorReduction(std::max(ComboBoxGIF1->currentIndex(), 0));
+  GifDitherMode = ComboBoxGIF2->currentIndex() < 0 ? TGifDitherMode::Diffusion
+                                                   : TGifDitherMode(ComboBoxGIF2->currentIndex());
+  GifTransparentColor = -1;
+  FPreviewNumber = int(QRandomGenerator::global()->bounded(1000));
+  btnColor->hide();
+  SetClColor(FClColor);
+
+  ConnectHandlers();
+  AddStoredValues();
+  FStorage->Restore(this);
+}
+
+QWidget* TImageOptionsForm::BuildJpegPage() {
   TabSheetJPEG = new QWidget;
   TabSheetJPEG->setObjectName("TabSheetJPEG");
   auto* jg = new QGridLayout(TabSheetJPEG);
@@ -160,9 +186,10 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   jg->addLayout(scale, 2, 0, 1, 3);
   jg->addWidget(CheckBox1, 3, 0, 1, 3);
   jg->addWidget(CheckBox2, 4, 0, 1, 3);
-  PageControl->addTab(TabSheetJPEG, "JPEG");
+  return TabSheetJPEG;
+}
 
-  // GIF page.
+QWidget* TImageOptionsForm::BuildGifPage() {
   TabSheetGIF = new QWidget;
   TabSheetGIF->setObjectName("TabSheetGIF");
   auto* gg = new QGridLayout(TabSheetGIF);
@@ -202,15 +229,19 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   tg->addWidget(btnColor, 2, 0, 1, 2);
   tg->addWidget(btnColor2, 2, 0, 1, 2);
   gg->addWidget(group, 2, 0, 1, 2);
-  PageControl->addTab(TabSheetGIF, "GIF");
+  return TabSheetGIF;
+}
 
-  // PNG page.
+QWidget* TImageOptionsForm::BuildPngPage() {
   TabSheetPNG = new QWidget;
   TabSheetPNG->setObjectName("TabSheetPNG");
   auto* pl = new QVBoxLayout(TabSheetPNG);
   pl->addWidget(new QLabel("No option.", TabSheetPNG));
-  PageControl->addTab(TabSheetPNG, "PNG");
+  return TabSheetPNG;
+}
 
+// OK, Cancel and the button that shows the preview.
+QVBoxLayout* TImageOptionsForm::BuildButtons() {
   auto* buttons = new QVBoxLayout;
   btnOK = new QPushButton("OK", this);
   btnOK->setObjectName("btnOK");
@@ -224,9 +255,10 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(btnCancel);
   buttons->addStretch();
   buttons->addWidget(btnShowPreview);
-  top->addLayout(buttons);
+  return buttons;
+}
 
-  // Preview panel, hidden until asked for.
+QWidget* TImageOptionsForm::BuildPreviewPanel() {
   PanelPreview = new QWidget(this);
   PanelPreview->setObjectName("PanelPreview");
   auto* pv = new QGridLayout(PanelPreview);
@@ -261,21 +293,10 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   zoom->addStretch();
   zoom->addWidget(btnHidePreview);
   pv->addLayout(zoom, 3, 0, 1, 2);
-  layout->addWidget(PanelPreview);
-  PanelPreview->hide();
+  return PanelPreview;
+}
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(50);
-
-  // Creation state.
-  GifColorReduction = TGifColorReduction(std::max(ComboBoxGIF1->currentIndex(), 0));
-  GifDitherMode = ComboBoxGIF2->currentIndex() < 0 ? TGifDitherMode::Diffusion
-                                                   : TGifDitherMode(ComboBoxGIF2->currentIndex());
-  GifTransparentColor = -1;
-  FPreviewNumber = int(QRandomGenerator::global()->bounded(1000));
-  btnColor->hide();
-  SetClColor(FClColor);
-
+void TImageOptionsForm::ConnectHandlers() {
   connect(SliderJPEG, &TSlider::OnChange, this, [this] {
     if (!FCodeSet) SliderJPEGChange();
   });
@@ -303,7 +324,10 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   connect(Timer1, &QTimer::timeout, this, &TImageOptionsForm::Timer1Timer);
   connect(btnOK, &QPushButton::clicked, this, &TImageOptionsForm::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TImageOptionsForm::btnCancelClick);
+}
 
+// The values kept in the settings file between runs.
+void TImageOptionsForm::AddStoredValues() {
   FStorage = std::make_unique<TFormStorage>("TImageOptionsForm");
   FStorage->AddBool("CheckBox1.Checked", [this] { return CheckBox1->isChecked(); },
                     [this](bool v) { CheckBox1->setChecked(v); });
@@ -333,7 +357,6 @@ TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
                       });
   FStorage->AddString("SavePictureDialog.InitialDir", [this] { return SavePictureDialogInitialDir; },
                       [this](QString dir) { SavePictureDialogInitialDir = dir; });
-  FStorage->Restore(this);
 }
 
 TImageOptionsForm::~TImageOptionsForm() {

@@ -21,6 +21,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 
 namespace qtx {
 
@@ -174,6 +175,14 @@ class TImageOptionsForm : public QDialog {
     QColor Colour;
     int32_t TransparentColor;
   };
+  // The parts of the window, built in this order by the constructor.
+  QWidget* BuildJpegPage();
+  QWidget* BuildGifPage();
+  QWidget* BuildPngPage();
+  QVBoxLayout* BuildButtons();
+  QWidget* BuildPreviewPanel();
+  void ConnectHandlers();
+  void AddStoredValues();
   void SetSliderByCode(int v);
   void EndPicking();
   void Flatten(bool keepAlpha);

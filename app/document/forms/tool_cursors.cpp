@@ -225,7 +225,8 @@ QPoint DrawTwirl(QPainter& p) {
   return QPoint(15, 15);
 }
 
-QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
+// Plain crosshairs, with a dot or a small sign.
+QPoint DrawCrosshair(QPainter& p, const TCursorDef& d) {
   switch (d.Pic) {
     case TPic::Cross:
       SmallCross(p, 15, 15, 13);
@@ -239,6 +240,15 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
       SmallCross(p, 10, 10, 9);
       SmallPlus(p, 24, 24, d.Pic == TPic::CrossMinus);
       return QPoint(10, 10);
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+// The arrows of moving, turning, sizing and skewing.
+QPoint DrawTransformArrows(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
     case TPic::Move:
       Line(p, 15, 6, 15, 25);
       Line(p, 6, 15, 25, 15);
@@ -283,28 +293,15 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
       Line(p, 21, 5, 21, 24);
       Head(p, 21.5, 29, 0, 1, 6);
       return QPoint(15, 15);
-    case TPic::HandOpen:
-      return DrawHand(p, false);
-    case TPic::HandClosed:
-      return DrawHand(p, true);
-    case TPic::Zoom:
-      return DrawLens(p, 0);
-    case TPic::ZoomIn:
-      return DrawLens(p, 1);
-    case TPic::ZoomOut:
-      return DrawLens(p, -1);
-    case TPic::Picker:
-      return DrawPicker(p, 0);
-    case TPic::PickerPlus:
-      return DrawPicker(p, 1);
-    case TPic::PickerMinus:
-      return DrawPicker(p, 2);
-    case TPic::PickerBlack:
-      return DrawPicker(p, 3);
-    case TPic::PickerGrey:
-      return DrawPicker(p, 4);
-    case TPic::PickerWhite:
-      return DrawPicker(p, 5);
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+// The painting tools: pencil, brush, eraser, bucket, spray and stamp.
+QPoint DrawPaintTool(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
     case TPic::Pencil: {
       const double tx = 2, ty = 29;
       Shape(p, Band(tx, ty, 8, 30, 3.5), kPaper);
@@ -353,6 +350,24 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
         p.fillRect(dot.x(), dot.y(), 2, 2, kInk);
       return QPoint(6, 7);
     }
+    case TPic::Stamp:
+      p.setPen(QPen(kInk, 1));
+      p.setBrush(kInk);
+      p.drawEllipse(QPointF(16, 7), 4.5, 4.5);
+      p.setBrush(kPaper);
+      p.drawRect(QRect(13, 11, 6, 8));
+      p.drawRect(QRect(6, 19, 20, 6));
+      p.fillRect(6, 26, 21, 3, kInk);
+      return QPoint(16, 28);
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+// Text, line and gradient.
+QPoint DrawShapeTool(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
     case TPic::Text:
       Line(p, 15.5, 6, 15.5, 26);
       Line(p, 11, 5, 20, 5, 2);
@@ -376,15 +391,15 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
       p.drawRect(bar.adjusted(0, 0, -1, -1));
       return QPoint(8, 8);
     }
-    case TPic::Stamp:
-      p.setPen(QPen(kInk, 1));
-      p.setBrush(kInk);
-      p.drawEllipse(QPointF(16, 7), 4.5, 4.5);
-      p.setBrush(kPaper);
-      p.drawRect(QRect(13, 11, 6, 8));
-      p.drawRect(QRect(6, 19, 20, 6));
-      p.fillRect(6, 26, 21, 3, kInk);
-      return QPoint(16, 28);
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+// Selecting and cropping; the forbidden sign.
+QPoint DrawSelectionTool(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
     case TPic::SelectRect:
     case TPic::SelectEllipse:
     case TPic::SelectAdd:
@@ -430,6 +445,15 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
       p.drawEllipse(QPointF(16, 16), 11, 11);
       Line(p, 9, 9, 23, 23, 3);
       return QPoint(15, 15);
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+// The liquify brushes and the plain brush outlines.
+QPoint DrawLiquifyTool(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
     case TPic::Push:
       Pen(p, 1);
       p.drawEllipse(QPointF(13, 16), 9, 9);
@@ -463,6 +487,78 @@ QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
       if (s >= 7) p.fillRect(15, 15, 1, 1, kInk);
       return QPoint(15, 15);
     }
+    default:
+      break;
+  }
+  return QPoint(15, 15);
+}
+
+QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
+  switch (d.Pic) {
+    case TPic::Cross:
+    case TPic::CrossDot:
+    case TPic::CrossPlus:
+    case TPic::CrossMinus:
+      return DrawCrosshair(p, d);
+    case TPic::Move:
+    case TPic::Rotate:
+    case TPic::Pivot:
+    case TPic::SizeNS:
+    case TPic::SizeWE:
+    case TPic::SizeNWSE:
+    case TPic::SizeNESW:
+    case TPic::SkewH:
+    case TPic::SkewV:
+      return DrawTransformArrows(p, d);
+    case TPic::HandOpen:
+      return DrawHand(p, false);
+    case TPic::HandClosed:
+      return DrawHand(p, true);
+    case TPic::Zoom:
+      return DrawLens(p, 0);
+    case TPic::ZoomIn:
+      return DrawLens(p, 1);
+    case TPic::ZoomOut:
+      return DrawLens(p, -1);
+    case TPic::Picker:
+      return DrawPicker(p, 0);
+    case TPic::PickerPlus:
+      return DrawPicker(p, 1);
+    case TPic::PickerMinus:
+      return DrawPicker(p, 2);
+    case TPic::PickerBlack:
+      return DrawPicker(p, 3);
+    case TPic::PickerGrey:
+      return DrawPicker(p, 4);
+    case TPic::PickerWhite:
+      return DrawPicker(p, 5);
+    case TPic::Pencil:
+    case TPic::Brush:
+    case TPic::Eraser:
+    case TPic::Bucket:
+    case TPic::Spray:
+    case TPic::Stamp:
+      return DrawPaintTool(p, d);
+    case TPic::Text:
+    case TPic::Line:
+    case TPic::Gradient:
+      return DrawShapeTool(p, d);
+    case TPic::SelectRect:
+    case TPic::SelectEllipse:
+    case TPic::SelectAdd:
+    case TPic::SelectSub:
+    case TPic::Lasso:
+    case TPic::Wand:
+    case TPic::Crop:
+    case TPic::Forbidden:
+      return DrawSelectionTool(p, d);
+    case TPic::Push:
+    case TPic::TwirlCW:
+    case TPic::TwirlCCW:
+    case TPic::Pinch:
+    case TPic::Bloat:
+    case TPic::BrushCircle:
+      return DrawLiquifyTool(p, d);
   }
   return QPoint(15, 15);
 }
