@@ -18,7 +18,6 @@
 #include "shell/forms/message_box.h"
 #include "shell/forms/single_instance.h"
 #include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
 
 namespace {
 
@@ -132,14 +131,12 @@ int main(int argc, char** argv) {
   // Temporary files of an earlier run are of no use any more.
   EmptyWorkFolder();
 
-  // The texture parameters' gradient presets, and the gradient strip of the
-  // effects drawn from the colour dialog's gradient editor.
+  // The texture parameters' gradient presets.
   try {
     qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder());
   } catch (const std::exception& e) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }
-  qtx::InstallGradientStripRenderer();
 
   qtx::TMainFormQTX mainForm;
   instance.OnText = [&mainForm](const QString& text) {

@@ -1,6 +1,5 @@
 #include "tools/gradient_map.h"
 
-#include "effects/effect_conventions.h"
 #include "gr32/bytemap.h"
 #include "textures/gradient_string.h"
 
@@ -58,14 +57,5 @@ TColorFormState& ColorForm() {
 }
 
 void SetColorForm(TColorFormState* state) { gInstalled = state; }
-
-void InstallGradientStripRenderer() {
-  SetGradientRampRenderer([](const std::vector<TColor32>& colors, const std::vector<float>& stops,
-                             TBitmap32& target) {
-    TGradientEditorModel& editor = ColorForm().GradientEditor;
-    editor.SetGradient(colors, stops);
-    editor.DrawToBitmap(target, false);
-  });
-}
 
 }  // namespace qtx
