@@ -18,7 +18,6 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/single_instance.h"
 #include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
 
 namespace {
 
@@ -133,14 +132,12 @@ int main(int argc, char** argv) {
   EmptyWorkFolder();
 
   // The texture parameters' gradient presets (the user's own copy when the
-  // program has written one), and the gradient strip of the effects drawn
-  // from the colour dialog's gradient editor.
+  // program has written one).
   try {
     qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
   } catch (const std::exception& e) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }
-  qtx::InstallGradientStripRenderer();
 
   qtx::TMainFormQTX mainForm;
   instance.OnText = [&mainForm](const QString& text) {

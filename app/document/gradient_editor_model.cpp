@@ -39,37 +39,40 @@ int SegmentWeight(int64_t x, int64_t a, int64_t b) {
 
 }  // namespace
 
-std::vector<TColor32> RampColumns(const TArrayOfColor32& colors, const TArrayOfSingle& stops, int width,
+std::vector<TColor32> RampColumns(const TArrayOfColor32& colors, const TArrayOfSingle& stops, int period, int width,
                                   std::vector<uint8_t>* reached) {
   std::vector<TColor32> out(static_cast<size_t>(std::max(width, 0)), 0);
   if (reached) reached->assign(out.size(), 0);
   const int n = static_cast<int>(std::min(colors.size(), stops.size()));
-  if (n == 0 || width <= 0) return out;
+  if (n == 0 || width <= 0 || period <= 0) return out;
   const int last = n - 1;
   auto put = [&](int64_t x, TColor32 c) {
     if (x < 0 || x >= width) return;
     out[static_cast<size_t>(x)] = c;
     if (reached) (*reached)[static_cast<size_t>(x)] = 1;
   };
-  // Before the first stop: from the last stop moved one ramp width to the left.
+  // Before the first stop: from the last stop moved one period to the left.
   if (stops[0] > 0) {
-    const int64_t a = RampColumn(width, stops[0]);
-    const int64_t e = RampColumn(width, stops[last]) - width;
+    const int64_t a = RampColumn(period, stops[0]);
+    const int64_t e = RampColumn(period, stops[last]) - period;
     for (int64_t x = 0; x <= std::min<int64_t>(a - 1, width - 1); ++x)
       put(x, CombineReg(colors[last], colors[0], SegmentWeight(x, a, e)));
   }
   // Between the stops.
   for (int k = 0; k <= last - 1; ++k) {
-    const int64_t a = RampColumn(width, stops[k]);
-    const int64_t b = RampColumn(width, stops[k + 1]);
+    const int64_t a = RampColumn(period, stops[k]);
+    const int64_t b = RampColumn(period, stops[k + 1]);
     for (int64_t x = std::max<int64_t>(a, 0); x <= std::min<int64_t>(b - 1, width - 1); ++x)
       put(x, CombineReg(colors[k + 1], colors[k], SegmentWeight(x, a, b)));
   }
-  // After the last stop: towards the first stop moved one ramp width to the right.
+  // The last stop's own column holds its colour: on a strip one column wider
+  // than the period, a last stop at 1 is the end column.
+  put(RampColumn(period, stops[last]), colors[last]);
+  // After the last stop: towards the first stop moved one period to the right.
   if (stops[last] < 1) {
-    const int64_t a = RampColumn(width, stops[last]);
-    const int64_t b = width + RampColumn(width, stops[0]);
-    for (int64_t x = std::max<int64_t>(a, 0); x <= width - 1; ++x)
+    const int64_t a = RampColumn(period, stops[last]);
+    const int64_t b = period + RampColumn(period, stops[0]);
+    for (int64_t x = std::max<int64_t>(a, 0); x <= std::min<int64_t>(period, width - 1); ++x)
       put(x, CombineReg(colors[0], colors[last], SegmentWeight(x, a, b)));
   }
   return out;
@@ -245,7 +248,7 @@ TColor32 TGradientEditorModel::ColorAtStop(float P) const {
 
 // ---------------------------------------------------------------- rendering
 
-void TGradientEditorModel::RenderInto(TBitmap32& target, bool trans) const {
+void TGradientEditorModel::RenderInto(TBitmap32& target, bool trans, int period) const {
   const int w = target.Width(), h = target.Height();
   if (w <= 0 || h <= 0) return;
   if (trans) {
@@ -263,7 +266,7 @@ void TGradientEditorModel::RenderInto(TBitmap32& target, bool trans) const {
   }
   // Columns no segment reaches keep what the target holds.
   std::vector<uint8_t> reached;
-  const std::vector<TColor32> columns = RampColumns(colors, stops, w, &reached);
+  const std::vector<TColor32> columns = RampColumns(colors, stops, period, w, &reached);
   for (int x = 0; x < w; ++x) {
     const size_t i = static_cast<size_t>(x);
     if (!reached[i]) continue;
@@ -276,11 +279,11 @@ void TGradientEditorModel::RenderInto(TBitmap32& target, bool trans) const {
 
 void TGradientEditorModel::UpdateRamp() {
   FRampImage.SetSize(RampWidth(), FRampHeight);
-  RenderInto(FRampImage, FTransparency);
+  RenderInto(FRampImage, FTransparency, RampWidth());
 }
 
 void TGradientEditorModel::DrawToBitmap(TBitmap32& B, bool Trans) const {
-  RenderInto(B, Trans);
+  RenderInto(B, Trans, std::max(B.Width() - 1, 1));
   B.Changed();
 }
 

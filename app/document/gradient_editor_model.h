@@ -27,11 +27,16 @@ using TArrayOfSingle = std::vector<float>;
 // stop at index `tracked` ends up (-1 stays -1).
 int SortStops(TArrayOfColor32& colors, TArrayOfSingle& stops, int tracked);
 
-// The cyclic ramp of a gradient, one colour per column of a ramp `width`
-// pixels wide. Stops are taken as given (unsorted stops draw only their
+// The cyclic ramp of a gradient over `width` columns, one period (position
+// 0 to 1) spanning `period` columns: position s falls on column
+// Round(period x s), the stop's own column holds its colour, and the shading
+// after the last stop runs through column `period` where the width reaches
+// it. The on-screen ramp uses period = width (a stop at 1 sits on the
+// outline); a colour strip uses period = width - 1, so that its last column
+// is position 1. Stops are taken as given (unsorted stops draw only their
 // ascending segments); columns no segment reaches stay 0 and, when `reached`
 // is given, are marked 0 there (1 for the others).
-std::vector<TColor32> RampColumns(const TArrayOfColor32& colors, const TArrayOfSingle& stops, int width,
+std::vector<TColor32> RampColumns(const TArrayOfColor32& colors, const TArrayOfSingle& stops, int period, int width,
                                   std::vector<uint8_t>* reached = nullptr);
 
 class TGradientEditorModel {
@@ -90,9 +95,12 @@ class TGradientEditorModel {
   // ---------------------------------------------------------------- rendering
   // The cached ramp image (RampWidth x RampHeight).
   const TBitmap32& RampImage() const { return FRampImage; }
-  // The ramp rendered over the whole of B at B's own width, so column 0 is
-  // the start of the ramp and the last column its end, whatever size the
-  // control has on screen; with Trans the colours are blended over checkers.
+  // The ramp rendered as a colour strip over the whole of B at B's own
+  // width, whatever size the control has on screen: column 0 is position 0
+  // and the last column position 1, so a gradient from 0 to 1 starts with its
+  // first colour and ends with its last one exactly. Every strip of the
+  // program (effects, engine, textures, colour maps) is drawn here. With
+  // Trans the colours are blended over checkers.
   void DrawToBitmap(TBitmap32& B, bool Trans) const;
 
   // ---------------------------------------------------------------- mouse gestures
@@ -107,7 +115,8 @@ class TGradientEditorModel {
 
  private:
   void UpdateRamp();
-  void RenderInto(TBitmap32& target, bool trans) const;
+  // The ramp over the whole target, one period spanning `period` columns.
+  void RenderInto(TBitmap32& target, bool trans, int period) const;
   void Repaint() const {
     if (OnRepaint) OnRepaint();
   }

@@ -2,6 +2,7 @@
 
 #include "numerics/numerics.h"
 #include "progress/progress.h"
+#include "tools/gradient_map.h"
 
 namespace qtx {
 
@@ -10,7 +11,6 @@ namespace {
 IEffectHost gNullEffectHost;
 IEffectHost* gEffectHost = &gNullEffectHost;
 TBitmap32* gGradientStrip = nullptr;
-TGradientRampRenderer gRampRenderer;
 
 }  // namespace
 
@@ -30,40 +30,11 @@ bool PollAbort() {
 
 TBitmap32* GradientStrip() { return gGradientStrip; }
 
-void SetGradientRampRenderer(TGradientRampRenderer renderer) { gRampRenderer = std::move(renderer); }
-
-void DrawLinearRamp(const std::vector<TColor32>& colors, const std::vector<float>& stops, TBitmap32& target) {
-  const int w = target.Width();
-  if (target.Empty() || colors.empty()) return;
-  const size_t n = std::min(colors.size(), stops.size());
-  for (int x = 0; x < w; ++x) {
-    const double pos = w > 1 ? static_cast<double>(x) / (w - 1) : 0.0;
-    TColor32 c = colors[0];
-    if (n > 0 && pos >= stops[n - 1]) {
-      c = colors[n - 1];
-    } else {
-      for (size_t i = 0; i + 1 < n; ++i) {
-        if (pos >= stops[i] && pos < stops[i + 1]) {
-          const double span = static_cast<double>(stops[i + 1]) - stops[i];
-          const int weight = span > 0 ? static_cast<int>(Round((pos - stops[i]) / span * 255.0)) : 255;
-          c = CombineReg(colors[i + 1], colors[i], weight);
-          break;
-        }
-      }
-    }
-    for (int y = 0; y < target.Height(); ++y) target.SetPixel(x, y, c);
-  }
-  target.Changed();
-}
-
 std::unique_ptr<TBitmap32> MakeGradientStrip(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4) {
-  const std::vector<TColor32> colors{C1, C2, C3, C4};
-  const std::vector<float> stops{0.0f, 0.33f, 0.66f, 1.0f};
+  TGradientEditorModel& editor = ColorForm().GradientEditor;
+  editor.SetGradient({C1, C2, C3, C4}, {0.0f, 0.33f, 0.66f, 1.0f});
   auto strip = std::make_unique<TBitmap32>(kGradientStripWidth, kGradientStripHeight);
-  if (gRampRenderer)
-    gRampRenderer(colors, stops, *strip);
-  else
-    DrawLinearRamp(colors, stops, *strip);
+  editor.DrawToBitmap(*strip, false);
   return strip;
 }
 

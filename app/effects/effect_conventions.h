@@ -23,9 +23,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "gr32/bitmap32.h"
 
@@ -82,17 +80,9 @@ constexpr int kGradientStripHeight = 5;
 // The current strip, nullptr when there is none.
 TBitmap32* GradientStrip();
 
-// Draws a ramp of colour stops over the whole of a bitmap. The program's
-// gradient model installs its own (it also shows the stops in the colour
-// dialog's gradient editor); until then stops are joined linearly, column x
-// of a width-w strip reading position x / (w - 1).
-using TGradientRampRenderer =
-    std::function<void(const std::vector<TColor32>& colors, const std::vector<float>& stops, TBitmap32& target)>;
-void SetGradientRampRenderer(TGradientRampRenderer renderer);
-// The stand-in renderer described above.
-void DrawLinearRamp(const std::vector<TColor32>& colors, const std::vector<float>& stops, TBitmap32& target);
-
-// A new 256 x 5 strip with the four stops C1..C4 at 0, 0.33, 0.66 and 1.
+// A new 256 x 5 strip with the four stops C1..C4 at 0, 0.33, 0.66 and 1,
+// drawn by the colour dialog's gradient editor (which then shows those
+// stops): column 0 is C1 and column 255 is C4.
 std::unique_ptr<TBitmap32> MakeGradientStrip(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4);
 
 // The current strip for the life of the scope: made from four colours, or

@@ -1,7 +1,6 @@
 #include "engine/formula_patterns.h"
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "engine/resize.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
+#include "textures/texture_parameters_state.h"
 
 namespace qtx {
 
@@ -150,21 +150,14 @@ int32_t FractacFormulaNumber(int32_t Value) {
 
 // ---------------------------------------------------------------- the gradient of DrawFractac
 
-namespace {
-TFractacStripMaker& StripMaker() {
-  static TFractacStripMaker maker;
-  return maker;
-}
-}  // namespace
-
-void SetFractacStripMaker(TFractacStripMaker maker) { StripMaker() = std::move(maker); }
-
 std::unique_ptr<TBitmap32> MakeFractacStrip(const std::string& Map, TColor32 c0, TColor32 c1) {
-  if (StripMaker()) {
-    if (auto strip = StripMaker()(Map, c0, c1)) return strip;
-  }
+  TParametersFormState& params = ParametersForm();
+  if (Map.empty())
+    params.GradientEditor.SetGradient({c0, c1}, {0.0f, 1.0f});
+  else
+    params.LookupNamedGradient(Map);
   auto strip = std::make_unique<TBitmap32>(kGradientStripWidth, kGradientStripHeight);
-  DrawLinearRamp({c0, c1}, {0.0f, 1.0f}, *strip);
+  params.GradientEditor.DrawToBitmap(*strip, false);
   return strip;
 }
 
@@ -174,6 +167,9 @@ void TCal::DrawFractac(int32_t Width, int32_t Height, const std::string& Map, TC
                        int32_t Value, int32_t Stripes, int32_t Z) {
   Stripes = Clamp(Stripes, 1, 10);
   Z = Clamp(Z, 25, 600);
+  // The colours first: a malformed preset fails before the bitmap changes.
+  TGradientStripScope strip(
+      MakeFractacStrip(Map, Color32FromWin(static_cast<int32_t>(Cl0)), Color32FromWin(static_cast<int32_t>(Cl1))));
   const bool enlarged = Width < 100 || Height < 100;
   GradBmp.SetSize(enlarged ? 100 : Width, enlarged ? 100 : Height);
   GradBmp.Clear(0);
@@ -186,12 +182,8 @@ void TCal::DrawFractac(int32_t Width, int32_t Height, const std::string& Map, TC
   f.Zoom = static_cast<float>(Z) / 100.0f;
   f.Formula = FractacFormulaNumber(Value);
   ResetFractac(f);
-  {
-    TGradientStripScope strip(MakeFractacStrip(Map, Color32FromWin(static_cast<int32_t>(Cl0)),
-                                               Color32FromWin(static_cast<int32_t>(Cl1))));
-    RenderFractac(f, GradBmp, tBufr);
-    Progress().StepIt();  // the edge smoothing's step
-  }
+  RenderFractac(f, GradBmp, tBufr);
+  Progress().StepIt();  // the edge smoothing's step
   if (enlarged) {
     TBitmap32 small;
     AssignPixels(small, GradBmp);

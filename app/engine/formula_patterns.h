@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,18 +102,10 @@ void RenderFractac(TFractac& f, TBitmap32& bmp, TBitmap32& scratch);
 // The formula number DrawFractac takes for a gradient style ordinal.
 int32_t FractacFormulaNumber(int32_t Value);
 
-}  // namespace qtx
-
-namespace qtx {
-
-// Draws the 256 x 5 strip DrawFractac colours from. The gradient side of the
-// program installs one that decodes the gradient preset named Map into the
-// texture parameters' gradient editor (two stops c0 at 0 and c1 at 1 when Map
-// is empty) and renders the editor's ramp; returning nullptr falls back to
-// the stand-in. Until one is installed the stand-in joins c0 and c1 linearly.
-using TFractacStripMaker =
-    std::function<std::unique_ptr<TBitmap32>(const std::string& Map, TColor32 c0, TColor32 c1)>;
-void SetFractacStripMaker(TFractacStripMaker maker);
+// The 256 x 5 strip DrawFractac colours from, drawn by the texture
+// parameters' gradient editor after it was given the gradient preset named
+// Map, or two stops c0 at 0 and c1 at 1 when Map is empty. Throws
+// EGradientStringError for a malformed preset (the editor keeps its gradient).
 std::unique_ptr<TBitmap32> MakeFractacStrip(const std::string& Map, TColor32 c0, TColor32 c1);
 
 }  // namespace qtx

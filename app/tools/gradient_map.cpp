@@ -9,6 +9,7 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "gr32/bytemap.h"
 #include "textures/gradient_string.h"
 #include "textures/texture_parameters_state.h"
 
@@ -176,14 +177,5 @@ TColorFormState& ColorForm() {
 }
 
 void SetColorForm(TColorFormState* state) { gInstalled = state; }
-
-void InstallGradientStripRenderer() {
-  SetGradientRampRenderer([](const std::vector<TColor32>& colors, const std::vector<float>& stops,
-                             TBitmap32& target) {
-    TGradientEditorModel& editor = ColorForm().GradientEditor;
-    editor.SetGradient(colors, stops);
-    editor.DrawToBitmap(target, false);
-  });
-}
 
 }  // namespace qtx

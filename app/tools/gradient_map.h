@@ -144,10 +144,4 @@ class TGradientClipboard {
 
 TGradientClipboard& GradientClipboard();
 
-// Has the effect routines' gradient strip drawn by the colour dialog's
-// gradient editor (its ramp at the strip's own width, column 0 the start
-// colour and the last column the end colour). The program calls it once at
-// start-up.
-void InstallGradientStripRenderer();
-
 }  // namespace qtx

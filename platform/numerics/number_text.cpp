@@ -1,5 +1,6 @@
 #include "numerics/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -123,12 +124,15 @@ int32_t StrToIntDef(std::string_view text, int32_t def) {
 }
 
 namespace {
+// Blanks and control characters. NUL counts too: it separates items like a
+// blank, so the reader cannot stall on it and the writer quotes it.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view text) {
   std::vector<std::string> out;
-  size_t p = 0, n = text.size();
+  size_t p = 0;
+  const size_t n = text.size();
   auto skipBlanks = [&] {
     while (p < n && IsBlank(text[p])) ++p;
   };
@@ -136,6 +140,8 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
   while (p < n) {
     std::string item;
     if (text[p] == '"') {
+      // A quoted item ends at its closing quote (or the end of the text);
+      // two quotes inside stand for one.
       ++p;
       while (p < n) {
         if (text[p] == '"') {
@@ -149,10 +155,8 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
         }
         item += text[p++];
       }
-      // Anything glued to the closing quote up to the next separator is kept.
-      while (p < n && !IsBlank(text[p]) && text[p] != ',') item += text[p++];
     } else {
-      size_t b = p;
+      const size_t b = p;
       while (p < n && !IsBlank(text[p]) && text[p] != ',') ++p;
       item.assign(text.substr(b, p - b));
     }
@@ -160,7 +164,7 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
     skipBlanks();
     if (p < n && text[p] == ',') {
       ++p;
-      if (p == n) out.emplace_back();  // a trailing comma ends with an empty item
+      if (p == n) out.emplace_back();  // a comma at the very end adds an empty item
       skipBlanks();
     }
   }
@@ -168,14 +172,13 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
 }
 
 std::string JoinCommaText(const std::vector<std::string>& items) {
+  // A single empty item would otherwise vanish: it is written as "".
+  if (items.size() == 1 && items[0].empty()) return "\"\"";
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
     const std::string& s = items[i];
-    bool quote = s.empty();
-    for (char c : s) {
-      if (IsBlank(c) || c == ',' || c == '"') quote = true;
-    }
+    const bool quote = std::any_of(s.begin(), s.end(), [](char c) { return IsBlank(c) || c == ',' || c == '"'; });
     if (!quote) {
       out += s;
       continue;

@@ -31,9 +31,13 @@ int32_t StrToIntDef(std::string_view text, int32_t def);
 
 // Comma text of a string list. Items are separated by commas and, outside
 // double quotes, by blanks (any character up to ' '); a double-quoted item
-// may hold commas, blanks and doubled quotes.
+// may hold commas, blanks and doubled quotes and ends at its closing quote.
+// A comma at the very end adds an empty item.
 std::vector<std::string> SplitCommaText(std::string_view text);
-// The reverse: items holding blanks, commas, quotes or nothing are quoted.
+// The reverse: items are joined with ','; an item holding a comma, a double
+// quote or a blank (any character up to ' ') is enclosed in double quotes
+// with its quotes doubled, every other item (an empty one too) is written as
+// it stands. A list of one empty item is written "".
 std::string JoinCommaText(const std::vector<std::string>& items);
 
 // Blanks (characters up to ' ') removed at both ends.

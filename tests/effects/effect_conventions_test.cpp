@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/engine_test_util.h"
+#include "tools/gradient_map.h"
 
 namespace qtx::test {
 namespace {
@@ -46,27 +47,37 @@ TEST(GradientStrip, ScopesNestAndRestoreOnEveryPath) {
   EXPECT_EQ(GradientStrip(), nullptr);
 }
 
-TEST(GradientStrip, RendererGetsTheFourStops) {
-  std::vector<TColor32> seenColors;
-  std::vector<float> seenStops;
-  SetGradientRampRenderer([&](const std::vector<TColor32>& c, const std::vector<float>& s, TBitmap32& t) {
-    seenColors = c;
-    seenStops = s;
-    t.Clear(clGray32);
-  });
-  auto strip = MakeGradientStrip(kC1, kC2, kC3, kC4);
-  SetGradientRampRenderer(nullptr);
-  EXPECT_EQ(seenColors, (std::vector<TColor32>{kC1, kC2, kC3, kC4}));
-  EXPECT_EQ(seenStops, (std::vector<float>{0.0f, 0.33f, 0.66f, 1.0f}));
-  EXPECT_EQ(strip->Pixel(100, 2), clGray32);
-}
-
-TEST(GradientStrip, LinearStandInJoinsTheStops) {
-  TBitmap32 t(256, 5);
-  DrawLinearRamp({Gray32(0), Gray32(255)}, {0.0f, 1.0f}, t);
-  EXPECT_EQ(t.Pixel(0, 4), Gray32(0));
-  EXPECT_EQ(t.Pixel(51, 2), Gray32(51));
-  EXPECT_EQ(t.Pixel(255, 0), Gray32(255));
+TEST(GradientStrip, DrawnByTheColourDialogsEditorEndToEnd) {
+  TColorFormState colorForm;
+  SetColorForm(&colorForm);
+  const TColor32 blue = 0xFF0000FFu, yellow = 0xFFFFFF00u, green = 0xFF00FF00u, magenta = 0xFFFF00FFu;
+  auto strip = MakeGradientStrip(blue, yellow, green, magenta);
+  TArrayOfColor32 colors;
+  TArrayOfSingle stops;
+  colorForm.GradientEditor.AquireGradient(colors, stops);
+  SetColorForm(nullptr);
+  // The editor shows the strip's stops.
+  EXPECT_EQ(colors, (TArrayOfColor32{blue, yellow, green, magenta}));
+  EXPECT_EQ(stops, (TArrayOfSingle{0.0f, 0.33f, 0.66f, 1.0f}));
+  // Position s on column Round(255 s): the stops on 0, 84 (84.15), 168 (168.3)
+  // and 255, the end colour exactly.
+  const struct {
+    int x;
+    TColor32 expected;
+  } cases[] = {
+      {0, blue},
+      {84, yellow},
+      {168, green},
+      {255, magenta},
+      // (42 x 256) div 84 = 128 of yellow over blue: (128 x 255 + 127) div 255 = 128 in red and
+      // green, (127 x 255 + 127) div 255 = 127 in blue.
+      {42, 0xFF80807Fu},
+      // (44 x 256) div 87 = 129 of magenta over green: 129 in red and blue, 126 in green.
+      {212, 0xFF817E81u},
+  };
+  for (const auto& c : cases)
+    for (int y = 0; y < kGradientStripHeight; ++y)
+      EXPECT_EQ(strip->Pixel(c.x, y), c.expected) << c.x << "," << y;
 }
 
 class RefreshCounter : public IEffectHost {

@@ -9,6 +9,8 @@
 #include "effects/effect_conventions.h"
 #include "engine/cal.h"
 #include "engine_test_util.h"
+#include "textures/gradient_string.h"
+#include "textures/texture_parameters_state.h"
 
 namespace qtx::test {
 namespace {
@@ -179,42 +181,109 @@ TEST(FractacNumber, FromTheStyleOrdinal) {
   for (const auto& c : cases) EXPECT_EQ(FractacFormulaNumber(c.value), c.formula) << c.value;
 }
 
+// DrawFractac with the texture parameters' state of its own; the colours are
+// red (Cl0) and blue (Cl1), given as TColor values.
 class DrawFractacTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    SetFractacStripMaker([this](const std::string& map, TColor32 c0, TColor32 c1) {
-      Maps.push_back(map);
-      First = c0;
-      Last = c1;
-      return ColumnStrip();
-    });
+    SetParametersForm(&Params);
   }
   void TearDown() override {
-    SetFractacStripMaker(nullptr);
+    SetParametersForm(nullptr);
     EngineTest::TearDown();
   }
-  TBitmap32 Draw(int w, int h, int value, int stripes, int z) {
-    Cal.DrawFractac(w, h, "", 0x0000FF, 0xFF0000, value, stripes, z);
+  TBitmap32 Draw(int w, int h, int value, int stripes, int z, const std::string& map = "") {
+    Cal.DrawFractac(w, h, map, 0x0000FF, 0xFF0000, value, stripes, z);
     return Cal.GradBmp;
   }
-  std::vector<std::string> Maps;
-  TColor32 First = 0, Last = 0;
+  TArrayOfColor32 EditorColours() const {
+    TArrayOfColor32 c;
+    TArrayOfSingle s;
+    Params.GradientEditor.AquireGradient(c, s);
+    return c;
+  }
+  TParametersFormState Params;
 };
 
 TEST_F(DrawFractacTest, FormulaOutsideTheTableGivesOneFlatColour) {
+  // Value 12 selects formula 13, which never changes the colour index 1: every
+  // point reads strip column 1. The strip runs from red at column 0 to blue at
+  // column 255; column 1 is (1 x 256) div 255 = 1 of blue over red: red
+  // (254 x 255 + 127) div 255 = 254, blue (255 + 127) div 255 = 1.
   const TBitmap32 g = Draw(100, 100, 12, 5, 100);
   ASSERT_EQ(g.Width(), 100);
-  for (int i = 0; i < 100 * 100; ++i) ASSERT_EQ(g.Bits()[i] & 0xFFFFFF, Column(1) & 0xFFFFFF) << i;
-  // Colours come through the strip maker as TColor values turned into pixels.
-  EXPECT_EQ(First, clRed32);
-  EXPECT_EQ(Last, clBlue32);
-  EXPECT_EQ(Maps, (std::vector<std::string>{""}));
+  for (int i = 0; i < 100 * 100; ++i) ASSERT_EQ(g.Bits()[i] & 0xFFFFFF, 0xFE0001u) << i;
+  // With no Map the parameters dialog's editor shows the two colours.
+  EXPECT_EQ(EditorColours(), (TArrayOfColor32{clRed32, clBlue32}));
   // Pasted into the image, one progress step, shown in imGrad.
   EXPECT_TRUE(SamePixels(Cal.bmap, g));
   EXPECT_TRUE(SamePixels(Cal.imGrad, g));
   EXPECT_TRUE(Cal.PastetoImageEnabled);
   EXPECT_EQ(Steps.Steps, 1);
+}
+
+TEST_F(DrawFractacTest, CornersPastTheValueCapAreOpaqueBlack) {
+  // Value 1 is formula 2, v = atan(sin(y / g) / cos(x / g)) g + g with
+  // g = Round(R z + z); Z 600 gives z = 6 and Stripes 10 gives S = 10. A
+  // 100-pixel bitmap has scale 20.48: corner pixel (0, 0) gathers only canvas
+  // points with x, y < 20.48 (the sub-pixel set reaches one pixel), all at
+  // least sqrt(2) x 1003.5 = 1419 from the centre (1024, 1024), on rings of
+  // R >= 1418 (R = 2, 22, 42, ... 1442). There g >= 6 x 1418 + 6 = 8514, x / g
+  // and y / g are below 0.003, so the arctangent is >= 0 and v >= g:
+  // Trunc(v x 10) >= 85140 is capped at 65535, opaque black. Ring 1442 passes
+  // (4.4, 4.4), so the rounded set covers the pixel fully. The 3 x 3 window
+  // of the edge smoothing and its wrap-around sharpening read only corner
+  // pixels, black as well. The far corner gathers x, y > 2007, again 1390 or
+  // more from the centre (g >= 8340, x / g < 0.25): the same.
+  const TBitmap32 g = Draw(100, 100, 1, 10, 600);
+  EXPECT_EQ(g.Pixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(g.Pixel(99, 99), 0xFF000000u);
+  // Near the centre the rings are small and v is small: not black.
+  EXPECT_NE(g.Pixel(50, 50) & 0xFFFFFF, 0u);
+}
+
+TEST_F(DrawFractacTest, MapNamesAGradientPreset) {
+  Params.GradientPresetList.Lines = {"G0=", "Duo=" + EncodeGradient({clGreen32, clWhite32}, {0.0f, 1.0f}),
+                                     "Broken=$FFFF0000,$00"};
+  // Strip column 1 of green to white: 1 of white over green, (255 + 127) div 255 = 1 in red and blue.
+  const TBitmap32 g = Draw(100, 100, 12, 5, 100, "duo");
+  EXPECT_EQ(g.Pixel(37, 61) & 0xFFFFFF, 0x01FF01u);
+  EXPECT_EQ(EditorColours(), (TArrayOfColor32{clGreen32, clWhite32}));
+  // A name the list does not hold keeps the editor's gradient.
+  EXPECT_EQ(Draw(100, 100, 12, 5, 100, "nothing").Pixel(37, 61) & 0xFFFFFF, 0x01FF01u);
+  // A malformed preset fails before the gradient bitmap changes.
+  const TBitmap32 before = Cal.GradBmp;
+  EXPECT_THROW(Draw(120, 110, 12, 5, 100, "Broken"), EGradientStringError);
+  EXPECT_TRUE(SamePixels(Cal.GradBmp, before));
+  EXPECT_EQ(EditorColours(), (TArrayOfColor32{clGreen32, clWhite32}));
+}
+
+TEST(FractacPlot, OnePointAtScaleOne) {
+  TParametersFormState params;
+  SetParametersForm(&params);
+  TGradientStripScope strip(MakeFractacStrip("", clRed32, clBlue32));
+  SetParametersForm(nullptr);
+  // Formula 2 at canvas point (0, 0) with R = 3, z = 1: g = Round(3 + 1) = 4,
+  // v = atan(sin 0 / cos 0) x 4 + 4 = 4; S = 10 gives index 40, strip column
+  // 40: (40 x 256) div 255 = 40 of blue over red, red (215 x 255 + 127) div 255 = 215,
+  // blue (40 x 255 + 127) div 255 = 40. At scale 1 both sets land whole on pixel (0, 0).
+  TFractac f;
+  f.CanvasWidth = f.CanvasHeight = 8;
+  f.Scale = 1;
+  f.Formula = 2;
+  f.R = 3;
+  f.Zoom = 1;
+  f.Stripes = 10;
+  f.X = 1;
+  f.Y = 0;
+  TBitmap32 b(4, 4);
+  b.Clear(0);
+  PlotRingPoint(f, b, 7);  // left, to (0, 0)
+  EXPECT_EQ(f.ColorIndex, 40u);
+  EXPECT_EQ(b.Pixel(0, 0), Color32(215, 0, 40));
+  EXPECT_EQ(b.Pixel(1, 0), 0u);
+  EXPECT_EQ(b.Pixel(0, 1), 0u);
 }
 
 TEST_F(DrawFractacTest, StyleOrdinalsAndClamps) {

@@ -83,6 +83,243 @@ TEST_P(EveryGradientStyle, DrawsOpaqueAtTheRequestedSize) {
 
 INSTANTIATE_TEST_SUITE_P(AllButThePicture, EveryGradientStyle, ::testing::Range(0, 54));
 
+// Pixels of every style but the picture, drawn from red to blue and worked
+// out from each style's rule. g is the share of blue: the pixel is
+// (255 - g, 0, g), because the begin and end channels are 255 and 0 (or 0
+// and 255) and every rule below divides a difference of 255 symmetrically.
+struct TStylePixel {
+  TGradientStyle style;
+  int w, h, x, y, g;
+};
+void PrintTo(const TStylePixel& p, std::ostream* os) {
+  *os << "style " << int(p.style) << " at " << p.w << " x " << p.h << ", (" << p.x << ", " << p.y << ")";
+}
+
+class GradientStylePixels : public GradientTest, public ::testing::WithParamInterface<TStylePixel> {};
+
+TEST_P(GradientStylePixels, RedToBlue) {
+  const TStylePixel& p = GetParam();
+  Cal.DrawGradient(p.w, p.h, kRed, kBlue, 0, p.style);
+  ASSERT_EQ(Cal.GradBmp.Width(), p.w);
+  ASSERT_EQ(Cal.GradBmp.Height(), p.h);
+  EXPECT_EQ(Cal.GradBmp.Pixel(p.x, p.y), Color32(static_cast<uint8_t>(255 - p.g), 0, static_cast<uint8_t>(p.g)));
+}
+
+// Styles 0-7 at 160 x 120: step i of N is i x 255 div N.
+const TStylePixel kBandedStylePixels[] = {
+    // 256 bands of 160 x i div 256 columns: column 0 is band 1's ([0, 1)), column 80
+    // band 129's ([80, 81); band 128 is [80, 80)), column 159 band 255's.
+    {gsHorizontal, 160, 120, 0, 60, 1},
+    {gsHorizontal, 160, 120, 80, 60, 129},
+    {gsHorizontal, 160, 120, 159, 60, 255},
+    // Rows 120 x i div 256: row 0 is band 2's ([0, 1)), row 60 band 130's ([60, 61)).
+    {gsVertical, 160, 120, 80, 0, 2},
+    {gsVertical, 160, 120, 80, 60, 130},
+    {gsVertical, 160, 120, 80, 119, 255},
+    // The 156th box shrinks to (80.8, 60.6, 83.2, 63.4): the last ellipse holds (81, 61).
+    {gsElliptic, 160, 120, 81, 61, 255},
+    // Rectangle i starts at Trunc((i + 1) x 80 / 255), Trunc((i + 1) x 60 / 255): the
+    // corner is in rectangles 0..2; the last one is [80, 81) x [60, 61).
+    {gsRectangle, 160, 120, 0, 0, 2},
+    {gsRectangle, 160, 120, 80, 60, 255},
+    // n = 60: rows i and 119 - i in step i of 60; row 30: 30 x 255 div 60 = 127.
+    {gsVertCenter, 160, 120, 5, 0, 0},
+    {gsVertCenter, 160, 120, 5, 30, 127},
+    {gsVertCenter, 160, 120, 5, 59, 255},
+    {gsVertCenter, 160, 120, 5, 60, 255},
+    {gsVertCenter, 160, 120, 5, 119, 0},
+    // n = 80: column 40 is 40 x 255 div 80 = 127.
+    {gsHorizCenter, 160, 120, 0, 5, 0},
+    {gsHorizCenter, 160, 120, 40, 5, 127},
+    {gsHorizCenter, 160, 120, 79, 5, 255},
+    {gsHorizCenter, 160, 120, 159, 5, 0},
+    // Straight up: the last wedge over angle 0 is k = 359, step 0; straight down the
+    // wedges k = 179 and 180 both give step 179 of 180: 253.
+    {gsRadial1, 160, 120, 80, 0, 0},
+    {gsRadial1, 160, 120, 80, 119, 253},
+    // Quarters of N = 90: right (90 degrees) step 89, 252; down (180) step 0.
+    {gsRadial2, 160, 120, 80, 0, 0},
+    {gsRadial2, 160, 120, 159, 60, 252},
+    {gsRadial2, 160, 120, 80, 119, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Banded, GradientStylePixels, ::testing::ValuesIn(kBandedStylePixels));
+
+// Styles 8-31 drawn at the size of the control's pattern, so the stretch copies
+// pixel for pixel (a 1-pixel side is stretched to 100, every pixel from the one).
+// Table entry i of rotation 0 is i. Rotation 50: R = MulDiv(255, 50, 100) = 128,
+// P = 127, i x 255 div 127 below 127, (255 - i) x 255 div 128 from 127 on.
+// Rotation 25: R = 64, P = 191, i x 255 div 191 below 191, (255 - i) x 255 div 64 from 191 on.
+// Two-centre distance on 362: 180 - v up to 180, v - 181 from 181.
+const TStylePixel kControlStylePixels[] = {
+    // Rotation 50. Index 0 at the centres; corners Round(sqrt(2) x 180) = 255 -> 0;
+    // (180, 80): distance 100 -> 200; (181, 308): 127 -> 255; (361, 181): 180 -> 75 x 255 div 128 = 149.
+    {gsRadialC, 362, 362, 180, 180, 0},
+    {gsRadialC, 362, 362, 0, 0, 0},
+    {gsRadialC, 362, 362, 180, 80, 200},
+    {gsRadialC, 362, 362, 181, 308, 255},
+    {gsRadialC, 362, 362, 361, 181, 149},
+    {gsRadialT, 362, 181, 180, 0, 0},
+    {gsRadialT, 362, 181, 0, 0, 180},
+    {gsRadialT, 362, 181, 181, 100, 100},
+    {gsRadialT, 362, 181, 361, 180, 255},
+    {gsRadialB, 362, 181, 180, 180, 0},
+    {gsRadialB, 362, 181, 0, 180, 180},
+    {gsRadialB, 362, 181, 181, 80, 100},
+    {gsRadialB, 362, 181, 0, 0, 255},
+    {gsRadialL, 181, 362, 0, 180, 0},
+    {gsRadialL, 181, 362, 0, 0, 180},
+    {gsRadialL, 181, 362, 100, 181, 100},
+    {gsRadialL, 181, 362, 180, 361, 255},
+    {gsRadialR, 181, 362, 180, 180, 0},
+    {gsRadialR, 181, 362, 180, 0, 180},
+    {gsRadialR, 181, 362, 80, 181, 100},
+    {gsRadialR, 181, 362, 0, 0, 255},
+    // The corner radials: sqrt(30^2 + 40^2) = 50.
+    {gsRadialTL, 181, 181, 0, 0, 0},
+    {gsRadialTL, 181, 181, 30, 40, 50},
+    {gsRadialTL, 181, 181, 180, 180, 255},
+    {gsRadialTR, 181, 181, 180, 0, 0},
+    {gsRadialTR, 181, 181, 150, 40, 50},
+    {gsRadialTR, 181, 181, 0, 180, 255},
+    {gsRadialBL, 181, 181, 0, 180, 0},
+    {gsRadialBL, 181, 181, 30, 140, 50},
+    {gsRadialBL, 181, 181, 180, 0, 255},
+    {gsRadialBR, 181, 181, 180, 180, 0},
+    {gsRadialBR, 181, 181, 150, 140, 50},
+    {gsRadialBR, 181, 181, 0, 0, 255},
+    // Rotation 25: 100 -> 25500 div 191 = 133; 191 -> 255; 223 -> 32 x 255 div 64 = 127; 255 -> 0.
+    {gsLinearH, 100, 256, 50, 0, 0},
+    {gsLinearH, 100, 256, 50, 100, 133},
+    {gsLinearH, 100, 256, 0, 191, 255},
+    {gsLinearH, 100, 256, 99, 223, 127},
+    {gsLinearH, 100, 256, 50, 255, 0},
+    {gsLinearV, 256, 100, 0, 50, 0},
+    {gsLinearV, 256, 100, 100, 0, 133},
+    {gsLinearV, 256, 100, 191, 99, 255},
+    {gsLinearV, 256, 100, 223, 50, 127},
+    // Rotation 50 on 255 - v, then v - 256: 255 -> 0, 127 -> 255, 0 -> 0, 44 -> 11220 div 127 = 88.
+    {gsReflectedH, 100, 512, 0, 0, 0},
+    {gsReflectedH, 100, 512, 50, 128, 255},
+    {gsReflectedH, 100, 512, 50, 255, 0},
+    {gsReflectedH, 100, 512, 50, 256, 0},
+    {gsReflectedH, 100, 512, 99, 300, 88},
+    {gsReflectedH, 100, 512, 50, 383, 255},
+    {gsReflectedV, 512, 100, 0, 0, 0},
+    {gsReflectedV, 512, 100, 128, 50, 255},
+    {gsReflectedV, 512, 100, 300, 99, 88},
+    {gsReflectedV, 512, 100, 511, 50, 0},
+    // y - x + 127 and x + y on 128 x 129.
+    {gsDiagonalLF, 128, 129, 0, 0, 127},
+    {gsDiagonalLF, 128, 129, 127, 0, 0},
+    {gsDiagonalLF, 128, 129, 0, 128, 255},
+    {gsDiagonalLF, 128, 129, 60, 20, 87},
+    {gsDiagonalLB, 128, 129, 0, 0, 0},
+    {gsDiagonalLB, 128, 129, 127, 128, 255},
+    {gsDiagonalLB, 128, 129, 60, 20, 80},
+    // |x - y| and |x + y - 255|.
+    {gsDiagonalRF, 256, 256, 0, 0, 0},
+    {gsDiagonalRF, 256, 256, 255, 0, 255},
+    {gsDiagonalRF, 256, 256, 30, 100, 70},
+    {gsDiagonalRB, 256, 256, 0, 0, 255},
+    {gsDiagonalRB, 256, 256, 255, 0, 0},
+    {gsDiagonalRB, 256, 256, 100, 30, 125},
+    // Arrows: the two halves meet at 127 / 128.
+    {gsArrowL, 129, 256, 0, 0, 255},
+    {gsArrowL, 129, 256, 10, 20, 225},
+    {gsArrowL, 129, 256, 128, 127, 0},
+    {gsArrowL, 129, 256, 128, 128, 0},
+    {gsArrowL, 129, 256, 10, 200, 190},
+    {gsArrowR, 129, 256, 0, 0, 127},
+    {gsArrowR, 129, 256, 128, 0, 255},
+    {gsArrowR, 129, 256, 0, 127, 0},
+    {gsArrowR, 129, 256, 10, 200, 82},
+    {gsArrowR, 129, 256, 128, 255, 255},
+    {gsArrowU, 256, 129, 0, 0, 255},
+    {gsArrowU, 256, 129, 127, 128, 0},
+    {gsArrowU, 256, 129, 128, 128, 0},
+    {gsArrowU, 256, 129, 200, 10, 190},
+    {gsArrowD, 256, 129, 0, 0, 127},
+    {gsArrowD, 256, 129, 0, 128, 255},
+    {gsArrowD, 256, 129, 127, 0, 0},
+    {gsArrowD, 256, 129, 200, 10, 82},
+    // Diamond: 255 - x - y, x - y, y - x, x + y - 255 by quadrant.
+    {gsDiamond, 256, 256, 0, 0, 255},
+    {gsDiamond, 256, 256, 127, 127, 1},
+    {gsDiamond, 256, 256, 128, 127, 1},
+    {gsDiamond, 256, 256, 127, 128, 1},
+    {gsDiamond, 256, 256, 128, 128, 1},
+    {gsDiamond, 256, 256, 255, 255, 255},
+    // Butterfly: x - y + 128, 383 - x - y, x + y - 128, y - x + 128 by quadrant.
+    {gsButterfly, 256, 256, 0, 0, 128},
+    {gsButterfly, 256, 256, 127, 0, 255},
+    {gsButterfly, 256, 256, 0, 127, 1},
+    {gsButterfly, 256, 256, 255, 127, 1},
+    {gsButterfly, 256, 256, 0, 128, 0},
+    {gsButterfly, 256, 256, 128, 128, 128},
+    {gsButterfly, 256, 256, 128, 255, 255},
+    // The same indexes at rotation 50: 128 -> 127 x 255 div 128 = 253, 255 -> 0,
+    // 1 -> 2, 0 -> 0, 127 -> 255, 228 -> 27 x 255 div 128 = 53.
+    {gsButterfly2, 256, 256, 0, 0, 253},
+    {gsButterfly2, 256, 256, 127, 0, 0},
+    {gsButterfly2, 256, 256, 0, 127, 2},
+    {gsButterfly2, 256, 256, 0, 128, 0},
+    {gsButterfly2, 256, 256, 0, 1, 255},
+    {gsButterfly2, 256, 256, 100, 0, 53},
+};
+INSTANTIATE_TEST_SUITE_P(GradientControl, GradientStylePixels, ::testing::ValuesIn(kControlStylePixels));
+
+// The function styles at 256 x 256: pixel (x, row) is f(x, 255 - row), then
+// the colour map's entry: grey 1..254 its own strip column (column g of the
+// red-to-blue strip is (255 - g, 0, g)), grey 0 column 1 and grey 255 column 254.
+// cosTab[i] = Round(cos(i pi / 255) x 127 + 128): [4] 254.8 -> 255, [36] 242.7 -> 243,
+// [64] 217.5 -> 218, [110] = [400] 155.2 -> 155, [127] 128.8 -> 129, [128] 127.2 -> 127,
+// [191] 38.5 -> 38, [200] 29.1 -> 29, [254] = [256] 1.01 -> 1.
+const TStylePixel kFunctionStylePixels[] = {
+    {gsFunc03, 256, 256, 64, 200, 59},    // (64 + 55) div 2
+    {gsFunc03, 256, 256, 200, 64, 195},   // (200 + 191) div 2
+    {gsFunc04, 256, 256, 128, 128, 63},   // 128 x 127 div 256
+    {gsFunc04, 256, 256, 200, 64, 149},   // 200 x 191 div 256
+    {gsFunc05, 256, 256, 128, 128, 192},  // 255 - (127 x 128 shr 8)
+    {gsFunc05, 256, 256, 64, 200, 106},   // 255 - (191 x 200 shr 8)
+    {gsFunc06, 256, 256, 64, 200, 55},
+    {gsFunc06, 256, 256, 200, 64, 191},
+    {gsFunc07, 256, 256, 64, 200, 64},
+    {gsFunc07, 256, 256, 200, 64, 200},
+    {gsFunc08, 256, 256, 0, 0, 254},  // |0 - 255| = 255 reads column 254
+    {gsFunc08, 256, 256, 64, 200, 9},
+    {gsFunc09, 256, 256, 0, 0, 1},  // |255 - 0 - 255| = 0 reads column 1
+    {gsFunc09, 256, 256, 64, 200, 136},
+    {gsFunc10, 256, 256, 64, 200, 92},   // 64 + 55 - 3520 div 128
+    {gsFunc10, 256, 256, 200, 64, 93},   // (200 + 191 - 38200 div 128) and 255
+    {gsFunc11, 256, 256, 64, 200, 73},   // 255 x 55 div 192
+    {gsFunc11, 256, 256, 0, 0, 254},     // 255 x 255 div 256
+    {gsFunc12, 256, 256, 64, 200, 20},   // 64 x 64 div 201
+    {gsFunc12, 256, 256, 255, 255, 254}, // 255 x 255 div 256
+    {gsFunc13, 256, 256, 64, 200, 119},
+    {gsFunc13, 256, 256, 200, 64, 254},  // 391 held to 255
+    {gsFunc14, 256, 256, 200, 64, 135},  // 391 - 256
+    {gsFunc14, 256, 256, 64, 200, 1},    // 0
+    {gsFunc15, 256, 256, 200, 64, 67},   // cosTab[200] + cosTab[191] = 29 + 38
+    {gsFunc15, 256, 256, 128, 128, 254}, // 127 + 129 held to 255
+    {gsFunc16, 256, 256, 128, 128, 126}, // 128 + 254 - 256
+    {gsFunc16, 256, 256, 0, 0, 254},     // 0 + 510 - 256
+    {gsFunc17, 256, 256, 64, 200, 218},  // cosTab[64]
+    {gsFunc17, 256, 256, 200, 64, 29},   // cosTab[200]
+    {gsFunc18, 256, 256, 64, 200, 127},  // cosTab[128]
+    {gsFunc18, 256, 256, 200, 64, 155},  // cosTab[400]
+    {gsFunc19, 256, 256, 128, 128, 253}, // (255 - 1) x (255 - 1) div 255
+    {gsFunc19, 256, 256, 64, 200, 50},   // (255 - 127) x (255 - 155) div 255
+    {gsFunc20, 256, 256, 64, 200, 77},   // 127 x 155 div 255
+    {gsFunc21, 256, 256, 128, 128, 254}, // 255 - cosTab[254]
+    {gsFunc21, 256, 256, 64, 200, 100},  // 255 - cosTab[110]
+    {gsFunc22, 256, 256, 64, 200, 243},  // cosTab[4 x 9]
+    {gsFunc22, 256, 256, 128, 128, 254}, // cosTab[4] = 255
+    {gsFunc23, 256, 256, 64, 200, 141},  // (127 + 155) div 2
+    {gsFunc24, 256, 256, 64, 200, 119},  // 64 xor 55
+    {gsFunc24, 256, 256, 0, 0, 254},     // 0 xor 255
+};
+INSTANTIATE_TEST_SUITE_P(Functions, GradientStylePixels, ::testing::ValuesIn(kFunctionStylePixels));
+
 TEST_F(GradientTest, SmallSizesAreDrawnAt100AndResampled) {
   Cal.DrawGradient(64, 40, kRed, kBlue, 0, gsHorizontal);
   EXPECT_EQ(Cal.GradBmp.Width(), 64);

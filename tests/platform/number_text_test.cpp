@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
+#include <vector>
 
 #include "numerics/number_text.h"
 
@@ -62,7 +64,7 @@ TEST(NumberText, IntegersDecimalOrHex) {
 TEST(NumberText, CommaTextSplitsOnCommasAndBlanksOutsideQuotes) {
   using V = std::vector<std::string>;
   struct Case {
-    const char* text;
+    std::string text;
     V items;
   } cases[] = {
       {"0,1,2,13", V{"0", "1", "2", "13"}},
@@ -71,16 +73,71 @@ TEST(NumberText, CommaTextSplitsOnCommasAndBlanksOutsideQuotes) {
       {"\"say \"\"hi\"\"\"", V{"say \"hi\""}},
       {"a,,b", V{"a", "", "b"}},
       {"a,", V{"a", ""}},
+      {"a, ", V{"a"}},  // the comma is not the last character
+      {",a", V{"", "a"}},
+      {",", V{"", ""}},
+      {"\"\"", V{""}},
       {"  a  ,  b  ", V{"a", "b"}},
+      {"\t\x01 a", V{"a"}},         // leading control characters are skipped
+      {"a\x1F" "b", V{"a", "b"}},   // a control character separates like a blank
+      {"\"a\"b", V{"a", "b"}},      // a quoted item ends at its closing quote
+      {"\"a\" , b", V{"a", "b"}},
+      {"\"open, end", V{"open, end"}},  // an unclosed quote runs to the end
+      {std::string("a\0b", 3), V{"a", "b"}},
       {"", V{}},
+      {"   ", V{}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommaText(c.text), c.items) << c.text;
+}
+
+TEST(NumberText, CommaTextQuotesOnlyWhatNeedsIt) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V items;
+    std::string text;
+  } cases[] = {
+      {V{"0", "1.5", "x"}, "0,1.5,x"},
+      {V{"a", "", "b"}, "a,,b"},  // empty items are not quoted
+      {V{"", ""}, ","},
+      {V{"a", ""}, "a,"},
+      {V{"", "a"}, ",a"},
+      {V{""}, "\"\""},  // only a list of one empty item is written as two quotes
+      {V{}, ""},
+      {V{"with space"}, "\"with space\""},
+      {V{"a,b"}, "\"a,b\""},
+      {V{"quote\"d"}, "\"quote\"\"d\""},
+      {V{"tab\there"}, "\"tab\there\""},
+      {V{"\x01"}, "\"\x01\""},
+      {V{"C:\\Tex\\x.png", "\xC3\xA9t\xC3\xA9"}, "C:\\Tex\\x.png,\xC3\xA9t\xC3\xA9"},  // bytes above the blank as they stand
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinCommaText(c.items), c.text) << c.text;
 }
 
 TEST(NumberText, CommaTextRoundTrips) {
   const std::vector<std::string> items = {"0", "12.5", "with space", "a,b", "quote\"d", "", "C:\\Tex\\x.png"};
   EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
   EXPECT_EQ(JoinCommaText({"0", "1.5", "x"}), "0,1.5,x");
+}
+
+TEST(NumberText, CommaTextRoundTripsTrickyItems) {
+  // Every list of up to three items drawn from awkward ones comes back as it was.
+  const std::vector<std::string> pieces = {"",  "a",   " ",     ",",     "\"",   "\"\"", "a b", "x,",
+                                           "\t", "\x01", "\"a\"", " lead", "end ", std::string(1, '\0')};
+  size_t lists = 0;
+  for (size_t n = 1; n <= 3; ++n) {
+    std::vector<size_t> pick(n, 0);
+    while (true) {
+      std::vector<std::string> items;
+      for (size_t k : pick) items.push_back(pieces[k]);
+      const std::string text = JoinCommaText(items);
+      ASSERT_EQ(SplitCommaText(text), items) << text;
+      ++lists;
+      size_t i = 0;
+      while (i < n && ++pick[i] == pieces.size()) pick[i++] = 0;
+      if (i == n) break;
+    }
+  }
+  EXPECT_EQ(lists, 14u + 14u * 14u + 14u * 14u * 14u);
 }
 
 }  // namespace

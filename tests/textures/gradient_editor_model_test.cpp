@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/effect_conventions.h"
-#include "tools/gradient_map.h"
-
 namespace qtx {
 namespace {
 
@@ -25,8 +22,9 @@ TEST(GradientEditorModel, StartsWithBlackAndWhite) {
 }
 
 TEST(GradientEditorModel, DrawToBitmapFillsTheWholeStripEndToEnd) {
-  // Black to white over 256 columns: column x is weight x of white, so grey x;
-  // the last column holds the end colour and every row is the same.
+  // Black to white over 256 columns, one period over 255 of them: column x
+  // is weight (x x 256) div 255 = x of white, so grey x; the last column is
+  // position 1, the end colour, and every row is the same.
   TGradientEditorModel e;
   TBitmap32 strip(256, 5);
   e.DrawToBitmap(strip, false);
@@ -34,18 +32,68 @@ TEST(GradientEditorModel, DrawToBitmapFillsTheWholeStripEndToEnd) {
     for (int y = 0; y < 5; ++y) EXPECT_EQ(strip.Pixel(x, y), Gray32(static_cast<uint8_t>(x))) << x << "," << y;
 }
 
+TEST(GradientEditorModel, StripEndsOnTheEndColourExactly) {
+  // Four stops at 0, 1/3, 2/3 and 1 on a 256-wide strip: position s lies on
+  // column Round(255 s), so the stops fall on 0, 85, 170 and 255. (On the
+  // ramp's own 256-column period the last stop would lie on column 256, off
+  // the strip, and column 255 would be 252 of the way from green to magenta.)
+  const TColor32 blue = 0xFF0000FFu, yellow = 0xFFFFFF00u, green = 0xFF00FF00u, magenta = 0xFFFF00FFu;
+  TGradientEditorModel e;
+  e.SetGradient({blue, yellow, green, magenta}, {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f});
+  TBitmap32 strip(256, 5);
+  e.DrawToBitmap(strip, false);
+  for (int y = 0; y < 5; ++y) {
+    EXPECT_EQ(strip.Pixel(0, y), blue);
+    EXPECT_EQ(strip.Pixel(85, y), yellow);
+    EXPECT_EQ(strip.Pixel(170, y), green);
+    EXPECT_EQ(strip.Pixel(255, y), magenta);
+  }
+  // Column 254: (84 x 256) div 85 = 252 of magenta over green:
+  // (252 x 255 + 127) div 255 = 252 in red and blue, (3 x 255 + 127) div 255 = 3 in green.
+  EXPECT_EQ(strip.Pixel(254, 2), 0xFFFC03FCu);
+}
+
+TEST(GradientEditorModel, EveryStripWidthStartsAndEndsOnTheEndStops) {
+  TGradientEditorModel e;
+  e.SetGradient({clRed32, clGreen32, clBlue32}, {0.0f, 0.4f, 1.0f});
+  for (int w : {3, 7, 100, 255, 256, 257, 1000}) {
+    TBitmap32 strip(w, 3);
+    e.DrawToBitmap(strip, false);
+    EXPECT_EQ(strip.Pixel(0, 1), clRed32) << w;
+    EXPECT_EQ(strip.Pixel(w - 1, 1), clBlue32) << w;
+  }
+}
+
+TEST(GradientEditorModel, OnScreenRampKeepsItsOwnPeriod) {
+  // The control's ramp image, 100 columns for a 122-wide control: stop s on
+  // column Round(100 s), the same columns the stop markers stand on.
+  TGradientEditorModel e;
+  e.SetBounds(122, 40);
+  e.SetGradient({clRed32, clBlue32}, {0.25f, 0.75f});
+  const TBitmap32& ramp = e.RampImage();
+  ASSERT_EQ(ramp.Width(), 100);
+  EXPECT_EQ(ramp.Pixel(25, 3), clRed32);
+  EXPECT_EQ(ramp.Pixel(75, 3), clBlue32);
+  EXPECT_EQ(ramp.Pixel(50, 3), CombineReg(clBlue32, clRed32, 128));  // (25 x 256) div 50
+  EXPECT_EQ(ramp.Pixel(99, 3), CombineReg(clRed32, clBlue32, 122));  // (24 x 256) div 50
+  EXPECT_EQ(e.StopColumn(1), 11 + 75);
+}
+
 TEST(GradientEditorModel, RampWrapsAroundBeforeTheFirstAndAfterTheLastStop) {
-  // Red at 0.25, blue at 0.75 on 100 columns: 25..74 red to blue; left of 25
-  // from the last stop placed at -25; from 75 towards the first placed at 125.
+  // Red at 0.25, blue at 0.75 on a 101-column strip (period 100): 25..74 red
+  // to blue; left of 25 from the last stop placed at -25; from 75 towards the
+  // first placed at 125; column 100 is position 1, half way to the first
+  // stop like column 0, with the weight on the other colour.
   TGradientEditorModel e;
   e.SetGradient({clRed32, clBlue32}, {0.25f, 0.75f});
-  TBitmap32 b(100, 3);
+  TBitmap32 b(101, 3);
   e.DrawToBitmap(b, false);
   EXPECT_EQ(b.Pixel(25, 1), clRed32);
   EXPECT_EQ(b.Pixel(50, 1), CombineReg(clBlue32, clRed32, 128));  // (25 x 256) div 50
   EXPECT_EQ(b.Pixel(75, 1), clBlue32);
   EXPECT_EQ(b.Pixel(0, 1), CombineReg(clBlue32, clRed32, 128));   // (-25 x 256) div -50
   EXPECT_EQ(b.Pixel(99, 1), CombineReg(clRed32, clBlue32, 122));  // (24 x 256) div 50
+  EXPECT_EQ(b.Pixel(100, 1), CombineReg(clRed32, clBlue32, 128));  // (25 x 256) div 50
 }
 
 TEST(GradientEditorModel, AlphaIsKeptWithoutCheckersAndBlendedWithThem) {
@@ -150,23 +198,6 @@ TEST(GradientEditorModel, AltPressDuplicatesTheStop) {
   EXPECT_EQ(e.GetColorsNumber(), 3);
   EXPECT_EQ(Stops(e), (TArrayOfSingle{0.0f, 1.0f, 1.0f}));
   e.MouseUp(true);
-}
-
-TEST(GradientStripHook, StripIsDrawnByTheColourDialogsEditor) {
-  TColorFormState colorForm;
-  SetColorForm(&colorForm);
-  InstallGradientStripRenderer();
-  const TColor32 c1 = 0xFF102030u, c2 = 0xFF405060u, c3 = 0xFF708090u, c4 = 0xFFA0B0C0u;
-  auto strip = MakeGradientStrip(c1, c2, c3, c4);
-  SetGradientRampRenderer(nullptr);
-  SetColorForm(nullptr);
-  ASSERT_EQ(strip->Width(), 256);
-  EXPECT_EQ(strip->Pixel(0, 2), c1);
-  EXPECT_EQ(strip->Pixel(84, 2), c2);   // Round(256 x 0.33)
-  EXPECT_EQ(strip->Pixel(169, 2), c3);  // Round(256 x 0.66)
-  EXPECT_EQ(strip->Pixel(255, 2), c4);
-  EXPECT_EQ(strip->Pixel(255, 4), c4);
-  EXPECT_EQ(colorForm.GradientEditor.GetColorsNumber(), 4);  // the editor shows the strip's stops
 }
 
 }  // namespace
