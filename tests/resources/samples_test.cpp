@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ const std::vector<TShippedSample>& ShippedSamples() {
   };
   return samples;
 }
+
+void PrintTo(const TShippedSample& s, std::ostream* os) { *os << s.File; }
 
 fs::path SamplesFolder() { return GetExeFolder() / "Samples"; }
 
