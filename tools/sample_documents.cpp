@@ -25,7 +25,7 @@
 #include "effects/plasma_effect.h"
 #include "engine/cal.h"
 #include "numerics/random.h"
-#include "shell/document_container.h"
+#include "document/document_container.h"
 #include "textures/texture_parameters_state.h"
 #include "tools/gradient_map.h"
 

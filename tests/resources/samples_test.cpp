@@ -13,7 +13,7 @@
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "os/folders.h"
-#include "shell/document_container.h"
+#include "document/document_container.h"
 #include "test_support.h"
 
 namespace qtx {
