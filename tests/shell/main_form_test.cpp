@@ -21,6 +21,7 @@
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -186,6 +187,31 @@ TEST_F(MainFormTest, NewLayerAsksForANameAndSelectLayerListsTheStack) {
   EXPECT_EQ(v->Doc().Selection(), nullptr);
   form->mnSelectLayer->actions().at(1)->trigger();
   EXPECT_EQ(v->Doc().Selection(), v->Doc().Layer(0));
+}
+
+TEST_F(MainFormTest, LayerOpacityAndBlendChangesAreNotLostOnClose) {
+  TView* v = form->CreateNewImage(8, 8, 0xFF000000u);
+  TBitmapLayerPlus* layer = v->Doc().NewBitmapLayer(4, 4);
+  v->Doc().SetSelection(layer);
+  v->Doc().UndoRedo().SetModified(false);
+  // Showing the layer's own value is no change.
+  form->OpacitySlider->SetValue(100);
+  form->OpacitySliderChange();
+  EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+
+  form->OpacitySlider->SetValue(40);
+  form->OpacitySliderChange();
+  EXPECT_EQ(layer->Bitmap.MasterAlpha, 102);
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+
+  v->Doc().UndoRedo().SetModified(false);
+  form->BlendComboBox->setCurrentIndex(form->BlendComboBox->currentIndex() == 3 ? 4 : 3);
+  form->BlendComboBoxChange();
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+  // So closing asks.
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  EXPECT_EQ(Questions.size(), 1u);
 }
 
 TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {

@@ -244,7 +244,11 @@ void TMainFormQTX::OpacitySliderChange() {
   TView* v = ActiveView();
   if (!v) return;
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
-    l->Bitmap.MasterAlpha = static_cast<uint8_t>(Clamp<int64_t>(Round(OpacitySlider->Value() / 100.0 * 255.0), 0, 255));
+    const auto alpha = static_cast<uint8_t>(Clamp<int64_t>(Round(OpacitySlider->Value() / 100.0 * 255.0), 0, 255));
+    if (alpha == l->Bitmap.MasterAlpha) return;  // the slider only shows the layer's value
+    l->Bitmap.MasterAlpha = alpha;
+    // Not an undo step, but a change the user must not lose on close.
+    v->Doc().UndoRedo().SetModified(true);
     v->ViewDraw();
   }
 }
@@ -253,7 +257,10 @@ void TMainFormQTX::BlendComboBoxChange() {
   TView* v = ActiveView();
   if (!v) return;
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
-    l->Bitmap.OnPixelCombine = GetViewBlendCombiner(BlendComboBox->currentIndex());
+    const TPixelCombineEvent combiner = GetViewBlendCombiner(BlendComboBox->currentIndex());
+    if (combiner == l->Bitmap.OnPixelCombine) return;
+    l->Bitmap.OnPixelCombine = combiner;
+    v->Doc().UndoRedo().SetModified(true);
     l->Bitmap.Changed();
     v->ViewDraw();
   }
