@@ -9,6 +9,7 @@
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "progress/progress.h"
+#include "stream/component_stream.h"
 
 namespace qtx {
 
@@ -267,6 +268,64 @@ bool IsOldContainer(const fs::path& file) {
   char head[3] = {};
   in.read(head, 3);
   return in.gcount() == 3 && head[0] == 'B' && head[1] == 'M' && head[2] == '6';
+}
+
+TOldContainer DecodeOldContainer(std::string_view bytes) {
+  if (bytes.size() < 4) Corrupt();
+  const std::string_view body = bytes.substr(0, bytes.size() - 4);
+  TByteReader r(body, TByteReader(bytes, body.size()).U32());
+  const TStreamedComponent list = ReadComponentResource(r);
+  TMemIniFile keys;
+  keys.LoadFromBytes(body.substr(r.Position()));
+
+  const TStreamedValue* bitmaps = FindStreamedProperty(list.Properties, "Bitmaps");
+  if (!bitmaps || bitmaps->Type != TStreamedType::Collection || bitmaps->Items.empty()) Corrupt();
+  TOldContainer old;
+  for (size_t i = 0; i < bitmaps->Items.size(); ++i) {
+    // An item without data holds an empty bitmap; data must be one whole block.
+    TBitmap32 bitmap;
+    if (const TStreamedValue* data = FindStreamedProperty(bitmaps->Items[i], "Bitmap.Data")) {
+      if (data->Type != TStreamedType::Binary) Corrupt();
+      TByteReader block(data->Data);
+      ReadBitmapBlock(block, bitmap);
+      if (block.Remaining() != 0) Corrupt();
+    }
+    if (i == 0) {
+      if (bitmap.Empty()) Corrupt();
+      old.Background.SwapPixels(bitmap);
+      continue;
+    }
+    const int n = int(i);
+    auto layer = std::make_unique<TBitmapLayerPlus>();
+    layer->Bitmap.SwapPixels(bitmap);
+    layer->LayerName = "Layer " + std::to_string(n);
+    layer->Location = TFloatRect{CoordKey(keys, N("L", n), "0"), CoordKey(keys, N("T", n), "0"),
+                                 CoordKey(keys, N("R", n), "100"), CoordKey(keys, N("B", n), "100")};
+    layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(IntKey(keys, N("C", n), "0", -1, kLayerBlendModeCount - 1));
+    layer->Bitmap.DrawMode = dmCustom;
+    layer->Bitmap.MasterAlpha = static_cast<uint8_t>(IntKey(keys, N("M", n), "255", 0, 255));
+    old.Layers.push_back(std::move(layer));
+  }
+  return old;
+}
+
+TOldContainer LoadTexture1(const fs::path& file) {
+  try {
+    return DecodeOldContainer(ReadFileBytes(file));
+  } catch (const std::exception&) {
+    throw ELoadError(file);
+  }
+}
+
+void AdoptOldContainer(TDocument& doc, TOldContainer&& old) {
+  doc.Selector = -1;
+  doc.TakeLayers(std::move(old.Layers));
+  doc.Background.SwapPixels(old.Background);
+  doc.Background.DrawMode = dmOpaque;
+  doc.Background.Changed();
+  doc.ImageWidth = doc.Background.Width();
+  doc.ImageHeight = doc.Background.Height();
+  doc.SetSelection(nullptr);
 }
 
 }  // namespace qtx

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/document.h"
 
@@ -39,6 +41,33 @@ TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool
 
 // The old container, whose preview is a BMP, starts with these bytes.
 bool IsOldContainer(const std::filesystem::path& file);
+
+// The old container, read only:
+//
+//   0      P bytes   preview (a BMP file; "BM6" are its first bytes)
+//   P      ...       component-resource stream of a bitmap list: property
+//                    "Bitmaps", a collection whose items hold "Bitmap.Data",
+//                    a bitmap block (bitmap 0 the background, then one per
+//                    layer, bottom first)
+//   ...    ...       key text: section "Info", 8-bit, with L<i>, T<i>, R<i>,
+//                    B<i>, C<i> and M<i> for each layer bitmap i >= 1
+//   EOF-4  u32 P
+//
+// What an old container holds, read and checked in full, before any
+// document takes it: the background and the layers made from it.
+struct TOldContainer {
+  TBitmap32 Background;
+  std::vector<std::unique_ptr<TBitmapLayer>> Layers;
+};
+
+// Parses an old container. Throws EStreamError for a damaged or
+// inconsistent one (an empty background included).
+TOldContainer DecodeOldContainer(std::string_view bytes);
+// Reads an old container file. Throws ELoadError.
+TOldContainer LoadTexture1(const std::filesystem::path& file);
+// Rebuilds the document from it: the background as an opaque image, its
+// layers in order, no mask, no selection. The file name stays the caller's.
+void AdoptOldContainer(TDocument& doc, TOldContainer&& old);
 
 // The bytes of a container for the document, and the reverse (for tests and
 // for the file functions above).

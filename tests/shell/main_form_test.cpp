@@ -28,6 +28,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "old_container_writer.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -399,6 +400,74 @@ TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   EXPECT_TRUE(form->ToolBarWindow->isVisible());
   EXPECT_EQ(form->TabControlWindow->count(), 2);
   EXPECT_EQ(form->RecentFiles().front(), b);
+}
+
+// An old document: a 16 x 16 background and two layers, the first placed by its keys.
+struct TOldDocument {
+  TBitmap32 Background = test::NoiseBitmap(16, 16, 5);
+  TBitmap32 Lower = test::NoiseBitmap(5, 4, 6);
+  TBitmap32 Upper = test::NoiseBitmap(3, 7, 7);
+  std::string Bytes() const {
+    return test::old::Container(Background, {Lower, Upper}, "[Info]\r\nL1=2\r\nT1=3\r\nR1=7\r\nB1=7\r\nM1=99\r\n");
+  }
+};
+
+void ExpectOldDocument(TView* v, const TOldDocument& old) {
+  ASSERT_NE(v, nullptr);
+  const TDocument& d = v->Doc();
+  EXPECT_TRUE(test::SamePixels(d.Background, old.Background));
+  ASSERT_EQ(d.LayerCount(), 2);
+  EXPECT_TRUE(test::SamePixels(d.Layer(0)->Bitmap, old.Lower));
+  EXPECT_TRUE(test::SamePixels(d.Layer(1)->Bitmap, old.Upper));
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(d.Layer(0))->LayerName, "Layer 1");
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(d.Layer(1))->LayerName, "Layer 2");
+  EXPECT_EQ(d.Layer(0)->Location, (TFloatRect{2, 3, 7, 7}));
+  EXPECT_EQ(d.Layer(0)->Bitmap.MasterAlpha, 99);
+  EXPECT_EQ(d.Selection(), nullptr);
+}
+
+TEST_F(MainFormTest, OpensAnOldDocumentInAWindow) {
+  const TOldDocument old;
+  const std::string path = Fixture("old.qtx", old.Bytes());
+  ASSERT_TRUE(form->OpenImage(path, false));
+  ASSERT_EQ(form->Views().size(), 1u);
+  TView* v = form->ActiveView();
+  ExpectOldDocument(v, old);
+  EXPECT_EQ(v->Doc().FileName, path);
+  EXPECT_NE(v->windowTitle().toStdString().find("old.qtx"), std::string::npos);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, ABrokenOldDocumentGivesTheLoadErrorAndNoWindow) {
+  const std::string good = TOldDocument().Bytes();
+  // The bitmap stream cut in the layers, the trailer kept.
+  const size_t P = EncodeBmp32(TOldDocument().Background).size();
+  const std::string path = Fixture("old.qtx", good.substr(0, P + 1200) + good.substr(good.size() - 4));
+  EXPECT_FALSE(form->OpenImage(path, false));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Load Error : File \"" + path + "\" is corrupted.");
+  // Not even a window made and closed again.
+  EXPECT_TRUE(form->MDIArea->findChildren<QMdiSubWindow*>().empty());
+  EXPECT_EQ(form->ActiveView(), nullptr);
+}
+
+TEST_F(MainFormTest, RevertRereadsAnOldDocumentInItsOwnWindow) {
+  const TOldDocument old;
+  const std::string path = Fixture("old.qtx", old.Bytes());
+  ASSERT_TRUE(form->OpenImage(path, false));
+  TView* v = form->ActiveView();
+  v->Doc().DeleteLayer(0);
+  v->Doc().Background.Clear(0xFF000000u);
+  v->Doc().UndoRedo().SetModified(true);
+  QAction* revert = form->findChild<QAction*>("mRevert");
+  ASSERT_NE(revert, nullptr);
+  revert->setEnabled(true);
+  revert->trigger();
+  ASSERT_EQ(form->Views().size(), 1u);
+  EXPECT_EQ(form->ActiveView(), v);
+  ExpectOldDocument(v, old);
+  EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+  EXPECT_TRUE(Messages.empty());
 }
 
 }  // namespace

@@ -253,6 +253,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void ViewRefresh(TView& view);
   void OnActiveViewChanged();
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
+  // An old container, read in full before a window is made; Revert (undo
+  // mode) rebuilds the active document in place instead.
+  bool OpenOldContainer(const std::string& fileName, bool undoMode);
 
   bool FAbortRequested = false;
   bool FFirstActivation = true;

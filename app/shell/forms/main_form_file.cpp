@@ -273,11 +273,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     return adoptHostImage(v);
   }
   if (ext == ".QTX") {
-    if (IsOldContainer(fileName)) {
-      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName +
-                                             "\" is an old-style document, which this version cannot read."));
-      return false;
-    }
+    if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
     TView* v = undoMode ? ActiveView() : NewView();
     if (!v) return false;
     try {
@@ -307,6 +303,23 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
   if (!LoadPictureInto(*v, fileName, undoMode)) return false;
+  emit DocumentOpened(v);
+  return true;
+}
+
+bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) {
+  TOldContainer old;
+  try {
+    old = LoadTexture1(fileName);
+  } catch (const std::exception& e) {
+    ShowError(this, e.what());
+    return false;
+  }
+  TView* v = undoMode ? ActiveView() : NewView();
+  if (!v) return false;
+  AdoptOldContainer(v->Doc(), std::move(old));
+  v->Doc().FileName = fileName;
+  InitImage();
   emit DocumentOpened(v);
   return true;
 }
