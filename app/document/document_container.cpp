@@ -267,7 +267,10 @@ bool IsOldContainer(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   char head[3] = {};
   in.read(head, 3);
-  return in.gcount() == 3 && head[0] == 'B' && head[1] == 'M' && head[2] == '6';
+  // The old container starts with its BMP preview: "BM" and the low byte of
+  // the preview's size, which is '6' only for some picture sizes. A current
+  // container starts with a JPEG (FF D8), so "BM" alone tells them apart.
+  return in.gcount() == 3 && head[0] == 'B' && head[1] == 'M';
 }
 
 TOldContainer DecodeOldContainer(std::string_view bytes) {

@@ -29,6 +29,22 @@ struct TFixture {
   std::string Bytes() const { return Container(Background, {Lower, Upper}, Keys); }
 };
 
+TEST_F(OldContainerTest, IsKnownByItsBmpPreviewWhateverThePreviewSize) {
+  // A 5 x 3 preview is 114 bytes: the file starts "BMr", not "BM6".
+  TBitmap32 background(5, 3);
+  background.Clear(0xFF336699u);
+  const auto file = dir / "odd.qtx";
+  test::WriteBytes(file, Container(background, {}, ""));
+  ASSERT_EQ(test::ReadBytes(file).substr(0, 3), "BMr");
+  EXPECT_TRUE(IsOldContainer(file));
+  EXPECT_TRUE(SamePixels(LoadTexture1(file).Background, background));
+  // A current container (a JPEG preview first) is not taken for an old one.
+  TDocument doc(dir.Path);
+  doc.Background = background;
+  SaveTexture2(doc, (dir / "new.qtx").string(), false);
+  EXPECT_FALSE(IsOldContainer(dir / "new.qtx"));
+}
+
 TEST_F(OldContainerTest, OpensTheBackgroundAndTheLayersInOrder) {
   const TFixture f;
   // Items carry the other bitmap properties the old builds streamed, and an
