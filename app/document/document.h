@@ -66,6 +66,10 @@ class TDocument : public IState {
   // Flattening (forDisplay false) starts from opaque white instead. Layers
   // that are not scaled with the image are placed for a view at viewScale.
   void PaintTo(TBitmap32& dst, bool forDisplay = true, double viewScale = 1.0) const;
+  // The same for `rows` rows of the composite from row `top` on (dst gets
+  // the image's width and that many rows); the pixels equal those rows of
+  // the whole composite.
+  void PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay = true, double viewScale = 1.0) const;
 
   // --- fields of the document window ---
   std::string FileName;
@@ -80,7 +84,9 @@ class TDocument : public IState {
 
   TUndoRedoState& UndoRedo() { return *FUndoRedo; }
 
-  // IState: the whole document through the container in undo mode.
+  // IState: the whole document through the container in undo mode. Both
+  // step the program's progress sink (Progress()) as they go; completing the
+  // bar is left to the command around them.
   void GetState(const std::filesystem::path& file) override;
   void SetState(const std::filesystem::path& file) override;
 

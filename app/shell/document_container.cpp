@@ -1,5 +1,7 @@
 #include "shell/document_container.h"
 
+#include <cmath>
+#include <deque>
 #include <fstream>
 
 #include "codecs/jpeg_codec.h"
@@ -59,23 +61,58 @@ struct TSaveGuard {
 
 }  // namespace
 
-std::string EncodeContainer(TDocument& doc) {
+namespace {
+
+// The container as runs of bytes: the small parts are made here, the pixel
+// runs are views of the document's bitmaps, written out without a copy.
+struct TContainerRuns {
+  std::deque<std::string> Made;  // a deque keeps the strings where they are
+  std::vector<std::string_view> Runs;
+  size_t Size = 0;
+
+  void Add(std::string bytes) { View(Made.emplace_back(std::move(bytes))); }
+  void View(std::string_view bytes) {
+    Runs.push_back(bytes);
+    Size += bytes.size();
+  }
+  void Block(const TBitmap32& bitmap) {
+    Add(BitmapBlockHeader(bitmap));
+    View(BitmapBlockPixels(bitmap));
+  }
+};
+
+// The composite shrunk to fit in maxSide x maxSide, each pixel taken from the
+// composite row and column at its centre; the whole composite when it fits.
+// Only the rows it samples are composed.
+TBitmap32 Preview(const TDocument& doc, int maxSide) {
+  TBitmap32 preview;
+  const int W = doc.Background.Width(), H = doc.Background.Height();
+  if (W <= maxSide && H <= maxSide) {
+    doc.PaintTo(preview);
+    return preview;
+  }
+  const double k = double(maxSide) / std::max(W, H);
+  const int w = std::max(1, int(std::lround(W * k))), h = std::max(1, int(std::lround(H * k)));
+  preview.SetSize(w, h);
+  TBitmap32 row;
+  for (int y = 0; y < h; ++y) {
+    doc.PaintRows(row, int((2 * int64_t(y) + 1) * H / (2 * int64_t(h))), 1);
+    for (int x = 0; x < w; ++x) preview.SetPixel(x, y, row.Pixel(int((2 * int64_t(x) + 1) * W / (2 * int64_t(w))), 0));
+  }
+  return preview;
+}
+
+// Lays the document out as a container. The runs view the document's pixels:
+// they stay valid until the document changes.
+void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
   TSaveGuard guard(doc);
   const int selectedIndex = doc.IndexOf(guard.Selected);
   doc.Selector = -1;
 
-  TBitmap32 composite;
-  doc.PaintTo(composite);
-  TByteWriter w;
-  size_t blocks = 8 + 4 * size_t(doc.Background.Width()) * size_t(doc.Background.Height());
-  for (int i = 0; i < doc.LayerCount(); ++i)
-    blocks += 8 + 4 * size_t(doc.Layer(i)->Bitmap.Width()) * size_t(doc.Layer(i)->Bitmap.Height());
-  w.Reserve(blocks + blocks / 8 + 65536);
-  w.Bytes(EncodeJpeg(composite, 50));
-  const uint32_t J = static_cast<uint32_t>(w.Position());
-  composite.Delete();
+  out.Add(EncodeJpeg(Preview(doc, previewMaxSide), 50));
+  const uint32_t J = static_cast<uint32_t>(out.Size);
 
-  WriteBitmapBlock(w, doc.Background);
+  out.Block(doc.Background);
   Progress().StepIt();
 
   const TSavePlan plan = PlanSave(doc);
@@ -91,10 +128,12 @@ std::string EncodeContainer(TDocument& doc) {
   for (int i = 0; i < doc.LayerCount(); ++i) {
     const TBitmapLayer* layer = doc.Layer(i);
     const int n = i + 1;
-    WriteBitmapBlock(w, layer->Bitmap);
+    out.Block(layer->Bitmap);
     if (const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(layer)) {
-      if (!plus->DataTransform.empty()) WriteBitmapBlock(w, plus->SrcBitmap ? *plus->SrcBitmap : TBitmap32());
-      if (!plus->DataFont.empty()) WriteBitmapBlock(w, plus->Texture ? *plus->Texture : TBitmap32());
+      // A missing bitmap is written as an empty block.
+      static const TBitmap32 none;
+      if (!plus->DataTransform.empty()) out.Block(plus->SrcBitmap ? *plus->SrcBitmap : none);
+      if (!plus->DataFont.empty()) out.Block(plus->Texture ? *plus->Texture : none);
       keys.WriteString(kInfo, N("L", n), Coord(layer->Location.Left));
       keys.WriteString(kInfo, N("T", n), Coord(layer->Location.Top));
       keys.WriteString(kInfo, N("R", n), Coord(layer->Location.Right));
@@ -111,19 +150,40 @@ std::string EncodeContainer(TDocument& doc) {
     Progress().StepIt();
   }
 
-  const size_t T = w.Position();
+  const size_t T = out.Size;
   if (T > 0xFFFFFFFFull) throw EStreamError("a document container cannot exceed 4 GiB");
-  w.Bytes(keys.ToBytes());
-  w.U32(J);
-  w.U32(static_cast<uint32_t>(T));
-  return w.Take();
+  out.Add(keys.ToBytes());
+  TByteWriter trailer;
+  trailer.U32(J);
+  trailer.U32(static_cast<uint32_t>(T));
+  out.Add(trailer.Take());
 }
 
-// Undo snapshots leave the progress bar alone: they come with every command
-// and must not hold it up.
+// A full-size preview, for saved documents that a picture viewer shows.
+constexpr int kFullPreview = TBitmap32::kMaxSide;
+// Undo snapshots are read back by this program alone, which skips the
+// preview: a small one keeps every command's snapshot close to the cost of
+// writing its pixels.
+constexpr int kSnapshotPreview = 256;
+
+}  // namespace
+
+std::string EncodeContainer(TDocument& doc) {
+  TContainerRuns runs;
+  BuildContainer(doc, kFullPreview, runs);
+  std::string bytes;
+  bytes.reserve(runs.Size);
+  for (std::string_view r : runs.Runs) bytes.append(r);
+  return bytes;
+}
+
+// Undo snapshots leave completing the progress bar to the command: they come
+// with every command and must not hold it up.
 void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   try {
-    WriteFileAtomic(file, EncodeContainer(doc));
+    TContainerRuns runs;
+    BuildContainer(doc, undoMode ? kSnapshotPreview : kFullPreview, runs);
+    WriteFileAtomic(file, runs.Runs, &Progress());
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ESaveError(file);
@@ -251,7 +311,9 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
 TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   TLoadResult result;
   try {
-    result = DecodeContainer(ReadFileBytes(file), doc);
+    // Snapshots are the program's own files: mapped, they are read without a
+    // copy of the whole file. A document from outside is read into memory.
+    result = undoMode ? DecodeContainer(TMappedFile(file).Bytes(), doc) : DecodeContainer(ReadFileBytes(file), doc);
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ELoadError(file);
