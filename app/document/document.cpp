@@ -113,6 +113,8 @@ void TDocument::PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay, do
   }
   // Everything is drawn `top` rows higher; the target clips away what lies outside.
   dst.Draw(0, -top, Background);
+  // An opaque background shows its colours whatever its alpha bytes hold.
+  if (Background.DrawMode == dmOpaque) dst.ResetAlpha(255);
   for (const auto& layer : FLayers) {
     if (!layer->Visible || layer->Bitmap.Empty()) continue;
     TRect target = layer->PixelRect();

@@ -61,7 +61,8 @@ class TDocument : public IState {
 
   // The composite picture at the image's size, as the document shows: over
   // an 8-pixel checkerboard when the background has transparency, the
-  // background, then every visible layer stretched into its location, each
+  // background (an opaque one with its colours only, whatever its alpha
+  // bytes hold), then every visible layer stretched into its location, each
   // by its draw mode. The result is opaque.
   // Flattening (forDisplay false) starts from opaque white instead. Layers
   // that are not scaled with the image are placed for a view at viewScale.
