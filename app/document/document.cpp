@@ -69,6 +69,7 @@ void TDocument::DeleteLayer(int index) {
 
 void TDocument::ClearLayers() {
   FSelection = nullptr;
+  FSelectionFrame = false;
   FMaskLayer = nullptr;
   FLayers.clear();
 }
@@ -84,6 +85,7 @@ void TDocument::SetSelection(TBitmapLayer* layer) {
   if (Selector != -1) return;
   if (layer && IndexOf(layer) < 0) layer = nullptr;
   FSelection = layer;
+  if (layer) FSelectionFrame = true;
 }
 
 TBitmap32& TDocument::TargetBitmap() {

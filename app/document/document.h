@@ -42,7 +42,7 @@ class TDocument : public IState {
   void MoveLayer(int from, int to);
   // Removes and frees a layer (the selection and mask follow).
   void DeleteLayer(int index);
-  // Frees every layer; no selection, no mask.
+  // Frees every layer; no selection, no mask, no selection frame.
   void ClearLayers();
   // Takes over the layers of another collection (this one's are freed).
   void TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers);
@@ -56,6 +56,10 @@ class TDocument : public IState {
   // selection rectangle is pending (Selector is not -1).
   void SetSelection(TBitmapLayer* layer);
   TBitmapLayerPlus* SelectedBitmapLayer() const { return dynamic_cast<TBitmapLayerPlus*>(FSelection); }
+  // The selection frame exists from the first selection of a layer until the
+  // collection is cleared, also when no layer is selected any more (the
+  // container counts it).
+  bool HasSelectionFrame() const { return FSelectionFrame; }
   // The bitmap image commands work on: the selected bitmap layer's, else the background.
   TBitmap32& TargetBitmap();
 
@@ -94,6 +98,7 @@ class TDocument : public IState {
  private:
   std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
   TBitmapLayer* FSelection = nullptr;
+  bool FSelectionFrame = false;
   TMaskLayer* FMaskLayer = nullptr;
   std::unique_ptr<TUndoRedoState> FUndoRedo;
 };

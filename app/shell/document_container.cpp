@@ -26,7 +26,8 @@ std::string N(const char* key, int n) { return key + std::to_string(n); }
 std::string Coord(float v) { return FloatToStr(static_cast<double>(v)); }
 
 // Every layer of the collection is saved: the selection frame is no layer
-// of the model, so none can be left out by counting.
+// of the model, so none can be left out by counting. It still counts in LC:
+// a document without layers writes -1 only when it never had a frame.
 struct TSavePlan {
   int LC = 0;
   int ML = 0;  // 1-based position of the mask among the saved layers, 0 for none
@@ -38,8 +39,7 @@ TSavePlan PlanSave(const TDocument& doc) {
   if (doc.MaskLayer()) p.ML = doc.IndexOf(doc.MaskLayer()) + 1;
   // The reader takes LC blocks, plus one when the mask comes first.
   p.LC = p.ML == 1 ? saved - 1 : saved;
-  // A document without layers is written as -1.
-  if (saved == 0) p.LC = -1;
+  if (saved == 0) p.LC = doc.HasSelectionFrame() ? 0 : -1;
   return p;
 }
 
@@ -298,6 +298,9 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   // overlay is never selected and never a pending selection.
   auto bitmapLayer = [&doc](int index) { return dynamic_cast<TBitmapLayerPlus*>(doc.Layer(index)); };
   doc.Selector = -1;
+  // Reading selects each bitmap layer as it adds it, so the selection frame
+  // exists once one was read, whichever layer SL selects in the end.
+  for (int i = 0; i < doc.LayerCount() && !doc.HasSelectionFrame(); ++i) doc.SetSelection(bitmapLayer(i));
   doc.SetSelection(bitmapLayer(st.SL));
   doc.Selector = bitmapLayer(st.S) ? st.S : -1;
   if (doc.Selector != -1 && doc.Selection() != doc.Layer(doc.Selector)) {

@@ -149,8 +149,10 @@ TEST_F(ContainerTest, LayerCountRules) {
     bool maskFirst;
     const char* lc;
     const char* ml;
+    bool deleteLayers = false;  // every bitmap layer deleted again after they were selected
   } cases[] = {
       {0, false, false, "LC=-1", nullptr},
+      {2, false, false, "LC=0", nullptr, true},  // the selection frame stays and counts
       {3, true, false, "LC=4", "ML=4"},
       {0, true, false, "LC=0", "ML=1"},
       {2, true, true, "LC=2", "ML=1"},
@@ -160,6 +162,10 @@ TEST_F(ContainerTest, LayerCountRules) {
     TDocument doc(dir.Path);
     doc.Background = NoiseBitmap(5, 5, 3);
     for (int i = 0; i < c.bitmapLayers; ++i) doc.NewBitmapLayer(2, 2)->Bitmap.Clear(0xFF000000u + i);
+    if (c.deleteLayers) {
+      doc.SetSelection(nullptr);
+      while (doc.LayerCount() > 0) doc.DeleteLayer(0);
+    }
     if (c.mask) {
       auto mask = std::make_unique<TMaskLayer>();
       mask->Bitmap.SetSize(5, 5);
