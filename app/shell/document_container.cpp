@@ -59,10 +59,6 @@ struct TSaveGuard {
   }
 };
 
-}  // namespace
-
-namespace {
-
 // The container as runs of bytes: the small parts are made here, the pixel
 // runs are views of the document's bitmaps, written out without a copy.
 struct TContainerRuns {
