@@ -69,6 +69,7 @@ void TDocument::DeleteLayer(int index) {
 
 void TDocument::ClearLayers() {
   FSelection = nullptr;
+  FSelectionFrame = false;
   FMaskLayer = nullptr;
   FLayers.clear();
 }
@@ -84,6 +85,7 @@ void TDocument::SetSelection(TBitmapLayer* layer) {
   if (Selector != -1) return;
   if (layer && IndexOf(layer) < 0) layer = nullptr;
   FSelection = layer;
+  if (layer) FSelectionFrame = true;
 }
 
 TBitmap32& TDocument::TargetBitmap() {
@@ -92,7 +94,11 @@ TBitmap32& TDocument::TargetBitmap() {
 }
 
 void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const {
-  dst.SetSize(Background.Width(), Background.Height());
+  PaintRows(dst, 0, Background.Height(), forDisplay, viewScale);
+}
+
+void TDocument::PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay, double viewScale) const {
+  dst.SetSize(Background.Width(), rows);
   // What shows through a background with transparency: the 8-pixel
   // checkerboard, grey at the top-left. The layers' blend routines keep the
   // alpha below them, so the picture they build on is opaque.
@@ -103,10 +109,14 @@ void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const
   } else {
     for (int y = 0; y < dst.Height(); ++y) {
       TColor32* row = dst.ScanLine(y);
-      for (int x = 0; x < dst.Width(); ++x) row[x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
+      const int band = (top + y) / 8;
+      for (int x = 0; x < dst.Width(); ++x) row[x] = ((x / 8 + band) % 2 == 0) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
     }
   }
-  dst.Draw(0, 0, Background);
+  // Everything is drawn `top` rows higher; the target clips away what lies outside.
+  dst.Draw(0, -top, Background);
+  // An opaque background shows its colours whatever its alpha bytes hold.
+  if (Background.DrawMode == dmOpaque) dst.ResetAlpha(255);
   for (const auto& layer : FLayers) {
     if (!layer->Visible || layer->Bitmap.Empty()) continue;
     TRect target = layer->PixelRect();
@@ -117,6 +127,8 @@ void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const
       auto r = [viewScale](float v) { return static_cast<int>(Clamp<int64_t>(Round(v / viewScale), -(1 << 30), 1 << 30)); };
       target = TRect{r(l.Left), r(l.Top), r(l.Right), r(l.Bottom)};
     }
+    target.Top -= top;
+    target.Bottom -= top;
     dst.Draw(target, layer->Bitmap.BoundsRect(), layer->Bitmap);
   }
 }

@@ -42,7 +42,7 @@ class TDocument : public IState {
   void MoveLayer(int from, int to);
   // Removes and frees a layer (the selection and mask follow).
   void DeleteLayer(int index);
-  // Frees every layer; no selection, no mask.
+  // Frees every layer; no selection, no mask, no selection frame.
   void ClearLayers();
   // Takes over the layers of another collection (this one's are freed).
   void TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers);
@@ -56,16 +56,25 @@ class TDocument : public IState {
   // selection rectangle is pending (Selector is not -1).
   void SetSelection(TBitmapLayer* layer);
   TBitmapLayerPlus* SelectedBitmapLayer() const { return dynamic_cast<TBitmapLayerPlus*>(FSelection); }
+  // The selection frame exists from the first selection of a layer until the
+  // collection is cleared, also when no layer is selected any more (the
+  // container counts it).
+  bool HasSelectionFrame() const { return FSelectionFrame; }
   // The bitmap image commands work on: the selected bitmap layer's, else the background.
   TBitmap32& TargetBitmap();
 
   // The composite picture at the image's size, as the document shows: over
   // an 8-pixel checkerboard when the background has transparency, the
-  // background, then every visible layer stretched into its location, each
+  // background (an opaque one with its colours only, whatever its alpha
+  // bytes hold), then every visible layer stretched into its location, each
   // by its draw mode. The result is opaque.
   // Flattening (forDisplay false) starts from opaque white instead. Layers
   // that are not scaled with the image are placed for a view at viewScale.
   void PaintTo(TBitmap32& dst, bool forDisplay = true, double viewScale = 1.0) const;
+  // The same for `rows` rows of the composite from row `top` on (dst gets
+  // the image's width and that many rows); the pixels equal those rows of
+  // the whole composite.
+  void PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay = true, double viewScale = 1.0) const;
 
   // --- fields of the document window ---
   std::string FileName;
@@ -80,13 +89,16 @@ class TDocument : public IState {
 
   TUndoRedoState& UndoRedo() { return *FUndoRedo; }
 
-  // IState: the whole document through the container in undo mode.
+  // IState: the whole document through the container in undo mode. Both
+  // step the program's progress sink (Progress()) as they go; completing the
+  // bar is left to the command around them.
   void GetState(const std::filesystem::path& file) override;
   void SetState(const std::filesystem::path& file) override;
 
  private:
   std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
   TBitmapLayer* FSelection = nullptr;
+  bool FSelectionFrame = false;
   TMaskLayer* FMaskLayer = nullptr;
   std::unique_ptr<TUndoRedoState> FUndoRedo;
 };

@@ -1,5 +1,7 @@
 #include "document/document_container.h"
 
+#include <cmath>
+#include <deque>
 #include <fstream>
 
 #include "codecs/jpeg_codec.h"
@@ -25,7 +27,8 @@ std::string N(const char* key, int n) { return key + std::to_string(n); }
 std::string Coord(float v) { return FloatToStr(static_cast<double>(v)); }
 
 // Every layer of the collection is saved: the selection frame is no layer
-// of the model, so none can be left out by counting.
+// of the model, so none can be left out by counting. It still counts in LC:
+// a document without layers writes -1 only when it never had a frame.
 struct TSavePlan {
   int LC = 0;
   int ML = 0;  // 1-based position of the mask among the saved layers, 0 for none
@@ -37,8 +40,7 @@ TSavePlan PlanSave(const TDocument& doc) {
   if (doc.MaskLayer()) p.ML = doc.IndexOf(doc.MaskLayer()) + 1;
   // The reader takes LC blocks, plus one when the mask comes first.
   p.LC = p.ML == 1 ? saved - 1 : saved;
-  // A document without layers is written as -1.
-  if (saved == 0) p.LC = -1;
+  if (saved == 0) p.LC = doc.HasSelectionFrame() ? 0 : -1;
   return p;
 }
 
@@ -58,25 +60,56 @@ struct TSaveGuard {
   }
 };
 
-}  // namespace
+// The container as runs of bytes: the small parts are made here, the pixel
+// runs are views of the document's bitmaps, written out without a copy.
+struct TContainerRuns {
+  std::deque<std::string> Made;  // a deque keeps the strings where they are
+  std::vector<std::string_view> Runs;
+  size_t Size = 0;
 
-std::string EncodeContainer(TDocument& doc) {
+  void Add(std::string bytes) { View(Made.emplace_back(std::move(bytes))); }
+  void View(std::string_view bytes) {
+    Runs.push_back(bytes);
+    Size += bytes.size();
+  }
+  void Block(const TBitmap32& bitmap) {
+    Add(BitmapBlockHeader(bitmap));
+    View(BitmapBlockPixels(bitmap));
+  }
+};
+
+// The composite shrunk to fit in maxSide x maxSide, each pixel taken from the
+// composite row and column at its centre; the whole composite when it fits.
+// Only the rows it samples are composed.
+TBitmap32 Preview(const TDocument& doc, int maxSide) {
+  TBitmap32 preview;
+  const int W = doc.Background.Width(), H = doc.Background.Height();
+  if (W <= maxSide && H <= maxSide) {
+    doc.PaintTo(preview);
+    return preview;
+  }
+  const double k = double(maxSide) / std::max(W, H);
+  const int w = std::max(1, int(std::lround(W * k))), h = std::max(1, int(std::lround(H * k)));
+  preview.SetSize(w, h);
+  TBitmap32 row;
+  for (int y = 0; y < h; ++y) {
+    doc.PaintRows(row, int((2 * int64_t(y) + 1) * H / (2 * int64_t(h))), 1);
+    for (int x = 0; x < w; ++x) preview.SetPixel(x, y, row.Pixel(int((2 * int64_t(x) + 1) * W / (2 * int64_t(w))), 0));
+  }
+  return preview;
+}
+
+// Lays the document out as a container. The runs view the document's pixels:
+// they stay valid until the document changes.
+void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
   TSaveGuard guard(doc);
   const int selectedIndex = doc.IndexOf(guard.Selected);
   doc.Selector = -1;
 
-  TBitmap32 composite;
-  doc.PaintTo(composite);
-  TByteWriter w;
-  size_t blocks = 8 + 4 * size_t(doc.Background.Width()) * size_t(doc.Background.Height());
-  for (int i = 0; i < doc.LayerCount(); ++i)
-    blocks += 8 + 4 * size_t(doc.Layer(i)->Bitmap.Width()) * size_t(doc.Layer(i)->Bitmap.Height());
-  w.Reserve(blocks + blocks / 8 + 65536);
-  w.Bytes(EncodeJpeg(composite, 50));
-  const uint32_t J = static_cast<uint32_t>(w.Position());
-  composite.Delete();
+  out.Add(EncodeJpeg(Preview(doc, previewMaxSide), 50));
+  const uint32_t J = static_cast<uint32_t>(out.Size);
 
-  WriteBitmapBlock(w, doc.Background);
+  out.Block(doc.Background);
   Progress().StepIt();
 
   const TSavePlan plan = PlanSave(doc);
@@ -92,10 +125,12 @@ std::string EncodeContainer(TDocument& doc) {
   for (int i = 0; i < doc.LayerCount(); ++i) {
     const TBitmapLayer* layer = doc.Layer(i);
     const int n = i + 1;
-    WriteBitmapBlock(w, layer->Bitmap);
+    out.Block(layer->Bitmap);
     if (const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(layer)) {
-      if (!plus->DataTransform.empty()) WriteBitmapBlock(w, plus->SrcBitmap ? *plus->SrcBitmap : TBitmap32());
-      if (!plus->DataFont.empty()) WriteBitmapBlock(w, plus->Texture ? *plus->Texture : TBitmap32());
+      // A missing bitmap is written as an empty block.
+      static const TBitmap32 none;
+      if (!plus->DataTransform.empty()) out.Block(plus->SrcBitmap ? *plus->SrcBitmap : none);
+      if (!plus->DataFont.empty()) out.Block(plus->Texture ? *plus->Texture : none);
       keys.WriteString(kInfo, N("L", n), Coord(layer->Location.Left));
       keys.WriteString(kInfo, N("T", n), Coord(layer->Location.Top));
       keys.WriteString(kInfo, N("R", n), Coord(layer->Location.Right));
@@ -112,19 +147,40 @@ std::string EncodeContainer(TDocument& doc) {
     Progress().StepIt();
   }
 
-  const size_t T = w.Position();
+  const size_t T = out.Size;
   if (T > 0xFFFFFFFFull) throw EStreamError("a document container cannot exceed 4 GiB");
-  w.Bytes(keys.ToBytes());
-  w.U32(J);
-  w.U32(static_cast<uint32_t>(T));
-  return w.Take();
+  out.Add(keys.ToBytes());
+  TByteWriter trailer;
+  trailer.U32(J);
+  trailer.U32(static_cast<uint32_t>(T));
+  out.Add(trailer.Take());
 }
 
-// Undo snapshots leave the progress bar alone: they come with every command
-// and must not hold it up.
+// A full-size preview, for saved documents that a picture viewer shows.
+constexpr int kFullPreview = TBitmap32::kMaxSide;
+// Undo snapshots are read back by this program alone, which skips the
+// preview: a small one keeps every command's snapshot close to the cost of
+// writing its pixels.
+constexpr int kSnapshotPreview = 256;
+
+}  // namespace
+
+std::string EncodeContainer(TDocument& doc) {
+  TContainerRuns runs;
+  BuildContainer(doc, kFullPreview, runs);
+  std::string bytes;
+  bytes.reserve(runs.Size);
+  for (std::string_view r : runs.Runs) bytes.append(r);
+  return bytes;
+}
+
+// Undo snapshots leave completing the progress bar to the command: they come
+// with every command and must not hold it up.
 void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   try {
-    WriteFileAtomic(file, EncodeContainer(doc));
+    TContainerRuns runs;
+    BuildContainer(doc, undoMode ? kSnapshotPreview : kFullPreview, runs);
+    WriteFileAtomic(file, runs.Runs, &Progress());
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ESaveError(file);
@@ -239,6 +295,9 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   // overlay is never selected and never a pending selection.
   auto bitmapLayer = [&doc](int index) { return dynamic_cast<TBitmapLayerPlus*>(doc.Layer(index)); };
   doc.Selector = -1;
+  // Reading selects each bitmap layer as it adds it, so the selection frame
+  // exists once one was read, whichever layer SL selects in the end.
+  for (int i = 0; i < doc.LayerCount() && !doc.HasSelectionFrame(); ++i) doc.SetSelection(bitmapLayer(i));
   doc.SetSelection(bitmapLayer(st.SL));
   doc.Selector = bitmapLayer(st.S) ? st.S : -1;
   if (doc.Selector != -1 && doc.Selection() != doc.Layer(doc.Selector)) {
@@ -252,7 +311,9 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
 TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   TLoadResult result;
   try {
-    result = DecodeContainer(ReadFileBytes(file), doc);
+    // Snapshots are the program's own files: mapped, they are read without a
+    // copy of the whole file. A document from outside is read into memory.
+    result = undoMode ? DecodeContainer(TMappedFile(file).Bytes(), doc) : DecodeContainer(ReadFileBytes(file), doc);
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ELoadError(file);

@@ -11,7 +11,9 @@
 //   EOF-8  u32 J,  EOF-4  u32 T
 //
 // Documents are saved and opened through it, and every undo snapshot is a
-// whole document in this format (undo mode keeps the file name).
+// whole document in this format (undo mode keeps the file name; its preview
+// is the composite shrunk to fit in 256 x 256, since only this program reads
+// a snapshot and it skips the preview).
 #pragma once
 
 #include <filesystem>
@@ -27,7 +29,8 @@ namespace qtx {
 constexpr int QtxFormatVersion = 12120;
 
 // Writes the document. Normal mode also makes the file its FileName.
-// Throws ESaveError; the document is as before either way.
+// Throws ESaveError; the document is as before either way. The pixels go to
+// the file straight from the document's bitmaps.
 void SaveTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode);
 
 enum class TLoadResult { Loaded, VersionTooNew };

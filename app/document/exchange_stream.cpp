@@ -30,11 +30,22 @@ void ReadBlockSize(TByteReader& r, int bytesPerPixel, int& w, int& h) {
 }  // namespace
 
 void WriteBitmapBlock(TByteWriter& w, const TBitmap32& bitmap) {
+  w.Bytes(BitmapBlockHeader(bitmap));
+  w.Bytes(BitmapBlockPixels(bitmap));
+}
+
+std::string BitmapBlockHeader(const TBitmap32& bitmap) {
+  TByteWriter w;
   w.Int32(bitmap.Width());
   w.Int32(bitmap.Height());
+  return w.Take();
+}
+
+std::string_view BitmapBlockPixels(const TBitmap32& bitmap) {
   // TColor32 in memory is B, G, R, A on the little-endian machines we build for.
   static_assert(std::endian::native == std::endian::little);
-  w.Bytes(bitmap.Bits(), sizeof(TColor32) * size_t(bitmap.Width()) * size_t(bitmap.Height()));
+  return std::string_view(reinterpret_cast<const char*>(bitmap.Bits()),
+                          sizeof(TColor32) * size_t(bitmap.Width()) * size_t(bitmap.Height()));
 }
 
 void ReadBitmapBlock(TByteReader& r, TBitmap32& bitmap) {

@@ -20,6 +20,10 @@
 namespace qtx {
 
 void WriteBitmapBlock(TByteWriter& w, const TBitmap32& bitmap);
+// The two parts of a bitmap block, for writers that pass the pixels on
+// without copying them: the size fields, then a view of the pixel memory.
+std::string BitmapBlockHeader(const TBitmap32& bitmap);
+std::string_view BitmapBlockPixels(const TBitmap32& bitmap);
 // Sizes the bitmap from the block and reads its pixels; the drawing
 // properties stay. Throws EStreamError when the block does not fit the data
 // (the bitmap is then unchanged).

@@ -240,6 +240,9 @@ void ResizeImage(TDocument& doc, int width, int height, const TResampler& filter
   TBitmap32 resized(std::max(width, 1), std::max(height, 1));
   resized.Draw(resized.BoundsRect(), source.BoundsRect(), source);
   resized.Resampler = TLinearResampler();
+  // A background with transparency keeps it; made opaque, it would turn its
+  // transparent pixels black on screen and in every export.
+  resized.DrawMode = doc.Background.DrawMode;
   doc.Background = resized;  // pixels and drawing properties of the new bitmap
   doc.ImageWidth = doc.Background.Width();
   doc.ImageHeight = doc.Background.Height();

@@ -52,7 +52,8 @@ bool CanResizeAsBackground(const TBitmapLayerPlus& layer);
 // ---- image size ----
 
 // "Resize Image": the background (only) resampled to the new size with the
-// chosen resampler and written opaquely; a pending selection scales along.
+// chosen resampler and written opaquely (all four channels); it keeps its
+// draw mode, so transparency stays. A pending selection scales along.
 void ResizeImage(TDocument& doc, int width, int height, const TResampler& filter);
 // "Expand Canvas": a background of the new size filled with `fill`, the old
 // one drawn at (dx, dy) by its draw mode; every layer moves by (dx, dy).

@@ -7,10 +7,40 @@
 #include <new>
 #include <string>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
+
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 
 namespace qtx {
+
+// ---------------------------------------------------------------- memory
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+// Buffers from this size on take the huge-page road.
+constexpr size_t kLargeBuffer = size_t(4) << 20;
+}  // namespace
+
+void* AllocatePixelMemory(size_t bytes) {
+  if (bytes < kLargeBuffer) return ::operator new(bytes);
+  void* p = ::operator new(bytes, std::align_val_t(kHugePage));
+#ifdef MADV_HUGEPAGE
+  // Only advice: where the system has no huge pages nothing changes.
+  ::madvise(p, bytes & ~(size_t(4096) - 1), MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void FreePixelMemory(void* p, size_t bytes) {
+  if (bytes < kLargeBuffer) {
+    ::operator delete(p);
+  } else {
+    ::operator delete(p, std::align_val_t(kHugePage));
+  }
+}
 
 // ---------------------------------------------------------------- size
 
@@ -47,7 +77,7 @@ void TBitmap32::SetSize(int width, int height) {
                            " pixels is too large.");
   }
   try {
-    std::vector<TColor32> bits(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     FBits.swap(bits);
   } catch (const std::bad_alloc&) {
     throw EBitmapSizeError("Not enough memory for an image of " + std::to_string(width) + " x " +
@@ -547,7 +577,7 @@ void TBitmap32::Rotate180() {
 }
 
 void TBitmap32::Rotate90() {
-  std::vector<TColor32> out(FBits.size());
+  TPixelBuffer out(FBits.size());
   const int w = FWidth, h = FHeight;
   // Source (x, y) lands at (h - 1 - y, x) of an h-wide image.
   for (int y = 0; y < h; ++y) {
@@ -561,7 +591,7 @@ void TBitmap32::Rotate90() {
 }
 
 void TBitmap32::Rotate270() {
-  std::vector<TColor32> out(FBits.size());
+  TPixelBuffer out(FBits.size());
   const int w = FWidth, h = FHeight;
   // Source (x, y) lands at (y, w - 1 - x).
   for (int y = 0; y < h; ++y) {

@@ -16,6 +16,7 @@
 // Stretched draws and transformations sample the source with its Resampler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -32,6 +33,24 @@ enum TDrawMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2, dmTransparen
 
 // How PixelW reads outside the bitmap.
 enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
+
+// The memory of pixel buffers. Large ones are aligned to 2 MiB and offered
+// to the system for huge pages where it has them, so that first touching a
+// picture of many megabytes costs a few faults instead of one per 4 KiB page.
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* p, size_t bytes);
+
+template <class T>
+struct TPixelAllocator {
+  using value_type = T;
+  TPixelAllocator() = default;
+  template <class U>
+  TPixelAllocator(const TPixelAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreePixelMemory(p, n * sizeof(T)); }
+  friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) { return true; }
+};
+using TPixelBuffer = std::vector<TColor32, TPixelAllocator<TColor32>>;
 
 // A bitmap of that size cannot be held (too large, or out of memory).
 class EBitmapSizeError : public std::runtime_error {
@@ -212,7 +231,7 @@ class TBitmap32 {
   void WuLine(double x1, double y1, double x2, double y2, TColor32 c, bool includeEnd);
 
   int FWidth = 0, FHeight = 0;
-  std::vector<TColor32> FBits;
+  TPixelBuffer FBits;
   TRect FClipRect;
   TFloatPoint FPenPos;
   std::vector<TColor32> FStipple;

@@ -1,12 +1,21 @@
 #include "ini/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "numerics/number_text.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -24,12 +33,28 @@ std::string ReadFileBytes(const fs::path& file) {
 }
 
 void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+  const std::string_view runs[] = {bytes};
+  WriteFileAtomic(file, runs);
+}
+
+void WriteFileAtomic(const fs::path& file, std::span<const std::string_view> runs, IProgress* progress) {
+  constexpr size_t kChunk = size_t(8) << 20;
   fs::path tmp = file;
   tmp += ".tmp~";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) throw EFileError("Cannot write \"" + file.string() + "\": " + std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    size_t written = 0;
+    for (std::string_view run : runs) {
+      while (!run.empty() && out) {
+        // Up to the next multiple of the chunk size, where the progress steps.
+        const size_t n = std::min(run.size(), kChunk - written % kChunk);
+        out.write(run.data(), static_cast<std::streamsize>(n));
+        run.remove_prefix(n);
+        written += n;
+        if (progress && written % kChunk == 0) progress->StepIt();
+      }
+    }
     out.flush();
     if (!out) {
       out.close();
@@ -46,6 +71,47 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     throw EFileError("Cannot replace \"" + file.string() + "\": " + ec.message());
   }
 }
+
+#if defined(__unix__) || defined(__APPLE__)
+
+TMappedFile::TMappedFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size > 0) {
+    int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;  // every page mapped by one call instead of a fault per page
+#endif
+    void* map = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    if (map == MAP_FAILED) {
+      const int err = errno;
+      ::close(fd);
+      throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
+    }
+    FMap = map;
+    FBytes = std::string_view(static_cast<const char*>(map), size);
+  }
+  ::close(fd);
+}
+
+TMappedFile::~TMappedFile() {
+  if (FMap) ::munmap(FMap, FBytes.size());
+}
+
+#else
+
+TMappedFile::TMappedFile(const fs::path& file) : FCopy(ReadFileBytes(file)) { FBytes = FCopy; }
+
+TMappedFile::~TMappedFile() = default;
+
+#endif
 
 TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
   std::error_code ec;

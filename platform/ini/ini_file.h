@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "text/text_codec.h"
 
 namespace qtx {
+
+class IProgress;
 
 // A file could not be read or written; the text names the file and the cause.
 class EFileError : public std::runtime_error {
@@ -107,5 +110,28 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 // Writes to a temporary file in the same folder, then renames it over the
 // target; on failure the target stays as it was. Throws EFileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// The same for a file made of several runs of bytes, written in turn without
+// joining them first. With a progress sink, each 8 MiB written steps it once.
+void WriteFileAtomic(const std::filesystem::path& file, std::span<const std::string_view> runs,
+                     IProgress* progress = nullptr);
+
+// A whole file mapped read-only into memory (read into memory where the
+// system cannot map it). Only for files the program itself keeps: another
+// program that shortens a mapped file makes reading it fail hard.
+class TMappedFile {
+ public:
+  // Throws EFileError when the file cannot be opened or mapped.
+  explicit TMappedFile(const std::filesystem::path& file);
+  ~TMappedFile();
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+
+  std::string_view Bytes() const { return FBytes; }
+
+ private:
+  std::string_view FBytes;
+  void* FMap = nullptr;
+  std::string FCopy;
+};
 
 }  // namespace qtx

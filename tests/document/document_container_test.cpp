@@ -5,6 +5,7 @@
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
+#include "progress/progress.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
 #include "test_support.h"
@@ -148,8 +149,10 @@ TEST_F(ContainerTest, LayerCountRules) {
     bool maskFirst;
     const char* lc;
     const char* ml;
+    bool deleteLayers = false;  // every bitmap layer deleted again after they were selected
   } cases[] = {
       {0, false, false, "LC=-1", nullptr},
+      {2, false, false, "LC=0", nullptr, true},  // the selection frame stays and counts
       {3, true, false, "LC=4", "ML=4"},
       {0, true, false, "LC=0", "ML=1"},
       {2, true, true, "LC=2", "ML=1"},
@@ -159,6 +162,10 @@ TEST_F(ContainerTest, LayerCountRules) {
     TDocument doc(dir.Path);
     doc.Background = NoiseBitmap(5, 5, 3);
     for (int i = 0; i < c.bitmapLayers; ++i) doc.NewBitmapLayer(2, 2)->Bitmap.Clear(0xFF000000u + i);
+    if (c.deleteLayers) {
+      doc.SetSelection(nullptr);
+      while (doc.LayerCount() > 0) doc.DeleteLayer(0);
+    }
     if (c.mask) {
       auto mask = std::make_unique<TMaskLayer>();
       mask->Bitmap.SetSize(5, 5);
@@ -342,6 +349,70 @@ TEST_F(ContainerTest, UndoAndRedoThroughTheDocumentRestoreEveryState) {
   EXPECT_TRUE(SamePixels(doc.Background, states[4]));
   EXPECT_EQ(doc.LayerCount(), layersAtEnd);
   EXPECT_EQ(doc.FileName, "name.qtx");  // undo mode keeps the name
+}
+
+// Undo snapshots are read back by the program alone, which skips the preview:
+// theirs is a small one, while a saved document's preview has the image's size.
+TEST_F(ContainerTest, ASnapshotCarriesASmallPreviewAndRestoresTheWholeDocument) {
+  TDocument doc(dir.Path);
+  doc.Background.SetSize(600, 300);
+  doc.Background.FillRectS(0, 0, 300, 300, 0xFFFF0000u);
+  doc.Background.FillRectS(300, 0, 600, 300, 0xFF0000FFu);
+  TBitmapLayerPlus* green = doc.NewBitmapLayer(10, 10);
+  green->Bitmap.Clear(0xFF00FF00u);
+  green->Location = TFloatRect{250, 100, 350, 200};
+  auto mask = std::make_unique<TMaskLayer>();
+  mask->Bitmap.SetSize(600, 300);
+  mask->Bitmap.Clear(0x00123456u);  // shows nothing
+  mask->Location = TFloatRect{0, 0, 600, 300};
+  doc.AddLayer(std::move(mask));
+  auto previewOf = [](const std::string& bytes) {
+    TByteReader trailer(bytes, bytes.size() - 8);
+    TBitmap32 preview;
+    DecodeJpeg(bytes.substr(0, trailer.U32()), preview);
+    return preview;
+  };
+  auto near = [](TColor32 c, TColor32 expected) {
+    return std::abs(RedComponent(c) - RedComponent(expected)) < 24 &&
+           std::abs(GreenComponent(c) - GreenComponent(expected)) < 24 &&
+           std::abs(BlueComponent(c) - BlueComponent(expected)) < 24;
+  };
+
+  const auto snapshot = dir / "snapshot.tmp";
+  SaveTexture2(doc, snapshot, true);
+  const TBitmap32 small = previewOf(test::ReadBytes(snapshot));
+  ASSERT_EQ(small.Width(), 256);
+  ASSERT_EQ(small.Height(), 128);
+  EXPECT_TRUE(near(small.Pixel(40, 64), 0xFFFF0000u)) << test::Hex(small.Pixel(40, 64));
+  EXPECT_TRUE(near(small.Pixel(216, 64), 0xFF0000FFu)) << test::Hex(small.Pixel(216, 64));
+  EXPECT_TRUE(near(small.Pixel(128, 64), 0xFF00FF00u)) << test::Hex(small.Pixel(128, 64));
+
+  TDocument back(dir.Path);
+  back.FileName = "kept.qtx";
+  ASSERT_EQ(LoadTexture2(back, snapshot, true), TLoadResult::Loaded);
+  ExpectSameDocument(doc, back);
+  EXPECT_EQ(back.FileName, "kept.qtx");
+
+  const auto saved = dir / "saved.qtx";
+  SaveTexture2(doc, saved, false);
+  const TBitmap32 full = previewOf(test::ReadBytes(saved));
+  EXPECT_EQ(full.Width(), 600);
+  EXPECT_EQ(full.Height(), 300);
+}
+
+// The long part of a snapshot moves the program's progress bar; completing
+// the bar is left to the command that took the snapshot.
+TEST_F(ContainerTest, SnapshotsStepTheProgressAsTheyWrite) {
+  TDocument doc(dir.Path);
+  doc.Background.SetSize(2048, 2048);  // 16 MiB of pixels
+  TSilentProgress progress;
+  SetProgress(&progress);
+  {
+    ModifyScope scope(doc.UndoRedo());
+  }
+  SetProgress(nullptr);
+  EXPECT_GE(progress.Steps, 2 + 1);  // once per 8 MiB written, once per block
+  EXPECT_EQ(progress.Completions, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/image_export.h"
 #include "document/layer_commands.h"
 #include "test_support.h"
 
@@ -226,7 +227,7 @@ TEST_F(LayerCommandsTest, ResizeAndExpandTheImage) {
   doc.Background.DrawMode = dmBlend;
   ResizeImage(doc, 100, 50, TNearestResampler());
   EXPECT_EQ(doc.Background.Width(), 100);
-  EXPECT_EQ(doc.Background.DrawMode, dmOpaque);  // a new bitmap's properties
+  EXPECT_EQ(doc.Background.DrawMode, dmBlend);  // its transparency stays
   EXPECT_EQ(doc.Layer(doc.Selector)->Location, (TFloatRect{20, 10, 40, 30}));
   EXPECT_EQ(other->Location, (TFloatRect{30, 40, 40, 50}));
 
@@ -241,6 +242,40 @@ TEST_F(LayerCommandsTest, ResizeAndExpandTheImage) {
   EXPECT_EQ(doc.Layer(doc.Selector)->Location, (TFloatRect{30, 30, 50, 50}));
   doc.UndoRedo().Undo();
   EXPECT_EQ(doc.Background.Width(), 100);
+}
+
+// Opening a picture with transparency gives a transparent background under one
+// image-sized layer. Resizing resamples the background only; the layer keeps
+// its size and place and must stay on screen there, and the export must hold
+// what the screen shows.
+TEST_F(LayerCommandsTest, ResizingAPictureWithTransparencyKeepsItsLayerOnScreenAndInTheExport) {
+  doc.Background.SetSize(800, 600);
+  doc.Background.Clear(0);
+  doc.Background.DrawMode = dmBlend;
+  TBitmapLayerPlus* picture = doc.NewBitmapLayer(-1, -1);
+  picture->Bitmap.Clear(0);
+  picture->Bitmap.FillRectS(100, 100, 300, 250, 0xFFC03020u);
+  ResizeImage(doc, 512, 512, TKernelResampler(TKernelKind::Lanczos));
+  EXPECT_EQ(picture->Location, (TFloatRect{0, 0, 800, 600}));
+
+  TBitmap32 screen;
+  doc.PaintTo(screen);
+  EXPECT_EQ(screen.Pixel(150, 150), 0xFFC03020u);  // the layer where it was
+  EXPECT_EQ(screen.Pixel(400, 400), 0xFFB0B0B0u);  // the checkerboard around it
+  EXPECT_EQ(screen.Pixel(408, 400), 0xFFFFFFFFu);
+  TBitmap32 png;
+  FlattenToBitmap(doc, png, true);
+  EXPECT_EQ(png.Pixel(150, 150), 0xFFC03020u);
+  EXPECT_EQ(AlphaComponent(png.Pixel(400, 400)), 0);
+
+  // A background drawn opaquely shows its colours, whatever its alpha bytes
+  // hold (a document saved that way reopens so), and the export equals the screen.
+  doc.Background.DrawMode = dmOpaque;
+  doc.PaintTo(screen);
+  EXPECT_EQ(screen.Pixel(150, 150), 0xFFC03020u);
+  EXPECT_EQ(screen.Pixel(400, 400), clBlack32);
+  FlattenToBitmap(doc, png, true);
+  EXPECT_TRUE(test::SamePixels(png, screen));
 }
 
 }  // namespace

@@ -138,6 +138,33 @@ TEST_F(ViewFormTest, MakeSelectionDrawsARectangleAndLocksTheSelection) {
   EXPECT_EQ(d.Layer(d.Selector)->Location.Width(), 0.0f);
 }
 
+// The rectangle grows only right and down from the press point; a click, or
+// a pointer that went only left or up, leaves a rectangle without width or
+// height at the press point, never an inverted one.
+TEST_F(ViewFormTest, AMakeSelectionClickGivesAnEmptySelectionAtThePoint) {
+  struct Case {
+    std::vector<QPointF> moves;
+    TFloatRect expected;
+  } cases[] = {
+      {{}, TFloatRect{40, 30, 40, 30}},
+      {{QPointF(20, 10)}, TFloatRect{40, 30, 40, 30}},
+      {{QPointF(70, 20)}, TFloatRect{40, 30, 70, 30}},
+      {{QPointF(70, 50), QPointF(40, 30)}, TFloatRect{40, 30, 40, 30}},
+  };
+  TDocument& d = view->Doc();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moves.size());
+    d.Selector = -1;
+    form->mMakeSelection->trigger();
+    ASSERT_EQ(d.Mode, tmMakeSelect);
+    Mouse(QEvent::MouseButtonPress, {40, 30});
+    for (QPointF p : c.moves) Mouse(QEvent::MouseMove, p, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, c.moves.empty() ? QPointF(40, 30) : c.moves.back(), Qt::NoButton);
+    ASSERT_NE(d.Selector, -1);
+    EXPECT_EQ(d.Layer(d.Selector)->Location, c.expected);
+  }
+}
+
 TEST_F(ViewFormTest, StatusShowsImageCoordinatesAndTheWheelZooms) {
   Mouse(QEvent::MouseMove, {0, 0}, Qt::NoButton);
   EXPECT_EQ(form->CoordinatesPanel->text(), QString("(x:0 y:0)"));

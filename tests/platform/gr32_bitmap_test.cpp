@@ -97,6 +97,24 @@ TEST(Bitmap32Size, AbsurdSizesThrowAndLeaveTheBitmapUnchanged) {
   EXPECT_EQ(b.Width(), TBitmap32::kMaxSide);
 }
 
+// Pictures of many megabytes live in memory of their own kind; sizing,
+// copying, turning and swapping move them like small ones.
+TEST(Bitmap32Size, LargeBitmapsKeepTheirPixelsThroughEveryChange) {
+  TBitmap32 large(1200, 1000);  // 4.8 MB
+  for (int y = 0; y < large.Height(); ++y)
+    for (int x = 0; x < large.Width(); ++x) large.SetPixel(x, y, TColor32(y) << 16 | TColor32(x));
+  TBitmap32 copy(large);
+  copy.Rotate90();  // (x, y) lands at (999 - y, x)
+  ASSERT_EQ(copy.Width(), 1000);
+  EXPECT_EQ(copy.Pixel(999 - 7, 1100), TColor32(7) << 16 | 1100u);
+  TBitmap32 small = FromPixels(1, 1, {5});
+  small.SwapPixels(copy);
+  EXPECT_EQ(small.Pixel(0, 1199), TColor32(999) << 16 | 1199u);
+  EXPECT_TRUE(HasPixels(copy, 1, 1, {5}));
+  large.SetSize(2, 2);  // the large memory goes, the small one starts transparent black
+  EXPECT_TRUE(HasPixels(large, 2, 2, {0, 0, 0, 0}));
+}
+
 TEST(Bitmap32Size, AssignCopiesPixelsAndDrawingProperties) {
   TBitmap32 src = FromPixels(2, 2, {1, 2, 3, 4});
   src.DrawMode = dmCustom;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ini/ini_file.h"
+#include "progress/progress.h"
 
 namespace qtx {
 namespace {
@@ -125,6 +126,30 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndFailedWriteKeepsOldFile) {
   EXPECT_THROW(ini.UpdateFile(), EFileError);
   TMemIniFile back(file);
   EXPECT_EQ(back.ReadString("K", "v", ""), "1");
+}
+
+TEST_F(IniFileTest, RunsAreWrittenInTurnAndStepTheProgressEvery8MiB) {
+  const fs::path file = dir / "runs.bin";
+  // 20 MiB in three runs cross the 8 MiB marks twice, one of them inside a run.
+  const std::string a(size_t(3) << 20, 'a'), b(size_t(14) << 20, 'b'), c(size_t(3) << 20, 'c');
+  const std::string_view runs[] = {a, std::string_view(), b, c};
+  TSilentProgress progress;
+  WriteFileAtomic(file, runs, &progress);
+  EXPECT_EQ(ReadFileBytes(file), a + b + c);
+  EXPECT_EQ(progress.Steps, 2);
+  EXPECT_FALSE(fs::exists(dir / "runs.bin.tmp~"));
+}
+
+TEST_F(IniFileTest, AMappedFileShowsTheFileBytes) {
+  const fs::path file = dir / "mapped.bin";
+  WriteBytes(file, std::string("head\0tail", 9));
+  {
+    TMappedFile mapped(file);
+    EXPECT_EQ(mapped.Bytes(), std::string_view("head\0tail", 9));
+  }
+  WriteBytes(dir / "empty.bin", "");
+  EXPECT_TRUE(TMappedFile(dir / "empty.bin").Bytes().empty());
+  EXPECT_THROW(TMappedFile(dir / "none.bin"), EFileError);
 }
 
 }  // namespace

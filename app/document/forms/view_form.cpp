@@ -195,7 +195,8 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
     }
     DraggedVertex = 4;
   } else if (d.Mode == tmMakeSelect && left) {
-    ImageView->MakeSelectRect = QRect(pos.toPoint(), QSize(0, 0));
+    FMakeSelectCorner = pos.toPoint();
+    ImageView->MakeSelectRect = QRect(FMakeSelectCorner, FMakeSelectCorner);
   }
   LastMousePos = pos.toPoint();
 }
@@ -254,7 +255,8 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
     ImageView->viewport()->setCursor(Qt::CrossCursor);
     if (ImageView->MakeSelectRect) {
       const QPoint a = ImageView->MakeSelectRect->topLeft();
-      ImageView->MakeSelectRect = QRect(a, QPoint(std::max(pos.x(), a.x()), std::max(pos.y(), a.y())));
+      FMakeSelectCorner = QPoint(std::max(pos.x(), a.x()), std::max(pos.y(), a.y()));
+      ImageView->MakeSelectRect = QRect(a, FMakeSelectCorner);
       ImageView->viewport()->update();
     }
   }
@@ -268,10 +270,10 @@ void TView::ImageViewMouseUp(QMouseEvent*) {
     if (OnMessage) OnMessage(QString());
   }
   if (d.Mode == tmMakeSelect && ImageView->MakeSelectRect) {
-    const QRect r = *ImageView->MakeSelectRect;
+    // The corners as pressed and dragged: a click without a drag has no width or height.
+    const QPointF a = ImageView->ViewToImageF(ImageView->MakeSelectRect->topLeft());
+    const QPointF b = ImageView->ViewToImageF(FMakeSelectCorner);
     ImageView->MakeSelectRect.reset();
-    const QPointF a = ImageView->ViewToImageF(r.topLeft());
-    const QPointF b = ImageView->ViewToImageF(r.bottomRight());
     auto layer = std::make_unique<TBitmapLayerPlus>();
     layer->Bitmap.Resampler = TKernelResampler(TKernelKind::Lanczos);
     layer->Location = TFloatRect{float(a.x()), float(a.y()), float(b.x()), float(b.y())};

@@ -87,6 +87,7 @@ class TView : public QWidget {
   QPointF FDragStart;        // view point where a frame drag began
   TFloatRect FDragLocation;  // the layer's location then
   bool FDragUndoTaken = false;
+  QPoint FMakeSelectCorner;  // bottom-right corner of the rectangle being drawn
 };
 
 }  // namespace qtx
