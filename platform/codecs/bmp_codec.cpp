@@ -59,8 +59,11 @@ struct TBmpHeader {
 
 class TBmpReader {
  public:
-  TBmpReader(std::string_view bytes, const std::string& subject)
-      : FData(reinterpret_cast<const unsigned char*>(bytes.data())), FSize(bytes.size()), FSubject(subject) {}
+  TBmpReader(std::string_view bytes, const std::string& subject, int64_t memoryBudget)
+      : FData(reinterpret_cast<const unsigned char*>(bytes.data())),
+        FSize(bytes.size()),
+        FSubject(subject),
+        FMemoryBudget(memoryBudget) {}
 
   void Decode(TBitmap32& bitmap);
 
@@ -98,6 +101,7 @@ class TBmpReader {
   const unsigned char* FData;
   size_t FSize;
   const std::string& FSubject;
+  int64_t FMemoryBudget;
   TChannel FRed, FGreen, FBlue, FAlpha;
   TColor32 FPalette[256] = {};
 };
@@ -260,7 +264,7 @@ void TBmpReader::DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& tem
 
 void TBmpReader::Decode(TBitmap32& bitmap) {
   const TBmpHeader h = ReadHeader();
-  CheckPictureSize(h.Width, h.Height, FSubject);
+  CheckPictureSize(h.Width, h.Height, FSubject, FMemoryBudget);
 
   // After the header: the three colour masks of a 40-byte BI_BITFIELDS header,
   // then the palette, then (at PixelOffset) the rows.
@@ -275,7 +279,7 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
   const uint64_t stride = CheckRows(h);
 
   TBitmap32 temp;
-  AllocatePicture(temp, int(h.Width), int(h.Height), FSubject);
+  AllocatePicture(temp, int(h.Width), int(h.Height), FSubject, FMemoryBudget);
   DecodeRows(h, stride, temp);
   bitmap.SwapPixels(temp);
   bitmap.Changed();
@@ -316,12 +320,14 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
   return s;
 }
 
-void DecodeBmp(std::string_view bytes, TBitmap32& bitmap) { TBmpReader(bytes, kPictureDataSubject).Decode(bitmap); }
+void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  TBmpReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);
+}
 
-void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
   const std::string subject = "\"" + file.string() + "\"";
-  TBmpReader(bytes, subject).Decode(bitmap);
+  TBmpReader(bytes, subject, memoryBudget).Decode(bitmap);
 }
 
 }  // namespace qtx
