@@ -2,8 +2,12 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -713,6 +717,26 @@ TEST_F(PictureLoaderTest, DamagedFilesNameTheFileAndChangeNothing) {
 TEST_F(PictureLoaderTest, MissingFileIsAFileError) {
   TBitmap32 bmp;
   EXPECT_THROW(LoadPictureFile(Dir / "missing.png", bmp), EFileError);
+}
+
+// A file that cannot be read is no damaged picture: the error gives the system's reason.
+TEST_F(PictureLoaderTest, UnreadableFileIsAFileErrorWithTheReason) {
+  std::vector<std::pair<fs::path, int>> files;
+  files.emplace_back(Dir / "socket.png", ENXIO);
+  test::MakeSocketFile(files.back().first);
+  if (::geteuid() != 0) {  // root reads every file
+    files.emplace_back(Write("locked.png", EncodePng(NoiseBitmap(2, 2, 1))), EACCES);
+    fs::permissions(files.back().first, fs::perms::none);
+  }
+  for (const auto& [file, error] : files) {
+    TBitmap32 bmp;
+    try {
+      LoadPictureFile(file, bmp);
+      ADD_FAILURE() << file << ": no error";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + file.string() + "\": " + std::strerror(error));
+    }
+  }
 }
 
 // Every format takes the memory budget: 40 x 30 pixels need 4800 bytes.

@@ -955,9 +955,9 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
       view.ViewDraw();
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!undoMode) CloseView(&view);
-    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+    ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
     return false;
   }
 }
@@ -1033,9 +1033,9 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     TDocument& d = v->Doc();
     try {
       LoadPictureFile(fileName, d.Background);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       CloseView(v);
-      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+      ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
       return false;
     }
     d.FromHost2 = true;
