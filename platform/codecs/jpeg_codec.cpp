@@ -155,12 +155,10 @@ void JpegProgress(j_common_ptr cinfo) {
   std::longjmp(err.Jump, 1);
 }
 
-// The library's working memory besides the picture: a progressive picture
-// keeps 2 bytes for each sample of each component (at most 4 full-size
-// components: twice the bitmap), plus tables and row buffers.
+// A progressive picture keeps 2 bytes for each sample of each component (at
+// most 4 full-size components) until its last scan is read.
 long JpegMemoryLimit(int64_t memoryBudget) {
-  const int64_t limit = 2 * memoryBudget + (int64_t(64) << 20);
-  return long(std::min<int64_t>(limit, std::numeric_limits<long>::max()));
+  return long(std::min<int64_t>(PictureLibraryMemoryLimit(memoryBudget), std::numeric_limits<long>::max()));
 }
 
 // In a sequential Huffman-coded picture every block of a component takes at

@@ -9,9 +9,9 @@
 // of more than 1000 scans. A picture beyond the memory budget (see
 // picture_error.h), or a sequential one claiming more pixels than its bytes
 // can hold, is refused before it is allocated, and the library's own
-// working memory is limited to twice the budget (enough for any picture
-// within it); a progressive picture is read to its end before the bitmap is
-// allocated. The target bitmap is changed only when the whole picture was
+// working memory is limited (PictureLibraryMemoryLimit, enough for any
+// picture within the budget); a progressive picture is read to its end
+// before the bitmap is allocated. The target bitmap is changed only when the whole picture was
 // read; its drawing properties are never touched.
 #pragma once
 

@@ -46,6 +46,13 @@ inline EPictureError WithSubject(const EPictureError& e, const std::string& subj
 // picture libraries get a working-memory limit derived from it.
 constexpr int64_t kDefaultPictureMemoryBudget = int64_t(1) << 30;
 
+// The working memory a picture library may take besides the bitmap for a
+// picture within the budget: its samples may take twice the bitmap's 4 bytes
+// a pixel (4 components of 2 bytes), plus tables and buffers.
+inline int64_t PictureLibraryMemoryLimit(int64_t memoryBudget) {
+  return 2 * memoryBudget + (int64_t(64) << 20);
+}
+
 inline std::string PictureSizeText(int64_t width, int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }

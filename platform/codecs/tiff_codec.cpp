@@ -244,8 +244,8 @@ void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
   stream.Data = data;
   stream.Size = bytes.size();
   TTiffMessages messages;
-  // The library's buffers are of a strip or tile; none may exceed the budget.
-  TTiffGuard guard{OpenTiff(stream, "rm", messages, memoryBudget)};
+  // The library's buffers hold a strip or a tile of samples.
+  TTiffGuard guard{OpenTiff(stream, "rm", messages, PictureLibraryMemoryLimit(memoryBudget))};
   TIFF* tif = guard.Tif;
   const auto damaged = [&] {
     return EPictureError(subject + " is damaged (" + (messages.Failed ? messages.Text : "unreadable data") + ")");

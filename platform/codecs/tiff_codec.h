@@ -11,9 +11,9 @@
 //    are divided by their alpha again (rounded; alpha 0 gives black);
 //  - pictures without alpha are opaque.
 // Sizes are checked before anything is allocated: against the memory budget
-// (see picture_error.h), which also limits each allocation of the library,
-// and, for uncompressed, PackBits, LZW and Deflate data, against what the
-// strips or tiles can hold. The target bitmap is changed
+// (see picture_error.h), from which each allocation of the library is also
+// limited, and, for uncompressed, PackBits, LZW and Deflate data, against what
+// the strips or tiles can hold. The target bitmap is changed
 // only when the whole picture was read; its drawing properties are never
 // touched. The library's messages never reach the console: its errors become
 // the text of the EPictureError, its warnings are dropped.
