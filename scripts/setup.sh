@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the screenshots need.
+# Installs the Debian packages the build, the tests (clang and its libFuzzer
+# runtime for the fuzz step) and the screenshots need.
 # Does nothing when everything is present; needs root (or sudo) otherwise.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
 )

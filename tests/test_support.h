@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 #include <fstream>
 #include <initializer_list>
@@ -36,6 +43,19 @@ class TTempDir {
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A file that exists but that nobody, root included, can open for reading:
+// a local socket (opening it fails with ENXIO).
+inline void MakeSocketFile(const std::filesystem::path& p) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(p.string().size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
 }
 
 inline std::string ReadBytes(const std::filesystem::path& p) {
@@ -94,6 +114,31 @@ inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
     if (a.Bits()[i] != b.Bits()[i]) return false;
   }
   return true;
+}
+
+// For EXPECT_EXIT: runs `work` with the address space limited to what the
+// process holds now plus `headroom` bytes, writes the text of the exception
+// it throws to stderr and ends the process with code 0 (1 when it threw
+// nothing). A reader that refuses a claim before it allocates gives its own
+// text; one that allocates first fails with another.
+[[noreturn]] inline void RunWithinMemory(size_t headroom, const std::function<void()>& work) {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlimit limit{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
+  if (pages <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+    std::fprintf(stderr, "the address space cannot be limited");
+    std::_Exit(2);
+  }
+  try {
+    work();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s", e.what());
+    std::_Exit(0);
+  }
+  std::_Exit(1);
 }
 
 }  // namespace qtx::test

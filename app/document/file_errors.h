@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "codecs/picture_error.h"
+#include "ini/ini_file.h"
+
 namespace qtx {
 
 // A file could not be read: "Load Error : File "<name>" is corrupted.".
@@ -14,6 +17,16 @@ class ELoadError : public std::runtime_error {
       : std::runtime_error("Load Error : File \"" + file.string() + "\" is corrupted."), File(file) {}
   std::filesystem::path File;
 };
+
+// The message for a picture file that could not be opened: why, when the
+// file cannot be read (the system's reason) or the picture is too large (its
+// size); the corrupted-file text for everything else.
+inline std::string PictureLoadErrorText(const std::filesystem::path& file, const std::exception& e) {
+  if (dynamic_cast<const EFileError*>(&e)) return std::string("Load Error : ") + e.what();
+  const auto* picture = dynamic_cast<const EPictureError*>(&e);
+  if (picture && picture->Kind() == TPictureErrorKind::TooLarge) return std::string("Load Error : File ") + e.what();
+  return ELoadError(file).what();
+}
 
 // A file could not be written: "System Error : File "<name>" is not saved.".
 class ESaveError : public std::runtime_error {

@@ -24,10 +24,10 @@ void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance) {
   bitmap.Changed();
 }
 
-void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag) {
+void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag, int64_t memoryBudget) {
   TBitmap32 gif;
   TColor32 c = 0;
-  if (LoadGifFile(file, gif, &c)) {
+  if (LoadGifFile(file, gif, &c, memoryBudget)) {
     // The rendered GIF is opaque and covers its whole size (screen areas the
     // first image leaves free hold c), so it stands for the bitmap cleared to
     // c with the rendering copied over it.

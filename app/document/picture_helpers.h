@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "codecs/picture_error.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {
@@ -21,6 +22,7 @@ void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance);
 // colour the picture is taken as it is, opaque. Throws EFileError or
 // EPictureError, leaving the bitmap as it was; its drawing properties are
 // never touched.
-void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag);
+void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag,
+             int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 }  // namespace qtx

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "codecs/picture_error.h"
+
 namespace qtx {
 
 struct TProgramState {
@@ -44,6 +46,9 @@ struct TProgramState {
   std::string IdleHintText = "Press F1 for Help.";
   // Client size of the MDI work area.
   int ClientAreaWidth = 0, ClientAreaHeight = 0;
+  // Pictures whose pixels would take more are refused before they are read
+  // (setting [QTX] PictureMemoryMB).
+  int64_t PictureMemoryBudget = kDefaultPictureMemoryBudget;
 };
 
 TProgramState& ProgramState();

@@ -46,10 +46,24 @@ struct TChannel {
   }
 };
 
+// What the file and information headers say.
+struct TBmpHeader {
+  uint32_t PixelOffset = 0;
+  uint32_t HeaderSize = 0;
+  int64_t Width = 0, Height = 0;  // Height without its sign
+  bool TopDown = false;
+  unsigned Bpp = 0;
+  uint32_t Compression = kBiRgb;
+  uint32_t ColorsUsed = 0;
+};
+
 class TBmpReader {
  public:
-  TBmpReader(std::string_view bytes, const std::string& subject)
-      : FData(reinterpret_cast<const unsigned char*>(bytes.data())), FSize(bytes.size()), FSubject(subject) {}
+  TBmpReader(std::string_view bytes, const std::string& subject, int64_t memoryBudget)
+      : FData(reinterpret_cast<const unsigned char*>(bytes.data())),
+        FSize(bytes.size()),
+        FSubject(subject),
+        FMemoryBudget(memoryBudget) {}
 
   void Decode(TBitmap32& bitmap);
 
@@ -74,48 +88,62 @@ class TBmpReader {
     return c;
   }
 
+  // The signature and both headers, each field checked.
+  TBmpHeader ReadHeader() const;
+  // The colour masks of 16 and 32 bits a pixel; gives where the palette starts.
+  uint64_t ReadMasks(const TBmpHeader& h, uint64_t pos);
+  // The palette of 1, 4 and 8 bits a pixel, starting at pos.
+  void ReadPalette(const TBmpHeader& h, uint64_t pos);
+  // Checks that the rows lie in the file; gives the bytes from row to row.
+  uint64_t CheckRows(const TBmpHeader& h) const;
+  void DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& temp) const;
+
   const unsigned char* FData;
   size_t FSize;
   const std::string& FSubject;
+  int64_t FMemoryBudget;
+  TChannel FRed, FGreen, FBlue, FAlpha;
+  TColor32 FPalette[256] = {};
 };
 
-void TBmpReader::Decode(TBitmap32& bitmap) {
+TBmpHeader TBmpReader::ReadHeader() const {
   const unsigned char* d = FData;
   if (FSize < 2 || d[0] != 'B' || d[1] != 'M') NotBmp("the BMP signature is missing");
   if (FSize < kFileHeaderSize + 4) Damaged("the file ends inside its header");
-  const uint32_t pixelOffset = U32(d + 10);
-  const uint32_t headerSize = U32(d + 14);
+  TBmpHeader r;
+  r.PixelOffset = U32(d + 10);
+  r.HeaderSize = U32(d + 14);
+  const uint32_t headerSize = r.HeaderSize;
   if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
       headerSize != 124)
     Unsupported("an information header of " + std::to_string(headerSize) + " bytes");
   if (FSize < uint64_t(kFileHeaderSize) + headerSize) Damaged("the file ends inside its header");
 
   const unsigned char* h = d + kFileHeaderSize;
-  int64_t width, height;
-  unsigned planes, bpp;
-  uint32_t compression = kBiRgb, colorsUsed = 0;
+  unsigned planes;
   if (headerSize == 12) {
-    width = U16(h + 4);
-    height = U16(h + 6);
+    r.Width = U16(h + 4);
+    r.Height = U16(h + 6);
     planes = U16(h + 8);
-    bpp = U16(h + 10);
+    r.Bpp = U16(h + 10);
   } else {
-    width = I32(h + 4);
-    height = I32(h + 8);
+    r.Width = I32(h + 4);
+    r.Height = I32(h + 8);
     planes = U16(h + 12);
-    bpp = U16(h + 14);
-    compression = U32(h + 16);
-    colorsUsed = U32(h + 32);
+    r.Bpp = U16(h + 14);
+    r.Compression = U32(h + 16);
+    r.ColorsUsed = U32(h + 32);
   }
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
-  if (width <= 0 || height == 0)
-    NotBmp("a size of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  r.TopDown = r.Height < 0;
+  if (r.TopDown) r.Height = -r.Height;
+  if (r.Width <= 0 || r.Height == 0)
+    NotBmp("a size of " + std::to_string(r.Width) + " x " + std::to_string(r.Height) + " pixels");
   if (planes != 1) NotBmp(std::to_string(planes) + " planes");
+  const unsigned bpp = r.Bpp;
   const bool bppValid = headerSize == 12 ? (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24)
                                          : (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
   if (!bppValid) NotBmp(std::to_string(bpp) + " bits a pixel");
-  switch (compression) {
+  switch (r.Compression) {
     case kBiRgb:
       break;
     case kBiBitfields:
@@ -128,74 +156,71 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
     case kBiPng:
       Unsupported("an embedded JPEG or PNG picture");
     default:
-      NotBmp("unknown compression " + std::to_string(compression));
+      NotBmp("unknown compression " + std::to_string(r.Compression));
   }
-  CheckPictureSize(width, height, FSubject);
+  return r;
+}
 
-  // After the header: the three colour masks of a 40-byte BI_BITFIELDS header,
-  // then the palette, then (at pixelOffset) the rows.
-  uint64_t pos = uint64_t(kFileHeaderSize) + headerSize;
-  if (pixelOffset < pos)
-    Damaged("the pixel data offset " + std::to_string(pixelOffset) + " lies inside the header");
-  if (pixelOffset > FSize)
-    Damaged("the pixel data offset " + std::to_string(pixelOffset) + " lies past the end of the file (" +
-            std::to_string(FSize) + " bytes)");
-
-  TChannel red, green, blue, alpha;
-  if (compression == kBiBitfields) {
+uint64_t TBmpReader::ReadMasks(const TBmpHeader& h, uint64_t pos) {
+  const unsigned char* info = FData + kFileHeaderSize;
+  if (h.Compression == kBiBitfields) {
     const unsigned char* m;
-    if (headerSize == 40) {
-      if (pos + 12 > pixelOffset) Damaged("the colour masks are missing");
-      m = d + pos;
+    if (h.HeaderSize == 40) {
+      if (pos + 12 > h.PixelOffset) Damaged("the colour masks are missing");
+      m = FData + pos;
       pos += 12;
     } else {
-      m = h + 40;
+      m = info + 40;
     }
-    red = MakeChannel(U32(m));
-    green = MakeChannel(U32(m + 4));
-    blue = MakeChannel(U32(m + 8));
-    if (headerSize >= 56) alpha = MakeChannel(U32(h + 52));
-  } else if (bpp == 16) {
-    red = MakeChannel(0x7C00);
-    green = MakeChannel(0x03E0);
-    blue = MakeChannel(0x001F);
+    FRed = MakeChannel(U32(m));
+    FGreen = MakeChannel(U32(m + 4));
+    FBlue = MakeChannel(U32(m + 8));
+    if (h.HeaderSize >= 56) FAlpha = MakeChannel(U32(info + 52));
+  } else if (h.Bpp == 16) {
+    FRed = MakeChannel(0x7C00);
+    FGreen = MakeChannel(0x03E0);
+    FBlue = MakeChannel(0x001F);
   }
+  return pos;
+}
 
-  TColor32 palette[256];
-  uint32_t paletteCount = 0;
-  if (bpp <= 8) {
-    const uint32_t entrySize = headerSize == 12 ? 3 : 4;
-    const uint32_t maxCount = 1u << bpp;
-    if (colorsUsed > maxCount)
-      NotBmp("a palette of " + std::to_string(colorsUsed) + " colours with " + std::to_string(bpp) + " bits a pixel");
-    paletteCount = colorsUsed != 0 ? colorsUsed : maxCount;
-    const uint64_t room = (pixelOffset - pos) / entrySize;
-    if (room < paletteCount) {
-      // Without a count the full palette is assumed; some writers store less.
-      if (colorsUsed != 0 || room == 0) Damaged("the palette runs into the pixel data");
-      paletteCount = uint32_t(room);
-    }
-    for (uint32_t i = 0; i < paletteCount; ++i) {
-      const unsigned char* e = d + pos + uint64_t(i) * entrySize;
-      palette[i] = Color32(e[2], e[1], e[0]);
-    }
-    for (uint32_t i = paletteCount; i < 256; ++i) palette[i] = clBlack32;
+void TBmpReader::ReadPalette(const TBmpHeader& h, uint64_t pos) {
+  const uint32_t entrySize = h.HeaderSize == 12 ? 3 : 4;
+  const uint32_t maxCount = 1u << h.Bpp;
+  if (h.ColorsUsed > maxCount)
+    NotBmp("a palette of " + std::to_string(h.ColorsUsed) + " colours with " + std::to_string(h.Bpp) +
+           " bits a pixel");
+  uint32_t count = h.ColorsUsed != 0 ? h.ColorsUsed : maxCount;
+  const uint64_t room = (h.PixelOffset - pos) / entrySize;
+  if (room < count) {
+    // Without a count the full palette is assumed; some writers store less.
+    if (h.ColorsUsed != 0 || room == 0) Damaged("the palette runs into the pixel data");
+    count = uint32_t(room);
   }
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* e = FData + pos + uint64_t(i) * entrySize;
+    FPalette[i] = Color32(e[2], e[1], e[0]);
+  }
+  for (uint32_t i = count; i < 256; ++i) FPalette[i] = clBlack32;
+}
 
+uint64_t TBmpReader::CheckRows(const TBmpHeader& h) const {
   // Rows are padded to 4 bytes; the padding of the last row may be missing.
-  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  const uint64_t rowBytes = (uint64_t(width) * bpp + 7) / 8;
-  const uint64_t needed = stride * uint64_t(height - 1) + rowBytes;
-  if (needed > FSize - pixelOffset)
+  const uint64_t stride = (uint64_t(h.Width) * h.Bpp + 31) / 32 * 4;
+  const uint64_t rowBytes = (uint64_t(h.Width) * h.Bpp + 7) / 8;
+  const uint64_t needed = stride * uint64_t(h.Height - 1) + rowBytes;
+  if (needed > FSize - h.PixelOffset)
     Damaged("the pixel data needs " + std::to_string(needed) + " bytes, but only " +
-            std::to_string(FSize - pixelOffset) + " follow the offset " + std::to_string(pixelOffset));
+            std::to_string(FSize - h.PixelOffset) + " follow the offset " + std::to_string(h.PixelOffset));
+  return stride;
+}
 
-  TBitmap32 temp;
-  AllocatePicture(temp, int(width), int(height), FSubject);
-  const int w = int(width), rows = int(height);
+void TBmpReader::DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& temp) const {
+  const unsigned bpp = h.Bpp;
+  const int w = int(h.Width), rows = int(h.Height);
   bool anyAlpha = false;
   for (int y = 0; y < rows; ++y) {
-    const unsigned char* src = d + pixelOffset + stride * uint64_t(topDown ? y : rows - 1 - y);
+    const unsigned char* src = FData + h.PixelOffset + stride * uint64_t(h.TopDown ? y : rows - 1 - y);
     TColor32* dst = temp.ScanLine(y);
     switch (bpp) {
       case 1:
@@ -204,24 +229,24 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
         const unsigned perByte = 8 / bpp, mask = (1u << bpp) - 1;
         for (int x = 0; x < w; ++x) {
           const unsigned shift = 8 - bpp * (x % perByte + 1);
-          dst[x] = palette[(src[x / perByte] >> shift) & mask];
+          dst[x] = FPalette[(src[x / perByte] >> shift) & mask];
         }
         break;
       }
       case 16:
         for (int x = 0; x < w; ++x) {
           const uint32_t v = U16(src + 2 * x);
-          dst[x] = Color32(red.Get(v, 0), green.Get(v, 0), blue.Get(v, 0), alpha.Get(v, 255));
+          dst[x] = Color32(FRed.Get(v, 0), FGreen.Get(v, 0), FBlue.Get(v, 0), FAlpha.Get(v, 255));
         }
         break;
       case 24:
         for (int x = 0; x < w; ++x) dst[x] = Color32(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
         break;
       case 32:
-        if (compression == kBiBitfields) {
+        if (h.Compression == kBiBitfields) {
           for (int x = 0; x < w; ++x) {
             const uint32_t v = U32(src + 4 * x);
-            dst[x] = Color32(red.Get(v, 0), green.Get(v, 0), blue.Get(v, 0), alpha.Get(v, 255));
+            dst[x] = Color32(FRed.Get(v, 0), FGreen.Get(v, 0), FBlue.Get(v, 0), FAlpha.Get(v, 255));
           }
         } else {
           for (int x = 0; x < w; ++x) {
@@ -234,8 +259,28 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
     }
   }
   // Many writers leave the fourth byte of 32-bit files at 0: such a picture is opaque.
-  if (bpp == 32 && compression == kBiRgb && !anyAlpha) temp.ResetAlpha(255);
+  if (bpp == 32 && h.Compression == kBiRgb && !anyAlpha) temp.ResetAlpha(255);
+}
 
+void TBmpReader::Decode(TBitmap32& bitmap) {
+  const TBmpHeader h = ReadHeader();
+  CheckPictureSize(h.Width, h.Height, FSubject, FMemoryBudget);
+
+  // After the header: the three colour masks of a 40-byte BI_BITFIELDS header,
+  // then the palette, then (at PixelOffset) the rows.
+  uint64_t pos = uint64_t(kFileHeaderSize) + h.HeaderSize;
+  if (h.PixelOffset < pos)
+    Damaged("the pixel data offset " + std::to_string(h.PixelOffset) + " lies inside the header");
+  if (h.PixelOffset > FSize)
+    Damaged("the pixel data offset " + std::to_string(h.PixelOffset) + " lies past the end of the file (" +
+            std::to_string(FSize) + " bytes)");
+  pos = ReadMasks(h, pos);
+  if (h.Bpp <= 8) ReadPalette(h, pos);
+  const uint64_t stride = CheckRows(h);
+
+  TBitmap32 temp;
+  AllocatePicture(temp, int(h.Width), int(h.Height), FSubject, FMemoryBudget);
+  DecodeRows(h, stride, temp);
   bitmap.SwapPixels(temp);
   bitmap.Changed();
 }
@@ -275,12 +320,14 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
   return s;
 }
 
-void DecodeBmp(std::string_view bytes, TBitmap32& bitmap) { TBmpReader(bytes, kPictureDataSubject).Decode(bitmap); }
+void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  TBmpReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);
+}
 
-void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
   const std::string subject = "\"" + file.string() + "\"";
-  TBmpReader(bytes, subject).Decode(bitmap);
+  TBmpReader(bytes, subject, memoryBudget).Decode(bitmap);
 }
 
 }  // namespace qtx

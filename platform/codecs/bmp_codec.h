@@ -15,8 +15,10 @@
 // Channels of fewer than 8 bits are scaled to 0..255 (v * 255 / max, rounded);
 // pictures without alpha are opaque. Run-length compressed and embedded
 // JPEG/PNG files are refused. Every size and offset is checked against the
-// data before anything is read; errors throw EPictureError and leave the
-// target bitmap as it was. Its drawing properties are never touched.
+// data before anything is read, and the picture against the memory budget
+// (see picture_error.h) before it is allocated; errors throw EPictureError
+// and leave the target bitmap as it was. Its drawing properties are never
+// touched.
 #pragma once
 
 #include <filesystem>
@@ -32,9 +34,10 @@ namespace qtx {
 std::string EncodeBmp32(const TBitmap32& bitmap);
 
 // Decodes a BMP file held in memory into bitmap. Throws EPictureError.
-void DecodeBmp(std::string_view bytes, TBitmap32& bitmap);
+void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Reads and decodes a BMP file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable BMP.
-void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap);
+void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap,
+                       int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 }  // namespace qtx

@@ -43,8 +43,12 @@ TColor32 MapColour(const ColorMapObject* map, int index) {
   return Color32(c.Red, c.Green, c.Blue);
 }
 
-bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour,
-                 const std::string& subject) {
+// An LZW code of b bits (at most 12) stands for at most 2^b bytes, so one
+// byte of codes gives at most 8 x 4096 / 12 bytes.
+constexpr int64_t kLzwMaxExpansion = 2731;
+
+bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, const std::string& subject,
+                 int64_t memoryBudget) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() < 6 || std::memcmp(data, "GIF", 3) != 0)
     throw EPictureError(subject + " is not a valid GIF picture (the GIF signature is missing)");
@@ -97,13 +101,14 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
   const GifImageDesc& frame = gif->Image;
   if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0)
     throw EPictureError(subject + " is damaged (a negative image position or size)");
-  CheckPictureSize(frame.Width, frame.Height, subject);
+  CheckPictureSize(frame.Width, frame.Height, subject, memoryBudget);
+  CheckPictureData(frame.Width, frame.Height, 8, int64_t(source.Size - source.Pos), kLzwMaxExpansion, subject);
   const int64_t screenWidth = gif->SWidth > 0 ? gif->SWidth : int64_t(frame.Left) + frame.Width;
   const int64_t screenHeight = gif->SHeight > 0 ? gif->SHeight : int64_t(frame.Top) + frame.Height;
   if (screenWidth <= 0 || screenHeight <= 0)
     throw EPictureError(subject + " is not a valid GIF picture (a size of " + std::to_string(screenWidth) + " x " +
                         std::to_string(screenHeight) + " pixels)");
-  CheckPictureSize(screenWidth, screenHeight, subject);
+  CheckPictureSize(screenWidth, screenHeight, subject, memoryBudget);
 
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!map) throw EPictureError(subject + " is damaged (the image has no colour table)");
@@ -113,7 +118,7 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
       transparent ? transparentValue : MapColour(gif->SColorMap, gif->SColorMap ? gif->SBackGroundColor : -1);
 
   TBitmap32 temp;
-  AllocatePicture(temp, int(screenWidth), int(screenHeight), subject);
+  AllocatePicture(temp, int(screenWidth), int(screenHeight), subject, memoryBudget);
   temp.Clear(background);
 
   TColor32 palette[256];
@@ -125,7 +130,7 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
     line.resize(size_t(frame.Width));
     rowOrder.reserve(size_t(frame.Height));
   } catch (const std::bad_alloc&) {
-    throw EPictureError(subject + " is too large to be held in memory");
+    throw EPictureError(subject + " is too large to be held in memory", TPictureErrorKind::TooLarge);
   }
   if (frame.Width == 0) {
     // Nothing to read: the image covers no pixel.
@@ -155,13 +160,14 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
 
 }  // namespace
 
-bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour) {
-  return DecodeGifAs(bytes, bitmap, transparentColour, kPictureDataSubject);
+bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, int64_t memoryBudget) {
+  return DecodeGifAs(bytes, bitmap, transparentColour, kPictureDataSubject, memoryBudget);
 }
 
-bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour) {
+bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour,
+                 int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
-  return DecodeGifAs(bytes, bitmap, transparentColour, "\"" + file.string() + "\"");
+  return DecodeGifAs(bytes, bitmap, transparentColour, "\"" + file.string() + "\"", memoryBudget);
 }
 
 }  // namespace qtx

@@ -14,7 +14,9 @@
 // transparent index they take the screen's background colour from the global
 // table (black without one).
 //
-// Sizes are checked before anything is allocated. The target bitmap is changed
+// Sizes are checked before anything is allocated: the screen against the
+// memory budget (see picture_error.h), the image also against the compressed
+// data that follows it. The target bitmap is changed
 // only when the image was read completely; its drawing properties are never
 // touched. Errors throw EPictureError.
 #pragma once
@@ -33,10 +35,12 @@ namespace qtx {
 // Decodes the first image of a GIF file held in memory. Returns whether that
 // image has a transparent colour; when transparentColour is given it receives
 // that colour (alpha 255), or 0 when there is none. Throws EPictureError.
-bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour = nullptr);
+bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour = nullptr,
+               int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Reads and decodes a GIF file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable GIF.
-bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour = nullptr);
+bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour = nullptr,
+                 int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // --- writing ---
 //

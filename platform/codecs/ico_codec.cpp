@@ -36,8 +36,11 @@ struct TIconImage {
 
 class TIcoReader {
  public:
-  TIcoReader(std::string_view bytes, const std::string& subject)
-      : FData(reinterpret_cast<const unsigned char*>(bytes.data())), FSize(bytes.size()), FSubject(subject) {}
+  TIcoReader(std::string_view bytes, const std::string& subject, int64_t memoryBudget)
+      : FData(reinterpret_cast<const unsigned char*>(bytes.data())),
+        FSize(bytes.size()),
+        FSubject(subject),
+        FMemoryBudget(memoryBudget) {}
 
   void Decode(TBitmap32& bitmap);
 
@@ -53,11 +56,13 @@ class TIcoReader {
   }
 
   TIconImage Probe(int index) const;
+  // Sizes temp once the image's rows are known to lie in the file.
   void DecodeDib(const TIconImage& image, TBitmap32& temp) const;
 
   const unsigned char* FData;
   size_t FSize;
   const std::string& FSubject;
+  int64_t FMemoryBudget;
 };
 
 TIconImage TIcoReader::Probe(int index) const {
@@ -143,6 +148,7 @@ void TIcoReader::DecodeDib(const TIconImage& image, TBitmap32& temp) const {
     }
   }
   if (!useAlpha && !hasMask) Damaged("the transparency mask ends early");
+  AllocatePicture(temp, width, height, FSubject, FMemoryBudget);
 
   TColor32 palette[256] = {};
   for (uint64_t i = 0; i < paletteCount && bpp <= 8; ++i) {
@@ -186,34 +192,33 @@ void TIcoReader::Decode(TBitmap32& bitmap) {
     const int64_t area = image.Width * image.Height, bestArea = best.Width * best.Height;
     if (i == 0 || area > bestArea || (area == bestArea && image.Depth > best.Depth)) best = image;
   }
-  CheckPictureSize(best.Width, best.Height, FSubject);
+  CheckPictureSize(best.Width, best.Height, FSubject, FMemoryBudget);
 
   TBitmap32 temp;
   if (best.Png) {
     try {
-      DecodePng(std::string_view(reinterpret_cast<const char*>(best.Data), best.Size), temp);
+      DecodePng(std::string_view(reinterpret_cast<const char*>(best.Data), best.Size), temp, FMemoryBudget);
     } catch (const EPictureError& e) {
+      if (e.Kind() == TPictureErrorKind::TooLarge) throw WithSubject(e, FSubject);
       Damaged(std::string("its PNG image cannot be read: ") + e.what());
     }
   } else {
-    AllocatePicture(temp, int(best.Width), int(best.Height), FSubject);
     DecodeDib(best, temp);
   }
   bitmap.SwapPixels(temp);
   bitmap.Changed();
 }
 
-void DecodeIcoAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject) {
-  TIcoReader(bytes, subject).Decode(bitmap);
-}
-
 }  // namespace
 
-void DecodeIco(std::string_view bytes, TBitmap32& bitmap) { DecodeIcoAs(bytes, bitmap, kPictureDataSubject); }
+void DecodeIco(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  TIcoReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);
+}
 
-void LoadIcoFile(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadIcoFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
-  DecodeIcoAs(bytes, bitmap, "\"" + file.string() + "\"");
+  const std::string subject = "\"" + file.string() + "\"";
+  TIcoReader(bytes, subject, memoryBudget).Decode(bitmap);
 }
 
 }  // namespace qtx

@@ -14,7 +14,8 @@
 //  - other depths: the mask gives alpha 0 or 255; an index past the palette
 //    reads as black.
 // Colours are kept as stored, also under transparent mask bits. Every offset
-// and size is checked against the data before it is used; errors throw
+// and size is checked against the data before it is used, and the picture
+// against the memory budget (see picture_error.h); errors throw
 // EPictureError and leave the target bitmap as it was. Its drawing
 // properties are never touched.
 #pragma once
@@ -28,9 +29,10 @@
 namespace qtx {
 
 // Decodes the largest image of an icon file held in memory. Throws EPictureError.
-void DecodeIco(std::string_view bytes, TBitmap32& bitmap);
+void DecodeIco(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Reads and decodes an icon file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable icon.
-void LoadIcoFile(const std::filesystem::path& file, TBitmap32& bitmap);
+void LoadIcoFile(const std::filesystem::path& file, TBitmap32& bitmap,
+                 int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 }  // namespace qtx

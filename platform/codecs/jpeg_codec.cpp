@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -30,6 +31,7 @@ struct TJpegError {
   jpeg_error_mgr Pub;  // first, so libjpeg's pointer is also ours
   std::jmp_buf Jump;
   bool EndIsError;     // running out of data is fatal until the last row is read
+  bool OutOfMemory;    // the library's working memory limit was reached
   char Message[JMSG_LENGTH_MAX];
 };
 
@@ -38,6 +40,9 @@ TJpegError& ErrorOf(j_common_ptr cinfo) { return *reinterpret_cast<TJpegError*>(
 [[noreturn]] void JpegFail(j_common_ptr cinfo) {
   TJpegError& err = ErrorOf(cinfo);
   (*cinfo->err->format_message)(cinfo, err.Message);
+  // Without temporary files the library fails this way when its memory limit is reached.
+  const int code = err.Pub.msg_code;
+  err.OutOfMemory = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY;
   std::longjmp(err.Jump, 1);
 }
 
@@ -50,11 +55,14 @@ void JpegErrorExit(j_common_ptr cinfo) { JpegFail(cinfo); }
 
 // Warnings (level -1) are dropped, except that data ending before the last
 // row is an error: the library would fill the rest of the picture with grey.
+// The data ends early either with the file or with a marker in the middle of
+// the compressed data (a file cut off and closed with an end marker).
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   TJpegError& err = ErrorOf(cinfo);
   ++err.Pub.num_warnings;
-  if (err.Pub.msg_code == JWRN_JPEG_EOF && err.EndIsError) JpegFail(cinfo);
+  const int code = err.Pub.msg_code;
+  if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && err.EndIsError) JpegFail(cinfo);
 }
 
 void JpegOutputMessage(j_common_ptr) {}
@@ -65,6 +73,7 @@ void InitError(TJpegError& err) {
   err.Pub.emit_message = JpegEmitMessage;
   err.Pub.output_message = JpegOutputMessage;
   err.EndIsError = true;
+  err.OutOfMemory = false;
   err.Message[0] = '\0';
 }
 
@@ -135,19 +144,46 @@ bool JpegCompress(jpeg_compress_struct* cinfo, TJpegError* err, TJpegSink* sink,
 
 // --- reading ---
 
+// A progressive picture is put together scan by scan, each scan a pass over
+// the whole picture; encoders write a few dozen at most.
+constexpr int kMaxJpegScans = 1000;
+
+void JpegProgress(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans) return;
+  TJpegError& err = ErrorOf(cinfo);
+  std::snprintf(err.Message, sizeof err.Message, "more than %d scans", kMaxJpegScans);
+  std::longjmp(err.Jump, 1);
+}
+
+// A progressive picture keeps 2 bytes for each sample of each component (at
+// most 4 full-size components) until its last scan is read.
+long JpegMemoryLimit(int64_t memoryBudget) {
+  return long(std::min<int64_t>(PictureLibraryMemoryLimit(memoryBudget), std::numeric_limits<long>::max()));
+}
+
+// In a sequential Huffman-coded picture every block of a component takes at
+// least 2 bits (its DC difference and the end of its AC run) and covers at
+// most 32 x 32 pixels (sampling factors up to 4): 4096 pixels a byte.
+// Progressive and arithmetic-coded pictures have no such bound.
+constexpr int64_t kHuffmanMaxPixelsPerByte = 4096;
+
 struct TJpegHeader {
   JDIMENSION Width;
   JDIMENSION Height;
-  bool Supported;  // a colour space we convert
+  bool Supported;    // a colour space we convert
+  bool BoundByData;  // sequential and Huffman-coded
 };
 
 bool JpegReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, const unsigned char* data, size_t size,
-                    TJpegHeader* header) {
+                    long memoryLimit, jpeg_progress_mgr* progress, TJpegHeader* header) {
   if (setjmp(err->Jump)) return false;
   jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = memoryLimit;
+  cinfo->progress = progress;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   header->Supported = true;
+  header->BoundByData = !cinfo->progressive_mode && !cinfo->arith_code;
   switch (cinfo->jpeg_color_space) {
     case JCS_GRAYSCALE:
       cinfo->out_color_space = JCS_GRAYSCALE;
@@ -172,11 +208,18 @@ bool JpegReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, const unsign
 
 uint8_t MulDiv255(unsigned a, unsigned b) { return uint8_t((a * b + 127) / 255); }
 
-bool JpegReadPixels(jpeg_decompress_struct* cinfo, TJpegError* err, TBitmap32* bitmap, JSAMPLE* row) {
+// Starts the decompression; a progressive picture is read to its end here,
+// before the bitmap is allocated.
+bool JpegStart(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* header) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
-  if (cinfo->output_width != JDIMENSION(bitmap->Width()) || cinfo->output_height != JDIMENSION(bitmap->Height()))
+  if (cinfo->output_width != header->Width || cinfo->output_height != header->Height)
     JpegFailWith(err, "the picture size changed while reading");
+  return true;
+}
+
+bool JpegReadPixels(jpeg_decompress_struct* cinfo, TJpegError* err, TBitmap32* bitmap, JSAMPLE* row) {
+  if (setjmp(err->Jump)) return false;
   const J_COLOR_SPACE space = cinfo->out_color_space;
   const bool inverted = cinfo->saw_Adobe_marker;  // Adobe stores CMYK as 255 - ink
   const int width = bitmap->Width();
@@ -204,7 +247,7 @@ bool JpegReadPixels(jpeg_decompress_struct* cinfo, TJpegError* err, TBitmap32* b
   return true;
 }
 
-void DecodeJpegAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject) {
+void DecodeJpegAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject, int64_t memoryBudget) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
     throw EPictureError(subject + " is not a valid JPEG picture (the JPEG start marker is missing)");
@@ -218,24 +261,36 @@ void DecodeJpegAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
     jpeg_decompress_struct& Info;
     ~TGuard() { jpeg_destroy_decompress(&Info); }
   } guard{cinfo};
-  const auto damaged = [&] { return EPictureError(subject + " is damaged (" + err.Message + ")"); };
-
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegProgress;
   TJpegHeader header{};
-  if (!JpegReadHeader(&cinfo, &err, data, bytes.size(), &header)) throw damaged();
+  const auto failed = [&] {
+    if (err.OutOfMemory)
+      return EPictureError(subject + " is too large to be decoded within the memory limit (" +
+                               PictureSizeText(header.Width, header.Height) + ")",
+                           TPictureErrorKind::TooLarge);
+    return EPictureError(subject + " is damaged (" + err.Message + ")");
+  };
+
+  if (!JpegReadHeader(&cinfo, &err, data, bytes.size(), JpegMemoryLimit(memoryBudget), &progress, &header))
+    throw failed();
   if (!header.Supported)
     throw EPictureError(subject + " uses a JPEG colour format this program cannot read (" +
                         std::to_string(cinfo.num_components) + " components)");
-  CheckPictureSize(header.Width, header.Height, subject);
+  CheckPictureSize(header.Width, header.Height, subject, memoryBudget);
+  if (header.BoundByData)
+    CheckPictureData(header.Width, header.Height, 8, int64_t(bytes.size()), kHuffmanMaxPixelsPerByte, subject);
+  if (!JpegStart(&cinfo, &err, &header)) throw failed();
 
   TBitmap32 temp;
-  AllocatePicture(temp, int(header.Width), int(header.Height), subject);
+  AllocatePicture(temp, int(header.Width), int(header.Height), subject, memoryBudget);
   std::vector<JSAMPLE> row;
   try {
     row.resize(size_t(header.Width) * 4);
   } catch (const std::bad_alloc&) {
-    throw EPictureError(subject + " is too large to be held in memory");
+    throw EPictureError(subject + " is too large to be held in memory", TPictureErrorKind::TooLarge);
   }
-  if (!JpegReadPixels(&cinfo, &err, &temp, row.data())) throw damaged();
+  if (!JpegReadPixels(&cinfo, &err, &temp, row.data())) throw failed();
 
   bitmap.SwapPixels(temp);
   bitmap.Changed();
@@ -269,11 +324,13 @@ std::string EncodeJpeg(const TBitmap32& bitmap, int quality, bool progressive, b
   return out;
 }
 
-void DecodeJpeg(std::string_view bytes, TBitmap32& bitmap) { DecodeJpegAs(bytes, bitmap, kPictureDataSubject); }
+void DecodeJpeg(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  DecodeJpegAs(bytes, bitmap, kPictureDataSubject, memoryBudget);
+}
 
-void LoadJpegToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadJpegToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
-  DecodeJpegAs(bytes, bitmap, "\"" + file.string() + "\"");
+  DecodeJpegAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
 }
 
 }  // namespace qtx

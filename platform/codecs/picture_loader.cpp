@@ -48,10 +48,7 @@ void DecodeNamed(const std::string& subject, Decode decode) {
   try {
     decode();
   } catch (const EPictureError& e) {
-    std::string text = e.what();
-    if (text.compare(0, kPictureDataSubject.size(), kPictureDataSubject) == 0)
-      text.replace(0, kPictureDataSubject.size(), subject);
-    throw EPictureError(text);
+    throw WithSubject(e, subject);
   }
 }
 
@@ -62,7 +59,7 @@ bool IsKnownPictureExtension(std::string_view extWithDot) {
   return kind != TPictureKind::Unknown && kind != TPictureKind::Metafile;
 }
 
-void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string subject = "\"" + file.string() + "\"";
   const std::string bytes = ReadFileBytes(file);
 
@@ -70,29 +67,29 @@ void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap) {
     if (bytes.size() < kBitmapHeaderSize)
       throw EPictureError(subject + " is damaged (a bitmap file shorter than its " +
                           std::to_string(kBitmapHeaderSize) + "-byte header)");
-    DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap); });
+    DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
     return;
   }
 
   const std::string ext = file.extension().string();
   switch (KindOfExtension(ext)) {
     case TPictureKind::Png:
-      DecodeNamed(subject, [&] { DecodePng(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodePng(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Jpeg:
-      DecodeNamed(subject, [&] { DecodeJpeg(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodeJpeg(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Gif:
-      DecodeNamed(subject, [&] { DecodeGif(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodeGif(bytes, bitmap, nullptr, memoryBudget); });
       break;
     case TPictureKind::Tiff:
-      DecodeNamed(subject, [&] { DecodeTiff(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodeTiff(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Ico:
-      DecodeNamed(subject, [&] { DecodeIco(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodeIco(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Bmp:
-      DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap); });
+      DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Metafile:
       throw EPictureError(subject + " is a metafile, which this program cannot read");

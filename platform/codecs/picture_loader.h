@@ -17,9 +17,12 @@
 //   .emf .wmf           refused: metafiles cannot be read here
 // Any other extension is refused as an unknown format.
 //
-// Failures leave the bitmap as it was: EFileError when the file cannot be
-// read, EPictureError (naming the file) for everything else. The bitmap's
-// drawing properties are never touched.
+// A picture whose decoded pixels would take more than memoryBudget bytes is
+// refused before it is allocated (see picture_error.h).
+//
+// Failures leave the bitmap as it was: EFileError (with the system's reason)
+// when the file cannot be read, EPictureError (naming the file) for
+// everything else. The bitmap's drawing properties are never touched.
 #pragma once
 
 #include <filesystem>
@@ -30,7 +33,8 @@
 
 namespace qtx {
 
-void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap);
+void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap,
+                     int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // Whether LoadPictureFile has a reader for files with this extension (with
 // its dot, any letter case). Metafiles (.emf, .wmf) have none.

@@ -54,6 +54,7 @@ void PngRead(png_structp png, png_bytep out, size_t length) {
 struct TPngHeader {
   png_uint_32 Width;
   png_uint_32 Height;
+  int BitsPerPixel;  // as stored, before the conversion
   size_t RowBytes;
 };
 
@@ -64,6 +65,7 @@ bool PngReadHeader(png_structp png, png_infop info, TPngHeader* header) {
   png_read_info(png, info);
   const int colorType = png_get_color_type(png, info);
   const int bitDepth = png_get_bit_depth(png, info);
+  header->BitsPerPixel = bitDepth * png_get_channels(png, info);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
   // The transparent colour is matched on the original samples: libpng expands
@@ -98,7 +100,34 @@ uint32_t BigEndian32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-void DecodePngAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject) {
+// Deflate turns one byte into at most 1032 (a 258-byte match coded in 2 bits).
+constexpr int64_t kDeflateMaxExpansion = 1032;
+
+// Walks the chunks before libpng sees them: a chunk that claims more bytes
+// than the file holds is refused here, before the library allocates for it,
+// as long as it comes before the end of the image data (chunks after it are
+// of no use and a file cut off there still gives the whole picture). Gives
+// the number of bytes in the image data chunks.
+int64_t CheckPngChunks(const unsigned char* data, size_t size, const std::string& subject) {
+  int64_t imageBytes = 0;
+  bool imageSeen = false;
+  for (size_t pos = 8; size - pos >= 8;) {
+    const uint32_t length = BigEndian32(data + pos);
+    const bool image = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+    if (image) imageSeen = true;
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+    if (uint64_t(length) + 12 > size - pos) {
+      if (imageSeen && !image) break;
+      throw EPictureError(subject + " is damaged (a chunk of " + std::to_string(length) +
+                          " bytes runs past the end of the file)");
+    }
+    if (image) imageBytes += length;
+    pos += size_t(length) + 12;
+  }
+  return imageBytes;
+}
+
+void DecodePngAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject, int64_t memoryBudget) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 8 || std::memcmp(data, kSignature, 8) != 0)
@@ -106,7 +135,8 @@ void DecodePngAs(std::string_view bytes, TBitmap32& bitmap, const std::string& s
   // The size from the header chunk is checked before libpng sees it, so an
   // absurd size reads as such and not as a damaged file.
   if (bytes.size() >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0)
-    CheckPictureSize(BigEndian32(data + 16), BigEndian32(data + 20), subject);
+    CheckPictureSize(BigEndian32(data + 16), BigEndian32(data + 20), subject, memoryBudget);
+  const int64_t imageBytes = CheckPngChunks(data, bytes.size(), subject);
 
   TPngMessage message{};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
@@ -122,15 +152,20 @@ void DecodePngAs(std::string_view bytes, TBitmap32& bitmap, const std::string& s
   const auto damaged = [&] { return EPictureError(subject + " is damaged (" + message.Text + ")"); };
   TPngSource source{data, bytes.size(), 0};
   png_set_read_fn(png, &source, PngRead);
+  // Only the chunks the picture is made of are read (tRNS among them); text,
+  // profiles and the like are skipped unread, so no claim of theirs costs
+  // memory. (libpng's own chunk size limit only warns and allocates anyway.)
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
   TPngHeader header{};
   if (!PngReadHeader(png, info, &header)) throw damaged();
-  CheckPictureSize(header.Width, header.Height, subject);
+  CheckPictureSize(header.Width, header.Height, subject, memoryBudget);
+  CheckPictureData(header.Width, header.Height, header.BitsPerPixel, imageBytes, kDeflateMaxExpansion, subject);
   if (header.RowBytes != size_t(header.Width) * 4)
     throw EPictureError(subject + " uses a PNG pixel format this program cannot read");
 
   TBitmap32 temp;
-  AllocatePicture(temp, int(header.Width), int(header.Height), subject);
+  AllocatePicture(temp, int(header.Width), int(header.Height), subject, memoryBudget);
   std::vector<png_bytep> rows;
   try {
     rows.resize(header.Height);
@@ -177,11 +212,13 @@ bool PngWriteAll(png_structp png, png_infop info, png_uint_32 width, png_uint_32
 
 }  // namespace
 
-void DecodePng(std::string_view bytes, TBitmap32& bitmap) { DecodePngAs(bytes, bitmap, kPictureDataSubject); }
+void DecodePng(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  DecodePngAs(bytes, bitmap, kPictureDataSubject, memoryBudget);
+}
 
-void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
-  DecodePngAs(bytes, bitmap, "\"" + file.string() + "\"");
+  DecodePngAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
 }
 
 std::string EncodePng(const TBitmap32& bitmap, int compressionLevel) {

@@ -10,9 +10,14 @@
 //  - a palette picture takes each entry's alpha from tRNS (entries past the
 //    end of tRNS are opaque);
 //  - without transparency every alpha is 255.
-// The target bitmap is changed only when the whole picture was read: on any
-// error it keeps its size and pixels and EPictureError is thrown. The drawing
-// properties of the target are never touched.
+// Chunks other than the picture's own (text, colour profiles, ...) are
+// skipped unread. A chunk that runs past the end of the file before the image
+// data ends, a picture beyond the memory budget (see picture_error.h) and a
+// header claiming more pixels than the image data can hold are refused before
+// the picture is allocated. The target bitmap is changed only when the whole
+// picture was read: on any error it keeps its size and pixels and
+// EPictureError is thrown. The drawing properties of the target are never
+// touched.
 //
 // Writing always gives 8-bit RGB + alpha (colour type 6), not interlaced, with
 // every pixel's alpha byte as it is.
@@ -28,10 +33,11 @@
 namespace qtx {
 
 // Decodes a PNG file held in memory into bitmap. Throws EPictureError.
-void DecodePng(std::string_view bytes, TBitmap32& bitmap);
+void DecodePng(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Reads and decodes a PNG file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable PNG.
-void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap);
+void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap,
+                       int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // The bitmap as a complete PNG file (compression level 0..9, clamped).
 // Throws EPictureError for an empty bitmap.

@@ -121,9 +121,11 @@ toff_t TiffSize(thandle_t h) {
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
-TIFF* OpenTiff(TTiffStream& stream, const char* mode, TTiffMessages& messages) {
+// maxAllocation: the largest single allocation the library may make (0: no limit).
+TIFF* OpenTiff(TTiffStream& stream, const char* mode, TTiffMessages& messages, int64_t maxAllocation) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
+  if (maxAllocation > 0) TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(maxAllocation));
   TIFFOpenOptionsSetErrorHandlerExtR(options, TiffErrorHandler, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarningHandler, nullptr);
   TIFF* tif = TIFFClientOpenExt("memory", mode, &stream, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
@@ -196,7 +198,41 @@ bool ReadConverted(TIFF* tif, TBitmap32& temp) {
   return true;
 }
 
-void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject) {
+// How many bytes one byte of compressed data can give at most, for the
+// compressions where that is bounded (0 for the others): PackBits repeats a
+// byte at most 128 times for 2 bytes, LZW as in GIF (codes of 9 to 12 bits),
+// Deflate 1032 times.
+int64_t TiffMaxExpansion(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 2731;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    default: return 0;
+  }
+}
+
+// Refuses a picture whose strips or tiles cannot hold the size it claims, for
+// the compressions with a bounded expansion. Every pixel has at least one
+// sample of BitsPerSample bits; each strip or tile counts at most the file's size.
+void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, size_t fileSize, const std::string& subject) {
+  uint16_t compression = COMPRESSION_NONE, bits = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  const int64_t expansion = TiffMaxExpansion(compression);
+  if (expansion == 0) return;
+  bits = std::max<uint16_t>(bits, 1);
+  // Counting stops once the data is known to be enough.
+  const uint64_t needed = (uint64_t(width) * height * bits + 7) / 8;
+  uint64_t dataBytes = 0;
+  const uint32_t count = TIFFNumberOfStrips(tif);
+  for (uint32_t i = 0; i < count && dataBytes * uint64_t(expansion) < needed; ++i)
+    dataBytes += std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), fileSize);
+  CheckPictureData(width, height, bits, int64_t(dataBytes), expansion, subject);
+}
+
+void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject, int64_t memoryBudget) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const bool little = bytes.size() >= 4 && data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) &&
                       data[3] == 0;
@@ -208,7 +244,8 @@ void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
   stream.Data = data;
   stream.Size = bytes.size();
   TTiffMessages messages;
-  TTiffGuard guard{OpenTiff(stream, "rm", messages)};
+  // The library's buffers hold a strip or a tile of samples.
+  TTiffGuard guard{OpenTiff(stream, "rm", messages, PictureLibraryMemoryLimit(memoryBudget))};
   TIFF* tif = guard.Tif;
   const auto damaged = [&] {
     return EPictureError(subject + " is damaged (" + (messages.Failed ? messages.Text : "unreadable data") + ")");
@@ -221,7 +258,8 @@ void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
   if (width == 0 || height == 0)
     throw EPictureError(subject + " is not a valid TIFF picture (a size of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels)");
-  CheckPictureSize(width, height, subject);
+  CheckPictureSize(width, height, subject, memoryBudget);
+  CheckTiffData(tif, width, height, bytes.size(), subject);
 
   uint16_t samples = 0;
   const bool plain = IsPlainRgb(tif, &samples);
@@ -230,12 +268,12 @@ void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
     throw EPictureError(subject + " is a kind of TIFF picture this program cannot read (" + why + ")");
 
   TBitmap32 temp;
-  AllocatePicture(temp, int(width), int(height), subject);
+  AllocatePicture(temp, int(width), int(height), subject, memoryBudget);
   bool ok;
   try {
     ok = plain ? ReadPlainRgb(tif, temp, samples) : ReadConverted(tif, temp);
   } catch (const std::bad_alloc&) {
-    throw EPictureError(subject + " is too large to be held in memory");
+    throw EPictureError(subject + " is too large to be held in memory", TPictureErrorKind::TooLarge);
   }
   if (!ok) throw damaged();
 
@@ -245,11 +283,13 @@ void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& 
 
 }  // namespace
 
-void DecodeTiff(std::string_view bytes, TBitmap32& bitmap) { DecodeTiffAs(bytes, bitmap, kPictureDataSubject); }
+void DecodeTiff(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
+  DecodeTiffAs(bytes, bitmap, kPictureDataSubject, memoryBudget);
+}
 
-void LoadTiffFile(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadTiffFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string bytes = ReadFileBytes(file);
-  DecodeTiffAs(bytes, bitmap, "\"" + file.string() + "\"");
+  DecodeTiffAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
 }
 
 std::string EncodeTiff(const TBitmap32& bitmap, bool withAlpha) {
@@ -264,7 +304,7 @@ std::string EncodeTiff(const TBitmap32& bitmap, bool withAlpha) {
                          (messages.Failed ? messages.Text : "unknown error") + ")");
   };
   {
-    TTiffGuard guard{OpenTiff(stream, "w", messages)};
+    TTiffGuard guard{OpenTiff(stream, "w", messages, 0)};
     TIFF* tif = guard.Tif;
     if (!tif) throw failed();
     const uint16_t samples = withAlpha ? 4 : 3;

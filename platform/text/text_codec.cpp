@@ -39,7 +39,8 @@ uint32_t NextUtf8(std::string_view s, size_t& i) {
     ++i;
     return c;
   }
-  int len = (c >= 0xF0 && c <= 0xF4) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
+  // Lead bytes C0, C1 and F5..FF never start a valid sequence.
+  const int len = (c >= 0xF0 && c <= 0xF4) ? 4 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xC2 && c <= 0xDF) ? 2 : 0;
   if (len == 0 || i + len > s.size()) {
     ++i;
     return 0xFFFD;

@@ -144,8 +144,10 @@ TEST(JpegCodec, ReadsGreyAndCmykSources) {
 }
 
 // The frame header (SOF0) with its height and width replaced.
+// The frame header of a baseline or a progressive file.
 std::string WithFrameSize(std::string jpg, int width, int height) {
-  const size_t sof = jpg.find("\xFF\xC0");
+  size_t sof = jpg.find("\xFF\xC0");
+  if (sof == std::string::npos) sof = jpg.find("\xFF\xC2");
   EXPECT_NE(sof, std::string::npos);
   jpg[sof + 5] = char(height >> 8);
   jpg[sof + 6] = char(height & 0xFF);
@@ -184,6 +186,103 @@ TEST(JpegCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
       ADD_FAILURE() << c.Name << ": wrong exception " << e.what();
     }
     EXPECT_EQ(PixelsOf(target), (std::vector<TColor32>{0x01020304, 0x05060708})) << c.Name;
+  }
+}
+
+// The first scan: its start-of-scan marker and the compressed data up to the next marker.
+std::string FirstScan(const std::string& jpg) {
+  const size_t sos = jpg.find("\xFF\xDA");
+  EXPECT_NE(sos, std::string::npos);
+  size_t end = sos + 2 + ((uint8_t(jpg[sos + 2]) << 8) | uint8_t(jpg[sos + 3]));
+  // Inside the data FF is followed by 00 (a stuffed byte) or D0..D7 (a restart).
+  while (end + 1 < jpg.size() &&
+         !(uint8_t(jpg[end]) == 0xFF && jpg[end + 1] != 0 && (uint8_t(jpg[end + 1]) & 0xF8) != 0xD0))
+    ++end;
+  return jpg.substr(sos, end - sos);
+}
+
+TEST(JpegCodec, DataEndingAtAMarkerIsDamaged) {
+  const TBitmap32 noise = test::NoiseBitmap(64, 64, 3);
+  for (const bool progressive : {false, true}) {
+    const std::string jpg = EncodeJpeg(noise, 90, progressive, false);
+    const size_t scan = jpg.find(FirstScan(jpg));
+    const std::string cut = jpg.substr(0, scan + FirstScan(jpg).size() / 2) + "\xFF\xD9";
+    TBitmap32 target(1, 1);
+    try {
+      DecodeJpeg(cut, target);
+      ADD_FAILURE() << "progressive " << progressive << ": no error";
+    } catch (const EPictureError& e) {
+      EXPECT_NE(std::string(e.what()).find("is damaged (Corrupt JPEG data: premature end of data segment)"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(target.Width(), 1);
+  }
+}
+
+TEST(JpegCodec, ProgressivePictureOfTooManyScansIsDamaged) {
+  const std::string jpg = EncodeJpeg(Gradient(), 90, true, false);
+  const std::string scan = FirstScan(jpg);
+  std::string many = jpg;
+  many.insert(jpg.find(scan) + scan.size(), [&] {
+    std::string copies;
+    for (int i = 0; i < 1000; ++i) copies += scan;
+    return copies;
+  }());
+  TBitmap32 target;
+  DecodeJpeg(jpg, target);  // as written: ten scans
+  try {
+    DecodeJpeg(many, target);
+    ADD_FAILURE() << "no error";
+  } catch (const EPictureError& e) {
+    EXPECT_NE(std::string(e.what()).find("is damaged (more than 1000 scans)"), std::string::npos) << e.what();
+  }
+}
+
+// A progressive file is read to its end before the bitmap is allocated, a
+// sequential one measured against its size: a small file claiming a large
+// size fails with 100 MiB of address space to spare, less than the 144 MB of
+// the claimed picture.
+TEST(JpegCodec, ClaimsAreRefusedBeforeAllocating) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string grey = EncodeJpeg(Gradient(), 90, true, true);
+  EXPECT_EXIT(test::RunWithinMemory(100 << 20,
+                                    [&] {
+                                      TBitmap32 t;
+                                      DecodeJpeg(WithFrameSize(grey, 6000, 6000), t);
+                                    }),
+              ::testing::ExitedWithCode(0), "premature end of data segment");
+  // A sequential file is measured against its bytes first.
+  const std::string sequential = WithFrameSize(EncodeJpeg(Gradient(), 90), 6000, 6000);
+  EXPECT_EXIT(test::RunWithinMemory(100 << 20,
+                                    [&] {
+                                      TBitmap32 t;
+                                      DecodeJpeg(sequential, t);
+                                    }),
+              ::testing::ExitedWithCode(0), "claims 6000 x 6000 pixels, more than its [0-9]+ bytes");
+
+  try {
+    TBitmap32 t;
+    DecodeJpeg(WithFrameSize(EncodeJpeg(Gradient(), 90, true, false), 20000, 16000), t);
+    ADD_FAILURE() << "no error";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+    EXPECT_NE(std::string(e.what()).find("is too large (20000 x 16000 pixels take 1221 MiB; the memory limit for a "
+                                         "picture is 1024 MiB)"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The bound on sequential files (4096 pixels a byte) leaves room for the best
+// compression: one flat colour at low quality gives about 80.
+TEST(JpegCodec, FlatPictureStillReads) {
+  TBitmap32 flat(2048, 1024);
+  flat.Clear(Color32(90, 120, 150));
+  for (const bool grey : {false, true}) {
+    TBitmap32 back;
+    DecodeJpeg(EncodeJpeg(flat, 10, false, grey), back);
+    EXPECT_EQ(back.Width(), 2048);
   }
 }
 

@@ -2,8 +2,12 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -516,6 +520,52 @@ TEST(IcoCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   for (const auto& c : cases) ExpectRefused(c.Name, [&](TBitmap32& t) { DecodeIco(c.Data, t); }, c.Message);
 }
 
+// --- claims beyond the data and the memory budget ---
+
+// Sets a tag of the first directory of a little-endian TIFF file.
+void PatchTiffTag(std::string& tiff, uint16_t tag, uint32_t value) {
+  const auto le = [&](size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | uint8_t(tiff[at + i]);
+    return v;
+  };
+  ASSERT_EQ(tiff.substr(0, 2), "II");
+  const uint32_t ifd = le(4, 4);
+  for (uint32_t i = 0, n = le(ifd, 2); i < n; ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (le(entry, 2) == tag) return PatchLE(tiff, entry + 8, value, le(entry + 2, 2) == TIFF_SHORT ? 2 : 4);
+  }
+  ADD_FAILURE() << "no tag " << tag;
+}
+
+// Small files whose headers claim 8000 x 8000 pixels (256 MB, within the
+// budget) are refused before anything is allocated for them: each decode
+// runs with 64 MiB of address space to spare.
+TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string gif = BuildGif(SmallFrameGif());  // screen, 4-colour table, then the image at 25
+  ASSERT_EQ(gif[25], ',');
+  for (const size_t at : {6, 8, 25 + 5, 25 + 7}) PatchLE(gif, at, 8000, 2);
+  std::string tiff = EncodeTiff(NoiseBitmap(4, 4, 2), false);
+  for (const uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) PatchTiffTag(tiff, tag, 8000);
+  const std::string ico = Ico({Dib(8000, 8000, 32, "", 0, "", "")});  // the header alone
+
+  const struct {
+    const char* Name;
+    std::function<void(TBitmap32&)> Decode;
+    const char* Message;
+  } cases[] = {
+      {"GIF", [&](TBitmap32& t) { DecodeGif(gif, t); }, "claims 8000 x 8000 pixels, more than its"},
+      {"TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); }, "claims 8000 x 8000 pixels, more than its"},
+      {"ICO", [&](TBitmap32& t) { DecodeIco(ico, t); }, "is damaged \\(the colour rows end early\\)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(test::RunWithinMemory(64 << 20, [&] { TBitmap32 t; c.Decode(t); }), ::testing::ExitedWithCode(0),
+                c.Message)
+        << c.Name;
+  }
+}
+
 // --- the loader ---
 
 class PictureLoaderTest : public ::testing::Test {
@@ -667,6 +717,60 @@ TEST_F(PictureLoaderTest, DamagedFilesNameTheFileAndChangeNothing) {
 TEST_F(PictureLoaderTest, MissingFileIsAFileError) {
   TBitmap32 bmp;
   EXPECT_THROW(LoadPictureFile(Dir / "missing.png", bmp), EFileError);
+}
+
+// A file that cannot be read is no damaged picture: the error gives the system's reason.
+TEST_F(PictureLoaderTest, UnreadableFileIsAFileErrorWithTheReason) {
+  std::vector<std::pair<fs::path, int>> files;
+  files.emplace_back(Dir / "socket.png", ENXIO);
+  test::MakeSocketFile(files.back().first);
+  if (::geteuid() != 0) {  // root reads every file
+    files.emplace_back(Write("locked.png", EncodePng(NoiseBitmap(2, 2, 1))), EACCES);
+    fs::permissions(files.back().first, fs::perms::none);
+  }
+  for (const auto& [file, error] : files) {
+    TBitmap32 bmp;
+    try {
+      LoadPictureFile(file, bmp);
+      ADD_FAILURE() << file << ": no error";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + file.string() + "\": " + std::strerror(error));
+    }
+  }
+}
+
+// Every format takes the memory budget: 40 x 30 pixels need 4800 bytes.
+TEST_F(PictureLoaderTest, PicturesBeyondTheMemoryBudgetAreTooLarge) {
+  const TBitmap32 noise = NoiseBitmap(40, 30, 12);
+  GifSpec gif;
+  gif.ScreenWidth = gif.Width = 40;
+  gif.ScreenHeight = gif.Height = 30;
+  gif.Global = {K, W};
+  gif.Indices.assign(1200, 1);
+  const struct {
+    const char* Name;
+    std::string Data;
+  } cases[] = {
+      {"a.png", EncodePng(noise)},        {"b.jpg", EncodeJpeg(noise, 80)},
+      {"c.gif", BuildGif(gif)},           {"d.tif", EncodeTiff(noise, true)},
+      {"e.bmp", EncodeBmp32(noise)},      {"f.ico", Ico({FlatDib(40, 30, 32, Y)})},
+      {"g.ico", Ico({EncodePng(noise)})},
+  };
+  for (const auto& c : cases) {
+    const fs::path p = Write(c.Name, c.Data);
+    ExpectRefused(c.Name, [&](TBitmap32& t) { LoadPictureFile(p, t, 4799); },
+                  "\"" + p.string() + "\" is too large (40 x 30 pixels take 4800 bytes; the memory limit for a picture is 4799 bytes)");
+    try {
+      TBitmap32 t;
+      LoadPictureFile(p, t, 4799);
+    } catch (const EPictureError& e) {
+      EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge) << c.Name;
+    }
+    TBitmap32 bmp;
+    LoadPictureFile(p, bmp, 4800);
+    EXPECT_EQ(bmp.Width(), 40) << c.Name;
+    EXPECT_EQ(bmp.Height(), 30) << c.Name;
+  }
 }
 
 TEST(PictureLoader, KnownExtensions) {

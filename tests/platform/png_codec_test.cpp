@@ -310,6 +310,80 @@ TEST(PngCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   }
 }
 
+// Claims a file cannot back are refused before anything is allocated for
+// them: each decode runs with 64 MiB of address space to spare.
+TEST(PngCodec, ClaimsBeyondTheFileAreRefusedBeforeAllocating) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PngFixture small;
+  small.Width = small.Height = 2;
+  small.Rows = {std::string(8, '\x40'), std::string(8, '\x80')};
+  const std::string good = BuildPng(small);
+  const size_t idat = ChunkData(good, "IDAT") - 8;
+  const size_t iend = ChunkData(good, "IEND") - 8;
+  // A text chunk whose length field claims 2^31 - 1 bytes, and nothing after it.
+  std::string hugeText;
+  PutBE32(hugeText, 0x7FFFFFFFu);
+  hugeText += "tEXtkey";
+
+  PngFixture claim = small;
+  claim.Width = claim.Height = 8000;  // 256 MB of pixels, within the budget
+  std::string bigClaim = BuildPng(claim);
+  bigClaim = bigClaim.substr(0, ChunkData(bigClaim, "IDAT") - 8) + good.substr(idat);
+
+  const struct {
+    const char* Name;
+    std::string Data;
+    const char* Message;
+  } cases[] = {
+      {"text chunk past the end", good.substr(0, idat) + hugeText, "a chunk of 2147483647 bytes runs past the end"},
+      {"image data of two rows for 8000 x 8000 pixels", bigClaim,
+       "claims 8000 x 8000 pixels, more than its 15 bytes of picture data can hold"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(test::RunWithinMemory(64 << 20, [&] { TBitmap32 t; DecodePng(c.Data, t); }),
+                ::testing::ExitedWithCode(0), c.Message)
+        << c.Name;
+  }
+  // The same text chunk after the image data is skipped unread: the picture comes.
+  EXPECT_EXIT(test::RunWithinMemory(64 << 20,
+                                    [&] {
+                                      TBitmap32 t;
+                                      DecodePng(good.substr(0, iend) + hugeText, t);
+                                      if (t.Width() != 2) throw std::runtime_error("wrong picture");
+                                    }),
+              ::testing::ExitedWithCode(1), "");
+}
+
+TEST(PngCodec, ClaimBeyondTheDataIsATooLargeError) {
+  PngFixture claim;
+  claim.Width = claim.Height = 8000;
+  claim.Rows = {std::string(4, '\0')};
+  try {
+    TBitmap32 t;
+    DecodePng(BuildPng(claim), t);
+    ADD_FAILURE() << "no error";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge) << e.what();
+  }
+}
+
+// The data bound leaves room for the best compression deflate reaches: a
+// 2048 x 2048 bilevel picture of one colour packs its 526 kB of rows into
+// about half a kilobyte.
+TEST(PngCodec, MostCompressiblePictureStillReads) {
+  PngFixture p;
+  p.Width = p.Height = 2048;
+  p.BitDepth = 1;
+  p.ColorType = 0;
+  p.Rows.assign(2048, std::string(256, '\0'));
+  const std::string png = BuildPng(p);
+  ASSERT_LT(png.size(), 1000u);
+  TBitmap32 t;
+  DecodePng(png, t);
+  EXPECT_EQ(t.Width(), 2048);
+  EXPECT_EQ(t.Pixel(2047, 2047), clBlack32);
+}
+
 // --- files ---
 
 class PngFileTest : public ::testing::Test {

@@ -27,6 +27,30 @@ TEST(TextCodec, DecodesByByteOrderMark) {
   }
 }
 
+// Lead bytes that never start a UTF-8 sequence, whatever follows them.
+TEST(TextCodec, ImpossibleLeadBytesAreNoUtf8) {
+  const struct {
+    std::string Bytes;
+    const char* Ansi;  // the same bytes read as Windows-1252
+  } cases[] = {
+      {"\xF5\x80\x80", "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC"},
+      {"\xFF\xBF\xBF", "\xC3\xBF\xC2\xBF\xC2\xBF"},
+      {"\xF8\x88\x80\x80\x80", "\xC3\xB8\xCB\x86\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(IsValidUtf8(c.Bytes)) << c.Ansi;
+    // An 8-bit settings file holding them is Windows-1252.
+    const TDecodedText d = DecodeText("key=" + c.Bytes);
+    EXPECT_EQ(d.Encoding, TTextEncoding::Ansi) << c.Ansi;
+    EXPECT_EQ(d.Text, std::string("key=") + c.Ansi);
+    // Inside UTF-8 text each of them is one replacement character.
+    EXPECT_EQ(Utf8ToUtf16(c.Bytes), std::u16string(c.Bytes.size(), u'\xFFFD')) << c.Ansi;
+  }
+  // The largest lead bytes that do start sequences.
+  EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF\xEF\xBF\xBD\xDF\xBF"));
+}
+
 TEST(TextCodec, BrokenInputBecomesReplacementCharacters) {
   // An odd trailing byte and an unpaired surrogate in UTF-16.
   EXPECT_EQ(DecodeText(std::string("\xFF\xFE" "A\0B", 5)).Text, "A\xEF\xBF\xBD");

@@ -310,14 +310,42 @@ TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   EXPECT_FALSE(form->OpenImage(corrupt, false));
   const std::string corruptDoc = Fixture("broken.qtx", "not a document at all");
   EXPECT_FALSE(form->OpenImage(corruptDoc, false));
-  ASSERT_EQ(Messages.size(), 4u);
+  // A file that cannot be read and a picture too large say why.
+  const std::string unreadable = (dir / "socket.png").string();
+  test::MakeSocketFile(unreadable);
+  EXPECT_FALSE(form->OpenImage(unreadable, false));
+  std::string huge = EncodePng(TBitmap32(1, 1));
+  for (const size_t at : {16, 20}) huge.replace(at, 4, std::string("\0\0\x4E\x20", 4));  // 20000 x 20000
+  const std::string tooLarge = Fixture("huge.png", huge);
+  EXPECT_FALSE(form->OpenImage(tooLarge, false));
+  ASSERT_EQ(Messages.size(), 6u);
   EXPECT_EQ(Messages[0], "File " + missing + " does not exist");
   EXPECT_EQ(Messages[1], "Load Error : File \"" + unknown + "\" is unknown format.");
   EXPECT_EQ(Messages[2], "Load Error : File \"" + corrupt + "\" is corrupted.");
   EXPECT_EQ(Messages[3], "Load Error : File \"" + corruptDoc + "\" is corrupted.");
+  EXPECT_EQ(Messages[4], "Load Error : Cannot open \"" + unreadable + "\": No such device or address");
+  EXPECT_EQ(Messages[5], "Load Error : File \"" + tooLarge +
+                             "\" is too large (20000 x 20000 pixels take 1526 MiB; the memory limit for a picture is "
+                             "1024 MiB)");
   QApplication::processEvents();
   EXPECT_TRUE(form->Views().empty());
   EXPECT_NE(form->CreateNewImage(5, 5, 0), nullptr);  // still working
+}
+
+TEST_F(MainFormTest, ThePictureMemoryLimitIsASetting) {
+  {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    ini.WriteInteger("QTX", "PictureMemoryMB", 16);
+    ini.UpdateFile();
+  }
+  form->RestoreSettings();
+  EXPECT_EQ(ProgramState().PictureMemoryBudget, int64_t(16) << 20);
+  std::string claim = EncodePng(TBitmap32(1, 1));
+  for (const size_t at : {16, 20}) claim.replace(at, 4, std::string("\0\0\x10\0", 4));  // 4096 x 4096
+  const std::string big = Fixture("big.png", claim);
+  EXPECT_FALSE(form->OpenImage(big, false));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("the memory limit for a picture is 16 MiB"), std::string::npos) << Messages[0];
 }
 
 TEST_F(MainFormTest, CloseQueryAsksForModifiedDocuments) {

@@ -166,7 +166,7 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
   }
   try {
     TBitmap32 picture;
-    LoadPictureFile(fileName, picture);
+    LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
@@ -176,9 +176,9 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
       // The picture becomes a layer over an empty transparent background.
       TBitmap32 layerPicture;
       if (upper == ".PNG") {
-        LoadPngToBitmap32(fileName, layerPicture);
+        LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
       } else {
-        LoadGIF(fileName, layerPicture, false);
+        LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
       }
       d.Background.Clear(0);
       d.Background.DrawMode = dmBlend;
@@ -186,9 +186,9 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
       view.ViewDraw();
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!undoMode) CloseView(&view);
-    ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+    ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
     return false;
   }
 }
@@ -263,10 +263,10 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     TView* v = NewView();
     TDocument& d = v->Doc();
     try {
-      LoadPictureFile(fileName, d.Background);
-    } catch (const std::exception&) {
+      LoadPictureFile(fileName, d.Background, ProgramState().PictureMemoryBudget);
+    } catch (const std::exception& e) {
       CloseView(v);
-      ShowError(this, QString::fromStdString("Load Error : File \"" + fileName + "\" is corrupted."));
+      ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
       return false;
     }
     d.FromHost2 = true;

@@ -172,11 +172,11 @@ void TMainFormQTX::NewBitmapLayerFromDialog(TView& v) {
   TBitmap32 picture;
   const std::string ext = UpperExt(path);
   if (ext == ".PNG") {
-    LoadPngToBitmap32(path, picture);
+    LoadPngToBitmap32(path, picture, ProgramState().PictureMemoryBudget);
   } else if (ext == ".GIF") {
-    LoadGIF(path, picture, false);
+    LoadGIF(path, picture, false, ProgramState().PictureMemoryBudget);
   } else {
-    LoadPictureFile(path, picture);
+    LoadPictureFile(path, picture, ProgramState().PictureMemoryBudget);
     if (ext == ".QTX") picture.ResetAlpha();
   }
   ModifyScope scope(v.Doc().UndoRedo());

@@ -30,6 +30,8 @@ void TMainFormQTX::RestoreSettings() {
     TMemIniFile ini(DefaultSettingsIniPath());
     // The program folder, for the launcher and the 64-bit plug-in.
     ini.WriteString("QTX", "Install", GetExeFolder().string());
+    const int64_t budgetMB = ini.ReadInteger("QTX", "PictureMemoryMB", int(kDefaultPictureMemoryBudget >> 20));
+    ProgramState().PictureMemoryBudget = std::clamp<int64_t>(budgetMB, 16, int64_t(1) << 20) << 20;
     const int showCmd = ini.ReadInteger(kSection, "ShowCmd", 1);
     if (showCmd == 2 || showCmd == 6) ini.WriteInteger(kSection, "ShowCmd", 1);
     ProgramState().FlagToolBarWindow = (ini.ReadInteger(kSection, "FlagToolBarWindow", 1) & 0xFF) != 0;

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the fuzz program with clang (libFuzzer, address and undefined-behaviour
+# sanitizers) into build-fuzz/ and runs every reader's target for a short,
+# bounded time on seeds made by the program's own writers. Any finding fails
+# the run; its input is kept in build-fuzz/findings/.
+#
+#   QTX_FUZZ_SECONDS   seconds per target (default 10)
+#   QTX_FUZZ_RSS_MB    memory limit of each run in MB (default 1024)
+#   QTX_FUZZ_JOBS      targets run at once (default: the number of cores, at most 4)
+#
+# Without clang or its libFuzzer runtime the step is skipped with a message.
+# A finding is replayed with: build-fuzz/bin/qtx_fuzz --target=NAME FILE
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${QTX_FUZZ_SECONDS:-10}"
+rss_mb="${QTX_FUZZ_RSS_MB:-1024}"
+jobs="${QTX_FUZZ_JOBS:-$(nproc)}"
+[ "$jobs" -gt 4 ] && jobs=4
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: skipped (clang++ is not installed; scripts/setup.sh installs it)"
+  exit 0
+fi
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1; then
+  echo "fuzz: skipped (clang's libFuzzer runtime is missing; scripts/setup.sh installs it)"
+  exit 0
+fi
+
+start=$(date +%s)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DQTX_FUZZ=ON \
+  -DQTX_BUILD_TESTS=OFF -DQTX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target qtx_fuzz qtx_fuzz_seeds --parallel "$(nproc)"
+built=$(date +%s)
+
+fuzz=build-fuzz/bin/qtx_fuzz
+rm -rf build-fuzz/seeds build-fuzz/logs
+mkdir -p build-fuzz/logs build-fuzz/findings build-fuzz/corpus
+build-fuzz/bin/qtx_fuzz_seeds build-fuzz/seeds
+
+# The sanitizers stop at their first report (a leak is one too).
+export UBSAN_OPTIONS="print_stacktrace=1"
+
+# A fixed seed: each run tries the same inputs, so a finding is reproducible.
+run_target() {
+  local target="$1"
+  mkdir -p "build-fuzz/corpus/$target"
+  if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb="$rss_mb" \
+      -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
+      "build-fuzz/corpus/$target" "build-fuzz/seeds/$target" >"build-fuzz/logs/$target.log" 2>&1; then
+    echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$target.log" |
+      grep -o '[0-9]*$') runs, no finding"
+  else
+    echo "fuzz: $target: FINDING (log: build-fuzz/logs/$target.log)"
+    tail -n 40 "build-fuzz/logs/$target.log" | sed "s/^/fuzz: $target: /"
+    return 1
+  fi
+}
+export -f run_target
+export fuzz seconds rss_mb
+
+failed=0
+"$fuzz" --list | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} || failed=1
+end=$(date +%s)
+echo "fuzz: build $((built - start)) s, runs $((end - built)) s"
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz: findings are in build-fuzz/findings/ (replay: $fuzz --target=NAME FILE)" >&2
+  exit 1
+fi

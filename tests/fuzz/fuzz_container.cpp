@@ -1,0 +1,35 @@
+// The document container (.qtx) read from memory, and as an undo snapshot
+// read back by Undo: the document saves a snapshot, the input takes the
+// snapshot file's place, and Undo restores from it. A snapshot that cannot be
+// read leaves the document as it was.
+#include "document/document.h"
+#include "fuzz_targets.h"
+#include "document/document_container.h"
+#include "document/file_errors.h"
+#include "stream/byte_stream.h"
+
+namespace qtx::fuzz {
+
+void FuzzContainer(std::string_view input) {
+  TDocument doc(Scratch().Path);
+  try {
+    DecodeContainer(input, doc);
+  } catch (const EStreamError&) {
+  }
+}
+
+void FuzzUndoSnapshot(std::string_view input) {
+  TDocument doc(Scratch().Path);
+  doc.Background.SetSize(3, 2);
+  doc.Background.Clear(0xFF102030u);
+  doc.UndoRedo().BeginModify();
+  doc.UndoRedo().EndModify();
+  Scratch().Write(doc.UndoRedo().Snapshots().back().filename().string(), input);
+  try {
+    doc.UndoRedo().Undo();
+  } catch (const ELoadError&) {
+    Expect(doc.Background.Width() == 3 && doc.Background.Pixel(2, 1) == 0xFF102030u);
+  }
+}
+
+}  // namespace qtx::fuzz

@@ -1,0 +1,121 @@
+// Writes the seed inputs of every fuzz target: small valid files made with
+// the program's own writers (and, for icons, put together here), one folder
+// per target under the folder given as the argument.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codecs/bmp_codec.h"
+#include "codecs/gif_codec.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
+#include "document/document.h"
+#include "numerics/random.h"
+#include "document/document_container.h"
+#include "document/exchange_stream.h"
+#include "text/text_codec.h"
+#include "textures/gradient_string.h"
+
+namespace fs = std::filesystem;
+
+namespace qtx {
+namespace {
+
+TBitmap32 Noise(int w, int h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  TRandomLcg g{seed};
+  for (int i = 0; i < w * h; ++i) b.Bits()[i] = g.Step();
+  return b;
+}
+
+void PutLE(std::string& s, uint32_t v, int size) {
+  for (int i = 0; i < size; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// An icon of one image: a PNG file, or the 32-bit DIB of a bitmap file
+// (its header without the file header, the height counting the mask rows).
+std::string Icon(const std::string& image, int height, bool dib) {
+  std::string body = image;
+  if (dib) {
+    body = image.substr(14);
+    const uint32_t rows = uint32_t(2 * height);
+    for (int i = 0; i < 4; ++i) body[8 + i] = char((rows >> (8 * i)) & 0xFF);
+    body += std::string(size_t(height) * 4, '\0');  // mask rows of up to 32 pixels
+  }
+  std::string s;
+  PutLE(s, 0, 2);
+  PutLE(s, 1, 2);
+  PutLE(s, 1, 2);
+  s += std::string("\x10\x10\x00\x00", 4);
+  PutLE(s, 1, 2);
+  PutLE(s, 32, 2);
+  PutLE(s, uint32_t(body.size()), 4);
+  PutLE(s, 22, 4);
+  return s + body;
+}
+
+std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
+  const TBitmap32 small = Noise(5, 4, 1), tiny = Noise(2, 2, 2);
+  TBitmap32 grey(16, 16);
+  for (int i = 0; i < 256; ++i) grey.Bits()[i] = Gray32(uint8_t(i));
+  std::map<std::string, std::vector<std::string>> seeds;
+  seeds["png"] = {EncodePng(small), EncodePng(tiny, 0)};
+  seeds["jpeg"] = {EncodeJpeg(grey, 80), EncodeJpeg(grey, 80, true, false), EncodeJpeg(small, 90, false, true)};
+  TGifWriteOptions transparent;
+  transparent.Transparent = true;
+  transparent.TransparentColour = small.Bits()[0];
+  seeds["gif"] = {EncodeGif(small, TGifWriteOptions{}), EncodeGif(grey, transparent)};
+  seeds["tiff"] = {EncodeTiff(small, false), EncodeTiff(tiny, true)};
+  seeds["bmp"] = {EncodeBmp32(small), EncodeBmp32(tiny)};
+  seeds["ico"] = {Icon(EncodeBmp32(small), small.Height(), true), Icon(EncodePng(tiny), 2, false)};
+
+  TDocument doc(work);
+  doc.Background = Noise(6, 4, 3);
+  TBitmapLayerPlus* layer = doc.NewBitmapLayer(3, 2);
+  layer->Bitmap.Clear(0x80FF0000u);
+  layer->LayerName = "Red";
+  seeds["container"] = {EncodeContainer(doc)};
+  seeds["undo_snapshot"] = seeds["container"];
+
+  TByteMap mask;
+  mask.SetSize(2, 2);
+  seeds["exchange_stream"] = {EncodeExchangeStream(tiny, mask), EncodeExchangeStream(small, TByteMap())};
+  const fs::path handOff = work / "data.cfg";
+  WriteHandOffFile(handOff, "/home/user/Pictures/photo \xC3\xA9t\xC3\xA9.png");
+  std::ifstream in(handOff, std::ios::binary);
+  seeds["hand_off"] = {std::string(std::istreambuf_iterator<char>(in), {})};
+
+  const std::string gradient = EncodeGradient({0xFF000000u, 0xFFFF8000u, 0x80FFFFFFu}, {0.0f, 0.25f, 1.0f});
+  seeds["gradient_string"] = {gradient, EncodeGradient({0xFF102030u}, {0.5f})};
+  seeds["gradient_presets"] = {"G0=" + gradient + "\r\nSunset=" + gradient + "\r\n\r\nnot a preset\n"};
+  const std::string ini = "[QTX]\r\nShowCmd=1\r\nRatio=0.75\r\nName=\"quoted value\"\r\n\r\n[MRU]\r\nItem_0=C:\\a.png\r\n";
+  seeds["ini"] = {ini, EncodeText(ini + "Caf\xC3\xA9=1\r\n", TTextEncoding::Utf16LE),
+                  EncodeText("[A]\r\nB=\xC3\xA9t\xC3\xA9\r\n", TTextEncoding::Ansi)};
+  seeds["number_text"] = {"3.25", "-1.5E-7", "$7FFFFFFF", "-0x80000000", "a, \"b \"\"c\"\"\",,d"};
+  return seeds;
+}
+
+}  // namespace
+}  // namespace qtx
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  fs::create_directories(root);
+  const auto seeds = qtx::Seeds(root);
+  for (const auto& [target, inputs] : seeds) {
+    fs::remove_all(root / target);
+    fs::create_directories(root / target);
+    for (size_t i = 0; i < inputs.size(); ++i)
+      std::ofstream(root / target / ("seed" + std::to_string(i)), std::ios::binary) << inputs[i];
+  }
+  fs::remove(root / "data.cfg");
+  return 0;
+}
