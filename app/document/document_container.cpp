@@ -124,9 +124,9 @@ std::string EncodeContainer(TDocument& doc) {
 void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   try {
     WriteFileAtomic(file, EncodeContainer(doc));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!undoMode) Progress().Complete();
-    throw ESaveError(file);
+    throw ESaveError(file, e.what());
   }
   if (!undoMode) {
     doc.FileName = file.string();

@@ -314,6 +314,7 @@ TEST_F(ContainerTest, UnwritableTargetGivesTheSaveErrorAndKeepsTheDocument) {
     FAIL();
   } catch (const ESaveError& e) {
     EXPECT_EQ(std::string(e.what()), "System Error : File \"" + file.string() + "\" is not saved.");
+    EXPECT_NE(e.Reason.find("No such file or directory"), std::string::npos) << e.Reason;
   }
   EXPECT_EQ(doc.FileName, "Untitled-1");
 }

@@ -12,6 +12,9 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QSpinBox>
 #include <QToolBar>
 
 #include "codecs/bmp_codec.h"
@@ -26,6 +29,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "test_support.h"
 
@@ -53,6 +57,7 @@ class MainFormTest : public ::testing::Test {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
     form.reset();
     SetMessageHandlers({}, {});
+    SetFileDialogHandler({});
     SetWorkFolderOverride({});
     SetDocumentsFolderOverride({});
   }
@@ -373,6 +378,112 @@ TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   EXPECT_TRUE(form->ToolBarWindow->isVisible());
   EXPECT_EQ(form->TabControlWindow->count(), 2);
   EXPECT_EQ(form->RecentFiles().front(), b);
+}
+
+// ------------------------------------------------------------- save as
+
+// Answers the next file dialogs with a file type and a typed name, and notes
+// the folder and name each dialog proposed.
+struct TSaveAsAnswer {
+  QString Filter;
+  std::filesystem::path Folder;  // the folder the user goes to
+  std::string Typed;             // the name typed there
+  QString ProposedFolder, ProposedName;
+};
+
+void AnswerFileDialogs(TSaveAsAnswer& answer) {
+  SetFileDialogHandler([&answer](QFileDialog& d) {
+    answer.ProposedFolder = d.directory().absolutePath();
+    answer.ProposedName = d.selectedFiles().isEmpty() ? QString() : QFileInfo(d.selectedFiles().first()).fileName();
+    d.selectNameFilter(answer.Filter);
+    d.setDirectory(QString::fromStdString(answer.Folder.string()));
+    d.selectFile(QString::fromStdString(answer.Typed));
+    return int(QDialog::Accepted);
+  });
+}
+
+TEST_F(MainFormTest, SaveAsWritesTheTypedFormatWhenItIsOneWeWrite) {
+  TView* v = form->CreateNewImage(5, 4, 0xFF204060u);
+  v->Doc().NewBitmapLayer(2, 2);
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* written;
+    std::string magic;
+  } cases[] = {
+      {"Portable Network Graphics (*.png)", "a.qtx", "a.qtx", "\xFF\xD8"},  // the container starts with its preview
+      {"Portable Network Graphics (*.png)", "b", "b.png", "\x89PNG"},
+      {"Corvalin Picture (*.qtx)", "c.jpeg", "c.jpeg", "\xFF\xD8"},
+      {"GIF Image (*.gif)", "d.BMP", "d.BMP", "BM"},
+      {"TIF Image (*.tif *.tiff)", "e.v2", "e.v2.tif", "II*"},
+      {"Bitmaps (*.bmp)", "f.ico", "f.ico.bmp", "BM"},
+  };
+  TSaveAsAnswer answer;
+  answer.Folder = dir.Path;
+  AnswerFileDialogs(answer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    answer.Filter = c.filter;
+    answer.Typed = c.typed;
+    v->Doc().UndoRedo().SetModified(true);
+    ASSERT_TRUE(form->SaveAsDocument(*v));
+    const std::string written = (dir / c.written).string();
+    EXPECT_EQ(v->Doc().FileName, written);
+    EXPECT_EQ(test::ReadBytes(written).substr(0, c.magic.size()), c.magic);
+    EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+    EXPECT_EQ(form->TabControlWindow->tabText(0), QString(c.written));
+  }
+  // The typed ".qtx" kept the layers.
+  TDocument back(dir.Path);
+  ASSERT_EQ(LoadTexture2(back, dir / "a.qtx", false), TLoadResult::Loaded);
+  EXPECT_EQ(back.LayerCount(), 1);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, SaveAsStartsInTheDocumentsFolder) {
+  std::filesystem::create_directories(dir / "pictures");
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF00FF00u);
+  const auto file = dir / "pictures" / "leaf.bmp";
+  test::WriteBytes(file, EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(file.string(), false));
+  TSaveAsAnswer answer{"Bitmaps (*.bmp)", dir / "pictures", "copy.bmp", {}, {}};
+  AnswerFileDialogs(answer);
+  ASSERT_TRUE(form->SaveAsDocument(*form->ActiveView()));
+  EXPECT_EQ(answer.ProposedFolder, QString::fromStdString((dir / "pictures").string()));
+  EXPECT_EQ(answer.ProposedName, QString("leaf"));
+}
+
+TEST_F(MainFormTest, AFailedSaveAsKeepsTheNameAndSaysWhy) {
+  TView* v = form->CreateNewImage(5, 4, 0xFF204060u);
+  v->Doc().UndoRedo().SetModified(true);
+  test::WriteBytes(dir / "plainfile", "x");
+  struct Case {
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {"no-such-folder/x.png", "No such file or directory"},
+      {"no-such-folder/x.qtx", "No such file or directory"},
+      {"plainfile/x.bmp", "Not a directory"},
+  };
+  TSaveAsAnswer answer;
+  answer.Filter = "Portable Network Graphics (*.png)";
+  answer.Folder = dir.Path;
+  AnswerFileDialogs(answer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Messages.clear();
+    answer.Typed = c.typed;
+    EXPECT_FALSE(form->SaveAsDocument(*v));
+    EXPECT_EQ(v->Doc().FileName, "Untitled-1");
+    EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (100%) 5x4"));
+    EXPECT_EQ(form->TabControlWindow->tabText(0), QString("Untitled-1"));
+    EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].rfind("System Error : File \"" + (dir / c.typed).string() + "\" is not saved.\n", 0), 0u)
+        << Messages[0];
+    EXPECT_NE(Messages[0].find(c.reason), std::string::npos) << Messages[0];
+  }
 }
 
 }  // namespace

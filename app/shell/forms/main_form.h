@@ -84,8 +84,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool SaveDocument(TView& view);
   // Save As: a new name and file type chosen, then written.
   bool SaveAsDocument(TView& view);
-  // Writes the document to its FileName by the name's extension.
-  bool WriteDocument(TView& view);
+  // Writes the document to `file` by the name's extension; only once the
+  // write succeeded does the document take that name and count as unmodified.
+  // A failure shows why and leaves the document as it was.
+  bool WriteDocument(TView& view, const std::string& file);
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
   // closes the document.

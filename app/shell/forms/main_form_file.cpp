@@ -23,6 +23,7 @@
 #include "document/picture_helpers.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 
@@ -101,7 +102,9 @@ void TMainFormQTX::New1Click() {
 }
 
 void TMainFormQTX::Open1Click() {
-  const QString chosen = QFileDialog::getOpenFileName(this, "Open", QString(), QtFilter(kOpenFilter));
+  QFileDialog dialog(this, "Open", QString(), QtFilter(kOpenFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   const std::string ext = UpperExt(path);
@@ -347,47 +350,54 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
     if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
       type = int(i);
   }
-  QFileDialog dialog(this, "Save As", QString::fromStdString(fs::path(d.FileName).stem().string()), kTypes.join(";;"));
+  // The dialog starts in the document's folder, proposing its name without
+  // the extension.
+  const fs::path current(d.FileName);
+  fs::path proposed = current.stem();
+  std::error_code ec;
+  if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
+    proposed = current.parent_path() / proposed;
+  QFileDialog dialog(this, "Save As", QString::fromStdString(proposed.string()), kTypes.join(";;"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.selectNameFilter(kTypes[type]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
   const fs::path chosen = dialog.selectedFiles().first().toStdString();
-  d.FileName = WithSaveExtension(chosen, exts[size_t(type)]).string();
-  view.SetCaption();
-  for (size_t i = 0; i < FWindowList.size(); ++i) {
-    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(d.FileName)));
-  }
-  return WriteDocument(view);
+  return WriteDocument(view, SaveAsFileName(chosen, exts[size_t(type)]).string());
 }
 
-bool TMainFormQTX::WriteDocument(TView& view) {
+bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   TDocument& d = view.Doc();
   try {
-    const TSaveImageResult r = SaveDocumentImage(d, d.FileName, ImageOptionsForm->ExportOptions(), CompositeBitmap);
+    const TSaveImageResult r = SaveDocumentImage(d, file, ImageOptionsForm->ExportOptions(), CompositeBitmap);
     if (r == TSaveImageResult::UnknownFormat) {
       ShowError(this, kFileFormatErrorText);
       return false;
     }
     if (r != TSaveImageResult::Written) return false;
   } catch (const ESaveError& e) {
-    ShowError(this, e.what());
+    ShowError(this, QString::fromStdString(e.UserText()));
     return false;
-  } catch (const std::exception&) {
-    ShowError(this, QString::fromStdString(ESaveError(d.FileName).what()));
+  } catch (const std::exception& e) {
+    ShowError(this, QString::fromStdString(ESaveError(file, e.what()).UserText()));
     return false;
   }
+  // Written: the document takes the name it was written under.
+  d.FileName = file;
   d.UndoRedo().SetModified(false);
   view.SetCaption();
   view.ViewDraw();
-  AddRecentFile(d.FileName);
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
+  }
+  AddRecentFile(file);
   return true;
 }
 
 bool TMainFormQTX::SaveDocument(TView& view) {
   // A new or handed-over image has no extension yet: Save As proposes a name.
   if (fs::path(view.Doc().FileName).extension().empty()) return SaveAsDocument(view);
-  return WriteDocument(view);
+  return WriteDocument(view, view.Doc().FileName);
 }
 
 // ------------------------------------------------------------- recent files

@@ -20,6 +20,7 @@
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 
@@ -152,21 +153,25 @@ void TMainFormQTX::SaveLayerAs() {
   TView* v = ActiveView();
   TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
   if (!l || l->NoSave) return;
-  const QString chosen = QFileDialog::getSaveFileName(
+  QFileDialog dialog(
       this, "Save Layer As", QString::fromStdString(l->LayerName),
       "Portable Network Graphics (*.png);;Bitmaps (*.bmp);;TIF Image (*.tif);;JPEG Image (*.jpg);;GIF Image (*.gif)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
   try {
     if (SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr) ==
         TSaveImageResult::UnknownFormat)
       ShowError(this, kFileFormatErrorText);
   } catch (const ESaveError& e) {
-    ShowError(this, e.what());
+    ShowError(this, QString::fromStdString(e.UserText()));
   }
 }
 
 void TMainFormQTX::NewBitmapLayerFromDialog(TView& v) {
-  const QString chosen = QFileDialog::getOpenFileName(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+  QFileDialog dialog(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   TBitmap32 picture;
