@@ -25,6 +25,7 @@
 #include "document/exchange_stream.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -378,6 +379,69 @@ TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   EXPECT_TRUE(form->ToolBarWindow->isVisible());
   EXPECT_EQ(form->TabControlWindow->count(), 2);
   EXPECT_EQ(form->RecentFiles().front(), b);
+}
+
+// ------------------------------------------------------------- revert
+
+TEST_F(MainFormTest, RevertIsOfferedForAModifiedDocumentWhoseFileExists) {
+  auto revertOffered = [&] {
+    form->AppEventsIdle();
+    const bool idle = form->mRevert->isEnabled();
+    form->mRevert->setEnabled(!idle);
+    emit form->FileMenu->aboutToShow();  // the File menu decides again as it opens
+    EXPECT_EQ(form->mRevert->isEnabled(), idle);
+    return idle;
+  };
+  EXPECT_FALSE(revertOffered());  // no document
+  TView* v = form->CreateNewImage(6, 4, 0xFF102030u);
+  v->Doc().UndoRedo().SetModified(true);
+  EXPECT_FALSE(revertOffered());  // no file yet
+  const std::string path = (dir / "r.bmp").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  EXPECT_FALSE(revertOffered());  // saved: nothing to go back to
+  v->Doc().UndoRedo().SetModified(true);
+  EXPECT_TRUE(revertOffered());
+  std::filesystem::rename(path, dir / "moved.bmp");
+  EXPECT_FALSE(revertOffered());  // the file is gone
+}
+
+TEST_F(MainFormTest, RevertReloadsTheFileIntoTheSameWindow) {
+  // A document with a layer, saved, then changed.
+  TView* v = form->CreateNewImage(8, 6, 0xFF102030u);
+  v->Doc().NewBitmapLayer(4, 4)->LayerName = "Kept";
+  const std::string path = (dir / "doc.qtx").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  {
+    ModifyScope change(v->Doc().UndoRedo());
+    v->Doc().Background.Clear(0xFFFFFFFFu);
+    DeleteSelectedLayer(v->Doc(), false);
+  }
+  ASSERT_TRUE(v->Doc().UndoRedo().Modified());
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mRevert->isEnabled());
+  form->mRevert->trigger();
+  ASSERT_EQ(form->Views(), (std::vector<TView*>{v}));
+  EXPECT_EQ(v->Doc().Background.Pixel(3, 3), 0xFF102030u);
+  ASSERT_EQ(v->Doc().LayerCount(), 1);
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(v->Doc().Layer(0))->LayerName, "Kept");
+  EXPECT_EQ(v->Doc().FileName, path);
+  EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_TRUE(Messages.empty());
+
+  // A file that can no longer be read: the message, and the changes stay
+  // with their unsaved mark.
+  {
+    ModifyScope change(v->Doc().UndoRedo());
+    v->Doc().Background.Clear(0xFFFFFFFFu);
+  }
+  test::WriteBytes(path, "not a document any more");
+  form->mnRevertClick();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Load Error : File \"" + path + "\" is corrupted.");
+  EXPECT_EQ(v->Doc().Background.Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+  EXPECT_EQ(form->Views().size(), 1u);
 }
 
 // ------------------------------------------------------------- save as

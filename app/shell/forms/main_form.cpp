@@ -358,6 +358,7 @@ TIdleInput TMainFormQTX::IdleState() const {
     in.HasDocument = true;
     in.Selector = v->Doc().Selector;
     in.MakeSelectMode = v->Doc().Mode == tmMakeSelect;
+    in.ModifiedAndOnDisk = CanRevert(*v);
   }
   return in;
 }

@@ -88,6 +88,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // write succeeded does the document take that name and count as unmodified.
   // A failure shows why and leaves the document as it was.
   bool WriteDocument(TView& view, const std::string& file);
+  // "Revert": the document is read again from its file, when it is modified
+  // and its file exists (CanRevert).
+  bool CanRevert(TView& view) const;
+  void mnRevertClick();
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
   // closes the document.

@@ -82,15 +82,31 @@ void TMainFormQTX::BuildFileMenu() {
   connect(mSaveAs, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) SaveAsDocument(*v);
   });
-  connect(mRevert, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) {
-      // Back to the file as it was saved: no save question follows.
-      if (OpenImage(v->Doc().FileName, true)) v->Doc().UndoRedo().SetModified(false);
-      AfterLayerChange(*v);
-    }
-  });
+  connect(mRevert, &QAction::triggered, this, &TMainFormQTX::mnRevertClick);
   connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(FileMenu, &QMenu::aboutToShow, this, [this] {
+    TView* v = ActiveView();
+    mRevert->setEnabled(v && CanRevert(*v));
+  });
   RebuildRecentMenu();
+}
+
+// ------------------------------------------------------------- revert
+
+bool TMainFormQTX::CanRevert(TView& view) const {
+  std::error_code ec;
+  return view.Doc().UndoRedo().Modified() && fs::is_regular_file(view.Doc().FileName, ec);
+}
+
+void TMainFormQTX::mnRevertClick() {
+  TView* v = ActiveView();
+  if (!v || !CanRevert(*v)) return;
+  // Back to the file as it was saved, into the same window: no save question
+  // follows. A reload that fails leaves the document and its unsaved changes.
+  TUndoRedoState& undo = v->Doc().UndoRedo();
+  undo.SetModified(false);
+  if (!OpenImage(v->Doc().FileName, true)) undo.SetModified(true);
+  AfterLayerChange(*v);
 }
 
 // ------------------------------------------------------------- new and open
