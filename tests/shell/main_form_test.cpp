@@ -32,7 +32,9 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "stream/byte_stream.h"
 #include "test_support.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 namespace {
@@ -379,6 +381,39 @@ TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   EXPECT_TRUE(form->ToolBarWindow->isVisible());
   EXPECT_EQ(form->TabControlWindow->count(), 2);
   EXPECT_EQ(form->RecentFiles().front(), b);
+}
+
+// ------------------------------------------------------------- newer documents
+
+// A document container whose key text names a later version than this program's.
+std::string NewerContainer() {
+  TDocument doc(std::filesystem::temp_directory_path());
+  doc.Background.SetSize(4, 4);
+  doc.Background.Clear(0xFF336699u);
+  const std::string bytes = EncodeContainer(doc);
+  TByteReader trailer(bytes, bytes.size() - 8);
+  const uint32_t J = trailer.U32();
+  const uint32_t T = trailer.U32();
+  TByteWriter w;
+  w.Bytes(bytes.data(), T);
+  w.Bytes(EncodeText("[Info]\r\nQTX=" + std::to_string(QtxFormatVersion + 1) + "\r\n", TTextEncoding::Utf16LE));
+  w.U32(J);
+  w.U32(T);
+  return w.Take();
+}
+
+TEST_F(MainFormTest, ANewerDocumentIsRefusedBeforeAnyWindowIsMade) {
+  const std::string path = Fixture("newer.qtx", NewerContainer());
+  int windowsShown = 0;
+  QObject::connect(form->MDIArea, &QMdiArea::subWindowActivated, form.get(), [&](QMdiSubWindow* w) {
+    if (w) ++windowsShown;
+  });
+  EXPECT_FALSE(form->OpenImage(path, false));
+  EXPECT_EQ(windowsShown, 0);
+  EXPECT_TRUE(form->Views().empty());
+  EXPECT_EQ(Messages, (std::vector<std::string>{"This version of Corvalin Pattern Loom \n\r is not compatible with "
+                                                "this file.\n\rPlease visit the Corvalin Web Site and upgrade it."}));
+  EXPECT_EQ(form->TabControlWindow->count(), 0);
 }
 
 // ------------------------------------------------------------- revert

@@ -45,6 +45,10 @@ std::string NormalisedPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
+constexpr const char* kVersionTooNewText =
+    "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
+    "Please visit the Corvalin Web Site and upgrade it.";
+
 }  // namespace
 
 // ------------------------------------------------------------- menu
@@ -297,13 +301,17 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
                                              "\" is an old-style document, which this version cannot read."));
       return false;
     }
+    // A newer version is refused before any window is made for it.
+    if (IsNewerContainer(fileName)) {
+      ShowError(this, kVersionTooNewText);
+      return false;
+    }
     TView* v = undoMode ? ActiveView() : NewView();
     if (!v) return false;
     try {
       if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
         if (!undoMode) CloseView(v);
-        ShowError(this, "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
-                        "Please visit the Corvalin Web Site and upgrade it.");
+        ShowError(this, kVersionTooNewText);
         return false;
       }
     } catch (const std::exception& e) {
