@@ -29,6 +29,7 @@
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
@@ -583,6 +584,38 @@ TEST_F(MainFormTest, AFailedSaveAsKeepsTheNameAndSaysWhy) {
         << Messages[0];
     EXPECT_NE(Messages[0].find(c.reason), std::string::npos) << Messages[0];
   }
+}
+
+// ------------------------------------------------------------- commands without handlers
+
+// The enabled entries of the menus and tool bars that do nothing.
+QStringList EnabledWithoutHandler(TMainFormQTX& form) {
+  QStringList faults;
+  for (QAction* a : CommandActions(form)) {
+    if (a->isEnabled() && !HasHandler(*a)) faults << a->objectName() + " \"" + a->text() + "\"";
+  }
+  return faults;
+}
+
+TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
+  // The walk reaches menu entries, submenu entries and tool-bar buttons.
+  const std::vector<QAction*> all = CommandActions(*form);
+  for (QAction* a : {form->mRevert, form->mCut, form->tbbTextLayer, form->mSetSize,
+                     form->findChild<QAction*>("btnApply"), form->findChild<QAction*>("mnEditText")})
+    EXPECT_NE(std::find(all.begin(), all.end(), a), all.end()) << a->objectName().toStdString();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "at start";
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "without a document";
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  v->Doc().NewBitmapLayer(5, 5);
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "with a document";
+  for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "after every menu was opened";
+  // The clipboard and text tool entries are there, disabled until they are built.
+  for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage, form->tbbTextLayer})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
 
 }  // namespace

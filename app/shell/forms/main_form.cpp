@@ -35,6 +35,7 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "services/app_flags.h"
+#include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
 #include "shell/command_line.h"
 #include "shell/zoom.h"
@@ -125,6 +126,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   IdleTimer->setInterval(100);
   connect(IdleTimer, &QTimer::timeout, this, &TMainFormQTX::AppEventsIdle);
   IdleTimer->start();
+  DisableUnbuiltCommands(*this);
 }
 
 TMainFormQTX::~TMainFormQTX() {
@@ -400,6 +402,7 @@ void TMainFormQTX::AppEventsIdle() {
   set(tbbTextLayer, out.TextLayerEnabled);
   set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
   set(mPasteNewImage, out.PasteAsNewImageEnabled);
+  DisableUnbuiltCommands(*this);
   show(mnSelection, out.DocumentMenusVisible);
   show(mnImage, out.DocumentMenusVisible);
   show(mnEffects, out.DocumentMenusVisible);

@@ -39,7 +39,8 @@ void TMainFormQTX::BuildLayersMenu() {
   AddCommand(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
              OnDocument([](TView& v) { LayerFromBackground(v.Doc()); }));
   // These two open the transparency mask editor and the text tool, which come
-  // with their own windows; until then the entries are there but disabled.
+  // with their own windows; until then the entries have no handler and stay
+  // disabled, as every command without one.
   mnLayers->addAction("&Mask for Transparency...")->setObjectName("mnMaskAlpha");
   mnLayers->addAction("&Edit Text Layer...")->setObjectName("mnEditText");
   AddCommand(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
@@ -63,7 +64,6 @@ void TMainFormQTX::BuildLayersMenu() {
       if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
       if (name == "mnFlatten") a->setEnabled(e && n >= 1);
       if (name == "mnLayerName") a->setEnabled(e && sel);
-      if (name == "mnMaskAlpha" || name == "mnEditText") a->setEnabled(false);
       if (name == "mnSaveLayerAs") {
         auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
         a->setEnabled(e && plus && !plus->NoSave);
