@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QAction>
 #include <QMdiArea>
@@ -23,6 +24,7 @@
 #include "codecs/tiff_codec.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
+#include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -616,6 +618,99 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
   // The clipboard and text tool entries are there, disabled until they are built.
   for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage, form->tbbTextLayer})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// ------------------------------------------------------------- long commands
+
+TEST_F(MainFormTest, LongCommandsShowTheBusyCursorAndEndWithAnEmptyProgressBar) {
+  TBitmap32 pic = test::NoiseBitmap(12, 9, 3);
+  pic.ResetAlpha();
+  const std::string picture = Fixture("open.bmp", EncodeBmp32(pic));
+  TView* v = form->CreateNewImage(40, 30, 0xFF336699u);
+  v->Doc().NewBitmapLayer(10, 10);
+  const std::string path = (dir / "busy.qtx").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  form->AppEventsIdle();
+
+  int steps = 0, busySteps = 0;
+  QObject::connect(form->Progress, &QProgressBar::valueChanged, form.get(), [&](int value) {
+    if (value == 0) return;
+    ++steps;
+    if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busySteps;
+  });
+  // Answers the next dialog once it shows: a change, then OK.
+  auto acceptNextDialog = [](QDialog* d, std::function<void()> change) {
+    QTimer::singleShot(0, d, [d, change] {
+      change();
+      d->accept();
+    });
+  };
+  const TBitmap32& bg = v->Doc().Background;
+  auto size = [&] { return QSize(bg.Width(), bg.Height()); };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    QSize sizeAfter;  // the command did its work
+  } cases[] = {
+      {"crop",
+       [&] {
+         form->findChild<QAction*>("mnSelectAll")->trigger();
+         v->Doc().Layer(v->Doc().Selector)->Location = TFloatRect{10, 5, 30, 25};
+         form->mCrop->trigger();
+       },
+       QSize(20, 20)},
+      {"undo", [&] { form->mUndo->trigger(); }, QSize(40, 30)},
+      {"redo", [&] { form->mRedo->trigger(); }, QSize(20, 20)},
+      {"flatten", [&] { form->findChild<QAction*>("mnFlatten")->trigger(); }, QSize(20, 20)},
+      {"revert", [&] { form->mnRevertClick(); }, QSize(40, 30)},
+      {"resize",
+       [&] {
+         acceptNextDialog(form->ResizeForm, [&] {
+           form->ResizeForm->ImageWidth->setValue(20);
+           form->ResizeForm->ImageHeight->setValue(15);
+         });
+         form->mnResizeClick();
+       },
+       QSize(20, 15)},
+      {"expand",
+       [&] {
+         acceptNextDialog(form->ExpandForm, [&] {
+           form->ExpandForm->CheckBox->setChecked(false);
+           form->ExpandForm->ImageRight->setValue(4);
+         });
+         form->mnExpandClick();
+       },
+       QSize(24, 15)},
+      {"save", [&] { form->SaveDocument(*v); }, QSize(24, 15)},
+      {"open", [&] { form->OpenImage(picture, false); }, QSize(24, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps = busySteps = 0;
+    c.run();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(busySteps, steps);
+    EXPECT_EQ(form->Progress->value(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(size(), c.sizeAfter);
+  }
+  EXPECT_EQ(form->Views().size(), 2u);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, DialogsOpenedDuringLongWorkShowTheNormalCursor) {
+  TBusyScope busy;
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QDialog dialog;
+  Qt::CursorShape during = Qt::BlankCursor;
+  QTimer::singleShot(0, &dialog, [&] {
+    during = QApplication::overrideCursor()->shape();
+    dialog.accept();
+  });
+  EXPECT_EQ(ExecModal(dialog), int(QDialog::Accepted));
+  EXPECT_EQ(during, Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 }  // namespace

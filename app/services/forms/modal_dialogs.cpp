@@ -1,5 +1,7 @@
 #include "services/forms/modal_dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 
 namespace qtx {
@@ -8,7 +10,22 @@ namespace {
 TFileDialogHandler gFileDialog;
 }  // namespace
 
-int ExecFileDialog(QFileDialog& dialog) { return gFileDialog ? gFileDialog(dialog) : dialog.exec(); }
+int ExecModal(QDialog& dialog) {
+  // The busy cursor is the top of the override stack: a normal one goes on
+  // top while the dialog is open.
+  struct TNormalCursor {
+    const bool Busy = QApplication::overrideCursor() != nullptr;
+    TNormalCursor() {
+      if (Busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TNormalCursor() {
+      if (Busy) QApplication::restoreOverrideCursor();
+    }
+  } normal;
+  return dialog.exec();
+}
+
+int ExecFileDialog(QFileDialog& dialog) { return gFileDialog ? gFileDialog(dialog) : ExecModal(dialog); }
 
 QString ChosenFile(QFileDialog& dialog) {
   if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -195,6 +195,7 @@ std::function<void()> TMainFormQTX::OnDocument(std::function<void(TView&)> comma
       const QObject* menu = sender()->parent();
       if (menu == mnLayers || (menu && menu->parent() == mnLayers)) return;
     }
+    TBusyScope busy;
     try {
       command(*v);
     } catch (const std::exception& e) {
@@ -300,6 +301,8 @@ void TMainFormQTX::BuildToolBars() {
 void TMainFormQTX::ProgressStepIt() {
   if (Progress->value() >= Progress->maximum()) Progress->setValue(0);
   Progress->setValue(std::min(Progress->value() + 1, Progress->maximum()));
+  // Painted at once: the steps come from work that holds the event loop.
+  Progress->repaint();
 }
 
 void TMainFormQTX::ProgressComplete() {
@@ -307,13 +310,26 @@ void TMainFormQTX::ProgressComplete() {
   const int m = Progress->maximum() % 256;
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
-    Progress->repaint();
     QThread::msleep(30);
   }
   Progress->setValue(0);
 }
 
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
+
+void TMainFormQTX::BeginWork() {
+  if (FWorkDepth++ > 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Progress->setValue(0);
+  ProgressStepIt();
+}
+
+void TMainFormQTX::EndWork() {
+  if (FWorkDepth == 0 || --FWorkDepth > 0) return;
+  Progress->setValue(0);
+  Progress->repaint();
+  QApplication::restoreOverrideCursor();
+}
 
 // ------------------------------------------------------------- diagnostics
 

@@ -63,6 +63,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void Pump() override;
   bool Aborted() const override { return FAbortRequested; }
   void RequestAbort(bool on) { FAbortRequested = on; }
+  // Long work (TBusyScope): the busy cursor and a started progress bar from
+  // the outermost begin; the normal cursor and an empty bar after its end.
+  void BeginWork() override;
+  void EndWork() override;
 
   // --- documents ---
   TView* ActiveView() const;
@@ -261,6 +265,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
 
   bool FAbortRequested = false;
+  int FWorkDepth = 0;  // open TBusyScopes
   bool FFirstActivation = true;
   bool FDestroying = false;
   bool FShowLayerPalette = false;

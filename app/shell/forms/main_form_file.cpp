@@ -105,6 +105,7 @@ bool TMainFormQTX::CanRevert(TView& view) const {
 void TMainFormQTX::mnRevertClick() {
   TView* v = ActiveView();
   if (!v || !CanRevert(*v)) return;
+  TBusyScope busy;
   // Back to the file as it was saved, into the same window: no save question
   // follows. A reload that fails leaves the document and its unsaved changes.
   TUndoRedoState& undo = v->Doc().UndoRedo();
@@ -220,6 +221,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   TProgramState& st = ProgramState();
   if (st.FlagToolBarWindow) ToolBarWindow->show();
   QApplication::processEvents();
+  TBusyScope busy;
 
   // Already open: the same file, compared as a normalised full path.
   const std::string wanted = NormalisedPath(fileName);
@@ -392,6 +394,7 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
 
 bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   TDocument& d = view.Doc();
+  TBusyScope busy;
   try {
     const TSaveImageResult r = SaveDocumentImage(d, file, ImageOptionsForm->ExportOptions(), CompositeBitmap);
     if (r == TSaveImageResult::UnknownFormat) {

@@ -159,6 +159,7 @@ void TMainFormQTX::SaveLayerAs() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
+  TBusyScope busy;
   try {
     if (SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr) ==
         TSaveImageResult::UnknownFormat)
@@ -195,7 +196,7 @@ void TMainFormQTX::NewLayerFromDialog(TView& v) {
   dlg.setWindowTitle("New Layer Name");
   dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
   dlg.LayerNameEdit->selectAll();
-  const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : dlg.exec();
+  const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
   dlg.setWindowTitle("Change Layer Name");
   const std::string name = dlg.LayerNameEdit->text().toStdString();
   if (result != QDialog::Accepted || name.empty()) return;
