@@ -395,8 +395,9 @@ void TMainFormQTX::AppEventsIdle() {
     close();
     return;
   }
+  // A command without a handler stays disabled whatever the rules say.
   auto set = [](QAction* a, const std::optional<bool>& v) {
-    if (a && v) a->setEnabled(*v);
+    if (a && v) a->setEnabled(*v && HasHandler(*a));
   };
   auto show = [](QMenu* m, const std::optional<bool>& v) {
     if (m && v) m->menuAction()->setVisible(*v);
