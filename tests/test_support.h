@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,18 +18,27 @@
 #include <initializer_list>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
 namespace qtx::test {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
+// Named after the test and the running process, so that test programs of
+// several checkouts running at once never share one.
 class TTempDir {
  public:
   TTempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "qtx_test_";
+    std::string name = "qtx_test_" + std::to_string(ProcessId()) + "_";
     if (info) name += std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parametrised tests: "Cases/Suite", "Name/0"
     Path = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(Path);
     std::filesystem::create_directories(Path);
@@ -39,6 +49,15 @@ class TTempDir {
   }
   std::filesystem::path operator/(const std::string& name) const { return Path / name; }
   std::filesystem::path Path;
+
+ private:
+  static long ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+  }
 };
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <optional>
 
 #include "codecs/jpeg_codec.h"
 #include "document/blend_modes.h"
@@ -181,9 +182,9 @@ void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
     TContainerRuns runs;
     BuildContainer(doc, undoMode ? kSnapshotPreview : kFullPreview, runs);
     WriteFileAtomic(file, runs.Runs, &Progress());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!undoMode) Progress().Complete();
-    throw ESaveError(file);
+    throw ESaveError(file, e.what());
   }
   if (!undoMode) {
     doc.FileName = file.string();
@@ -214,6 +215,9 @@ float CoordKey(const TMemIniFile& ini, const std::string& key, const char* def) 
   return static_cast<float>(*v);
 }
 
+// The container version the key text names; a text without one is version 300.
+std::optional<int> StoredVersion(const TMemIniFile& keys) { return TryStrToInt(keys.ReadString(kInfo, "QTX", "300")); }
+
 bool BoolKey(const TMemIniFile& ini, const std::string& key, bool def) {
   const std::string v = ini.ReadString(kInfo, key, def ? "1" : "0");
   auto i = TryStrToInt(v);
@@ -232,7 +236,7 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
 
   TMemIniFile keys;
   keys.LoadFromBytes(bytes.substr(T, bytes.size() - 8 - T));
-  auto version = TryStrToInt(keys.ReadString(kInfo, "QTX", "300"));
+  const auto version = StoredVersion(keys);
   if (!version) Corrupt();
   if (QtxFormatVersion < *version) return TLoadResult::VersionTooNew;
 
@@ -322,6 +326,28 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   Progress().StepIt();
   if (!undoMode) Progress().Complete();
   return result;
+}
+
+bool IsNewerContainer(const fs::path& file) {
+  // Only the trailer and the key text are read.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 8) return false;
+  std::string trailer(8, '\0');
+  in.seekg(size - 8);
+  if (!in.read(trailer.data(), 8)) return false;
+  TByteReader r(trailer);
+  const uint32_t J = r.U32();
+  const uint32_t T = r.U32();
+  if (J > T || T > uint64_t(size - 8)) return false;
+  std::string keyText(size_t(size - 8 - std::streamoff(T)), '\0');
+  in.seekg(T);
+  if (!in.read(keyText.data(), std::streamsize(keyText.size()))) return false;
+  TMemIniFile keys;
+  keys.LoadFromBytes(keyText);
+  const auto version = StoredVersion(keys);
+  return version && QtxFormatVersion < *version;
 }
 
 bool IsOldContainer(const fs::path& file) {

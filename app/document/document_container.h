@@ -42,6 +42,12 @@ enum class TLoadResult { Loaded, VersionTooNew };
 // damaged file, leaving the document as it was.
 TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode);
 
+// Whether the file's key text names a container version newer than this
+// program's, read from the end of the file alone, so that the check comes
+// before anything is set up for the document. False for any other file,
+// damaged ones included (their reader reports them).
+bool IsNewerContainer(const std::filesystem::path& file);
+
 // The old container, whose preview is a BMP, starts with these bytes.
 bool IsOldContainer(const std::filesystem::path& file);
 

@@ -28,12 +28,17 @@ inline std::string PictureLoadErrorText(const std::filesystem::path& file, const
   return ELoadError(file).what();
 }
 
-// A file could not be written: "System Error : File "<name>" is not saved.".
+// A file could not be written: "System Error : File "<name>" is not saved.",
+// with the reason the system gave, when there is one.
 class ESaveError : public std::runtime_error {
  public:
-  explicit ESaveError(const std::filesystem::path& file)
-      : std::runtime_error("System Error : File \"" + file.string() + "\" is not saved."), File(file) {}
+  explicit ESaveError(const std::filesystem::path& file, std::string reason = {})
+      : std::runtime_error("System Error : File \"" + file.string() + "\" is not saved."), File(file),
+        Reason(std::move(reason)) {}
+  // What the user is shown: the message, then the reason on a line of its own.
+  std::string UserText() const { return Reason.empty() ? what() : std::string(what()) + "\n" + Reason; }
   std::filesystem::path File;
+  std::string Reason;
 };
 
 }  // namespace qtx

@@ -32,6 +32,12 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // The background and the visible layers over transparent black, as the
 // document view draws them without its backdrop.
 void ComposeLayers(const TDocument& doc, TBitmap32& dst) {
@@ -155,9 +161,7 @@ TSaveImageResult SaveImage(const TBitmap32& image, const std::filesystem::path& 
                            TDocument* doc, bool exportingToWeb) {
   const std::string ext = UpperExtension(file);
   if (ext == ".JNG" || ext == ".ICO") return TSaveImageResult::NotWritten;
-  const bool known = ext == ".BMP" || ext == ".TIF" || ext == ".TIFF" || ext == ".QTX" || ext == ".GIF" ||
-                     ext == ".JPG" || ext == ".JPEG" || ext == ".PNG";
-  if (!known) return TSaveImageResult::UnknownFormat;
+  if (!WritesFormat(ext)) return TSaveImageResult::UnknownFormat;
 
   if (ext == ".QTX") {
     if (!doc) throw ESaveError(file);
@@ -179,8 +183,8 @@ TSaveImageResult SaveImage(const TBitmap32& image, const std::filesystem::path& 
       WriteFileAtomic(file, bytes);
     } catch (const ESaveError&) {
       throw;
-    } catch (const std::exception&) {
-      throw ESaveError(file);
+    } catch (const std::exception& e) {
+      throw ESaveError(file, e.what());
     }
   }
   if (doc && !exportingToWeb) doc->UndoRedo().SetModified(false);
@@ -208,11 +212,22 @@ bool OptionsButtonEnabledFor(std::string_view ext) {
   return e == ".GIF" || e == ".JPG" || e == ".JPEG" || e == ".ICO";
 }
 
+bool WritesFormat(std::string_view ext) {
+  const std::string e = Upper(ext);
+  return e == ".BMP" || e == ".TIF" || e == ".TIFF" || e == ".QTX" || e == ".GIF" || e == ".JPG" || e == ".JPEG" ||
+         e == ".PNG";
+}
+
+std::filesystem::path SaveAsFileName(const std::filesystem::path& typed, std::string_view typeExt) {
+  if (WritesFormat(typed.extension().string())) return typed;
+  std::filesystem::path out = typed;
+  out += Lower(typeExt);
+  return out;
+}
+
 std::filesystem::path WithSaveExtension(const std::filesystem::path& chosen, std::string_view ext) {
-  std::string lower(ext);
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   std::filesystem::path out = chosen;
-  out.replace_extension(lower);
+  out.replace_extension(Lower(ext));
   return out;
 }
 

@@ -99,5 +99,11 @@ bool OptionsButtonEnabledFor(std::string_view ext);
 // The chosen name with the extension of the chosen file type in lower case:
 // a typed extension is replaced, a name without one gets it appended.
 std::filesystem::path WithSaveExtension(const std::filesystem::path& chosen, std::string_view ext);
+// Whether SaveImage writes a file for the extension (with dot, any case).
+bool WritesFormat(std::string_view ext);
+// The name Save As writes: the typed name itself when its extension is one
+// this program writes (that extension decides the format); otherwise the
+// chosen file type's extension, in lower case, appended to it.
+std::filesystem::path SaveAsFileName(const std::filesystem::path& typed, std::string_view typeExt);
 
 }  // namespace qtx

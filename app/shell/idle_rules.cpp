@@ -55,6 +55,7 @@ TIdleOutput IdleRules(const TIdleInput& in) {
     out.UndoRedoEnabled = true;
     out.MakeSelectionEnabled = in.Selector == -1;
     out.TextLayerEnabled = true;
+    out.RevertEnabled = in.ModifiedAndOnDisk;
   }
 
   const bool canPaste = in.ClipboardHasBitmap && !in.TiledViewShown && !in.WorkInProgress;

@@ -29,6 +29,8 @@ struct TIdleInput {
   bool HasDocument = false;
   int Selector = -1;
   bool MakeSelectMode = false;
+  // It is modified and its file exists (what "Revert" goes back to).
+  bool ModifiedAndOnDisk = false;
 };
 
 // Actions and menus the handler sets; an empty optional leaves the item as it is.

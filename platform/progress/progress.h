@@ -20,6 +20,9 @@ class IProgress {
   virtual void Pump() = 0;
   // True once the user asked to stop the running work; read after Pump.
   virtual bool Aborted() const = 0;
+  // A long command starts and ends (see TBusyScope); calls nest.
+  virtual void BeginWork() {}
+  virtual void EndWork() {}
 };
 
 // Does nothing and never aborts; counts the calls so tests can see them.
@@ -49,5 +52,20 @@ class TAbortAfterProgress : public TSilentProgress {
 IProgress& Progress();
 // Installs a sink (nullptr restores the silent one); the caller keeps ownership.
 void SetProgress(IProgress* progress);
+
+// Marks a long command for as long as it lives: the program shows that it
+// works (the busy cursor and the progress bar) and, once the outermost scope
+// ends, the normal cursor and an empty progress bar again. Every command that
+// may take long opens one; scopes nest.
+class TBusyScope {
+ public:
+  TBusyScope() : FProgress(Progress()) { FProgress.BeginWork(); }
+  ~TBusyScope() { FProgress.EndWork(); }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  IProgress& FProgress;
+};
 
 }  // namespace qtx

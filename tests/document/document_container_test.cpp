@@ -321,8 +321,37 @@ TEST_F(ContainerTest, UnwritableTargetGivesTheSaveErrorAndKeepsTheDocument) {
     FAIL();
   } catch (const ESaveError& e) {
     EXPECT_EQ(std::string(e.what()), "System Error : File \"" + file.string() + "\" is not saved.");
+    EXPECT_NE(e.Reason.find("No such file or directory"), std::string::npos) << e.Reason;
   }
   EXPECT_EQ(doc.FileName, "Untitled-1");
+}
+
+TEST_F(ContainerTest, NewerVersionsAreToldFromTheEndOfTheFile) {
+  const std::string newer = Craft("[Info]\r\nQTX=" + std::to_string(QtxFormatVersion + 1) + "\r\nLC=1\r\n", 1);
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(3, 2, 9);
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    bool newer;
+  } cases[] = {
+      {"newer", newer, true},
+      {"this version", Craft("[Info]\r\nQTX=12120\r\n"), false},
+      {"older", Craft("[Info]\r\nQTX=11000\r\n"), false},
+      {"no version key", Craft("[Info]\r\nLC=0\r\n"), false},
+      {"a version that is no number", Craft("[Info]\r\nQTX=new\r\n"), false},
+      {"a whole document", EncodeContainer(doc), false},
+      {"shorter than the trailer", "1234567", false},
+      {"key text offset past the end", newer.substr(0, newer.size() - 4) + std::string("\xFF\xFF\xFF\x7F", 4), false},
+      {"truncated", newer.substr(0, newer.size() - 3), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = dir / "probe.qtx";
+    test::WriteBytes(file, c.bytes);
+    EXPECT_EQ(IsNewerContainer(file), c.newer);
+  }
+  EXPECT_FALSE(IsNewerContainer(dir / "missing.qtx"));
 }
 
 TEST_F(ContainerTest, UndoAndRedoThroughTheDocumentRestoreEveryState) {

@@ -393,15 +393,25 @@ TEST_F(SaveImageTest, FailedWritesRaiseAndKeepTheOldFile) {
   struct TCase {
     const TBitmap32* Image;
     std::filesystem::path File;
+    std::string Reason;  // the system's reason, as far as the case has one
   } cases[] = {
-      {&empty, dir / "keep.png"},                     // nothing to encode
-      {&d.Doc.Background, dir / "missing" / "a.gif"},  // no such folder
-      {&d.Doc.Background, dir / "plainfile" / "a.bmp"},  // a file in the way
-      {&d.Doc.Background, dir / "missing" / "a.qtx"},
+      {&empty, dir / "keep.png", ""},                                               // nothing to encode
+      {&d.Doc.Background, dir / "missing" / "a.gif", "No such file or directory"},  // no such folder
+      {&d.Doc.Background, dir / "plainfile" / "a.bmp", "Not a directory"},          // a file in the way
+      {&d.Doc.Background, dir / "missing" / "a.qtx", "No such file or directory"},
   };
   for (const TCase& c : cases) {
     d.Doc.UndoRedo().SetModified(true);
-    EXPECT_THROW(SaveImage(*c.Image, c.File, opts, &d.Doc), ESaveError) << c.File;
+    try {
+      SaveImage(*c.Image, c.File, opts, &d.Doc);
+      ADD_FAILURE() << c.File << " was written";
+    } catch (const ESaveError& e) {
+      // The message says which file, its reason says why.
+      EXPECT_EQ(std::string(e.what()), "System Error : File \"" + c.File.string() + "\" is not saved.");
+      EXPECT_FALSE(e.Reason.empty()) << c.File;
+      EXPECT_NE(e.Reason.find(c.Reason), std::string::npos) << e.Reason;
+      EXPECT_EQ(e.UserText(), std::string(e.what()) + "\n" + e.Reason);
+    }
     EXPECT_TRUE(d.Doc.UndoRedo().Modified()) << c.File;
   }
   EXPECT_EQ(test::ReadBytes(dir / "keep.png"), old);
@@ -432,6 +442,24 @@ TEST(SaveDialogTypes, ExtensionsAndOptionsButton) {
   for (const char* e : {".bmp", ".QTX", ".png", ".mng", ".tif", ""}) EXPECT_FALSE(OptionsButtonEnabledFor(e)) << e;
   EXPECT_EQ(WithSaveExtension("/x/leaf", ".PNG"), std::filesystem::path("/x/leaf.png"));
   EXPECT_EQ(WithSaveExtension("/x/leaf.bmp", ".gif"), std::filesystem::path("/x/leaf.gif"));
+}
+
+TEST(SaveDialogTypes, SaveAsNameKeepsATypedFormatThatIsWritten) {
+  struct TCase {
+    const char* Typed;
+    const char* TypeExt;
+    const char* Written;
+  } cases[] = {
+      {"/x/a.qtx", ".png", "/x/a.qtx"},      {"/x/a", ".PNG", "/x/a.png"},
+      {"/x/a.JPEG", ".qtx", "/x/a.JPEG"},    {"/x/a.tiff", ".gif", "/x/a.tiff"},
+      {"/x/v1.2", ".bmp", "/x/v1.2.bmp"},    {"/x/a.ico", ".bmp", "/x/a.ico.bmp"},
+      {"/x/a.jng", ".jpg", "/x/a.jng.jpg"},  {"/x.d/a", ".tif", "/x.d/a.tif"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(SaveAsFileName(c.Typed, c.TypeExt), std::filesystem::path(c.Written)) << c.Typed;
+  // Every extension the save dialog offers is one that is written, and nothing else.
+  for (const std::string& e : SaveExtensions()) EXPECT_TRUE(WritesFormat(e)) << e;
+  for (const char* e : {".Jpeg", ".TIFF"}) EXPECT_TRUE(WritesFormat(e)) << e;
+  for (const char* e : {".ico", ".jng", ".txt", "", "."}) EXPECT_FALSE(WritesFormat(e)) << e;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QAction>
 #include <QMdiArea>
@@ -12,6 +13,9 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QSpinBox>
 #include <QToolBar>
 
 #include "codecs/bmp_codec.h"
@@ -20,16 +24,22 @@
 #include "codecs/tiff_codec.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
+#include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "old_container_writer.h"
+#include "stream/byte_stream.h"
 #include "test_support.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 namespace {
@@ -55,6 +65,7 @@ class MainFormTest : public ::testing::Test {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
     form.reset();
     SetMessageHandlers({}, {});
+    SetFileDialogHandler({});
     SetWorkFolderOverride({});
     SetDocumentsFolderOverride({});
   }
@@ -496,6 +507,333 @@ TEST_F(MainFormTest, RevertRereadsAnOldDocumentInItsOwnWindow) {
   ExpectOldDocument(v, old);
   EXPECT_FALSE(v->Doc().UndoRedo().Modified());
   EXPECT_TRUE(Messages.empty());
+}
+
+// ------------------------------------------------------------- newer documents
+
+// A document container whose key text names a later version than this program's.
+std::string NewerContainer() {
+  TDocument doc(std::filesystem::temp_directory_path());
+  doc.Background.SetSize(4, 4);
+  doc.Background.Clear(0xFF336699u);
+  const std::string bytes = EncodeContainer(doc);
+  TByteReader trailer(bytes, bytes.size() - 8);
+  const uint32_t J = trailer.U32();
+  const uint32_t T = trailer.U32();
+  TByteWriter w;
+  w.Bytes(bytes.data(), T);
+  w.Bytes(EncodeText("[Info]\r\nQTX=" + std::to_string(QtxFormatVersion + 1) + "\r\n", TTextEncoding::Utf16LE));
+  w.U32(J);
+  w.U32(T);
+  return w.Take();
+}
+
+TEST_F(MainFormTest, ANewerDocumentIsRefusedBeforeAnyWindowIsMade) {
+  const std::string path = Fixture("newer.qtx", NewerContainer());
+  int windowsShown = 0;
+  QObject::connect(form->MDIArea, &QMdiArea::subWindowActivated, form.get(), [&](QMdiSubWindow* w) {
+    if (w) ++windowsShown;
+  });
+  EXPECT_FALSE(form->OpenImage(path, false));
+  EXPECT_EQ(windowsShown, 0);
+  EXPECT_TRUE(form->Views().empty());
+  EXPECT_EQ(Messages, (std::vector<std::string>{"This version of Corvalin Pattern Loom \n\r is not compatible with "
+                                                "this file.\n\rPlease visit the Corvalin Web Site and upgrade it."}));
+  EXPECT_EQ(form->TabControlWindow->count(), 0);
+}
+
+// ------------------------------------------------------------- revert
+
+TEST_F(MainFormTest, RevertIsOfferedForAModifiedDocumentWhoseFileExists) {
+  auto revertOffered = [&] {
+    form->AppEventsIdle();
+    const bool idle = form->mRevert->isEnabled();
+    form->mRevert->setEnabled(!idle);
+    emit form->FileMenu->aboutToShow();  // the File menu decides again as it opens
+    EXPECT_EQ(form->mRevert->isEnabled(), idle);
+    return idle;
+  };
+  EXPECT_FALSE(revertOffered());  // no document
+  TView* v = form->CreateNewImage(6, 4, 0xFF102030u);
+  v->Doc().UndoRedo().SetModified(true);
+  EXPECT_FALSE(revertOffered());  // no file yet
+  const std::string path = (dir / "r.bmp").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  EXPECT_FALSE(revertOffered());  // saved: nothing to go back to
+  v->Doc().UndoRedo().SetModified(true);
+  EXPECT_TRUE(revertOffered());
+  std::filesystem::rename(path, dir / "moved.bmp");
+  EXPECT_FALSE(revertOffered());  // the file is gone
+}
+
+TEST_F(MainFormTest, RevertReloadsTheFileIntoTheSameWindow) {
+  // A document with a layer, saved, then changed.
+  TView* v = form->CreateNewImage(8, 6, 0xFF102030u);
+  v->Doc().NewBitmapLayer(4, 4)->LayerName = "Kept";
+  const std::string path = (dir / "doc.qtx").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  {
+    ModifyScope change(v->Doc().UndoRedo());
+    v->Doc().Background.Clear(0xFFFFFFFFu);
+    DeleteSelectedLayer(v->Doc(), false);
+  }
+  ASSERT_TRUE(v->Doc().UndoRedo().Modified());
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mRevert->isEnabled());
+  form->mRevert->trigger();
+  ASSERT_EQ(form->Views(), (std::vector<TView*>{v}));
+  EXPECT_EQ(v->Doc().Background.Pixel(3, 3), 0xFF102030u);
+  ASSERT_EQ(v->Doc().LayerCount(), 1);
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(v->Doc().Layer(0))->LayerName, "Kept");
+  EXPECT_EQ(v->Doc().FileName, path);
+  EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_TRUE(Messages.empty());
+
+  // A file that can no longer be read: the message, and the changes stay
+  // with their unsaved mark.
+  {
+    ModifyScope change(v->Doc().UndoRedo());
+    v->Doc().Background.Clear(0xFFFFFFFFu);
+  }
+  test::WriteBytes(path, "not a document any more");
+  form->mnRevertClick();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Load Error : File \"" + path + "\" is corrupted.");
+  EXPECT_EQ(v->Doc().Background.Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+  EXPECT_EQ(form->Views().size(), 1u);
+}
+
+// ------------------------------------------------------------- save as
+
+// Answers the next file dialogs with a file type and a typed name, and notes
+// the folder and name each dialog proposed.
+struct TSaveAsAnswer {
+  QString Filter;
+  std::filesystem::path Folder;  // the folder the user goes to
+  std::string Typed;             // the name typed there
+  QString ProposedFolder, ProposedName;
+};
+
+void AnswerFileDialogs(TSaveAsAnswer& answer) {
+  SetFileDialogHandler([&answer](QFileDialog& d) {
+    answer.ProposedFolder = d.directory().absolutePath();
+    answer.ProposedName = d.selectedFiles().isEmpty() ? QString() : QFileInfo(d.selectedFiles().first()).fileName();
+    d.selectNameFilter(answer.Filter);
+    d.setDirectory(QString::fromStdString(answer.Folder.string()));
+    d.selectFile(QString::fromStdString(answer.Typed));
+    return int(QDialog::Accepted);
+  });
+}
+
+TEST_F(MainFormTest, SaveAsWritesTheTypedFormatWhenItIsOneWeWrite) {
+  TView* v = form->CreateNewImage(5, 4, 0xFF204060u);
+  v->Doc().NewBitmapLayer(2, 2);
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* written;
+    std::string magic;
+  } cases[] = {
+      {"Portable Network Graphics (*.png)", "a.qtx", "a.qtx", "\xFF\xD8"},  // the container starts with its preview
+      {"Portable Network Graphics (*.png)", "b", "b.png", "\x89PNG"},
+      {"Corvalin Picture (*.qtx)", "c.jpeg", "c.jpeg", "\xFF\xD8"},
+      {"GIF Image (*.gif)", "d.BMP", "d.BMP", "BM"},
+      {"TIF Image (*.tif *.tiff)", "e.v2", "e.v2.tif", "II*"},
+      {"Bitmaps (*.bmp)", "f.ico", "f.ico.bmp", "BM"},
+  };
+  TSaveAsAnswer answer;
+  answer.Folder = dir.Path;
+  AnswerFileDialogs(answer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    answer.Filter = c.filter;
+    answer.Typed = c.typed;
+    v->Doc().UndoRedo().SetModified(true);
+    ASSERT_TRUE(form->SaveAsDocument(*v));
+    const std::string written = (dir / c.written).string();
+    EXPECT_EQ(v->Doc().FileName, written);
+    EXPECT_EQ(test::ReadBytes(written).substr(0, c.magic.size()), c.magic);
+    EXPECT_FALSE(v->Doc().UndoRedo().Modified());
+    EXPECT_EQ(form->TabControlWindow->tabText(0), QString(c.written));
+  }
+  // The typed ".qtx" kept the layers.
+  TDocument back(dir.Path);
+  ASSERT_EQ(LoadTexture2(back, dir / "a.qtx", false), TLoadResult::Loaded);
+  EXPECT_EQ(back.LayerCount(), 1);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, SaveAsStartsInTheDocumentsFolder) {
+  std::filesystem::create_directories(dir / "pictures");
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF00FF00u);
+  const auto file = dir / "pictures" / "leaf.bmp";
+  test::WriteBytes(file, EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(file.string(), false));
+  TSaveAsAnswer answer{"Bitmaps (*.bmp)", dir / "pictures", "copy.bmp", {}, {}};
+  AnswerFileDialogs(answer);
+  ASSERT_TRUE(form->SaveAsDocument(*form->ActiveView()));
+  EXPECT_EQ(answer.ProposedFolder, QString::fromStdString((dir / "pictures").string()));
+  EXPECT_EQ(answer.ProposedName, QString("leaf"));
+}
+
+TEST_F(MainFormTest, AFailedSaveAsKeepsTheNameAndSaysWhy) {
+  TView* v = form->CreateNewImage(5, 4, 0xFF204060u);
+  v->Doc().UndoRedo().SetModified(true);
+  test::WriteBytes(dir / "plainfile", "x");
+  struct Case {
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {"no-such-folder/x.png", "No such file or directory"},
+      {"no-such-folder/x.qtx", "No such file or directory"},
+      {"plainfile/x.bmp", "Not a directory"},
+  };
+  TSaveAsAnswer answer;
+  answer.Filter = "Portable Network Graphics (*.png)";
+  answer.Folder = dir.Path;
+  AnswerFileDialogs(answer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Messages.clear();
+    answer.Typed = c.typed;
+    EXPECT_FALSE(form->SaveAsDocument(*v));
+    EXPECT_EQ(v->Doc().FileName, "Untitled-1");
+    EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (100%) 5x4"));
+    EXPECT_EQ(form->TabControlWindow->tabText(0), QString("Untitled-1"));
+    EXPECT_TRUE(v->Doc().UndoRedo().Modified());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].rfind("System Error : File \"" + (dir / c.typed).string() + "\" is not saved.\n", 0), 0u)
+        << Messages[0];
+    EXPECT_NE(Messages[0].find(c.reason), std::string::npos) << Messages[0];
+  }
+}
+
+// ------------------------------------------------------------- commands without handlers
+
+// The enabled entries of the menus and tool bars that do nothing.
+QStringList EnabledWithoutHandler(TMainFormQTX& form) {
+  QStringList faults;
+  for (QAction* a : CommandActions(form)) {
+    if (a->isEnabled() && !HasHandler(*a)) faults << a->objectName() + " \"" + a->text() + "\"";
+  }
+  return faults;
+}
+
+TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
+  // The walk reaches menu entries, submenu entries and tool-bar buttons.
+  const std::vector<QAction*> all = CommandActions(*form);
+  for (QAction* a : {form->mRevert, form->mCut, form->tbbTextLayer, form->mSetSize,
+                     form->findChild<QAction*>("btnApply"), form->findChild<QAction*>("mnEditText")})
+    EXPECT_NE(std::find(all.begin(), all.end(), a), all.end()) << a->objectName().toStdString();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "at start";
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "without a document";
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  v->Doc().NewBitmapLayer(5, 5);
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "with a document";
+  for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+  form->AppEventsIdle();
+  EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "after every menu was opened";
+  // The clipboard and text tool entries are there, disabled until they are built.
+  for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage, form->tbbTextLayer})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// ------------------------------------------------------------- long commands
+
+TEST_F(MainFormTest, LongCommandsShowTheBusyCursorAndEndWithAnEmptyProgressBar) {
+  TBitmap32 pic = test::NoiseBitmap(12, 9, 3);
+  pic.ResetAlpha();
+  const std::string picture = Fixture("open.bmp", EncodeBmp32(pic));
+  TView* v = form->CreateNewImage(40, 30, 0xFF336699u);
+  v->Doc().NewBitmapLayer(10, 10);
+  const std::string path = (dir / "busy.qtx").string();
+  ASSERT_TRUE(form->WriteDocument(*v, path));
+  form->AppEventsIdle();
+
+  int steps = 0, busySteps = 0;
+  QObject::connect(form->Progress, &QProgressBar::valueChanged, form.get(), [&](int value) {
+    if (value == 0) return;
+    ++steps;
+    if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busySteps;
+  });
+  // Answers the next dialog once it shows: a change, then OK.
+  auto acceptNextDialog = [](QDialog* d, std::function<void()> change) {
+    QTimer::singleShot(0, d, [d, change] {
+      change();
+      d->accept();
+    });
+  };
+  const TBitmap32& bg = v->Doc().Background;
+  auto size = [&] { return QSize(bg.Width(), bg.Height()); };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    QSize sizeAfter;  // the command did its work
+  } cases[] = {
+      {"crop",
+       [&] {
+         form->findChild<QAction*>("mnSelectAll")->trigger();
+         v->Doc().Layer(v->Doc().Selector)->Location = TFloatRect{10, 5, 30, 25};
+         form->mCrop->trigger();
+       },
+       QSize(20, 20)},
+      {"undo", [&] { form->mUndo->trigger(); }, QSize(40, 30)},
+      {"redo", [&] { form->mRedo->trigger(); }, QSize(20, 20)},
+      {"flatten", [&] { form->findChild<QAction*>("mnFlatten")->trigger(); }, QSize(20, 20)},
+      {"revert", [&] { form->mnRevertClick(); }, QSize(40, 30)},
+      {"resize",
+       [&] {
+         acceptNextDialog(form->ResizeForm, [&] {
+           form->ResizeForm->ImageWidth->setValue(20);
+           form->ResizeForm->ImageHeight->setValue(15);
+         });
+         form->mnResizeClick();
+       },
+       QSize(20, 15)},
+      {"expand",
+       [&] {
+         acceptNextDialog(form->ExpandForm, [&] {
+           form->ExpandForm->CheckBox->setChecked(false);
+           form->ExpandForm->ImageRight->setValue(4);
+         });
+         form->mnExpandClick();
+       },
+       QSize(24, 15)},
+      {"save", [&] { form->SaveDocument(*v); }, QSize(24, 15)},
+      {"open", [&] { form->OpenImage(picture, false); }, QSize(24, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps = busySteps = 0;
+    c.run();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(busySteps, steps);
+    EXPECT_EQ(form->Progress->value(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(size(), c.sizeAfter);
+  }
+  EXPECT_EQ(form->Views().size(), 2u);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, DialogsOpenedDuringLongWorkShowTheNormalCursor) {
+  TBusyScope busy;
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QDialog dialog;
+  Qt::CursorShape during = Qt::BlankCursor;
+  QTimer::singleShot(0, &dialog, [&] {
+    during = QApplication::overrideCursor()->shape();
+    dialog.accept();
+  });
+  EXPECT_EQ(ExecModal(dialog), int(QDialog::Accepted));
+  EXPECT_EQ(during, Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 }  // namespace

@@ -93,6 +93,16 @@ TEST(IdleRules, Table) {
   }
 }
 
+TEST(IdleRules, RevertNeedsAModifiedDocumentOnDisk) {
+  TIdleInput in;
+  in.ModifiedAndOnDisk = true;  // without a document it counts for nothing
+  EXPECT_EQ(IdleRules(in).RevertEnabled, false);
+  in.HasDocument = true;
+  EXPECT_EQ(IdleRules(in).RevertEnabled, true);
+  in.ModifiedAndOnDisk = false;
+  EXPECT_EQ(IdleRules(in).RevertEnabled, false);
+}
+
 TEST(IdleRules, ClosingMakesTheHandlerInert) {
   TIdleInput in;
   in.MainClosing = true;

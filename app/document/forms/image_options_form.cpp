@@ -28,6 +28,7 @@
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
 #include "os/folders.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -433,10 +434,7 @@ void TImageOptionsForm::SetLabel(const std::filesystem::path& file) {
 
 void TImageOptionsForm::ShowPreview() {
   if (!PreviewShown() || !FDocument) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } restore;
+  TBusyScope busy;
   const QString ext = SetFileExt();
   const std::filesystem::path file = PreviewFile(ext);
   Flatten(ext == ".png");

@@ -23,6 +23,7 @@
 
 #include "document/forms/view_form.h"
 #include "gr32/qimage_view.h"
+#include "progress/progress.h"
 #include "services/forms/message_box.h"
 
 namespace qtx {
@@ -594,6 +595,7 @@ void TLayerPaletteForm::tlbtnNewLayerClick() {
   TView* view = PaletteView();
   TLayerPanelList* list = FModel.LayerPanelList();
   if (!view || !list) return;
+  TBusyScope busy;
   TNewLayerFunc make;
   if (OnNewBitmapLayer) make = [this, view](TDocument&) { return OnNewBitmapLayer(*view); };
   if (!PaletteNewLayer(view->Doc(), *list, make)) return;
@@ -609,6 +611,7 @@ void TLayerPaletteForm::tlbtnDeleteLayerClick() {
     return AskQuestion(this, QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) == QMessageBox::Ok;
   };
+  TBusyScope busy;
   TDeleteLayerFunc remove;
   if (OnDeleteLayer) remove = [this, view](TDocument&) { OnDeleteLayer(*view); };
   if (PaletteDeleteLayer(view->Doc(), *list, confirm, remove)) {
@@ -623,6 +626,7 @@ void TLayerPaletteForm::ArrangeLayer(TArrangeLayerMode mode) {
   TView* view = PaletteView();
   TLayerPanelList* list = FModel.LayerPanelList();
   if (!view || !list) return;
+  TBusyScope busy;
   if (!PaletteArrangeLayer(view->Doc(), *list, mode)) return;
   AfterChange(*view, false);
   ScrollToSelected();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "services/forms/modal_dialogs.h"
+
 namespace qtx {
 
 namespace {
@@ -15,19 +17,19 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QM
                                         QMessageBox::Icon icon) {
   if (gQuestion) return gQuestion(parent, text, buttons, icon);
   QMessageBox box(icon, Title(), text, buttons, parent);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  return static_cast<QMessageBox::StandardButton>(ExecModal(box));
 }
 
 void ShowError(QWidget* parent, const QString& text) {
   if (gMessage) return gMessage(parent, text, QMessageBox::Critical);
   QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
-  box.exec();
+  ExecModal(box);
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
   if (gMessage) return gMessage(parent, text, QMessageBox::Information);
   QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, parent);
-  box.exec();
+  ExecModal(box);
 }
 
 void SetMessageHandlers(TQuestionHandler question, TMessageHandler message) {

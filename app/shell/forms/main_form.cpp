@@ -35,6 +35,7 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "services/app_flags.h"
+#include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
 #include "shell/command_line.h"
 #include "shell/zoom.h"
@@ -125,6 +126,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   IdleTimer->setInterval(100);
   connect(IdleTimer, &QTimer::timeout, this, &TMainFormQTX::AppEventsIdle);
   IdleTimer->start();
+  DisableUnbuiltCommands(*this);
 }
 
 TMainFormQTX::~TMainFormQTX() {
@@ -193,6 +195,7 @@ std::function<void()> TMainFormQTX::OnDocument(std::function<void(TView&)> comma
       const QObject* menu = sender()->parent();
       if (menu == mnLayers || (menu && menu->parent() == mnLayers)) return;
     }
+    TBusyScope busy;
     try {
       command(*v);
     } catch (const std::exception& e) {
@@ -298,6 +301,8 @@ void TMainFormQTX::BuildToolBars() {
 void TMainFormQTX::ProgressStepIt() {
   if (Progress->value() >= Progress->maximum()) Progress->setValue(0);
   Progress->setValue(std::min(Progress->value() + 1, Progress->maximum()));
+  // Painted at once: the steps come from work that holds the event loop.
+  Progress->repaint();
 }
 
 void TMainFormQTX::ProgressComplete() {
@@ -305,13 +310,26 @@ void TMainFormQTX::ProgressComplete() {
   const int m = Progress->maximum() % 256;
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
-    Progress->repaint();
     QThread::msleep(30);
   }
   Progress->setValue(0);
 }
 
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
+
+void TMainFormQTX::BeginWork() {
+  if (FWorkDepth++ > 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Progress->setValue(0);
+  ProgressStepIt();
+}
+
+void TMainFormQTX::EndWork() {
+  if (FWorkDepth == 0 || --FWorkDepth > 0) return;
+  Progress->setValue(0);
+  Progress->repaint();
+  QApplication::restoreOverrideCursor();
+}
 
 // ------------------------------------------------------------- diagnostics
 
@@ -358,6 +376,7 @@ TIdleInput TMainFormQTX::IdleState() const {
     in.HasDocument = true;
     in.Selector = v->Doc().Selector;
     in.MakeSelectMode = v->Doc().Mode == tmMakeSelect;
+    in.ModifiedAndOnDisk = CanRevert(*v);
   }
   return in;
 }
@@ -376,8 +395,9 @@ void TMainFormQTX::AppEventsIdle() {
     close();
     return;
   }
+  // A command without a handler stays disabled whatever the rules say.
   auto set = [](QAction* a, const std::optional<bool>& v) {
-    if (a && v) a->setEnabled(*v);
+    if (a && v) a->setEnabled(*v && HasHandler(*a));
   };
   auto show = [](QMenu* m, const std::optional<bool>& v) {
     if (m && v) m->menuAction()->setVisible(*v);
@@ -399,6 +419,7 @@ void TMainFormQTX::AppEventsIdle() {
   set(tbbTextLayer, out.TextLayerEnabled);
   set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
   set(mPasteNewImage, out.PasteAsNewImageEnabled);
+  DisableUnbuiltCommands(*this);
   show(mnSelection, out.DocumentMenusVisible);
   show(mnImage, out.DocumentMenusVisible);
   show(mnEffects, out.DocumentMenusVisible);

@@ -63,6 +63,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void Pump() override;
   bool Aborted() const override { return FAbortRequested; }
   void RequestAbort(bool on) { FAbortRequested = on; }
+  // Long work (TBusyScope): the busy cursor and a started progress bar from
+  // the outermost begin; the normal cursor and an empty bar after its end.
+  void BeginWork() override;
+  void EndWork() override;
 
   // --- documents ---
   TView* ActiveView() const;
@@ -84,8 +88,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool SaveDocument(TView& view);
   // Save As: a new name and file type chosen, then written.
   bool SaveAsDocument(TView& view);
-  // Writes the document to its FileName by the name's extension.
-  bool WriteDocument(TView& view);
+  // Writes the document to `file` by the name's extension; only once the
+  // write succeeded does the document take that name and count as unmodified.
+  // A failure shows why and leaves the document as it was.
+  bool WriteDocument(TView& view, const std::string& file);
+  // "Revert": the document is read again from its file, when it is modified
+  // and its file exists (CanRevert).
+  bool CanRevert(TView& view) const;
+  void mnRevertClick();
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
   // closes the document.
@@ -258,6 +268,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool OpenOldContainer(const std::string& fileName, bool undoMode);
 
   bool FAbortRequested = false;
+  int FWorkDepth = 0;  // open TBusyScopes
   bool FFirstActivation = true;
   bool FDestroying = false;
   bool FShowLayerPalette = false;

@@ -23,6 +23,7 @@ void TMainFormQTX::BuildEditMenu() {
     return [this, move] {
       TView* v = ActiveView();
       if (!v) return;
+      TBusyScope busy;
       try {
         (v->Doc().UndoRedo().*move)();
       } catch (const std::exception& e) {

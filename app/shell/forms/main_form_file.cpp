@@ -23,6 +23,7 @@
 #include "document/picture_helpers.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 
@@ -43,6 +44,10 @@ std::string NormalisedPath(const std::string& path) {
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
   return ec ? path : p.string();
 }
+
+constexpr const char* kVersionTooNewText =
+    "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
+    "Please visit the Corvalin Web Site and upgrade it.";
 
 }  // namespace
 
@@ -81,15 +86,32 @@ void TMainFormQTX::BuildFileMenu() {
   connect(mSaveAs, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) SaveAsDocument(*v);
   });
-  connect(mRevert, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) {
-      // Back to the file as it was saved: no save question follows.
-      if (OpenImage(v->Doc().FileName, true)) v->Doc().UndoRedo().SetModified(false);
-      AfterLayerChange(*v);
-    }
-  });
+  connect(mRevert, &QAction::triggered, this, &TMainFormQTX::mnRevertClick);
   connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(FileMenu, &QMenu::aboutToShow, this, [this] {
+    TView* v = ActiveView();
+    mRevert->setEnabled(v && CanRevert(*v));
+  });
   RebuildRecentMenu();
+}
+
+// ------------------------------------------------------------- revert
+
+bool TMainFormQTX::CanRevert(TView& view) const {
+  std::error_code ec;
+  return view.Doc().UndoRedo().Modified() && fs::is_regular_file(view.Doc().FileName, ec);
+}
+
+void TMainFormQTX::mnRevertClick() {
+  TView* v = ActiveView();
+  if (!v || !CanRevert(*v)) return;
+  TBusyScope busy;
+  // Back to the file as it was saved, into the same window: no save question
+  // follows. A reload that fails leaves the document and its unsaved changes.
+  TUndoRedoState& undo = v->Doc().UndoRedo();
+  undo.SetModified(false);
+  if (!OpenImage(v->Doc().FileName, true)) undo.SetModified(true);
+  AfterLayerChange(*v);
 }
 
 // ------------------------------------------------------------- new and open
@@ -101,7 +123,9 @@ void TMainFormQTX::New1Click() {
 }
 
 void TMainFormQTX::Open1Click() {
-  const QString chosen = QFileDialog::getOpenFileName(this, "Open", QString(), QtFilter(kOpenFilter));
+  QFileDialog dialog(this, "Open", QString(), QtFilter(kOpenFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   const std::string ext = UpperExt(path);
@@ -197,6 +221,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   TProgramState& st = ProgramState();
   if (st.FlagToolBarWindow) ToolBarWindow->show();
   QApplication::processEvents();
+  TBusyScope busy;
 
   // Already open: the same file, compared as a normalised full path.
   const std::string wanted = NormalisedPath(fileName);
@@ -274,13 +299,17 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   }
   if (ext == ".QTX") {
     if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
+    // A newer version is refused before any window is made for it.
+    if (IsNewerContainer(fileName)) {
+      ShowError(this, kVersionTooNewText);
+      return false;
+    }
     TView* v = undoMode ? ActiveView() : NewView();
     if (!v) return false;
     try {
       if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
         if (!undoMode) CloseView(v);
-        ShowError(this, "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
-                        "Please visit the Corvalin Web Site and upgrade it.");
+        ShowError(this, kVersionTooNewText);
         return false;
       }
     } catch (const std::exception& e) {
@@ -360,47 +389,55 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
     if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
       type = int(i);
   }
-  QFileDialog dialog(this, "Save As", QString::fromStdString(fs::path(d.FileName).stem().string()), kTypes.join(";;"));
+  // The dialog starts in the document's folder, proposing its name without
+  // the extension.
+  const fs::path current(d.FileName);
+  fs::path proposed = current.stem();
+  std::error_code ec;
+  if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
+    proposed = current.parent_path() / proposed;
+  QFileDialog dialog(this, "Save As", QString::fromStdString(proposed.string()), kTypes.join(";;"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.selectNameFilter(kTypes[type]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
   const fs::path chosen = dialog.selectedFiles().first().toStdString();
-  d.FileName = WithSaveExtension(chosen, exts[size_t(type)]).string();
-  view.SetCaption();
-  for (size_t i = 0; i < FWindowList.size(); ++i) {
-    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(d.FileName)));
-  }
-  return WriteDocument(view);
+  return WriteDocument(view, SaveAsFileName(chosen, exts[size_t(type)]).string());
 }
 
-bool TMainFormQTX::WriteDocument(TView& view) {
+bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   TDocument& d = view.Doc();
+  TBusyScope busy;
   try {
-    const TSaveImageResult r = SaveDocumentImage(d, d.FileName, ImageOptionsForm->ExportOptions(), CompositeBitmap);
+    const TSaveImageResult r = SaveDocumentImage(d, file, ImageOptionsForm->ExportOptions(), CompositeBitmap);
     if (r == TSaveImageResult::UnknownFormat) {
       ShowError(this, kFileFormatErrorText);
       return false;
     }
     if (r != TSaveImageResult::Written) return false;
   } catch (const ESaveError& e) {
-    ShowError(this, e.what());
+    ShowError(this, QString::fromStdString(e.UserText()));
     return false;
-  } catch (const std::exception&) {
-    ShowError(this, QString::fromStdString(ESaveError(d.FileName).what()));
+  } catch (const std::exception& e) {
+    ShowError(this, QString::fromStdString(ESaveError(file, e.what()).UserText()));
     return false;
   }
+  // Written: the document takes the name it was written under.
+  d.FileName = file;
   d.UndoRedo().SetModified(false);
   view.SetCaption();
   view.ViewDraw();
-  AddRecentFile(d.FileName);
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
+  }
+  AddRecentFile(file);
   return true;
 }
 
 bool TMainFormQTX::SaveDocument(TView& view) {
   // A new or handed-over image has no extension yet: Save As proposes a name.
   if (fs::path(view.Doc().FileName).extension().empty()) return SaveAsDocument(view);
-  return WriteDocument(view);
+  return WriteDocument(view, view.Doc().FileName);
 }
 
 // ------------------------------------------------------------- recent files

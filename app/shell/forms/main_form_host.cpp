@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 void TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
   TDocument& d = view.Doc();
   const TProgramState& st = ProgramState();
+  TBusyScope busy;
   if (d.FromHost) {
     if (d.MaskLayer()) d.MaskLayer()->Visible = false;
     FlattenToBitmap(d, CompositeBitmap, true);

@@ -65,6 +65,7 @@ void TMainFormQTX::mnResizeClick() {
   ResizeForm->OldImageHeight = d.Background.Height();
   ResizeForm->TargetBitmap = &d.Background;
   if (ResizeForm->exec() == QDialog::Accepted) {
+    TBusyScope busy;
     ResizeImage(d, ResizeForm->ImageWidth->value(), ResizeForm->ImageHeight->value(), ResizeForm->StretchFilter);
   }
   ResizeForm->TargetBitmap = nullptr;
@@ -77,6 +78,7 @@ void TMainFormQTX::mnExpandClick() {
   TDocument& d = v->Doc();
   ExpandForm->SetActualSize(d.Background.Width(), d.Background.Height());
   if (ExpandForm->exec() != QDialog::Accepted) return;
+  TBusyScope busy;
   ExpandCanvas(d, ExpandForm->NewWidth(), ExpandForm->NewHeight(), ExpandForm->ImageLeft->value(),
                ExpandForm->ImageTop->value(), ExpandForm->FillColor());
   AfterLayerChange(*v);
@@ -85,6 +87,7 @@ void TMainFormQTX::mnExpandClick() {
 void TMainFormQTX::SetAsWallpaper(bool tiled) {
   TView* v = ActiveView();
   if (!v) return;
+  TBusyScope busy;
   TBitmap32 picture;
   v->Doc().PaintTo(picture);
   fs::path file;

@@ -20,6 +20,7 @@
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 
@@ -38,7 +39,8 @@ void TMainFormQTX::BuildLayersMenu() {
   AddCommand(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
              OnDocument([](TView& v) { LayerFromBackground(v.Doc()); }));
   // These two open the transparency mask editor and the text tool, which come
-  // with their own windows; until then the entries are there but disabled.
+  // with their own windows; until then the entries have no handler and stay
+  // disabled, as every command without one.
   mnLayers->addAction("&Mask for Transparency...")->setObjectName("mnMaskAlpha");
   mnLayers->addAction("&Edit Text Layer...")->setObjectName("mnEditText");
   AddCommand(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
@@ -62,7 +64,6 @@ void TMainFormQTX::BuildLayersMenu() {
       if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
       if (name == "mnFlatten") a->setEnabled(e && n >= 1);
       if (name == "mnLayerName") a->setEnabled(e && sel);
-      if (name == "mnMaskAlpha" || name == "mnEditText") a->setEnabled(false);
       if (name == "mnSaveLayerAs") {
         auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
         a->setEnabled(e && plus && !plus->NoSave);
@@ -152,21 +153,26 @@ void TMainFormQTX::SaveLayerAs() {
   TView* v = ActiveView();
   TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
   if (!l || l->NoSave) return;
-  const QString chosen = QFileDialog::getSaveFileName(
+  QFileDialog dialog(
       this, "Save Layer As", QString::fromStdString(l->LayerName),
       "Portable Network Graphics (*.png);;Bitmaps (*.bmp);;TIF Image (*.tif);;JPEG Image (*.jpg);;GIF Image (*.gif)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
+  TBusyScope busy;
   try {
     if (SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr) ==
         TSaveImageResult::UnknownFormat)
       ShowError(this, kFileFormatErrorText);
   } catch (const ESaveError& e) {
-    ShowError(this, e.what());
+    ShowError(this, QString::fromStdString(e.UserText()));
   }
 }
 
 void TMainFormQTX::NewBitmapLayerFromDialog(TView& v) {
-  const QString chosen = QFileDialog::getOpenFileName(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+  QFileDialog dialog(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   TBitmap32 picture;
@@ -190,7 +196,7 @@ void TMainFormQTX::NewLayerFromDialog(TView& v) {
   dlg.setWindowTitle("New Layer Name");
   dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
   dlg.LayerNameEdit->selectAll();
-  const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : dlg.exec();
+  const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
   dlg.setWindowTitle("Change Layer Name");
   const std::string name = dlg.LayerNameEdit->text().toStdString();
   if (result != QDialog::Accepted || name.empty()) return;
