@@ -18,6 +18,21 @@ void FuzzContainer(std::string_view input) {
   }
 }
 
+// The old container (a BMP preview first): read whole into a temporary, then
+// adopted by a document that had layers of its own.
+void FuzzOldContainer(std::string_view input) {
+  TOldContainer old;
+  try {
+    old = DecodeOldContainer(input);
+  } catch (const EStreamError&) {
+    return;
+  }
+  TDocument doc(Scratch().Path);
+  doc.Background.SetSize(2, 2);
+  doc.NewBitmapLayer(1, 1);
+  AdoptOldContainer(doc, std::move(old));
+}
+
 void FuzzUndoSnapshot(std::string_view input) {
   TDocument doc(Scratch().Path);
   doc.Background.SetSize(3, 2);

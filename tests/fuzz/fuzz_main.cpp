@@ -15,6 +15,7 @@ const TFuzzTarget kTargets[] = {
     {"ico", FuzzIco},
     {"container", FuzzContainer},
     {"undo_snapshot", FuzzUndoSnapshot},
+    {"old_container", FuzzOldContainer},
     {"exchange_stream", FuzzExchangeStream},
     {"hand_off", FuzzHandOff},
     {"gradient_string", FuzzGradientString},

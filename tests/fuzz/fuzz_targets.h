@@ -58,6 +58,7 @@ class TScratchFolder {
 const TScratchFolder& Scratch();
 
 void FuzzPng(std::string_view input);
+void FuzzOldContainer(std::string_view input);
 void FuzzJpeg(std::string_view input);
 void FuzzGif(std::string_view input);
 void FuzzTiff(std::string_view input);

@@ -16,6 +16,7 @@
 #include "document/document.h"
 #include "numerics/random.h"
 #include "document/document_container.h"
+#include "old_container_writer.h"
 #include "document/exchange_stream.h"
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
@@ -80,6 +81,8 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   layer->LayerName = "Red";
   seeds["container"] = {EncodeContainer(doc)};
   seeds["undo_snapshot"] = seeds["container"];
+  seeds["old_container"] = {test::old::Container(small, {tiny, Noise(3, 1, 4)}, "[Info]\r\nL1=1\r\nT1=1\r\nM1=99\r\nC2=3\r\n"),
+                            test::old::Container(tiny, {}, "")};
 
   TByteMap mask;
   mask.SetSize(2, 2);
