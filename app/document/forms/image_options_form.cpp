@@ -28,6 +28,7 @@
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
 #include "os/folders.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -115,6 +116,7 @@ void TOptionsPreview::mouseReleaseEvent(QMouseEvent* e) {
 TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ImageOptionsForm");
   setWindowTitle("Optimize Image File");
+  SetHelpContext(this, 1028);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   layout->addLayout(top);
