@@ -1,14 +1,16 @@
-// The main window's help: F1, Help Topics, Tutorials, the help window and its
-// search, a missing help folder.
+// The main window's help (F1, Help Topics, Tutorials, the help window and its
+// search, a missing help folder) and "Open Samples".
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -197,6 +199,53 @@ TEST_F(MainFormHelpTest, ShutDownClosesTheHelpWindow) {
   EXPECT_TRUE(form->close());
   EXPECT_EQ(form->HelpForm(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<THelpForm*>(w)) << "still there";
+}
+
+TEST_F(MainFormHelpTest, OpenSamplesProposesTheFirstSampleAndOpensTheChoice) {
+  Start();
+  // Between "Open" and "Revert" in the File menu.
+  const QList<QAction*> items = form->FileMenu->actions();
+  const qsizetype open = items.indexOf(form->mOpen1);
+  ASSERT_GE(open, 0);
+  EXPECT_EQ(items.value(open + 1), form->OpenSamples);
+  EXPECT_EQ(items.value(open + 2), form->mRevert);
+  EXPECT_EQ(form->OpenSamples->text(), QString("Open Sa&mples"));
+
+  const fs::path samples = GetExeFolder() / "Samples";
+  QString folder, filter, proposed;
+  form->RunFileDialog = [&](QFileDialog& d) {
+    folder = d.directory().absolutePath();
+    filter = d.selectedNameFilter();
+    proposed = d.selectedFiles().value(0);
+    return int(QDialog::Accepted);
+  };
+  form->OpenSamples->trigger();
+  EXPECT_EQ(fs::path(folder.toStdString()), fs::canonical(samples));
+  EXPECT_EQ(filter, QString("Corvalin Picture (*.qtx)"));
+  const fs::path sandy = samples / "Sandy Beach.qtx";
+  EXPECT_EQ(fs::canonical(proposed.toStdString()), fs::canonical(sandy));
+  ASSERT_EQ(form->Views().size(), 1u);
+  const TView* v = form->Views()[0];
+  EXPECT_EQ(fs::path(v->Doc().FileName).filename(), "Sandy Beach.qtx");
+  EXPECT_GT(v->Doc().LayerCount(), 0);
+  ASSERT_EQ(form->TabControlWindow->count(), 1);
+  EXPECT_EQ(form->TabControlWindow->tabText(0), QString("Sandy Beach.qtx"));
+  ASSERT_FALSE(form->RecentFiles().empty());
+  EXPECT_EQ(fs::canonical(form->RecentFiles().front()), fs::canonical(sandy));
+
+  // Another sample chosen in the dialog; then a cancelled dialog opens nothing.
+  form->RunFileDialog = [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString((samples / "Lava Flow.qtx").string()));
+    return int(QDialog::Accepted);
+  };
+  form->OpenSamplesClick();
+  ASSERT_EQ(form->Views().size(), 2u);
+  EXPECT_EQ(fs::path(form->ActiveView()->Doc().FileName).filename(), "Lava Flow.qtx");
+  form->RunFileDialog = [](QFileDialog&) { return int(QDialog::Rejected); };
+  form->OpenSamplesClick();
+  EXPECT_EQ(form->Views().size(), 2u);
+  EXPECT_EQ(form->RecentFiles().size(), 2u);
+  EXPECT_TRUE(Messages.empty());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QFileDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -230,6 +231,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void UpdateHelpContext();
   QAction* mnHelp = nullptr;
   QAction* mnTutorials = nullptr;
+
+  // "Open Samples": the open dialog in the Samples folder proposing the first
+  // sample; the chosen file opens like "Open" and joins the recent files.
+  void OpenSamplesClick();
+  QAction* OpenSamples = nullptr;
+  // Runs a file dialog modally; default exec(). Tests answer it.
+  std::function<int(QFileDialog&)> RunFileDialog;
 
  signals:
   void DocumentOpened(TView* view);
