@@ -22,11 +22,9 @@
 #include <vector>
 
 #include "document/document.h"
+#include "services/version.h"
 
 namespace qtx {
-
-// The container version this program writes and reads.
-constexpr int QtxFormatVersion = 12120;
 
 // Writes the document. Normal mode also makes the file its FileName.
 // Throws ESaveError; the document is as before either way. The pixels go to

@@ -17,6 +17,7 @@ namespace {
 fs::path gDocumentsOverride;
 fs::path gWorkOverride;
 fs::path gUserDataOverride;
+fs::path gHelpOverride;
 
 fs::path WithSeparator(fs::path p) {
   if (!p.empty() && !p.has_filename()) return p;
@@ -60,6 +61,7 @@ void CreateFolder(const fs::path& folder, bool privateToUser) {
 void SetDocumentsFolderOverride(const fs::path& folder) { gDocumentsOverride = folder; }
 void SetWorkFolderOverride(const fs::path& folder) { gWorkOverride = folder; }
 void SetUserDataFolderOverride(const fs::path& folder) { gUserDataOverride = folder; }
+void SetHelpFolderOverride(const fs::path& folder) { gHelpOverride = folder; }
 
 fs::path GetExeFolder() {
   std::error_code ec;
@@ -97,5 +99,7 @@ fs::path DefaultSettingsIniPath() {
   CreateFolder(folder, false);
   return folder / "qtx.ini";
 }
+
+fs::path GetHelpFolder() { return WithSeparator(gHelpOverride.empty() ? GetExeFolder() / "help" : gHelpOverride); }
 
 }  // namespace qtx

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path HelpFolder() { return GetExeFolder() / "help"; }
+fs::path HelpFolder() { return GetHelpFolder(); }
 
 std::string PageOf(const std::string& target) { return target.substr(0, target.find('#')); }
 std::string AnchorOf(const std::string& target) {

@@ -29,6 +29,7 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -116,6 +117,7 @@ void TOptionsPreview::mouseReleaseEvent(QMouseEvent* e) {
 TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ImageOptionsForm");
   setWindowTitle("Optimize Image File");
+  SetHelpContext(this, 1028);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   layout->addLayout(top);

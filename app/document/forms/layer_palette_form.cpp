@@ -24,6 +24,7 @@
 #include "document/forms/view_form.h"
 #include "gr32/qimage_view.h"
 #include "progress/progress.h"
+#include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 
 namespace qtx {
@@ -340,6 +341,7 @@ void TLayerPanel::mousePressEvent(QMouseEvent* event) {
 TLayerNameForm::TLayerNameForm(QWidget* parent) : QDialog(parent) {
   setObjectName("LayerNameForm");
   setWindowTitle("Change Layer Name");
+  SetHelpContext(this, 1041);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFixedSize(298, 75);
   Label1 = new QLabel("Layer Name: ", this);
@@ -388,6 +390,7 @@ void TLayerNameForm::FormKeyDown(QKeyEvent* event) {
 TLayerPaletteForm::TLayerPaletteForm(QWidget* parent) : QWidget(parent) {
   setObjectName("LayerPaletteForm");
   setWindowTitle("Layers Palette");
+  SetHelpContext(this, 1043);
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setMinimumSize(250, 250);
@@ -642,7 +645,7 @@ void TLayerPaletteForm::mnLayerNameClick() {
   dlg.LayerNameEdit->setText(QString::fromStdString(layer->LayerName));
   dlg.LayerNameEdit->selectAll();
   dlg.setWindowTitle("Change Layer Name");
-  dlg.HelpContext = 1041;
+  SetHelpContext(&dlg, 1041);
   const int result = RunNameDialog ? RunNameDialog(dlg) : dlg.exec();
   if (result != QDialog::Accepted) return;
   TLayerPanelList* list = view == FShownView.data() ? FModel.LayerPanelList() : nullptr;
@@ -681,6 +684,8 @@ void TLayerPaletteForm::EyeClick(int row) {
 TLayerPaletteDock::TLayerPaletteDock(TLayerPaletteForm* palette, QMainWindow* mainWindow)
     : QDockWidget("Layers Palette", mainWindow), FPalette(palette), FMainWindow(mainWindow) {
   setObjectName("LayerPaletteDock");
+  // F1 on the palette's frame, docked or floating, is help on the palette.
+  SetHelpContext(this, 1043);
   setAllowedAreas(Qt::LeftDockWidgetArea);
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   palette->setWindowFlags(Qt::Widget);

@@ -100,7 +100,6 @@ class TLayerNameForm : public QDialog {
   QLineEdit* LayerNameEdit = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
-  int HelpContext = 1041;
 
   // Esc cancels, Enter accepts.
   void FormKeyDown(QKeyEvent* event);
@@ -166,7 +165,6 @@ class TLayerPaletteForm : public QWidget {
   bool FlagFocused() const { return FModel.FlagFocused; }
   bool FlagClose() const { return FFlagClose; }
   TLayerNameForm* LayerNameForm() const { return FLayerNameForm; }
-  int HelpContext = 1043;
 
   QFrame* Panel1 = nullptr;
   QScrollArea* LayerPaletteScrollBox = nullptr;

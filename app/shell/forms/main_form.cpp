@@ -81,6 +81,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBars();
   SetProgress(this);
+  InitHelp();
 
   NewImageForm = new TNewImageForm(this);
   ResizeForm = new TResizeForm(this);
@@ -166,6 +167,7 @@ void TMainFormQTX::BuildMenus() {
   BuildWindowMenu();
   HelpMenu = menuBar()->addMenu("&Help");
   HelpMenu->setObjectName("HelpMenu");
+  BuildHelpMenu();
 }
 
 QAction* TMainFormQTX::NewAction(const QString& text, const char* name, QKeySequence key) {
@@ -476,6 +478,7 @@ void TMainFormQTX::closeEvent(QCloseEvent* e) {
   }
   StoreSettings();
   LayerPaletteDock->FloatLayerPalette();
+  CloseHelpWindows();
   e->accept();
 }
 

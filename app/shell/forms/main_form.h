@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ namespace qtx {
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
 class TExpandForm;
+class THelpForm;
 class TImageOptionsForm;
 class TLayerPaletteDock;
 class TNewImageForm;
@@ -219,6 +221,31 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QTimer* Timer5 = nullptr;
   void Timer5Timer();
 
+  // --- help (main_form_help.cpp) ---
+  // The help's map file: contexts.ini in the help folder (GetHelpFolder).
+  std::string mHelpFile;
+  // The program's help handler: the help command kHelpCommandContext shows the
+  // topic of help context Data and clears CallHelp; any other command sets
+  // CallHelp, left to the caller. Always true.
+  bool HelpHook(int Command, int Data, bool& CallHelp);
+  // "Help Topics...": the contents. "Tutorials": help context 1044.
+  void mnHelpClick();
+  void mnTutorialsClick();
+  // Closes the help window (at shut-down).
+  void CloseHelpWindows();
+  // The help window while it is open, else nullptr.
+  THelpForm* HelpForm() const;
+  // The main window's help context follows the active document: 1056 for a
+  // picture from a host, else 1001.
+  void UpdateHelpContext();
+  QAction* mnHelp = nullptr;
+  QAction* mnTutorials = nullptr;
+
+  // "Open Samples": the open dialog in the Samples folder proposing the first
+  // sample; the chosen file opens like "Open" and joins the recent files.
+  void OpenSamplesClick();
+  QAction* OpenSamples = nullptr;
+
  signals:
   void DocumentOpened(TView* view);
 
@@ -241,6 +268,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void BuildImageMenu();
   void BuildViewMenu();
   void BuildWindowMenu();
+  void BuildHelpMenu();
+  // The help handler, the F1 key and the help file check of the start-up.
+  void InitHelp();
+  // The help window, made when first asked for; nullptr (after the message)
+  // when the help is missing.
+  THelpForm* HelpWindow();
   // An action of the window, named, with its short-cut.
   QAction* NewAction(const QString& text, const char* name, QKeySequence key = {});
   // A menu entry that runs the command when triggered.
@@ -272,6 +305,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool FFirstActivation = true;
   bool FDestroying = false;
   bool FShowLayerPalette = false;
+  // The help window has no owner window; the main window deletes it.
+  struct THelpFormDeleter {
+    void operator()(THelpForm* form) const;
+  };
+  std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs

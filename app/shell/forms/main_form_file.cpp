@@ -21,6 +21,7 @@
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
 #include "document/picture_helpers.h"
+#include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 using main_form::FilePart;
 using main_form::kMruCapacity;
 using main_form::kOpenFilter;
+using main_form::kSamplesFilter;
 using main_form::QtFilter;
 using main_form::UpperExt;
 
@@ -62,6 +64,7 @@ void TMainFormQTX::BuildFileMenu() {
   mExit = NewAction("E&xit", "mExit");
   FileMenu->addAction(mNew1);
   FileMenu->addAction(mOpen1);
+  OpenSamples = AddCommand(FileMenu, "Open Sa&mples", "OpenSamples", [this] { OpenSamplesClick(); });
   FileMenu->addAction(mRevert);
   RecentMenu = FileMenu->addMenu("Recent &Files");
   RecentMenu->setObjectName("RecentMenu");
@@ -372,6 +375,20 @@ void TMainFormQTX::OpenExternalFile(const std::string& path) {
   if (!st.PendingFiles.empty() && st.PendingFiles.front() == path) st.PendingFiles.pop_front();
   st.OpenExternalFileBusy = false;
   if (!st.PendingFiles.empty()) OpenExternalFile(st.PendingFiles.front());
+}
+
+void TMainFormQTX::OpenSamplesClick() {
+  const fs::path samples = GetExeFolder() / "Samples";
+  QFileDialog dialog(this, "Open", QString::fromStdString(samples.string()), QtFilter(kSamplesFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::ReadOnly);
+  dialog.selectNameFilter(dialog.nameFilters().value(1));  // the document format
+  dialog.selectFile(QString::fromStdString((samples / "Sandy Beach.qtx").string()));
+  const int result = ExecFileDialog(dialog);
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().first().toStdString();
+  if (OpenImage(path, false)) AddToWindowList();
+  AddRecentFile(path);
 }
 
 // ------------------------------------------------------------- save

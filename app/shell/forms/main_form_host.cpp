@@ -96,6 +96,7 @@ void TMainFormQTX::Timer5Timer() {
       // The exchange file is gone: the round trip is over.
       d.FromHost = d.FromHost2 = false;
       PlugInToolBar->hide();
+      UpdateHelpContext();
     }
   }
   // A hand-off file from the plug-in: read it once it has been there a moment,

@@ -21,6 +21,13 @@ inline constexpr const char* kOpenFilter =
     "Portable Network Graphics (*.png)|*.png|Icons (*.ico)|*.ico|Corvalin Filter (*.qvxl)|*.qvxl|TIFF Image File "
     "(*.tif;*.tiff)|*.tif;*.tiff";
 
+// The filter of the samples' open dialog (no tool files, no TIFF).
+inline constexpr const char* kSamplesFilter =
+    "All (*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png)|*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf;*.png;"
+    "*.ico|Corvalin Picture (*.qtx)|*.qtx|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Portable Network Graphics "
+    "(*.png)|*.png|Icons (*.ico)|*.ico";
+
 // The filter in Qt's form: "Name (*.a *.b);;Other (*.c)".
 inline QString QtFilter(const char* filter) {
   const QStringList parts = QString(filter).split('|');

@@ -19,6 +19,7 @@
 #include "document/picture_helpers.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
+#include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
@@ -194,10 +195,12 @@ void TMainFormQTX::NewLayerFromDialog(TView& v) {
   // The name window proposes the next layer name; OK with a name goes on.
   TLayerNameForm& dlg = *LayerPaletteForm->LayerNameForm();
   dlg.setWindowTitle("New Layer Name");
+  SetHelpContext(&dlg, 1040);
   dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
   dlg.LayerNameEdit->selectAll();
   const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
   dlg.setWindowTitle("Change Layer Name");
+  SetHelpContext(&dlg, 1041);
   const std::string name = dlg.LayerNameEdit->text().toStdString();
   if (result != QDialog::Accepted || name.empty()) return;
   ModifyScope scope(v.Doc().UndoRedo());

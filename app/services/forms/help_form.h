@@ -1,0 +1,72 @@
+// The help window: the program's help pages in a browser, with the contents
+// and a search on the left and back, forward and contents buttons above.
+// One help window serves the whole program; it has no owner window, so it
+// stays beside the main window rather than above it.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "services/help_file.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qtx {
+
+class THelpForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kCaption = "Corvalin Pattern Loom Help File";
+
+  explicit THelpForm(THelpFile help, QWidget* parent = nullptr);
+
+  // Shows the page of a help context; without one the contents page is
+  // shown and the answer is false.
+  bool ShowContext(int context);
+  // Shows the contents page.
+  void ShowContents();
+  // Shows a page of the help folder ("page.html" or "page.html#anchor");
+  // false when there is no such page.
+  bool ShowPage(const std::string& page);
+  // Lists the pages holding the words of EditSearch.
+  void btnSearchClick();
+  // The page shown, with its anchor ("layers-palette.html", "files.html#qtx").
+  std::string CurrentPage() const;
+  const THelpFile& HelpFile() const { return FHelp; }
+
+  QToolBar* ToolBar = nullptr;
+  QAction* btnBack = nullptr;
+  QAction* btnForward = nullptr;
+  QAction* btnHome = nullptr;
+  QSplitter* Splitter = nullptr;
+  QTabWidget* NavigationTabs = nullptr;
+  QTreeWidget* TreeContents = nullptr;
+  QLineEdit* EditSearch = nullptr;
+  QPushButton* btnSearch = nullptr;
+  QListWidget* ListResults = nullptr;
+  QTextBrowser* Browser = nullptr;
+
+  QSize sizeHint() const override { return {960, 680}; }
+
+ private:
+  void BuildContents();
+  void OpenTopicItem(QTreeWidgetItem* item);
+  // The contents entry of the page shown becomes the current one.
+  void SelectContentsOf(const QString& page);
+
+  THelpFile FHelp;
+  QString FLastSearch;
+};
+
+}  // namespace qtx

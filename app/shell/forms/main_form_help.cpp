@@ -1,0 +1,109 @@
+// The main window's Help menu and the program's help: the help handler, the
+// F1 key, the main window's help context and the help window.
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "document/forms/view_form.h"
+#include "os/folders.h"
+#include "services/forms/help_context.h"
+#include "services/forms/help_form.h"
+#include "services/forms/message_box.h"
+#include "services/help_file.h"
+#include "shell/forms/main_form.h"
+
+namespace qtx {
+
+namespace {
+
+constexpr const char* kHelpNotFoundText = "The help file is not found!";
+constexpr int kMainWindowHelpContext = 1001;
+constexpr int kHostPictureHelpContext = 1056;
+constexpr int kTutorialsHelpContext = 1044;
+
+void Present(THelpForm& form) {
+  if (form.isMinimized()) {
+    form.showNormal();
+  } else {
+    form.show();
+  }
+  form.raise();
+  form.activateWindow();
+}
+
+}  // namespace
+
+void TMainFormQTX::THelpFormDeleter::operator()(THelpForm* form) const { delete form; }
+
+void TMainFormQTX::BuildHelpMenu() {
+  mnHelp = AddCommand(HelpMenu, "&Help Topics...", "mnHelp", [this] { mnHelpClick(); });
+  mnTutorials = AddCommand(HelpMenu, "&Tutorials", "mnTutorials", [this] { mnTutorialsClick(); });
+}
+
+void TMainFormQTX::InitHelp() {
+  UpdateHelpContext();
+  connect(MDIArea, &QMdiArea::subWindowActivated, this, &TMainFormQTX::UpdateHelpContext);
+  connect(this, &TMainFormQTX::DocumentOpened, this, &TMainFormQTX::UpdateHelpContext);
+  // F1 anywhere: the topic of the window that has the focus.
+  new THelpKeyFilter(
+      [this](QWidget* focus) {
+        bool callHelp = false;
+        HelpHook(kHelpCommandContext, HelpContextAt(focus), callHelp);
+      },
+      this);
+  mHelpFile = (GetHelpFolder() / "contexts.ini").string();
+  if (!THelpFile(mHelpFile).Exists()) ShowMessage(nullptr, kHelpNotFoundText);
+}
+
+void TMainFormQTX::UpdateHelpContext() {
+  const TView* v = ActiveView();
+  const bool fromHost = v && (v->Doc().FromHost || v->Doc().FromHost2);
+  SetHelpContext(this, fromHost ? kHostPictureHelpContext : kMainWindowHelpContext);
+}
+
+bool TMainFormQTX::HelpHook(int Command, int Data, bool& CallHelp) {
+  if (Command == kHelpCommandContext) {
+    if (THelpForm* form = HelpWindow()) {
+      form->ShowContext(Data);
+      Present(*form);
+    }
+    CallHelp = false;
+  } else {
+    CallHelp = true;
+  }
+  return true;
+}
+
+THelpForm* TMainFormQTX::HelpWindow() {
+  if (!FHelpForm) {
+    THelpFile help(mHelpFile);
+    if (!help.Exists()) {
+      ShowMessage(this, kHelpNotFoundText);
+      return nullptr;
+    }
+    FHelpForm.reset(new THelpForm(std::move(help)));
+  }
+  return FHelpForm.get();
+}
+
+THelpForm* TMainFormQTX::HelpForm() const { return FHelpForm.get(); }
+
+void TMainFormQTX::mnHelpClick() {
+  if (THelpForm* form = HelpWindow()) {
+    form->ShowContents();
+    Present(*form);
+  }
+}
+
+void TMainFormQTX::mnTutorialsClick() {
+  bool callHelp = false;
+  HelpHook(kHelpCommandContext, kTutorialsHelpContext, callHelp);
+}
+
+void TMainFormQTX::CloseHelpWindows() {
+  if (FHelpForm) FHelpForm->close();
+  FHelpForm.reset();
+}
+
+}  // namespace qtx

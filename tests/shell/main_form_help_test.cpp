@@ -1,0 +1,254 @@
+// The main window's help (F1, Help Topics, Tutorials, the help window and its
+// search, a missing help folder) and "Open Samples".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "codecs/bmp_codec.h"
+#include "document/forms/image_size_forms.h"
+#include "document/forms/layer_palette_form.h"
+#include "document/forms/view_form.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "services/forms/help_form.h"
+#include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
+#include "shell/forms/main_form.h"
+#include "test_support.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A main window over temporary folders; it is made by each test, after the
+// test has chosen the help folder. Messages are collected.
+class MainFormHelpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetWorkFolderOverride(dir.Path / "work");
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers({}, [this](QWidget*, const QString& text, QMessageBox::Icon) {
+      Messages.push_back(text.toStdString());
+    });
+  }
+  void TearDown() override {
+    if (form) {
+      for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    }
+    form.reset();
+    SetMessageHandlers({}, {});
+    SetFileDialogHandler({});
+    SetHelpFolderOverride({});
+    SetWorkFolderOverride({});
+    SetDocumentsFolderOverride({});
+  }
+  void Start() {
+    form = std::make_unique<TMainFormQTX>();
+    form->show();
+  }
+  // F1 as the keyboard sends it to the widget that has the focus.
+  static void PressF1(QWidget* focus) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+  }
+  std::string HelpPage() const { return form->HelpForm() ? form->HelpForm()->CurrentPage() : std::string(); }
+
+  test::TTempDir dir;
+  std::unique_ptr<TMainFormQTX> form;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(MainFormHelpTest, F1OpensTheTopicOfTheWindowWithTheFocus) {
+  Start();
+  ASSERT_TRUE(Messages.empty());  // the shipped help is there
+  EXPECT_EQ(form->HelpForm(), nullptr);
+  TView* view = form->CreateNewImage(40, 30, 0xFF808080u);
+  form->LayerPaletteDock->mnLayerPaletteClick();
+  ASSERT_TRUE(form->LayerPaletteDock->PaletteOpen());
+
+  struct Case {
+    const char* where;
+    QWidget* focus;
+    const char* page;
+  } cases[] = {
+      {"document window", view->ImageView->viewport(), "main-window.html"},
+      {"main window", form.get(), "main-window.html"},
+      {"layer palette", form->LayerPaletteForm->LayerPaletteScrollBox, "layers-palette.html"},
+      {"palette frame", form->LayerPaletteDock, "layers-palette.html"},
+      {"new image", form->NewImageForm, "new-image.html"},
+      {"expand canvas", form->ExpandForm, "expand-canvas.html"},
+      {"layer name", form->LayerPaletteForm->LayerNameForm()->LayerNameEdit, "layer-name.html"},
+  };
+  for (const Case& c : cases) {
+    PressF1(c.focus);
+    ASSERT_NE(form->HelpForm(), nullptr) << c.where;
+    EXPECT_TRUE(form->HelpForm()->isVisible()) << c.where;
+    EXPECT_EQ(HelpPage(), c.page) << c.where;
+  }
+  EXPECT_EQ(form->HelpForm()->windowTitle(), QString("Corvalin Pattern Loom Help File"));
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormHelpTest, APictureFromAHostHasItsOwnTopicUntilTheRoundTripEnds) {
+  Start();
+  TBitmap32 pic(4, 4);
+  pic.Clear(0xFF336699u);
+  const fs::path exchange = dir / "image.qtxx2";
+  test::WriteBytes(exchange, EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(exchange.string(), false));
+  TView* host = form->ActiveView();
+  ASSERT_NE(host, nullptr);
+  PressF1(host->ImageView->viewport());
+  EXPECT_EQ(HelpPage(), "host-editor.html");
+
+  // The host took its picture back: the file is gone, the round trip is over.
+  fs::remove(exchange);
+  form->Timer5Timer();
+  PressF1(host->ImageView->viewport());
+  EXPECT_EQ(HelpPage(), "main-window.html");
+}
+
+TEST_F(MainFormHelpTest, HelpTopicsAndTutorialsOpenTheirPages) {
+  Start();
+  ASSERT_NE(form->mnHelp, nullptr);
+  ASSERT_NE(form->mnTutorials, nullptr);
+  EXPECT_EQ(form->mnHelp->parent(), form->HelpMenu);
+  EXPECT_EQ(form->mnTutorials->parent(), form->HelpMenu);
+  form->mnTutorials->trigger();
+  EXPECT_EQ(HelpPage(), "tutorials.html");
+  form->mnHelp->trigger();
+  EXPECT_EQ(HelpPage(), "index.html");
+  THelpForm& help = *form->HelpForm();
+  EXPECT_NE(help.Browser->toPlainText().indexOf("Layers Palette"), -1);
+
+  // Back and forward walk the pages shown; the contents button goes home.
+  ASSERT_TRUE(help.btnBack->isEnabled());
+  help.btnBack->trigger();
+  EXPECT_EQ(help.CurrentPage(), "tutorials.html");
+  help.btnForward->trigger();
+  EXPECT_EQ(help.CurrentPage(), "index.html");
+  help.ShowPage("files.html");
+  help.btnHome->trigger();
+  EXPECT_EQ(help.CurrentPage(), "index.html");
+
+  // The contents pane holds the contents page's sections; a topic opens its page.
+  QTreeWidget& tree = *help.TreeContents;
+  ASSERT_EQ(tree.topLevelItemCount(), 4);
+  EXPECT_EQ(tree.topLevelItem(1)->text(0), QString("Getting started"));
+  EXPECT_EQ(tree.topLevelItem(2)->text(0), QString("Windows and dialogs"));
+  QTreeWidgetItem* palette = tree.topLevelItem(2)->child(0);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->text(0), QString("Layers Palette"));
+  emit tree.itemClicked(palette, 0);
+  EXPECT_EQ(help.CurrentPage(), "layers-palette.html");
+  EXPECT_EQ(tree.currentItem(), palette);
+}
+
+TEST_F(MainFormHelpTest, SearchFindsThePagesHoldingTheWords) {
+  Start();
+  form->mnHelpClick();
+  THelpForm& help = *form->HelpForm();
+  help.EditSearch->setText("opacity blend");
+  help.btnSearchClick();
+  QStringList titles;
+  for (int i = 0; i < help.ListResults->count(); ++i) titles << help.ListResults->item(i)->text();
+  EXPECT_TRUE(titles.contains("Layers, blend modes and opacity")) << titles.join(" | ").toStdString();
+  EXPECT_FALSE(titles.contains("New Image")) << titles.join(" | ").toStdString();
+  // A result opens its page with the first word marked.
+  QListWidgetItem* layers = help.ListResults->findItems("Layers, blend modes and opacity", Qt::MatchExactly).value(0);
+  ASSERT_NE(layers, nullptr);
+  emit help.ListResults->itemClicked(layers);
+  EXPECT_EQ(help.CurrentPage(), "layers.html");
+  EXPECT_EQ(help.Browser->textCursor().selectedText().toLower(), QString("opacity"));
+
+  help.EditSearch->setText("xyzzy");
+  help.btnSearchClick();
+  ASSERT_EQ(help.ListResults->count(), 1);
+  EXPECT_EQ(help.ListResults->item(0)->text(), QString("No topics found."));
+  EXPECT_FALSE(help.ListResults->item(0)->flags() & Qt::ItemIsEnabled);
+}
+
+TEST_F(MainFormHelpTest, MissingHelpIsReportedOnceAtStartAndF1StaysHarmless) {
+  SetHelpFolderOverride(dir / "no-help");
+  Start();
+  EXPECT_EQ(Messages, (std::vector<std::string>{"The help file is not found!"}));
+  TView* view = form->CreateNewImage(8, 8, 0xFF000000u);  // start-up went on
+  ASSERT_NE(view, nullptr);
+  PressF1(view->ImageView->viewport());
+  form->mnHelpClick();
+  form->mnTutorialsClick();
+  EXPECT_EQ(form->HelpForm(), nullptr);
+  EXPECT_EQ(Messages.size(), 4u);
+  for (const std::string& m : Messages) EXPECT_EQ(m, "The help file is not found!");
+}
+
+TEST_F(MainFormHelpTest, ShutDownClosesTheHelpWindow) {
+  Start();
+  form->mnHelpClick();
+  ASSERT_NE(form->HelpForm(), nullptr);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(form->HelpForm(), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<THelpForm*>(w)) << "still there";
+}
+
+TEST_F(MainFormHelpTest, OpenSamplesProposesTheFirstSampleAndOpensTheChoice) {
+  Start();
+  // Between "Open" and "Revert" in the File menu.
+  const QList<QAction*> items = form->FileMenu->actions();
+  const qsizetype open = items.indexOf(form->mOpen1);
+  ASSERT_GE(open, 0);
+  EXPECT_EQ(items.value(open + 1), form->OpenSamples);
+  EXPECT_EQ(items.value(open + 2), form->mRevert);
+  EXPECT_EQ(form->OpenSamples->text(), QString("Open Sa&mples"));
+
+  const fs::path samples = GetExeFolder() / "Samples";
+  QString folder, filter, proposed;
+  SetFileDialogHandler([&](QFileDialog& d) {
+    folder = d.directory().absolutePath();
+    filter = d.selectedNameFilter();
+    proposed = d.selectedFiles().value(0);
+    return int(QDialog::Accepted);
+  });
+  form->OpenSamples->trigger();
+  EXPECT_EQ(fs::path(folder.toStdString()), fs::canonical(samples));
+  EXPECT_EQ(filter, QString("Corvalin Picture (*.qtx)"));
+  const fs::path sandy = samples / "Sandy Beach.qtx";
+  EXPECT_EQ(fs::canonical(proposed.toStdString()), fs::canonical(sandy));
+  ASSERT_EQ(form->Views().size(), 1u);
+  const TView* v = form->Views()[0];
+  EXPECT_EQ(fs::path(v->Doc().FileName).filename(), "Sandy Beach.qtx");
+  EXPECT_GT(v->Doc().LayerCount(), 0);
+  ASSERT_EQ(form->TabControlWindow->count(), 1);
+  EXPECT_EQ(form->TabControlWindow->tabText(0), QString("Sandy Beach.qtx"));
+  ASSERT_FALSE(form->RecentFiles().empty());
+  EXPECT_EQ(fs::canonical(form->RecentFiles().front()), fs::canonical(sandy));
+
+  // Another sample chosen in the dialog; then a cancelled dialog opens nothing.
+  SetFileDialogHandler([&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString((samples / "Lava Flow.qtx").string()));
+    return int(QDialog::Accepted);
+  });
+  form->OpenSamplesClick();
+  ASSERT_EQ(form->Views().size(), 2u);
+  EXPECT_EQ(fs::path(form->ActiveView()->Doc().FileName).filename(), "Lava Flow.qtx");
+  SetFileDialogHandler([](QFileDialog&) { return int(QDialog::Rejected); });
+  form->OpenSamplesClick();
+  EXPECT_EQ(form->Views().size(), 2u);
+  EXPECT_EQ(form->RecentFiles().size(), 2u);
+  EXPECT_TRUE(Messages.empty());
+}
+
+}  // namespace
+}  // namespace qtx
