@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QDockWidget>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
 #include "codecs/jpeg_codec.h"
@@ -118,6 +119,53 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
   EXPECT_EQ(v->Doc().Scale, 1600);
   EXPECT_DOUBLE_EQ(v->ImageView->Scale(), 16.0);
   EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
+}
+
+// Typed as a user types it: the box keeps digits and '.', Enter applies the
+// text by its own rule and the list stays as it is.
+TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  QLineEdit* edit = form->ZoomComboBox->lineEdit();
+  struct Case {
+    const char* typed;
+    const char* shown;  // what the box holds before Enter
+    int scale;
+    int item;  // the list entry at or below the zoom
+  } cases[] = {
+      {"150", "150", 150, 8},     {"2.5", "2.5", 2, 0},     {"0", "0", 1, 0},     {"5000", "5000", 2000, 16},
+      {"33", "33", 33, 4},        {"1a2b0 %", "120", 120, 8}, {"20", "20", 20, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    EXPECT_EQ(edit->text(), QString(c.shown));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(v->Doc().Scale, c.scale);
+    EXPECT_EQ(v->Doc().ScaleIndex, 9);  // a typed zoom leaves the step alone
+    EXPECT_EQ(form->ZoomComboBox->currentText(), QString::number(c.scale) + " %");
+    EXPECT_EQ(form->ZoomComboBox->currentIndex(), c.item);
+    EXPECT_EQ(form->ZoomComboBox->count(), 17);
+  }
+  // Typing without Enter changes nothing.
+  edit->selectAll();
+  QTest::keyClicks(edit, "300");
+  EXPECT_EQ(v->Doc().Scale, 20);
+  // From a typed 150 % the steps go to the neighbouring entries.
+  edit->selectAll();
+  QTest::keyClicks(edit, "150");
+  QTest::keyClick(edit, Qt::Key_Enter);
+  form->ZoomInClick();
+  EXPECT_EQ(v->Doc().Scale, 200);
+  edit->selectAll();
+  QTest::keyClicks(edit, "150");
+  QTest::keyClick(edit, Qt::Key_Return);
+  form->ZoomOutClick();
+  EXPECT_EQ(v->Doc().Scale, 100);
+  // An entry picked in the list applies its step at once.
+  emit form->ZoomComboBox->activated(4);
+  EXPECT_EQ(v->Doc().Scale, 33);
+  EXPECT_EQ(v->Doc().ScaleIndex, 5);
 }
 
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {

@@ -217,25 +217,9 @@ void TMainFormQTX::BuildToolBars() {
 
   ToolBar2 = addToolBar("View");
   ToolBar2->setObjectName("ToolBar2");
-  ZoomComboBox = new QComboBox(this);
-  ZoomComboBox->setObjectName("ZoomComboBox");
-  ZoomComboBox->setEditable(true);
-  for (int z : ZoomLevels) ZoomComboBox->addItem(QString::number(z) + " %");
-  ZoomComboBox->setCurrentText("100 %");
-  ZoomComboBox->setMinimumContentsLength(7);
+  BuildZoomBox();
   ToolBar2->addWidget(ZoomComboBox);
   ToolBar2->addActions({mZoomIn, mZoomOut});
-  connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {
-    if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
-  });
-  // A typed zoom: digits and '.', applied on Enter.
-  connect(ZoomComboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-    ApplyZoomText(ZoomComboBox->currentText());
-    if (TView* v = ActiveView()) {
-      ZoomComboBox->setCurrentIndex(ZoomIndexOf(v->Doc().Scale, 1) - 1);
-      ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
-    }
-  });
   ToolBar2->addSeparator();
   OpacityLabel = new QLabel(" Opacity ", this);
   OpacityLabel->setObjectName("OpacityLabel");

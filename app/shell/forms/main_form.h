@@ -245,6 +245,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
   void BuildToolBars();
+  // The zoom box of the view tool bar: list entries and typed zooms.
+  void BuildZoomBox();
   TView* NewView();
   QMdiSubWindow* SubWindowOf(TView* view) const;
   void Open1Click();
