@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QDockWidget>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLabel>
 #include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
@@ -22,6 +24,7 @@
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -166,6 +169,43 @@ TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
   emit form->ZoomComboBox->activated(4);
   EXPECT_EQ(v->Doc().Scale, 33);
   EXPECT_EQ(v->Doc().ScaleIndex, 5);
+}
+
+// Each shown tool bar of the main window shows all of its controls: none
+// sits in an overflow menu, whatever the opacity label says, at any width
+// that holds the widest bar.
+TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
+  TView* v = form->CreateNewImage(40, 30, 0xFF000000u);
+  TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(-1, -1);
+  v->SetSelection(l);
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    int shown = 0;
+    for (QToolBar* bar : {form->ToolBar1, form->ToolBar2, form->PlugInToolBar}) {
+      if (!bar->isVisible()) continue;
+      ++shown;
+      const auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      EXPECT_TRUE(more == nullptr || !more->isVisible()) << bar->objectName().toStdString();
+    }
+    EXPECT_GE(shown, 2);
+    EXPECT_TRUE(form->BlendComboBox->isVisible());
+    EXPECT_TRUE(form->OpacityLabel->text().startsWith(" Opacity"));
+  };
+  const int labelWidth = form->OpacityLabel->width();
+  for (int width : {1100, 900, 700}) {
+    form->resize(width, 700);
+    for (int value : {5, 100, 50}) {
+      form->OpacitySlider->SetValue(value);
+      check(std::to_string(width) + " " + std::to_string(value));
+      EXPECT_EQ(form->OpacityLabel->width(), labelWidth);
+    }
+  }
+  // A round trip's bar joins them.
+  form->resize(1100, 700);
+  form->PlugInToolBar->show();
+  check("plug-in bar");
 }
 
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {

@@ -37,6 +37,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/command_line.h"
+#include "shell/forms/main_form_internal.h"
 #include "shell/zoom.h"
 
 namespace qtx {
@@ -130,6 +131,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
 TMainFormQTX::~TMainFormQTX() {
   // The document windows go with the MDI area below; they must not call back.
   FDestroying = true;
+  disconnect(PlugInToolBar, nullptr, this, nullptr);
   if (&qtx::Progress() == this) SetProgress(nullptr);
   if (gMainForm == this) gMainForm = nullptr;
 }
@@ -205,6 +207,7 @@ std::function<void()> TMainFormQTX::OnDocument(std::function<void(TView&)> comma
 void TMainFormQTX::BuildToolBars() {
   ToolBar1 = addToolBar("Main");
   ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
   ToolBar1->addActions({mNew1, mOpen1, mSave});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mCut, mCopy, mPasteNewLayer});
@@ -217,12 +220,16 @@ void TMainFormQTX::BuildToolBars() {
 
   ToolBar2 = addToolBar("View");
   ToolBar2->setObjectName("ToolBar2");
+  ToolBar2->setMovable(false);
   BuildZoomBox();
   ToolBar2->addWidget(ZoomComboBox);
   ToolBar2->addActions({mZoomIn, mZoomOut});
   ToolBar2->addSeparator();
-  OpacityLabel = new QLabel(" Opacity ", this);
+  // The label is as wide as its widest text, so the bar keeps its width
+  // whatever value it shows.
+  OpacityLabel = new QLabel(main_form::OpacityCaption(100), this);
   OpacityLabel->setObjectName("OpacityLabel");
+  OpacityLabel->setFixedWidth(OpacityLabel->sizeHint().width());
   ToolBar2->addWidget(OpacityLabel);
   OpacitySlider = new TSlider(this);
   OpacitySlider->setObjectName("OpacitySlider");
@@ -247,6 +254,8 @@ void TMainFormQTX::BuildToolBars() {
 
   PlugInToolBar = addToolBar("Plug-in");
   PlugInToolBar->setObjectName("PlugInToolBar");
+  PlugInToolBar->setMovable(false);
+  connect(PlugInToolBar, &QToolBar::visibilityChanged, this, [this] { FitToolBars(); });
   QAction* apply = PlugInToolBar->addAction("&Apply");
   apply->setObjectName("btnApply");
   connect(apply, &QAction::triggered, this, [this] {
@@ -275,6 +284,33 @@ void TMainFormQTX::BuildToolBars() {
       if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
     }
   });
+}
+
+// The tool bars fill the rows under the menu from the left; a bar that does
+// not fit beside the ones before it starts a row of its own, so that no
+// control moves into an overflow menu and no bar shrinks to its overflow
+// button alone.
+void TMainFormQTX::FitToolBars() {
+  const int room = width() - 8;
+  int used = 0;
+  for (QToolBar* bar : {ToolBar1, ToolBar2, PlugInToolBar}) {
+    const bool shown = !bar->isHidden();
+    const int w = bar->sizeHint().width();
+    const bool newRow = shown && used > 0 && used + w > room;
+    if (toolBarBreak(bar) != newRow) {
+      if (newRow) {
+        insertToolBarBreak(bar);
+      } else {
+        removeToolBarBreak(bar);
+      }
+    }
+    if (shown) used = newRow ? w : used + w;
+  }
+}
+
+void TMainFormQTX::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FitToolBars();
 }
 
 // ------------------------------------------------------------- progress

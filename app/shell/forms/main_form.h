@@ -216,6 +216,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
@@ -247,6 +248,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void BuildToolBars();
   // The zoom box of the view tool bar: list entries and typed zooms.
   void BuildZoomBox();
+  // Breaks the tool bars into rows so that each shows all of its controls.
+  void FitToolBars();
   TView* NewView();
   QMdiSubWindow* SubWindowOf(TView* view) const;
   void Open1Click();

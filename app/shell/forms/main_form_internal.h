@@ -34,6 +34,9 @@ inline QString QtFilter(const char* filter) {
   return out.join(";;");
 }
 
+// The opacity label's text for a slider value (0 to 100).
+inline QString OpacityCaption(int value) { return QString(" Opacity : %1 % ").arg(value); }
+
 inline std::string UpperExt(const std::string& path) {
   return UpperCase(std::filesystem::path(path).extension().string());
 }
