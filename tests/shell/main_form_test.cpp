@@ -208,6 +208,54 @@ TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
   check("plug-in bar");
 }
 
+// The window list shows with the first document when the setting says so,
+// also when an idle pass runs while the file is read (idle hides the list
+// while no document is open).
+TEST_F(MainFormTest, WindowListShowsWithTheFirstDocument) {
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF00FF00u);
+  form->AppEventsIdle();
+  EXPECT_FALSE(form->ToolBarWindow->isVisible());  // nothing to list yet
+  QTimer::singleShot(0, form.get(), [this] { form->AppEventsIdle(); });
+  form->OpenExternalFile(Fixture("start.bmp", EncodeBmp32(pic)));
+  EXPECT_TRUE(form->ToolBarWindow->isVisible());
+  EXPECT_EQ(form->TabControlWindow->count(), 1);
+  // Switched off, it stays hidden.
+  form->mnWindowList->trigger();
+  EXPECT_FALSE(ProgramState().FlagToolBarWindow);
+  form->OpenExternalFile(Fixture("next.bmp", EncodeBmp32(pic)));
+  EXPECT_FALSE(form->ToolBarWindow->isVisible());
+  EXPECT_EQ(form->TabControlWindow->count(), 2);
+}
+
+// The selected tab follows the active document window itself, also when two
+// documents bear the same file name.
+TEST_F(MainFormTest, WindowListTabsFollowTheActiveDocument) {
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF0000FFu);
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b");
+  ASSERT_TRUE(form->OpenImage(Fixture("a/same.bmp", EncodeBmp32(pic)), false));
+  form->AddToWindowList();
+  TView* first = form->ActiveView();
+  ASSERT_TRUE(form->OpenImage(Fixture("b/same.bmp", EncodeBmp32(pic)), false));
+  form->AddToWindowList();
+  TView* second = form->ActiveView();
+  ASSERT_NE(first, second);
+  ASSERT_EQ(form->TabControlWindow->count(), 2);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);  // the newest document is active
+  const auto windows = form->MDIArea->subWindowList(QMdiArea::CreationOrder);
+  form->MDIArea->setActiveSubWindow(windows[0]);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  form->MDIArea->setActiveSubWindow(windows[1]);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
+  // A click on a tab brings its document forward.
+  emit form->TabControlWindow->tabBarClicked(0);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+}
+
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {
   form->CreateNewImage(6, 4, 0xFF123456u);
   form->SetAsWallpaper(true);

@@ -97,8 +97,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
     v.ViewDraw();
   };
   LayerPaletteForm->OnShowChanged = [this](bool shown) { mnLayerPalette->setChecked(shown); };
-  // Every opened or new document rebuilds the palette once it is filled.
+  // Every opened or new document rebuilds the palette once it is filled, and
+  // the window list shows when the setting says so (an idle pass while the
+  // file was read, with no document open yet, may have hidden it).
   connect(this, &TMainFormQTX::DocumentOpened, this, [this](TView* v) {
+    if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
     if (v) UpdateLayerControls(*v);
     InitLayerPalette(false);
   });
@@ -130,7 +133,10 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
 
 TMainFormQTX::~TMainFormQTX() {
   // The document windows go with the MDI area below; they must not call back.
+  // Nor may the MDI area and the tool bars, whose signals come while the
+  // widgets are taken down, after this object's own members are gone.
   FDestroying = true;
+  disconnect(MDIArea, nullptr, this, nullptr);
   disconnect(PlugInToolBar, nullptr, this, nullptr);
   if (&qtx::Progress() == this) SetProgress(nullptr);
   if (gMainForm == this) gMainForm = nullptr;

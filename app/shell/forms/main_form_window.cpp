@@ -118,8 +118,9 @@ bool TMainFormQTX::CloseView(TView* view) {
 void TMainFormQTX::AddToWindowList() {
   TView* v = ActiveView();
   if (!v) return;
-  TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName)));
   FWindowList.emplace_back(v);
+  // The new tab is the active document's.
+  TabControlWindow->setCurrentIndex(TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName))));
 }
 
 void TMainFormQTX::OnActiveViewChanged() {
@@ -133,9 +134,9 @@ void TMainFormQTX::OnActiveViewChanged() {
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
     OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
   }
-  const std::string name = FilePart(v->Doc().FileName);
-  for (int i = 0; i < TabControlWindow->count(); ++i) {
-    if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
+  // The tab of this document window (two documents may bear the same name).
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == v) TabControlWindow->setCurrentIndex(int(i));
   }
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
 }
