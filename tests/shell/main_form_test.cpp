@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QLabel>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
@@ -254,6 +255,60 @@ TEST_F(MainFormTest, WindowListTabsFollowTheActiveDocument) {
   emit form->TabControlWindow->tabBarClicked(0);
   EXPECT_EQ(form->ActiveView(), first);
   EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+}
+
+// Notes the order in which windows are raised.
+class TRaiseLog : public QObject {
+ public:
+  std::vector<QObject*> Raised;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ZOrderChange) Raised.push_back(watched);
+    return false;
+  }
+};
+
+// The floating layer palette is a tool window of the main window and goes
+// back above it whenever the main window comes forward: on activation and
+// when a second start hands over a file.
+TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
+  form->CreateNewImage(40, 30, 0xFF000000u);
+  form->mnLayerPalette->trigger();
+  QWidget* palette = form->LayerPaletteDock;
+  ASSERT_TRUE(palette->isVisible());
+  ASSERT_TRUE(form->LayerPaletteDock->isFloating());
+  EXPECT_EQ(palette->windowType(), Qt::Tool);
+  ASSERT_NE(palette->windowHandle(), nullptr);
+  EXPECT_EQ(palette->windowHandle()->transientParent(), form->windowHandle());
+
+  TRaiseLog log;
+  form->installEventFilter(&log);
+  palette->installEventFilter(&log);
+  form->WMOpenFile("/tmp/handed over.png   ");
+  ASSERT_EQ(ProgramState().PendingFiles.size(), 1u);
+  EXPECT_EQ(ProgramState().PendingFiles.front(), "/tmp/handed over.png");
+  ASSERT_GE(log.Raised.size(), 2u);
+  EXPECT_EQ(log.Raised.front(), form.get());
+  EXPECT_EQ(log.Raised.back(), palette);
+  // A hand-over without a path only brings the program forward.
+  ProgramState().PendingFiles.clear();
+  log.Raised.clear();
+  form->WMOpenFile("   ");
+  EXPECT_TRUE(ProgramState().PendingFiles.empty());
+  ASSERT_FALSE(log.Raised.empty());
+  EXPECT_EQ(log.Raised.back(), palette);
+  // The main window activated (a click on it): the palette follows.
+  palette->activateWindow();
+  QApplication::processEvents();
+  log.Raised.clear();
+  form->activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->isActiveWindow());
+  ASSERT_FALSE(log.Raised.empty());
+  EXPECT_EQ(log.Raised.back(), palette);
+  form->removeEventFilter(&log);
+  palette->removeEventFilter(&log);
 }
 
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {

@@ -450,8 +450,27 @@ void TMainFormQTX::OpenCommandLineOnce() {
   }
 }
 
+void TMainFormQTX::WMOpenFile(const QString& text) {
+  const std::string path = TrimRightBlanks(text.toStdString());
+  if (!path.empty()) ProgramState().PendingFiles.push_back(path);
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  RaiseToolWindows();
+}
+
+void TMainFormQTX::RaiseToolWindows() {
+  // A window manager keeps a tool window above its main window by itself;
+  // without one (or one that does not) the palette is raised after each
+  // time the main window comes forward.
+  if (LayerPaletteDock->isFloating() && LayerPaletteDock->isVisible()) LayerPaletteDock->raise();
+}
+
 void TMainFormQTX::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) OpenCommandLineOnce();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    RaiseToolWindows();
+    OpenCommandLineOnce();
+  }
   QMainWindow::changeEvent(e);
 }
 
@@ -463,6 +482,8 @@ void TMainFormQTX::showEvent(QShowEvent* e) {
     mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
     InitLayerPalette(true);
   }
+  // The palette goes above the main window once that is on screen.
+  QTimer::singleShot(0, this, [this] { RaiseToolWindows(); });
   // Without a window manager the window may never be activated.
   QTimer::singleShot(300, this, [this] { OpenCommandLineOnce(); });
 }

@@ -79,6 +79,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
   void OpenExternalFile(const std::string& path);
+  // A second start handed over its command line: the path waits in the queue
+  // for the idle handler, and the program comes to the front.
+  void WMOpenFile(const QString& text);
+  // Floating tool windows (the layer palette) go back above the main window.
+  void RaiseToolWindows();
   // Saves the document: to its own .qtx file, else through a Save As choice.
   // Marks it unmodified only after the write succeeded.
   bool SaveDocument(TView& view);

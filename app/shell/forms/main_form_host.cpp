@@ -116,6 +116,7 @@ void TMainFormQTX::Timer5Timer() {
     OpenExternalFile(path);
     showNormal();
     raise();
+    RaiseToolWindows();
   }
 }
 
