@@ -311,6 +311,49 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
   palette->removeEventFilter(&log);
 }
 
+// New document windows step down from the work area's top-left, each whole
+// inside the area; "Cascade" gives each window the size that shows its image.
+TEST_F(MainFormTest, DocumentWindowsCascadeWholeInsideTheWorkArea) {
+  form->resize(900, 700);
+  QApplication::processEvents();
+  const QRect area = form->MDIArea->viewport()->rect();
+  std::vector<QRect> placed;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const bool large = i % 4 == 3;
+    form->CreateNewImage(large ? 2000 : 300, large ? 1500 : 200, 0xFF000000u);
+    const QRect g = form->MDIArea->activeSubWindow()->geometry();
+    EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    placed.push_back(g);
+  }
+  EXPECT_EQ(placed[0].topLeft(), QPoint(0, 0));
+  EXPECT_GT(placed[1].x(), placed[0].x());
+  EXPECT_GT(placed[1].y(), placed[0].y());
+  EXPECT_GT(placed[2].y(), placed[1].y());
+
+  form->MDIArea->tileSubWindows();
+  QAction* cascade = form->findChild<QAction*>("mnCascade");
+  ASSERT_NE(cascade, nullptr);
+  cascade->trigger();
+  QApplication::processEvents();
+  QPoint last(-1, -1);
+  for (QMdiSubWindow* sub : form->MDIArea->subWindowList(QMdiArea::StackingOrder)) {
+    auto* v = qobject_cast<TView*>(sub->widget());
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(area.contains(sub->geometry()));
+    if (v->Doc().Background.Width() == 300) {
+      // The whole image shows, with its margin.
+      EXPECT_GE(v->ImageView->viewport()->width(), 300 + 20);
+      EXPECT_GE(v->ImageView->viewport()->height(), 200 + 20);
+    }
+    if (sub->pos() != QPoint(0, 0)) {
+      EXPECT_GT(sub->pos().x(), last.x());
+    }
+    last = sub->pos();
+  }
+  EXPECT_EQ(form->MDIArea->subWindowList(QMdiArea::StackingOrder).last(), form->MDIArea->activeSubWindow());
+}
+
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {
   form->CreateNewImage(6, 4, 0xFF123456u);
   form->SetAsWallpaper(true);

@@ -102,6 +102,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // file was read, with no document open yet, may have hidden it).
   connect(this, &TMainFormQTX::DocumentOpened, this, [this](TView* v) {
     if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
+    // A new window goes to its place once its size is known.
+    if (FNewWindow && v && FNewWindow->widget() == v) {
+      PlaceDocumentWindow(FNewWindow, int(Views().size()) - 1);
+      FNewWindow = nullptr;
+    }
     if (v) UpdateLayerControls(*v);
     InitLayerPalette(false);
   });

@@ -109,6 +109,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SaveLayerAs();
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
+  // The size of a document window that shows its whole image at the
+  // document's zoom with a 25-pixel margin.
+  QSize FittedWindowSize(TView& view) const;
+  // "Cascade": the document windows step down from the work area's top-left,
+  // each at its fitted size and whole inside the area.
+  void CascadeClick();
 
   // A pending selection rectangle becomes a layer first; never false.
   bool CheckSizeAndConvertToLayer();
@@ -257,6 +263,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void FitToolBars();
   TView* NewView();
   QMdiSubWindow* SubWindowOf(TView* view) const;
+  // Puts a document window at cascade step `step` (counted from the work
+  // area's top-left, one title bar apart), keeping it whole inside the area:
+  // a step that would push it out starts the cascade again.
+  void PlaceDocumentWindow(QMdiSubWindow* sub, int step);
   void Open1Click();
   void New1Click();
   void RebuildRecentMenu();
@@ -271,6 +281,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
+  QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
 };
 
 // The running main window (or nullptr).

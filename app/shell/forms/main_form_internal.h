@@ -2,6 +2,7 @@
 // dialog's filter, the recent-file capacity and small file-name helpers.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -12,6 +13,9 @@
 namespace qtx::main_form {
 
 inline constexpr int kMruCapacity = 9;
+
+// The smallest document window that still shows a usable view.
+inline constexpr QSize kMinDocumentWindow{160, 120};
 
 // The open dialog's filter; its text also decides which extensions open as pictures.
 inline constexpr const char* kOpenFilter =

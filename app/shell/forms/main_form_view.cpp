@@ -156,11 +156,7 @@ void TMainFormQTX::AdjustWindow() {
   TView* v = ActiveView();
   QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr;
   if (!sub || sub->isMaximized() || sub->isMinimized()) return;
-  const TDocument& d = v->Doc();
-  const QSize frame = sub->size() - v->ImageView->size();
-  const int w = int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width();
-  const int h = int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height();
-  sub->resize(w, h);
+  sub->resize(FittedWindowSize(*v));
   v->InitSize = true;
   const QSize area = MDIArea->viewport()->size();
   if (sub->width() > area.width() || sub->height() > area.height())

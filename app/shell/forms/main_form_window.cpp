@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -32,7 +33,7 @@ void TMainFormQTX::BuildWindowMenu() {
   WindowMenu->addActions({cascade, tile});
   WindowMenu->addSeparator();
   WindowMenu->addAction(mnWindowList);
-  connect(cascade, &QAction::triggered, MDIArea, &QMdiArea::cascadeSubWindows);
+  connect(cascade, &QAction::triggered, this, &TMainFormQTX::CascadeClick);
   connect(tile, &QAction::triggered, MDIArea, &QMdiArea::tileSubWindows);
   connect(mnWindowList, &QAction::toggled, this, [this](bool on) {
     ProgramState().FlagToolBarWindow = on;
@@ -107,7 +108,40 @@ TView* TMainFormQTX::NewView() {
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
+  FNewWindow = sub;
   return view;
+}
+
+void TMainFormQTX::PlaceDocumentWindow(QMdiSubWindow* sub, int step) {
+  const QSize area = MDIArea->viewport()->size();
+  const QSize size = sub->size().boundedTo(area);
+  const int d = std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+  // The steps at which the window still fits whole.
+  const int room = std::min(area.width() - size.width(), area.height() - size.height());
+  const int steps = std::max(0, room) / d + 1;
+  const int at = std::max(0, step) % steps * d;
+  sub->setGeometry(at, at, size.width(), size.height());
+}
+
+QSize TMainFormQTX::FittedWindowSize(TView& v) const {
+  QMdiSubWindow* sub = SubWindowOf(&v);
+  const TDocument& d = v.Doc();
+  const QSize frame = sub ? sub->size() - v.ImageView->size() : QSize();
+  const QSize want(int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width(),
+                   int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height());
+  return want;
+}
+
+void TMainFormQTX::CascadeClick() {
+  int step = 0;
+  for (QMdiSubWindow* sub : MDIArea->subWindowList(QMdiArea::StackingOrder)) {
+    auto* v = qobject_cast<TView*>(sub->widget());
+    if (!v || sub->isMinimized()) continue;
+    if (sub->isMaximized()) sub->showNormal();
+    sub->resize(FittedWindowSize(*v).expandedTo(main_form::kMinDocumentWindow));
+    PlaceDocumentWindow(sub, step++);
+    sub->raise();
+  }
 }
 
 bool TMainFormQTX::CloseView(TView* view) {
