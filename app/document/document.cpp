@@ -92,20 +92,29 @@ TBitmap32& TDocument::TargetBitmap() {
 }
 
 void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const {
-  dst.SetSize(Background.Width(), Background.Height());
-  // What shows through a background with transparency: the 8-pixel
-  // checkerboard, grey at the top-left. The layers' blend routines keep the
-  // alpha below them, so the picture they build on is opaque.
-  if (Background.DrawMode == dmOpaque) {
-    dst.Clear(clBlack32);
-  } else if (!forDisplay) {
-    dst.Clear(clWhite32);
-  } else {
-    for (int y = 0; y < dst.Height(); ++y) {
-      TColor32* row = dst.ScanLine(y);
-      for (int x = 0; x < dst.Width(); ++x) row[x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
-    }
+  // What shows through a background with transparency: the checkerboard (on
+  // white when flattening). The layers' blend routines keep the alpha below
+  // them, so the picture they build on is opaque.
+  if (Background.DrawMode == dmOpaque || !forDisplay) {
+    PaintOver(dst, Background.DrawMode == dmOpaque ? clBlack32 : clWhite32, viewScale);
+    return;
   }
+  dst.SetSize(Background.Width(), Background.Height());
+  for (int y = 0; y < dst.Height(); ++y) {
+    TColor32* row = dst.ScanLine(y);
+    for (int x = 0; x < dst.Width(); ++x)
+      row[x] = ((x / kCheckerSquare + y / kCheckerSquare) % 2 == 0) ? kCheckerGrey : kCheckerWhite;
+  }
+  DrawContent(dst, viewScale);
+}
+
+void TDocument::PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const {
+  dst.SetSize(Background.Width(), Background.Height());
+  dst.Clear(base);
+  DrawContent(dst, viewScale);
+}
+
+void TDocument::DrawContent(TBitmap32& dst, double viewScale) const {
   dst.Draw(0, 0, Background);
   for (const auto& layer : FLayers) {
     if (!layer->Visible || layer->Bitmap.Empty()) continue;

@@ -18,6 +18,12 @@ namespace qtx {
 
 enum TMode { tmSelect, tmMakeSelect, tmAffine, tmProjective, tmBilinear };
 
+// What shows through a background with transparency: squares of 8 pixels,
+// grey where (x div 8 + y div 8) is even (the top-left square), else white.
+inline constexpr int kCheckerSquare = 8;
+inline constexpr TColor32 kCheckerGrey = 0xFFB0B0B0u;
+inline constexpr TColor32 kCheckerWhite = 0xFFFFFFFFu;
+
 class TDocument : public IState {
  public:
   // Undo snapshots of this document go into `workFolder`.
@@ -66,6 +72,10 @@ class TDocument : public IState {
   // Flattening (forDisplay false) starts from opaque white instead. Layers
   // that are not scaled with the image are placed for a view at viewScale.
   void PaintTo(TBitmap32& dst, bool forDisplay = true, double viewScale = 1.0) const;
+  // The same picture built over one opaque colour: the document window
+  // builds it over the checkerboard's grey and over its white and shows
+  // each through its own squares, which keep their size at every zoom.
+  void PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const;
 
   // --- fields of the document window ---
   std::string FileName;
@@ -85,6 +95,9 @@ class TDocument : public IState {
   void SetState(const std::filesystem::path& file) override;
 
  private:
+  // The background and every visible layer drawn onto `dst`.
+  void DrawContent(TBitmap32& dst, double viewScale) const;
+
   std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
   TBitmapLayer* FSelection = nullptr;
   TMaskLayer* FMaskLayer = nullptr;
