@@ -91,6 +91,43 @@ TEST_F(ViewFormTest, DraggingTheFrameMovesAndResizesWithUndo) {
   EXPECT_EQ(d.Layer(0)->Location, (TFloatRect{10, 10, 110, 50}));
 }
 
+// The frame's rules for layers with transform data and text layers. A layer
+// whose angle and skews are "0" resizes, and its data follow the location it
+// gets: position, and scale against its 50 x 20 source. A rotated or skewed
+// layer, or a text layer, keeps its size; the position is still recorded.
+TEST_F(ViewFormTest, FrameHandlesFollowTheTransformRules) {
+  struct Case {
+    const char* transform;
+    bool text;
+    Qt::KeyboardModifiers keys;
+    TFloatRect location;
+    const char* after;
+  } cases[] = {
+      {"0,0,0,25,10,2,2,0,0", false, Qt::NoModifier, {10, 10, 160, 50}, "0,10,10,25,10,3,2,0,0"},
+      {"0,0,0,25,10,2,2,0,0", false, Qt::ShiftModifier, {10, 10, 160, 70}, "0,10,10,25,10,3,3,0,0"},
+      {"0,0,0,25,10,2,2,0,0", false, Qt::ControlModifier, {-40, 10, 160, 50}, "0,-40,10,25,10,4,2,0,0"},
+      {"30,0,0,25,10,2,2,0,0", false, Qt::NoModifier, {10, 10, 110, 50}, "30,10,10,25,10,2,2,0,0"},
+      {"0,0,0,25,10,2,2,0,5", false, Qt::NoModifier, {10, 10, 110, 50}, "0,10,10,25,10,2,2,0,5"},
+      {"", true, Qt::NoModifier, {10, 10, 110, 50}, ""},
+      {"", false, Qt::NoModifier, {10, 10, 160, 50}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.transform) + (c.text ? " text" : ""));
+    TDocument& d = view->Doc();
+    TBitmapLayerPlus* l = d.NewBitmapLayer(100, 40);
+    l->Location = TFloatRect{10, 10, 110, 50};
+    l->DataTransform = c.transform;
+    l->SrcBitmap = std::make_unique<TBitmap32>(50, 20);
+    if (c.text) l->DataFont = "Arial,12";
+    view->SetSelection(nullptr);
+    view->SetSelection(l);
+    Drag({110, 30}, {160, 30}, c.keys);  // the right handle, 50 pixels to the right
+    EXPECT_EQ(l->Location, c.location);
+    EXPECT_EQ(l->DataTransform, c.after);
+    d.DeleteLayer(d.IndexOf(l));
+  }
+}
+
 TEST_F(ViewFormTest, APlainClickTakesNoUndoStep) {
   TDocument& d = view->Doc();
   TBitmapLayerPlus* l = d.NewBitmapLayer(50, 40);
