@@ -457,6 +457,99 @@ TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
   EXPECT_EQ(bytes.substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
 }
 
+// Closing a round-trip document that still waits for its answer asks
+// whether to hand the change back: Cancel keeps the window, Yes writes the
+// image back, No gives the round trip up. Exchange streams are asked until
+// answered; picture exchanges (the 64-bit plug-in's, the host editor's) are
+// asked too, and their file's write time moves to now in every case.
+TEST_F(MainFormTest, ClosingARoundTripDocumentAsksToApplyTheChange) {
+  namespace fs = std::filesystem;
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TByteMap mask(4, 3);
+  mask.Clear(255);
+  const std::string stream = (dir / "a.qtxx").string();
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  const std::string original = test::ReadBytes(stream);
+
+  // Exchange stream: Cancel keeps it all, Yes writes the image back.
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  TView* v = form->ActiveView();
+  v->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Apply change to <From Host-1> before closing?");
+  EXPECT_EQ(test::ReadBytes(stream), original);
+  Answer = QMessageBox::Yes;
+  EXPECT_TRUE(form->CloseView(v));
+  TBitmap32 back;
+  TByteMap backMask;
+  ReadExchangeFile(stream, back, backMask);
+  EXPECT_EQ(back.Pixel(0, 0), 0xFF405060u);
+  EXPECT_EQ(backMask.Width(), 10);
+  // No gives it up: the stream is deleted.
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(form->CloseView(form->ActiveView()));
+  EXPECT_FALSE(fs::exists(stream));
+  // Already answered (the overlay is hidden): no question.
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  v = form->ActiveView();
+  form->btnCancelClick(*v, false);
+  Questions.clear();
+  EXPECT_TRUE(form->CloseView(v));
+  EXPECT_TRUE(Questions.empty());
+
+  // A picture exchange: asked as well; No leaves the picture as it was and
+  // moves its write time to now.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::string picture = Fixture("temp.qtxx2", EncodeBmp32(pic));
+  fs::last_write_time(picture, old);
+  ASSERT_TRUE(form->OpenImage(picture, false));
+  v = form->ActiveView();
+  v->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Apply change to <From Host-4> before closing?");
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(form->CloseView(v));
+  EXPECT_EQ(test::ReadBytes(picture), EncodeBmp32(pic));
+  EXPECT_GT(fs::last_write_time(picture), old + std::chrono::minutes(30));
+  // Yes writes it back; a write that fails keeps the window and says so.
+  fs::create_directories(dir / "gone");
+  const std::string lost = (dir / "gone" / "temp.qtxx2").string();
+  test::WriteBytes(lost, EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(lost, false));
+  v = form->ActiveView();
+  fs::remove_all(dir / "gone");
+  Answer = QMessageBox::Yes;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("is not saved."), std::string::npos);
+  EXPECT_EQ(form->Views().size(), 1u);
+  fs::create_directories(dir / "gone");
+  EXPECT_TRUE(form->CloseView(v));
+  ASSERT_TRUE(fs::exists(lost));
+  EXPECT_EQ(test::ReadBytes(lost).substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
+
+  // The host editor's picture: its one round trip ends the program.
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  EXPECT_TRUE(ProgramState().StartedByHostEditor);
+  form->ActiveView()->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Yes;
+  EXPECT_TRUE(form->CloseView(form->ActiveView()));
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+  TBitmap32 returned;
+  LoadPngToBitmap32(layer, returned);
+  EXPECT_EQ(returned.Pixel(1, 1), 0xFF405060u);
+}
+
 TEST_F(MainFormTest, OpensEachPictureFormat) {
   TBitmap32 pic = test::NoiseBitmap(6, 5, 4);
   pic.ResetAlpha();

@@ -341,7 +341,10 @@ void TView::closeEvent(QCloseEvent* e) {
       d.UndoRedo().SetModified(false);
     }
   } else {
-    if (d.FromHost && d.MaskLayer() && d.MaskLayer()->Visible) {
+    // A round trip still waits for its answer: an exchange stream until it
+    // was applied or cancelled (the overlay is hidden then), a picture
+    // exchange (the host editor's too) as long as it is marked.
+    if ((d.FromHost && d.MaskLayer() && d.MaskLayer()->Visible) || d.FromHost2) {
       raise();
       const auto answer = AskQuestion(this, " Apply change to <" + name + "> before closing?",
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -349,7 +352,11 @@ void TView::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
       }
-      if (OnHostAnswer) OnHostAnswer(*this, answer == QMessageBox::Yes);
+      // The window goes only once the host has its answer.
+      if (OnHostAnswer && !OnHostAnswer(*this, answer == QMessageBox::Yes)) {
+        e->ignore();
+        return;
+      }
       d.UndoRedo().SetModified(false);
     }
     if (d.FromHost2 && OnTouchHostFile) OnTouchHostFile(d.HostFileName);

@@ -93,8 +93,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool WriteDocument(TView& view);
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
-  // closes the document.
-  void btnApplyClick(TView& view, bool fromButton);
+  // closes the document. Apply is false (and says so) when the image could
+  // not be written back: the document stays and the round trip pending.
+  bool btnApplyClick(TView& view, bool fromButton);
   void btnCancelClick(TView& view, bool fromButton);
   // Sets a file's last-write time to now (the signal a host waits for).
   static void TouchFile(const std::string& file);
@@ -254,6 +255,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void NewBitmapLayerFromDialog(TView& v);
   void NewLayerFromDialog(TView& v);
   void CloseHostView(TView& view);
+  // The host editor's round trip was answered: the program ends.
+  void EndHostEditorRoundTrip();
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
   void BuildToolBars();

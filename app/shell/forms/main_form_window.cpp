@@ -71,11 +71,9 @@ TView* TMainFormQTX::NewView() {
   auto* view = new TView(GetWorkFolder());
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
   view->OnHostAnswer = [this](TView& v, bool applyChange) {
-    if (applyChange) {
-      btnApplyClick(v, false);
-    } else {
-      btnCancelClick(v, false);
-    }
+    if (applyChange) return btnApplyClick(v, false);
+    btnCancelClick(v, false);
+    return true;
   };
   view->OnTouchHostFile = [](const std::string& file) { TouchFile(file); };
   view->OnSelectionChanged = [this](TView& v) {
