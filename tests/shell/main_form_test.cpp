@@ -273,7 +273,7 @@ class TRaiseLog : public QObject {
 // back above it whenever the main window comes forward: on activation and
 // when a second start hands over a file.
 TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
-  form->CreateNewImage(40, 30, 0xFF000000u);
+  form->CreateNewImage(480, 320, 0xFF000000u);
   form->mnLayerPalette->trigger();
   QWidget* palette = form->LayerPaletteDock;
   ASSERT_TRUE(palette->isVisible());
@@ -281,6 +281,13 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
   EXPECT_EQ(palette->windowType(), Qt::Tool);
   ASSERT_NE(palette->windowHandle(), nullptr);
   EXPECT_EQ(palette->windowHandle()->transientParent(), form->windowHandle());
+  // It first shows inside the work area, clear of the first document window.
+  const QWidget* work = form->centralWidget();
+  const QRect area(work->mapToGlobal(QPoint(0, 0)), work->size());
+  QMdiSubWindow* doc = form->MDIArea->activeSubWindow();
+  const QRect docRect(doc->mapToGlobal(QPoint(0, 0)), doc->size());
+  EXPECT_TRUE(area.contains(palette->geometry()));
+  EXPECT_FALSE(docRect.intersects(palette->geometry()));
 
   TRaiseLog log;
   form->installEventFilter(&log);

@@ -481,14 +481,17 @@ void TMainFormQTX::changeEvent(QEvent* e) {
 
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
-    FShowLayerPalette = false;  // once, as the window first shows
-    LayerPaletteDock->mnLayerPaletteClick();
-    mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
-    InitLayerPalette(true);
-  }
-  // The palette goes above the main window once that is on screen.
-  QTimer::singleShot(0, this, [this] { RaiseToolWindows(); });
+  // Once the window is on screen and laid out: the layer palette when the
+  // settings say so (once, as the window first shows), above it.
+  QTimer::singleShot(0, this, [this] {
+    if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
+      FShowLayerPalette = false;
+      LayerPaletteDock->mnLayerPaletteClick();
+      mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
+      InitLayerPalette(true);
+    }
+    RaiseToolWindows();
+  });
   // Without a window manager the window may never be activated.
   QTimer::singleShot(300, this, [this] { OpenCommandLineOnce(); });
 }
