@@ -251,10 +251,23 @@ TEST_F(MainFormTest, WindowListTabsFollowTheActiveDocument) {
   EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
   form->MDIArea->setActiveSubWindow(windows[1]);
   EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
-  // A click on a tab brings its document forward.
-  emit form->TabControlWindow->tabBarClicked(0);
+  // A click on a tab brings its document forward, but not while other work
+  // (a free transform) runs.
+  auto clickTab = [&](int i) {
+    QTest::mouseClick(form->TabControlWindow, Qt::LeftButton, {}, form->TabControlWindow->tabRect(i).center());
+    QApplication::processEvents();
+  };
+  clickTab(0);
   EXPECT_EQ(form->ActiveView(), first);
   EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  ProgramState().WorkInProgress = true;
+  clickTab(1);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  ProgramState().WorkInProgress = false;
+  clickTab(1);
+  EXPECT_EQ(form->ActiveView(), second);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
 }
 
 // Notes the order in which windows are raised.

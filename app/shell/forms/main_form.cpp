@@ -290,11 +290,7 @@ void TMainFormQTX::BuildToolBars() {
   TabControlWindow->setExpanding(false);
   ToolBarWindow->setWidget(TabControlWindow);
   addDockWidget(Qt::TopDockWidgetArea, ToolBarWindow);
-  connect(TabControlWindow, &QTabBar::tabBarClicked, this, [this](int i) {
-    if (i >= 0 && i < int(FWindowList.size()) && FWindowList[size_t(i)]) {
-      if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
-    }
-  });
+  connect(TabControlWindow, &QTabBar::tabBarClicked, this, &TMainFormQTX::TabControlWindowClick);
 }
 
 // The tool bars fill the rows under the menu from the left; a bar that does

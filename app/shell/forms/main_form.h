@@ -275,6 +275,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void RebuildRecentMenu();
   void ViewRefresh(TView& view);
   void OnActiveViewChanged();
+  // The window list: the tab of a document window selected; a click on a
+  // tab brings its document forward (not while other work runs).
+  void SelectWindowListTab(TView* view);
+  void TabControlWindowClick(int index);
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
 
   bool FAbortRequested = false;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "document/blend_modes.h"
@@ -166,11 +167,29 @@ void TMainFormQTX::OnActiveViewChanged() {
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
     OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
   }
-  // The tab of this document window (two documents may bear the same name).
-  for (size_t i = 0; i < FWindowList.size(); ++i) {
-    if (FWindowList[i] == v) TabControlWindow->setCurrentIndex(int(i));
-  }
+  SelectWindowListTab(v);
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+// ------------------------------------------------------------- window list
+
+void TMainFormQTX::SelectWindowListTab(TView* view) {
+  // By the window itself: two documents may bear the same name.
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == view) TabControlWindow->setCurrentIndex(int(i));
+  }
+}
+
+void TMainFormQTX::TabControlWindowClick(int index) {
+  if (ProgramState().WorkInProgress) {
+    // The document in work keeps the front; its tab is selected again once
+    // the tab bar has taken the click.
+    QTimer::singleShot(0, this, [this] { SelectWindowListTab(ActiveView()); });
+    return;
+  }
+  if (index >= 0 && index < int(FWindowList.size()) && FWindowList[size_t(index)]) {
+    if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(index)])) MDIArea->setActiveSubWindow(w);
+  }
 }
 
 }  // namespace qtx
