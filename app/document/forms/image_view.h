@@ -10,6 +10,8 @@
 #include "document/document.h"
 #include "gr32/bitmap32.h"
 
+class QPainter;
+
 namespace qtx {
 
 class TImageView : public QAbstractScrollArea {
@@ -40,11 +42,9 @@ class TImageView : public QAbstractScrollArea {
   QPointF ViewToImageF(QPointF p) const;
   QPointF ImageToView(double x, double y) const;
 
-  // The document's picture at image size: built over the checkerboard's
-  // grey when the background has transparency (CompositeOnWhite then holds
-  // it built over white), else alone.
+  // The document's picture at image size (built over the checkerboard's
+  // grey when the background has transparency).
   const TBitmap32& Composite() const { return FComposite; }
-  const TBitmap32& CompositeOnWhite() const { return FCompositeWhite; }
 
   // Drawn over the picture: the selection frame with its handles, and the
   // rectangle being drawn in make-selection mode (view coordinates).

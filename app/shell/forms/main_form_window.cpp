@@ -112,6 +112,7 @@ TView* TMainFormQTX::NewView() {
 }
 
 void TMainFormQTX::PlaceDocumentWindow(QMdiSubWindow* sub, int step) {
+  if (sub->isMaximized() || sub->isMinimized()) return;
   const QSize area = MDIArea->viewport()->size();
   const QSize size = sub->size().boundedTo(area);
   const int d = std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
@@ -126,9 +127,8 @@ QSize TMainFormQTX::FittedWindowSize(TView& v) const {
   QMdiSubWindow* sub = SubWindowOf(&v);
   const TDocument& d = v.Doc();
   const QSize frame = sub ? sub->size() - v.ImageView->size() : QSize();
-  const QSize want(int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width(),
-                   int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height());
-  return want;
+  return QSize(int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width(),
+               int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height());
 }
 
 void TMainFormQTX::CascadeClick() {
