@@ -140,12 +140,7 @@ int main(int argc, char** argv) {
   }
 
   qtx::TMainFormQTX mainForm;
-  instance.OnText = [&mainForm](const QString& text) {
-    const std::string path = qtx::TrimRightBlanks(text.toStdString());
-    if (!path.empty()) qtx::ProgramState().PendingFiles.push_back(path);
-    mainForm.raise();
-    mainForm.activateWindow();
-  };
+  instance.OnText = [&mainForm](const QString& text) { mainForm.WMOpenFile(text); };
   instance.Listen();
   mainForm.RestoreSettings();
   mainForm.show();

@@ -98,21 +98,34 @@ void TDocument::PaintTo(TBitmap32& dst, bool forDisplay, double viewScale) const
 }
 
 void TDocument::PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay, double viewScale) const {
-  dst.SetSize(Background.Width(), rows);
-  // What shows through a background with transparency: the 8-pixel
-  // checkerboard, grey at the top-left. The layers' blend routines keep the
-  // alpha below them, so the picture they build on is opaque.
-  if (Background.DrawMode == dmOpaque) {
-    dst.Clear(clBlack32);
-  } else if (!forDisplay) {
-    dst.Clear(clWhite32);
-  } else {
-    for (int y = 0; y < dst.Height(); ++y) {
-      TColor32* row = dst.ScanLine(y);
-      const int band = (top + y) / 8;
-      for (int x = 0; x < dst.Width(); ++x) row[x] = ((x / 8 + band) % 2 == 0) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
-    }
+  // What shows through a background with transparency: the checkerboard (on
+  // white when flattening). The layers' blend routines keep the alpha below
+  // them, so the picture they build on is opaque.
+  if (Background.DrawMode == dmOpaque || !forDisplay) {
+    PaintRowsOver(dst, top, rows, Background.DrawMode == dmOpaque ? clBlack32 : clWhite32, viewScale);
+    return;
   }
+  dst.SetSize(Background.Width(), rows);
+  for (int y = 0; y < dst.Height(); ++y) {
+    TColor32* row = dst.ScanLine(y);
+    const int band = (top + y) / kCheckerSquare;
+    for (int x = 0; x < dst.Width(); ++x)
+      row[x] = ((x / kCheckerSquare + band) % 2 == 0) ? kCheckerGrey : kCheckerWhite;
+  }
+  DrawContent(dst, top, viewScale);
+}
+
+void TDocument::PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const {
+  PaintRowsOver(dst, 0, Background.Height(), base, viewScale);
+}
+
+void TDocument::PaintRowsOver(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const {
+  dst.SetSize(Background.Width(), rows);
+  dst.Clear(base);
+  DrawContent(dst, top, viewScale);
+}
+
+void TDocument::DrawContent(TBitmap32& dst, int top, double viewScale) const {
   // Everything is drawn `top` rows higher; the target clips away what lies outside.
   dst.Draw(0, -top, Background);
   // An opaque background shows its colours whatever its alpha bytes hold.

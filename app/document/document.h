@@ -18,6 +18,12 @@ namespace qtx {
 
 enum TMode { tmSelect, tmMakeSelect, tmAffine, tmProjective, tmBilinear };
 
+// What shows through a background with transparency: squares of 8 pixels,
+// grey where (x div 8 + y div 8) is even (the top-left square), else white.
+inline constexpr int kCheckerSquare = 8;
+inline constexpr TColor32 kCheckerGrey = 0xFFB0B0B0u;
+inline constexpr TColor32 kCheckerWhite = 0xFFFFFFFFu;
+
 class TDocument : public IState {
  public:
   // Undo snapshots of this document go into `workFolder`.
@@ -75,6 +81,10 @@ class TDocument : public IState {
   // the image's width and that many rows); the pixels equal those rows of
   // the whole composite.
   void PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay = true, double viewScale = 1.0) const;
+  // The same picture built over one opaque colour: the document window
+  // builds it over the checkerboard's grey and over its white and shows
+  // each through its own squares, which keep their size at every zoom.
+  void PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const;
 
   // --- fields of the document window ---
   std::string FileName;
@@ -96,6 +106,12 @@ class TDocument : public IState {
   void SetState(const std::filesystem::path& file) override;
 
  private:
+  // PaintOver for `rows` rows from row `top` on.
+  void PaintRowsOver(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const;
+  // The background and every visible layer drawn onto `dst`, which holds the
+  // composite's rows from row `top` on.
+  void DrawContent(TBitmap32& dst, int top, double viewScale) const;
+
   std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
   TBitmapLayer* FSelection = nullptr;
   bool FSelectionFrame = false;

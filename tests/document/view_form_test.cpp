@@ -91,6 +91,43 @@ TEST_F(ViewFormTest, DraggingTheFrameMovesAndResizesWithUndo) {
   EXPECT_EQ(d.Layer(0)->Location, (TFloatRect{10, 10, 110, 50}));
 }
 
+// The frame's rules for layers with transform data and text layers. A layer
+// whose angle and skews are "0" resizes, and its data follow the location it
+// gets: position, and scale against its 50 x 20 source. A rotated or skewed
+// layer, or a text layer, keeps its size; the position is still recorded.
+TEST_F(ViewFormTest, FrameHandlesFollowTheTransformRules) {
+  struct Case {
+    const char* transform;
+    bool text;
+    Qt::KeyboardModifiers keys;
+    TFloatRect location;
+    const char* after;
+  } cases[] = {
+      {"0,0,0,25,10,2,2,0,0", false, Qt::NoModifier, {10, 10, 160, 50}, "0,10,10,25,10,3,2,0,0"},
+      {"0,0,0,25,10,2,2,0,0", false, Qt::ShiftModifier, {10, 10, 160, 70}, "0,10,10,25,10,3,3,0,0"},
+      {"0,0,0,25,10,2,2,0,0", false, Qt::ControlModifier, {-40, 10, 160, 50}, "0,-40,10,25,10,4,2,0,0"},
+      {"30,0,0,25,10,2,2,0,0", false, Qt::NoModifier, {10, 10, 110, 50}, "30,10,10,25,10,2,2,0,0"},
+      {"0,0,0,25,10,2,2,0,5", false, Qt::NoModifier, {10, 10, 110, 50}, "0,10,10,25,10,2,2,0,5"},
+      {"", true, Qt::NoModifier, {10, 10, 110, 50}, ""},
+      {"", false, Qt::NoModifier, {10, 10, 160, 50}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.transform) + (c.text ? " text" : ""));
+    TDocument& d = view->Doc();
+    TBitmapLayerPlus* l = d.NewBitmapLayer(100, 40);
+    l->Location = TFloatRect{10, 10, 110, 50};
+    l->DataTransform = c.transform;
+    l->SrcBitmap = std::make_unique<TBitmap32>(50, 20);
+    if (c.text) l->DataFont = "Arial,12";
+    view->SetSelection(nullptr);
+    view->SetSelection(l);
+    Drag({110, 30}, {160, 30}, c.keys);  // the right handle, 50 pixels to the right
+    EXPECT_EQ(l->Location, c.location);
+    EXPECT_EQ(l->DataTransform, c.after);
+    d.DeleteLayer(d.IndexOf(l));
+  }
+}
+
 TEST_F(ViewFormTest, APlainClickTakesNoUndoStep) {
   TDocument& d = view->Doc();
   TBitmapLayerPlus* l = d.NewBitmapLayer(50, 40);
@@ -183,6 +220,59 @@ TEST_F(ViewFormTest, StatusShowsImageCoordinatesAndTheWheelZooms) {
     QApplication::sendEvent(view->ImageView->viewport(), &w);
   }
   EXPECT_EQ(view->Doc().Scale, 20);
+}
+
+// A background with transparency shows the view's checkerboard: squares of
+// 8 view pixels, grey B0B0B0 at the image's top-left and where (dx div 8 +
+// dy div 8) is even, white elsewhere, the same size at every zoom. Layers
+// over it blend with the square they cover. An opaque background shows none.
+TEST_F(ViewFormTest, TransparentBackgroundShowsTheViewsCheckerboard) {
+  TDocument& d = view->Doc();
+  d.Background.Clear(0);
+  d.Background.DrawMode = dmBlend;
+  TBitmapLayerPlus* l = d.NewBitmapLayer(20, 20);
+  l->Bitmap.Clear(0xFFFF0000u);
+  l->Bitmap.MasterAlpha = 128;
+  l->Location = TFloatRect{40, 30, 60, 50};
+  view->SetSelection(nullptr);
+  const QRgb grey = 0xFFB0B0B0u, white = 0xFFFFFFFFu;
+  for (int zoom : {100, 200, 50}) {
+    SCOPED_TRACE(zoom);
+    view->SetScale(zoom);
+    view->ViewDraw();
+    const QImage shot = view->ImageView->viewport()->grab().toImage();
+    const QPoint o = view->ImageView->ImageOrigin();
+    ASSERT_GE(o.x(), 0);
+    auto at = [&](int dx, int dy) { return shot.pixel(o.x() + dx, o.y() + dy); };
+    EXPECT_EQ(at(0, 0), grey);
+    EXPECT_EQ(at(7, 7), grey);
+    EXPECT_EQ(at(8, 8), grey);
+    EXPECT_EQ(at(16, 0), grey);
+    EXPECT_EQ(at(8, 0), white);
+    EXPECT_EQ(at(0, 8), white);
+    EXPECT_EQ(at(15, 7), white);
+    EXPECT_EQ(at(7, 15), white);
+    if (zoom < 100) continue;
+    // The half-transparent red layer over two neighbouring squares: half red
+    // over grey (128 + 176 x 127 / 255, 176 x 127 / 255) and over white.
+    const QPoint in = view->ImageView->ImageToView(50, 40).toPoint();
+    const int sx = (in.x() - o.x()) / 8 * 8 + o.x() + 3, sy = (in.y() - o.y()) / 8 * 8 + o.y() + 3;
+    const bool greyFirst = ((sx - o.x()) / 8 + (sy - o.y()) / 8) % 2 == 0;
+    const QRgb onGrey = shot.pixel(greyFirst ? sx : sx + 8, sy), onWhite = shot.pixel(greyFirst ? sx + 8 : sx, sy);
+    EXPECT_NEAR(qRed(onGrey), 216, 1);
+    EXPECT_NEAR(qGreen(onGrey), 88, 1);
+    EXPECT_NEAR(qBlue(onGrey), 88, 1);
+    EXPECT_EQ(qRed(onWhite), 255);
+    EXPECT_NEAR(qGreen(onWhite), 127, 1);
+  }
+  d.Background.Clear(0xFF204060u);
+  d.Background.DrawMode = dmOpaque;
+  view->SetScale(100);
+  view->ViewDraw();
+  const QImage shot = view->ImageView->viewport()->grab().toImage();
+  const QPoint o = view->ImageView->ImageOrigin();
+  EXPECT_EQ(shot.pixel(o.x(), o.y()), 0xFF204060u);
+  EXPECT_EQ(shot.pixel(o.x() + 8, o.y()), 0xFF204060u);
 }
 
 TEST_F(ViewFormTest, LayerControlsFollowTheSelection) {

@@ -17,6 +17,10 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLabel>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
 #include "codecs/jpeg_codec.h"
@@ -131,6 +135,255 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
   EXPECT_EQ(v->Doc().Scale, 1600);
   EXPECT_DOUBLE_EQ(v->ImageView->Scale(), 16.0);
   EXPECT_EQ(v->windowTitle(), QString("Untitled-1 (1600%) 20x20"));
+}
+
+// Typed as a user types it: the box keeps digits and '.', Enter applies the
+// text by its own rule and the list stays as it is.
+TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  QLineEdit* edit = form->ZoomComboBox->lineEdit();
+  struct Case {
+    const char* typed;
+    const char* shown;  // what the box holds before Enter
+    int scale;
+    int item;  // the list entry at or below the zoom
+  } cases[] = {
+      {"150", "150", 150, 8},     {"2.5", "2.5", 2, 0},     {"0", "0", 1, 0},     {"5000", "5000", 2000, 16},
+      {"33", "33", 33, 4},        {"1a2b0 %", "120", 120, 8}, {"20", "20", 20, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    EXPECT_EQ(edit->text(), QString(c.shown));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(v->Doc().Scale, c.scale);
+    EXPECT_EQ(v->Doc().ScaleIndex, 9);  // a typed zoom leaves the step alone
+    EXPECT_EQ(form->ZoomComboBox->currentText(), QString::number(c.scale) + " %");
+    EXPECT_EQ(form->ZoomComboBox->currentIndex(), c.item);
+    EXPECT_EQ(form->ZoomComboBox->count(), 17);
+  }
+  // Typing without Enter changes nothing.
+  edit->selectAll();
+  QTest::keyClicks(edit, "300");
+  EXPECT_EQ(v->Doc().Scale, 20);
+  // From a typed 150 % the steps go to the neighbouring entries.
+  edit->selectAll();
+  QTest::keyClicks(edit, "150");
+  QTest::keyClick(edit, Qt::Key_Enter);
+  form->ZoomInClick();
+  EXPECT_EQ(v->Doc().Scale, 200);
+  edit->selectAll();
+  QTest::keyClicks(edit, "150");
+  QTest::keyClick(edit, Qt::Key_Return);
+  form->ZoomOutClick();
+  EXPECT_EQ(v->Doc().Scale, 100);
+  // An entry picked in the list applies its step at once.
+  emit form->ZoomComboBox->activated(4);
+  EXPECT_EQ(v->Doc().Scale, 33);
+  EXPECT_EQ(v->Doc().ScaleIndex, 5);
+}
+
+// Each shown tool bar of the main window shows all of its controls: none
+// sits in an overflow menu, whatever the opacity label says, at any width
+// that holds the widest bar.
+TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
+  TView* v = form->CreateNewImage(40, 30, 0xFF000000u);
+  TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(-1, -1);
+  v->SetSelection(l);
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    int shown = 0;
+    for (QToolBar* bar : {form->ToolBar1, form->ToolBar2, form->PlugInToolBar}) {
+      if (!bar->isVisible()) continue;
+      ++shown;
+      const auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      EXPECT_TRUE(more == nullptr || !more->isVisible()) << bar->objectName().toStdString();
+    }
+    EXPECT_GE(shown, 2);
+    EXPECT_TRUE(form->BlendComboBox->isVisible());
+    EXPECT_TRUE(form->OpacityLabel->text().startsWith(" Opacity"));
+  };
+  const int labelWidth = form->OpacityLabel->width();
+  for (int width : {1100, 900, 700}) {
+    form->resize(width, 700);
+    for (int value : {5, 100, 50}) {
+      form->OpacitySlider->SetValue(value);
+      check(std::to_string(width) + " " + std::to_string(value));
+      EXPECT_EQ(form->OpacityLabel->width(), labelWidth);
+    }
+  }
+  // A round trip's bar joins them.
+  form->resize(1100, 700);
+  form->PlugInToolBar->show();
+  check("plug-in bar");
+}
+
+// The window list shows with the first document when the setting says so,
+// also when an idle pass runs while the file is read (idle hides the list
+// while no document is open).
+TEST_F(MainFormTest, WindowListShowsWithTheFirstDocument) {
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF00FF00u);
+  form->AppEventsIdle();
+  EXPECT_FALSE(form->ToolBarWindow->isVisible());  // nothing to list yet
+  QTimer::singleShot(0, form.get(), [this] { form->AppEventsIdle(); });
+  form->OpenExternalFile(Fixture("start.bmp", EncodeBmp32(pic)));
+  EXPECT_TRUE(form->ToolBarWindow->isVisible());
+  EXPECT_EQ(form->TabControlWindow->count(), 1);
+  // Switched off, it stays hidden.
+  form->mnWindowList->trigger();
+  EXPECT_FALSE(ProgramState().FlagToolBarWindow);
+  form->OpenExternalFile(Fixture("next.bmp", EncodeBmp32(pic)));
+  EXPECT_FALSE(form->ToolBarWindow->isVisible());
+  EXPECT_EQ(form->TabControlWindow->count(), 2);
+}
+
+// The selected tab follows the active document window itself, also when two
+// documents bear the same file name.
+TEST_F(MainFormTest, WindowListTabsFollowTheActiveDocument) {
+  TBitmap32 pic(3, 3);
+  pic.Clear(0xFF0000FFu);
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b");
+  ASSERT_TRUE(form->OpenImage(Fixture("a/same.bmp", EncodeBmp32(pic)), false));
+  form->AddToWindowList();
+  TView* first = form->ActiveView();
+  ASSERT_TRUE(form->OpenImage(Fixture("b/same.bmp", EncodeBmp32(pic)), false));
+  form->AddToWindowList();
+  TView* second = form->ActiveView();
+  ASSERT_NE(first, second);
+  ASSERT_EQ(form->TabControlWindow->count(), 2);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);  // the newest document is active
+  const auto windows = form->MDIArea->subWindowList(QMdiArea::CreationOrder);
+  form->MDIArea->setActiveSubWindow(windows[0]);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  form->MDIArea->setActiveSubWindow(windows[1]);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
+  // A click on a tab brings its document forward, but not while other work
+  // (a free transform) runs.
+  auto clickTab = [&](int i) {
+    QTest::mouseClick(form->TabControlWindow, Qt::LeftButton, {}, form->TabControlWindow->tabRect(i).center());
+    QApplication::processEvents();
+  };
+  clickTab(0);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  ProgramState().WorkInProgress = true;
+  clickTab(1);
+  EXPECT_EQ(form->ActiveView(), first);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 0);
+  ProgramState().WorkInProgress = false;
+  clickTab(1);
+  EXPECT_EQ(form->ActiveView(), second);
+  EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
+}
+
+// Notes the order in which windows are raised.
+class TRaiseLog : public QObject {
+ public:
+  std::vector<QObject*> Raised;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ZOrderChange) Raised.push_back(watched);
+    return false;
+  }
+};
+
+// The floating layer palette is a tool window of the main window and goes
+// back above it whenever the main window comes forward: on activation and
+// when a second start hands over a file.
+TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
+  form->CreateNewImage(480, 320, 0xFF000000u);
+  form->mnLayerPalette->trigger();
+  QWidget* palette = form->LayerPaletteDock;
+  ASSERT_TRUE(palette->isVisible());
+  ASSERT_TRUE(form->LayerPaletteDock->isFloating());
+  EXPECT_EQ(palette->windowType(), Qt::Tool);
+  ASSERT_NE(palette->windowHandle(), nullptr);
+  EXPECT_EQ(palette->windowHandle()->transientParent(), form->windowHandle());
+  // It first shows inside the work area, clear of the first document window.
+  const QWidget* work = form->centralWidget();
+  const QRect area(work->mapToGlobal(QPoint(0, 0)), work->size());
+  QMdiSubWindow* doc = form->MDIArea->activeSubWindow();
+  const QRect docRect(doc->mapToGlobal(QPoint(0, 0)), doc->size());
+  EXPECT_TRUE(area.contains(palette->geometry()));
+  EXPECT_FALSE(docRect.intersects(palette->geometry()));
+
+  TRaiseLog log;
+  form->installEventFilter(&log);
+  palette->installEventFilter(&log);
+  form->WMOpenFile("/tmp/handed over.png   ");
+  ASSERT_EQ(ProgramState().PendingFiles.size(), 1u);
+  EXPECT_EQ(ProgramState().PendingFiles.front(), "/tmp/handed over.png");
+  ASSERT_GE(log.Raised.size(), 2u);
+  EXPECT_EQ(log.Raised.front(), form.get());
+  EXPECT_EQ(log.Raised.back(), palette);
+  // A hand-over without a path only brings the program forward.
+  ProgramState().PendingFiles.clear();
+  log.Raised.clear();
+  form->WMOpenFile("   ");
+  EXPECT_TRUE(ProgramState().PendingFiles.empty());
+  ASSERT_FALSE(log.Raised.empty());
+  EXPECT_EQ(log.Raised.back(), palette);
+  // The main window activated (a click on it): the palette follows.
+  palette->activateWindow();
+  QApplication::processEvents();
+  log.Raised.clear();
+  form->activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->isActiveWindow());
+  ASSERT_FALSE(log.Raised.empty());
+  EXPECT_EQ(log.Raised.back(), palette);
+  form->removeEventFilter(&log);
+  palette->removeEventFilter(&log);
+}
+
+// New document windows step down from the work area's top-left, each whole
+// inside the area; "Cascade" gives each window the size that shows its image.
+TEST_F(MainFormTest, DocumentWindowsCascadeWholeInsideTheWorkArea) {
+  form->resize(900, 700);
+  QApplication::processEvents();
+  const QRect area = form->MDIArea->viewport()->rect();
+  std::vector<QRect> placed;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const bool large = i % 4 == 3;
+    form->CreateNewImage(large ? 2000 : 300, large ? 1500 : 200, 0xFF000000u);
+    const QRect g = form->MDIArea->activeSubWindow()->geometry();
+    EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    placed.push_back(g);
+  }
+  EXPECT_EQ(placed[0].topLeft(), QPoint(0, 0));
+  EXPECT_GT(placed[1].x(), placed[0].x());
+  EXPECT_GT(placed[1].y(), placed[0].y());
+  EXPECT_GT(placed[2].y(), placed[1].y());
+
+  form->MDIArea->tileSubWindows();
+  QAction* cascade = form->findChild<QAction*>("mnCascade");
+  ASSERT_NE(cascade, nullptr);
+  cascade->trigger();
+  QApplication::processEvents();
+  QPoint last(-1, -1);
+  for (QMdiSubWindow* sub : form->MDIArea->subWindowList(QMdiArea::StackingOrder)) {
+    auto* v = qobject_cast<TView*>(sub->widget());
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(area.contains(sub->geometry()));
+    if (v->Doc().Background.Width() == 300) {
+      // The whole image shows, with its margin.
+      EXPECT_GE(v->ImageView->viewport()->width(), 300 + 20);
+      EXPECT_GE(v->ImageView->viewport()->height(), 200 + 20);
+    }
+    if (sub->pos() != QPoint(0, 0)) {
+      EXPECT_GT(sub->pos().x(), last.x());
+    }
+    last = sub->pos();
+  }
+  EXPECT_EQ(form->MDIArea->subWindowList(QMdiArea::StackingOrder).last(), form->MDIArea->activeSubWindow());
 }
 
 TEST_F(MainFormTest, WallpaperPictureIsWritten) {
@@ -259,6 +512,99 @@ TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
   const std::string bytes = test::ReadBytes(picture);
   ASSERT_GE(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
+}
+
+// Closing a round-trip document that still waits for its answer asks
+// whether to hand the change back: Cancel keeps the window, Yes writes the
+// image back, No gives the round trip up. Exchange streams are asked until
+// answered; picture exchanges (the 64-bit plug-in's, the host editor's) are
+// asked too, and their file's write time moves to now in every case.
+TEST_F(MainFormTest, ClosingARoundTripDocumentAsksToApplyTheChange) {
+  namespace fs = std::filesystem;
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TByteMap mask(4, 3);
+  mask.Clear(255);
+  const std::string stream = (dir / "a.qtxx").string();
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  const std::string original = test::ReadBytes(stream);
+
+  // Exchange stream: Cancel keeps it all, Yes writes the image back.
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  TView* v = form->ActiveView();
+  v->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Apply change to <From Host-1> before closing?");
+  EXPECT_EQ(test::ReadBytes(stream), original);
+  Answer = QMessageBox::Yes;
+  EXPECT_TRUE(form->CloseView(v));
+  TBitmap32 back;
+  TByteMap backMask;
+  ReadExchangeFile(stream, back, backMask);
+  EXPECT_EQ(back.Pixel(0, 0), 0xFF405060u);
+  EXPECT_EQ(backMask.Width(), 10);
+  // No gives it up: the stream is deleted.
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(form->CloseView(form->ActiveView()));
+  EXPECT_FALSE(fs::exists(stream));
+  // Already answered (the overlay is hidden): no question.
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, mask));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  v = form->ActiveView();
+  form->btnCancelClick(*v, false);
+  Questions.clear();
+  EXPECT_TRUE(form->CloseView(v));
+  EXPECT_TRUE(Questions.empty());
+
+  // A picture exchange: asked as well; No leaves the picture as it was and
+  // moves its write time to now.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::string picture = Fixture("temp.qtxx2", EncodeBmp32(pic));
+  fs::last_write_time(picture, old);
+  ASSERT_TRUE(form->OpenImage(picture, false));
+  v = form->ActiveView();
+  v->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Apply change to <From Host-4> before closing?");
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(form->CloseView(v));
+  EXPECT_EQ(test::ReadBytes(picture), EncodeBmp32(pic));
+  EXPECT_GT(fs::last_write_time(picture), old + std::chrono::minutes(30));
+  // Yes writes it back; a write that fails keeps the window and says so.
+  fs::create_directories(dir / "gone");
+  const std::string lost = (dir / "gone" / "temp.qtxx2").string();
+  test::WriteBytes(lost, EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(lost, false));
+  v = form->ActiveView();
+  fs::remove_all(dir / "gone");
+  Answer = QMessageBox::Yes;
+  EXPECT_FALSE(form->CloseView(v));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("is not saved."), std::string::npos);
+  EXPECT_EQ(form->Views().size(), 1u);
+  fs::create_directories(dir / "gone");
+  EXPECT_TRUE(form->CloseView(v));
+  ASSERT_TRUE(fs::exists(lost));
+  EXPECT_EQ(test::ReadBytes(lost).substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
+
+  // The host editor's picture: its one round trip ends the program.
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  EXPECT_TRUE(ProgramState().StartedByHostEditor);
+  form->ActiveView()->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Yes;
+  EXPECT_TRUE(form->CloseView(form->ActiveView()));
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+  TBitmap32 returned;
+  LoadPngToBitmap32(layer, returned);
+  EXPECT_EQ(returned.Pixel(1, 1), 0xFF405060u);
 }
 
 TEST_F(MainFormTest, OpensEachPictureFormat) {

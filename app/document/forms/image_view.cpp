@@ -10,6 +10,22 @@
 
 namespace qtx {
 
+namespace {
+
+// One period of the checkerboard as a mask: opaque over the grey squares.
+const QImage& GreySquares() {
+  static const QImage mask = [] {
+    QImage m(2 * kCheckerSquare, 2 * kCheckerSquare, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < m.height(); ++y)
+      for (int x = 0; x < m.width(); ++x)
+        m.setPixel(x, y, (x / kCheckerSquare + y / kCheckerSquare) % 2 == 0 ? 0xFF000000u : 0u);
+    return m;
+  }();
+  return mask;
+}
+
+}  // namespace
+
 TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName("ImageView");
   setFrameShape(QFrame::NoFrame);
@@ -20,7 +36,7 @@ void TImageView::SetScale(double scale) {
   if (!(scale > 0)) scale = 1.0;
   const bool recompose = FDocument && scale != FScale;
   FScale = scale;
-  if (recompose) FDocument->PaintTo(FComposite, true, FScale);
+  if (recompose) Compose();
   UpdateScrollBars();
   viewport()->update();
 }
@@ -31,8 +47,43 @@ void TImageView::SetTiled(bool tiled) {
   viewport()->update();
 }
 
+void TImageView::Compose() {
+  if (!FDocument) return;
+  if (FDocument->Background.DrawMode == dmOpaque) {
+    FDocument->PaintTo(FComposite, true, FScale);
+    FCompositeWhite.Delete();
+  } else {
+    FDocument->PaintOver(FComposite, kCheckerGrey, FScale);
+    FDocument->PaintOver(FCompositeWhite, kCheckerWhite, FScale);
+  }
+}
+
+void TImageView::DrawPicture(QPainter& p, const std::function<void(QPainter&, const QImage&)>& draw,
+                             const QRect& area, QPoint checkerOrigin) const {
+  if (FCompositeWhite.Empty()) {
+    draw(p, AsQImage(FComposite));
+    return;
+  }
+  // The picture built on white everywhere, then the one built on grey over
+  // the grey squares: the same as building it on the view's checkerboard.
+  draw(p, AsQImage(FCompositeWhite));
+  if (area.isEmpty()) return;
+  QImage grey(area.size(), QImage::Format_ARGB32_Premultiplied);
+  grey.fill(Qt::transparent);
+  QPainter g(&grey);
+  g.setRenderHints(p.renderHints());
+  g.translate(-area.topLeft());
+  draw(g, AsQImage(FComposite));
+  g.resetTransform();
+  g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  g.setBrushOrigin(checkerOrigin - area.topLeft());
+  g.fillRect(grey.rect(), QBrush(GreySquares()));
+  g.end();
+  p.drawImage(area.topLeft(), grey);
+}
+
 void TImageView::Changed() {
-  if (FDocument) FDocument->PaintTo(FComposite, true, FScale);
+  Compose();
   UpdateScrollBars();
   viewport()->update();
 }
@@ -118,12 +169,14 @@ void TImageView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), DarkThemeActive() ? QColor(0x45, 0x45, 0x45) : QColor(0xBF, 0xBF, 0xBF));
   if (!FDocument || FComposite.Empty()) return;
-  const QImage image = AsQImage(FComposite);
   const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
   if (FTiled) {
-    for (int y = 0; y < viewport()->height(); y += std::max(1, s.height()))
-      for (int x = 0; x < viewport()->width(); x += std::max(1, s.width())) p.drawImage(QRect(QPoint(x, y), s), image);
+    const QRect all = viewport()->rect();
+    DrawPicture(p, [&](QPainter& q, const QImage& image) {
+      for (int y = 0; y < all.height(); y += std::max(1, s.height()))
+        for (int x = 0; x < all.width(); x += std::max(1, s.width())) q.drawImage(QRect(QPoint(x, y), s), image);
+    }, all, QPoint(0, 0));
     return;
   }
   const QPoint o = ImageOrigin();
@@ -135,7 +188,8 @@ void TImageView::paintEvent(QPaintEvent*) {
   p.setPen(QColor(0xFF, 0xFF, 0xFF));
   p.drawLine(target.left() - 1, target.bottom() + 1, target.right() + 1, target.bottom() + 1);
   p.drawLine(target.right() + 1, target.top() - 1, target.right() + 1, target.bottom() + 1);
-  p.drawImage(target, image);
+  DrawPicture(p, [&](QPainter& q, const QImage& image) { q.drawImage(target, image); }, target & viewport()->rect(),
+              QPoint(std::max(0, o.x()), std::max(0, o.y())));
 
   p.setRenderHint(QPainter::Antialiasing, false);
   if (FrameRect) {

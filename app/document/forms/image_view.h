@@ -10,6 +10,8 @@
 #include "document/document.h"
 #include "gr32/bitmap32.h"
 
+class QPainter;
+
 namespace qtx {
 
 class TImageView : public QAbstractScrollArea {
@@ -40,6 +42,8 @@ class TImageView : public QAbstractScrollArea {
   QPointF ViewToImageF(QPointF p) const;
   QPointF ImageToView(double x, double y) const;
 
+  // The document's picture at image size (built over the checkerboard's
+  // grey when the background has transparency).
   const TBitmap32& Composite() const { return FComposite; }
 
   // Drawn over the picture: the selection frame with its handles, and the
@@ -63,9 +67,18 @@ class TImageView : public QAbstractScrollArea {
 
  private:
   QSize ScaledImageSize() const;
+  // Builds the pictures from the document at the current scale.
+  void Compose();
+  // Paints the picture with `draw` (given the picture to draw) and, with a
+  // background that has transparency, shows it over the checkerboard of the
+  // view: 8-pixel squares from `checkerOrigin` inside `area`, whatever the
+  // zoom.
+  void DrawPicture(QPainter& p, const std::function<void(QPainter&, const QImage&)>& draw, const QRect& area,
+                   QPoint checkerOrigin) const;
 
   TDocument* FDocument = nullptr;
   TBitmap32 FComposite;
+  TBitmap32 FCompositeWhite;
   double FScale = 1.0;
   bool FTiled = false;
 };

@@ -723,11 +723,17 @@ void TLayerPaletteDock::mnLayerPaletteClick() {
   }
   if (LayerPaletteDocking) {
     setFloating(false);
-  } else if (isFloating() && FMainWindow && !isVisible()) {
-    // Centred over the main window the first time.
+  } else if (isFloating() && FMainWindow && !FPlaced) {
+    // The first time in the bottom right corner of the main window's work
+    // area, clear of the document windows that cascade from its top left
+    // and of the bars above it.
+    FPlaced = true;
     const QSize size = FPalette->sizeHint();
-    const QRect area = FMainWindow->geometry();
-    setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    const QWidget* work = FMainWindow->centralWidget() ? FMainWindow->centralWidget() : FMainWindow;
+    const QRect area(work->mapToGlobal(QPoint(0, 0)), work->size());
+    setGeometry(QRect(QPoint(std::max(area.left(), area.right() - size.width() - 8),
+                             std::max(area.top(), area.bottom() - size.height() - 8)),
+                      size));
   }
   show();
   raise();

@@ -239,6 +239,7 @@ class TLayerPaletteDock : public QDockWidget {
 
   TLayerPaletteForm* FPalette;
   QMainWindow* FMainWindow;
+  bool FPlaced = false;  // given its first floating place
 };
 
 }  // namespace qtx

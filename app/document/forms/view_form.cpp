@@ -117,21 +117,12 @@ TFloatRect TView::ResizingRules(const TFloatRect& oldLoc, const TFloatRect& prop
     return r;
   }
   if (OnMessage) OnMessage("Press Shift key for proportional resizing; Press Ctrl key for symmetrical resizing.");
-  if (l && !l->DataTransform.empty()) {
-    auto items = SplitCommaText(l->DataTransform);
-    if (items.size() >= 9) {
-      items[1] = FloatToStr(oldLoc.Left);
-      items[2] = FloatToStr(oldLoc.Top);
-      if (items[0] != "0" || items[7] != "0" || items[8] != "0") {
-        r = oldLoc;  // a rotated or skewed layer cannot be resized with the frame
-      } else if (l->SrcBitmap && !l->SrcBitmap->Empty()) {
-        items[5] = FloatToStr((double(oldLoc.Right) - oldLoc.Left) / l->SrcBitmap->Width());
-        items[6] = FloatToStr((double(oldLoc.Bottom) - oldLoc.Top) / l->SrcBitmap->Height());
-      }
-      l->DataTransform = JoinCommaText(items);
-    }
-  }
-  if (l && l->IsTextLayer()) r = oldLoc;
+  std::vector<std::string> items;
+  if (l && !l->DataTransform.empty()) items = SplitCommaText(l->DataTransform);
+  const bool transformed = items.size() >= 9;
+  const bool turned = transformed && (items[0] != "0" || items[7] != "0" || items[8] != "0");
+  // A rotated or skewed layer cannot be resized with the frame, nor a text layer.
+  if (turned || (l && l->IsTextLayer())) r = oldLoc;
   if (keys & Qt::ShiftModifier) {
     // Proportional: the larger relative change sets both sides.
     const double ow = oldLoc.Width(), oh = oldLoc.Height();
@@ -165,6 +156,18 @@ TFloatRect TView::ResizingRules(const TFloatRect& oldLoc, const TFloatRect& prop
   // The frame keeps at least one pixel.
   if (r.Right - r.Left < 1) r.Right = r.Left + 1;
   if (r.Bottom - r.Top < 1) r.Bottom = r.Top + 1;
+  // The transform data follow the location the layer gets: its position and
+  // (unless it is turned) its scale against its untransformed source, so a
+  // later free transform starts from the size the layer shows.
+  if (transformed) {
+    items[1] = FloatToStr(r.Left);
+    items[2] = FloatToStr(r.Top);
+    if (!turned && l->SrcBitmap && !l->SrcBitmap->Empty()) {
+      items[5] = FloatToStr(static_cast<float>((double(r.Right) - r.Left) / l->SrcBitmap->Width()));
+      items[6] = FloatToStr(static_cast<float>((double(r.Bottom) - r.Top) / l->SrcBitmap->Height()));
+    }
+    l->DataTransform = JoinCommaText(items);
+  }
   return r;
 }
 
@@ -340,7 +343,10 @@ void TView::closeEvent(QCloseEvent* e) {
       d.UndoRedo().SetModified(false);
     }
   } else {
-    if (d.FromHost && d.MaskLayer() && d.MaskLayer()->Visible) {
+    // A round trip still waits for its answer: an exchange stream until it
+    // was applied or cancelled (the overlay is hidden then), a picture
+    // exchange (the host editor's too) as long as it is marked.
+    if ((d.FromHost && d.MaskLayer() && d.MaskLayer()->Visible) || d.FromHost2) {
       raise();
       const auto answer = AskQuestion(this, " Apply change to <" + name + "> before closing?",
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -348,7 +354,11 @@ void TView::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
       }
-      if (OnHostAnswer) OnHostAnswer(*this, answer == QMessageBox::Yes);
+      // The window goes only once the host has its answer.
+      if (OnHostAnswer && !OnHostAnswer(*this, answer == QMessageBox::Yes)) {
+        e->ignore();
+        return;
+      }
       d.UndoRedo().SetModified(false);
     }
     if (d.FromHost2 && OnTouchHostFile) OnTouchHostFile(d.HostFileName);

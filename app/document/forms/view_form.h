@@ -33,8 +33,9 @@ class TView : public QWidget {
 
   // The main window's Save command for this document; true when it saved.
   std::function<bool(TView&)> OnSave;
-  // The plug-in tool bar's Apply (true) or Cancel (false), without closing.
-  std::function<void(TView&, bool apply)> OnHostAnswer;
+  // The plug-in tool bar's Apply (true) or Cancel (false), without closing;
+  // false when the answer could not be given (the image was not written back).
+  std::function<bool(TView&, bool apply)> OnHostAnswer;
   // Sets the last-write time of a picture exchange file to now.
   std::function<void(const std::string& file)> OnTouchHostFile;
 

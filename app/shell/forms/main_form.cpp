@@ -12,7 +12,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +37,7 @@
 #include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
 #include "shell/command_line.h"
+#include "shell/forms/main_form_internal.h"
 #include "shell/zoom.h"
 
 namespace qtx {
@@ -98,8 +98,16 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
     v.ViewDraw();
   };
   LayerPaletteForm->OnShowChanged = [this](bool shown) { mnLayerPalette->setChecked(shown); };
-  // Every opened or new document rebuilds the palette once it is filled.
+  // Every opened or new document rebuilds the palette once it is filled, and
+  // the window list shows when the setting says so (an idle pass while the
+  // file was read, with no document open yet, may have hidden it).
   connect(this, &TMainFormQTX::DocumentOpened, this, [this](TView* v) {
+    if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
+    // A new window goes to its place once its size is known.
+    if (FNewWindow && v && FNewWindow->widget() == v) {
+      PlaceDocumentWindow(FNewWindow, int(Views().size()) - 1);
+      FNewWindow = nullptr;
+    }
     if (v) UpdateLayerControls(*v);
     InitLayerPalette(false);
   });
@@ -132,7 +140,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
 
 TMainFormQTX::~TMainFormQTX() {
   // The document windows go with the MDI area below; they must not call back.
+  // Nor may the MDI area and the tool bars, whose signals come while the
+  // widgets are taken down, after this object's own members are gone.
   FDestroying = true;
+  disconnect(MDIArea, nullptr, this, nullptr);
+  disconnect(PlugInToolBar, nullptr, this, nullptr);
   if (&qtx::Progress() == this) SetProgress(nullptr);
   if (gMainForm == this) gMainForm = nullptr;
 }
@@ -210,6 +222,7 @@ std::function<void()> TMainFormQTX::OnDocument(std::function<void(TView&)> comma
 void TMainFormQTX::BuildToolBars() {
   ToolBar1 = addToolBar("Main");
   ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
   ToolBar1->addActions({mNew1, mOpen1, mSave});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mCut, mCopy, mPasteNewLayer});
@@ -222,28 +235,16 @@ void TMainFormQTX::BuildToolBars() {
 
   ToolBar2 = addToolBar("View");
   ToolBar2->setObjectName("ToolBar2");
-  ZoomComboBox = new QComboBox(this);
-  ZoomComboBox->setObjectName("ZoomComboBox");
-  ZoomComboBox->setEditable(true);
-  for (int z : ZoomLevels) ZoomComboBox->addItem(QString::number(z) + " %");
-  ZoomComboBox->setCurrentText("100 %");
-  ZoomComboBox->setMinimumContentsLength(7);
+  ToolBar2->setMovable(false);
+  BuildZoomBox();
   ToolBar2->addWidget(ZoomComboBox);
   ToolBar2->addActions({mZoomIn, mZoomOut});
-  connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {
-    if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
-  });
-  // A typed zoom: digits and '.', applied on Enter.
-  connect(ZoomComboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-    ApplyZoomText(ZoomComboBox->currentText());
-    if (TView* v = ActiveView()) {
-      ZoomComboBox->setCurrentIndex(ZoomIndexOf(v->Doc().Scale, 1) - 1);
-      ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
-    }
-  });
   ToolBar2->addSeparator();
-  OpacityLabel = new QLabel(" Opacity ", this);
+  // The label is as wide as its widest text, so the bar keeps its width
+  // whatever value it shows.
+  OpacityLabel = new QLabel(main_form::OpacityCaption(100), this);
   OpacityLabel->setObjectName("OpacityLabel");
+  OpacityLabel->setFixedWidth(OpacityLabel->sizeHint().width());
   ToolBar2->addWidget(OpacityLabel);
   OpacitySlider = new TSlider(this);
   OpacitySlider->setObjectName("OpacitySlider");
@@ -268,6 +269,8 @@ void TMainFormQTX::BuildToolBars() {
 
   PlugInToolBar = addToolBar("Plug-in");
   PlugInToolBar->setObjectName("PlugInToolBar");
+  PlugInToolBar->setMovable(false);
+  connect(PlugInToolBar, &QToolBar::visibilityChanged, this, [this] { FitToolBars(); });
   QAction* apply = PlugInToolBar->addAction("&Apply");
   apply->setObjectName("btnApply");
   connect(apply, &QAction::triggered, this, [this] {
@@ -291,11 +294,34 @@ void TMainFormQTX::BuildToolBars() {
   TabControlWindow->setExpanding(false);
   ToolBarWindow->setWidget(TabControlWindow);
   addDockWidget(Qt::TopDockWidgetArea, ToolBarWindow);
-  connect(TabControlWindow, &QTabBar::tabBarClicked, this, [this](int i) {
-    if (i >= 0 && i < int(FWindowList.size()) && FWindowList[size_t(i)]) {
-      if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(i)])) MDIArea->setActiveSubWindow(w);
+  connect(TabControlWindow, &QTabBar::tabBarClicked, this, &TMainFormQTX::TabControlWindowClick);
+}
+
+// The tool bars fill the rows under the menu from the left; a bar that does
+// not fit beside the ones before it starts a row of its own, so that no
+// control moves into an overflow menu and no bar shrinks to its overflow
+// button alone.
+void TMainFormQTX::FitToolBars() {
+  const int room = width() - 8;
+  int used = 0;
+  for (QToolBar* bar : {ToolBar1, ToolBar2, PlugInToolBar}) {
+    const bool shown = !bar->isHidden();
+    const int w = bar->sizeHint().width();
+    const bool newRow = shown && used > 0 && used + w > room;
+    if (toolBarBreak(bar) != newRow) {
+      if (newRow) {
+        insertToolBarBreak(bar);
+      } else {
+        removeToolBarBreak(bar);
+      }
     }
-  });
+    if (shown) used = newRow ? w : used + w;
+  }
+}
+
+void TMainFormQTX::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FitToolBars();
 }
 
 // ------------------------------------------------------------- progress
@@ -447,19 +473,43 @@ void TMainFormQTX::OpenCommandLineOnce() {
   }
 }
 
+void TMainFormQTX::WMOpenFile(const QString& text) {
+  const std::string path = TrimRightBlanks(text.toStdString());
+  if (!path.empty()) ProgramState().PendingFiles.push_back(path);
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  RaiseToolWindows();
+}
+
+void TMainFormQTX::RaiseToolWindows() {
+  // A window manager keeps a tool window above its main window by itself;
+  // without one (or one that does not) the palette is raised after each
+  // time the main window comes forward.
+  if (LayerPaletteDock->isFloating() && LayerPaletteDock->isVisible()) LayerPaletteDock->raise();
+}
+
 void TMainFormQTX::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) OpenCommandLineOnce();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    RaiseToolWindows();
+    OpenCommandLineOnce();
+  }
   QMainWindow::changeEvent(e);
 }
 
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
-    FShowLayerPalette = false;  // once, as the window first shows
-    LayerPaletteDock->mnLayerPaletteClick();
-    mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
-    InitLayerPalette(true);
-  }
+  // Once the window is on screen and laid out: the layer palette when the
+  // settings say so (once, as the window first shows), above it.
+  QTimer::singleShot(0, this, [this] {
+    if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
+      FShowLayerPalette = false;
+      LayerPaletteDock->mnLayerPaletteClick();
+      mnLayerPalette->setChecked(LayerPaletteDock->PaletteOpen());
+      InitLayerPalette(true);
+    }
+    RaiseToolWindows();
+  });
   // Without a window manager the window may never be activated.
   QTimer::singleShot(300, this, [this] { OpenCommandLineOnce(); });
 }

@@ -85,6 +85,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
   void OpenExternalFile(const std::string& path);
+  // A second start handed over its command line: the path waits in the queue
+  // for the idle handler, and the program comes to the front.
+  void WMOpenFile(const QString& text);
+  // Floating tool windows (the layer palette) go back above the main window.
+  void RaiseToolWindows();
   // Saves the document: to its own .qtx file, else through a Save As choice.
   // Marks it unmodified only after the write succeeded.
   bool SaveDocument(TView& view);
@@ -100,8 +105,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mnRevertClick();
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
-  // closes the document.
-  void btnApplyClick(TView& view, bool fromButton);
+  // closes the document. Apply is false (and says so) when the image could
+  // not be written back: the document stays and the round trip pending.
+  bool btnApplyClick(TView& view, bool fromButton);
   void btnCancelClick(TView& view, bool fromButton);
   // Sets a file's last-write time to now (the signal a host waits for).
   static void TouchFile(const std::string& file);
@@ -116,6 +122,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SaveLayerAs();
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
+  // The size of a document window that shows its whole image at the
+  // document's zoom with a 25-pixel margin.
+  QSize FittedWindowSize(TView& view) const;
+  // "Cascade": the document windows step down from the work area's top-left,
+  // each at its fitted size and whole inside the area.
+  void CascadeClick();
 
   // A pending selection rectangle becomes a layer first; never false.
   bool CheckSizeAndConvertToLayer();
@@ -253,6 +265,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
@@ -285,16 +298,30 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void NewBitmapLayerFromDialog(TView& v);
   void NewLayerFromDialog(TView& v);
   void CloseHostView(TView& view);
+  // The host editor's round trip was answered: the program ends.
+  void EndHostEditorRoundTrip();
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
   void BuildToolBars();
+  // The zoom box of the view tool bar: list entries and typed zooms.
+  void BuildZoomBox();
+  // Breaks the tool bars into rows so that each shows all of its controls.
+  void FitToolBars();
   TView* NewView();
   QMdiSubWindow* SubWindowOf(TView* view) const;
+  // Puts a document window at cascade step `step` (counted from the work
+  // area's top-left, one title bar apart), keeping it whole inside the area:
+  // a step that would push it out starts the cascade again.
+  void PlaceDocumentWindow(QMdiSubWindow* sub, int step);
   void Open1Click();
   void New1Click();
   void RebuildRecentMenu();
   void ViewRefresh(TView& view);
   void OnActiveViewChanged();
+  // The window list: the tab of a document window selected; a click on a
+  // tab brings its document forward (not while other work runs).
+  void SelectWindowListTab(TView* view);
+  void TabControlWindowClick(int index);
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
   // An old container, read in full before a window is made; Revert (undo
   // mode) rebuilds the active document in place instead.
@@ -313,6 +340,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
+  QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
 };
 
 // The running main window (or nullptr).

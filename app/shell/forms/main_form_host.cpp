@@ -2,16 +2,19 @@
 // and the timer that watches the exchange and hand-off files.
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolBar>
 
 #include "codecs/bmp_codec.h"
 #include "codecs/png_codec.h"
 #include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 
 namespace qtx {
@@ -20,7 +23,7 @@ namespace fs = std::filesystem;
 
 // ------------------------------------------------------------- round trips
 
-void TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
+bool TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
   TDocument& d = view.Doc();
   const TProgramState& st = ProgramState();
   TBusyScope busy;
@@ -30,12 +33,13 @@ void TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
     if (!WriteExchangeFile(d.HostFileName, CompositeBitmap, TByteMap(10, 10))) {
       if (d.MaskLayer()) d.MaskLayer()->Visible = true;
       view.ViewDraw();
-      return;
+      ShowError(this, ESaveError(d.HostFileName).what());
+      return false;
     }
     CompositeBitmap.SetSize(10, 10);
     if (fromButton) {
       CloseHostView(view);
-      return;
+      return true;
     }
   }
   if (d.FromHost2) {
@@ -49,12 +53,15 @@ void TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
         WriteFileAtomic(d.HostFileName, EncodeBmp32(CompositeBitmap));
       }
     } catch (const std::exception&) {
-      return;  // the round trip stays pending; nothing is lost
+      // The round trip stays pending; nothing is lost.
+      ShowError(this, ESaveError(d.HostFileName).what());
+      return false;
     }
     CompositeBitmap.SetSize(10, 10);
     if (fromButton) CloseHostView(view);
-    if (st.StartedByHostEditor) close();
+    if (st.StartedByHostEditor) EndHostEditorRoundTrip();
   }
+  return true;
 }
 
 void TMainFormQTX::btnCancelClick(TView& view, bool fromButton) {
@@ -67,7 +74,13 @@ void TMainFormQTX::btnCancelClick(TView& view, bool fromButton) {
     TouchFile(d.HostFileName);
   }
   if (fromButton) CloseHostView(view);
-  if (ProgramState().StartedByHostEditor) close();
+  if (ProgramState().StartedByHostEditor) EndHostEditorRoundTrip();
+}
+
+void TMainFormQTX::EndHostEditorRoundTrip() {
+  // The program ends with its one round trip, once the document window that
+  // answered (maybe from its own close question) is gone.
+  QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainFormQTX::CloseHostView(TView& view) {
@@ -118,6 +131,7 @@ void TMainFormQTX::Timer5Timer() {
     OpenExternalFile(path);
     showNormal();
     raise();
+    RaiseToolWindows();
   }
 }
 

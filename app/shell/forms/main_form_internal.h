@@ -2,6 +2,7 @@
 // dialog's filter, the recent-file capacity and small file-name helpers.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -12,6 +13,9 @@
 namespace qtx::main_form {
 
 inline constexpr int kMruCapacity = 9;
+
+// The smallest document window that still shows a usable view.
+inline constexpr QSize kMinDocumentWindow{160, 120};
 
 // The open dialog's filter; its text also decides which extensions open as pictures.
 inline constexpr const char* kOpenFilter =
@@ -40,6 +44,9 @@ inline QString QtFilter(const char* filter) {
   }
   return out.join(";;");
 }
+
+// The opacity label's text for a slider value (0 to 100).
+inline QString OpacityCaption(int value) { return QString(" Opacity : %1 % ").arg(value); }
 
 inline std::string UpperExt(const std::string& path) {
   return UpperCase(std::filesystem::path(path).extension().string());

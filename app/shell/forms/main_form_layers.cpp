@@ -249,7 +249,7 @@ void TMainFormQTX::UpdateLayerControls(TView& v) {
 // ------------------------------------------------------------- layer controls
 
 void TMainFormQTX::OpacitySliderChange() {
-  OpacityLabel->setText(QString(" Opacity : %1 % ").arg(OpacitySlider->Value()));
+  OpacityLabel->setText(main_form::OpacityCaption(OpacitySlider->Value()));
   TView* v = ActiveView();
   if (!v) return;
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {

@@ -1,6 +1,8 @@
 // The main window's View menu: zoom, fitting and the layer palette.
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -13,6 +15,27 @@
 #include "shell/zoom.h"
 
 namespace qtx {
+
+namespace {
+
+// The zoom box takes digits and the decimal separator; any other key with a
+// printable character is dropped.
+class TZoomKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      const QString text = static_cast<QKeyEvent*>(e)->text();
+      if (!text.isEmpty() && text[0].unicode() >= 32 && !(text[0] >= '0' && text[0] <= '9') && text[0] != '.')
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+}  // namespace
 
 void TMainFormQTX::BuildViewMenu() {
   mZoomIn = NewAction("Zoom &In", "mZoomIn", QKeySequence(Qt::Key_F5));
@@ -45,6 +68,33 @@ void TMainFormQTX::BuildViewMenu() {
 }
 
 // ------------------------------------------------------------- zoom
+
+void TMainFormQTX::BuildZoomBox() {
+  ZoomComboBox = new QComboBox(this);
+  ZoomComboBox->setObjectName("ZoomComboBox");
+  ZoomComboBox->setEditable(true);
+  // A typed zoom is applied by its own rule: it never joins the list (and so
+  // never runs the list's path), and no completion turns "20" into "200 %".
+  ZoomComboBox->setInsertPolicy(QComboBox::NoInsert);
+  ZoomComboBox->setCompleter(nullptr);
+  for (int z : ZoomLevels) ZoomComboBox->addItem(QString::number(z) + " %");
+  ZoomComboBox->setCurrentText("100 %");
+  ZoomComboBox->setMinimumContentsLength(7);
+  ZoomComboBox->lineEdit()->installEventFilter(new TZoomKeyFilter(ZoomComboBox));
+  // An entry picked in the list applies its step.
+  connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {
+    if (TView* v = ActiveView()) SetScaleFromIndex(*v, index + 1);
+  });
+  // Enter applies the typed text; the box then shows the zoom with the list
+  // entry at or below it.
+  connect(ZoomComboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    TView* v = ActiveView();
+    if (!v) return;
+    ApplyZoomText(ZoomComboBox->currentText());
+    ZoomComboBox->setCurrentIndex(ZoomIndexOf(v->Doc().Scale, 1) - 1);
+    ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
+  });
+}
 
 void TMainFormQTX::SetScaleFromIndex(TView& view, int index) {
   TDocument& d = view.Doc();
@@ -106,11 +156,7 @@ void TMainFormQTX::AdjustWindow() {
   TView* v = ActiveView();
   QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr;
   if (!sub || sub->isMaximized() || sub->isMinimized()) return;
-  const TDocument& d = v->Doc();
-  const QSize frame = sub->size() - v->ImageView->size();
-  const int w = int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width();
-  const int h = int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height();
-  sub->resize(w, h);
+  sub->resize(FittedWindowSize(*v));
   v->InitSize = true;
   const QSize area = MDIArea->viewport()->size();
   if (sub->width() > area.width() || sub->height() > area.height())

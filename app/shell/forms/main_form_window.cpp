@@ -7,7 +7,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "document/blend_modes.h"
@@ -32,7 +34,7 @@ void TMainFormQTX::BuildWindowMenu() {
   WindowMenu->addActions({cascade, tile});
   WindowMenu->addSeparator();
   WindowMenu->addAction(mnWindowList);
-  connect(cascade, &QAction::triggered, MDIArea, &QMdiArea::cascadeSubWindows);
+  connect(cascade, &QAction::triggered, this, &TMainFormQTX::CascadeClick);
   connect(tile, &QAction::triggered, MDIArea, &QMdiArea::tileSubWindows);
   connect(mnWindowList, &QAction::toggled, this, [this](bool on) {
     ProgramState().FlagToolBarWindow = on;
@@ -70,11 +72,9 @@ TView* TMainFormQTX::NewView() {
   auto* view = new TView(GetWorkFolder());
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
   view->OnHostAnswer = [this](TView& v, bool applyChange) {
-    if (applyChange) {
-      btnApplyClick(v, false);
-    } else {
-      btnCancelClick(v, false);
-    }
+    if (applyChange) return btnApplyClick(v, false);
+    btnCancelClick(v, false);
+    return true;
   };
   view->OnTouchHostFile = [](const std::string& file) { TouchFile(file); };
   view->OnSelectionChanged = [this](TView& v) {
@@ -107,7 +107,40 @@ TView* TMainFormQTX::NewView() {
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
+  FNewWindow = sub;
   return view;
+}
+
+void TMainFormQTX::PlaceDocumentWindow(QMdiSubWindow* sub, int step) {
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  const QSize area = MDIArea->viewport()->size();
+  const QSize size = sub->size().boundedTo(area);
+  const int d = std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+  // The steps at which the window still fits whole.
+  const int room = std::min(area.width() - size.width(), area.height() - size.height());
+  const int steps = std::max(0, room) / d + 1;
+  const int at = std::max(0, step) % steps * d;
+  sub->setGeometry(at, at, size.width(), size.height());
+}
+
+QSize TMainFormQTX::FittedWindowSize(TView& v) const {
+  QMdiSubWindow* sub = SubWindowOf(&v);
+  const TDocument& d = v.Doc();
+  const QSize frame = sub ? sub->size() - v.ImageView->size() : QSize();
+  return QSize(int(Round(d.Background.Width() * d.Scale / 100.0)) + 25 + frame.width(),
+               int(Round(d.Background.Height() * d.Scale / 100.0)) + 25 + frame.height());
+}
+
+void TMainFormQTX::CascadeClick() {
+  int step = 0;
+  for (QMdiSubWindow* sub : MDIArea->subWindowList(QMdiArea::StackingOrder)) {
+    auto* v = qobject_cast<TView*>(sub->widget());
+    if (!v || sub->isMinimized()) continue;
+    if (sub->isMaximized()) sub->showNormal();
+    sub->resize(FittedWindowSize(*v).expandedTo(main_form::kMinDocumentWindow));
+    PlaceDocumentWindow(sub, step++);
+    sub->raise();
+  }
 }
 
 bool TMainFormQTX::CloseView(TView* view) {
@@ -118,8 +151,9 @@ bool TMainFormQTX::CloseView(TView* view) {
 void TMainFormQTX::AddToWindowList() {
   TView* v = ActiveView();
   if (!v) return;
-  TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName)));
   FWindowList.emplace_back(v);
+  // The new tab is the active document's.
+  TabControlWindow->setCurrentIndex(TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName))));
 }
 
 void TMainFormQTX::OnActiveViewChanged() {
@@ -133,11 +167,29 @@ void TMainFormQTX::OnActiveViewChanged() {
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
     OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
   }
-  const std::string name = FilePart(v->Doc().FileName);
-  for (int i = 0; i < TabControlWindow->count(); ++i) {
-    if (TabControlWindow->tabText(i).toStdString() == name) TabControlWindow->setCurrentIndex(i);
-  }
+  SelectWindowListTab(v);
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+}
+
+// ------------------------------------------------------------- window list
+
+void TMainFormQTX::SelectWindowListTab(TView* view) {
+  // By the window itself: two documents may bear the same name.
+  for (size_t i = 0; i < FWindowList.size(); ++i) {
+    if (FWindowList[i] == view) TabControlWindow->setCurrentIndex(int(i));
+  }
+}
+
+void TMainFormQTX::TabControlWindowClick(int index) {
+  if (ProgramState().WorkInProgress) {
+    // The document in work keeps the front; its tab is selected again once
+    // the tab bar has taken the click.
+    QTimer::singleShot(0, this, [this] { SelectWindowListTab(ActiveView()); });
+    return;
+  }
+  if (index >= 0 && index < int(FWindowList.size()) && FWindowList[size_t(index)]) {
+    if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(index)])) MDIArea->setActiveSubWindow(w);
+  }
 }
 
 }  // namespace qtx
