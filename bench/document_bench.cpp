@@ -118,18 +118,16 @@ void PlainRead(const fs::path& file, size_t size) {
   benchmark::DoNotOptimize(buffer.get());
 }
 
-// Each iteration writes the snapshot and, next to it, the same number of bytes plainly.
-void BM_SnapshotWriteVsPlain(benchmark::State& state) {
-  TPictureDocument pic;
-  const fs::path snapshot = pic.Dir / "snapshot.tmp", plain = pic.Dir / "plain.bin";
-  pic.Doc->GetState(snapshot);
-  const std::string bytes(size_t(fs::file_size(snapshot)), '\x5A');
+// Times `plain` and `snapshot` side by side in every iteration; the
+// iteration's time is the snapshot's, the counters give both and their ratio.
+template <typename Plain, typename Snapshot>
+void TimeSideBySide(benchmark::State& state, size_t bytes, Plain plain, Snapshot snapshot) {
   double plainMs = 0, snapshotMs = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    PlainWrite(plain, bytes);
+    plain();
     const auto t1 = std::chrono::steady_clock::now();
-    pic.Doc->GetState(snapshot);
+    snapshot();
     const auto t2 = std::chrono::steady_clock::now();
     plainMs += Ms(t0, t1);
     snapshotMs += Ms(t1, t2);
@@ -138,7 +136,16 @@ void BM_SnapshotWriteVsPlain(benchmark::State& state) {
   state.counters["plain_ms"] = plainMs / double(state.iterations());
   state.counters["snapshot_ms"] = snapshotMs / double(state.iterations());
   state.counters["ratio"] = snapshotMs / plainMs;
-  state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+}
+
+// Each iteration writes the snapshot and, next to it, the same number of bytes plainly.
+void BM_SnapshotWriteVsPlain(benchmark::State& state) {
+  TPictureDocument pic;
+  const fs::path snapshot = pic.Dir / "snapshot.tmp", plain = pic.Dir / "plain.bin";
+  pic.Doc->GetState(snapshot);
+  const std::string bytes(size_t(fs::file_size(snapshot)), '\x5A');
+  TimeSideBySide(state, bytes.size(), [&] { PlainWrite(plain, bytes); }, [&] { pic.Doc->GetState(snapshot); });
 }
 BENCHMARK(BM_SnapshotWriteVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
@@ -149,21 +156,7 @@ void BM_SnapshotReadVsPlain(benchmark::State& state) {
   pic.Doc->GetState(snapshot);
   const size_t size = size_t(fs::file_size(snapshot));
   PlainWrite(plain, std::string(size, '\x5A'));
-  double plainMs = 0, snapshotMs = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    PlainRead(plain, size);
-    const auto t1 = std::chrono::steady_clock::now();
-    pic.Doc->SetState(snapshot);
-    const auto t2 = std::chrono::steady_clock::now();
-    plainMs += Ms(t0, t1);
-    snapshotMs += Ms(t1, t2);
-    state.SetIterationTime(Ms(t1, t2) / 1000);
-  }
-  state.counters["plain_ms"] = plainMs / double(state.iterations());
-  state.counters["snapshot_ms"] = snapshotMs / double(state.iterations());
-  state.counters["ratio"] = snapshotMs / plainMs;
-  state.SetBytesProcessed(state.iterations() * int64_t(size));
+  TimeSideBySide(state, size, [&] { PlainRead(plain, size); }, [&] { pic.Doc->SetState(snapshot); });
 }
 BENCHMARK(BM_SnapshotReadVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
