@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell/command_line.h"
 #include "shell/idle_rules.h"
+#include "shell/layer_menu_rules.h"
 #include "shell/zoom.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -115,6 +119,171 @@ TEST(IdleRules, ClosingMakesTheHandlerInert) {
   in.MainClosing = false;
   EXPECT_TRUE(IdleRules(in).CloseMainWindow);
   EXPECT_TRUE(IdleRules(in).OpenNextPendingFile);
+}
+
+
+// ------------------------------------------------------------- Layers menu
+
+// The entries a state enables, by short names, for readable expectations.
+std::string Names(std::initializer_list<std::pair<bool, const char*>> entries) {
+  std::string out;
+  for (const auto& [on, name] : entries) {
+    if (on) out += out.empty() ? name : std::string(" ") + name;
+  }
+  return out;
+}
+
+std::string Enabled(const TLayersMenuState& s) {
+  return Names({{s.NewBitmapLayer, "new"},
+                {s.MaskAlpha, "mask"},
+                {s.SaveLayerAs, "save"},
+                {s.FlattenLayer, "flatten1"},
+                {s.FlattenAll, "flattenAll"},
+                {s.SelectLayer, "select"},
+                {s.LayerName, "name"},
+                {s.EditText, "text"}});
+}
+
+std::string Enabled(const TArrangeMenuState& s) {
+  return Names({{s.BringToFront, "up"},
+                {s.SendToBack, "down"},
+                {s.Scaled, "scaled"},
+                {s.ScaledChecked, "scaledChecked"},
+                {s.Delete, "delete"},
+                {s.ShowHide, "showHide"},
+                {s.ShowHideHides, "says:hide"}});
+}
+
+class LayerMenuRulesTest : public ::testing::Test {
+ protected:
+  // A fresh 20 x 10 opaque document, changed by `setup`.
+  TDocument& Doc(const std::function<void(TDocument&)>& setup) {
+    doc = std::make_unique<TDocument>(dir.Path);
+    doc->Background.SetSize(20, 10);
+    doc->Background.Clear(0xFF808080u);
+    setup(*doc);
+    return *doc;
+  }
+  static TMaskLayer* AddMask(TDocument& d) {
+    auto mask = std::make_unique<TMaskLayer>();
+    mask->Bitmap.SetSize(20, 10);
+    return static_cast<TMaskLayer*>(d.AddLayer(std::move(mask)));
+  }
+  test::TTempDir dir;
+  std::unique_ptr<TDocument> doc;
+};
+
+TEST_F(LayerMenuRulesTest, LayersMenuFollowsTheCollectionWithItsSelectionFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(TDocument&)> setup;
+    const char* enabled;
+    int count;
+  };
+  const auto none = [](TDocument&) {};
+  const Case cases[] = {
+      {"no layers", none, "new", 0},
+      {"one layer, selected", [](TDocument& d) { d.NewBitmapLayer(4, 4); }, "new mask save flatten1 flattenAll select name text",
+       2},
+      {"one layer, deselected: the frame still counts",
+       [](TDocument& d) {
+         d.NewBitmapLayer(4, 4);
+         d.SetSelection(nullptr);
+       },
+       "new flattenAll select", 2},
+      {"every layer deleted after a selection: the frame alone",
+       [](TDocument& d) {
+         d.NewBitmapLayer(4, 4);
+         d.SetSelection(nullptr);
+         d.DeleteLayer(0);
+       },
+       "new", 1},
+      {"a round-trip document: its mask alone, never a selection", [](TDocument& d) { AddMask(d); }, "new", 1},
+      {"mask and frame: only the background to choose",
+       [](TDocument& d) {
+         d.NewBitmapLayer(4, 4);
+         AddMask(d);
+         d.SetSelection(nullptr);
+         d.DeleteLayer(0);
+       },
+       "new flattenAll select", 2},
+      {"a transparent background cannot take one layer alone",
+       [](TDocument& d) {
+         d.Background.DrawMode = dmBlend;
+         d.NewBitmapLayer(4, 4);
+       },
+       "new mask save flattenAll select name text", 2},
+      {"a layer that may not be saved",
+       [](TDocument& d) { d.NewBitmapLayer(4, 4)->NoSave = true; },
+       "new mask flatten1 flattenAll select name text", 2},
+      {"an empty background",
+       [](TDocument& d) {
+         d.NewBitmapLayer(4, 4);
+         d.Background.SetSize(0, 0);
+       },
+       "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDocument& d = Doc(c.setup);
+    EXPECT_EQ(CollectionCount(d), c.count);
+    EXPECT_EQ(Enabled(LayersMenuRules(&d)), c.enabled);
+  }
+  EXPECT_EQ(Enabled(LayersMenuRules(nullptr)), "");
+}
+
+TEST_F(LayerMenuRulesTest, ArrangeFollowsTheSelectedLayersPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(TDocument&)> setup;
+    const char* enabled;
+  };
+  // Three layers (index 0 at the bottom); the last made is selected.
+  const auto three = [](TDocument& d) {
+    for (int i = 0; i < 3; ++i) d.NewBitmapLayer(4, 4);
+  };
+  const Case cases[] = {
+      {"nothing selected",
+       [&](TDocument& d) {
+         three(d);
+         d.SetSelection(nullptr);
+       },
+       "says:hide"},
+      {"the top layer", three, "down scaled scaledChecked delete showHide says:hide"},
+      {"the middle layer",
+       [&](TDocument& d) {
+         three(d);
+         d.SetSelection(d.Layer(1));
+       },
+       "up down scaled scaledChecked delete showHide says:hide"},
+      {"the bottom layer, hidden and not scaled",
+       [&](TDocument& d) {
+         three(d);
+         d.SetSelection(d.Layer(0));
+         d.Layer(0)->Visible = false;
+         d.Layer(0)->Scaled = false;
+       },
+       "up scaled delete showHide"},
+      {"the layer under the mask cannot pass it",
+       [&](TDocument& d) {
+         three(d);
+         AddMask(d);
+         d.SetSelection(d.Layer(2));
+       },
+       "down scaled scaledChecked delete showHide says:hide"},
+      {"one below it can go up",
+       [&](TDocument& d) {
+         three(d);
+         AddMask(d);
+         d.SetSelection(d.Layer(1));
+       },
+       "up down scaled scaledChecked delete showHide says:hide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Enabled(ArrangeMenuRules(&Doc(c.setup))), c.enabled);
+  }
+  EXPECT_EQ(Enabled(ArrangeMenuRules(nullptr)), "says:hide");
 }
 
 }  // namespace

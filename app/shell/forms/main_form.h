@@ -109,11 +109,47 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "Resize Image" and "Expand Canvas".
   void mnResizeClick();
   void mnExpandClick();
-  // The "Select Layer" submenu, filled as it opens; "Save Layer As".
-  void SelectLayerInit();
   // "Set as Wallpaper": the composite written as a picture and given to the desktop.
   void SetAsWallpaper(bool tiled);
+
+  // --- the Layers menu (main_form_layers.cpp) ---
+  // The menus' states, set as they open; the Layers menu also fills its
+  // "Select Layer" submenu (SelectLayerInit).
+  void mnLayersClick();
+  void mnArrangeClick();
+  void SelectLayerInit();
+  // A "Select Layer" entry: the layer at index `tag`, or the background for -1.
+  void mnLayerSelectedClick(int tag);
+  void mnNewBitmapLayerClick();
+  // "New Layer...": from the menu the name window asks first (OK with a name
+  // goes on, with an undo point) and the layer lies just above the selected
+  // one; from code the proposed name is taken and the layer goes on top.
+  void mnNewLayerClick(bool fromMenu);
+  void mnLayerFromBackgroundClick();
+  // "Flatten Layer" (from code without an undo point) and "Flatten All Layers".
+  void mnFlattenOneClick(bool fromMenu);
+  void mnFlattenClick();
+  // The Arrange entries: tag 1 bring to front, 2 send to back, 3 up one
+  // level, 4 down one level.
+  void mnReorder(int tag);
+  void mnShowHideClick();
+  // "Delete" (from code without an undo point).
+  void mnDeleteClick(bool fromMenu);
+  // "Resize as background" (action mSetSize).
+  void SetSizeClick();
+  void mnScaledClick();
   void SaveLayerAs();
+  // A layer holding the picture of a file (.cvx, .png, .gif, .qtx or any
+  // picture format), centred on the view; nothing while other work runs. No
+  // undo point: the caller takes it. A file that cannot be read throws and
+  // adds no layer.
+  void NewBitmapLayerFromFile(const std::string& FileN);
+  // Whether the active document's selected layer may be resized as the
+  // background: not a text layer, not rotated or skewed.
+  bool GetTransform() const;
+  // The layer controls of the tool bar (opacity, blend mode) enabled with
+  // `flag`, and "Resize as background" where GetTransform allows it too.
+  void ViewOptionLayer(bool flag);
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
 
@@ -282,8 +318,6 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Runs a document command on the active document, then refreshes the view
   // and the layer palette.
   std::function<void()> OnDocument(std::function<void(TView&)> command);
-  void NewBitmapLayerFromDialog(TView& v);
-  void NewLayerFromDialog(TView& v);
   void CloseHostView(TView& view);
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
