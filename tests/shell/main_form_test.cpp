@@ -570,6 +570,63 @@ TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
   EXPECT_EQ(ini.ReadString("QTX", "Install", ""), GetExeFolder().string());
 }
 
+// ------------------------------------------------------------- start-up check
+
+TEST_F(MainFormTest, TheStartUpCheckMaximisesFromTheStoredPlacement) {
+  struct Case {
+    const char* flags;
+    const char* showCmd;
+    bool maximized;
+  } cases[] = {{"2", "3", true}, {"0", "3", false}, {"2", "1", false}, {nullptr, nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags ? c.flags : "-") + "/" + (c.showCmd ? c.showCmd : "-"));
+    form.reset();
+    std::filesystem::remove(DefaultSettingsIniPath());
+    if (c.flags) {
+      TMemIniFile ini(DefaultSettingsIniPath());
+      ini.WriteString("TMainFormQTX", "Flags", c.flags);
+      ini.WriteString("TMainFormQTX", "ShowCmd", c.showCmd);
+      ini.UpdateFile();
+    }
+    form = std::make_unique<TMainFormQTX>();
+    form->RestoreSettings();
+    form->show();
+    // The placement gives the size; the state waits for the check.
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(form->Timer4->isActive());
+    form->Timer4Timer(false);  // stopped without firing: nothing else
+    EXPECT_FALSE(form->Timer4->isActive());
+    EXPECT_FALSE(form->isMaximized());
+    form->Timer4Timer(true);
+    EXPECT_EQ(form->isMaximized(), c.maximized);
+  }
+}
+
+TEST_F(MainFormTest, TheStartUpCheckShowsTheWelcomeUnlessStartedForTheHostEditor) {
+  int shown = 0;
+  form->ShowWelcomeWindow = [&] { ++shown; };
+  form->Timer4Timer(false);
+  EXPECT_EQ(shown, 0);
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  // The host editor's layer file opened...
+  TBitmap32 pic(4, 4);
+  pic.Clear(0xFF102030u);
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  EXPECT_TRUE(ProgramState().StartedByHostEditor);
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  // ... or still waiting on the command line.
+  ProgramState().StartedByHostEditor = false;
+  ProgramState().CommandLine = {layer};
+  ProgramState().CommandLineCount = 1;
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  for (TView* v : form->Views()) v->Doc().FromHost2 = false;  // no answer to the host at the end
+}
+
 TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   TBitmap32 pic(3, 3);
   pic.Clear(0xFF00FF00u);

@@ -2,9 +2,11 @@
 
 #include <functional>
 
+#include "ini/ini_file.h"
 #include "shell/command_line.h"
 #include "shell/idle_rules.h"
 #include "shell/layer_menu_rules.h"
+#include "shell/start_up_check.h"
 #include "shell/zoom.h"
 #include "test_support.h"
 
@@ -284,6 +286,53 @@ TEST_F(LayerMenuRulesTest, ArrangeFollowsTheSelectedLayersPlace) {
     EXPECT_EQ(Enabled(ArrangeMenuRules(&Doc(c.setup))), c.enabled);
   }
   EXPECT_EQ(Enabled(ArrangeMenuRules(nullptr)), "says:hide");
+}
+
+// ------------------------------------------------------------- start-up check
+
+TEST(StartUpCheck, MaximisedOnlyWhenFlagsAndShowCommandBothSaySo) {
+  struct Case {
+    const char* text;
+    bool maximized;
+  } cases[] = {
+      {"[TMainFormQTX]\nFlags=2\nShowCmd=3\n", true},
+      {"[TMainFormQTX]\nFlags=0\nShowCmd=3\n", false},  // shown maximised, but not to be restored so
+      {"[TMainFormQTX]\nFlags=2\nShowCmd=1\n", false},
+      {"[TMainFormQTX]\nShowCmd=3\n", false},  // Flags missing: "0"
+      {"[TMainFormQTX]\nFlags=2\n", false},    // ShowCmd missing: "1"
+      {"[TMainFormQTX]\nFlags=02\nShowCmd=3\n", false},  // compared as texts
+      {"[TOtherForm]\nFlags=2\nShowCmd=3\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    TMemIniFile ini;
+    ini.SetText(c.text);
+    EXPECT_EQ(PlacementAsksMaximized(ini, "TMainFormQTX"), c.maximized) << c.text;
+  }
+}
+
+TEST(StartUpCheck, NoWelcomeWhenStartedForTheHostEditor) {
+  EXPECT_TRUE(IsHostEditorHandOff("/tmp/x/PhotoFiltre_Layer.png"));
+  EXPECT_TRUE(IsHostEditorHandOff("PhotoFiltre_Layer.png"));
+  EXPECT_FALSE(IsHostEditorHandOff("/tmp/x/photofiltre_layer.png"));  // the name exactly
+  EXPECT_FALSE(IsHostEditorHandOff("/tmp/PhotoFiltre_Layer.png/sky.png"));
+  EXPECT_FALSE(IsHostEditorHandOff("/tmp/My PhotoFiltre_Layer.png"));
+
+  TProgramState st;
+  EXPECT_TRUE(StartUpShowsWelcome(st));
+  st.StartedByHostEditor = true;
+  EXPECT_FALSE(StartUpShowsWelcome(st));
+  // Named on a command line that the first activation has not opened yet
+  // (a path with blanks arrives split).
+  st = TProgramState();
+  st.CommandLine = {"/home/u/My", "Pictures/PhotoFiltre_Layer.png"};
+  st.CommandLineCount = 2;
+  EXPECT_FALSE(StartUpShowsWelcome(st));
+  st.CommandLineCount = 0;  // used: it is what StartedByHostEditor says
+  EXPECT_TRUE(StartUpShowsWelcome(st));
+  st.CommandLine = {"/home/u/sky.png"};
+  st.CommandLineCount = 1;
+  EXPECT_TRUE(StartUpShowsWelcome(st));
 }
 
 }  // namespace

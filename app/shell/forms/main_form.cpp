@@ -122,6 +122,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Timer5->setObjectName("Timer5");
   Timer5->setInterval(50);
   connect(Timer5, &QTimer::timeout, this, &TMainFormQTX::Timer5Timer);
+  InitStartUpCheck();
 
   IdleTimer = new QTimer(this);
   IdleTimer->setInterval(100);
@@ -454,6 +455,7 @@ void TMainFormQTX::changeEvent(QEvent* e) {
 
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (!e->spontaneous()) Timer4->start();  // the start-up check follows shortly
   if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
     FShowLayerPalette = false;  // once, as the window first shows
     LayerPaletteDock->mnLayerPaletteClick();

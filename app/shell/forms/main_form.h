@@ -194,6 +194,16 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
   void AddRecentFile(const std::string& path);
 
+  // --- the start-up check (main_form_start_up.cpp) ---
+  // Started as the window shows; fires once, 200 ms later.
+  QTimer* Timer4 = nullptr;
+  // Stops the timer; when it fired: maximises the window when the stored
+  // placement asks for it, and shows the welcome window unless the program
+  // was started for the host editor.
+  void Timer4Timer(bool fired);
+  // Shows the welcome window; set by the welcome window, none until then.
+  std::function<void()> ShowWelcomeWindow;
+
   // Settings: the main window's section and keys.
   void StoreSettings();
   void RestoreSettings();
@@ -318,6 +328,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Runs a document command on the active document, then refreshes the view
   // and the layer palette.
   std::function<void()> OnDocument(std::function<void(TView&)> command);
+  // Creates Timer4 (main_form_start_up.cpp).
+  void InitStartUpCheck();
   void CloseHostView(TView& view);
   // Opens the file named on the command line, at the first activation only.
   void OpenCommandLineOnce();
