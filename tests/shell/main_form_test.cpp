@@ -327,6 +327,23 @@ TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
   EXPECT_EQ(d.LayerCount(), 2);
 }
 
+TEST_F(MainFormTest, UndoComesBackInSelectMode) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  form->mnNewLayerClick(false);
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+  }
+  form->mnMakeSelectionClick();
+  EXPECT_EQ(v->Doc().Mode, tmMakeSelect);
+  EXPECT_TRUE(form->mMakeSelection->isChecked());
+  form->mUndoExecute();
+  EXPECT_EQ(v->Doc().Mode, tmSelect);
+  form->mnMakeSelectionClick();
+  form->mRedoExecute();
+  EXPECT_EQ(v->Doc().Mode, tmSelect);
+  EXPECT_EQ(v->Doc().LayerCount(), 1);
+}
+
 TEST_F(MainFormTest, ResizeAsBackgroundFollowsTheLayerControls) {
   TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
   TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(4, 4);

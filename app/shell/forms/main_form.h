@@ -88,6 +88,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Saves the document: to its own .qtx file, else through a Save As choice.
   // Marks it unmodified only after the write succeeded.
   bool SaveDocument(TView& view);
+  // "Save" and "Save As" on the active document.
+  void Save1Click();
+  void SaveAs1Click();
   // Save As: a new name and file type chosen, then written.
   bool SaveAsDocument(TView& view);
   // Writes the document to `file` by the name's extension; only once the
@@ -109,8 +112,18 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "Resize Image" and "Expand Canvas".
   void mnResizeClick();
   void mnExpandClick();
-  // "Set as Wallpaper": the composite written as a picture and given to the desktop.
+  // "Set as Wallpaper": the composite written as a picture and given to the
+  // desktop, tiled or centred.
   void SetAsWallpaper(bool tiled);
+  void mnTiledClick();
+  void mnCenterClick();
+  // "Undo" and "Redo": the active document back in select mode, one step
+  // back or forward, redrawn.
+  void mUndoExecute();
+  void mRedoExecute();
+  // "Make a Selection": from select mode the selection is cleared and a
+  // rectangle is drawn next; from any other mode back to select mode.
+  void mnMakeSelectionClick();
 
   // --- the Layers menu (main_form_layers.cpp) ---
   // The menus' states, set as they open; the Layers menu also fills its
@@ -193,6 +206,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Recent files, most recent first (at most 9).
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
   void AddRecentFile(const std::string& path);
+  // A "Recent Files" entry: the file opened and moved to the top (the name
+  // is a copy: the entry that passed it goes as the menu is rebuilt).
+  void MRUManagerClick(std::string RecentName);
 
   // --- the start-up check (main_form_start_up.cpp) ---
   // Started as the window shows; fires once, 200 ms later.
@@ -342,6 +358,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void ViewRefresh(TView& view);
   void OnActiveViewChanged();
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
+  // The document container, read into a new window or (undo mode) into the
+  // active document; the exchange stream of the 32-bit plug-in and the
+  // picture of the 64-bit plug-in or the host editor, read into a new
+  // document. Each reports its own failure and answers false.
+  bool LoadTexture(const std::string& fileName, bool undoMode);
+  bool LoadTexturePlugIn(TView& view, const std::string& fileName);
+  bool LoadTexturePlugIn2(TView& view, const std::string& fileName);
   // An old container, read in full before a window is made; Revert (undo
   // mode) rebuilds the active document in place instead.
   bool OpenOldContainer(const std::string& fileName, bool undoMode);
