@@ -33,6 +33,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
+#include "document/scrambled_picture.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -454,6 +455,168 @@ TEST_F(MainFormTest, NewLayerAsksForANameAndSelectLayerListsTheStack) {
   EXPECT_EQ(v->Doc().Selection(), v->Doc().Layer(0));
 }
 
+// The entries of the "Select Layer" submenu.
+QStringList SelectLayerEntries(TMainFormQTX& form) {
+  QStringList entries;
+  for (QAction* a : form.mnSelectLayer->actions()) entries << a->text();
+  return entries;
+}
+
+TEST_F(MainFormTest, SelectLayerIsOfferedWhenThereIsALayerToChoose) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  QAction* selectLayer = form->mnSelectLayer->menuAction();
+  QAction* flattenAll = form->findChild<QAction*>("mnFlatten");
+  emit form->mnLayers->aboutToShow();
+  EXPECT_FALSE(selectLayer->isEnabled()) << "no layer yet";
+  EXPECT_FALSE(flattenAll->isEnabled());
+  EXPECT_EQ(SelectLayerEntries(*form), QStringList());
+
+  // Opening the Layers menu fills the submenu too.
+  form->mnNewLayerClick(false);
+  emit form->mnLayers->aboutToShow();
+  EXPECT_TRUE(selectLayer->isEnabled());
+  EXPECT_TRUE(flattenAll->isEnabled());
+  EXPECT_EQ(SelectLayerEntries(*form), (QStringList{"Layer 1", "&Background"}));
+  EXPECT_TRUE(form->mnSelectLayer->actions().first()->isChecked());
+
+  // The background chosen: the layer stays to be chosen again.
+  form->mnSelectLayer->actions().last()->trigger();
+  EXPECT_EQ(v->Doc().Selection(), nullptr);
+  emit form->mnLayers->aboutToShow();
+  EXPECT_TRUE(selectLayer->isEnabled());
+  EXPECT_TRUE(form->mnSelectLayer->actions().last()->isChecked());
+
+  // Its only layer deleted: nothing left to choose.
+  form->mnSelectLayer->actions().first()->trigger();
+  ASSERT_NE(v->Doc().Selection(), nullptr);
+  form->mnDeleteClick(true);
+  EXPECT_EQ(v->Doc().LayerCount(), 0);
+  emit form->mnLayers->aboutToShow();
+  EXPECT_FALSE(selectLayer->isEnabled());
+  EXPECT_FALSE(flattenAll->isEnabled());
+  // Entries without a handler stay off whatever the rule says.
+  form->mnNewLayerClick(false);
+  emit form->mnLayers->aboutToShow();
+  EXPECT_FALSE(form->findChild<QAction*>("mnMaskAlpha")->isEnabled());
+  EXPECT_TRUE(form->findChild<QAction*>("mnLayerName")->isEnabled());
+}
+
+TEST_F(MainFormTest, ANewLayerFromCodeTakesTheProposedNameOnTop) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  TDocument& d = v->Doc();
+  d.NewBitmapLayer(4, 4);
+  d.NewBitmapLayer(4, 4);
+  auto mask = std::make_unique<TMaskLayer>();
+  mask->Bitmap.SetSize(20, 20);
+  d.AddLayer(std::move(mask));
+  d.SetSelection(d.Layer(0));
+  d.UndoRedo().SetModified(false);
+  bool asked = false;
+  form->LayerPaletteForm->RunNameDialog = [&](TLayerNameForm&) {
+    asked = true;
+    return int(QDialog::Rejected);
+  };
+  form->mnNewLayerClick(false);
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(d.LayerCount(), 4);
+  auto* l = dynamic_cast<TBitmapLayerPlus*>(d.Layer(2));  // on top, under the mask
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->LayerName, "Layer 3");
+  EXPECT_EQ(d.Selection(), l);
+  EXPECT_EQ(d.Layer(3), d.MaskLayer());
+  EXPECT_FALSE(d.UndoRedo().CanUndo());  // the caller takes the undo point
+}
+
+TEST_F(MainFormTest, ArrangeTagsMoveTheSelectedLayer) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  TDocument& d = v->Doc();
+  struct Case {
+    int tag, from, to;
+  } cases[] = {{1, 1, 3}, {2, 2, 0}, {3, 1, 2}, {4, 2, 1}, {0, 1, 1}, {5, 1, 1}};
+  for (const Case& c : cases) {
+    d.ClearLayers();
+    for (int i = 0; i < 4; ++i) d.NewBitmapLayer(4, 4);
+    TBitmapLayer* moved = d.Layer(c.from);
+    d.SetSelection(moved);
+    form->mnReorder(c.tag);
+    EXPECT_EQ(d.IndexOf(moved), c.to) << "tag " << c.tag;
+  }
+}
+
+TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
+  TView* v = form->CreateNewImage(40, 30, 0xFF000000u);
+  TDocument& d = v->Doc();
+  TBitmap32 pic(6, 4);
+  pic.Clear(0x80FF0000u);  // half transparent
+  const std::string png = EncodePng(pic);
+  const std::string plain = Fixture("clip.png", png);
+  const std::string scrambled = Fixture("clip.cvx", ScrambleCvx(png));
+
+  form->NewBitmapLayerFromFile(plain);
+  ASSERT_EQ(d.LayerCount(), 1);
+  auto* a = d.SelectedBitmapLayer();
+  EXPECT_EQ(a->Bitmap.Pixel(1, 1), 0x80FF0000u);  // the alpha kept
+  EXPECT_FALSE(a->NoSave);
+  EXPECT_FLOAT_EQ(a->Location.Right - a->Location.Left, 6.0f);
+
+  form->NewBitmapLayerFromFile(scrambled);
+  ASSERT_EQ(d.LayerCount(), 2);
+  auto* b = d.SelectedBitmapLayer();
+  EXPECT_EQ(b->Bitmap.Pixel(1, 1), 0x80FF0000u);
+  EXPECT_TRUE(b->NoSave);  // a scrambled picture is not given away as a file
+  emit form->mnLayers->aboutToShow();
+  EXPECT_FALSE(form->findChild<QAction*>("mnSaveLayerAs")->isEnabled());
+  d.SetSelection(a);
+  emit form->mnLayers->aboutToShow();
+  EXPECT_TRUE(form->findChild<QAction*>("mnSaveLayerAs")->isEnabled());
+
+  // A file that cannot be read adds no layer; nothing happens while other work runs.
+  const std::string broken = Fixture("broken.png", "\x89PNG\r\n\x1a\nnot really");
+  EXPECT_ANY_THROW(form->NewBitmapLayerFromFile(broken));
+  EXPECT_EQ(d.LayerCount(), 2);
+  ProgramState().WorkInProgress = true;
+  form->NewBitmapLayerFromFile(plain);
+  ProgramState().WorkInProgress = false;
+  EXPECT_EQ(d.LayerCount(), 2);
+}
+
+TEST_F(MainFormTest, UndoComesBackInSelectMode) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  form->mnNewLayerClick(false);
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+  }
+  form->mnMakeSelectionClick();
+  EXPECT_EQ(v->Doc().Mode, tmMakeSelect);
+  EXPECT_TRUE(form->mMakeSelection->isChecked());
+  form->mUndoExecute();
+  EXPECT_EQ(v->Doc().Mode, tmSelect);
+  form->mnMakeSelectionClick();
+  form->mRedoExecute();
+  EXPECT_EQ(v->Doc().Mode, tmSelect);
+  EXPECT_EQ(v->Doc().LayerCount(), 1);
+}
+
+TEST_F(MainFormTest, ResizeAsBackgroundFollowsTheLayerControls) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(4, 4);
+  form->UpdateLayerControls(*v);
+  EXPECT_TRUE(form->GetTransform());
+  EXPECT_TRUE(form->mSetSize->isEnabled());
+  l->DataTransform = "15,0,0,0,0,1,1,0,0";  // rotated
+  form->ViewOptionLayer(true);
+  EXPECT_FALSE(form->GetTransform());
+  EXPECT_FALSE(form->mSetSize->isEnabled());
+  l->DataTransform.clear();
+  form->ViewOptionLayer(true);
+  EXPECT_TRUE(form->mSetSize->isEnabled());
+  // No layer selected: the layer controls and the command are off.
+  form->mnLayerSelectedClick(-1);
+  EXPECT_FALSE(form->mSetSize->isEnabled());
+  EXPECT_FALSE(form->OpacitySlider->isEnabled());
+  EXPECT_FALSE(form->BlendComboBox->isEnabled());
+}
+
 TEST_F(MainFormTest, LayerOpacityAndBlendChangesAreNotLostOnClose) {
   TView* v = form->CreateNewImage(8, 8, 0xFF000000u);
   TBitmapLayerPlus* layer = v->Doc().NewBitmapLayer(4, 4);
@@ -768,6 +931,63 @@ TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
   TMemIniFile ini(DefaultSettingsIniPath());
   EXPECT_EQ(ini.ReadString("TMainFormQTX", "ToolBarWindowParent", ""), "nil");
   EXPECT_EQ(ini.ReadString("QTX", "Install", ""), GetExeFolder().string());
+}
+
+// ------------------------------------------------------------- start-up check
+
+TEST_F(MainFormTest, TheStartUpCheckMaximisesFromTheStoredPlacement) {
+  struct Case {
+    const char* flags;
+    const char* showCmd;
+    bool maximized;
+  } cases[] = {{"2", "3", true}, {"0", "3", false}, {"2", "1", false}, {nullptr, nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags ? c.flags : "-") + "/" + (c.showCmd ? c.showCmd : "-"));
+    form.reset();
+    std::filesystem::remove(DefaultSettingsIniPath());
+    if (c.flags) {
+      TMemIniFile ini(DefaultSettingsIniPath());
+      ini.WriteString("TMainFormQTX", "Flags", c.flags);
+      ini.WriteString("TMainFormQTX", "ShowCmd", c.showCmd);
+      ini.UpdateFile();
+    }
+    form = std::make_unique<TMainFormQTX>();
+    form->RestoreSettings();
+    form->show();
+    // The placement gives the size; the state waits for the check.
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(form->Timer4->isActive());
+    form->Timer4Timer(false);  // stopped without firing: nothing else
+    EXPECT_FALSE(form->Timer4->isActive());
+    EXPECT_FALSE(form->isMaximized());
+    form->Timer4Timer(true);
+    EXPECT_EQ(form->isMaximized(), c.maximized);
+  }
+}
+
+TEST_F(MainFormTest, TheStartUpCheckShowsTheWelcomeUnlessStartedForTheHostEditor) {
+  int shown = 0;
+  form->ShowWelcomeWindow = [&] { ++shown; };
+  form->Timer4Timer(false);
+  EXPECT_EQ(shown, 0);
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  // The host editor's layer file opened...
+  TBitmap32 pic(4, 4);
+  pic.Clear(0xFF102030u);
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  EXPECT_TRUE(ProgramState().StartedByHostEditor);
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  // ... or still waiting on the command line.
+  ProgramState().StartedByHostEditor = false;
+  ProgramState().CommandLine = {layer};
+  ProgramState().CommandLineCount = 1;
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 1);
+  for (TView* v : form->Views()) v->Doc().FromHost2 = false;  // no answer to the host at the end
 }
 
 TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {

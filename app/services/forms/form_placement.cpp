@@ -38,7 +38,7 @@ void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section)
   WritePlacementKeys(ini, section.toStdString(), p, f.Ppi, f.Width, f.Height);
 }
 
-void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section) {
+void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState) {
   const TScreenFacts f = Facts(form);
   const QRect g = form->geometry();
   TWindowPlacement current;
@@ -48,7 +48,7 @@ void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& sec
     const TRect& n = r.Placement.NormalRect;
     if (n.Width() >= 100 && n.Height() >= 80) form->setGeometry(n.Left, n.Top, n.Width(), n.Height());
   }
-  if (StateFromShowCmd(r.Placement.ShowCmd, TWindowState::Normal) == TWindowState::Maximized) {
+  if (restoreState && StateFromShowCmd(r.Placement.ShowCmd, TWindowState::Normal) == TWindowState::Maximized) {
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
   }
 }

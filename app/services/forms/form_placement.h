@@ -14,7 +14,9 @@ class TMemIniFile;
 // Stores the window's placement into `section` of the settings text.
 void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section);
 // Restores it: the position only when it was stored at this pixel density,
-// the state (normal, maximised) always. A minimised state is not restored.
-void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section);
+// the state (normal, maximised) unless `restoreState` is false (the main
+// window maximises itself in its start-up check). A minimised state is not
+// restored.
+void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState = true);
 
 }  // namespace qtx

@@ -130,6 +130,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Timer5->setObjectName("Timer5");
   Timer5->setInterval(50);
   connect(Timer5, &QTimer::timeout, this, &TMainFormQTX::Timer5Timer);
+  InitStartUpCheck();
 
   IdleTimer = new QTimer(this);
   IdleTimer->setInterval(100);
@@ -499,6 +500,7 @@ void TMainFormQTX::changeEvent(QEvent* e) {
 
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (!e->spontaneous()) Timer4->start();  // the start-up check follows shortly
   // Once the window is on screen and laid out: the layer palette when the
   // settings say so (once, as the window first shows), above it.
   QTimer::singleShot(0, this, [this] {

@@ -93,6 +93,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Saves the document: to its own .qtx file, else through a Save As choice.
   // Marks it unmodified only after the write succeeded.
   bool SaveDocument(TView& view);
+  // "Save" and "Save As" on the active document.
+  void Save1Click();
+  void SaveAs1Click();
   // Save As: a new name and file type chosen, then written.
   bool SaveAsDocument(TView& view);
   // Writes the document to `file` by the name's extension; only once the
@@ -115,11 +118,57 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "Resize Image" and "Expand Canvas".
   void mnResizeClick();
   void mnExpandClick();
-  // The "Select Layer" submenu, filled as it opens; "Save Layer As".
-  void SelectLayerInit();
-  // "Set as Wallpaper": the composite written as a picture and given to the desktop.
+  // "Set as Wallpaper": the composite written as a picture and given to the
+  // desktop, tiled or centred.
   void SetAsWallpaper(bool tiled);
+  void mnTiledClick();
+  void mnCenterClick();
+  // "Undo" and "Redo": the active document back in select mode, one step
+  // back or forward, redrawn.
+  void mUndoExecute();
+  void mRedoExecute();
+  // "Make a Selection": from select mode the selection is cleared and a
+  // rectangle is drawn next; from any other mode back to select mode.
+  void mnMakeSelectionClick();
+
+  // --- the Layers menu (main_form_layers.cpp) ---
+  // The menus' states, set as they open; the Layers menu also fills its
+  // "Select Layer" submenu (SelectLayerInit).
+  void mnLayersClick();
+  void mnArrangeClick();
+  void SelectLayerInit();
+  // A "Select Layer" entry: the layer at index `tag`, or the background for -1.
+  void mnLayerSelectedClick(int tag);
+  void mnNewBitmapLayerClick();
+  // "New Layer...": from the menu the name window asks first (OK with a name
+  // goes on, with an undo point) and the layer lies just above the selected
+  // one; from code the proposed name is taken and the layer goes on top.
+  void mnNewLayerClick(bool fromMenu);
+  void mnLayerFromBackgroundClick();
+  // "Flatten Layer" (from code without an undo point) and "Flatten All Layers".
+  void mnFlattenOneClick(bool fromMenu);
+  void mnFlattenClick();
+  // The Arrange entries: tag 1 bring to front, 2 send to back, 3 up one
+  // level, 4 down one level.
+  void mnReorder(int tag);
+  void mnShowHideClick();
+  // "Delete" (from code without an undo point).
+  void mnDeleteClick(bool fromMenu);
+  // "Resize as background" (action mSetSize).
+  void SetSizeClick();
+  void mnScaledClick();
   void SaveLayerAs();
+  // A layer holding the picture of a file (.cvx, .png, .gif, .qtx or any
+  // picture format), centred on the view; nothing while other work runs. No
+  // undo point: the caller takes it. A file that cannot be read throws and
+  // adds no layer.
+  void NewBitmapLayerFromFile(const std::string& FileN);
+  // Whether the active document's selected layer may be resized as the
+  // background: not a text layer, not rotated or skewed.
+  bool GetTransform() const;
+  // The layer controls of the tool bar (opacity, blend mode) enabled with
+  // `flag`, and "Resize as background" where GetTransform allows it too.
+  void ViewOptionLayer(bool flag);
   // Closes a document window (it may refuse); true when it closed.
   bool CloseView(TView* view);
   // The size of a document window that shows its whole image at the
@@ -169,6 +218,19 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Recent files, most recent first (at most 9).
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
   void AddRecentFile(const std::string& path);
+  // A "Recent Files" entry: the file opened and moved to the top (the name
+  // is a copy: the entry that passed it goes as the menu is rebuilt).
+  void MRUManagerClick(std::string RecentName);
+
+  // --- the start-up check (main_form_start_up.cpp) ---
+  // Started as the window shows; fires once, 200 ms later.
+  QTimer* Timer4 = nullptr;
+  // Stops the timer; when it fired: maximises the window when the stored
+  // placement asks for it, and shows the welcome window unless the program
+  // was started for the host editor.
+  void Timer4Timer(bool fired);
+  // Shows the welcome window; set by the welcome window, none until then.
+  std::function<void()> ShowWelcomeWindow;
 
   // Settings: the main window's section and keys.
   void StoreSettings();
@@ -295,8 +357,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Runs a document command on the active document, then refreshes the view
   // and the layer palette.
   std::function<void()> OnDocument(std::function<void(TView&)> command);
-  void NewBitmapLayerFromDialog(TView& v);
-  void NewLayerFromDialog(TView& v);
+  // Creates Timer4 (main_form_start_up.cpp).
+  void InitStartUpCheck();
   void CloseHostView(TView& view);
   // The host editor's round trip was answered: the program ends.
   void EndHostEditorRoundTrip();
@@ -323,6 +385,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SelectWindowListTab(TView* view);
   void TabControlWindowClick(int index);
   bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
+  // The document container, read into a new window or (undo mode) into the
+  // active document; the exchange stream of the 32-bit plug-in and the
+  // picture of the 64-bit plug-in or the host editor, read into a new
+  // document. Each reports its own failure and answers false.
+  bool LoadTexture(const std::string& fileName, bool undoMode);
+  bool LoadTexturePlugIn(TView& view, const std::string& fileName);
+  bool LoadTexturePlugIn2(TView& view, const std::string& fileName);
   // An old container, read in full before a window is made; Revert (undo
   // mode) rebuilds the active document in place instead.
   bool OpenOldContainer(const std::string& fileName, bool undoMode);

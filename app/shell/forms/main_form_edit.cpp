@@ -18,23 +18,31 @@ void TMainFormQTX::BuildEditMenu() {
   mnEdit->addActions({mUndo, mRedo});
   mnEdit->addSeparator();
   mnEdit->addActions({mCut, mCopy, mPasteNewLayer, mPasteNewImage});
-  // Undo and redo put the document back into select mode and refresh it.
-  auto step = [this](void (TUndoRedoState::*move)()) {
-    return [this, move] {
-      TView* v = ActiveView();
-      if (!v) return;
-      TBusyScope busy;
-      try {
-        (v->Doc().UndoRedo().*move)();
-      } catch (const std::exception& e) {
-        ShowError(this, e.what());
-      }
-      v->Doc().Mode = tmSelect;
-      AfterLayerChange(*v);
-    };
-  };
-  connect(mUndo, &QAction::triggered, this, step(&TUndoRedoState::Undo));
-  connect(mRedo, &QAction::triggered, this, step(&TUndoRedoState::Redo));
+  connect(mUndo, &QAction::triggered, this, &TMainFormQTX::mUndoExecute);
+  connect(mRedo, &QAction::triggered, this, &TMainFormQTX::mRedoExecute);
 }
+
+// Undo and redo put the document back into select mode, step its undo store
+// and refresh it; a snapshot that cannot be read says why.
+namespace {
+
+void StepUndoStore(TMainFormQTX& form, void (TUndoRedoState::*move)()) {
+  TView* v = form.ActiveView();
+  if (!v) return;
+  TBusyScope busy;
+  v->Doc().Mode = tmSelect;
+  try {
+    (v->Doc().UndoRedo().*move)();
+  } catch (const std::exception& e) {
+    ShowError(&form, e.what());
+  }
+  form.AfterLayerChange(*v);
+}
+
+}  // namespace
+
+void TMainFormQTX::mUndoExecute() { StepUndoStore(*this, &TUndoRedoState::Undo); }
+
+void TMainFormQTX::mRedoExecute() { StepUndoStore(*this, &TUndoRedoState::Redo); }
 
 }  // namespace qtx

@@ -27,6 +27,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "shell/start_up_check.h"
 
 namespace qtx {
 
@@ -83,12 +84,8 @@ void TMainFormQTX::BuildFileMenu() {
   FileMenu->addAction(mExit);
   connect(mNew1, &QAction::triggered, this, &TMainFormQTX::New1Click);
   connect(mOpen1, &QAction::triggered, this, &TMainFormQTX::Open1Click);
-  connect(mSave, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) SaveDocument(*v);
-  });
-  connect(mSaveAs, &QAction::triggered, this, [this] {
-    if (TView* v = ActiveView()) SaveAsDocument(*v);
-  });
+  connect(mSave, &QAction::triggered, this, &TMainFormQTX::Save1Click);
+  connect(mSaveAs, &QAction::triggered, this, &TMainFormQTX::SaveAs1Click);
   connect(mRevert, &QAction::triggered, this, &TMainFormQTX::mnRevertClick);
   connect(mExit, &QAction::triggered, this, &QWidget::close);
   connect(FileMenu, &QMenu::aboutToShow, this, [this] {
@@ -247,94 +244,98 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   const std::string ext = UpperExt(fileName);
   if (ext == ".QVXL") return false;  // the tool palette's add-filter dialog takes these
 
-  // A picture handed over by the host editor: numbered under its own name,
-  // the file it came from kept to hand the result back.
-  const auto adoptHostImage = [&](TView* v) {
-    v->Doc().HostFileName = fileName;
-    v->Doc().FileName = "From Host-" + std::to_string(st.HostCount++);
+  if (ext == ".QTXX" || ext == ".QTXX2" || IsHostEditorHandOff(fileName)) {
+    st.StartedByHostEditor = IsHostEditorHandOff(fileName);
+    TView* v = NewView();
+    if (!(ext == ".QTXX" ? LoadTexturePlugIn(*v, fileName) : LoadTexturePlugIn2(*v, fileName))) {
+      CloseView(v);
+      return false;
+    }
+    // A picture handed over from outside: numbered under its own name, the
+    // file it came from kept to hand the result back.
+    TDocument& d = v->Doc();
+    d.HostFileName = fileName;
+    d.FileName = "From Host-" + std::to_string(st.HostCount++);
     InitImage();
     if (!st.WorkInProgress) PlugInToolBar->show();
     emit DocumentOpened(v);
     return true;
-  };
-
-  if (ext == ".QTXX") {
-    TView* v = NewView();
-    TDocument& d = v->Doc();
-    try {
-      TByteMap mask;
-      ReadExchangeFile(fileName, d.Background, mask);
-      auto layer = std::make_unique<TMaskLayer>();
-      layer->Bitmap.Assign(d.Background);
-      layer->Bitmap.DrawMode = dmBlend;
-      if (mask.Empty()) {
-        layer->Bitmap.SetSize(0, 0);
-      } else {
-        mask.WriteTo(layer->Bitmap, ctAlpha);
-      }
-      layer->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
-      d.AddLayer(std::move(layer));
-    } catch (const ELoadError& e) {
-      CloseView(v);
-      ShowError(this, e.what());
-      return false;
-    } catch (const std::exception&) {
-      CloseView(v);
-      ShowError(this, QString::fromStdString(ELoadError(fileName).what()));
-      return false;
-    }
-    d.FromHost = true;
-    return adoptHostImage(v);
   }
-  if (FilePart(fileName) == "PhotoFiltre_Layer.png") st.StartedByHostEditor = true;
-  if (ext == ".QTXX2" || st.StartedByHostEditor) {
-    TView* v = NewView();
-    TDocument& d = v->Doc();
-    try {
-      LoadPictureFile(fileName, d.Background, ProgramState().PictureMemoryBudget);
-    } catch (const std::exception& e) {
-      CloseView(v);
-      ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
-      return false;
-    }
-    d.FromHost2 = true;
-    return adoptHostImage(v);
-  }
-  if (ext == ".QTX") {
-    if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
-    // A newer version is refused before any window is made for it.
-    if (IsNewerContainer(fileName)) {
-      ShowError(this, kVersionTooNewText);
-      return false;
-    }
-    TView* v = undoMode ? ActiveView() : NewView();
-    if (!v) return false;
-    try {
-      if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
-        if (!undoMode) CloseView(v);
-        ShowError(this, kVersionTooNewText);
-        return false;
-      }
-    } catch (const std::exception& e) {
-      if (!undoMode) CloseView(v);
-      ShowError(this, e.what());
-      return false;
-    }
-    // The display set-up clears the selection; the document's own comes back.
-    TDocument& d = v->Doc();
-    TBitmapLayer* keepSelection = d.Selection();
-    const int keepSelector = d.Selector;
-    d.Selector = -1;
-    InitImage();
-    d.SetSelection(keepSelection);
-    d.Selector = keepSelector;
-    v->ViewDraw();
-    emit DocumentOpened(v);
-    return true;
-  }
+  if (ext == ".QTX") return LoadTexture(fileName, undoMode);
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
   if (!LoadPictureInto(*v, fileName, undoMode)) return false;
+  emit DocumentOpened(v);
+  return true;
+}
+
+bool TMainFormQTX::LoadTexturePlugIn(TView& view, const std::string& fileName) {
+  TDocument& d = view.Doc();
+  try {
+    TByteMap mask;
+    ReadExchangeFile(fileName, d.Background, mask);
+    auto layer = std::make_unique<TMaskLayer>();
+    layer->Bitmap.Assign(d.Background);
+    layer->Bitmap.DrawMode = dmBlend;
+    if (mask.Empty()) {
+      layer->Bitmap.SetSize(0, 0);
+    } else {
+      mask.WriteTo(layer->Bitmap, ctAlpha);
+    }
+    layer->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
+    d.AddLayer(std::move(layer));
+  } catch (const ELoadError& e) {
+    ShowError(this, e.what());
+    return false;
+  } catch (const std::exception&) {
+    ShowError(this, QString::fromStdString(ELoadError(fileName).what()));
+    return false;
+  }
+  d.FromHost = true;
+  return true;
+}
+
+bool TMainFormQTX::LoadTexturePlugIn2(TView& view, const std::string& fileName) {
+  TDocument& d = view.Doc();
+  try {
+    LoadPictureFile(fileName, d.Background, ProgramState().PictureMemoryBudget);
+  } catch (const std::exception& e) {
+    ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
+    return false;
+  }
+  d.FromHost2 = true;
+  return true;
+}
+
+bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
+  if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
+  // A newer version is refused before any window is made for it.
+  if (IsNewerContainer(fileName)) {
+    ShowError(this, kVersionTooNewText);
+    return false;
+  }
+  TView* v = undoMode ? ActiveView() : NewView();
+  if (!v) return false;
+  try {
+    if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
+      if (!undoMode) CloseView(v);
+      ShowError(this, kVersionTooNewText);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    if (!undoMode) CloseView(v);
+    ShowError(this, e.what());
+    return false;
+  }
+  // The display set-up clears the selection; the document's own comes back.
+  TDocument& d = v->Doc();
+  TBitmapLayer* keepSelection = d.Selection();
+  const int keepSelector = d.Selector;
+  d.Selector = -1;
+  InitImage();
+  d.SetSelection(keepSelection);
+  d.Selector = keepSelector;
+  v->ViewDraw();
   emit DocumentOpened(v);
   return true;
 }
@@ -451,6 +452,14 @@ bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   return true;
 }
 
+void TMainFormQTX::Save1Click() {
+  if (TView* v = ActiveView()) SaveDocument(*v);
+}
+
+void TMainFormQTX::SaveAs1Click() {
+  if (TView* v = ActiveView()) SaveAsDocument(*v);
+}
+
 bool TMainFormQTX::SaveDocument(TView& view) {
   // A new or handed-over image has no extension yet: Save As proposes a name.
   if (fs::path(view.Doc().FileName).extension().empty()) return SaveAsDocument(view);
@@ -476,13 +485,15 @@ void TMainFormQTX::RebuildRecentMenu() {
   for (size_t i = 0; i < FRecent.size(); ++i) {
     const std::string path = FRecent[i];
     QAction* a = RecentMenu->addAction(QString::number(i + 1) + " " + QString::fromStdString(path));
-    connect(a, &QAction::triggered, this, [this, path] {
-      if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
-      if (OpenImage(path, false)) AddToWindowList();
-      AddRecentFile(path);
-    });
+    connect(a, &QAction::triggered, this, [this, path] { MRUManagerClick(path); });
   }
   RecentMenu->setEnabled(!FRecent.empty());
+}
+
+void TMainFormQTX::MRUManagerClick(std::string RecentName) {
+  if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
+  if (OpenImage(RecentName, false)) AddToWindowList();
+  AddRecentFile(RecentName);
 }
 
 }  // namespace qtx

@@ -47,8 +47,12 @@ void TMainFormQTX::BuildImageMenu() {
   connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
   QMenu* wallpaper = mnImage->addMenu("Set as &Wallpaper");
   wallpaper->setObjectName("mnWallpaper");
-  connect(wallpaper->addAction("&Tiled"), &QAction::triggered, this, [this] { SetAsWallpaper(true); });
-  connect(wallpaper->addAction("&Centered"), &QAction::triggered, this, [this] { SetAsWallpaper(false); });
+  QAction* tiled = wallpaper->addAction("&Tiled");
+  tiled->setObjectName("mnTiled");
+  connect(tiled, &QAction::triggered, this, &TMainFormQTX::mnTiledClick);
+  QAction* centred = wallpaper->addAction("&Centered");
+  centred->setObjectName("mnCenter");
+  connect(centred, &QAction::triggered, this, &TMainFormQTX::mnCenterClick);
   mnImage->addSeparator();
   geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
   geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
@@ -83,6 +87,10 @@ void TMainFormQTX::mnExpandClick() {
                ExpandForm->ImageTop->value(), ExpandForm->FillColor());
   AfterLayerChange(*v);
 }
+
+void TMainFormQTX::mnTiledClick() { SetAsWallpaper(true); }
+
+void TMainFormQTX::mnCenterClick() { SetAsWallpaper(false); }
 
 void TMainFormQTX::SetAsWallpaper(bool tiled) {
   TView* v = ActiveView();

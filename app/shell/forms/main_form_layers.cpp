@@ -17,13 +17,16 @@
 #include "document/image_export.h"
 #include "document/layer_commands.h"
 #include "document/picture_helpers.h"
+#include "document/scrambled_picture.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
+#include "services/forms/command_actions.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "shell/layer_menu_rules.h"
 
 namespace qtx {
 
@@ -31,14 +34,45 @@ using main_form::kOpenFilter;
 using main_form::QtFilter;
 using main_form::UpperExt;
 
+namespace {
+
+// A layer's picture from a file, by its extension: a scrambled picture
+// (where allowed; its layer may not be saved), PNG and GIF with their
+// transparency, a document as its preview made opaque, any other picture.
+TBitmap32 LoadLayerPicture(const std::string& path, bool allowCvx, bool& noSave) {
+  TBitmap32 picture;
+  const std::string ext = UpperExt(path);
+  const int64_t budget = ProgramState().PictureMemoryBudget;
+  noSave = false;
+  if (allowCvx && ext == ".CVX") {
+    noSave = true;
+    LoadCvxToBitmap32(path, picture);
+  } else if (ext == ".PNG") {
+    LoadPngToBitmap32(path, picture, budget);
+  } else if (ext == ".GIF") {
+    LoadGIF(path, picture, false, budget);
+  } else {
+    LoadPictureFile(path, picture, budget);
+    if (ext == ".QTX") picture.ResetAlpha();
+  }
+  return picture;
+}
+
+// The image point under the middle of the document window.
+QPoint ViewCentre(const TView& v) {
+  const QPointF c = v.ImageView->ViewToImageF(v.ImageView->viewport()->rect().center());
+  return QPoint(int(c.x()), int(c.y()));
+}
+
+}  // namespace
+
 // ------------------------------------------------------------- menu
 
 void TMainFormQTX::BuildLayersMenu() {
-  AddCommand(mnLayers, "&New Bitmap Layer...", "mnNewBitmapLayer",
-             OnDocument([this](TView& v) { NewBitmapLayerFromDialog(v); }), QKeySequence(Qt::Key_Insert));
-  AddCommand(mnLayers, "New &Layer...", "mnNewLayer", OnDocument([this](TView& v) { NewLayerFromDialog(v); }));
-  AddCommand(mnLayers, "New Layer From &Background", "mnLayerFromBackground",
-             OnDocument([](TView& v) { LayerFromBackground(v.Doc()); }));
+  AddCommand(mnLayers, "&New Bitmap Layer...", "mnNewBitmapLayer", [this] { mnNewBitmapLayerClick(); },
+             QKeySequence(Qt::Key_Insert));
+  AddCommand(mnLayers, "New &Layer...", "mnNewLayer", [this] { mnNewLayerClick(true); });
+  AddCommand(mnLayers, "New Layer From &Background", "mnLayerFromBackground", [this] { mnLayerFromBackgroundClick(); });
   // These two open the transparency mask editor and the text tool, which come
   // with their own windows; until then the entries have no handler and stay
   // disabled, as every command without one.
@@ -48,29 +82,12 @@ void TMainFormQTX::BuildLayersMenu() {
   AddCommand(mnLayers, "Save Layer &As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
   mnSelectLayer = mnLayers->addMenu("&Select Layer");
   mnSelectLayer->setObjectName("mnSelectLayer");
-  connect(mnSelectLayer, &QMenu::aboutToShow, this, &TMainFormQTX::SelectLayerInit);
   mnLayers->addSeparator();
-  AddCommand(mnLayers, "Flatten &Layer", "mnFlattenOne", OnDocument([](TView& v) { FlattenLayer(v.Doc()); }));
-  AddCommand(mnLayers, "&Flatten All Layers", "mnFlatten", OnDocument([](TView& v) { FlattenAll(v.Doc()); }));
+  AddCommand(mnLayers, "Flatten &Layer", "mnFlattenOne", [this] { mnFlattenOneClick(true); });
+  AddCommand(mnLayers, "&Flatten All Layers", "mnFlatten", [this] { mnFlattenClick(); });
   mnLayers->addSeparator();
   BuildArrangeMenu();
-  connect(mnLayers, &QMenu::aboutToShow, this, [this] {
-    TView* v = ActiveView();
-    const bool e = v && !v->Doc().Background.Empty();
-    const bool sel = v && v->Doc().Selection();
-    const int n = v ? v->Doc().LayerCount() : 0;
-    for (QAction* a : mnLayers->actions()) {
-      const QString name = a->objectName();
-      if (name == "mnNewBitmapLayer" || name == "mnNewLayer" || name == "mnLayerFromBackground") a->setEnabled(e);
-      if (name == "mnFlattenOne") a->setEnabled(e && sel && v->Doc().Background.DrawMode == dmOpaque);
-      if (name == "mnFlatten") a->setEnabled(e && n >= 1);
-      if (name == "mnLayerName") a->setEnabled(e && sel);
-      if (name == "mnSaveLayerAs") {
-        auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
-        a->setEnabled(e && plus && !plus->NoSave);
-      }
-    }
-  });
+  connect(mnLayers, &QMenu::aboutToShow, this, &TMainFormQTX::mnLayersClick);
 }
 
 // The Arrange submenu: stacking order, visibility, deletion and size of the
@@ -78,76 +95,183 @@ void TMainFormQTX::BuildLayersMenu() {
 void TMainFormQTX::BuildArrangeMenu() {
   QMenu* arrange = mnLayers->addMenu("&Arrange");
   arrange->setObjectName("mnArrange");
-  AddCommand(arrange, "&Bring to Front", "mnBringToFront",
-             OnDocument([](TView& v) { ReorderLayer(v.Doc(), TReorder::BringToFront); }));
-  AddCommand(arrange, "&Up one Level", "mnUpOneLevel",
-             OnDocument([](TView& v) { ReorderLayer(v.Doc(), TReorder::UpOneLevel); }));
-  AddCommand(arrange, "&Down one Level", "mnDownOneLevel",
-             OnDocument([](TView& v) { ReorderLayer(v.Doc(), TReorder::DownOneLevel); }));
-  AddCommand(arrange, "&Send to Back", "mnSendToBack",
-             OnDocument([](TView& v) { ReorderLayer(v.Doc(), TReorder::SendToBack); }));
+  AddCommand(arrange, "&Bring to Front", "mnBringToFront", [this] { mnReorder(1); });
+  AddCommand(arrange, "&Up one Level", "mnUpOneLevel", [this] { mnReorder(3); });
+  AddCommand(arrange, "&Down one Level", "mnDownOneLevel", [this] { mnReorder(4); });
+  AddCommand(arrange, "&Send to Back", "mnSendToBack", [this] { mnReorder(2); });
   arrange->addSeparator();
-  QAction* showHide =
-      AddCommand(arrange, "&Hide Layer", "mnShowHide", OnDocument([](TView& v) { ToggleLayerVisible(v.Doc()); }));
-  AddCommand(arrange, "D&elete", "mnDelete", OnDocument([](TView& v) { DeleteSelectedLayer(v.Doc()); }),
-             QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  mSetSize = AddCommand(arrange, "&Resize as background", "mSetSize",
-                        OnDocument([](TView& v) { ResizeAsBackground(v.Doc()); }));
-  // "Scaled": the selected layer follows the zoom, or keeps its size on screen.
-  QAction* scaled = AddCommand(arrange, "Scaled", "mnScaled", OnDocument([](TView& v) {
-                                 if (TBitmapLayer* l = v.Doc().Selection()) l->Scaled = !l->Scaled;
-                               }));
-  scaled->setCheckable(true);
+  AddCommand(arrange, "&Hide Layer", "mnShowHide", [this] { mnShowHideClick(); });
+  AddCommand(arrange, "D&elete", "mnDelete", [this] { mnDeleteClick(true); }, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  mSetSize = AddCommand(arrange, "&Resize as background", "mSetSize", [this] { SetSizeClick(); });
   mSetSize->setToolTip("Resize layer as background");
-  connect(arrange, &QMenu::aboutToShow, this, [this, arrange, showHide] {
-    TView* v = ActiveView();
-    const TBitmapLayer* sel = v ? v->Doc().Selection() : nullptr;
-    const int count = v ? v->Doc().LayerCount() : 0;
-    const int index = v ? v->Doc().IndexOf(sel) : -1;
-    const int top = count - 1 - (v && v->Doc().MaskLayer() ? 1 : 0);
-    for (QAction* a : arrange->actions()) {
-      const QString n = a->objectName();
-      if (n == "mnBringToFront" || n == "mnUpOneLevel") a->setEnabled(sel && index < top);
-      if (n == "mnSendToBack" || n == "mnDownOneLevel") a->setEnabled(sel && index > 0);
-      if (n == "mnDelete") a->setEnabled(sel != nullptr);
-    }
-    showHide->setEnabled(sel != nullptr);
-    if (QAction* sc = arrange->findChild<QAction*>("mnScaled")) {
-      sc->setEnabled(sel != nullptr);
-      sc->setChecked(sel && sel->Scaled);
-    }
-    showHide->setText(sel && !sel->Visible ? "S&how Layer" : "&Hide Layer");
-    auto* plus = v ? v->Doc().SelectedBitmapLayer() : nullptr;
-    mSetSize->setEnabled(plus && CanResizeAsBackground(*plus));
-  });
+  // "Scaled": the selected layer follows the zoom, or keeps its size on screen.
+  AddCommand(arrange, "Scaled", "mnScaled", [this] { mnScaledClick(); })->setCheckable(true);
+  connect(arrange, &QMenu::aboutToShow, this, &TMainFormQTX::mnArrangeClick);
 }
 
-// ------------------------------------------------------------- commands
+// ------------------------------------------------------------- menu states
+
+namespace {
+
+// A command without a handler stays disabled whatever the rule says.
+void SetEnabled(QMenu* menu, const char* name, bool on) {
+  if (QAction* a = menu->findChild<QAction*>(name, Qt::FindDirectChildrenOnly)) a->setEnabled(on && HasHandler(*a));
+}
+
+}  // namespace
+
+void TMainFormQTX::mnLayersClick() {
+  TView* v = ActiveView();
+  const TLayersMenuState s = LayersMenuRules(v ? &v->Doc() : nullptr);
+  SetEnabled(mnLayers, "mnNewBitmapLayer", s.NewBitmapLayer);
+  SetEnabled(mnLayers, "mnMaskAlpha", s.MaskAlpha);
+  SetEnabled(mnLayers, "mnSaveLayerAs", s.SaveLayerAs);
+  SetEnabled(mnLayers, "mnFlattenOne", s.FlattenLayer);
+  SetEnabled(mnLayers, "mnFlatten", s.FlattenAll);
+  SetEnabled(mnLayers, "mnLayerName", s.LayerName);
+  SetEnabled(mnLayers, "mnEditText", s.EditText);
+  mnSelectLayer->menuAction()->setEnabled(s.SelectLayer);
+  SelectLayerInit();
+}
+
+void TMainFormQTX::mnArrangeClick() {
+  auto* arrange = mnLayers->findChild<QMenu*>("mnArrange");
+  TView* v = ActiveView();
+  const TArrangeMenuState s = ArrangeMenuRules(v ? &v->Doc() : nullptr);
+  SetEnabled(arrange, "mnBringToFront", s.BringToFront);
+  SetEnabled(arrange, "mnUpOneLevel", s.BringToFront);
+  SetEnabled(arrange, "mnSendToBack", s.SendToBack);
+  SetEnabled(arrange, "mnDownOneLevel", s.SendToBack);
+  SetEnabled(arrange, "mnDelete", s.Delete);
+  SetEnabled(arrange, "mnShowHide", s.ShowHide);
+  SetEnabled(arrange, "mnScaled", s.Scaled);
+  if (QAction* scaled = arrange->findChild<QAction*>("mnScaled")) scaled->setChecked(s.ScaledChecked);
+  if (QAction* showHide = arrange->findChild<QAction*>("mnShowHide"))
+    showHide->setText(s.ShowHideHides ? "&Hide Layer" : "S&how Layer");
+  mSetSize->setEnabled(s.Delete && GetTransform());
+}
 
 void TMainFormQTX::SelectLayerInit() {
   mnSelectLayer->clear();
   TView* v = ActiveView();
-  if (!v || v->Doc().LayerCount() < 1) return;
-  TDocument& d = v->Doc();
-  // Top of the stack first; the mask overlay has no entry.
-  for (int i = d.LayerCount() - 1; i >= 0; --i) {
-    auto* l = dynamic_cast<TBitmapLayerPlus*>(d.Layer(i));
-    if (!l) continue;
-    QAction* a = mnSelectLayer->addAction(i == d.Selector ? QString("Selection") : QString::fromStdString(l->LayerName));
+  if (!v) return;
+  const TDocument& d = v->Doc();
+  // Every layer but the topmost (the selection frame), top of the stack
+  // first; the mask overlay has no entry.
+  const int top = CollectionCount(d) - 1;
+  if (top < 1) return;
+  for (int i = top - 1; i >= 0; --i) {
+    const TBitmapLayer* l = d.Layer(i);
+    if (!l || dynamic_cast<const TMaskLayer*>(l)) continue;
+    const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(l);
+    QAction* a = mnSelectLayer->addAction(i == d.Selector ? QString("Selection")
+                                                          : QString::fromStdString(plus ? plus->LayerName : ""));
     a->setCheckable(true);
     a->setChecked(d.Selection() == l);
-    connect(a, &QAction::triggered, this, [this, v, l] {
-      v->SetSelection(l);
-      AfterLayerChange(*v);
-    });
+    connect(a, &QAction::triggered, this, [this, i] { mnLayerSelectedClick(i); });
   }
   QAction* bg = mnSelectLayer->addAction("&Background");
   bg->setCheckable(true);
   bg->setChecked(d.Selection() == nullptr);
-  connect(bg, &QAction::triggered, this, [this, v] {
-    v->SetSelection(nullptr);
-    AfterLayerChange(*v);
-  });
+  connect(bg, &QAction::triggered, this, [this] { mnLayerSelectedClick(-1); });
+}
+
+// ------------------------------------------------------------- commands
+
+void TMainFormQTX::mnLayerSelectedClick(int tag) {
+  OnDocument([tag](TView& v) { v.SetSelection(tag == -1 ? nullptr : v.Doc().Layer(tag)); })();
+}
+
+void TMainFormQTX::mnNewBitmapLayerClick() {
+  OnDocument([this](TView& v) {
+    QFileDialog dialog(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString chosen = ChosenFile(dialog);
+    if (chosen.isEmpty()) return;
+    bool noSave = false;
+    TBitmap32 picture = LoadLayerPicture(chosen.toStdString(), false, noSave);
+    ModifyScope scope(v.Doc().UndoRedo());
+    const QPoint c = ViewCentre(v);
+    AddPictureLayer(v.Doc(), std::move(picture), c.x(), c.y(), noSave);
+  })();
+}
+
+void TMainFormQTX::NewBitmapLayerFromFile(const std::string& FileN) {
+  TView* v = ActiveView();
+  if (!v || ProgramState().WorkInProgress) return;
+  bool noSave = false;
+  TBitmap32 picture = LoadLayerPicture(FileN, true, noSave);
+  const QPoint c = ViewCentre(*v);
+  AddPictureLayer(v->Doc(), std::move(picture), c.x(), c.y(), noSave);
+  AfterLayerChange(*v);
+}
+
+void TMainFormQTX::mnNewLayerClick(bool fromMenu) {
+  OnDocument([this, fromMenu](TView& v) {
+    // The name window proposes the next layer name; from the menu, OK with a
+    // name goes on.
+    TLayerNameForm& dlg = *LayerPaletteForm->LayerNameForm();
+    dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
+    dlg.LayerNameEdit->selectAll();
+    if (fromMenu) {
+      dlg.setWindowTitle("New Layer Name");
+      SetHelpContext(&dlg, 1040);
+      const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
+      dlg.setWindowTitle("Change Layer Name");
+      SetHelpContext(&dlg, 1041);
+      if (result != QDialog::Accepted || dlg.LayerNameEdit->text().isEmpty()) return;
+    }
+    const std::string name = dlg.LayerNameEdit->text().toStdString();
+    if (fromMenu) {
+      ModifyScope scope(v.Doc().UndoRedo());
+      NewEmptyLayer(v.Doc(), name);
+      return;
+    }
+    TBitmapLayerPlus* l = NewEmptyLayer(v.Doc(), name);
+    v.Doc().MoveLayer(v.Doc().IndexOf(l), v.Doc().LayerCount() - 1);
+    MLBringToFront(v.Doc());
+  })();
+}
+
+void TMainFormQTX::mnLayerFromBackgroundClick() {
+  OnDocument([](TView& v) { LayerFromBackground(v.Doc()); })();
+}
+
+void TMainFormQTX::mnFlattenOneClick(bool fromMenu) {
+  OnDocument([fromMenu](TView& v) { FlattenLayer(v.Doc(), fromMenu); })();
+}
+
+void TMainFormQTX::mnFlattenClick() {
+  OnDocument([](TView& v) { FlattenAll(v.Doc()); })();
+}
+
+void TMainFormQTX::mnReorder(int tag) {
+  if (tag < 1 || tag > 4) return;
+  OnDocument([tag](TView& v) { ReorderLayer(v.Doc(), static_cast<TReorder>(tag)); })();
+}
+
+void TMainFormQTX::mnShowHideClick() {
+  OnDocument([](TView& v) { ToggleLayerVisible(v.Doc()); })();
+}
+
+void TMainFormQTX::mnDeleteClick(bool fromMenu) {
+  OnDocument([fromMenu](TView& v) { DeleteSelectedLayer(v.Doc(), fromMenu); })();
+}
+
+void TMainFormQTX::SetSizeClick() {
+  OnDocument([](TView& v) { ResizeAsBackground(v.Doc()); })();
+}
+
+void TMainFormQTX::mnScaledClick() {
+  OnDocument([](TView& v) {
+    if (TBitmapLayer* l = v.Doc().Selection()) l->Scaled = !l->Scaled;
+  })();
+}
+
+bool TMainFormQTX::GetTransform() const {
+  const TView* v = ActiveView();
+  const TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
+  return l && CanResizeAsBackground(*l);
 }
 
 void TMainFormQTX::SaveLayerAs() {
@@ -168,43 +292,6 @@ void TMainFormQTX::SaveLayerAs() {
   } catch (const ESaveError& e) {
     ShowError(this, QString::fromStdString(e.UserText()));
   }
-}
-
-void TMainFormQTX::NewBitmapLayerFromDialog(TView& v) {
-  QFileDialog dialog(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
-  const std::string path = chosen.toStdString();
-  TBitmap32 picture;
-  const std::string ext = UpperExt(path);
-  if (ext == ".PNG") {
-    LoadPngToBitmap32(path, picture, ProgramState().PictureMemoryBudget);
-  } else if (ext == ".GIF") {
-    LoadGIF(path, picture, false, ProgramState().PictureMemoryBudget);
-  } else {
-    LoadPictureFile(path, picture, ProgramState().PictureMemoryBudget);
-    if (ext == ".QTX") picture.ResetAlpha();
-  }
-  ModifyScope scope(v.Doc().UndoRedo());
-  const QPointF c = v.ImageView->ViewToImageF(v.ImageView->viewport()->rect().center());
-  AddPictureLayer(v.Doc(), std::move(picture), int(c.x()), int(c.y()), false);
-}
-
-void TMainFormQTX::NewLayerFromDialog(TView& v) {
-  // The name window proposes the next layer name; OK with a name goes on.
-  TLayerNameForm& dlg = *LayerPaletteForm->LayerNameForm();
-  dlg.setWindowTitle("New Layer Name");
-  SetHelpContext(&dlg, 1040);
-  dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
-  dlg.LayerNameEdit->selectAll();
-  const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
-  dlg.setWindowTitle("Change Layer Name");
-  SetHelpContext(&dlg, 1041);
-  const std::string name = dlg.LayerNameEdit->text().toStdString();
-  if (result != QDialog::Accepted || name.empty()) return;
-  ModifyScope scope(v.Doc().UndoRedo());
-  NewEmptyLayer(v.Doc(), name);
 }
 
 bool TMainFormQTX::CheckSizeAndConvertToLayer() {
@@ -235,15 +322,19 @@ void TMainFormQTX::UpdateLayerPalette() {
 
 void TMainFormQTX::UpdateLayerControls(TView& v) {
   TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
-  const bool on = l && v.Doc().Selector == -1 && v.Doc().Mode == tmSelect && !ProgramState().WorkInProgress;
-  OpacitySliderEnabled(on);
-  BlendComboBox->setEnabled(on);
+  ViewOptionLayer(l && v.Doc().Selector == -1 && v.Doc().Mode == tmSelect && !ProgramState().WorkInProgress);
   if (l) {
     OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
     const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
-    if (mSetSize) mSetSize->setEnabled(CanResizeAsBackground(*l));
   }
+}
+
+void TMainFormQTX::ViewOptionLayer(bool flag) {
+  if (ProgramState().CloseRequested) return;
+  OpacitySliderEnabled(flag);
+  BlendComboBox->setEnabled(flag);
+  if (mSetSize) mSetSize->setEnabled(flag && GetTransform());
 }
 
 // ------------------------------------------------------------- layer controls

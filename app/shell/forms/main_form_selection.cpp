@@ -13,18 +13,7 @@ void TMainFormQTX::BuildSelectionMenu() {
   mMakeSelection = NewAction("&Make a Selection", "mMakeSelection");
   mMakeSelection->setCheckable(true);
   mnSelection->addAction(mMakeSelection);
-  connect(mMakeSelection, &QAction::triggered, this, [this] {
-    TView* v = ActiveView();
-    if (!v) return;
-    TDocument& d = v->Doc();
-    if (d.Mode == tmSelect) {
-      v->SetSelection(nullptr);
-      d.Mode = tmMakeSelect;
-    } else {
-      d.Mode = tmSelect;
-    }
-    mMakeSelection->setChecked(d.Mode == tmMakeSelect);
-  });
+  connect(mMakeSelection, &QAction::triggered, this, &TMainFormQTX::mnMakeSelectionClick);
   QAction* selectAll = AddCommand(mnSelection, "Select &All", "mnSelectAll",
                                   OnDocument([](TView& v) { SelectAll(v.Doc()); }), QKeySequence::SelectAll);
   QAction* deselect =
@@ -53,6 +42,19 @@ void TMainFormQTX::BuildSelectionMenu() {
     mCrop->setEnabled(pending);
     convert->setEnabled(pending);
   });
+}
+
+void TMainFormQTX::mnMakeSelectionClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  if (d.Mode == tmSelect) {
+    v->SetSelection(nullptr);
+    d.Mode = tmMakeSelect;
+  } else {
+    d.Mode = tmSelect;
+  }
+  mMakeSelection->setChecked(d.Mode == tmMakeSelect);
 }
 
 }  // namespace qtx

@@ -51,7 +51,7 @@ void TMainFormQTX::RestoreSettings() {
       if (!item.empty()) FRecent.push_back(item);
     }
     RebuildRecentMenu();
-    ReadFormPlacement(this, ini, kSection);
+    ReadFormPlacement(this, ini, kSection, false);  // the start-up check maximises (Timer4Timer)
     LayerPaletteDock->LayerPaletteDocking = ini.ReadBool(kSection, "LayerPaletteDocking_Checked", false);
     FShowLayerPalette = ini.ReadBool(kSection, "ShowLayerPalette_Checked", true);
     ini.UpdateFile();
