@@ -410,7 +410,7 @@ TEST_F(MainFormTest, DiagnosticsDumpTheActiveDocument) {
 
 TEST_F(MainFormTest, ViewCommandsSetTheZoom) {
   TView* v = form->CreateNewImage(10, 10, 0xFF000000u);
-  form->FitInWindow();
+  form->mFitExecute();
   EXPECT_EQ(v->Doc().Scale, 600);  // a small image is capped at 600 %
   form->ApplyZoomText("abc");      // no digits: nothing changes
   EXPECT_EQ(v->Doc().Scale, 600);

@@ -61,7 +61,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   MDIArea->setObjectName("MDIArea");
   MDIArea->setBackground(QBrush(DarkThemeActive() ? QColor(0x30, 0x30, 0x30) : QColor(0x80, 0x80, 0x80)));
   setCentralWidget(MDIArea);
-  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveViewChanged(); });
+  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 
   MessagePanel = new QLabel(ProgramState().IdleHintText.c_str(), this);
   MessagePanel->setObjectName("MessagePanel");
@@ -267,6 +267,9 @@ void TMainFormQTX::BuildToolBars() {
   BlendComboBox->setToolTip("Layer blend mode");
   connect(BlendComboBox, &QComboBox::activated, this, [this] { BlendComboBoxChange(); });
   ToolBar2->addWidget(BlendComboBox);
+  // "Resize as background", short on the bar so that the row fits.
+  mSetSize->setIconText("Fit");
+  ToolBar2->addAction(mSetSize);
 
   PlugInToolBar = addToolBar("Plug-in");
   PlugInToolBar->setObjectName("PlugInToolBar");
@@ -434,8 +437,7 @@ void TMainFormQTX::AppEventsIdle() {
   show(mnLayers, out.LayersMenuVisible);
   if (out.LayerControlsEnabled) {
     const bool on = *out.LayerControlsEnabled && ActiveView() && ActiveView()->Doc().SelectedBitmapLayer();
-    BlendComboBox->setEnabled(on);
-    OpacitySliderEnabled(on);
+    ViewOptionLayer(on);
   }
   set(mMakeSelection, out.MakeSelectionEnabled);
   set(mCut, out.CutCopyEnabled);

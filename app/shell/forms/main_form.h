@@ -208,8 +208,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The zoom box's text applied: its digits, 1 to 2000 per cent.
   void ApplyZoomText(const QString& text);
   // "Fit in Window" and "Adjust Window".
-  void FitInWindow();
-  void AdjustWindow();
+  void m100Execute();
+  void mFitExecute();
+  void mAdjustWExecute();
 
   // The idle handler: applies the idle rules to the menus and actions.
   void AppEventsIdle();
@@ -379,7 +380,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void New1Click();
   void RebuildRecentMenu();
   void ViewRefresh(TView& view);
-  void OnActiveViewChanged();
+  void ActiveFormChange();
   // The window list: the tab of a document window selected; a click on a
   // tab brings its document forward (not while other work runs).
   void SelectWindowListTab(TView* view);
@@ -408,7 +409,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
-  std::vector<QPointer<TView>> FWindowList;  // parallel to the window-list tabs
+  std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs
   QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
 };
 

@@ -155,7 +155,7 @@ void TMainFormQTX::InitImage() {
   v->ViewDraw();
   // An image larger than the work area starts fitted into it.
   const QSize area = MDIArea->viewport()->size();
-  if (d.Background.Width() + 25 > area.width() || d.Background.Height() + 25 > area.height()) FitInWindow();
+  if (d.Background.Width() + 25 > area.width() || d.Background.Height() + 25 > area.height()) mFitExecute();
 }
 
 TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
@@ -445,8 +445,8 @@ bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   d.UndoRedo().SetModified(false);
   view.SetCaption();
   view.ViewDraw();
-  for (size_t i = 0; i < FWindowList.size(); ++i) {
-    if (FWindowList[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
+  for (size_t i = 0; i < WindowListHandles.size(); ++i) {
+    if (WindowListHandles[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
   }
   AddRecentFile(file);
   return true;

@@ -47,9 +47,9 @@ void TMainFormQTX::BuildViewMenu() {
   mFit = NewAction("&Fit in Window", "mFit");
   mAdjustW = NewAction("Adjust &Window", "mAdjustW");
   mnView->addActions({m100, mFit, mAdjustW});
-  connect(m100, &QAction::triggered, this, [this] { ApplyZoomText("100 %"); });
-  connect(mFit, &QAction::triggered, this, &TMainFormQTX::FitInWindow);
-  connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::AdjustWindow);
+  connect(m100, &QAction::triggered, this, &TMainFormQTX::m100Execute);
+  connect(mFit, &QAction::triggered, this, &TMainFormQTX::mFitExecute);
+  connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::mAdjustWExecute);
   mnView->addSeparator();
   mnView->addAction(mnTestTextureTile);
   mnLayerPalette = NewAction("Layers &Palette", "mnLayerPalette");
@@ -136,7 +136,9 @@ void TMainFormQTX::ApplyZoomText(const QString& text) {
   ZoomComboBox->setCurrentText(QString::number(scale) + " %");
 }
 
-void TMainFormQTX::FitInWindow() {
+void TMainFormQTX::m100Execute() { ApplyZoomText("100 %"); }
+
+void TMainFormQTX::mFitExecute() {
   TView* v = ActiveView();
   if (!v) return;
   QMdiSubWindow* sub = SubWindowOf(v);
@@ -152,7 +154,7 @@ void TMainFormQTX::FitInWindow() {
   ApplyZoomText(QString::number(std::min(zx, zy)) + " %");
 }
 
-void TMainFormQTX::AdjustWindow() {
+void TMainFormQTX::mAdjustWExecute() {
   TView* v = ActiveView();
   QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr;
   if (!sub || sub->isMaximized() || sub->isMinimized()) return;

@@ -96,9 +96,9 @@ TView* TMainFormQTX::NewView() {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   connect(view, &QObject::destroyed, this, [this, view] {
     if (FDestroying) return;
-    for (size_t i = 0; i < FWindowList.size(); ++i) {
-      if (FWindowList[i] == view || !FWindowList[i]) {
-        FWindowList.erase(FWindowList.begin() + long(i));
+    for (size_t i = 0; i < WindowListHandles.size(); ++i) {
+      if (WindowListHandles[i] == view || !WindowListHandles[i]) {
+        WindowListHandles.erase(WindowListHandles.begin() + long(i));
         TabControlWindow->removeTab(int(i));
         break;
       }
@@ -151,12 +151,12 @@ bool TMainFormQTX::CloseView(TView* view) {
 void TMainFormQTX::AddToWindowList() {
   TView* v = ActiveView();
   if (!v) return;
-  FWindowList.emplace_back(v);
+  WindowListHandles.emplace_back(v);
   // The new tab is the active document's.
   TabControlWindow->setCurrentIndex(TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName))));
 }
 
-void TMainFormQTX::OnActiveViewChanged() {
+void TMainFormQTX::ActiveFormChange() {
   InitLayerPalette(true);
   TView* v = ActiveView();
   if (!v) return;
@@ -175,8 +175,8 @@ void TMainFormQTX::OnActiveViewChanged() {
 
 void TMainFormQTX::SelectWindowListTab(TView* view) {
   // By the window itself: two documents may bear the same name.
-  for (size_t i = 0; i < FWindowList.size(); ++i) {
-    if (FWindowList[i] == view) TabControlWindow->setCurrentIndex(int(i));
+  for (size_t i = 0; i < WindowListHandles.size(); ++i) {
+    if (WindowListHandles[i] == view) TabControlWindow->setCurrentIndex(int(i));
   }
 }
 
@@ -187,8 +187,8 @@ void TMainFormQTX::TabControlWindowClick(int index) {
     QTimer::singleShot(0, this, [this] { SelectWindowListTab(ActiveView()); });
     return;
   }
-  if (index >= 0 && index < int(FWindowList.size()) && FWindowList[size_t(index)]) {
-    if (QMdiSubWindow* w = SubWindowOf(FWindowList[size_t(index)])) MDIArea->setActiveSubWindow(w);
+  if (index >= 0 && index < int(WindowListHandles.size()) && WindowListHandles[size_t(index)]) {
+    if (QMdiSubWindow* w = SubWindowOf(WindowListHandles[size_t(index)])) MDIArea->setActiveSubWindow(w);
   }
 }
 
