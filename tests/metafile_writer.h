@@ -342,4 +342,57 @@ class TWmfWriter {
   uint32_t MaxRecord = 3;
 };
 
+// ------------------------------------------------------------------ drawings
+
+// A small picture of shapes, text, colours and a bitmap (320 x 240 pixels),
+// for fuzz seeds and for looking at the reader's work.
+inline std::string DrawingEmf() {
+  TEmfWriter e(320, 240, 32);
+  const std::string flag = Dib24(4, 4, {Rgb(255, 0, 0), Rgb(255, 255, 255), Rgb(255, 0, 0), Rgb(255, 255, 255),
+                                        Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(0, 0, 255),
+                                        Rgb(255, 0, 0), Rgb(255, 255, 255), Rgb(255, 0, 0), Rgb(255, 255, 255),
+                                        Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(0, 0, 255)});
+  e.Pen(1, 0, 0, 5).Select(1);
+  e.Brush(2, Rgb(200, 230, 255)).Select(2).Rectangle(0, 0, 320, 160);
+  e.Brush(3, Rgb(90, 170, 80)).Select(3).Rectangle(0, 160, 320, 240);
+  e.Pen(4, Rgb(255, 140, 0), 3).Select(4).Brush(5, Rgb(255, 210, 0)).Select(5).Ellipse(240, 20, 300, 80);
+  e.Pen(6, Rgb(0, 0, 0), 2).Select(6).Brush(7, Rgb(200, 80, 60)).Select(7).Rectangle(60, 100, 160, 190);
+  e.Brush(8, Rgb(120, 60, 30)).Select(8).Polygon16({50, 100, 110, 50, 170, 100});
+  e.Brush(9, Rgb(90, 50, 20)).Select(9).Rectangle(75, 140, 105, 190);
+  e.Brush(10, Rgb(40, 90, 200), 2, 4).Select(10).Words(EMR_ROUNDRECT, {120, 115, 150, 145, 10, 10});
+  e.Brush(11, Rgb(220, 40, 160)).Select(11).Words(EMR_PIE, {190, 170, 250, 230, 250, 200, 220, 170});
+  e.StretchDib(262, 168, 40, 30, 4, 4, flag);
+  e.Words(EMR_POLYLINE, {0, 0, 0, 0, 5, 170, 45, 180, 35, 190, 45, 200, 35, 210, 45});
+  e.Font(12, -26, 700, u"Liberation Sans").Select(12).Words(EMR_SETBKMODE, {1});
+  e.Words(EMR_SETTEXTCOLOR, {Rgb(20, 40, 120)}).Text(12, 10, u"Hello EMF");
+  e.Font(13, -14, 400, u"DejaVu Sans").Select(13).Words(EMR_SETTEXTCOLOR, {Rgb(255, 255, 255)});
+  e.Text(150, 212, u"shapes, text, bitmap");
+  return e.Finish();
+}
+
+// The same kind of picture as a placeable WMF: 4800 x 3600 units at 1440 an
+// inch, 15 units a pixel.
+inline std::string DrawingWmf() {
+  TWmfWriter w(TPlaceable{0, 0, 4800, 3600, 1440}, 32);
+  const auto u = [](int pixels) { return pixels * 15; };
+  const std::string dib = Dib24(3, 2, {Rgb(0, 160, 0), Rgb(255, 255, 255), Rgb(230, 0, 0), Rgb(0, 160, 0),
+                                       Rgb(255, 255, 255), Rgb(230, 0, 0)});
+  w.Words(META_SETMAPMODE, {8}).WindowOrg(0, 0).WindowExt(4800, 3600);
+  w.Pen(0, 0, 5).Select(0);                                                          // 0
+  w.Brush(Rgb(255, 240, 200)).Select(1).Rectangle(0, 0, u(320), u(240));             // 1
+  w.Pen(Rgb(0, 0, 0), u(2)).Select(2);                                               // 2
+  w.Brush(Rgb(60, 120, 220)).Select(3).Rectangle(u(20), u(60), u(120), u(140));      // 3
+  w.Brush(Rgb(250, 200, 0)).Select(4).Ellipse(u(140), u(60), u(220), u(140));        // 4
+  w.Brush(Rgb(40, 170, 90)).Select(5).Polygon({u(240), u(140), u(280), u(60), u(310), u(140)});  // 5
+  w.Brush(Rgb(200, 50, 50), 2, 5).Select(6).Words(META_ROUNDRECT, {u(20), u(20), u(220), u(120), u(160), u(20)});
+  w.Brush(Rgb(150, 60, 200)).Select(7).Words(META_PIE, {u(230), u(230), u(160), u(230), u(230), u(230), u(160),
+                                                       u(160)});  // 7
+  w.Pen(Rgb(200, 0, 0), u(3)).Select(8).Polygon({u(130), u(225), u(150), u(170), u(170), u(225)}, META_POLYLINE);
+  w.StretchDib(u(240), u(165), u(60), u(40), 3, 2, dib);
+  w.Font(-u(24), 700, "Liberation Sans").Select(9).Words(META_SETBKMODE, {1});      // 9
+  w.Words(META_SETTEXTCOLOR, {int(Rgb(120, 20, 20) & 0xFFFF), int(Rgb(120, 20, 20) >> 16)}).Text(u(20), u(15), "Hello WMF");
+  w.Font(-u(13), 400, "DejaVu Sans").Select(10).Text(u(180), u(20), "a placeable metafile");  // 10
+  return w.Finish();
+}
+
 }  // namespace qtx::test::metafile
