@@ -93,6 +93,22 @@ TEST_F(MetafileCodec, EmfPolygonOfThirtyTwoBitPoints) {
   EXPECT_EQ(At(bmp, 2, 2), kWhite);
 }
 
+TEST_F(MetafileCodec, EmfPieClipRectangleAndSavedState) {
+  TEmfWriter emf(100, 100);
+  emf.Pen(1, kBlack, 0, 5).Select(1).Brush(2, kRed).Select(2);
+  // Counter-clockwise from the right (40, 20) to the top (20, 0): the upper right quarter.
+  emf.Words(EMR_PIE, {0, 0, 40, 40, 40, 20, 20, 0});
+  emf.Words(EMR_SAVEDC, {}).Words(EMR_INTERSECTCLIPRECT, {50, 50, 70, 70}).Rectangle(50, 50, 100, 100);
+  emf.Words(EMR_RESTOREDC, {uint32_t(-1)}).Brush(3, kBlue).Select(3).Rectangle(80, 10, 90, 20);
+  const TBitmap32 bmp = Decode(emf.Finish());
+  EXPECT_EQ(At(bmp, 28, 12), kRed);
+  EXPECT_EQ(At(bmp, 12, 12), kWhite);
+  EXPECT_EQ(At(bmp, 28, 28), kWhite);
+  EXPECT_EQ(At(bmp, 60, 60), kRed);    // inside the clip rectangle
+  EXPECT_EQ(At(bmp, 80, 80), kWhite);  // outside it
+  EXPECT_EQ(At(bmp, 85, 15), kBlue);   // the restored state has no clip
+}
+
 TEST_F(MetafileCodec, EmfBitmapRecordIsStretchedIntoPlace) {
   // 2 x 2: red, green on top; blue, white below; stretched to 40 x 40 at (20, 10).
   const std::string dib = Dib24(2, 2, {kRed, kGreen, kBlue, kWhite});
