@@ -1,5 +1,6 @@
 #include "codecs/bmp_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -322,6 +323,42 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
 
 void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
   TBmpReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);
+}
+
+void DecodeDib(std::string_view info, std::string_view bits, TBitmap32& bitmap, int64_t memoryBudget) {
+  const uint64_t total = uint64_t(kFileHeaderSize) + info.size() + bits.size();
+  if (total > UINT32_MAX) throw EPictureError(kPictureDataSubject + " is damaged (a bitmap of more than 4 GiB)");
+  std::string file;
+  file.reserve(size_t(total));
+  file += "BM";
+  Put32(file, uint32_t(total));
+  Put32(file, 0);
+  Put32(file, uint32_t(kFileHeaderSize + info.size()));
+  file.append(info);
+  file.append(bits);
+  DecodeBmp(file, bitmap, memoryBudget);
+}
+
+void DecodePackedDib(std::string_view dib, TBitmap32& bitmap, int64_t memoryBudget) {
+  // The rows start after the header, the masks of a 40-byte BI_BITFIELDS
+  // header and the colour table; the reader checks each of them.
+  const auto* d = reinterpret_cast<const unsigned char*>(dib.data());
+  uint64_t tableEnd = dib.size();
+  if (dib.size() >= 4) {
+    const uint32_t headerSize = U32(d);
+    if (headerSize == 12 && dib.size() >= 12) {
+      const unsigned bpp = U16(d + 10);
+      tableEnd = 12 + (bpp <= 8 ? 3ull << bpp : 0);
+    } else if (headerSize >= kInfoHeaderSize && dib.size() >= kInfoHeaderSize) {
+      const unsigned bpp = U16(d + 14);
+      const uint32_t compression = U32(d + 16), used = U32(d + 32);
+      const uint64_t colours = used != 0 ? used : (bpp <= 8 ? 1ull << bpp : 0);
+      const uint64_t masks = headerSize == kInfoHeaderSize && compression == kBiBitfields ? 12 : 0;
+      tableEnd = uint64_t(headerSize) + masks + 4 * colours;
+    }
+  }
+  tableEnd = std::min<uint64_t>(tableEnd, dib.size());
+  DecodeDib(dib.substr(0, size_t(tableEnd)), dib.substr(size_t(tableEnd)), bitmap, memoryBudget);
 }
 
 void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {

@@ -35,6 +35,13 @@ std::string EncodeBmp32(const TBitmap32& bitmap);
 
 // Decodes a BMP file held in memory into bitmap. Throws EPictureError.
 void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
+// Decodes a device-independent bitmap as metafiles hold it, without the
+// file header: `info` is the information header with its masks and colour
+// table, `bits` the rows. DecodePackedDib takes both in one block, the rows
+// right after the colour table. Throws EPictureError.
+void DecodeDib(std::string_view info, std::string_view bits, TBitmap32& bitmap,
+               int64_t memoryBudget = kDefaultPictureMemoryBudget);
+void DecodePackedDib(std::string_view dib, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Reads and decodes a BMP file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable BMP.
 void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap,

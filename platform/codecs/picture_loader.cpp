@@ -6,6 +6,7 @@
 #include "codecs/gif_codec.h"
 #include "codecs/ico_codec.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/metafile_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
 #include "ini/ini_file.h"
@@ -55,8 +56,7 @@ void DecodeNamed(const std::string& subject, Decode decode) {
 }  // namespace
 
 bool IsKnownPictureExtension(std::string_view extWithDot) {
-  const TPictureKind kind = KindOfExtension(extWithDot);
-  return kind != TPictureKind::Unknown && kind != TPictureKind::Metafile;
+  return KindOfExtension(extWithDot) != TPictureKind::Unknown;
 }
 
 void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
@@ -92,7 +92,8 @@ void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64
       DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
       break;
     case TPictureKind::Metafile:
-      throw EPictureError(subject + " is a metafile, which this program cannot read");
+      DecodeNamed(subject, [&] { DecodeMetafile(bytes, bitmap, memoryBudget); });
+      break;
     case TPictureKind::Unknown:
       throw EPictureError(subject + " is of an unknown picture format" +
                           (ext.empty() ? std::string(" (no extension)") : " (\"" + ext + "\")"));

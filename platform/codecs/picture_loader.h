@@ -14,7 +14,8 @@
 //   .tif .tiff          the first image of a TIFF
 //   .ico                the largest image of an icon
 //   .bmp                Windows bitmap (a file without "BM" fails as such)
-//   .emf .wmf           refused: metafiles cannot be read here
+//   .emf .wmf           a metafile (either kind), drawn at its frame's size
+//                       on white
 // Any other extension is refused as an unknown format.
 //
 // A picture whose decoded pixels would take more than memoryBudget bytes is
@@ -37,7 +38,7 @@ void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap,
                      int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // Whether LoadPictureFile has a reader for files with this extension (with
-// its dot, any letter case). Metafiles (.emf, .wmf) have none.
+// its dot, any letter case).
 bool IsKnownPictureExtension(std::string_view extWithDot);
 
 }  // namespace qtx

@@ -13,6 +13,7 @@ const TFuzzTarget kTargets[] = {
     {"tiff", FuzzTiff},
     {"bmp", FuzzBmp},
     {"ico", FuzzIco},
+    {"metafile", FuzzMetafile},
     {"container", FuzzContainer},
     {"undo_snapshot", FuzzUndoSnapshot},
     {"old_container", FuzzOldContainer},

@@ -4,9 +4,12 @@
 #include "codecs/gif_codec.h"
 #include "codecs/ico_codec.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/metafile_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
 #include "fuzz_targets.h"
+
+#include <QGuiApplication>
 
 namespace qtx::fuzz {
 
@@ -42,5 +45,22 @@ void FuzzBmp(std::string_view input) {
 void FuzzIco(std::string_view input) {
   FuzzPicture([&](TBitmap32& b) { DecodeIco(input, b, kPictureBudget); });
 }
+void FuzzMetafile(std::string_view input) {
+  // Text is drawn only with an application's font database.
+  static QGuiApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qtx_fuzz";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+  FuzzPicture([&](TBitmap32& b) { DecodeMetafile(input, b, kPictureBudget); });
+}
 
 }  // namespace qtx::fuzz
+
+// Font matching for the metafile target's text (fonts named by the input)
+// keeps fontconfig patterns in Qt's font cache, which the leak checker
+// cannot follow; leaks allocated by fontconfig are not ours to find.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

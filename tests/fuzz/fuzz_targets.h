@@ -64,6 +64,7 @@ void FuzzGif(std::string_view input);
 void FuzzTiff(std::string_view input);
 void FuzzBmp(std::string_view input);
 void FuzzIco(std::string_view input);
+void FuzzMetafile(std::string_view input);
 void FuzzContainer(std::string_view input);
 void FuzzUndoSnapshot(std::string_view input);
 void FuzzExchangeStream(std::string_view input);

@@ -17,6 +17,7 @@
 #include "numerics/random.h"
 #include "document/document_container.h"
 #include "old_container_writer.h"
+#include "metafile_writer.h"
 #include "document/exchange_stream.h"
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
@@ -73,6 +74,10 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   seeds["tiff"] = {EncodeTiff(small, false), EncodeTiff(tiny, true)};
   seeds["bmp"] = {EncodeBmp32(small), EncodeBmp32(tiny)};
   seeds["ico"] = {Icon(EncodeBmp32(small), small.Height(), true), Icon(EncodePng(tiny), 2, false)};
+  // Small frames keep the runs fast; the drawings bring every kind of record.
+  seeds["metafile"] = {test::metafile::DrawingEmf(), test::metafile::DrawingWmf(),
+                       test::metafile::TWmfWriter(std::nullopt).WindowExt(40, 30).Rectangle(2, 2, 20, 20).Finish(),
+                       test::metafile::TEmfWriter(40, 30).Ellipse(1, 1, 30, 20).Finish()};
 
   TDocument doc(work);
   doc.Background = Noise(6, 4, 3);

@@ -21,6 +21,7 @@
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
 #include "ini/ini_file.h"
+#include "metafile_writer.h"
 #include "numerics/random.h"
 #include "test_support.h"
 
@@ -666,13 +667,11 @@ TEST_F(PictureLoaderTest, DocumentAndToolFileShowTheirLeadingPicture) {
   EXPECT_TRUE(SamePixels(bmp, icon));
 }
 
-TEST_F(PictureLoaderTest, MetafilesAndUnknownFormatsAreRefused) {
+TEST_F(PictureLoaderTest, UnknownFormatsAreRefused) {
   const struct {
     const char* Name;
     const char* Message;
   } cases[] = {
-      {"drawing.emf", "is a metafile, which this program cannot read"},
-      {"drawing.WMF", "is a metafile, which this program cannot read"},
       {"notes.txt", "unknown picture format (\".txt\")"},
       {"photo.jp", "unknown picture format"},
       {"noextension", "unknown picture format"},
@@ -688,6 +687,8 @@ TEST_F(PictureLoaderTest, DamagedFilesNameTheFileAndChangeNothing) {
   const TBitmap32 noise = NoiseBitmap(20, 20, 8);
   const std::string png = EncodePng(noise), jpeg = EncodeJpeg(noise, 80), tiff = EncodeTiff(noise, false);
   const std::string bmp = EncodeBmp32(noise), gif = BuildGif(SmallFrameGif()), ico = TwentyFourBitIcon();
+  const std::string emf = test::metafile::TEmfWriter(20, 20).Rectangle(1, 1, 9, 9).Finish();
+  const std::string wmf = test::metafile::TWmfWriter(std::nullopt).WindowExt(20, 20).Rectangle(1, 1, 9, 9).Finish();
   const struct {
     const char* Name;
     std::string Data;
@@ -700,6 +701,8 @@ TEST_F(PictureLoaderTest, DamagedFilesNameTheFileAndChangeNothing) {
       {"cut.bmp", bmp.substr(0, bmp.size() / 2)},     {"garbage.bmp", "not a bitmap at all"},
       {"cut.qtx", jpeg.substr(0, jpeg.size() / 2)},   {"garbage.qvx", "not a tool file at all"},
       {"empty.png", ""},
+      {"garbage.emf", "not a metafile at all"},     {"garbage.wmf", "not a metafile"},
+      {"cut.emf", emf.substr(0, emf.size() - 10)},   {"cut.wmf", wmf.substr(0, wmf.size() - 4)},
   };
   for (const auto& c : cases) {
     const fs::path p = Write(c.Name, c.Data);
@@ -755,6 +758,8 @@ TEST_F(PictureLoaderTest, PicturesBeyondTheMemoryBudgetAreTooLarge) {
       {"c.gif", BuildGif(gif)},           {"d.tif", EncodeTiff(noise, true)},
       {"e.bmp", EncodeBmp32(noise)},      {"f.ico", Ico({FlatDib(40, 30, 32, Y)})},
       {"g.ico", Ico({EncodePng(noise)})},
+      {"h.emf", test::metafile::TEmfWriter(40, 30).Finish()},
+      {"i.wmf", test::metafile::TWmfWriter(std::nullopt).WindowExt(40, 30).Finish()},
   };
   for (const auto& c : cases) {
     const fs::path p = Write(c.Name, c.Data);
@@ -774,9 +779,10 @@ TEST_F(PictureLoaderTest, PicturesBeyondTheMemoryBudgetAreTooLarge) {
 }
 
 TEST(PictureLoader, KnownExtensions) {
-  for (const char* ext : {".png", ".PNG", ".jpg", ".Jpeg", ".qtx", ".QVX", ".gif", ".tif", ".TIFF", ".ico", ".bmp"})
+  for (const char* ext : {".png", ".PNG", ".jpg", ".Jpeg", ".qtx", ".QVX", ".gif", ".tif", ".TIFF", ".ico", ".bmp",
+                          ".emf", ".WMF"})
     EXPECT_TRUE(IsKnownPictureExtension(ext)) << ext;
-  for (const char* ext : {"", ".", ".emf", ".wmf", ".jp", ".qvxl", ".qtxx", "png", ".txt", ".pngx"})
+  for (const char* ext : {"", ".", ".jp", ".qvxl", ".qtxx", "png", ".txt", ".pngx", ".emfx"})
     EXPECT_FALSE(IsKnownPictureExtension(ext)) << ext;
 }
 
