@@ -14,6 +14,7 @@
 #include "document/forms/image_options_form.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "test_support.h"
@@ -432,6 +433,11 @@ TEST_F(ImageOptions, PickingTakesTheShownColour) {
   f.btnColor2Click();
   EXPECT_TRUE(f.Picking());
   EXPECT_TRUE(f.btnColor->isChecked());
+  // The preview shows the colour-picker tool cursor while picking.
+  const QCursor picker = ScreenCursor(crToolColorPicker);
+  EXPECT_EQ(f.ImgRGB->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(f.ImgRGB->cursor().pixmap().toImage(), picker.pixmap().toImage());
+  EXPECT_EQ(f.ImgRGB->cursor().hotSpot(), picker.hotSpot());
   f.PickAt(QPoint(100, 100));
   EXPECT_EQ(f.EditMatte->text(), "#FF0000");
   EXPECT_EQ(f.GifTransparentColor, 0x0000FF);

@@ -26,33 +26,39 @@ TEST(ToolCursors, TheListHas125NumbersWithTheGapsLeftOut) {
     EXPECT_FALSE(IsToolCursorNumber(out)) << out;
 }
 
+// A proper cursor: 32 x 32, black and white only (enough of each), its hot
+// spot on the picture and near some ink.
+void ExpectCrispCursor(const QCursor& c, int n) {
+  ASSERT_EQ(c.shape(), Qt::BitmapCursor) << n;
+  ASSERT_EQ(c.pixmap().size(), QSize(32, 32)) << n;
+  const QPoint hot = c.hotSpot();
+  EXPECT_TRUE(hot.x() >= 0 && hot.x() < 32 && hot.y() >= 0 && hot.y() < 32) << n;
+
+  const QImage img = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  int black = 0, white = 0, other = 0, nearHot = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (qAlpha(p) == 0) continue;
+      if (p == qRgb(0, 0, 0))
+        ++black;
+      else if (p == qRgb(255, 255, 255))
+        ++white;
+      else
+        ++other;
+      if (std::abs(x - hot.x()) <= 4 && std::abs(y - hot.y()) <= 4) ++nearHot;
+    }
+  EXPECT_EQ(other, 0) << n;
+  EXPECT_GT(black, 3) << n;  // the smallest brush circle is tiny
+  EXPECT_GT(white, 8) << n;
+  EXPECT_GT(nearHot, 0) << n;
+}
+
 TEST(ToolCursors, EveryNumberIsACrispPictureWithItsHotSpotOnIt) {
   for (int n : ToolCursorNumbers()) {
     const QCursor c = ToolCursor(n);
-    ASSERT_EQ(c.shape(), Qt::BitmapCursor) << n;
-    ASSERT_EQ(c.pixmap().size(), QSize(32, 32)) << n;
-    const QPoint hot = c.hotSpot();
-    EXPECT_TRUE(hot.x() >= 0 && hot.x() < 32 && hot.y() >= 0 && hot.y() < 32) << n;
-    EXPECT_EQ(hot, ToolCursorHotSpot(n)) << n;
-
-    const QImage img = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    int black = 0, white = 0, other = 0, nearHot = 0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) {
-        const QRgb p = img.pixel(x, y);
-        if (qAlpha(p) == 0) continue;
-        if (p == qRgb(0, 0, 0))
-          ++black;
-        else if (p == qRgb(255, 255, 255))
-          ++white;
-        else
-          ++other;
-        if (std::abs(x - hot.x()) <= 4 && std::abs(y - hot.y()) <= 4) ++nearHot;
-      }
-    EXPECT_EQ(other, 0) << n;
-    EXPECT_GT(black, 3) << n;  // the smallest brush circle is tiny
-    EXPECT_GT(white, 8) << n;
-    EXPECT_GT(nearHot, 0) << n;
+    ExpectCrispCursor(c, n);
+    EXPECT_EQ(c.hotSpot(), ToolCursorHotSpot(n)) << n;
   }
 }
 
@@ -106,6 +112,27 @@ TEST(ToolCursors, ToolsThatWorkTogetherHaveDifferentPictures) {
   EXPECT_LT(tip.x(), 8);
   EXPECT_GT(tip.y(), 23);
   EXPECT_EQ(ToolCursorPicture(crToolColorPicker).pixel(tip), qRgb(0, 0, 0));
+}
+
+// The main window's crosses (10 and 11) are cursors of their own, centred on
+// their middle pixel, unlike each other, the plain tool cross and the arrow;
+// every other number shows what the tool list holds.
+TEST(ToolCursors, TheScreenListHoldsTheTwoCrossesAndTheToolCursors) {
+  for (int n : {crCross1, crCross2}) {
+    const QCursor c = ScreenCursor(n);
+    ExpectCrispCursor(c, n);
+    EXPECT_EQ(c.hotSpot(), QPoint(15, 15)) << n;
+    const QImage img = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(img, ToolCursorPicture(255)) << n;
+    // Both are still only numbers of the screen list, not tool cursors.
+    EXPECT_FALSE(IsToolCursorNumber(n));
+  }
+  EXPECT_NE(ScreenCursor(crCross1).pixmap().toImage(), ScreenCursor(crCross2).pixmap().toImage());
+  for (int n : {250, 326, 398}) {
+    EXPECT_EQ(ScreenCursor(n).pixmap().toImage(), ToolCursor(n).pixmap().toImage()) << n;
+    EXPECT_EQ(ScreenCursor(n).hotSpot(), ToolCursorHotSpot(n)) << n;
+  }
+  for (int n : {0, 9, 12, 257, 399}) EXPECT_EQ(ScreenCursor(n).shape(), Qt::ArrowCursor) << n;
 }
 
 }  // namespace

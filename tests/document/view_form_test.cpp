@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
+#include <chrono>
 
 #include "document/blend_modes.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -49,6 +53,16 @@ class ViewFormTest : public ::testing::Test {
     QMouseEvent e(type, p, view->ImageView->viewport()->mapToGlobal(p), button, buttons, keys);
     QApplication::sendEvent(view->ImageView->viewport(), &e);
   }
+  // Resizes the document window so that its image view gets this size.
+  void SizeImageView(QSize size) {
+    QWidget* sub = view->parentWidget();
+    for (int i = 0; i < 3 && view->ImageView->size() != size; ++i) {
+      sub->resize(sub->size() + size - view->ImageView->size());
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(view->ImageView->size(), size);
+  }
+  QImage Shot() { return view->ImageView->viewport()->grab().toImage(); }
   void Drag(QPointF from, QPointF to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, keys);
     Mouse(QEvent::MouseMove, to, Qt::LeftButton, keys);
@@ -290,6 +304,278 @@ TEST_F(ViewFormTest, LayerControlsFollowTheSelection) {
   form->BlendComboBox->setCurrentIndex(1);
   form->BlendComboBoxChange();
   EXPECT_EQ(l->Bitmap.OnPixelCombine, GetViewBlendCombiner(1));
+}
+
+// Scroll bars come with an image that does not fit with a margin of 20
+// pixels each way, both at once, 20 pixels wide, the overview button in the
+// corner between them (present, the navigator's cross, but taking no clicks
+// yet). A tiled view has none.
+TEST_F(ViewFormTest, ScrollBarsAndTheOverviewButtonFollowTheFitRule) {
+  struct Case {
+    QSize viewSize;
+    int zoom;
+    bool tiled;
+    bool bars;
+  } cases[] = {
+      {{221, 121}, 100, false, false},  // 200 + 20 < 221 and 100 + 20 < 121
+      {{220, 300}, 100, false, true},   // 200 + 20 is not below 220
+      {{400, 120}, 100, false, true},
+      {{400, 300}, 200, false, true},   // 400 x 200 at 200 %
+      {{400, 300}, 200, true, false},
+      {{500, 300}, 50, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.viewSize.width() << "x" << c.viewSize.height() << " " << c.zoom);
+    SizeImageView(c.viewSize);
+    view->SetScale(c.zoom);
+    view->ImageView->SetTiled(c.tiled);
+    view->ViewDraw();
+    QApplication::processEvents();
+    EXPECT_EQ(view->ImageView->horizontalScrollBar()->isVisible(), c.bars);
+    EXPECT_EQ(view->ImageView->verticalScrollBar()->isVisible(), c.bars);
+    EXPECT_EQ(view->GlobalViewButton->isVisible(), c.bars);
+    if (!c.bars) continue;
+    EXPECT_EQ(view->ImageView->verticalScrollBar()->width(), 20);
+    EXPECT_EQ(view->ImageView->horizontalScrollBar()->height(), 20);
+    const QRect g = view->ImageView->geometry();
+    EXPECT_EQ(view->GlobalViewButton->geometry(), QRect(g.right() - 19, g.bottom() - 19, 20, 20));
+    EXPECT_EQ(view->ImageViewClientWidth(), c.viewSize.width() - 20);
+    EXPECT_EQ(view->ImageViewClientHeight(), c.viewSize.height() - 20);
+  }
+  EXPECT_FALSE(view->GlobalViewButton->isEnabled());
+  const QCursor cross = ScreenCursor(crCross1);
+  EXPECT_EQ(view->GlobalViewButton->cursor().pixmap().toImage(), cross.pixmap().toImage());
+  EXPECT_EQ(view->GlobalViewButton->cursor().hotSpot(), cross.hotSpot());
+  // The button's face: 21 x 21, the cyan square inside its sunken bevel.
+  const QImage face = view->GlobalViewButton->Picture();
+  ASSERT_EQ(face.size(), QSize(21, 21));
+  EXPECT_EQ(face.pixel(6, 6), qRgb(0, 255, 255));
+  EXPECT_EQ(face.pixel(13, 13), qRgb(0, 255, 255));
+  EXPECT_NE(face.pixel(5, 10), qRgb(0, 255, 255));
+  EXPECT_NE(face.pixel(14, 10), qRgb(0, 255, 255));
+  // The wheel zooms the view until the image no longer fits: the bars come.
+  SizeImageView({300, 200});
+  view->SetScale(100);
+  ASSERT_FALSE(view->GlobalViewButton->isVisible());
+  for (int i = 0; i < 5; ++i) {
+    QWheelEvent w(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->ImageView->viewport(), &w);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(view->Doc().Scale, 161);  // 322 x 161 no longer fits 300 x 200
+  EXPECT_TRUE(view->GlobalViewButton->isVisible());
+}
+
+// Without scroll bars the image lies centred: its corner at max(0, round(W/2
+// - sw/2)) with sw the scaled width before rounding (halves to even), and
+// the backdrop's sunken bevel just outside the image as drawn, on the
+// view's grey.
+TEST_F(ViewFormTest, AnImageSmallerThanTheViewIsCentredInsideItsBevel) {
+  struct Case {
+    int w, h, zoom;
+    QSize viewSize;
+  } cases[] = {
+      {200, 100, 100, {400, 301}},
+      {201, 101, 50, {400, 300}},  // sw = 100.5: 200 - 50.25 rounds to 150
+      {203, 99, 50, {401, 300}},   // 200.5 - 50.75 = 149.75 rounds to 150
+      {199, 99, 50, {401, 300}},   // 200.5 - 49.75 = 150.75 rounds to 151, not (401 - 100) / 2
+      {7, 5, 100, {400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.zoom);
+    view->Doc().Background.SetSize(c.w, c.h);
+    view->Doc().Background.Clear(0xFFC03020u);
+    SizeImageView(c.viewSize);
+    view->SetScale(c.zoom);
+    view->ViewDraw();
+    QApplication::processEvents();
+    ASSERT_FALSE(view->GlobalViewButton->isVisible());
+    const double k = c.zoom / 100.0;
+    const QPoint o(int(Round(c.viewSize.width() / 2.0 - c.w * k / 2)), int(Round(c.viewSize.height() / 2.0 - c.h * k / 2)));
+    EXPECT_EQ(view->ImageView->ImageOrigin(), o);
+    const QImage shot = Shot();
+    EXPECT_EQ(shot.pixel(o), 0xFFC03020u);
+    const int sw = int(Round(c.w * k)), sh = int(Round(c.h * k));
+    EXPECT_EQ(shot.pixel(o.x() + sw - 1, o.y() + sh - 1), 0xFFC03020u);
+    // The bevel: darker above and left, lighter below and right, than the backdrop.
+    EXPECT_LT(qRed(shot.pixel(o.x() - 1, o.y() + 1)), 0xBF);
+    EXPECT_LT(qRed(shot.pixel(o.x() + 1, o.y() - 1)), 0xBF);
+    EXPECT_GT(qRed(shot.pixel(o.x() + sw, o.y() + 1)), 0xBF);
+    EXPECT_GT(qRed(shot.pixel(o.x() + 1, o.y() + sh)), 0xBF);
+    EXPECT_EQ(shot.pixel(2, 2), 0xFFBFBFBFu);
+  }
+  // The dark theme's backdrop.
+  ProgramState().DarkThemeActive = true;
+  view->ViewDraw();
+  EXPECT_EQ(Shot().pixel(2, 2), 0xFF454545u);
+}
+
+// Image coordinates of a view point use the document's zoom and round
+// halves to even, centred or scrolled.
+TEST_F(ViewFormTest, GetMouseConvertsViewPointsToImagePixels) {
+  SizeImageView({300, 200});
+  view->SetScale(100);
+  const QPoint o = view->ImageView->ImageOrigin();
+  view->GetMouse(o.x() + 17, o.y() + 3);
+  EXPECT_EQ(QPoint(view->MouseImageX, view->MouseImageY), QPoint(17, 3));
+  view->GetMouse(o.x() - 1, o.y());
+  EXPECT_EQ(view->MouseImageX, -1);
+  // 400 %, scrolled by (100, 50): view (2, 2) is image (25.5, 13) -> 26 (even), 13.
+  view->SetScale(400);
+  view->ImageView->horizontalScrollBar()->setValue(100);
+  view->ImageView->verticalScrollBar()->setValue(50);
+  ASSERT_EQ(view->ImageView->ImageOrigin(), QPoint(-100, -50));
+  view->GetMouse(2, 2);
+  EXPECT_EQ(QPoint(view->MouseImageX, view->MouseImageY), QPoint(26, 13));
+  view->GetMouse(6, 0);  // 26.5 -> 26, 12.5 -> 12
+  EXPECT_EQ(QPoint(view->MouseImageX, view->MouseImageY), QPoint(26, 12));
+}
+
+// Drawing a selection shows the main window's second cross and a stippled
+// white and black outline; back in select mode the pointer is the arrow.
+TEST_F(ViewFormTest, MakeSelectionShowsItsCrossAndAStippledRectangle) {
+  SizeImageView({300, 200});
+  form->mMakeSelection->trigger();
+  Mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton);
+  const QCursor shown = view->ImageView->viewport()->cursor();
+  const QCursor cross = ScreenCursor(crCross2);
+  ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(shown.pixmap().toImage(), cross.pixmap().toImage());
+  EXPECT_EQ(shown.hotSpot(), cross.hotSpot());
+
+  view->Doc().Background.Clear(0xFF406080u);
+  view->ViewDraw();
+  Mouse(QEvent::MouseButtonPress, {20, 10});
+  Mouse(QEvent::MouseMove, {80, 60}, Qt::LeftButton);
+  const QImage shot = Shot();
+  const QPoint a = view->ImageView->ImageToView(20, 10).toPoint();
+  // Along the top edge from the press point the pattern runs 0.13 of an
+  // entry a pixel, blending from one entry into the next: white, black
+  // about eight pixels on, white again after fifteen.
+  EXPECT_EQ(shot.pixel(a), 0xFFFFFFFFu);
+  EXPECT_EQ(qRed(shot.pixel(a + QPoint(4, 0))), qGreen(shot.pixel(a + QPoint(4, 0))));
+  EXPECT_NEAR(qRed(shot.pixel(a + QPoint(4, 0))), 122, 2);  // 255 x (1 - 0.52)
+  EXPECT_LT(qRed(shot.pixel(a + QPoint(8, 0))), 16);
+  EXPECT_GT(qRed(shot.pixel(a + QPoint(15, 0))), 235);
+  EXPECT_EQ(shot.pixel(a + QPoint(3, 1)), 0xFF406080u);  // inside: the image
+  Mouse(QEvent::MouseButtonRelease, {80, 60}, Qt::NoButton);
+  EXPECT_EQ(view->MakeSelectLayer, nullptr);
+  EXPECT_EQ(view->ImageView->MakeSelectLayer, nullptr);
+  Mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton);
+  EXPECT_EQ(view->ImageView->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A layer's vertices are its bounds in view pixels, right and bottom ones a
+// pixel inside; the selection layer gets them when it is made, and a
+// dragged layer's vertices move with it.
+TEST_F(ViewFormTest, VerticesFollowTheLayerInViewPixels) {
+  SizeImageView({500, 300});
+  TDocument& d = view->Doc();
+  form->mMakeSelection->trigger();
+  Drag({20, 10}, {80, 60});
+  ASSERT_NE(d.Selector, -1);
+  const QPoint o = view->ImageView->ImageOrigin();
+  auto* sel = dynamic_cast<TBitmapLayerPlus*>(d.Layer(d.Selector));
+  ASSERT_NE(sel, nullptr);
+  EXPECT_EQ(sel->Vertices, (TVertices{TPoint{o.x() + 20, o.y() + 10}, TPoint{o.x() + 79, o.y() + 10},
+                                      TPoint{o.x() + 79, o.y() + 59}, TPoint{o.x() + 20, o.y() + 59}}));
+  d.Selector = -1;
+  for (int zoom : {100, 200}) {
+    SCOPED_TRACE(zoom);
+    view->SetScale(zoom);
+    TBitmapLayerPlus* l = d.NewBitmapLayer(40, 30);
+    l->Location = TFloatRect{10, 10, 50, 40};
+    view->SetSelection(l);
+    view->InitVertices(l);
+    Mouse(QEvent::MouseButtonPress, {20, 20});
+    Mouse(QEvent::MouseMove, {25, 23}, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {32, 27}, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {32, 27}, Qt::NoButton);
+    ASSERT_EQ(l->Location, (TFloatRect{22, 17, 62, 47}));
+    TBitmapLayerPlus moved;
+    moved.Location = l->Location;
+    view->InitVertices(&moved);
+    EXPECT_EQ(l->Vertices, moved.Vertices);
+    // Moving the pointer afterwards leaves them alone.
+    Mouse(QEvent::MouseMove, {90, 80}, Qt::NoButton);
+    EXPECT_EQ(l->Vertices, moved.Vertices);
+  }
+}
+
+// Closing a picture-exchange document moves its exchange file's write time
+// to now once the host has its answer, Apply or not (the launcher ends the
+// round trip on that); a refused close, or an exchange stream, leaves it.
+TEST_F(ViewFormTest, ClosingAPictureExchangeTouchesItsFile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    bool picture;  // a picture exchange, else an exchange stream
+    QMessageBox::StandardButton answer;
+    bool closes, touched;
+  } cases[] = {
+      {true, QMessageBox::Yes, true, true},
+      {true, QMessageBox::No, true, true},
+      {true, QMessageBox::Cancel, false, false},
+      {false, QMessageBox::Yes, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture << " " << c.answer);
+    TView* v = form->CreateNewImage(20, 10, 0xFF808080u);
+    const fs::path file = dir.Path / "temp.qtxx2";
+    test::WriteBytes(file, "picture");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(file, old);
+    TDocument& d = v->Doc();
+    d.HostFileName = file.string();
+    (c.picture ? d.FromHost2 : d.FromHost) = true;
+    if (!c.picture) d.AddLayer(std::make_unique<TMaskLayer>());
+    if (!c.picture) d.SetMaskLayer(dynamic_cast<TMaskLayer*>(d.Layer(d.LayerCount() - 1)));
+    std::vector<bool> answers;
+    v->OnHostAnswer = [&](TView&, bool apply) {
+      answers.push_back(apply);
+      return true;  // answered without touching the file
+    };
+    SetMessageHandlers([&](QWidget*, const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
+      return c.answer;
+    }, [](QWidget*, const QString&, QMessageBox::Icon) {});
+    const bool closed = form->CloseView(v);
+    QApplication::processEvents();
+    EXPECT_EQ(closed, c.closes);
+    if (c.answer != QMessageBox::Cancel) {
+      EXPECT_EQ(answers, std::vector<bool>{c.answer == QMessageBox::Yes});
+    }
+    const auto when = fs::last_write_time(file);
+    EXPECT_EQ(when > old + std::chrono::hours(1), c.touched);
+    if (!closed) {
+      d.FromHost = d.FromHost2 = false;
+      form->CloseView(v);
+    }
+  }
+}
+
+// A window first laid out maximized keeps the work area; restored, its
+// client area is the image's size and 25 pixels each way.
+TEST_F(ViewFormTest, AWindowMaximizedBeforeItWasFittedFitsWhenRestored) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->resize(500, 400);
+  QApplication::processEvents();
+  view->InitSize = false;
+  sub->showMaximized();
+  QApplication::processEvents();
+  EXPECT_TRUE(view->InitSize);
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_GT(view->width(), 400);
+  sub->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(view->size(), QSize(225, 125));
+  // Once fitted, later restores keep the size the user gives.
+  sub->resize(400, 300);
+  sub->showMaximized();
+  QApplication::processEvents();
+  sub->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(sub->size(), QSize(400, 300));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "document/forms/form_storage.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
@@ -108,7 +109,7 @@ void TOptionsPreview::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (e->button() != Qt::LeftButton) return;
   FForm->FDragging = false;
-  FForm->ImgRGB->setCursor(FForm->Picking() ? Qt::CrossCursor : Qt::ArrowCursor);
+  FForm->ImgRGB->setCursor(FForm->Picking() ? ScreenCursor(crToolColorPicker) : QCursor(Qt::ArrowCursor));
   FForm->ImgSav->unsetCursor();
 }
 
@@ -604,7 +605,7 @@ void TImageOptionsForm::btnColor2Click() {
   btnColor->show();
   btnColor->setChecked(true);
   FPicking = true;
-  ImgRGB->setCursor(Qt::CrossCursor);
+  ImgRGB->setCursor(ScreenCursor(crToolColorPicker));
 }
 
 void TImageOptionsForm::EndPicking() {

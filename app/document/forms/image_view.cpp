@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <cmath>
 
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
@@ -24,11 +25,49 @@ const QImage& GreySquares() {
   return mask;
 }
 
+// A scroll bar of the view's own size, whatever the style's.
+class TViewScrollBar : public QScrollBar {
+ public:
+  TViewScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) {}
+  QSize sizeHint() const override {
+    QSize s = QScrollBar::sizeHint();
+    if (orientation() == Qt::Vertical)
+      s.setWidth(kViewScrollBarSize);
+    else
+      s.setHeight(kViewScrollBarSize);
+    return s;
+  }
+};
+
 }  // namespace
+
+void TMakeSelectLayer::Paint(QPainter& p) const {
+  // The outline from the top-left corner round to it again, the stipple
+  // running on from side to side, drawn into a clear bitmap laid over the view.
+  const double left = std::floor(std::min(Location.Left, Location.Right));
+  const double top = std::floor(std::min(Location.Top, Location.Bottom));
+  const int w = int(std::ceil(std::max(Location.Left, Location.Right) - left)) + 1;
+  const int h = int(std::ceil(std::max(Location.Top, Location.Bottom) - top)) + 1;
+  TBitmap32 buffer(w, h);
+  buffer.Clear(0);
+  buffer.SetStipple({0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u});
+  buffer.StippleStep = 0.13f;
+  const float l = float(Location.Left - left), t = float(Location.Top - top);
+  const float r = float(Location.Right - left), b = float(Location.Bottom - top);
+  buffer.MoveToF(l, t);
+  buffer.LineToFSP(r, t);
+  buffer.LineToFSP(r, b);
+  buffer.LineToFSP(l, b);
+  buffer.LineToFSP(l, t);
+  p.drawImage(QPointF(left, top), AsQImage(buffer));
+}
 
 TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName("ImageView");
   setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBar(new TViewScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new TViewScrollBar(Qt::Horizontal, this));
+  SetScrollBarsShown(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -37,13 +76,12 @@ void TImageView::SetScale(double scale) {
   const bool recompose = FDocument && scale != FScale;
   FScale = scale;
   if (recompose) Compose();
-  UpdateScrollBars();
+  UpdateScrollRanges();
   viewport()->update();
 }
 
 void TImageView::SetTiled(bool tiled) {
   FTiled = tiled;
-  UpdateScrollBars();
   viewport()->update();
 }
 
@@ -84,7 +122,7 @@ void TImageView::DrawPicture(QPainter& p, const std::function<void(QPainter&, co
 
 void TImageView::Changed() {
   Compose();
-  UpdateScrollBars();
+  UpdateScrollRanges();
   viewport()->update();
 }
 
@@ -93,37 +131,43 @@ QSize TImageView::ScaledImageSize() const {
   return QSize(int(Round(FDocument->Background.Width() * FScale)), int(Round(FDocument->Background.Height() * FScale)));
 }
 
-bool TImageView::UpdateScrollBars() {
-  const QSize s = ScaledImageSize();
-  const QSize v = viewport()->size();
-  const bool fits = s.height() + 20 < height() && s.width() + 20 < width();
-  const bool show = !fits && !FTiled;
-  const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+void TImageView::SetScrollBarsShown(bool shown) {
+  FScrollBarsShown = shown;
+  const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   setHorizontalScrollBarPolicy(policy);
   setVerticalScrollBarPolicy(policy);
+  UpdateScrollRanges();
+}
+
+void TImageView::UpdateScrollRanges() {
+  const QSize s = ScaledImageSize();
+  const QSize v = viewport()->size();
+  const bool show = FScrollBarsShown;
   horizontalScrollBar()->setRange(0, show ? std::max(0, s.width() - v.width()) : 0);
   verticalScrollBar()->setRange(0, show ? std::max(0, s.height() - v.height()) : 0);
   horizontalScrollBar()->setPageStep(v.width());
   verticalScrollBar()->setPageStep(v.height());
-  return show;
 }
 
 QPoint TImageView::ImageOrigin() const {
+  // Where the backdrop puts the image: max(0, round(W/2 - sw/2)) with sw the
+  // unrounded scaled width, likewise downwards; a larger image scrolls.
   const QSize s = ScaledImageSize();
   const QSize v = viewport()->size();
-  const int x = s.width() <= v.width() ? int(Round((v.width() - s.width()) / 2.0)) : -horizontalScrollBar()->value();
-  const int y = s.height() <= v.height() ? int(Round((v.height() - s.height()) / 2.0)) : -verticalScrollBar()->value();
+  const double sw = FDocument ? FDocument->Background.Width() * FScale : 0;
+  const double sh = FDocument ? FDocument->Background.Height() * FScale : 0;
+  const int x = s.width() <= v.width() ? int(std::max<int64_t>(0, Round(v.width() / 2.0 - sw / 2)))
+                                       : -horizontalScrollBar()->value();
+  const int y = s.height() <= v.height() ? int(std::max<int64_t>(0, Round(v.height() / 2.0 - sh / 2)))
+                                         : -verticalScrollBar()->value();
   return QPoint(x, y);
 }
 
-QPoint TImageView::ViewToImage(QPoint p) const {
-  const QPoint o = ImageOrigin();
-  return QPoint(int(Round((p.x() - o.x()) / FScale)), int(Round((p.y() - o.y()) / FScale)));
-}
-
 QPointF TImageView::ViewToImageF(QPointF p) const {
+  // The document's zoom in per cent, as the main window's commands count.
+  const double k = FDocument ? std::max(FDocument->Scale, 1) / 100.0 : FScale;
   const QPoint o = ImageOrigin();
-  return QPointF((p.x() - o.x()) / FScale, (p.y() - o.y()) / FScale);
+  return QPointF((p.x() - o.x()) / k, (p.y() - o.y()) / k);
 }
 
 QPointF TImageView::ImageToView(double x, double y) const {
@@ -156,7 +200,7 @@ bool TImageView::viewportEvent(QEvent* e) {
 
 void TImageView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
-  UpdateScrollBars();
+  UpdateScrollRanges();
   emit Scrolled();  // the image may have moved: overlays follow
 }
 
@@ -167,7 +211,10 @@ void TImageView::scrollContentsBy(int, int) {
 
 void TImageView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
-  p.fillRect(viewport()->rect(), DarkThemeActive() ? QColor(0x45, 0x45, 0x45) : QColor(0xBF, 0xBF, 0xBF));
+  if (OnPaintStage)
+    OnPaintStage(p);
+  else
+    p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
   if (!FDocument || FComposite.Empty()) return;
   const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
@@ -179,15 +226,8 @@ void TImageView::paintEvent(QPaintEvent*) {
     }, all, QPoint(0, 0));
     return;
   }
-  const QPoint o = ImageOrigin();
-  const QRect target(o, s);
-  // A sunken bevel around the image.
-  p.setPen(QColor(0x80, 0x80, 0x80));
-  p.drawLine(target.left() - 1, target.top() - 1, target.right() + 1, target.top() - 1);
-  p.drawLine(target.left() - 1, target.top() - 1, target.left() - 1, target.bottom() + 1);
-  p.setPen(QColor(0xFF, 0xFF, 0xFF));
-  p.drawLine(target.left() - 1, target.bottom() + 1, target.right() + 1, target.bottom() + 1);
-  p.drawLine(target.right() + 1, target.top() - 1, target.right() + 1, target.bottom() + 1);
+  const QRect target = ImageRect();
+  const QPoint o = target.topLeft();
   DrawPicture(p, [&](QPainter& q, const QImage& image) { q.drawImage(target, image); }, target & viewport()->rect(),
               QPoint(std::max(0, o.x()), std::max(0, o.y())));
 
@@ -207,14 +247,7 @@ void TImageView::paintEvent(QPaintEvent*) {
                                 QPointF(f.center().x(), f.bottom()), f.bottomLeft(), QPointF(f.left(), f.center().y())};
     for (const QPointF& h : handles) p.drawRect(QRectF(h.x() - 3, h.y() - 3, 6, 6));
   }
-  if (MakeSelectRect) {
-    // The rectangle being drawn: white and black dashes.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 1));
-    p.drawRect(*MakeSelectRect);
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.drawRect(*MakeSelectRect);
-  }
+  if (MakeSelectLayer) MakeSelectLayer->Paint(p);
 }
 
 }  // namespace qtx

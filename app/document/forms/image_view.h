@@ -1,5 +1,6 @@
-// The scrolling, zooming view of a document: the backdrop, then the document's
-// composite picture (background and visible layers, each by its draw mode).
+// The scrolling, zooming view of a document: the backdrop (its owner's paint
+// stage), then the document's composite picture (background and visible
+// layers, each by its draw mode), then the frames drawn over it.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -13,6 +14,17 @@
 class QPainter;
 
 namespace qtx {
+
+// The selection rectangle being drawn, in view pixels: a white and black
+// stippled outline.
+class TMakeSelectLayer {
+ public:
+  TFloatRect Location;
+  void Paint(QPainter& p) const;
+};
+
+// The view's scroll-bar size, which its fit rule also reserves.
+inline constexpr int kViewScrollBarSize = 20;
 
 class TImageView : public QAbstractScrollArea {
   Q_OBJECT
@@ -28,17 +40,19 @@ class TImageView : public QAbstractScrollArea {
   bool Tiled() const { return FTiled; }
   void SetTiled(bool tiled);
 
-  // Recomposes the picture from the document and repaints.
+  // Rebuilds the picture from the document and repaints.
   void Changed();
-  // Scroll bars when the scaled image does not fit with a 20-pixel margin
-  // (never in tiled alignment); true when they are shown.
-  bool UpdateScrollBars();
-  // The image's top-left corner in view coordinates (centred when it fits).
+  // Shows both scroll bars (the image can be scrolled) or none; the owner
+  // decides which by its fit rule.
+  void SetScrollBarsShown(bool shown);
+  // The image's top-left corner in view coordinates: each way it is centred
+  // while the scaled image is no larger than the viewport, else scrolled.
   QPoint ImageOrigin() const;
-  // A view point in image pixels (rounded half to even).
-  QPoint ViewToImage(QPoint p) const;
+  // Where the zoomed image lies in view coordinates.
+  QRect ImageRect() const { return QRect(ImageOrigin(), ScaledImageSize()); }
 
-  // Image coordinates (floating point) of a view point, and back.
+  // Image coordinates (floating point) of a view point at the document's
+  // zoom, and a point of the image in view coordinates as shown.
   QPointF ViewToImageF(QPointF p) const;
   QPointF ImageToView(double x, double y) const;
 
@@ -49,7 +63,10 @@ class TImageView : public QAbstractScrollArea {
   // Drawn over the picture: the selection frame with its handles, and the
   // rectangle being drawn in make-selection mode (view coordinates).
   std::optional<QRectF> FrameRect;
-  std::optional<QRect> MakeSelectRect;
+  const TMakeSelectLayer* MakeSelectLayer = nullptr;
+
+  // Paints the backdrop before the picture (the view is cleared when none).
+  std::function<void(QPainter&)> OnPaintStage;
 
   // Mouse events of the viewport, in view coordinates.
   std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
@@ -67,6 +84,8 @@ class TImageView : public QAbstractScrollArea {
 
  private:
   QSize ScaledImageSize() const;
+  // Scroll ranges for the current size, scale and scroll-bar state.
+  void UpdateScrollRanges();
   // Builds the pictures from the document at the current scale.
   void Compose();
   // Paints the picture with `draw` (given the picture to draw) and, with a
@@ -81,6 +100,7 @@ class TImageView : public QAbstractScrollArea {
   TBitmap32 FCompositeWhite;
   double FScale = 1.0;
   bool FTiled = false;
+  bool FScrollBarsShown = false;
 };
 
 }  // namespace qtx

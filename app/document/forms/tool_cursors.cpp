@@ -13,7 +13,7 @@ namespace qtx {
 namespace {
 
 enum class TPic {
-  Cross, CrossDot, CrossPlus, CrossMinus, Move, Rotate, Pivot,
+  Cross1, Cross2, Cross, CrossDot, CrossPlus, CrossMinus, Move, Rotate, Pivot,
   SizeNS, SizeWE, SizeNWSE, SizeNESW, SkewH, SkewV,
   HandOpen, HandClosed, Zoom, ZoomIn, ZoomOut,
   Picker, PickerPlus, PickerMinus, PickerBlack, PickerGrey, PickerWhite,
@@ -75,6 +75,8 @@ constexpr TPic kSpare[] = {
 };
 
 std::optional<TCursorDef> DefOf(int number) {
+  if (number == crCross1) return TCursorDef{TPic::Cross1};
+  if (number == crCross2) return TCursorDef{TPic::Cross2};
   if (!IsToolCursorNumber(number)) return std::nullopt;
   const auto& roles = FixedRoles();
   if (auto it = roles.find(number); it != roles.end()) return it->second;
@@ -225,9 +227,23 @@ QPoint DrawTwirl(QPainter& p) {
   return QPoint(15, 15);
 }
 
-// Plain crosshairs, with a dot or a small sign.
+// Plain crosshairs, with a dot or a small sign; the main window's two
+// crosses: a cross over an open square (finding a place), and long thin
+// hairs with a wide gap (drawing a rectangle to the pixel).
 QPoint DrawCrosshair(QPainter& p, const TCursorDef& d) {
   switch (d.Pic) {
+    case TPic::Cross1:
+      SmallCross(p, 15, 15, 12);
+      Pen(p, 1);
+      p.drawRect(QRect(11, 11, 8, 8));
+      return QPoint(15, 15);
+    case TPic::Cross2:
+      Pen(p, 1);
+      p.drawLine(15, 0, 15, 11);
+      p.drawLine(15, 19, 15, 31);
+      p.drawLine(0, 15, 11, 15);
+      p.drawLine(19, 15, 31, 15);
+      return QPoint(15, 15);
     case TPic::Cross:
       SmallCross(p, 15, 15, 13);
       return QPoint(15, 15);
@@ -495,6 +511,8 @@ QPoint DrawLiquifyTool(QPainter& p, const TCursorDef& d) {
 
 QPoint DrawPicture(QPainter& p, const TCursorDef& d) {
   switch (d.Pic) {
+    case TPic::Cross1:
+    case TPic::Cross2:
     case TPic::Cross:
     case TPic::CrossDot:
     case TPic::CrossPlus:
@@ -609,6 +627,14 @@ TPicture RenderPicture(const TCursorDef& d) {
   return TPicture{img, hot};
 }
 
+// The cursor of a number of the table (tool numbers and the two crosses).
+std::optional<QCursor> MakeCursor(int number) {
+  const auto def = DefOf(number);
+  if (!def) return std::nullopt;
+  const TPicture pic = RenderPicture(*def);
+  return QCursor(QPixmap::fromImage(pic.Image), pic.HotSpot.x(), pic.HotSpot.y());
+}
+
 std::map<int, QCursor>& Registered() {
   static std::map<int, QCursor> cursors;
   return cursors;
@@ -637,20 +663,18 @@ bool IsToolCursorNumber(int number) {
 }
 
 QImage ToolCursorPicture(int number) {
-  const auto def = DefOf(number);
+  const auto def = IsToolCursorNumber(number) ? DefOf(number) : std::nullopt;
   return def ? RenderPicture(*def).Image : QImage();
 }
 
 QPoint ToolCursorHotSpot(int number) {
-  const auto def = DefOf(number);
+  const auto def = IsToolCursorNumber(number) ? DefOf(number) : std::nullopt;
   return def ? RenderPicture(*def).HotSpot : QPoint();
 }
 
 std::optional<QCursor> LoadGroupCursor(int ResourceNumber, bool /*Second*/) {
-  const auto def = DefOf(ResourceNumber);
-  if (!def) return std::nullopt;
-  const TPicture pic = RenderPicture(*def);
-  return QCursor(QPixmap::fromImage(pic.Image), pic.HotSpot.x(), pic.HotSpot.y());
+  if (!IsToolCursorNumber(ResourceNumber)) return std::nullopt;
+  return MakeCursor(ResourceNumber);
 }
 
 void RegisterToolCursors() {
@@ -665,6 +689,14 @@ QCursor ToolCursor(int id) {
   const auto& cursors = Registered();
   if (auto it = cursors.find(id); it != cursors.end()) return it->second;
   return QCursor(Qt::ArrowCursor);
+}
+
+QCursor ScreenCursor(int number) {
+  if (number != crCross1 && number != crCross2) return ToolCursor(number);
+  static std::map<int, QCursor> crosses;
+  auto it = crosses.find(number);
+  if (it == crosses.end()) it = crosses.emplace(number, *MakeCursor(number)).first;
+  return it->second;
 }
 
 }  // namespace qtx

@@ -17,6 +17,11 @@ namespace qtx {
 
 inline constexpr int kToolCursorSize = 32;
 inline constexpr int crToolColorPicker = 326;
+// The main window's two crosses, drawn from its "Cross1" and "Cross2"
+// pictures: the overview button and the navigator show the first, drawing a
+// selection rectangle the second.
+inline constexpr int crCross1 = 10;
+inline constexpr int crCross2 = 11;
 
 // The registered numbers, ascending (125 of them, 250 to 398 with gaps).
 const std::vector<int>& ToolCursorNumbers();
@@ -38,5 +43,10 @@ void RegisterToolCursors();
 // The registered cursor of a number; the default arrow for any other number.
 // Registers the cursors first when that has not been done yet.
 QCursor ToolCursor(int id);
+
+// What a control shows when its cursor is set to a number: the two crosses,
+// the tool cursors, and the default arrow for any other number. Forms set
+// their cursors through this.
+QCursor ScreenCursor(int number);
 
 }  // namespace qtx

@@ -1,9 +1,14 @@
 #include "document/forms/view_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include "document/forms/tool_cursors.h"
+#include "gr32/qimage_view.h"
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
@@ -16,6 +21,28 @@ QString FilePart(const std::string& path) {
   return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
 }  // namespace
+
+// ---------------------------------------------------------------- overview button
+
+TOverviewButton::TOverviewButton(QWidget* parent) : QWidget(parent) {
+  setObjectName("GlobalViewButton");
+  const int sb = kViewScrollBarSize;
+  resize(sb + 1, sb);
+  TBitmap32 b(sb + 1, sb + 1);
+  b.Clear(QApplication::palette().color(QPalette::Button).rgb());
+  b.RaiseRectTS(0, 0, sb, sb, 40);
+  b.FillRectS(6, 6, sb - 6, sb - 6, Color32(0, 255, 255));
+  b.RaiseRectTS(5, 5, sb - 5, sb - 5, -40);
+  FPicture = AsQImage(b).copy();
+}
+
+void TOverviewButton::paintEvent(QPaintEvent*) {
+  // The picture centred, the same whether the button is enabled or not.
+  QPainter p(this);
+  p.drawImage((width() - FPicture.width()) / 2, (height() - FPicture.height()) / 2, FPicture);
+}
+
+// ---------------------------------------------------------------- window
 
 TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
     : QWidget(parent), FDocument(std::make_unique<TDocument>(workFolder)) {
@@ -37,17 +64,125 @@ TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
   ImageView->OnMouseDown = [this](QMouseEvent* e) { ImageViewMouseDown(e); };
   ImageView->OnMouseMove = [this](QMouseEvent* e) { ImageViewMouseMove(e); };
   ImageView->OnMouseUp = [this](QMouseEvent* e) { ImageViewMouseUp(e); };
-  ImageView->OnWheel = [this](bool up) { ImageViewWheel(up); };
-  connect(ImageView, &TImageView::Scrolled, this, [this] { UpdateFrame(); });
+  ImageView->OnWheel = [this](bool up) { up ? ImgViewMouseWheelUp() : ImgViewMouseWheelDown(); };
+  ImageView->OnPaintStage = [this](QPainter& p) { ImageViewPaintStage(p); };
+  connect(ImageView, &TImageView::Scrolled, this, &TView::ImageViewScroll);
+
+  // The overview button lies over the corner between the scroll bars. It
+  // opens the navigator, which is not part of the program yet: it shows,
+  // but takes no clicks.
+  GlobalViewButton = new TOverviewButton(PanelView);
+  GlobalViewButton->setCursor(ScreenCursor(crCross1));
+  GlobalViewButton->setEnabled(false);
+  GlobalViewButton->hide();
 }
 
 TView::~TView() {
+  ImageView->MakeSelectLayer = nullptr;
   ImageView->SetDocument(nullptr);
 }
 
 void TView::ViewDraw() {
   ImageView->Changed();
+  ArrangeView();
+}
+
+void TView::ArrangeView() {
+  if (ImageViewScrollBarVisible()) {
+    // Over the bottom-right corner of the image view, where the bars meet.
+    const int sb = kViewScrollBarSize;
+    const QRect g = ImageView->geometry();
+    GlobalViewButton->setGeometry(g.x() + g.width() - sb, g.y() + g.height() - sb, sb, sb);
+    GlobalViewButton->show();
+    GlobalViewButton->raise();
+  } else {
+    // Without scroll bars the image lies centred (ImageOrigin).
+    GlobalViewButton->hide();
+  }
   UpdateFrame();
+}
+
+bool TView::ImageViewScrollBarVisible() {
+  const TDocument& d = *FDocument;
+  const double z = d.Scale / 100.0;
+  const bool fits = Round(d.Background.Height() * z) + kViewScrollBarSize < ImageView->height() &&
+                    Round(d.Background.Width() * z) + kViewScrollBarSize < ImageView->width();
+  const bool shown = !fits && !ImageView->Tiled();
+  ImageView->SetScrollBarsShown(shown);
+  return shown;
+}
+
+int TView::ImageViewClientWidth() const {
+  return ImageView->viewport()->width();
+}
+
+int TView::ImageViewClientHeight() const {
+  return ImageView->viewport()->height();
+}
+
+void TView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FormResize();
+}
+
+void TView::FormResize() {
+  if (windowTitle() == "View") return;
+  GlobalViewButton->hide();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (sub->isMaximized() && !InitSize) {
+      // A maximized window cannot take another size: the client area fitted
+      // to the image (25 pixels to spare each way) is the one it gets back.
+      InitSize = true;
+      FFitWhenRestored = true;
+    } else if (FFitWhenRestored && !sub->isMaximized() && !sub->isMinimized()) {
+      FFitWhenRestored = false;
+      const QSize frame = sub->size() - size();
+      sub->resize(QSize(FDocument->Background.Width() + 25, FDocument->Background.Height() + 25) + frame);
+    }
+  }
+  ArrangeView();
+}
+
+void TView::ImageViewScroll() {
+  UpdateFrame();
+}
+
+void TView::ImageViewPaintStage(QPainter& p) {
+  p.fillRect(ImageView->viewport()->rect(), DarkThemeActive() ? QColor(0x45, 0x45, 0x45) : QColor(0xBF, 0xBF, 0xBF));
+  // A sunken bevel (half-strength shade above and left, light below and
+  // right) one pixel outside the image, which lies centred where it is
+  // smaller than the viewport.
+  const QRect r = ImageView->ImageRect().adjusted(-1, -1, 1, 1);
+  const QColor shade(0, 0, 0, 127), light(255, 255, 255, 127);
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 1), shade);
+  p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), shade);
+  p.fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 1, 1), light);
+  p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), light);
+}
+
+void TView::GetMouse(int X, int Y) {
+  // From the image's corner, centred or scrolled, at the document's zoom.
+  TDocument& d = *FDocument;
+  if (d.Scale == 0) d.Scale = 1;
+  const QPoint o = ImageView->ImageOrigin();
+  const double k = d.Scale / 100.0;
+  MouseImageX = int(Round((X - o.x()) / k));
+  MouseImageY = int(Round((Y - o.y()) / k));
+}
+
+QRectF TView::LayerViewRect(const TBitmapLayer& layer) const {
+  const TFloatRect& r = layer.Location;
+  if (layer.Scaled) return QRectF(ImageView->ImageToView(r.Left, r.Top), ImageView->ImageToView(r.Right, r.Bottom));
+  // An unscaled layer is placed in view pixels from the image's corner.
+  const QPointF o = ImageView->ImageToView(0, 0);
+  return QRectF(o + QPointF(r.Left, r.Top), o + QPointF(r.Right, r.Bottom));
+}
+
+void TView::InitVertices(TBitmapLayerPlus* Layer) {
+  const QRectF r = LayerViewRect(*Layer);
+  const int L = int(Round(r.left())), T = int(Round(r.top()));
+  const int R = int(Round(r.left() + r.width())), B = int(Round(r.top() + r.height()));
+  Layer->Vertices = {TPoint{L, T}, TPoint{R - 1, T}, TPoint{R - 1, B - 1}, TPoint{L, B - 1}};
 }
 
 // ---------------------------------------------------------------- selection
@@ -62,32 +197,26 @@ void TView::SetSelection(TBitmapLayer* layer) {
   if (OnSelectionChanged) OnSelectionChanged(*this);
 }
 
+void TView::LayerMouseDown(TBitmapLayer* layer) {
+  if (FDocument->Mode == tmSelect) SetSelection(layer);
+}
+
 TBitmapLayer* TView::LayerAt(QPointF p) const {
   const TDocument& d = *FDocument;
   for (int i = d.LayerCount() - 1; i >= 0; --i) {
     TBitmapLayer* l = d.Layer(i);
     if (!l->Visible || !l->MouseEvents) continue;
-    const TFloatRect& r = l->Location;
-    // An unscaled layer is placed in view pixels from the image's corner.
-    const QPointF q = l->Scaled ? p : p * ImageView->Scale();
-    if (q.x() >= r.Left && q.x() < r.Right && q.y() >= r.Top && q.y() < r.Bottom) return l;
+    const QRectF r = LayerViewRect(*l);
+    if (p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom()) return l;
   }
   return nullptr;
 }
 
 void TView::UpdateFrame() {
-  TBitmapLayer* sel = FDocument->Selection();
-  if (sel) {
-    const TFloatRect& r = sel->Location;
-    if (sel->Scaled) {
-      ImageView->FrameRect = QRectF(ImageView->ImageToView(r.Left, r.Top), ImageView->ImageToView(r.Right, r.Bottom));
-    } else {
-      const QPointF o = ImageView->ImageToView(0, 0);
-      ImageView->FrameRect = QRectF(o + QPointF(r.Left, r.Top), o + QPointF(r.Right, r.Bottom));
-    }
-  } else {
+  if (TBitmapLayer* sel = FDocument->Selection())
+    ImageView->FrameRect = LayerViewRect(*sel);
+  else
     ImageView->FrameRect.reset();
-  }
   ImageView->viewport()->update();
 }
 
@@ -179,27 +308,31 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
   const QPointF pos = e->position();
   const bool left = e->button() == Qt::LeftButton;
   UpdateFrame();  // hit-test against where the layer is now
-  if (d.Mode == tmSelect && left) {
-    // A press on the frame of the selected layer moves or resizes it.
-    FDrag = FrameHit(pos);
-    if (FDrag == TDrag::None) {
-      TBitmapLayer* hit = LayerAt(ImageView->ViewToImageF(pos));
-      if (!hit) {
-        SetSelection(nullptr);
-      } else {
-        SetSelection(hit);
-        if (d.Selection() == hit) FDrag = TDrag::Move;
-      }
-    }
+  // The selection frame lies over the layers: a press on it is the frame's.
+  const TDrag onFrame = FrameHit(pos);
+  TBitmapLayer* layer = nullptr;
+  if (onFrame == TDrag::None) {
+    layer = LayerAt(pos);
+    if (layer) LayerMouseDown(layer);
+  }
+  if (left && onFrame == TDrag::None && !layer) SetSelection(nullptr);
+  FDrag = TDrag::None;
+  if (d.Mode == tmSelect) {
+    // A left press on the frame moves or resizes the selected layer, and so
+    // does one on the layer it has just selected.
+    if (left) FDrag = onFrame != TDrag::None ? onFrame : (layer && d.Selection() == layer ? TDrag::Move : TDrag::None);
     if (FDrag != TDrag::None && d.Selection()) {
       FDragStart = pos;
       FDragLocation = d.Selection()->Location;
       FDragUndoTaken = false;
+    } else {
+      FDrag = TDrag::None;
     }
     DraggedVertex = 4;
   } else if (d.Mode == tmMakeSelect && left) {
-    FMakeSelectCorner = pos.toPoint();
-    ImageView->MakeSelectRect = QRect(FMakeSelectCorner, FMakeSelectCorner);
+    MakeSelectLayer = std::make_unique<TMakeSelectLayer>();
+    MakeSelectLayer->Location = TFloatRect{float(pos.x()), float(pos.y()), float(pos.x()), float(pos.y())};
+    ImageView->MakeSelectLayer = MakeSelectLayer.get();
   }
   LastMousePos = pos.toPoint();
 }
@@ -207,18 +340,30 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
 void TView::ImageViewMouseMove(QMouseEvent* e) {
   TDocument& d = *FDocument;
   const QPoint pos = e->position().toPoint();
-  const QPoint img = ImageView->ViewToImage(pos);
-  const bool onImage = img.x() >= 0 && img.y() >= 0 && img.x() <= d.Background.Width() && img.y() <= d.Background.Height();
-  if (OnMousePosition) OnMousePosition(*this, img, onImage);
+  GetMouse(pos.x(), pos.y());
+  const bool onImage = MouseImageX >= 0 && MouseImageY >= 0 && MouseImageX <= d.Background.Width() &&
+                       MouseImageY <= d.Background.Height();
+  if (OnMousePosition) OnMousePosition(*this, QPoint(MouseImageX, MouseImageY), onImage);
   if (d.Mode == tmSelect) {
+    // The default cursor; the frame's handles show which way they resize.
     const TDrag hover = FDrag != TDrag::None ? FDrag : FrameHit(e->position());
     switch (hover) {
       case TDrag::Left: case TDrag::Right: ImageView->viewport()->setCursor(Qt::SizeHorCursor); break;
       case TDrag::Top: case TDrag::Bottom: ImageView->viewport()->setCursor(Qt::SizeVerCursor); break;
       case TDrag::TopLeft: case TDrag::BottomRight: ImageView->viewport()->setCursor(Qt::SizeFDiagCursor); break;
       case TDrag::TopRight: case TDrag::BottomLeft: ImageView->viewport()->setCursor(Qt::SizeBDiagCursor); break;
-      case TDrag::Move: ImageView->viewport()->setCursor(Qt::SizeAllCursor); break;
-      case TDrag::None: ImageView->viewport()->unsetCursor(); break;
+      case TDrag::Move: case TDrag::None: ImageView->viewport()->unsetCursor(); break;
+    }
+    if (d.Selection()) {
+      // The vertices of a dragged layer follow the pointer step by step.
+      const QPoint step = pos - LastMousePos;
+      LastMousePos = pos;
+      if (auto* l = dynamic_cast<TBitmapLayerPlus*>(d.Selection()); l && DraggedVertex == 4) {
+        for (TPoint& v : l->Vertices) {
+          v.X += step.x();
+          v.Y += step.y();
+        }
+      }
     }
     if (FDrag != TDrag::None && d.Selection() && (e->buttons() & Qt::LeftButton)) {
       const double k = d.Selection()->Scaled ? ImageView->Scale() : 1.0;
@@ -253,13 +398,12 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
         ViewDraw();
       }
     }
-    LastMousePos = pos;
   } else if (d.Mode == tmMakeSelect) {
-    ImageView->viewport()->setCursor(Qt::CrossCursor);
-    if (ImageView->MakeSelectRect) {
-      const QPoint a = ImageView->MakeSelectRect->topLeft();
-      FMakeSelectCorner = QPoint(std::max(pos.x(), a.x()), std::max(pos.y(), a.y()));
-      ImageView->MakeSelectRect = QRect(a, FMakeSelectCorner);
+    ImageView->viewport()->setCursor(ScreenCursor(crCross2));
+    if (MakeSelectLayer) {
+      // From the press point the rectangle grows only right and down.
+      const float lx = float(LastMousePos.x()), ly = float(LastMousePos.y());
+      MakeSelectLayer->Location = TFloatRect{lx, ly, std::max(float(pos.x()), lx), std::max(float(pos.y()), ly)};
       ImageView->viewport()->update();
     }
   }
@@ -272,14 +416,18 @@ void TView::ImageViewMouseUp(QMouseEvent*) {
     FDrag = TDrag::None;
     if (OnMessage) OnMessage(QString());
   }
-  if (d.Mode == tmMakeSelect && ImageView->MakeSelectRect) {
+  if (d.Mode == tmMakeSelect && MakeSelectLayer) {
+    ImageView->MakeSelectLayer = nullptr;
+    ImageView->viewport()->repaint();
+    const std::unique_ptr<TMakeSelectLayer> drawn = std::move(MakeSelectLayer);
     // The corners as pressed and dragged: a click without a drag has no width or height.
-    const QPointF a = ImageView->ViewToImageF(ImageView->MakeSelectRect->topLeft());
-    const QPointF b = ImageView->ViewToImageF(FMakeSelectCorner);
-    ImageView->MakeSelectRect.reset();
+    const TFloatRect r = drawn->Location;
+    const QPointF a = ImageView->ViewToImageF(QPointF(r.Left, r.Top));
+    const QPointF b = ImageView->ViewToImageF(QPointF(r.Right, r.Bottom));
     auto layer = std::make_unique<TBitmapLayerPlus>();
     layer->Bitmap.Resampler = TKernelResampler(TKernelKind::Lanczos);
     layer->Location = TFloatRect{float(a.x()), float(a.y()), float(b.x()), float(b.y())};
+    InitVertices(layer.get());
     TBitmapLayer* l = d.AddLayer(std::move(layer), d.MaskLayer() ? d.IndexOf(d.MaskLayer()) : -1);
     d.Mode = tmSelect;
     SetSelection(l);
@@ -289,13 +437,19 @@ void TView::ImageViewMouseUp(QMouseEvent*) {
   }
 }
 
-void TView::ImageViewWheel(bool up) {
-  double k = ImageView->Scale();
-  k = up ? std::max(k / 1.1, 0.2) : std::min(k * 1.1, 20.0);
+void TView::ImgViewMouseWheelUp() {
+  SetViewZoom(std::max(ImageView->Scale() / 1.1, 0.2));
+}
+
+void TView::ImgViewMouseWheelDown() {
+  SetViewZoom(std::min(ImageView->Scale() * 1.1, 20.0));
+}
+
+void TView::SetViewZoom(double k) {
   ImageView->SetScale(k);
   FDocument->Scale = static_cast<int>(Round(k * 100));
   SetCaption();
-  UpdateFrame();
+  ArrangeView();
   if (OnZoomChanged) OnZoomChanged(*this);
 }
 
@@ -303,6 +457,7 @@ void TView::SetScale(int percent) {
   FDocument->Scale = std::max(percent, 1);
   ImageView->SetScale(FDocument->Scale / 100.0);
   SetCaption();
+  ArrangeView();
 }
 
 void TView::SetCaption() {

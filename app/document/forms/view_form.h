@@ -1,5 +1,6 @@
 // The document window: an MDI child that shows one document, zoomed and
-// scrolled, and asks before a modified document is closed.
+// scrolled, with the overview button in the scroll-bar corner, and asks
+// before a modified document is closed.
 #pragma once
 
 #include <QWidget>
@@ -14,6 +15,23 @@ class QFrame;
 
 namespace qtx {
 
+// The small square in the scroll-bar corner that opens the navigator: a
+// cyan square in a sunken bevel on a raised button face.
+class TOverviewButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TOverviewButton(QWidget* parent = nullptr);
+  // The button's picture: (s + 1) x (s + 1) for the scroll-bar size s.
+  const QImage& Picture() const { return FPicture; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QImage FPicture;
+};
+
 class TView : public QWidget {
   Q_OBJECT
 
@@ -24,12 +42,30 @@ class TView : public QWidget {
   TDocument& Doc() { return *FDocument; }
   const TDocument& Doc() const { return *FDocument; }
 
-  // Recomposes the picture, sets the scroll bars and repaints.
+  // Rebuilds the picture after a change, sets the scroll bars, shows the
+  // overview button (or centres the image) and repaints.
   void ViewDraw();
+  // Decides the scroll bars by the fit rule and sets them: none while the
+  // zoomed image fits with a margin of the scroll-bar size each way, or in
+  // tiled alignment. True when they are shown.
+  bool ImageViewScrollBarVisible();
+  // The viewport's size.
+  int ImageViewClientWidth() const;
+  int ImageViewClientHeight() const;
   // The caption: file name (no folder), " (", zoom, "%) ", width "x" height.
   void SetCaption();
   // The zoom in percent of the document, applied to the view.
   void SetScale(int percent);
+
+  // A view point in image pixels at the document's zoom, into MouseImageX
+  // and MouseImageY.
+  void GetMouse(int X, int Y);
+  int MouseImageX = 0;
+  int MouseImageY = 0;
+
+  // The corners of a layer's bounds in view coordinates (right and bottom
+  // ones a pixel inside).
+  void InitVertices(TBitmapLayerPlus* Layer);
 
   // The main window's Save command for this document; true when it saved.
   std::function<bool(TView&)> OnSave;
@@ -43,8 +79,10 @@ class TView : public QWidget {
   // selection, during other work, while a selection rectangle is pending or
   // when it is already selected. The frame follows the selected layer.
   void SetSelection(TBitmapLayer* layer);
-  // The topmost visible layer that takes the mouse at an image point.
-  TBitmapLayer* LayerAt(QPointF imagePoint) const;
+  // The press on a document layer: selects it in select mode.
+  void LayerMouseDown(TBitmapLayer* layer);
+  // The topmost visible layer that takes the mouse at a view point.
+  TBitmapLayer* LayerAt(QPointF viewPoint) const;
   // Places the selection frame over the selected layer and repaints.
   void UpdateFrame();
 
@@ -69,26 +107,42 @@ class TView : public QWidget {
 
   QFrame* PanelView = nullptr;
   TImageView* ImageView = nullptr;
+  // Opens the navigator while held; disabled until the navigator exists.
+  TOverviewButton* GlobalViewButton = nullptr;
+  // The window's client area has been fitted to the image once.
   bool InitSize = false;
   int DraggedVertex = -1;
   QPoint LastMousePos;
+  // The rectangle being drawn, from a press in make-selection mode to the release.
+  std::unique_ptr<TMakeSelectLayer> MakeSelectLayer;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void FormResize();
+  // ViewDraw without rebuilding the picture: scroll bars, overview button, repaint.
+  void ArrangeView();
   void ImageViewMouseDown(QMouseEvent* e);
   void ImageViewMouseMove(QMouseEvent* e);
   void ImageViewMouseUp(QMouseEvent* e);
-  void ImageViewWheel(bool up);
+  void ImgViewMouseWheelUp();
+  void ImgViewMouseWheelDown();
+  void ImageViewScroll();
+  // The backdrop: the view's grey and a sunken bevel around the image.
+  void ImageViewPaintStage(QPainter& p);
+  void SetViewZoom(double k);
   TDrag FrameHit(QPointF viewPoint) const;
+  // A layer's location in view coordinates.
+  QRectF LayerViewRect(const TBitmapLayer& layer) const;
 
   std::unique_ptr<TDocument> FDocument;
   TDrag FDrag = TDrag::None;
   QPointF FDragStart;        // view point where a frame drag began
   TFloatRect FDragLocation;  // the layer's location then
   bool FDragUndoTaken = false;
-  QPoint FMakeSelectCorner;  // bottom-right corner of the rectangle being drawn
+  bool FFitWhenRestored = false;  // maximized before it was fitted to the image
 };
 
 }  // namespace qtx

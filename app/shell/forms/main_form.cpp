@@ -371,7 +371,9 @@ void TMainFormQTX::DebugDump() {
     while (lines.size() < 50) lines << QString();
     QWidget* w = SubWindowOf(v) ? static_cast<QWidget*>(SubWindowOf(v)) : v;
     const TDocument& d = v->Doc();
-    const QPoint mouse = v->ImageView->ViewToImage(v->ImageView->viewport()->mapFromGlobal(QCursor::pos()));
+    const QPoint at = v->ImageView->viewport()->mapFromGlobal(QCursor::pos());
+    v->GetMouse(at.x(), at.y());
+    const QPoint mouse(v->MouseImageX, v->MouseImageY);
     lines[2] = "Top    : " + QString::number(w->y());
     lines[3] = "Left   : " + QString::number(w->x());
     lines[4] = "Height : " + QString::number(w->height());

@@ -63,7 +63,10 @@ void TMainFormQTX::BuildViewMenu() {
   connect(mZoomIn, &QAction::triggered, this, &TMainFormQTX::ZoomInClick);
   connect(mZoomOut, &QAction::triggered, this, &TMainFormQTX::ZoomOutClick);
   connect(mnTestTextureTile, &QAction::toggled, this, [this](bool on) {
-    if (TView* v = ActiveView()) v->ImageView->SetTiled(on);
+    if (TView* v = ActiveView()) {
+      v->ImageView->SetTiled(on);
+      v->ViewDraw();
+    }
   });
 }
 
