@@ -642,6 +642,17 @@ TEST_F(MainFormTest, LayerOpacityAndBlendChangesAreNotLostOnClose) {
   EXPECT_EQ(Questions.size(), 1u);
 }
 
+TEST_F(MainFormTest, ALayerMadeByACommandGetsItsCorners) {
+  TView* v = form->CreateNewImage(20, 10, 0xFF000000u);
+  form->mnLayerFromBackgroundClick();
+  TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer();
+  ASSERT_NE(l, nullptr);
+  // The whole image at 100 %: the right and bottom corners one pixel inside.
+  const QPoint o = v->ImageView->ImageToView(0, 0).toPoint();
+  EXPECT_EQ(l->Vertices[0], (TPoint{o.x(), o.y()}));
+  EXPECT_EQ(l->Vertices[2], (TPoint{o.x() + 19, o.y() + 9}));
+}
+
 TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
   TBitmap32 pic(4, 3);
   pic.Clear(0xFF102030u);

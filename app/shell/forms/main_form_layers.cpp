@@ -306,6 +306,8 @@ bool TMainFormQTX::CheckSizeAndConvertToLayer() {
 }
 
 void TMainFormQTX::AfterLayerChange(TView& v) {
+  // A layer a command made or placed is selected: its corners follow it.
+  if (TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer()) v.InitVertices(l);
   v.ViewDraw();
   v.SetCaption();
   UpdateLayerControls(v);
