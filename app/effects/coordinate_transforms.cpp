@@ -40,7 +40,11 @@ inline void SplitPosition(float v, int32_t& i, float& w) {
 inline int EdgeIndex(int32_t i, int n, uint8_t edge) {
   if (i >= 0 && i < n) return i;
   switch (edge) {
-    case EdgeWrap: return ModInt(i, n);
+    case EdgeWrap:
+      // Within one tile of the source a step of n does it.
+      if (i < 0 && i >= -n) return i + n;
+      if (i >= n && i - n < n) return i - n;
+      return ModInt(i, n);
     case EdgeClamp: return i < 0 ? 0 : n - 1;
     default: return -1;
   }
@@ -108,15 +112,15 @@ struct TKaleidoscopeMapping : TMapping {
     float R = std::sqrt(DX * DX + DY * DY);
     float T = std::atan2(DY, DX) - Angle - Angle2;
     T = Triangle(T / kPi * Sides * 0.5f);
+    if (Radius == 0) T = T + Angle;
+    // With a radius T stays, so its cosine serves both steps.
+    const float C = std::cos(T), S = std::sin(T);
     if (Radius != 0) {
-      const float C = std::cos(T);
       const float RC = Radius / C;
       R = RC * Triangle(R / RC);
-    } else {
-      T = T + Angle;
     }
-    SX = CX + R * std::cos(T);
-    SY = CY + R * std::sin(T);
+    SX = CX + R * C;
+    SY = CY + R * S;
   }
 };
 
@@ -508,38 +512,65 @@ bool ForEachPolledRun(size_t n, int every, F&& f) {
   return true;
 }
 
+// The maps of the transform state sized for a map of MW x MH pixels; their
+// memory is kept from run to run.
+void SizeMaps(int MW, int MH) {
+  const size_t n = static_cast<size_t>(MW) * MH;
+  gState.DisplaceXMap.resize(n);
+  gState.DisplaceYMap.resize(n);
+  gState.DisplaceMapWidth = MW;
+  gState.DisplaceMapHeight = MH;
+}
+
 // Glass: the grey (R + G + B) div 8 of every map pixel, then the slopes of
 // its 3 x 3 neighbourhood (wrapping round the map): XMap is the left column's
 // sum minus the right column's, YMap the lower row's sum minus the upper's.
+// The greys are kept in YMap until its own slopes replace them.
 bool MakeDisplaceMaps(const TBitmap32& Map, int pollEvery) {
   const int MW = Map.Width(), MH = Map.Height();
-  const size_t n = static_cast<size_t>(MW) * MH;
-  std::vector<int32_t> G(n);
+  SizeMaps(MW, MH);
+  int32_t* G = gState.DisplaceYMap.data();
+  int32_t* XMap = gState.DisplaceXMap.data();
   const TColor32* bits = Map.Bits();
-  const bool done = ForEachPolledRun(n, pollEvery, [&](size_t i) {
+  const bool done = ForEachPolledRun(gState.DisplaceYMap.size(), pollEvery, [&](size_t i) {
     const TColor32 c = bits[i];
     G[i] = static_cast<int32_t>((((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 8);
   });
   if (!done) return false;
-  std::vector<int32_t> XMap(n), YMap(n);
+  auto left = [MW](int x) { return x == 0 ? MW - 1 : x - 1; };
+  auto right = [MW](int x) { return x + 1 == MW ? 0 : x + 1; };
   ParallelFor(MH, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const int32_t* up = G.data() + static_cast<size_t>(y == 0 ? MH - 1 : y - 1) * MW;
-      const int32_t* mid = G.data() + static_cast<size_t>(y) * MW;
-      const int32_t* down = G.data() + static_cast<size_t>(y + 1 == MH ? 0 : y + 1) * MW;
-      int32_t* xo = XMap.data() + static_cast<size_t>(y) * MW;
-      int32_t* yo = YMap.data() + static_cast<size_t>(y) * MW;
+      const int32_t* up = G + static_cast<size_t>(y == 0 ? MH - 1 : y - 1) * MW;
+      const int32_t* mid = G + static_cast<size_t>(y) * MW;
+      const int32_t* down = G + static_cast<size_t>(y + 1 == MH ? 0 : y + 1) * MW;
+      int32_t* xo = XMap + static_cast<size_t>(y) * MW;
       for (int x = 0; x < MW; ++x) {
-        const int l = x == 0 ? MW - 1 : x - 1, r = x + 1 == MW ? 0 : x + 1;
+        const int l = left(x), r = right(x);
         xo[x] = (up[l] + mid[l] + down[l]) - (up[r] + mid[r] + down[r]);
-        yo[x] = (down[l] + down[x] + down[r]) - (up[l] + up[x] + up[r]);
       }
     }
   });
-  gState.DisplaceXMap = std::move(XMap);
-  gState.DisplaceYMap = std::move(YMap);
-  gState.DisplaceMapWidth = MW;
-  gState.DisplaceMapHeight = MH;
+  // YMap over the greys, row by row: the three-pixel sums of the rows above
+  // and below are taken before those rows are overwritten.
+  std::vector<int32_t> first(static_cast<size_t>(MW)), above(first), here(first), below(first);
+  auto rowSums = [&](int y, std::vector<int32_t>& out) {
+    const int32_t* g = G + static_cast<size_t>(y) * MW;
+    for (int x = 0; x < MW; ++x) out[static_cast<size_t>(x)] = g[left(x)] + g[x] + g[right(x)];
+  };
+  rowSums(0, first);
+  rowSums(MH - 1, above);
+  here = first;
+  for (int y = 0; y < MH; ++y) {
+    if (y + 1 < MH)
+      rowSums(y + 1, below);
+    else
+      below = first;
+    int32_t* yo = G + static_cast<size_t>(y) * MW;
+    for (int x = 0; x < MW; ++x) yo[x] = below[static_cast<size_t>(x)] - above[static_cast<size_t>(x)];
+    above.swap(here);
+    here.swap(below);
+  }
   return true;
 }
 
@@ -556,19 +587,14 @@ bool MakeHeightMaps(const TBitmap32& Map, int W, int H, int pollEvery) {
     stretched.Draw(stretched.BoundsRect(), how.BoundsRect(), how);
     heights = &stretched;
   }
-  const size_t n = static_cast<size_t>(W) * H;
-  std::vector<int32_t> V(n);
+  SizeMaps(W, H);
+  int32_t* XMap = gState.DisplaceXMap.data();
+  int32_t* YMap = gState.DisplaceYMap.data();
   const TColor32* bits = heights->Bits();
-  const bool done = ForEachPolledRun(n, pollEvery, [&](size_t i) {
+  return ForEachPolledRun(gState.DisplaceXMap.size(), pollEvery, [&](size_t i) {
     const TColor32 c = bits[i];
-    V[i] = static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    XMap[i] = YMap[i] = static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
   });
-  if (!done) return false;
-  gState.DisplaceYMap = V;
-  gState.DisplaceXMap = std::move(V);
-  gState.DisplaceMapWidth = W;
-  gState.DisplaceMapHeight = H;
-  return true;
 }
 
 }  // namespace
