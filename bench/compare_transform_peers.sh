@@ -46,10 +46,10 @@ if [[ -x /usr/bin/convert ]]; then
   im Rotate "${bl[@]}" -virtual-pixel tile -distort SRT 30
   im Shear "${bl[@]}" -virtual-pixel tile -distort AffineProjection 1,0.29,0.19,1,0,0
   im RippleSine "${bl[@]}" -virtual-pixel edge -wave 10x251
-  im PolarRectangularToPolar "${bl[@]}" -virtual-pixel tile -distort Polar 0
-  im PolarPolarToRectangular "${bl[@]}" -virtual-pixel tile -distort DePolar 0
+  im PolarRectToPolar "${bl[@]}" -virtual-pixel tile -distort Polar 0
+  im PolarPolarToRect "${bl[@]}" -virtual-pixel tile -distort DePolar 0
   im Kaleidoscope -interpolate bilinear -swirl 90
-  im KaleidoscopeRadius -interpolate bilinear -implode 0.5
+  im KaleidoRadius -interpolate bilinear -implode 0.5
   im Glass "$work/map.mpc" -compose displace -define compose:args=10x10 -composite
   im Refraction "$work/map.mpc" -compose displace -define compose:args=10x10 -composite
 else
@@ -89,10 +89,10 @@ if command -v gmic > /dev/null; then
   }
   gm Rotate "$one" rotate 30,1,2,50%,50%
   gm RippleSine "$one" ripple 10,40,2
-  gm PolarRectangularToPolar "$one" polar2euclidean 0.5,0.5,1,2
-  gm PolarPolarToRectangular "$one" euclidean2polar 0.5,0.5,1,2
+  gm PolarRectToPolar "$one" polar2euclidean 0.5,0.5,1,2
+  gm PolarPolarToRect "$one" euclidean2polar 0.5,0.5,1,2
   gm Kaleidoscope "$one" kaleidoscope 0.5,0.5,100,30,2
-  gm KaleidoscopeRadius "$one" twirl 1
+  gm KaleidoRadius "$one" twirl 1
   gm Marble "$one" deform 20
   gm Glass "$two" warp [1],1,1,2
   gm Refraction "$two" warp [1],1,1,2

@@ -71,11 +71,11 @@ const TBitmap32& SmoothMap(int side) {
 
 BENCHMARK(BM_TransformPlainCopy)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 QTX_SLOW_TRANSFORM_BENCH(Kaleidoscope, KaleidoscopeFilter(src, dst, EdgeWrap, 30 * kDegree, 0, 0.5f, 0.5f, 6, 0));
-QTX_SLOW_TRANSFORM_BENCH(KaleidoscopeRadius,
+QTX_SLOW_TRANSFORM_BENCH(KaleidoRadius,
                          KaleidoscopeFilter(src, dst, EdgeWrap, 30 * kDegree, 0, 0.5f, 0.5f, 6, 100));
 QTX_SLOW_TRANSFORM_BENCH(Marble, MarbleFilter(src, dst, EdgeClamp, 20, 20, 0, 1));
-QTX_SLOW_TRANSFORM_BENCH(PolarRectangularToPolar, PolarFilter(src, dst, EdgeWrap, 0));
-QTX_TRANSFORM_BENCH(PolarPolarToRectangular, PolarFilter(src, dst, EdgeWrap, 1));
+QTX_SLOW_TRANSFORM_BENCH(PolarRectToPolar, PolarFilter(src, dst, EdgeWrap, 0));
+QTX_TRANSFORM_BENCH(PolarPolarToRect, PolarFilter(src, dst, EdgeWrap, 1));
 QTX_TRANSFORM_BENCH(PolarInversion, PolarFilter(src, dst, EdgeWrap, 2));
 QTX_TRANSFORM_BENCH(RippleSine, RippleFilter(src, dst, EdgeClamp, 10, 10, 40, 40, 0));
 QTX_TRANSFORM_BENCH(RippleNoise, RippleFilter(src, dst, EdgeClamp, 10, 10, 40, 40, 3));
