@@ -100,7 +100,10 @@ class TSourceReader {
 // circle reads it).
 
 struct TMapping {
-  void StartOfRow(int /*Y*/, float& /*SX*/, float& /*SY*/) const {}
+  void StartOfRow(int /*Y*/, float& SX, float& SY) const {
+    SX = 0;
+    SY = 0;
+  }
 };
 
 struct TKaleidoscopeMapping : TMapping {
