@@ -502,17 +502,17 @@ bool RunMode(const TBitmap32& Src, TBitmap32& Dst, const TRect& area, int Mode) 
   }
 }
 
-// f(i) for i = 0 .. n - 1, polling before i = 0, every, 2 every, ...; false
-// when the run was aborted.
+// f(i) for i = 0 .. n - 1 in runs of `every` items, polling before each
+// run; runs go to several threads (f must depend on i alone). False when
+// the walk was aborted.
 template <typename F>
 bool ForEachPolledRun(size_t n, int every, F&& f) {
   const size_t step = static_cast<size_t>(std::max(every, 1));
-  for (size_t i0 = 0; i0 < n; i0 += step) {
-    if (PollAbort()) return false;
-    const size_t i1 = std::min(n, i0 + step);
+  const int runs = static_cast<int>((n + step - 1) / step);
+  return ForEachRowPolledParallel(runs, [&](int r) {
+    const size_t i0 = static_cast<size_t>(r) * step, i1 = std::min(n, i0 + step);
     for (size_t i = i0; i < i1; ++i) f(i);
-  }
-  return true;
+  });
 }
 
 // The maps of the transform state sized for a map of MW x MH pixels; their
@@ -525,55 +525,39 @@ void SizeMaps(int MW, int MH) {
   gState.DisplaceMapHeight = MH;
 }
 
+// The greys of Glass's map, kept from run to run like the maps.
+std::vector<int32_t> gGrey;
+
 // Glass: the grey (R + G + B) div 8 of every map pixel, then the slopes of
 // its 3 x 3 neighbourhood (wrapping round the map): XMap is the left column's
 // sum minus the right column's, YMap the lower row's sum minus the upper's.
-// The greys are kept in YMap until its own slopes replace them.
 bool MakeDisplaceMaps(const TBitmap32& Map, int pollEvery) {
   const int MW = Map.Width(), MH = Map.Height();
   SizeMaps(MW, MH);
-  int32_t* G = gState.DisplaceYMap.data();
-  int32_t* XMap = gState.DisplaceXMap.data();
+  gGrey.resize(static_cast<size_t>(MW) * MH);
+  int32_t* G = gGrey.data();
   const TColor32* bits = Map.Bits();
-  const bool done = ForEachPolledRun(gState.DisplaceYMap.size(), pollEvery, [&](size_t i) {
+  const bool done = ForEachPolledRun(gGrey.size(), pollEvery, [&](size_t i) {
     const TColor32 c = bits[i];
     G[i] = static_cast<int32_t>((((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 8);
   });
   if (!done) return false;
-  auto left = [MW](int x) { return x == 0 ? MW - 1 : x - 1; };
-  auto right = [MW](int x) { return x + 1 == MW ? 0 : x + 1; };
+  int32_t* XMap = gState.DisplaceXMap.data();
+  int32_t* YMap = gState.DisplaceYMap.data();
   ParallelFor(MH, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int32_t* up = G + static_cast<size_t>(y == 0 ? MH - 1 : y - 1) * MW;
       const int32_t* mid = G + static_cast<size_t>(y) * MW;
       const int32_t* down = G + static_cast<size_t>(y + 1 == MH ? 0 : y + 1) * MW;
       int32_t* xo = XMap + static_cast<size_t>(y) * MW;
+      int32_t* yo = YMap + static_cast<size_t>(y) * MW;
       for (int x = 0; x < MW; ++x) {
-        const int l = left(x), r = right(x);
+        const int l = x == 0 ? MW - 1 : x - 1, r = x + 1 == MW ? 0 : x + 1;
         xo[x] = (up[l] + mid[l] + down[l]) - (up[r] + mid[r] + down[r]);
+        yo[x] = (down[l] + down[x] + down[r]) - (up[l] + up[x] + up[r]);
       }
     }
   });
-  // YMap over the greys, row by row: the three-pixel sums of the rows above
-  // and below are taken before those rows are overwritten.
-  std::vector<int32_t> first(static_cast<size_t>(MW)), above(first), here(first), below(first);
-  auto rowSums = [&](int y, std::vector<int32_t>& out) {
-    const int32_t* g = G + static_cast<size_t>(y) * MW;
-    for (int x = 0; x < MW; ++x) out[static_cast<size_t>(x)] = g[left(x)] + g[x] + g[right(x)];
-  };
-  rowSums(0, first);
-  rowSums(MH - 1, above);
-  here = first;
-  for (int y = 0; y < MH; ++y) {
-    if (y + 1 < MH)
-      rowSums(y + 1, below);
-    else
-      below = first;
-    int32_t* yo = G + static_cast<size_t>(y) * MW;
-    for (int x = 0; x < MW; ++x) yo[x] = below[static_cast<size_t>(x)] - above[static_cast<size_t>(x)];
-    above.swap(here);
-    here.swap(below);
-  }
   return true;
 }
 
