@@ -59,20 +59,17 @@ const TBitmap32& SmoothMap(int side) {
   return m;
 }
 
-#define QTX_TRANSFORM_BENCH(name, ...)                                                        \
-  void BM_Transform##name(benchmark::State& state) {                                        \
-    Run(state, [&]([[maybe_unused]] const TBitmap32& src, [[maybe_unused]] TBitmap32& dst) { \
-      __VA_ARGS__;                                                                           \
-    });                                                                                      \
-  }                                                                                          \
+#define QTX_TRANSFORM_BENCH(name, ...)                                                                        \
+  void BM_Transform##name(benchmark::State& state) {                                                          \
+    Run(state, [&]([[maybe_unused]] const TBitmap32& src, [[maybe_unused]] TBitmap32& dst) { __VA_ARGS__; }); \
+  }                                                                                                           \
   BENCHMARK(BM_Transform##name)->Arg(1024)->Unit(benchmark::kMillisecond)
 
 #define QTX_SLOW_TRANSFORM_BENCH(name, ...) QTX_TRANSFORM_BENCH(name, __VA_ARGS__)->Arg(4096)
 
 BENCHMARK(BM_TransformPlainCopy)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 QTX_SLOW_TRANSFORM_BENCH(Kaleidoscope, KaleidoscopeFilter(src, dst, EdgeWrap, 30 * kDegree, 0, 0.5f, 0.5f, 6, 0));
-QTX_SLOW_TRANSFORM_BENCH(KaleidoRadius,
-                         KaleidoscopeFilter(src, dst, EdgeWrap, 30 * kDegree, 0, 0.5f, 0.5f, 6, 100));
+QTX_SLOW_TRANSFORM_BENCH(KaleidoRadius, KaleidoscopeFilter(src, dst, EdgeWrap, 30 * kDegree, 0, 0.5f, 0.5f, 6, 100));
 QTX_SLOW_TRANSFORM_BENCH(Marble, MarbleFilter(src, dst, EdgeClamp, 20, 20, 0, 1));
 QTX_SLOW_TRANSFORM_BENCH(PolarRectToPolar, PolarFilter(src, dst, EdgeWrap, 0));
 QTX_TRANSFORM_BENCH(PolarPolarToRect, PolarFilter(src, dst, EdgeWrap, 1));

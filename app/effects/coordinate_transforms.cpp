@@ -187,7 +187,7 @@ struct TPolarMapping : TMapping {
 // Both the angle's quadrant and its sine and cosine depend on the column
 // only, so they are worked out once per column.
 struct TDepolarColumn {
-  float Sin, Cos;    // of the folded angle T2
+  float Sin, Cos;      // of the folded angle T2
   float XSign, YSign;  // the quadrant's signs of NX and NY
 };
 

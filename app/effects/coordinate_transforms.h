@@ -52,8 +52,8 @@ enum TTransformMode : int {
 struct TTransformState {
   uint8_t EdgeAction = EdgeWrap;  // any other value than the three reads as EdgeZero
 
-  float KaleidoAngle = 0, KaleidoAngle2 = 0;      // radians
-  float KaleidoCentreX = 0, KaleidoCentreY = 0;   // fractions of the source size
+  float KaleidoAngle = 0, KaleidoAngle2 = 0;     // radians
+  float KaleidoCentreX = 0, KaleidoCentreY = 0;  // fractions of the source size
   int32_t KaleidoSides = 0;
   float KaleidoRadius = 0;
   float KaleidoCentreXAbs = 0, KaleidoCentreYAbs = 0;  // pixels

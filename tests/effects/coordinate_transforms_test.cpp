@@ -30,7 +30,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 TBitmap32 Ramp(int w, int h) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Color32(static_cast<uint8_t>(10 * x), static_cast<uint8_t>(10 * y), 0));
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, Color32(static_cast<uint8_t>(10 * x), static_cast<uint8_t>(10 * y), 0));
   return b;
 }
 
@@ -43,8 +44,7 @@ TColor32 RampAt(double sx, double sy) {
 ::testing::AssertionResult Near(TColor32 got, TColor32 want, int tol) {
   for (int s = 0; s < 32; s += 8) {
     const int a = static_cast<int>((got >> s) & 0xFF), b = static_cast<int>((want >> s) & 0xFF);
-    if (std::abs(a - b) > tol)
-      return ::testing::AssertionFailure() << std::hex << "got " << got << " want " << want;
+    if (std::abs(a - b) > tol) return ::testing::AssertionFailure() << std::hex << "got " << got << " want " << want;
   }
   return ::testing::AssertionSuccess();
 }
@@ -83,7 +83,7 @@ TEST_F(CoordinateTransforms, EdgePixelRules) {
       {1, 2, EdgeWrap, src.Pixel(1, 2)},
       {1, 2, EdgeClamp, src.Pixel(1, 2)},
       {4, 0, EdgeZero, 0},
-      {-1, 0, EdgeWrap, src.Pixel(3, 0)},  // ModInt(-1, 4) = 3
+      {-1, 0, EdgeWrap, src.Pixel(3, 0)},   // ModInt(-1, 4) = 3
       {-9, -4, EdgeWrap, src.Pixel(3, 2)},  // ModInt(-9, 4) = 3, ModInt(-4, 3) = 2
       {9, 7, EdgeWrap, src.Pixel(1, 1)},
       {9, -7, EdgeClamp, src.Pixel(3, 0)},
@@ -155,10 +155,12 @@ TEST_F(CoordinateTransforms, QuarterTurnTilesTheRotatedSource) {
 // left by Y pixels, wrapped. Y angle pi/2 and Y offset 1 move columns alike.
 TEST_F(CoordinateTransforms, ShearMovesRowsByTheSineOfTheAngle) {
   const TBitmap32 src = test::PatternBitmap(6, 5);
-  const TBitmap32 d = RunOn(src, [](const TBitmap32& s, TBitmap32& t) { ShearFilter(s, t, EdgeWrap, kPi / 2, 0, 0, 0); });
+  const TBitmap32 d =
+      RunOn(src, [](const TBitmap32& s, TBitmap32& t) { ShearFilter(s, t, EdgeWrap, kPi / 2, 0, 0, 0); });
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(d.Pixel(x, y), src.Pixel((x + y) % 6, y)) << x << "," << y;
-  const TBitmap32 e = RunOn(src, [](const TBitmap32& s, TBitmap32& t) { ShearFilter(s, t, EdgeWrap, 0, kPi / 2, 0, 1); });
+  const TBitmap32 e =
+      RunOn(src, [](const TBitmap32& s, TBitmap32& t) { ShearFilter(s, t, EdgeWrap, 0, kPi / 2, 0, 1); });
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(e.Pixel(x, y), src.Pixel(x, (y + 1 + x) % 5)) << x << "," << y;
 }
@@ -187,7 +189,8 @@ TEST_F(CoordinateTransforms, RippleSawtoothAndTriangleShiftRows) {
 // column's own wave (the Y wavelength divides the column coordinate).
 TEST_F(CoordinateTransforms, RippleSineMovesColumnsByTheirWave) {
   const TBitmap32 src = Ramp(12, 12);
-  const TBitmap32 d = RunOn(src, [](const TBitmap32& s, TBitmap32& t) { RippleFilter(s, t, EdgeClamp, 0, 2, 5, 3, 0); });
+  const TBitmap32 d =
+      RunOn(src, [](const TBitmap32& s, TBitmap32& t) { RippleFilter(s, t, EdgeClamp, 0, 2, 5, 3, 0); });
   for (int y = 2; y < 9; ++y)
     for (int x = 0; x < 12; ++x)
       EXPECT_TRUE(Near(d.Pixel(x, y), RampAt(x, y + 2 * std::sin(x / 3.0)), 1)) << x << "," << y;
@@ -233,9 +236,8 @@ TEST_F(CoordinateTransforms, KaleidoscopeWithoutSidesCollapsesOntoOneRay) {
 // (4, 6) reads (4 + 2 cos 1, 4 + 2 sin 1).
 TEST_F(CoordinateTransforms, KaleidoscopeFoldsRoundTheCentre) {
   const TBitmap32 src = Ramp(8, 8);
-  const TBitmap32 d = RunOn(src, [](const TBitmap32& s, TBitmap32& t) {
-    KaleidoscopeFilter(s, t, EdgeZero, 0, 0, 0.5f, 0.5f, 2, 0);
-  });
+  const TBitmap32 d =
+      RunOn(src, [](const TBitmap32& s, TBitmap32& t) { KaleidoscopeFilter(s, t, EdgeZero, 0, 0, 0.5f, 0.5f, 2, 0); });
   EXPECT_EQ(d.Pixel(6, 4), src.Pixel(6, 4));
   EXPECT_EQ(d.Pixel(2, 4), src.Pixel(6, 4));
   EXPECT_EQ(d.Pixel(0, 4), 0u);  // the mirror (8, 4) lies outside: transparent with EdgeZero
@@ -249,9 +251,8 @@ TEST_F(CoordinateTransforms, KaleidoscopeFoldsRoundTheCentre) {
 // (0, 0), distance 2 reads (0, 0) too (Triangle(1) = 0).
 TEST_F(CoordinateTransforms, KaleidoscopeRadiusFoldsTheDistance) {
   const TBitmap32 src = Ramp(8, 8);
-  const TBitmap32 d = RunOn(src, [](const TBitmap32& s, TBitmap32& t) {
-    KaleidoscopeFilter(s, t, EdgeZero, 1.0f, 0.5f, 0, 0, 0, 2);
-  });
+  const TBitmap32 d =
+      RunOn(src, [](const TBitmap32& s, TBitmap32& t) { KaleidoscopeFilter(s, t, EdgeZero, 1.0f, 0.5f, 0, 0, 0, 2); });
   EXPECT_EQ(d.Pixel(1, 0), src.Pixel(2, 0));
   EXPECT_EQ(d.Pixel(3, 0), src.Pixel(2, 0));
   EXPECT_EQ(d.Pixel(0, 3), src.Pixel(2, 0));
@@ -423,8 +424,8 @@ TEST_F(CoordinateTransforms, GlassWithAUniformMapKeepsTheSource) {
 
 TEST_F(CoordinateTransforms, RefractionWithAmountZeroKeepsTheSource) {
   const TBitmap32 src = test::PatternBitmap(9, 6);
-  const TBitmap32 d =
-      RunOn(src, [&](const TBitmap32& s, TBitmap32& t) { RefractionFilter(s, t, test::PatternBitmap(9, 6), EdgeWrap, 0); });
+  const TBitmap32 d = RunOn(
+      src, [&](const TBitmap32& s, TBitmap32& t) { RefractionFilter(s, t, test::PatternBitmap(9, 6), EdgeWrap, 0); });
   EXPECT_EQ(Pixels(d), Pixels(src));
 }
 
@@ -545,8 +546,10 @@ struct TRoutine {
 std::vector<TRoutine> Routines() {
   static const TBitmap32 map = test::PatternBitmap(9, 6);
   return {
-      {"Kaleidoscope", [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeZero, 0.3f, 0.2f, 0.4f, 0.6f, 6, 40); }, 0},
-      {"KaleidoscopeRadius0", [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeWrap, 0.3f, 0.2f, 0.5f, 0.5f, 5, 0); }, 0},
+      {"Kaleidoscope",
+       [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeZero, 0.3f, 0.2f, 0.4f, 0.6f, 6, 40); }, 0},
+      {"KaleidoscopeRadius0",
+       [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeWrap, 0.3f, 0.2f, 0.5f, 0.5f, 5, 0); }, 0},
       {"Marble", [](const TBitmap32& s, TBitmap32& d) { MarbleFilter(s, d, EdgeClamp, 3.7f, 2, 0, 3); }, 0},
       {"Polar0", [](const TBitmap32& s, TBitmap32& d) { PolarFilter(s, d, EdgeZero, 0); }, 0},
       {"Polar1", [](const TBitmap32& s, TBitmap32& d) { PolarFilter(s, d, EdgeWrap, 1); }, 0},
@@ -641,8 +644,12 @@ TEST_F(CoordinateTransforms, DegenerateArgumentsAreSafe) {
   const TBitmap32 single = test::PatternBitmap(1, 1);
   const TBitmap32 map = test::PatternBitmap(3, 2);
   const std::vector<std::function<void(const TBitmap32&, TBitmap32&)>> odd = {
-      [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeWrap, nan, inf, nan, -inf, INT32_MAX, 1e30f); },
-      [](const TBitmap32& s, TBitmap32& d) { KaleidoscopeFilter(s, d, EdgeClamp, 1e20f, 0, 1e9f, -1e9f, INT32_MIN, -1e-30f); },
+      [](const TBitmap32& s, TBitmap32& d) {
+        KaleidoscopeFilter(s, d, EdgeWrap, nan, inf, nan, -inf, INT32_MAX, 1e30f);
+      },
+      [](const TBitmap32& s, TBitmap32& d) {
+        KaleidoscopeFilter(s, d, EdgeClamp, 1e20f, 0, 1e9f, -1e9f, INT32_MIN, -1e-30f);
+      },
       [](const TBitmap32& s, TBitmap32& d) { MarbleFilter(s, d, EdgeWrap, 0, 1e30f, 0, inf); },
       [](const TBitmap32& s, TBitmap32& d) { MarbleFilter(s, d, EdgeClamp, -1e-30f, nan, 0, -5); },
       [](const TBitmap32& s, TBitmap32& d) { RippleFilter(s, d, EdgeWrap, 1e30f, -1e30f, 0, 0, 1); },

@@ -154,7 +154,8 @@ TEST(NoiseHelpers, BilinearInterpolateHoldsChannels) {
   EXPECT_EQ(BilinearInterpolate(-1, 0, a, b, 0, 0), Color32(255, 100, 0, 255));  // 2a - b
   EXPECT_EQ(BilinearInterpolate(2, 0, a, b, 0, 0), Color32(0, 100, 255, 0));     // 2b - a
   EXPECT_EQ(BilinearInterpolate(std::numeric_limits<float>::quiet_NaN(), 0, a, b, a, b), 0u);
-  EXPECT_EQ(BilinearInterpolate(0.5f, 0.5f, Gray32(1, 3), Gray32(2, 4), Gray32(1, 3), Gray32(2, 4)), Gray32(1, 3));  // 1.5, 3.5 truncated
+  // 1.5 and 3.5, truncated.
+  EXPECT_EQ(BilinearInterpolate(0.5f, 0.5f, Gray32(1, 3), Gray32(2, 4), Gray32(1, 3), Gray32(2, 4)), Gray32(1, 3));
 }
 
 }  // namespace
