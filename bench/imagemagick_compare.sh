@@ -21,24 +21,11 @@ trap 'rm -rf "$work"' EXIT
 # The input in ImageMagick's own cache format, so reading it costs little.
 "$convert" -size "${side}x${side}" xc: +noise Random -alpha off "$work/in.mpc"
 
-# Median wall time in ms of one convert run with the given operation.
-im_time() {
-  local times=()
-  for ((i = 0; i < runs; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$convert" -limit thread "$threads" "$work/in.mpc" "$@" null:
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" | awk '{ printf "%.3f", $1 / 1000 }'
-}
+# shellcheck source=bench/bench_timing.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_timing.sh"
 
-# Our time in ms (real time) for one benchmark name.
-our_time() {
-  "$bench" --benchmark_filter="^$1\$" --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print("%.3f" % (b["real_time"] * {"ms":1,"us":1e-3,"ns":1e-6}[b["time_unit"]]))'
-}
+# Median wall time in ms of one convert run with the given operation.
+im_time() { median_ms "$convert" -limit thread "$threads" "$work/in.mpc" "$@" null:; }
 
 base=$(im_time)
 printf '%-34s %10s %10s %8s\n' "operation (${side}^2)" "qtx ms" "IM ms" "qtx/IM"

@@ -26,10 +26,24 @@
 #include <memory>
 
 #include "gr32/bitmap32.h"
+#include "gr32/geometry.h"
 
 namespace qtx {
 
 // ---------------------------------------------------------------- the gallery's side
+
+// The stage editor's state as the coordinate transforms read it.
+struct TStageState {
+  // The stage editor is shown.
+  bool StageEditMode = false;
+  // The stage list runs for the document's result, not for the preview.
+  bool StageApplyRun = false;
+  // Asks the next transform for the whole image even in stage-edit mode; the
+  // transform clears it.
+  bool TransformWholeImage = false;
+  // The part of the stage image the preview shows (right and bottom excluded).
+  TRect StagePreviewRect;
+};
 
 // What the effect routines need of the filter gallery; the gallery installs
 // its own. Left unset, nothing happens.
@@ -39,6 +53,11 @@ class IEffectHost {
   // In the gallery's stage-edit mode, reloads the focused stage's values into
   // the effect's controls; otherwise nothing.
   virtual void RefreshFilter() {}
+  // The stage editor's state; outside the gallery nothing is set.
+  virtual TStageState& StageState() { return FStageState; }
+
+ private:
+  TStageState FStageState;
 };
 
 IEffectHost& EffectHost();

@@ -305,7 +305,9 @@ std::vector<float> MakeFractalExponents(float H, float Lacunarity, float Octaves
 
 int32_t ModInt(int32_t A, int32_t B) {
   if (B == 0) return 0;
-  int64_t r = int64_t(A) - int64_t(B) * Trunc(static_cast<double>(A) / B);
+  // The quotient truncated in floating point is the integer quotient for
+  // every pair of 32-bit integers, so the integer remainder is the same.
+  int64_t r = int64_t(A) % int64_t(B);
   if (r < 0) r += B;
   return static_cast<int32_t>(r);
 }
@@ -364,16 +366,6 @@ TColor32 MinRGB(TColor32 A, TColor32 B) {
   return (B & 0xFF000000u) | Color32(std::min(RedComponent(A), RedComponent(B)),
                                      std::min(GreenComponent(A), GreenComponent(B)),
                                      std::min(BlueComponent(A), BlueComponent(B)), 0);
-}
-
-TColor32 BilinearInterpolate(float XW, float YW, TColor32 NW, TColor32 NE, TColor32 SW, TColor32 SE) {
-  TColor32 out = 0;
-  for (int s = 24; s >= 0; s -= 8) {
-    auto ch = [s](TColor32 c) { return static_cast<float>((c >> s) & 0xFF); };
-    const float v = (1 - YW) * ((1 - XW) * ch(NW) + XW * ch(NE)) + YW * ((1 - XW) * ch(SW) + XW * ch(SE));
-    out |= static_cast<TColor32>(Clamp<int64_t>(Trunc(v), 0, 255)) << s;
-  }
-  return out;
 }
 
 }  // namespace qtx

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gr32/color32.h"
 
 namespace qtx {
@@ -94,6 +98,36 @@ TColor32 MixColors(float T, TColor32 C1, TColor32 C2);
 // Red, green and blue the larger (smaller) of the two; alpha of B.
 TColor32 MaxRGB(TColor32 A, TColor32 B);
 TColor32 MinRGB(TColor32 A, TColor32 B);
-TColor32 BilinearInterpolate(float XW, float YW, TColor32 NW, TColor32 NE, TColor32 SW, TColor32 SE);
+// Per channel, alpha included: Trunc((1 - YW) x ((1 - XW) x NW + XW x NE) +
+// YW x ((1 - XW) x SW + XW x SE)) in single precision, held to 0..255 (NaN
+// gives 0). Inline and four channels at once, as the coordinate transforms
+// call it for every pixel.
+inline TColor32 BilinearInterpolate(float XW, float YW, TColor32 NW, TColor32 NE, TColor32 SW, TColor32 SE) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  auto widen = [zero](TColor32 c) {
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(c));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+  };
+  const __m128 xw = _mm_set1_ps(XW), xw1 = _mm_set1_ps(1 - XW), yw = _mm_set1_ps(YW), yw1 = _mm_set1_ps(1 - YW);
+  const __m128 a = _mm_add_ps(_mm_mul_ps(xw1, widen(NW)), _mm_mul_ps(xw, widen(NE)));
+  const __m128 b = _mm_add_ps(_mm_mul_ps(xw1, widen(SW)), _mm_mul_ps(xw, widen(SE)));
+  __m128 v = _mm_add_ps(_mm_mul_ps(yw1, a), _mm_mul_ps(yw, b));
+  // max(v, 0) gives 0 for a NaN (its second operand), then at most 255.
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  __m128i i = _mm_cvttps_epi32(v);
+  i = _mm_packs_epi32(i, i);
+  return static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(i, i)));
+#else
+  TColor32 out = 0;
+  for (int s = 24; s >= 0; s -= 8) {
+    auto ch = [s](TColor32 c) { return static_cast<float>((c >> s) & 0xFF); };
+    const float v = (1 - YW) * ((1 - XW) * ch(NW) + XW * ch(NE)) + YW * ((1 - XW) * ch(SW) + XW * ch(SE));
+    const float held = v >= 0 ? (v <= 255 ? v : 255.0f) : 0.0f;  // NaN too
+    out |= static_cast<TColor32>(held) << s;
+  }
+  return out;
+#endif
+}
 
 }  // namespace qtx

@@ -19,7 +19,11 @@ unsigned ParallelThreads();
 void SetParallelThreads(unsigned n);
 
 // Calls fn(begin, end) on disjoint sub-ranges covering [0, count); each
-// chunk holds at least minChunk items. Returns when all are done.
+// chunk holds at least minChunk items. Returns when all are done; an
+// exception of a chunk is thrown again here. The chunks run on a pool of
+// threads kept for the life of the program (starting threads per call costs
+// more than many a pixel loop); a ParallelFor called from inside a chunk, or
+// from another thread while one runs, runs on its calling thread.
 void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn);
 
 }  // namespace qtx

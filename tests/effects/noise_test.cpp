@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -133,6 +134,28 @@ TEST(NoiseHelpers, Values) {
   EXPECT_EQ(MaxRGB(Color32(1, 200, 3, 9), Color32(100, 2, 3, 77)), Color32(100, 200, 3, 77));
   EXPECT_EQ(MinRGB(Color32(1, 200, 3, 9), Color32(100, 2, 3, 77)), Color32(1, 2, 3, 77));
   EXPECT_EQ(BilinearInterpolate(0.5f, 0, Color32(0, 0, 0, 0), Color32(100, 50, 20, 200), 0, 0), Color32(50, 25, 10, 100));
+}
+
+// ModInt is A - B x Trunc(A / B), plus B when negative, for every pair of
+// 32-bit integers (the quotient truncated as a real number).
+TEST(NoiseHelpers, ModIntAtTheEndsOfTheRange) {
+  EXPECT_EQ(ModInt(5, -3), 2);    // 5 - (-3)(-1)
+  EXPECT_EQ(ModInt(-5, -3), -5);  // -5 - (-3)(1) = -2, plus -3
+  EXPECT_EQ(ModInt(INT32_MIN, 3), 1);
+  EXPECT_EQ(ModInt(INT32_MAX, 1 << 18), (1 << 18) - 1);
+  EXPECT_EQ(ModInt(INT32_MIN, -1), 0);
+  EXPECT_EQ(ModInt(-1, INT32_MAX), INT32_MAX - 1);
+}
+
+// Weights outside 0..1 give channels held to 0..255; a weight that is not a
+// number gives 0.
+TEST(NoiseHelpers, BilinearInterpolateHoldsChannels) {
+  const TColor32 a = Color32(200, 100, 0, 255), b = Color32(0, 100, 200, 0);
+  EXPECT_EQ(BilinearInterpolate(-1, 0, a, b, 0, 0), Color32(255, 100, 0, 255));  // 2a - b
+  EXPECT_EQ(BilinearInterpolate(2, 0, a, b, 0, 0), Color32(0, 100, 255, 0));     // 2b - a
+  EXPECT_EQ(BilinearInterpolate(std::numeric_limits<float>::quiet_NaN(), 0, a, b, a, b), 0u);
+  // 1.5 and 3.5, truncated.
+  EXPECT_EQ(BilinearInterpolate(0.5f, 0.5f, Gray32(1, 3), Gray32(2, 4), Gray32(1, 3), Gray32(2, 4)), Gray32(1, 3));
 }
 
 }  // namespace
