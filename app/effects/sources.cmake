@@ -9,4 +9,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/smoothing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/motion_blur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plasma_effect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stroke_filters.cpp
 )
