@@ -10,4 +10,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/motion_blur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plasma_effect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stroke_filters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/painterly.cpp
 )
