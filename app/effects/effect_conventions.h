@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gr32/bitmap32.h"
 
@@ -39,6 +40,11 @@ class IEffectHost {
   // In the gallery's stage-edit mode, reloads the focused stage's values into
   // the effect's controls; otherwise nothing.
   virtual void RefreshFilter() {}
+  // Whether the gallery runs the effect for the texture generator into a
+  // document (the gallery's FilterRunForDocument); false in its own runs.
+  virtual bool FilterRunForDocument() const { return false; }
+  // An error box with an OK button (dropped when no gallery is there).
+  virtual void ShowErrorMessage(const std::string& /*text*/) {}
 };
 
 IEffectHost& EffectHost();
