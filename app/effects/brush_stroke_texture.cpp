@@ -70,9 +70,11 @@ int StampSide(int side, float scale) {
   return static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(side) * scale), 1, kMaxStampSide));
 }
 
-// A stamp on its way to the canvas: a bitmap and where it lies.
+// A stamp on its way to the canvas: a bitmap (a brush of the set as it is
+// stamped, or a wrapped strip of its own) and where it lies.
 struct TBrushLayer {
-  TBitmap32 Bitmap;
+  const TBitmap32* Bitmap = nullptr;
+  TBitmap32 Strip;
   int Left = 0, Top = 0;
 };
 
@@ -80,7 +82,7 @@ struct TBrushLayer {
 class TBrushStamper {
  public:
   TBrushStamper(TBitmap32& canvas, const std::vector<TBitmap32>& brushes, float scale)
-      : FCanvas(canvas), FBrushes(brushes), FScale(scale), FScaled(brushes.size()), W(canvas.Width()),
+      : FCanvas(canvas), FBrushes(brushes), FScale(scale), FStamps(brushes.size()), W(canvas.Width()),
         H(canvas.Height()) {}
 
   // A random brush of the set at (X, Y), scaled, straight onto the canvas.
@@ -89,23 +91,25 @@ class TBrushStamper {
     FlattenPrimaLayers();
   }
 
-  // The same, wrapped round the right and bottom edges.
+  // The same, wrapped round the right and bottom edges: the brush goes into
+  // a transparent strip as wide (or high) as the canvas, at its right
+  // (bottom) end, and the strip is rolled right (down) by W - X (H - Y).
   void StampBrushWrapped(int X, int Y) {
     MakeBrushLayer(std::max(X, 0), std::max(Y, 0), PickBrush());
     TBrushLayer& layer = *CurrentBrushLayer;
-    const int bw = layer.Bitmap.Width(), bh = layer.Bitmap.Height();
+    const TBitmap32& S = *layer.Bitmap;
+    const int bw = S.Width(), bh = S.Height();
     const int shift = static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(FScale) * 125), -4 * kMaxStampSide,
                                                       4 * kMaxStampSide));
     const int dx = bw > W ? shift : 0, dy = bh > H ? shift : 0;
     const bool right = int64_t(X) + bw > W, bottom = int64_t(Y) + bh > H;
     if (right || bottom) {
-      TBitmap32 S = std::move(layer.Bitmap);
-      S.DrawMode = dmOpaque;
-      TBitmap32 strip(right ? W : bw, bottom ? H : bh);
-      strip.Draw(right ? W - bw + dx : dx, bottom ? H - bh + dy : dy, S);
-      RollEx(strip, nullptr, right ? W - X : 0, bottom ? H - Y : 0);
-      layer.Bitmap = std::move(strip);
-      layer.Bitmap.DrawMode = dmBlend;
+      // Merged onto transparent black, the brush comes out as itself.
+      layer.Strip.SetSize(right ? W : bw, bottom ? H : bh);
+      layer.Strip.Draw(right ? W - bw + dx : dx, bottom ? H - bh + dy : dy, S);
+      RollEx(layer.Strip, nullptr, right ? W - X : 0, bottom ? H - Y : 0);
+      layer.Strip.DrawMode = dmBlend;
+      layer.Bitmap = &layer.Strip;
       if (right) layer.Left = 0;
       if (bottom) layer.Top = 0;
     }
@@ -115,19 +119,17 @@ class TBrushStamper {
  private:
   int PickBrush() { return static_cast<int>(RandomInt(static_cast<uint32_t>(FBrushes.size()))); }
 
-  // The brush as a layer at (X, Y), scaled by the run's factor; the Lanczos
-  // rescale of each brush is made once and kept.
+  // The brush as a layer at (X, Y), drawn in blend mode, scaled by the run's
+  // factor; each brush is made ready (rescaled) once and kept.
   void MakeBrushLayer(int X, int Y, int index) {
-    const TBitmap32& brush = FBrushes[static_cast<size_t>(index)];
-    CurrentBrushLayer.emplace();
-    if (FScale != 1.0f) {
-      std::optional<TBitmap32>& scaled = FScaled[static_cast<size_t>(index)];
-      if (!scaled) scaled = ScaleLayerBitmap(brush);
-      CurrentBrushLayer->Bitmap = *scaled;
-    } else {
-      CurrentBrushLayer->Bitmap = brush;
+    std::optional<TBitmap32>& stamp = FStamps[static_cast<size_t>(index)];
+    if (!stamp) {
+      const TBitmap32& brush = FBrushes[static_cast<size_t>(index)];
+      stamp = FScale != 1.0f ? ScaleLayerBitmap(brush) : brush;
+      stamp->DrawMode = dmBlend;
     }
-    CurrentBrushLayer->Bitmap.DrawMode = dmBlend;
+    CurrentBrushLayer.emplace();
+    CurrentBrushLayer->Bitmap = &*stamp;
     CurrentBrushLayer->Left = X;
     CurrentBrushLayer->Top = Y;
   }
@@ -144,14 +146,14 @@ class TBrushStamper {
 
   // The stamp merged over the canvas where it lies; no stamp is left over.
   void FlattenPrimaLayers() {
-    if (CurrentBrushLayer) FCanvas.Draw(CurrentBrushLayer->Left, CurrentBrushLayer->Top, CurrentBrushLayer->Bitmap);
+    if (CurrentBrushLayer) FCanvas.Draw(CurrentBrushLayer->Left, CurrentBrushLayer->Top, *CurrentBrushLayer->Bitmap);
     CurrentBrushLayer.reset();
   }
 
   TBitmap32& FCanvas;
   const std::vector<TBitmap32>& FBrushes;
   const float FScale;
-  std::vector<std::optional<TBitmap32>> FScaled;
+  std::vector<std::optional<TBitmap32>> FStamps;
   std::optional<TBrushLayer> CurrentBrushLayer;
   const int W, H;
 };
@@ -213,10 +215,12 @@ void BrushStrokeTextureFilter(TBitmap32& Bitmap, float Scale, const std::string&
 
   TBitmap32 mask;
   if (!LoadNamedBrush(FrameFile, mask)) return;
+  const std::vector<std::string> names = SplitNames(BrushFiles);
   std::vector<TBitmap32> brushes;
+  brushes.reserve(names.size());  // bitmaps copy their pixels when moved
   int sw = 1, sh = 1;
-  for (const std::string& name : SplitNames(BrushFiles)) {
-    TBitmap32 brush;
+  for (const std::string& name : names) {
+    TBitmap32& brush = brushes.emplace_back();
     if (!LoadNamedBrush(name, brush)) return;
     if (mask.Width() != brush.Width() || mask.Height() != brush.Height())
       SmoothResize(mask, brush.Width(), brush.Height());
@@ -230,7 +234,6 @@ void BrushStrokeTextureFilter(TBitmap32& Bitmap, float Scale, const std::string&
     brush.DrawMode = dmOpaque;
     sw = StampSide(brush.Width(), Scale);
     sh = StampSide(brush.Height(), Scale);
-    brushes.push_back(std::move(brush));
   }
 
   TCal* engine = EffectEngine();
