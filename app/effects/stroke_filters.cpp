@@ -23,33 +23,89 @@ namespace {
 // line walk would leave 64 bits. The gallery's lengths stay below 1000.
 constexpr int kMaxSmearDistance = 1 << 24;
 
+// A hint that the cache line holding p is about to be written.
+inline void PrefetchForWrite(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  (void)p;
+#endif
+}
+
 class TSmearCanvas {
  public:
+  // With Mix in 0 .. 1 every mixed channel is LerpChannel(Mix, old, new),
+  // a value in 0 .. 255 that depends on the two bytes alone: a table of
+  // all 256 x 256 pairs, made once, stands in for the arithmetic.
   TSmearCanvas(TBitmap32& dst, float mix, bool white)
-      : FDst(dst), FW(dst.Width()), FH(dst.Height()), FMix(mix), FWhite(white) {}
+      : FDst(dst), FW(dst.Width()), FH(dst.Height()), FMix(mix), FWhite(white) {
+    if (mix >= 0.0f && mix <= 1.0f) {
+      FTable.resize(256 * 256);
+      for (int b = 0; b < 256; ++b)
+        for (int a = 0; a < 256; ++a) FTable[size_t(b) * 256 + a] = static_cast<uint8_t>(LerpChannel(mix, a, b));
+    }
+  }
 
   // Mixes the colour over the pixel (x, y); pixels outside are skipped.
   void Mix(int64_t x, int64_t y, TColor32 colour) {
     if (x < 0 || y < 0 || x >= FW || y >= FH) return;
     TColor32& p = FDst.Bits()[static_cast<size_t>(y) * FW + static_cast<size_t>(x)];
-    p = MixColors(FMix, FWhite ? clWhite32 : p, colour);
+    p = Mixed(FWhite ? clWhite32 : p, colour);
   }
 
-  // The pixels a < = t < = b of a run, clipped to 0 .. n - 1.
-  static void Clip(int64_t& a, int64_t& b, int64_t n) {
-    a = std::max<int64_t>(a, 0);
-    b = std::min<int64_t>(b, n - 1);
-  }
-
-  void HorzBar(int64_t x1, int64_t x2, int64_t y, TColor32 colour) {
+  // Mixes the colour over the pixels x1 .. x2 of row y, clipped to the bitmap.
+  void MixRun(int64_t x1, int64_t x2, int64_t y, TColor32 colour) {
     if (y < 0 || y >= FH) return;
-    Clip(x1, x2, FW);
-    for (int64_t x = x1; x <= x2; ++x) Mix(x, y, colour);
+    x1 = std::max<int64_t>(x1, 0);
+    x2 = std::min<int64_t>(x2, FW - 1);
+    if (x1 > x2) return;
+    TColor32* p = FDst.ScanLine(static_cast<int>(y));
+    if (FWhite) {
+      std::fill(p + x1, p + x2 + 1, Mixed(clWhite32, colour));
+    } else if (FTable.empty()) {
+      for (int64_t x = x1; x <= x2; ++x) p[x] = MixColors(FMix, p[x], colour);
+    } else {
+      const uint8_t* ta = &FTable[size_t(colour >> 24) * 256];
+      const uint8_t* tr = &FTable[size_t((colour >> 16) & 0xFF) * 256];
+      const uint8_t* tg = &FTable[size_t((colour >> 8) & 0xFF) * 256];
+      const uint8_t* tb = &FTable[size_t(colour & 0xFF) * 256];
+      for (int64_t x = x1; x <= x2; ++x) {
+        const TColor32 c = p[x];
+        p[x] = (TColor32(ta[c >> 24]) << 24) | (TColor32(tr[(c >> 16) & 0xFF]) << 16) |
+               (TColor32(tg[(c >> 8) & 0xFF]) << 8) | tb[c & 0xFF];
+      }
+    }
   }
+
+  // Asks for the rows y1 .. y2 of the box x1 .. x2 (its two ends) to be
+  // fetched ahead of their mixing; only the part inside the bitmap, and no
+  // more than 64 rows.
+  void Prefetch(int64_t x1, int64_t x2, int64_t y1, int64_t y2) const {
+    x1 = std::max<int64_t>(x1, 0);
+    x2 = std::min<int64_t>(x2, FW - 1);
+    y1 = std::max<int64_t>(y1, 0);
+    y2 = std::min<int64_t>({y2, FH - 1, y1 + 63});
+    if (x1 > x2) return;
+    for (int64_t y = y1; y <= y2; ++y) {
+      const TColor32* row = FDst.ScanLine(static_cast<int>(y));
+      PrefetchForWrite(row + x1);
+      PrefetchForWrite(row + x2);
+    }
+  }
+
+  // MixColors(Mix, old, colour).
+  TColor32 Mixed(TColor32 old, TColor32 colour) const {
+    if (FTable.empty()) return MixColors(FMix, old, colour);
+    auto ch = [&](int s) { return TColor32(FTable[size_t((colour >> s) & 0xFF) * 256 + ((old >> s) & 0xFF)]) << s; };
+    return ch(24) | ch(16) | ch(8) | ch(0);
+  }
+
+  void HorzBar(int64_t x1, int64_t x2, int64_t y, TColor32 colour) { MixRun(x1, x2, y, colour); }
 
   void VertBar(int64_t x, int64_t y1, int64_t y2, TColor32 colour) {
     if (x < 0 || x >= FW) return;
-    Clip(y1, y2, FH);
+    y1 = std::max<int64_t>(y1, 0);
+    y2 = std::min<int64_t>(y2, FH - 1);
     for (int64_t y = y1; y <= y2; ++y) Mix(x, y, colour);
   }
 
@@ -86,14 +142,21 @@ class TSmearCanvas {
   }
 
   // Every pixel of the square around (x, y) with half side r; for discs only
-  // those within r of the centre.
+  // those within r of the centre. Each pixel is mixed once, so the rows can
+  // go in any order: row after row, each as one run.
   void Block(int64_t x, int64_t y, int64_t r, bool disc, TColor32 colour) {
-    int64_t x1 = x - r, x2 = x + r, y1 = y - r, y2 = y + r;
-    Clip(x1, x2, FW);
-    Clip(y1, y2, FH);
-    for (int64_t px = x1; px <= x2; ++px)
-      for (int64_t py = y1; py <= y2; ++py)
-        if (!disc || (px - x) * (px - x) + (py - y) * (py - y) <= r * r) Mix(px, py, colour);
+    const int64_t y1 = std::max<int64_t>(y - r, 0), y2 = std::min<int64_t>(y + r, FH - 1);
+    for (int64_t py = y1; py <= y2; ++py) {
+      int64_t half = r;
+      if (disc) {
+        // The largest h with h^2 + dy^2 <= r^2.
+        const int64_t room = r * r - (py - y) * (py - y);
+        half = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
+        while (half * half > room) --half;
+        while ((half + 1) * (half + 1) <= room) ++half;
+      }
+      MixRun(x - half, x + half, py, colour);
+    }
   }
 
  private:
@@ -101,6 +164,7 @@ class TSmearCanvas {
   int FW, FH;
   float FMix;
   bool FWhite;
+  std::vector<uint8_t> FTable;  // entry b x 256 + a: LerpChannel(Mix, a, b)
 };
 
 // The number of shapes: Trunc(Density x 2 x W x H / divisor), at most the
@@ -157,28 +221,53 @@ void SmearFilter(const TBitmap32& Src, TBitmap32& Dst, float Angle, float Densit
       break;
   }
   const double cosA = std::cos(static_cast<double>(Angle)), sinA = std::sin(static_cast<double>(Angle));
-  for (int64_t i = 0; i < count; ++i) {
-    if (i % W == 0 && PollAbort()) break;
-    const int64_t X = draw() % WR;
-    const int64_t Y = draw() % HR;
-    const TColor32 colour = S.Pixel(static_cast<int>(X), static_cast<int>(Y));
-    switch (Shape) {
-      case SmearCrosses: {
-        const int64_t length = draw() % (dist + 1);
-        canvas.HorzBar(X - length, X + length, Y, colour);
-        canvas.VertBar(X, Y - length, Y + length, colour);
-        break;
+  const bool withLength = Shape == SmearCrosses || Shape == SmearLines;
+  // The shapes between two polls (one per W shapes) draw their numbers
+  // first, in the order the shapes take them, so that the rows of the
+  // shapes a little ahead can be fetched while the current one is mixed.
+  // An abort at a poll leaves the next block's numbers undrawn.
+  struct TPick {
+    int64_t X, Y, Length;
+  };
+  std::vector<TPick> block;
+  constexpr size_t kAhead = 8;
+  for (int64_t first = 0; first < count; first += W) {
+    if (PollAbort()) break;
+    block.resize(static_cast<size_t>(std::min<int64_t>(W, count - first)));
+    for (TPick& pick : block) {
+      pick.X = draw() % WR;
+      pick.Y = draw() % HR;
+      pick.Length = withLength ? draw() % (dist + 1) : 0;
+    }
+    for (size_t k = 0; k < block.size(); ++k) {
+      if (k + kAhead < block.size()) {
+        const TPick& next = block[k + kAhead];
+        int64_t rx = next.Length, ry = next.Length;  // crosses
+        if (Shape == SmearLines) {
+          rx = std::abs(Trunc(static_cast<double>(next.Length) * cosA));
+          ry = std::abs(Trunc(static_cast<double>(next.Length) * sinA));
+        } else if (Shape != SmearCrosses) {
+          rx = ry = dist + 1;
+        }
+        canvas.Prefetch(next.X - rx, next.X + rx, next.Y - ry, next.Y + ry);
       }
-      case SmearLines: {
-        const int64_t length = draw() % (dist + 1);
-        const int64_t DX = Trunc(static_cast<double>(length) * cosA);
-        const int64_t DY = Trunc(static_cast<double>(length) * sinA);
-        canvas.Line(X - DX, Y - DY, X + DX, Y + DY, colour);
-        break;
+      const auto [X, Y, length] = block[k];
+      const TColor32 colour = S.Pixel(static_cast<int>(X), static_cast<int>(Y));
+      switch (Shape) {
+        case SmearCrosses:
+          canvas.HorzBar(X - length, X + length, Y, colour);
+          canvas.VertBar(X, Y - length, Y + length, colour);
+          break;
+        case SmearLines: {
+          const int64_t DX = Trunc(static_cast<double>(length) * cosA);
+          const int64_t DY = Trunc(static_cast<double>(length) * sinA);
+          canvas.Line(X - DX, Y - DY, X + DX, Y + DY, colour);
+          break;
+        }
+        default:
+          canvas.Block(X, Y, dist + 1, Shape == SmearCircles, colour);
+          break;
       }
-      default:
-        canvas.Block(X, Y, dist + 1, Shape == SmearCircles, colour);
-        break;
     }
   }
   Dst.Changed();

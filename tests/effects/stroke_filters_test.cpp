@@ -47,6 +47,18 @@ TEST(SmearFilter, SquareAroundTheFirstPickedPoint) {
     for (int x = 0; x < 5; ++x)
       EXPECT_EQ(dst.Pixel(x, y), (x <= 1 && y <= 2) ? Gray32(50) : src.Pixel(x, y)) << x << "," << y;
   EXPECT_EQ(FilterSeed(), 134775814u);  // two draws: seeds 1, then 134775814
+  // Any other mix is MixColors(Mix, old, colour) on every channel, alpha too.
+  const TBitmap32 pattern = test::PatternBitmap(5, 5);
+  for (float mix : {0.3f, 0.77f}) {
+    TBitmap32 mixed(pattern);
+    FilterSeed() = 0;
+    SmearFilter(pattern, mixed, 0, 0.03f, 0, SmearSquares, mix, false);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const TColor32 want = (x <= 1 && y <= 2) ? MixColors(mix, pattern.Pixel(x, y), pattern.Pixel(0, 1)) : pattern.Pixel(x, y);
+        EXPECT_EQ(mixed.Pixel(x, y), want) << mix << " " << x << "," << y;
+      }
+  }
 }
 
 TEST(SmearFilter, DiscKeepsThePixelsWithinTheRadius) {
