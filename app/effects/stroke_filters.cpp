@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -182,8 +183,14 @@ int64_t ShapeCount(float Density, int W, int H, int64_t divisor) {
 int64_t HoldFold(int64_t v) { return Clamp<int64_t>(v, -(int64_t(1) << 40), int64_t(1) << 40); }
 uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(((v % 256) + 256) % 256); }
 
+// Round((R + G + B) / 3), from a table of the 766 sums.
 int GreyOf(TColor32 c) {
-  return static_cast<int>(Round((RedComponent(c) + GreenComponent(c) + BlueComponent(c)) / 3.0));
+  static const std::array<uint8_t, 766> kGrey = [] {
+    std::array<uint8_t, 766> t{};
+    for (int sum = 0; sum < 766; ++sum) t[size_t(sum)] = static_cast<uint8_t>(Round(sum / 3.0));
+    return t;
+  }();
+  return kGrey[size_t(RedComponent(c) + GreenComponent(c) + BlueComponent(c))];
 }
 
 }  // namespace
@@ -352,6 +359,20 @@ void WatercolorCombine(TBitmap32& Bitmap, const TBitmap32& Map, float Lightness,
   const TCal* cal = EffectEngine();
   const TBitmap32* first = sameSize(&Map) ? &Map : nullptr;
   const TBitmap32* second = cal && sameSize(&cal->bmap) ? &cal->bmap : nullptr;
+  // The new lightness depends on L and M1 alone: each pair is folded once,
+  // when a pixel first needs it (-1: not yet). Threads that meet a pair at
+  // once both store the same byte.
+  std::vector<std::atomic<int16_t>> folded(256 * 256);
+  for (auto& f : folded) f.store(-1, std::memory_order_relaxed);
+  auto lightFold = [&](int l, int m1) {
+    std::atomic<int16_t>& f = folded[size_t(l) * 256 + size_t(m1)];
+    int16_t v = f.load(std::memory_order_relaxed);
+    if (v < 0) {
+      v = LightFold(l, m1, Lightness);
+      f.store(v, std::memory_order_relaxed);
+    }
+    return static_cast<int>(v);
+  };
   ForEachRowPolledParallel(H, [&](int y) {
     TColor32* p = Bitmap.ScanLine(y);
     const TColor32* m1 = first ? first->ScanLine(y) : nullptr;
@@ -360,7 +381,7 @@ void WatercolorCombine(TBitmap32& Bitmap, const TBitmap32& Map, float Lightness,
       const TColor32 c = p[x];
       int h, s, l;
       RGBToHSLInt(c, h, s, l);
-      const int l2 = LightFold(l, m1 ? GreyOf(m1[x]) : 0, Lightness);
+      const int l2 = lightFold(l, m1 ? GreyOf(m1[x]) : 0);
       const int M2 = m2 ? GreyOf(m2[x]) : 0;
       const TColor32 colour = HSLToRGBInt(h, s, l2);
       p[x] = (colour & 0x00FFFFFFu) | (TColor32(AlphaFold(AlphaComponent(c), M2, Opacity, l2)) << 24);
