@@ -1,6 +1,8 @@
 #include "effects/painterly.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -52,41 +54,68 @@ float Magnitude(const TSobelVector& v) {
 
 int RoundInt(double v) { return static_cast<int>(Clamp<int64_t>(Round(v), INT32_MIN / 2, INT32_MAX / 2)); }
 
-// Anti-aliased pen strokes and dots drawn straight into a bitmap. Positions
+// One colour and pen width a stroke is drawn with, on one bitmap.
+struct TInk {
+  TBitmap32* Target;
+  TColor32 Colour;
+  float Width;
+};
+
+// Anti-aliased pen strokes and dots drawn straight into bitmaps. Positions
 // are in pixel-corner coordinates (pixel (x, y) covers x .. x + 1, y .. y +
 // 1). A pixel's coverage is the overlap of the pen's cross-section, taken
 // along the pixel centre's distance to the pen's centre line, with the
 // pixel's own extent; the colour is merged over the pixel with its alpha
-// scaled by that coverage. Within one piece every pixel is merged once.
+// scaled by that coverage. Within one piece every pixel is merged once. A
+// stroke drawn with several inks (the canvas and the coverage map) measures
+// its distances once for all of them.
 class TStrokePen {
  public:
-  explicit TStrokePen(TBitmap32& bitmap) : B(bitmap) {}
-
   // The point list as the strokes draw it: from the first point a cubic
   // Bézier through p[k-1] and p[k] to p[k+1] for each inner point k, each
   // stroked on its own with round ends, then a straight line from the pen to
   // the last point (a round dot when the pen is already there).
-  void Stroke(const std::vector<TStrokePoint>& points, TColor32 colour, float width) {
+  void Stroke(const std::vector<TStrokePoint>& points, std::initializer_list<TInk> inks) {
     auto at = [&](size_t k) {
       return TStrokePoint{static_cast<float>(RoundInt(points[k].x)), static_cast<float>(RoundInt(points[k].y))};
     };
     TStrokePoint pen = at(0);
     for (size_t k = 1; k + 1 < points.size(); ++k) {
       const TStrokePoint to = at(k + 1);
-      Piece(FlattenCubic(pen, at(k - 1), at(k), to), colour, width);
+      Piece(FlattenCubic(pen, at(k - 1), at(k), to), inks);
       pen = to;
     }
-    Piece({pen, at(points.size() - 1)}, colour, width);
+    Piece({pen, at(points.size() - 1)}, inks);
   }
 
   // A filled disc inside the square (x, y) .. (x + side, y + side); a disc
   // narrower than a pixel covers that much less of it the other way too.
-  void Dot(float x, float y, float side, TColor32 colour) {
+  static void Dot(TBitmap32& b, float x, float y, float side, TColor32 colour) {
     if (!(side > 0)) return;
-    Disc(x + side / 2, y + side / 2, side / 2, std::min(1.0f, side), colour);
+    const float r = side / 2, cx = x + r, cy = y + r, scale = std::min(1.0f, side);
+    const TPixelBox box = Box(b, cx - r, cy - r, cx + r, cy + r);
+    for (int py = box.y1; py < box.y2; ++py) {
+      TColor32* row = b.ScanLine(py);
+      for (int px = box.x1; px < box.x2; ++px) {
+        const float cover = Overlap(std::hypot(px + 0.5f - cx, py + 0.5f - cy), r) * scale;
+        if (cover > 0) row[px] = Merge(colour, row[px], cover);
+      }
+    }
   }
 
  private:
+  // The pixels whose centres lie within half a pixel of the box (x1, y1) ..
+  // (x2, y2) (pixel px from x1 - 1 up to x2), clipped to the bitmap; x2 and
+  // y2 exclusive.
+  struct TPixelBox {
+    int x1, y1, x2, y2;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+  };
+  static TPixelBox Box(const TBitmap32& b, float x1, float y1, float x2, float y2) {
+    auto clip = [](double v, int n) { return static_cast<int>(Clamp<int64_t>(Floor(v), 0, n)); };
+    return {clip(x1 - 1.0, b.Width()), clip(y1 - 1.0, b.Height()), clip(x2 + 1.0, b.Width()), clip(y2 + 1.0, b.Height())};
+  }
+
   // The cubic Bézier from p0 through c1 and c2 to p3 as a polyline, about
   // one segment per two pixels of its control polygon (1 to 64 segments).
   static std::vector<TStrokePoint> FlattenCubic(TStrokePoint p0, TStrokePoint c1, TStrokePoint c2, TStrokePoint p3) {
@@ -102,11 +131,15 @@ class TStrokePen {
     return out;
   }
 
-  // A polyline of width w with round ends and joins: each segment raises the
-  // coverage of the pixels near it, then every pixel covered is merged once.
-  void Piece(const std::vector<TStrokePoint>& pts, TColor32 colour, float w) {
-    if (!(w > 0)) return;
-    const float half = w / 2;
+  // A polyline with round ends and joins: each segment lowers the distance
+  // of the pixels near it to the line, then every ink merges its colour once
+  // over the pixels its pen reaches.
+  void Piece(const std::vector<TStrokePoint>& pts, std::initializer_list<TInk> inks) {
+    float half = 0;
+    for (const TInk& ink : inks)
+      if (ink.Width > 0) half = std::max(half, ink.Width / 2);  // NaN widths draw nothing
+    if (!(half > 0)) return;
+    const TBitmap32& shape = *inks.begin()->Target;  // all inks' bitmaps have one size
     float x1 = pts[0].x, y1 = pts[0].y, x2 = x1, y2 = y1;
     for (const TStrokePoint& p : pts) {
       x1 = std::min(x1, p.x);
@@ -114,40 +147,32 @@ class TStrokePen {
       x2 = std::max(x2, p.x);
       y2 = std::max(y2, p.y);
     }
-    const TPixelBox box = Box(x1 - half, y1 - half, x2 + half, y2 + half);
+    const TPixelBox box = Box(shape, x1 - half, y1 - half, x2 + half, y2 + half);
     if (box.Empty()) return;
     const int bw = box.x2 - box.x1;
-    FCover.assign(static_cast<size_t>(bw) * (box.y2 - box.y1), 0.0f);
-    const float reach2 = (half + 0.5f) * (half + 0.5f);  // beyond it no overlap
+    const float reach2 = (half + 0.5f) * (half + 0.5f);  // beyond it no pen overlaps
+    FDistance2.assign(static_cast<size_t>(bw) * (box.y2 - box.y1), reach2);
     const size_t segments = pts.size() == 1 ? 1 : pts.size() - 1;
     for (size_t i = 0; i < segments; ++i) {
       const TStrokePoint a = pts[i], b = pts[std::min(i + 1, pts.size() - 1)];
-      const TPixelBox sb = Box(std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
+      const TPixelBox sb = Box(shape, std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
                                std::max(a.y, b.y) + half);
       for (int py = sb.y1; py < sb.y2; ++py) {
-        float* cover = FCover.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
-        for (int px = sb.x1; px < sb.x2; ++px) {
-          const float d2 = SegmentDistance2(a, b, px + 0.5f, py + 0.5f);
-          if (d2 < reach2) cover[px] = std::max(cover[px], Overlap(std::sqrt(d2), half));
-        }
+        float* d2 = FDistance2.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
+        for (int px = sb.x1; px < sb.x2; ++px) d2[px] = std::min(d2[px], SegmentDistance2(a, b, px + 0.5f, py + 0.5f));
       }
     }
-    for (int py = box.y1; py < box.y2; ++py) {
-      const float* cover = FCover.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
-      TColor32* row = B.ScanLine(py);
-      for (int px = box.x1; px < box.x2; ++px)
-        if (cover[px] > 0) row[px] = Merge(colour, row[px], cover[px]);
-    }
-  }
-
-  // A disc of radius r around (cx, cy), each pixel merged once.
-  void Disc(float cx, float cy, float r, float scale, TColor32 colour) {
-    const TPixelBox box = Box(cx - r, cy - r, cx + r, cy + r);
-    for (int py = box.y1; py < box.y2; ++py) {
-      TColor32* row = B.ScanLine(py);
-      for (int px = box.x1; px < box.x2; ++px) {
-        const float cover = Overlap(std::hypot(px + 0.5f - cx, py + 0.5f - cy), r) * scale;
-        if (cover > 0) row[px] = Merge(colour, row[px], cover);
+    for (const TInk& ink : inks) {
+      if (!(ink.Width > 0)) continue;
+      const float inkHalf = ink.Width / 2;
+      for (int py = box.y1; py < box.y2; ++py) {
+        const float* d2 = FDistance2.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
+        TColor32* row = ink.Target->ScanLine(py);
+        for (int px = box.x1; px < box.x2; ++px) {
+          if (d2[px] >= reach2) continue;
+          const float cover = Overlap(std::sqrt(d2[px]), inkHalf);
+          if (cover > 0) row[px] = Merge(ink.Colour, row[px], cover);
+        }
       }
     }
   }
@@ -171,20 +196,7 @@ class TStrokePen {
     return MergeRegEx(colour, pixel, static_cast<int>(Clamp<int64_t>(Round(cover * 255.0f), 0, 255)));
   }
 
-  // The pixels whose centres lie within half a pixel of the box (x1, y1) ..
-  // (x2, y2) (pixel px from x1 - 1 up to x2), clipped to the bitmap; x2 and
-  // y2 exclusive.
-  struct TPixelBox {
-    int x1, y1, x2, y2;
-    bool Empty() const { return x1 >= x2 || y1 >= y2; }
-  };
-  TPixelBox Box(float x1, float y1, float x2, float y2) const {
-    auto clip = [](double v, int n) { return static_cast<int>(Clamp<int64_t>(Floor(v), 0, n)); };
-    return {clip(x1 - 1.0, B.Width()), clip(y1 - 1.0, B.Height()), clip(x2 + 1.0, B.Width()), clip(y2 + 1.0, B.Height())};
-  }
-
-  TBitmap32& B;
-  std::vector<float> FCover;  // coverage of the piece being drawn
+  std::vector<float> FDistance2;  // squared distance to the piece being drawn
 };
 
 class TPainterly {
@@ -200,8 +212,7 @@ class TPainterly {
         PaintCoverage(W, H),
         PaintBlurred(W, H),
         GradientField(static_cast<size_t>(W) * H + kFieldSlack),
-        FCanvasPen(PaintCanvas),
-        FCoveragePen(PaintCoverage) {
+        FPen() {
     PaintCanvas.SetSize(W, H);
     PaintCanvas.Clear(P.TransparentPaper ? 0u : P.PaperColor);
     PaintCoverage.Clear(kUnpainted);
@@ -318,16 +329,14 @@ class TPainterly {
       lastDy = dy;
       points.push_back({x, y});
     }
-    Draw(FCanvasPen, points, c, R);
-    Draw(FCoveragePen, points, clWhite32, R - 1);
-  }
-
-  void Draw(TStrokePen& pen, const std::vector<TStrokePoint>& points, TColor32 colour, float width) const {
     if (points.size() >= 2) {
-      pen.Stroke(points, colour, width);
+      FPen.Stroke(points, {{&PaintCanvas, c, R}, {&PaintCoverage, clWhite32, R - 1}});
     } else if (StrokeJitter) {
-      const float side = (FMaxLength != 0 || FMinLength != 0) ? width / 4 : width;
-      pen.Dot(points[0].x, points[0].y, side, colour);
+      // One point: a dot a quarter of the width across (the full width when
+      // both lengths are 0), on the canvas and on the coverage map.
+      const float share = (FMaxLength != 0 || FMinLength != 0) ? 0.25f : 1.0f;
+      TStrokePen::Dot(PaintCanvas, points[0].x, points[0].y, R * share, c);
+      TStrokePen::Dot(PaintCoverage, points[0].x, points[0].y, (R - 1) * share, clWhite32);
     }
   }
 
@@ -423,7 +432,7 @@ class TPainterly {
   bool StrokeJitter = true;
   uint8_t FOpacity = 255;
   int FMaxLength = 0, FMinLength = 0;
-  TStrokePen FCanvasPen, FCoveragePen;
+  TStrokePen FPen;
 };
 
 }  // namespace
