@@ -35,14 +35,14 @@ std::string ScrambleCvx(std::string_view plain, const TCvxKey& key) {
   return out;
 }
 
-void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap) {
+void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws) {
   const std::string picture = DescrambleCvx(ReadFileBytes(file));
   if (picture.size() >= 2 && static_cast<uint8_t>(picture[0]) == 0xFF && static_cast<uint8_t>(picture[1]) == 0xD8) {
     DecodeJpeg(picture, bitmap);
   } else {
     DecodePng(picture, bitmap);
   }
-  for (int i = 0; i < kWipeBytes; ++i) MainRandom(255);
+  for (int i = 0; i < kWipeBytes; ++i) wipeDraws.Next(255);
 }
 
 void WipeAndDeleteFile(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gr32/bitmap32.h"
+#include "numerics/random.h"
 
 namespace qtx {
 
@@ -26,11 +27,13 @@ std::string DescrambleCvx(std::string_view scrambled, const TCvxKey& key = kCvxK
 std::string ScrambleCvx(std::string_view plain, const TCvxKey& key = kCvxKey);
 
 // Reads a .cvx file into the bitmap. The picture is unscrambled in memory;
-// no clear copy touches the disk. After a successful load the main random
-// generator advances by the 500 draws that wiping a temporary copy takes, so
-// random sequences after a load stay as they always were. Throws EFileError
-// or EPictureError (the bitmap then unchanged).
-void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap);
+// no clear copy touches the disk. After a successful load `wipeDraws` (the
+// main random generator unless a reader says otherwise: the brush pictures
+// draw from the filters' generator) advances by the 500 draws of 0 to 254
+// that wiping a temporary copy takes, so random sequences after a load stay
+// as they always were. Throws EFileError or EPictureError (the bitmap then
+// unchanged, no draws).
+void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws = MainGenerator);
 
 // Rewrites the file as 500 random bytes (each 0 to 254, from the main
 // generator), then deletes it.

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gr32/bitmap32.h"
 #include "gr32/geometry.h"
@@ -55,6 +56,11 @@ class IEffectHost {
   virtual void RefreshFilter() {}
   // The stage editor's state; outside the gallery nothing is set.
   virtual TStageState& StageState() { return FStageState; }
+  // Whether the gallery runs the effect for the texture generator into a
+  // document (the gallery's FilterRunForDocument); false in its own runs.
+  virtual bool FilterRunForDocument() const { return false; }
+  // An error box with an OK button (dropped when no gallery is there).
+  virtual void ShowErrorMessage(const std::string& /*text*/) {}
 
  private:
   TStageState FStageState;

@@ -77,9 +77,10 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   const int h = FKernel.Width() / 2;
 
   // One pass: `lines` lines of length len from `in`, transposed into `out`.
+  // Each line is blurred on its own, so lines can run on several threads.
   auto pass = [&](const std::vector<TColor32>& in, std::vector<TColor32>& out, int len, int lines) {
     auto toByte = [](float s) { return static_cast<TColor32>(Clamp<int64_t>(Round(s), 0, 255)); };
-    for (int i = 0; i < lines; ++i) {
+    auto blurLine = [&](int i) {
       const TColor32* line = in.data() + static_cast<size_t>(i) * len;
       for (int j = 0; j < len; ++j) {
         const bool inside = j - h >= 0 && j + h < len;  // no mirroring needed
@@ -96,7 +97,11 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
         const TColor32 alpha = IsAlpha ? toByte(sa) : 255u;
         out[static_cast<size_t>(j) * lines + i] = (alpha << 24) | (toByte(sr) << 16) | (toByte(sg) << 8) | toByte(sb);
       }
-    }
+    };
+    const int64_t work = int64_t(len) * FKernel.Width();
+    ParallelFor(lines, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work, 1))), [&](int first, int last) {
+      for (int i = first; i < last; ++i) blurLine(i);
+    });
   };
   pass(a, b, W, H);
   pass(b, a, H, W);

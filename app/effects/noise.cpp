@@ -343,19 +343,6 @@ float SmoothStep(float Lower, float Upper, float X) {
   return T * T * (3 - 2 * T);
 }
 
-int32_t LerpChannel(float T, int32_t A, int32_t B) {
-  return static_cast<int32_t>(Trunc(static_cast<float>(A) + T * static_cast<float>(B - A)));
-}
-
-TColor32 MixColors(float T, TColor32 C1, TColor32 C2) {
-  TColor32 out = 0;
-  for (int s = 24; s >= 0; s -= 8) {
-    const int32_t v = LerpChannel(T, int32_t((C1 >> s) & 0xFF), int32_t((C2 >> s) & 0xFF));
-    out += static_cast<TColor32>(v) << s;  // no clamping: callers keep T within 0..1
-  }
-  return out;
-}
-
 TColor32 MaxRGB(TColor32 A, TColor32 B) {
   return (B & 0xFF000000u) | Color32(std::max(RedComponent(A), RedComponent(B)),
                                      std::max(GreenComponent(A), GreenComponent(B)),

@@ -20,6 +20,7 @@
 #endif
 
 #include "gr32/color32.h"
+#include "numerics/numerics.h"
 
 namespace qtx {
 
@@ -92,9 +93,23 @@ float Triangle(float X);
 float Bias(float A, float B);
 float Gain(float A, float B);
 float SmoothStep(float Lower, float Upper, float X);
-int32_t LerpChannel(float T, int32_t A, int32_t B);
-// Per channel, alpha included, LerpChannel of the two colours (T in 0..1).
-TColor32 MixColors(float T, TColor32 C1, TColor32 C2);
+// Trunc(A + T x (B - A)) in single precision. Inline: the smear strokes mix
+// millions of pixels with it.
+inline int32_t LerpChannel(float T, int32_t A, int32_t B) {
+  const float v = static_cast<float>(A) + T * static_cast<float>(B - A);
+  // Within the 32-bit range the conversion truncates by itself.
+  return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int32_t>(v) : static_cast<int32_t>(Trunc(v));
+}
+// Per channel, alpha included, LerpChannel of the two colours (T in 0..1),
+// packed without clamping (callers keep T within 0..1).
+inline TColor32 MixColors(float T, TColor32 C1, TColor32 C2) {
+  TColor32 out = 0;
+  for (int s = 24; s >= 0; s -= 8) {
+    const int32_t v = LerpChannel(T, int32_t((C1 >> s) & 0xFF), int32_t((C2 >> s) & 0xFF));
+    out += static_cast<TColor32>(v) << s;
+  }
+  return out;
+}
 // Red, green and blue the larger (smaller) of the two; alpha of B.
 TColor32 MaxRGB(TColor32 A, TColor32 B);
 TColor32 MinRGB(TColor32 A, TColor32 B);

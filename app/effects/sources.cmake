@@ -10,4 +10,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/motion_blur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plasma_effect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coordinate_transforms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stroke_filters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/painterly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brush_stroke_texture.cpp
 )

@@ -77,10 +77,7 @@ void RotateInto(const TBitmap32& Src, TBitmap32& Dst, int Angle) {
 }
 
 std::filesystem::path ResolveGradientPicture(std::string_view ref) {
-  std::string name(ref);
-  for (char& ch : name)
-    if (ch == '\\') ch = '/';
-  const std::filesystem::path p(name);
+  const std::filesystem::path p = NativePath(ref);
   if (p.is_absolute()) return p;
   return GetExeFolder() / "Data" / "Textures" / p;
 }

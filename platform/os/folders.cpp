@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path gTexturePackFolder;
 fs::path gDocumentsOverride;
 fs::path gWorkOverride;
 fs::path gUserDataOverride;
@@ -58,7 +59,19 @@ void CreateFolder(const fs::path& folder, bool privateToUser) {
 
 }  // namespace
 
+void SetTexturePackFolder(const fs::path& folder) { gTexturePackFolder = folder; }
 void SetDocumentsFolderOverride(const fs::path& folder) { gDocumentsOverride = folder; }
+
+fs::path GetTexturePackFolder() {
+  return gTexturePackFolder.empty() ? GetExeFolder() : WithSeparator(gTexturePackFolder);
+}
+
+fs::path NativePath(std::string_view windowsPathText) {
+  std::string text(windowsPathText);
+  for (char& ch : text)
+    if (ch == '\\') ch = '/';
+  return fs::path(text);
+}
 void SetWorkFolderOverride(const fs::path& folder) { gWorkOverride = folder; }
 void SetUserDataFolderOverride(const fs::path& folder) { gUserDataOverride = folder; }
 void SetHelpFolderOverride(const fs::path& folder) { gHelpOverride = folder; }

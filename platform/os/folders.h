@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace qtx {
 
@@ -28,7 +29,17 @@ std::filesystem::path DefaultSettingsIniPath();
 // Not created; it may be missing.
 std::filesystem::path GetHelpFolder();
 
+// The folder the texture packs are installed in (their brush sets, tools
+// and pictures): a setting whose default is the program folder.
+std::filesystem::path GetTexturePackFolder();
+
+// A path text as the program's files and tables store it, with backslashes
+// ("Data\Textures\BS\x.cvx"), as a path of this system. The one place
+// where such texts become native paths.
+std::filesystem::path NativePath(std::string_view windowsPathText);
+
 // Overrides for tests and portable runs (empty restores the default).
+void SetTexturePackFolder(const std::filesystem::path& folder);
 void SetDocumentsFolderOverride(const std::filesystem::path& folder);
 void SetWorkFolderOverride(const std::filesystem::path& folder);
 void SetUserDataFolderOverride(const std::filesystem::path& folder);

@@ -73,6 +73,19 @@ TEST(ScrambledPicture, LoadsInMemoryAndKeepsTheRandomSequence) {
   EXPECT_TRUE(test::SamePixels(loaded, picture));
 }
 
+TEST(ScrambledPicture, BrushPicturesDrawTheirWipeFromTheFiltersGenerator) {
+  test::TTempDir dir;
+  test::WriteBytes(dir / "brush.cvx", ScrambleCvx(EncodePng(test::NoiseBitmap(3, 3, 9))));
+  TRandomLcg expected{31};
+  for (int i = 0; i < 500; ++i) expected.Next(255);
+  MainSeed() = 12;
+  FilterSeed() = 31;
+  TBitmap32 loaded;
+  LoadCvxToBitmap32(dir / "brush.cvx", loaded, FilterGenerator);
+  EXPECT_EQ(FilterSeed(), expected.Seed);
+  EXPECT_EQ(MainSeed(), 12u);
+}
+
 TEST(ScrambledPicture, WipeWritesNoiseThenDeletes) {
   test::TTempDir dir;
   test::WriteBytes(dir / "tmp.png", "secret");

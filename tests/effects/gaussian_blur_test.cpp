@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "numerics/random.h"
+#include "parallel/parallel_for.h"
+
 #include <cmath>
 #include <numeric>
 
@@ -73,6 +76,24 @@ TEST(TgmGaussianFilter, AlphaOptionAndRefusals) {
 }
 
 // ------------------------------------------------------------------ trimmed kernels
+
+// The lines of each pass run on several threads; the split must not show.
+TEST(TgmGaussianFilter, SplitOverThreadsDoesNotShow) {
+  TBitmap32 src(53, 37);
+  TRandomLcg g{5};
+  for (int i = 0; i < 53 * 37; ++i) src.Bits()[i] = g.Step();
+  for (float r : {1.5f, 7.0f, 40.0f}) {
+    TBitmap32 one, many;
+    SetParallelThreads(1);
+    TgmGaussianFilter(r).Execute(&src, &one);
+    SetParallelThreads(5);
+    TgmGaussianFilter(r).Execute(&src, &many);
+    SetParallelThreads(0);
+    EXPECT_EQ(std::vector<TColor32>(one.Bits(), one.Bits() + 53 * 37),
+              std::vector<TColor32>(many.Bits(), many.Bits() + 53 * 37))
+        << r;
+  }
+}
 
 TEST(MakeBlurKernel, TrimmingAndLimits) {
   // Radius 1: exp(-j^2/2) normalised; the taps from 3 on carry less than 1/510.

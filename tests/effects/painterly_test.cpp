@@ -1,0 +1,312 @@
+#include "effects/painterly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "effects/effects_fixtures.h"
+#include "numerics/random.h"
+#include "progress/progress.h"
+
+namespace qtx {
+namespace {
+
+using test::FlatBitmap;
+using test::Pixels;
+
+// A small deterministic wobble of -10 .. 10, so that no area is flat and
+// the gradient field is nowhere zero (flat areas only get dots).
+int Wobble(int x, int y) { return static_cast<int>(((x * 7919 + y * 104729) ^ (x * y * 31)) % 21) - 10; }
+
+// Red on the left half, blue on the right, both wobbling. In every pixel
+// green is at most the smaller of red and blue, and stays so under any mix
+// with each other and with white paper.
+TBitmap32 RedBlue(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int n = Wobble(x, y);
+      b.SetPixel(x, y, x < w / 2 ? Color32(230 + n, 20 + n, 20 + n) : Color32(20 + n, 20 + n, 230 + n));
+    }
+  return b;
+}
+
+int PaintedPixels(const TBitmap32& b, TColor32 paper) {
+  int n = 0;
+  for (int i = 0; i < b.Width() * b.Height(); ++i) n += b.Bits()[i] != paper;
+  return n;
+}
+
+TEST(PainterlyFilter, StrokesCoverTheCanvasInTheSourcesColours) {
+  const TBitmap32 src = RedBlue(60, 40);
+  const auto colours = Pixels(src);
+  const std::set<TColor32> sourceColours(colours.begin(), colours.end());
+  TBitmap32 result;
+  FilterSeed() = 42;
+  PainterlyFilter(src, result, TPainterlyParams{});
+  ASSERT_EQ(result.Width(), 60);
+  ASSERT_EQ(result.Height(), 40);
+  int paper = 0, exact = 0;
+  for (int i = 0; i < 60 * 40; ++i) {
+    const TColor32 c = result.Bits()[i];
+    EXPECT_LE(GreenComponent(c), std::min(RedComponent(c), BlueComponent(c)) + 1) << i;
+    EXPECT_EQ(AlphaComponent(c), 255) << i;
+    paper += c == clWhite32;
+    exact += sourceColours.count(c) > 0;
+  }
+  EXPECT_LT(paper, 60 * 40 / 50);   // under 2% of the paper still shows
+  EXPECT_GT(exact, 60 * 40 / 2);    // most pixels hold a source colour as it was
+  // Red stays on the left, blue on the right (away from the border).
+  for (int y = 0; y < 40; ++y) {
+    EXPECT_GT(RedComponent(result.Pixel(5, y)), BlueComponent(result.Pixel(5, y))) << y;
+    EXPECT_GT(BlueComponent(result.Pixel(54, y)), RedComponent(result.Pixel(54, y))) << y;
+  }
+}
+
+TEST(PainterlyFilter, SameSeedSamePaintingOtherSeedOtherPainting) {
+  const TBitmap32 src = RedBlue(48, 36);
+  TPainterlyParams p;
+  p.HueJitter = 0.2f;
+  p.RedJitter = 40;
+  TBitmap32 a, b, c;
+  FilterSeed() = 7;
+  PainterlyFilter(src, a, p);
+  FilterSeed() = 7;
+  PainterlyFilter(src, b, p);
+  FilterSeed() = 8;
+  PainterlyFilter(src, c, p);
+  EXPECT_EQ(Pixels(a), Pixels(b));
+  EXPECT_NE(Pixels(a), Pixels(c));
+}
+
+// The draws of a run, counted by hand on a 4 x 4 image with GridSize 1:
+// a layer of radius 2 has cells of side g = Round(1 x 2) = 2 at x, y in {0,
+// 2}; each reads rows Round(y - 1) .. Round(y + 1 - 1) and as many columns,
+// 2 x 2 samples of two draws: 4 x 8 = 32 draws. Nothing is painted yet, so
+// every cell queues a stroke: 4 picks, and each stroke colour draws six
+// jitters (hue, saturation, lightness, red, green, blue).
+TEST(PainterlyFilter, DrawsTheTextsNumberOfRandomValues) {
+  struct TCase {
+    const char* name;
+    int brushSize;
+    bool edges;
+    int draws;
+  };
+  const TCase cases[] = {
+      {"brush 1 paints no layer", 1, false, 0},
+      // The edge pass alone: a layer of radius 2 without jitter, 32 + 4.
+      {"brush 1 with edges", 1, true, 36},
+      // Round(2) = 2 > 1: one layer of radius 2, then 1 stops: 32 + 4 x (1 + 6).
+      {"brush 2", 2, false, 60},
+  };
+  const TBitmap32 src = RedBlue(4, 4);
+  for (const auto& c : cases) {
+    TPainterlyParams p;
+    p.BrushSize = c.brushSize;
+    p.DrawEdges = c.edges;
+    TBitmap32 result;
+    FilterSeed() = 1000;
+    PainterlyFilter(src, result, p);
+    TRandomLcg g{1000};
+    for (int i = 0; i < c.draws; ++i) g.Step();
+    EXPECT_EQ(FilterSeed(), g.Seed) << c.name;
+  }
+}
+
+TEST(PainterlyFilter, BrushOneOrNoOpacityLeavesThePlainPaper) {
+  const TBitmap32 src = RedBlue(20, 16);
+  for (bool edges : {false, true}) {
+    TPainterlyParams p;
+    p.BrushSize = 1;
+    p.DrawEdges = edges;
+    p.PaperColor = Color32(10, 200, 30);
+    TBitmap32 result;
+    PainterlyFilter(src, result, p);
+    EXPECT_EQ(Pixels(result), Pixels(FlatBitmap(20, 16, Color32(10, 200, 30)))) << edges;
+    p.TransparentPaper = true;
+    PainterlyFilter(src, result, p);
+    EXPECT_EQ(Pixels(result), Pixels(FlatBitmap(20, 16, 0))) << edges;
+  }
+  TPainterlyParams p;
+  p.Opacity = 0;
+  TBitmap32 result;
+  PainterlyFilter(src, result, p);
+  EXPECT_EQ(Pixels(result), Pixels(FlatBitmap(20, 16, clWhite32)));
+}
+
+TEST(PainterlyFilter, OpacityBelowFullLetsThePaperShowThrough) {
+  // One layer (brush 2) of four grid cells (side Round(3 x 2) = 6 over a
+  // 12 x 10 picture): a few strokes on green paper. At full opacity their
+  // cores hold source colours as they are; at 128 no pixel does, and the
+  // paper's green shows through wherever they do not pile up.
+  const TBitmap32 src = RedBlue(12, 10);
+  const auto colours = Pixels(src);
+  const std::set<TColor32> sourceColours(colours.begin(), colours.end());
+  TPainterlyParams p;
+  p.BrushSize = 2;
+  p.GridSize = 3;
+  p.PaperColor = Color32(0, 255, 0);
+  for (int opacity : {255, 128}) {
+    p.Opacity = opacity;
+    TBitmap32 r;
+    FilterSeed() = 3;
+    PainterlyFilter(src, r, p);
+    int painted = 0, exact = 0, greenish = 0;
+    for (int i = 0; i < 12 * 10; ++i) {
+      const TColor32 c = r.Bits()[i];
+      if (c == p.PaperColor) continue;
+      ++painted;
+      exact += sourceColours.count(c) > 0;
+      greenish += GreenComponent(c) >= 100;
+    }
+    EXPECT_GT(painted, 12 * 10 / 4) << opacity;
+    if (opacity == 255) {
+      EXPECT_GT(exact, 0);
+    } else {
+      EXPECT_EQ(exact, 0);
+      EXPECT_GT(greenish, painted / 2);
+    }
+  }
+}
+
+TEST(PainterlyFilter, EdgePassDrawsBlackAlongTheStrongEdge) {
+  const TBitmap32 src = RedBlue(40, 30);
+  // The strongest gradients lie along the bottom and right edges, where the
+  // field reads black outside the picture; the red-blue border reaches about
+  // half of them.
+  TPainterlyParams p;
+  p.EdgeThreshold = 30;
+  auto darkNearTheBorder = [](const TBitmap32& b) {
+    int dark = 0;
+    for (int y = 2; y < 26; ++y)
+      for (int x = 16; x < 24; ++x) {
+        const TColor32 c = b.Pixel(x, y);
+        dark += RedComponent(c) < 60 && GreenComponent(c) < 60 && BlueComponent(c) < 60;
+      }
+    return dark;
+  };
+  TBitmap32 plain, edged;
+  FilterSeed() = 5;
+  PainterlyFilter(src, plain, p);
+  p.DrawEdges = true;
+  FilterSeed() = 5;
+  PainterlyFilter(src, edged, p);
+  EXPECT_EQ(darkNearTheBorder(plain), 0);
+  EXPECT_GT(darkNearTheBorder(edged), 24);  // about a line of width 2 over 24 rows
+}
+
+TEST(PainterlyFilter, CurvatureZeroPaintsRoundDabsWhateverTheLength) {
+  // With Curvature 0 every step is (0, 0): all points of a stroke coincide,
+  // so 16 points cover exactly the pixels 2 points do. One layer (brush 2),
+  // so the queue and every draw are the same in both runs.
+  const TBitmap32 src = RedBlue(24, 20);
+  TPainterlyParams p;
+  p.BrushSize = 2;
+  p.Curvature = 0;
+  p.MinLength = 0;
+  auto painted = [&](int maxLength, float curvature) {
+    p.MaxLength = maxLength;
+    p.Curvature = curvature;
+    TBitmap32 r;
+    FilterSeed() = 9;
+    PainterlyFilter(src, r, p);
+    std::vector<bool> set(24 * 20);
+    for (int i = 0; i < 24 * 20; ++i) set[static_cast<size_t>(i)] = r.Bits()[i] != clWhite32;
+    return set;
+  };
+  EXPECT_EQ(painted(16, 0), painted(2, 0));
+  auto count = [](const std::vector<bool>& s) { return std::count(s.begin(), s.end(), true); };
+  EXPECT_GT(count(painted(16, 1)), count(painted(16, 0)));
+}
+
+TEST(PainterlyFilter, OnePointStrokesAreDotsFullWidthOnlyWithBothLengthsZero) {
+  const TBitmap32 src = RedBlue(40, 30);
+  TPainterlyParams p;
+  p.BrushSize = 8;
+  auto painted = [&](int maxLength, int minLength) {
+    p.MaxLength = maxLength;
+    p.MinLength = minLength;
+    TBitmap32 r;
+    FilterSeed() = 4;
+    PainterlyFilter(src, r, p);
+    return PaintedPixels(r, clWhite32);
+  };
+  const int full = painted(0, 0), quarter = painted(1, 4), strokes = painted(16, 4);
+  EXPECT_GT(full, 2 * quarter);
+  EXPECT_GT(strokes, quarter);
+}
+
+TEST(PainterlyFilter, AbortKeepsTheCanvasAsPaintedSoFar) {
+  const TBitmap32 src = RedBlue(40, 30);
+  TPainterlyParams p;
+  p.DrawEdges = true;
+  p.EdgeThreshold = 50;
+  TBitmap32 full, cut, none;
+  FilterSeed() = 6;
+  PainterlyFilter(src, full, p);
+  // The poll before the first stroke reports the abort: the plain paper.
+  TAbortAfterProgress atOnce(0);
+  SetProgress(&atOnce);
+  PainterlyFilter(src, none, p);
+  SetProgress(nullptr);
+  EXPECT_EQ(Pixels(none), Pixels(FlatBitmap(40, 30, clWhite32)));
+  // After 20 strokes: some paint, less than the whole, and no edge pass.
+  TAbortAfterProgress after(20);
+  SetProgress(&after);
+  FilterSeed() = 6;
+  PainterlyFilter(src, cut, p);
+  SetProgress(nullptr);
+  EXPECT_EQ(after.Pumps, 20);
+  const int painted = PaintedPixels(cut, clWhite32);
+  EXPECT_GT(painted, 20);
+  EXPECT_LT(painted, PaintedPixels(full, clWhite32));
+  for (int i = 0; i < 40 * 30; ++i) EXPECT_NE(cut.Bits()[i], clBlack32) << i;
+}
+
+TEST(PainterlyFilter, DegenerateArgumentsNeverCrashOrHang) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  TBitmap32 empty, result = FlatBitmap(2, 2, clRed32);
+  PainterlyFilter(empty, result, TPainterlyParams{});
+  EXPECT_EQ(Pixels(result), Pixels(FlatBitmap(2, 2, clRed32)));  // an empty source changes nothing
+
+  const TBitmap32 one = FlatBitmap(1, 1, Color32(9, 8, 7));
+  const TBitmap32 small = RedBlue(6, 5);
+  std::vector<TPainterlyParams> odd(8);
+  odd[0].BrushSize = 5000;  // layers of radius 5000, 2500 ... with grid cells held to 1024
+  odd[1].Blur = nan;
+  odd[1].GridSize = inf;
+  odd[1].Curvature = nan;
+  odd[2].Threshold = nan;
+  odd[2].EdgeThreshold = nan;
+  odd[2].DrawEdges = true;
+  odd[3].MaxLength = std::numeric_limits<int>::max();  // held to 1024 points
+  odd[3].Curvature = 0;
+  odd[4].MinLength = -5;
+  odd[4].MaxLength = -5;
+  odd[4].GridSize = -3;
+  odd[4].Opacity = 1000;
+  odd[5].Blur = 1e9f;
+  odd[5].BrushSize = 3;
+  odd[6].HueJitter = inf;
+  odd[6].RedJitter = nan;
+  odd[6].BlueJitter = -1e30f;
+  odd[7].Curvature = 1e30f;
+  odd[7].DrawEdges = true;
+  for (const TBitmap32* s : {&one, &small}) {
+    for (const auto& p : odd) {
+      TBitmap32 r;
+      PainterlyFilter(*s, r, p);
+      EXPECT_EQ(r.Width(), s->Width());
+      EXPECT_EQ(r.Height(), s->Height());
+    }
+    TBitmap32 same(*s);
+    PainterlyFilter(same, same, TPainterlyParams{});  // one bitmap as source and result
+    EXPECT_EQ(same.Width(), s->Width());
+  }
+}
+
+}  // namespace
+}  // namespace qtx
