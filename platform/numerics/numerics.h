@@ -105,6 +105,9 @@ constexpr T Clamp(T v, T lo, T hi) {
 // 0 when v <= 0, 255 when v >= 255, else v.
 constexpr int32_t ClampChannel(int32_t v) { return v <= 0 ? 0 : (v >= 255 ? 255 : v); }
 
+// ClampChannel(Trunc(v)) for any v, with no intermediate that could overflow: 0 for a NaN.
+constexpr int32_t TruncChannel(double v) { return v > 0 ? (v < 255 ? static_cast<int32_t>(v) : 255) : 0; }
+
 // x held to [lower, upper].
 constexpr int32_t ClampIntRange(int32_t lower, int32_t upper, int32_t x) {
   return x > upper ? upper : (x >= lower ? x : lower);
