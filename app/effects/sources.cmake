@@ -9,4 +9,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/smoothing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/motion_blur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plasma_effect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/procedural_textures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cellular_textures.cpp
 )
