@@ -43,11 +43,19 @@ TLattice LatticeOf(float V) {
   const float T = V + static_cast<float>(PerlinOffset);
   TLattice l{0, 1, 0.0f, -1.0f};
   if (!std::isfinite(T)) return l;  // no cell to take: the lattice corner
-  // The integer part as a float: beyond 2^24 a float has no fraction, and
-  // its low eight bits come from the exact double remainder (two's
-  // complement bits for negative values), so no conversion can overflow.
-  const float t = std::trunc(T);
-  l.B0 = (static_cast<int32_t>(std::fmod(static_cast<double>(t), 256.0)) + 256) & PerlinMask;
+  float t;
+  if (std::fabs(T) < 2147483648.0f) {
+    // The integer part through int32; its two's complement bits are the
+    // low eight bits of the cell.
+    const int32_t i = static_cast<int32_t>(T);
+    t = static_cast<float>(i);
+    l.B0 = i & PerlinMask;
+  } else {
+    // Beyond 2^31 a float has no fraction; the exact double remainder gives
+    // the low eight bits (two's complement bits for negative values).
+    t = T;
+    l.B0 = (static_cast<int32_t>(std::fmod(static_cast<double>(t), 256.0)) + 256) & PerlinMask;
+  }
   l.B1 = (l.B0 + 1) & PerlinMask;
   l.R0 = T - t;
   l.R1 = l.R0 - 1.0f;
