@@ -1,2 +1,3 @@
 # Benchmarks of the effect routines.
 target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/effects_bench.cpp)
+target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/textures_bench.cpp)

@@ -267,6 +267,51 @@ void CausticsFilter(TBitmap32& Bitmap, float Scale, int Brightness, float Focus,
 
 // ---------------------------------------------------------------- brushed metal
 
+namespace {
+
+// A row blurred by a box of `box` pixels around column X (columns -radius ..
+// radius), wrapping around the row ends, into opaque pixels. Sum is wide
+// enough for 255 x box.
+template <typename Sum>
+void BoxBlurRowWrapped(const TColor32* s, TColor32* d, int W, int64_t radius) {
+  const int64_t box = 2 * radius + 1;
+  auto wrap = [W](int64_t c) { return ((c % W) + W) % W; };
+  // Each column counts box div W times, and once more for the box mod W
+  // columns from the window's first one, -radius, on.
+  const int64_t full = box / W, rest = box % W, start = wrap(-radius);
+  Sum sr = 0, sg = 0, sb = 0;
+  auto add = [&](TColor32 c, Sum k) {
+    sr += k * RedComponent(c);
+    sg += k * GreenComponent(c);
+    sb += k * BlueComponent(c);
+  };
+  if (full > 0)
+    for (int c = 0; c < W; ++c) add(s[c], static_cast<Sum>(full));
+  for (int64_t k = 0, c = start; k < rest; ++k, c = c + 1 == W ? 0 : c + 1) add(s[c], 1);
+  // Then column X + radius + 1 enters and column X - radius leaves. The
+  // quotients: Trunc((sum + 1/2) / box) is sum div box, and with fewer than
+  // 2^24 columns the rounding of the reciprocal stays far below the 1/2 / box
+  // margin; larger boxes divide.
+  const Sum n = static_cast<Sum>(box);
+  const double inverse = 1.0 / static_cast<double>(box);
+  const bool reciprocal = box < (int64_t(1) << 24);
+  auto quotient = [&](Sum v) {
+    return reciprocal ? static_cast<uint32_t>((static_cast<double>(v) + 0.5) * inverse) : static_cast<uint32_t>(v / n);
+  };
+  int64_t in = wrap(radius + 1), out = start;
+  for (int X = 0; X < W; ++X) {
+    d[X] = 0xFF000000u | quotient(sr) << 16 | quotient(sg) << 8 | quotient(sb);
+    add(s[in], 1);
+    sr -= RedComponent(s[out]);
+    sg -= GreenComponent(s[out]);
+    sb -= BlueComponent(s[out]);
+    if (++in == W) in = 0;
+    if (++out == W) out = 0;
+  }
+}
+
+}  // namespace
+
 void BrushedMetalFilter(const TBitmap32& Src, TBitmap32& Dst, int Radius, float Amount, TColor32 Color, float Shine,
                         bool Monochrome) {
   BeginGalleryEffect();
@@ -280,62 +325,48 @@ void BrushedMetalFilter(const TBitmap32& Src, TBitmap32& Dst, int Radius, float 
     for (int X = 0; X < W; ++X)
       shine[static_cast<size_t>(X)] = static_cast<int32_t>(Clamp<int64_t>(
           Trunc(static_cast<double>(Shine) * 255.0 * std::sin(static_cast<double>(X) / W * std::numbers::pi)), -1024, 1024));
-  // Trunc((2 x RandomFloat - 1) x 255 x Amount), one draw.
-  auto noise = [Amount] { return std::trunc((2 * RandomFloat() - 1) * 255.0 * static_cast<double>(Amount)); };
+  // Trunc((2 x RandomFloat - 1) x 255 x Amount) of one draw (the seed it left).
+  auto noise = [Amount](uint32_t seed) {
+    return std::trunc((2 * (seed * (1.0 / 4294967296.0)) - 1) * 255.0 * static_cast<double>(Amount));
+  };
   const int64_t radius = std::max(Radius, 1);
-  const int64_t box = 2 * radius + 1;
-  auto wrap = [W](int64_t c) { return ((c % W) + W) % W; };
+  const bool narrow = 2 * radius + 1 <= int64_t(0xFFFFFFFF) / 255;  // sums fit in 32 bits
 
-  // Per block: the scratch rows with their draws in the serial order, then
-  // each row blurred into Dst on several threads.
+  // Per block: the rows' draws in the serial order (one or three per pixel),
+  // then on several threads each row made from its draws and blurred into Dst.
   constexpr int kBlock = 64;
-  std::vector<TColor32> scratch(static_cast<size_t>(W) * kBlock);
+  const size_t perRow = size_t(W) * (Monochrome ? 1 : 3);
+  std::vector<uint32_t> draws(perRow * kBlock);
   int blockStart = 0;
   ForEachRowBlockPolled(
       Dst.Height(), kBlock,
       [&](int Y) {
         if (Y % kBlock == 0) blockStart = Y;
-        TColor32* s = scratch.data() + size_t(Y - blockStart) * W;
-        for (int X = 0; X < W; ++X) {
-          const int32_t D = shine[static_cast<size_t>(X)];
-          uint32_t r, g, b;
-          if (Monochrome) {
-            const double N = noise();
-            r = static_cast<uint32_t>(TruncChannel(R + D + N));
-            g = static_cast<uint32_t>(TruncChannel(G + D + N));
-            b = static_cast<uint32_t>(TruncChannel(B + D + N));
-          } else {
-            r = static_cast<uint32_t>(TruncChannel(R + D + noise()));
-            g = static_cast<uint32_t>(TruncChannel(G + D + noise()));
-            b = static_cast<uint32_t>(TruncChannel(B + D + noise()));
-          }
-          s[X] = A | (r << 16) | (g << 8) | b;
-        }
+        uint32_t* d = draws.data() + size_t(Y - blockStart) * perRow;
+        for (size_t k = 0; k < perRow; ++k) d[k] = FilterGenerator.Step();
       },
       [&](int b, int e) {
+        std::vector<TColor32> scratch(static_cast<size_t>(W));
         for (int Y = b; Y < e; ++Y) {
-          const TColor32* s = scratch.data() + size_t(Y - blockStart) * W;
-          // The window over columns -radius .. radius, taken around the row:
-          // each column counts box div W times, and once more for the box mod W
-          // columns from the window's first one on.
-          const int64_t full = box / W, rest = box % W;
-          const int64_t start = wrap(-radius);
-          int64_t sr = 0, sg = 0, sb = 0;
-          for (int c = 0; c < W; ++c) {
-            const int64_t k = full + (wrap(c - start) < rest ? 1 : 0);
-            sr += k * RedComponent(s[c]);
-            sg += k * GreenComponent(s[c]);
-            sb += k * BlueComponent(s[c]);
-          }
-          TColor32* d = Dst.ScanLine(Y);
+          const uint32_t* d = draws.data() + size_t(Y - blockStart) * perRow;
           for (int X = 0; X < W; ++X) {
-            d[X] = 0xFF000000u | static_cast<uint32_t>(sr / box) << 16 | static_cast<uint32_t>(sg / box) << 8 |
-                   static_cast<uint32_t>(sb / box);
-            const TColor32 in = s[wrap(X + radius + 1)], out = s[wrap(X - radius)];
-            sr += int64_t(RedComponent(in)) - RedComponent(out);
-            sg += int64_t(GreenComponent(in)) - GreenComponent(out);
-            sb += int64_t(BlueComponent(in)) - BlueComponent(out);
+            const int32_t D = shine[static_cast<size_t>(X)];
+            double nr, ng, nb;
+            if (Monochrome) {
+              nr = ng = nb = noise(d[X]);
+            } else {
+              nr = noise(d[3 * X]);
+              ng = noise(d[3 * X + 1]);
+              nb = noise(d[3 * X + 2]);
+            }
+            scratch[static_cast<size_t>(X)] = A | static_cast<uint32_t>(TruncChannel(R + D + nr)) << 16 |
+                                              static_cast<uint32_t>(TruncChannel(G + D + ng)) << 8 |
+                                              static_cast<uint32_t>(TruncChannel(B + D + nb));
           }
+          if (narrow)
+            BoxBlurRowWrapped<uint32_t>(scratch.data(), Dst.ScanLine(Y), W, radius);
+          else
+            BoxBlurRowWrapped<int64_t>(scratch.data(), Dst.ScanLine(Y), W, radius);
         }
       },
       NothingToFinish);
@@ -383,6 +414,7 @@ struct TPerlinGrid {
 // (-1 when no cell covers it), its offset in the cell and the cell's extent.
 struct TPerlinAxis {
   std::vector<int32_t> Cell, Offset, Extent;
+  std::vector<double> Inverse;  // 1 / Extent (1 for an extent of 0)
 };
 
 // Cells K = 0 .. N - 1 of size C = M / N cover Round(K x C) .. Round(K x C + C);
@@ -403,6 +435,8 @@ TPerlinAxis PerlinAxis(int size, int M, int level) {
       a.Extent[static_cast<size_t>(x)] = static_cast<int32_t>(a1 - a0);
     }
   }
+  a.Inverse.resize(static_cast<size_t>(size));
+  for (size_t x = 0; x < a.Inverse.size(); ++x) a.Inverse[x] = a.Extent[x] != 0 ? 1.0 / a.Extent[x] : 1.0;
   return a;
 }
 
@@ -457,10 +491,14 @@ void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool M
       const int CH = cy.Extent[static_cast<size_t>(Y)];
       const int Lc = cx.Cell[static_cast<size_t>(X)], j = cx.Offset[static_cast<size_t>(X)];
       const int CW = cx.Extent[static_cast<size_t>(X)];
-      const int P = CW * CH != 0 ? CW * CH : 1;
+      // Each term n div P (P = CW x CH, 1 when 0) as Trunc((n + 1/2) / P):
+      // n and P are below 2^24 and 2^17, so the rounding of the reciprocal
+      // stays far below the 1/2 / P margin.
+      const double inverse = CW != 0 && CH != 0 ? cx.Inverse[static_cast<size_t>(X)] * cy.Inverse[static_cast<size_t>(Y)] : 1.0;
+      auto term = [inverse](int n) { return static_cast<int>((n + 0.5) * inverse); };
       const int a = g.At(Lc, K), b = g.At(Lc + 1, K), c = g.At(Lc, K + 1), d = g.At(Lc + 1, K + 1);
-      out[X] = static_cast<uint8_t>(a * (CH - i) * (CW - j) / P + (CH - i) * b * j / P + c * i * (CW - j) / P +
-                                    i * d * j / P);
+      out[X] = static_cast<uint8_t>(term(a * (CH - i) * (CW - j)) + term((CH - i) * b * j) + term(c * i * (CW - j)) +
+                                    term(i * d * j));
     }
   };
 
