@@ -451,19 +451,29 @@ void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool M
   const int M = std::max(W - 1, Hh - 1);
   constexpr int kLevels = 8;
 
-  // The grids, drawn level by level, cell column by cell column.
+  // The grids, drawn level by level, cell column by cell column (into a
+  // column-major buffer, in the order of the draws), then turned into rows
+  // block by block on several threads.
   std::array<TPerlinGrid, kLevels> grids;
+  std::vector<uint8_t> drawn;
   for (int L = 0; L < kLevels; ++L) {
     TPerlinGrid& g = grids[static_cast<size_t>(L)];
     g.Columns = ((W - 1) >> L) + 1;
     g.Rows = ((Hh - 1) >> L) + 1;
+    drawn.resize(static_cast<size_t>(g.Columns) * g.Rows);
+    for (uint8_t& v : drawn) {
+      const uint32_t r = RandomInt(32768);
+      v = Monochrome ? (r < 16385 ? 0 : 255) : static_cast<uint8_t>(r & 255);
+    }
     g.Cells.assign(static_cast<size_t>(g.Columns + 1) * (g.Rows + 1), 0);
-    for (int I = 0; I < g.Columns; ++I)
-      for (int J = 0; J < g.Rows; ++J) {
-        const uint32_t r = RandomInt(32768);
-        g.Cells[static_cast<size_t>(J) * (g.Columns + 1) + I] =
-            Monochrome ? (r < 16385 ? 0 : 255) : static_cast<uint8_t>(r & 255);
-      }
+    constexpr int kTile = 64;
+    ParallelFor((g.Rows + kTile - 1) / kTile, 1, [&](int b, int e) {
+      for (int J0 = b * kTile; J0 < std::min(e * kTile, g.Rows); J0 += kTile)
+        for (int I0 = 0; I0 < g.Columns; I0 += kTile)
+          for (int J = J0; J < std::min(J0 + kTile, g.Rows); ++J)
+            for (int I = I0; I < std::min(I0 + kTile, g.Columns); ++I)
+              g.Cells[static_cast<size_t>(J) * (g.Columns + 1) + I] = drawn[static_cast<size_t>(I) * g.Rows + J];
+    });
   }
 
   // The smoothing cells of levels 1..7, each level after a poll.
