@@ -1,9 +1,7 @@
 #include "effects/procedural_textures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -201,16 +199,16 @@ void CausticsFilter(TBitmap32& Bitmap, float Scale, int Brightness, float Focus,
   // Per block: the rows' draws (two per ray) in the serial order, then the
   // rays on several threads, each landing noted as the pixel's index and the
   // channels it brightens, then the landings added in the serial order.
-  constexpr int kBlock = 16;
   const size_t drawsPerRow = size_t(W) * samples * 2;
-  std::vector<uint32_t> draws(drawsPerRow * kBlock);
-  std::vector<std::vector<uint32_t>> landings(kBlock);
+  const int blockRows = static_cast<int>(std::clamp<size_t>((size_t(1) << 22) / drawsPerRow, 1, 16));  // draws of 16 MB at most
+  std::vector<uint32_t> draws(drawsPerRow * blockRows);
+  std::vector<std::vector<uint32_t>> landings(static_cast<size_t>(blockRows));
   constexpr uint32_t kRed = 4, kGreen = 2, kBlue = 1;
   int blockStart = 0;
   ForEachRowBlockPolled(
-      Hh, kBlock,
+      Hh, blockRows,
       [&](int Y) {
-        if (Y % kBlock == 0) blockStart = Y;
+        if (Y % blockRows == 0) blockStart = Y;
         uint32_t* d = draws.data() + size_t(Y - blockStart) * drawsPerRow;
         for (size_t k = 0; k < drawsPerRow; ++k) {
           d[k] = FilterGenerator.Step();
