@@ -8,6 +8,7 @@
 #include "effects/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/noise.h"
+#include "gr32/resampler.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "textures/gradient_string.h"
@@ -401,8 +402,8 @@ namespace {
 // One level's random grid: cell column I, cell row J. Cells beyond the drawn
 // ones read 0.
 struct TPerlinGrid {
-  int Columns = 0, Rows = 0;  // drawn cells
-  std::vector<uint8_t> Cells;  // (Columns + 1) x (Rows + 1), row after row, the last row and column 0
+  int Columns = 0, Rows = 0;         // drawn cells
+  std::unique_ptr<uint8_t[]> Cells;  // (Columns + 1) x (Rows + 1), row after row, the last row and column 0
   uint8_t At(int I, int J) const {
     return I <= Columns && J <= Rows ? Cells[static_cast<size_t>(J) * (Columns + 1) + I] : 0;
   }
@@ -445,7 +446,6 @@ void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool M
   if (Bitmap.Empty()) return;
   int W = Bitmap.Width(), Hh = Bitmap.Height();
   PerlinWorkingSize(W, Hh);
-  const bool ownSize = W == Bitmap.Width() && Hh == Bitmap.Height();
   const int M = std::max(W - 1, Hh - 1);
   constexpr int kLevels = 8;
 
@@ -453,24 +453,28 @@ void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool M
   // column-major buffer, in the order of the draws), then turned into rows
   // block by block on several threads.
   std::array<TPerlinGrid, kLevels> grids;
-  std::vector<uint8_t> drawn;
+  const std::unique_ptr<uint8_t[]> drawn(new uint8_t[static_cast<size_t>(W) * Hh]);  // level 0 is the largest
   for (int L = 0; L < kLevels; ++L) {
     TPerlinGrid& g = grids[static_cast<size_t>(L)];
     g.Columns = ((W - 1) >> L) + 1;
     g.Rows = ((Hh - 1) >> L) + 1;
-    drawn.resize(static_cast<size_t>(g.Columns) * g.Rows);
-    for (uint8_t& v : drawn) {
+    const size_t n = static_cast<size_t>(g.Columns) * g.Rows;
+    for (size_t k = 0; k < n; ++k) {
       const uint32_t r = RandomInt(32768);
-      v = Monochrome ? (r < 16385 ? 0 : 255) : static_cast<uint8_t>(r & 255);
+      drawn[k] = Monochrome ? (r < 16385 ? 0 : 255) : static_cast<uint8_t>(r & 255);
     }
-    g.Cells.assign(static_cast<size_t>(g.Columns + 1) * (g.Rows + 1), 0);
+    const size_t stride = static_cast<size_t>(g.Columns) + 1;
+    g.Cells.reset(new uint8_t[stride * (g.Rows + 1)]);
+    std::fill_n(g.Cells.get() + stride * g.Rows, stride, 0);  // the row after the last
     constexpr int kTile = 64;
     ParallelFor((g.Rows + kTile - 1) / kTile, 1, [&](int b, int e) {
-      for (int J0 = b * kTile; J0 < std::min(e * kTile, g.Rows); J0 += kTile)
+      for (int J0 = b * kTile; J0 < std::min(e * kTile, g.Rows); J0 += kTile) {
+        for (int J = J0; J < std::min(J0 + kTile, g.Rows); ++J) g.Cells[J * stride + g.Columns] = 0;  // the column after
         for (int I0 = 0; I0 < g.Columns; I0 += kTile)
           for (int J = J0; J < std::min(J0 + kTile, g.Rows); ++J)
             for (int I = I0; I < std::min(I0 + kTile, g.Columns); ++I)
-              g.Cells[static_cast<size_t>(J) * (g.Columns + 1) + I] = drawn[static_cast<size_t>(I) * g.Rows + J];
+              g.Cells[J * stride + I] = drawn[static_cast<size_t>(I) * g.Rows + J];
+      }
     });
   }
 
@@ -484,56 +488,62 @@ void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool M
     }
   }
 
-  // Level L of row Y into out[0 .. W - 1].
+  // The picture comes back at the bitmap's own size, drawn from the working
+  // size by the nearest pixel: each of its columns and rows reads one working
+  // column and row (the identity at the same size), so its pixels are
+  // computed where they land.
+  const int OW = Bitmap.Width(), OH = Bitmap.Height();
+  std::vector<int> sourceColumn(static_cast<size_t>(OW)), sourceRow(static_cast<size_t>(OH));
+  for (int x = 0; x < OW; ++x) sourceColumn[static_cast<size_t>(x)] = StretchTaps(TNearestResampler(), x, OW, 0, W).First;
+  for (int y = 0; y < OH; ++y) sourceRow[static_cast<size_t>(y)] = StretchTaps(TNearestResampler(), y, OH, 0, Hh).First;
+
+  // Level L of working row Y at the working columns of the output into out[0 .. OW - 1].
   auto levelRow = [&](int L, int Y, uint8_t* out) {
     const TPerlinGrid& g = grids[static_cast<size_t>(L)];
     const TPerlinAxis& cx = columns[static_cast<size_t>(L)];
     const TPerlinAxis& cy = rows[static_cast<size_t>(L)];
     const bool smoothRow = L > 0 && !NoSmoothing && cy.Cell[static_cast<size_t>(Y)] >= 0;
-    for (int X = 0; X < W; ++X) {
-      if (!smoothRow || cx.Cell[static_cast<size_t>(X)] < 0) {
-        out[X] = g.At(X >> L, Y >> L);
+    for (int k = 0; k < OW; ++k) {
+      const size_t X = static_cast<size_t>(sourceColumn[static_cast<size_t>(k)]);
+      if (!smoothRow || cx.Cell[X] < 0) {
+        out[k] = g.At(static_cast<int>(X) >> L, Y >> L);
         continue;
       }
       const int K = cy.Cell[static_cast<size_t>(Y)], i = cy.Offset[static_cast<size_t>(Y)];
       const int CH = cy.Extent[static_cast<size_t>(Y)];
-      const int Lc = cx.Cell[static_cast<size_t>(X)], j = cx.Offset[static_cast<size_t>(X)];
-      const int CW = cx.Extent[static_cast<size_t>(X)];
+      const int Lc = cx.Cell[X], j = cx.Offset[X], CW = cx.Extent[X];
       // Each term n div P (P = CW x CH, 1 when 0) as Trunc((n + 1/2) / P):
       // n and P are below 2^24 and 2^17, so the rounding of the reciprocal
       // stays far below the 1/2 / P margin.
-      const double inverse = CW != 0 && CH != 0 ? cx.Inverse[static_cast<size_t>(X)] * cy.Inverse[static_cast<size_t>(Y)] : 1.0;
+      const double inverse = CW != 0 && CH != 0 ? cx.Inverse[X] * cy.Inverse[static_cast<size_t>(Y)] : 1.0;
       auto term = [inverse](int n) { return static_cast<int>((n + 0.5) * inverse); };
       const int a = g.At(Lc, K), b = g.At(Lc + 1, K), c = g.At(Lc, K + 1), d = g.At(Lc + 1, K + 1);
-      out[X] = static_cast<uint8_t>(term(a * (CH - i) * (CW - j)) + term((CH - i) * b * j) + term(c * i * (CW - j)) +
+      out[k] = static_cast<uint8_t>(term(a * (CH - i) * (CW - j)) + term((CH - i) * b * j) + term(c * i * (CW - j)) +
                                     term(i * d * j));
     }
   };
 
-  TBitmap32 work;
-  TBitmap32& target = ownSize ? Bitmap : work;
-  if (!ownSize) work.SetSize(W, Hh);
   const int shown = std::min<int>(Mode, 7);
-  const bool done = ForEachRowBlockPolled(
-      Hh, 64, NothingSerial,
+  ForEachRowBlockPolled(
+      OH, 64, NothingSerial,
       [&](int b, int e) {
-        std::vector<uint8_t> level(static_cast<size_t>(W)), v(static_cast<size_t>(W));
-        for (int Y = b; Y < e; ++Y) {
+        std::vector<uint8_t> level(static_cast<size_t>(OW)), v(static_cast<size_t>(OW));
+        for (int y = b; y < e; ++y) {
+          const int Y = sourceRow[static_cast<size_t>(y)];
           if (shown == 0) {
             levelRow(0, Y, v.data());
             for (int L = 1; L < kLevels; ++L) {
               levelRow(L, Y, level.data());
-              for (int X = 0; X < W; ++X) v[X] = static_cast<uint8_t>((v[X] * Grainess + level[X] * (255 - Grainess)) >> 8);
+              for (int k = 0; k < OW; ++k) v[k] = static_cast<uint8_t>((v[k] * Grainess + level[k] * (255 - Grainess)) >> 8);
             }
           } else {
             levelRow(shown - 1, Y, v.data());
           }
-          TColor32* p = target.ScanLine(Y);
-          for (int X = 0; X < W; ++X) p[X] = OpaqueGrey(v[X]);
+          TColor32* p = Bitmap.ScanLine(y);
+          for (int k = 0; k < OW; ++k) p[k] = OpaqueGrey(v[k]);
         }
       },
       NothingToFinish);
-  if (!ownSize && done) Bitmap.Draw(Bitmap.BoundsRect(), work.BoundsRect(), work);
   Bitmap.Changed();
 }
 

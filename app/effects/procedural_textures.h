@@ -67,10 +67,11 @@ void BrushedMetalFilter(const TBitmap32& Src, TBitmap32& Dst, int Radius, float 
 // In place: opaque grey value noise of eight levels with cells of 1 .. 128
 // pixels, levels 1..7 smoothed bilinearly unless NoSmoothing. Mode 0 folds the
 // levels together by Grainess; Mode k = 1..7 shows level k - 1 alone (higher
-// modes count as 7). It works at the size PerlinWorkingSize gives and draws the
-// result stretched back (nearest pixel) to the bitmap's own size. On an abort
-// at that own size the rows already written stay and the rest keep their
-// pixels; at another size the bitmap is left as it was.
+// modes count as 7). It works at the size PerlinWorkingSize gives and brings
+// the result back to the bitmap's own size by the nearest pixel, each output
+// pixel computed at the working pixel it reads; the bitmap never changes size.
+// Rows of the output are polled: on an abort the rows already written stay and
+// the rest keep their pixels.
 void PerlinNoiseFilter(TBitmap32& Bitmap, uint8_t Grainess, uint8_t Mode, bool Monochrome, bool NoSmoothing);
 
 // The working size of the Perlin noise: each side at least 129; when both are

@@ -488,17 +488,31 @@ TEST_F(ProceduralTextures, PerlinWorksAtItsWorkingSize) {
 }
 
 // Aborted during the smoothing set-up (one poll per level 1..7) nothing
-// changes; during the output at its own size the finished rows stay; at
-// another size nothing changes.
+// changes; during the output the finished rows stay, at the working size and
+// at another size alike.
 TEST_F(ProceduralTextures, PerlinAbort) {
-  const TBitmap32 input = test::PatternBitmap(129, 131);
   auto op = [](TBitmap32& b) { PerlinNoiseFilter(b, 90, 0, false, false); };
-  const TBitmap32 full = RunOn(input, 6, 0, op);
-  EXPECT_EQ(Pixels(RunAborted(input, 6, 4, op)), Pixels(input));
-  const TBitmap32 cut = RunAborted(input, 6, 7 + 3, op);  // rows 0 and 1
-  for (int y = 0; y < 131; ++y) ASSERT_EQ(Row(cut, y), Row(y < 2 ? full : input, y)) << y;
-  const TBitmap32 small = test::PatternBitmap(30, 20);
-  EXPECT_EQ(Pixels(RunAborted(small, 6, 7 + 3, op)), Pixels(small));
+  for (const TBitmap32& input : {test::PatternBitmap(129, 131), test::PatternBitmap(30, 20)}) {
+    const TBitmap32 full = RunOn(input, 6, 0, op);
+    EXPECT_EQ(Pixels(RunAborted(input, 6, 4, op)), Pixels(input));
+    const TBitmap32 cut = RunAborted(input, 6, 7 + 3, op);  // rows 0 and 1
+    ASSERT_EQ(cut.Width(), input.Width());
+    for (int y = 0; y < input.Height(); ++y) ASSERT_EQ(Row(cut, y), Row(y < 2 ? full : input, y)) << y;
+  }
+}
+
+// Another size reads the working picture by the nearest pixel: the result of
+// 100 x 80 is the 129 x 129 result at the columns and rows
+// floor((i + 0.5) x 129 / 100) and floor((i + 0.5) x 129 / 80).
+TEST_F(ProceduralTextures, PerlinStretchesBackByTheNearestPixel) {
+  TBitmap32 work(129, 129), small(100, 80);
+  FilterSeed() = 3;
+  PerlinNoiseFilter(work, 70, 0, false, false);
+  FilterSeed() = 3;
+  PerlinNoiseFilter(small, 70, 0, false, false);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x)
+      ASSERT_EQ(small.Pixel(x, y), work.Pixel((2 * x + 1) * 129 / 200, (2 * y + 1) * 129 / 160)) << x << "," << y;
 }
 
 // ---------------------------------------------------------------- all of them
