@@ -51,7 +51,7 @@ TBitmap32 Cellular(const TBitmap32& src, uint8_t mode, float size, const TCellul
   return dst;
 }
 
-// Channels within 1 of each other (values whose last rounding the text leaves open).
+// Channels within 1 of each other (values whose last float rounding is left open).
 void ExpectNear(TColor32 a, TColor32 b, const char* what, int x, int y) {
   for (int s : {0, 8, 16, 24}) EXPECT_LE(std::abs(int((a >> s) & 255) - int((b >> s) & 255)), 1) << what << " " << x << "," << y;
 }

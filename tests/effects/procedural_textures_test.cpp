@@ -68,7 +68,7 @@ TEST_F(ProceduralTextures, TextureBetweenTheLatticePoints) {
       varied += b.Pixel(x, y) != Gray32(127);
     }
   EXPECT_GT(varied, 20);
-  // A probe pixel against the text's formula over the noise primitive.
+  // A probe pixel against the formula over the noise primitive.
   const float F = Noise2(3 / 2.0f, 5 / 2.0f) * 0.5f + 0.5f;
   EXPECT_EQ(b.Pixel(3, 5), Gray32(static_cast<uint8_t>(TruncChannel(F * 255.0f))));
 }
@@ -174,7 +174,7 @@ TEST_F(ProceduralTextures, BrownianMotionWithoutOctavesIsFlat) {
   for (TColor32 p : Pixels(b)) ASSERT_EQ(p, 0xFF336699u);
 }
 
-// A probe pixel against the text: F = (V - Min) / (Max - Min) over the
+// Probe pixels against the formula: F = (V - Min) / (Max - Min) over the
 // sampling window, through Gain and Bias, times Amount.
 TEST_F(ProceduralTextures, BrownianMotionProbe) {
   TBitmap32 b(20, 10);
@@ -350,7 +350,7 @@ TEST_F(ProceduralTextures, BrushedMetalShineAndWrappedBox) {
 // scratch pixel: each channel T + Trunc((2 x RandomFloat - 1) x 255 x
 // Amount), held to 0..255, drawing red, green, blue in turn (one draw for all
 // three when Monochrome).
-TEST_F(ProceduralTextures, BrushedMetalDrawsInTheTextsOrder) {
+TEST_F(ProceduralTextures, BrushedMetalDrawsRedGreenBlueInTurn) {
   const TColor32 colour = Color32(120, 60, 200, 0);
   for (bool mono : {false, true}) {
     const TBitmap32 src(1, 5);
