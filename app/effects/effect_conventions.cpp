@@ -33,8 +33,12 @@ TBitmap32* GradientStrip() { return gGradientStrip; }
 std::unique_ptr<TBitmap32> MakeGradientStrip(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4) {
   TGradientEditorModel& editor = ColorForm().GradientEditor;
   editor.SetGradient({C1, C2, C3, C4}, {0.0f, 0.33f, 0.66f, 1.0f});
+  return DrawGradientStrip(editor);
+}
+
+std::unique_ptr<TBitmap32> DrawGradientStrip(const TGradientEditorModel& Editor) {
   auto strip = std::make_unique<TBitmap32>(kGradientStripWidth, kGradientStripHeight);
-  editor.DrawToBitmap(*strip, false);
+  Editor.DrawToBitmap(*strip, false);
   return strip;
 }
 

@@ -31,6 +31,8 @@
 
 namespace qtx {
 
+class TGradientEditorModel;
+
 // ---------------------------------------------------------------- the gallery's side
 
 // The stage editor's state as the coordinate transforms read it.
@@ -109,6 +111,8 @@ TBitmap32* GradientStrip();
 // drawn by the colour dialog's gradient editor (which then shows those
 // stops): column 0 is C1 and column 255 is C4.
 std::unique_ptr<TBitmap32> MakeGradientStrip(TColor32 C1, TColor32 C2, TColor32 C3, TColor32 C4);
+// A new 256 x 5 strip with the editor's ramp drawn into it (checkers off).
+std::unique_ptr<TBitmap32> DrawGradientStrip(const TGradientEditorModel& Editor);
 
 // The current strip for the life of the scope: made from four colours, or
 // one the routine drew itself. The strip held before comes back at the end,

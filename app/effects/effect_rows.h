@@ -8,6 +8,39 @@
 
 namespace qtx {
 
+// The rows 0 .. rows - 1 in blocks of `blockRows`, for routines whose rows may
+// be computed on several threads once their random numbers are drawn. For each
+// block, on the calling thread, every row is polled in turn and `serial(y)`
+// runs right after the poll of row y (a routine draws its numbers here, in row
+// order, into a buffer of its own); then `compute(b, e)` computes the rows
+// [b, e) of the block on several threads (the output of a row may depend only
+// on the inputs, its position and what `serial` drew); then `finish(y0, y1)`
+// runs on the calling thread for the rows [y0, y1) just computed. On an abort
+// the rows before the polled one are done, exactly as the serial walk leaves
+// them, and false is returned.
+template <typename Serial, typename Compute, typename Finish>
+bool ForEachRowBlockPolled(int rows, int blockRows, Serial&& serial, Compute&& compute, Finish&& finish) {
+  blockRows = std::max(blockRows, 1);
+  for (int y0 = 0; y0 < rows; y0 += blockRows) {
+    int y1 = std::min(rows, y0 + blockRows);
+    bool aborted = false;
+    for (int y = y0; y < y1; ++y) {
+      if (PollAbort()) {
+        y1 = y;
+        aborted = true;
+        break;
+      }
+      serial(y);
+    }
+    if (y1 > y0) {
+      ParallelFor(y1 - y0, 1, [&](int b, int e) { compute(y0 + b, y0 + e); });
+      finish(y0, y1);
+    }
+    if (aborted) return false;
+  }
+  return true;
+}
+
 // f(y) for y = 0 .. rows - 1 on several threads, for rows whose output depends
 // only on the inputs and their position (never on another row's output, never
 // on a random draw). The abort is polled once per row, from the calling
@@ -16,24 +49,12 @@ namespace qtx {
 // False when the run was aborted.
 template <typename F>
 bool ForEachRowPolledParallel(int rows, F&& f) {
-  constexpr int kBlock = 64;
-  for (int y0 = 0; y0 < rows; y0 += kBlock) {
-    int y1 = std::min(rows, y0 + kBlock);
-    bool aborted = false;
-    for (int y = y0; y < y1; ++y) {
-      if (PollAbort()) {
-        y1 = y;
-        aborted = true;
-        break;
-      }
-    }
-    if (y1 > y0)
-      ParallelFor(y1 - y0, 1, [&](int b, int e) {
-        for (int y = y0 + b; y < y0 + e; ++y) f(y);
-      });
-    if (aborted) return false;
-  }
-  return true;
+  return ForEachRowBlockPolled(
+      rows, 64, [](int) {},
+      [&](int b, int e) {
+        for (int y = b; y < e; ++y) f(y);
+      },
+      [](int, int) {});
 }
 
 }  // namespace qtx

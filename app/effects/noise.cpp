@@ -43,11 +43,19 @@ TLattice LatticeOf(float V) {
   const float T = V + static_cast<float>(PerlinOffset);
   TLattice l{0, 1, 0.0f, -1.0f};
   if (!std::isfinite(T)) return l;  // no cell to take: the lattice corner
-  // The integer part as a float: beyond 2^24 a float has no fraction, and
-  // its low eight bits come from the exact double remainder (two's
-  // complement bits for negative values), so no conversion can overflow.
-  const float t = std::trunc(T);
-  l.B0 = (static_cast<int32_t>(std::fmod(static_cast<double>(t), 256.0)) + 256) & PerlinMask;
+  float t;
+  if (std::fabs(T) < 2147483648.0f) {
+    // The integer part through int32; its two's complement bits are the
+    // low eight bits of the cell.
+    const int32_t i = static_cast<int32_t>(T);
+    t = static_cast<float>(i);
+    l.B0 = i & PerlinMask;
+  } else {
+    // Beyond 2^31 a float has no fraction; the exact double remainder gives
+    // the low eight bits (two's complement bits for negative values).
+    t = T;
+    l.B0 = (static_cast<int32_t>(std::fmod(static_cast<double>(t), 256.0)) + 256) & PerlinMask;
+  }
   l.B1 = (l.B0 + 1) & PerlinMask;
   l.R0 = T - t;
   l.R1 = l.R0 - 1.0f;
@@ -226,15 +234,19 @@ float SparseNoise2(float X, float Y) {
 }
 
 float CellularBasis(float X, float Y, const std::vector<float>& Coefficients) {
+  return CellularBasis(X, Y, Coefficients, FilterGenerator);
+}
+
+float CellularBasis(float X, float Y, const std::vector<float>& Coefficients, TRandomLcg& Generator) {
   double nearest = 1e14;
   const int32_t IX = static_cast<int32_t>(Clamp<int64_t>(Trunc(X), INT32_MIN, INT32_MAX));
   const int32_t IY = static_cast<int32_t>(Clamp<int64_t>(Trunc(Y), INT32_MIN, INT32_MAX));
   const float FX = X - static_cast<float>(IX), FY = Y - static_cast<float>(IY);
   auto check = [&](float px, float py, int32_t cx, int32_t cy) {
-    FilterSeed() = static_cast<uint32_t>(gNoiseOffset) * static_cast<uint32_t>(cx) + 23u * static_cast<uint32_t>(cy) + 571u;
+    Generator.Seed = static_cast<uint32_t>(gNoiseOffset) * static_cast<uint32_t>(cx) + 23u * static_cast<uint32_t>(cy) + 571u;
     for (int k = 0; k < 4; ++k) {
-      const float fx = static_cast<float>(RandomFloat());
-      const float fy = static_cast<float>(RandomFloat());
+      const float fx = static_cast<float>(Generator.NextFloat());
+      const float fy = static_cast<float>(Generator.NextFloat());
       const float dx = std::fabs(px - fx), dy = std::fabs(py - fy);
       const double d = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
       if (d < nearest) nearest = d;
@@ -259,6 +271,11 @@ float CellularBasis(float X, float Y, const std::vector<float>& Coefficients) {
 }
 
 float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::vector<float>& Coefficients) {
+  return FractalBasis(Kind, X, Y, Distortion, Coefficients, FilterGenerator);
+}
+
+float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::vector<float>& Coefficients,
+                   TRandomLcg& Generator) {
   switch (Kind) {
     case 1: return Noise2(X, Y);
     case 2: return std::fabs(Noise2(X, Y));
@@ -268,25 +285,30 @@ float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::
       return Noise2(X + n1, Y + n2);
     }
     case 4: return SparseNoise2(X, Y);
-    case 5: return CellularBasis(X, Y, Coefficients);
+    case 5: return CellularBasis(X, Y, Coefficients, Generator);
     default: return 0;
   }
 }
 
 float FractalSum(uint8_t Kind, float X, float Y, float Octaves, float Lacunarity, const std::vector<float>& Exponents,
                  float Distortion, const std::vector<float>& Coefficients) {
+  return FractalSum(Kind, X, Y, Octaves, Lacunarity, Exponents, Distortion, Coefficients, FilterGenerator);
+}
+
+float FractalSum(uint8_t Kind, float X, float Y, float Octaves, float Lacunarity, const std::vector<float>& Exponents,
+                 float Distortion, const std::vector<float>& Coefficients, TRandomLcg& Generator) {
   X += 371;
   Y += 529;
   float V = 0;
   auto exponent = [&](int64_t i) { return i >= 0 && i < int64_t(Exponents.size()) ? Exponents[size_t(i)] : 0.0f; };
   const int64_t whole = std::min<int64_t>(Trunc(Octaves), int64_t(Exponents.size()));
   for (int64_t i = 0; i < whole; ++i) {
-    V += FractalBasis(Kind, X, Y, Distortion, Coefficients) * exponent(i);
+    V += FractalBasis(Kind, X, Y, Distortion, Coefficients, Generator) * exponent(i);
     X *= Lacunarity;
     Y *= Lacunarity;
   }
   const float rest = Octaves - static_cast<float>(Trunc(Octaves));
-  if (rest != 0) V += rest * FractalBasis(Kind, X, Y, Distortion, Coefficients) * exponent(Trunc(Octaves));
+  if (rest != 0) V += rest * FractalBasis(Kind, X, Y, Distortion, Coefficients, Generator) * exponent(Trunc(Octaves));
   return V;
 }
 
@@ -299,6 +321,17 @@ std::vector<float> MakeFractalExponents(float H, float Lacunarity, float Octaves
     F *= Lacunarity;
   }
   return e;
+}
+
+TNoiseCoordinates::TNoiseCoordinates(float Scale, float Stretch, float Angle)
+    : FCos(static_cast<float>(std::cos(static_cast<double>(Angle)))),
+      FSin(static_cast<float>(std::sin(static_cast<double>(Angle)))),
+      FScale(Scale),
+      FStretch(Stretch) {
+  if (Scale == 0) {  // no division by zero: one flat coordinate
+    FCos = FSin = 0;
+    FScale = 1;
+  }
 }
 
 // ---------------------------------------------------------------- helpers

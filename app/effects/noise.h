@@ -24,6 +24,8 @@
 
 namespace qtx {
 
+struct TRandomLcg;
+
 constexpr int PerlinSize = 256;
 constexpr int PerlinMask = 255;
 constexpr int PerlinOffset = 4096;
@@ -79,8 +81,35 @@ float CellularBasis(float X, float Y, const std::vector<float>& Coefficients);
 float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::vector<float>& Coefficients);
 float FractalSum(uint8_t Kind, float X, float Y, float Octaves, float Lacunarity, const std::vector<float>& Exponents,
                  float Distortion, const std::vector<float>& Coefficients);
+// The same with the cellular kind's per-cell seeds and draws in Generator
+// instead of the filters' generator. Each cell reseeds it, so the values
+// depend on the position alone and rows can be computed on several threads,
+// each with a generator of its own (the Perlin and impulse tables must be
+// built before).
+float CellularBasis(float X, float Y, const std::vector<float>& Coefficients, TRandomLcg& Generator);
+float FractalBasis(uint8_t Kind, float X, float Y, float Distortion, const std::vector<float>& Coefficients,
+                   TRandomLcg& Generator);
+float FractalSum(uint8_t Kind, float X, float Y, float Octaves, float Lacunarity, const std::vector<float>& Exponents,
+                 float Distortion, const std::vector<float>& Coefficients, TRandomLcg& Generator);
 // Trunc(Octaves) + 1 exponents F^-H for F = 1, L, L^2, ...
 std::vector<float> MakeFractalExponents(float H, float Lacunarity, float Octaves);
+
+// The rotated noise coordinates of the texture effects for pixel (X, Y), single
+// precision: NX = (cos A x X + sin A x Y) / Scale, NY = (-sin A x X + cos A x
+// Y) / Scale x Stretch (Stretch multiplies, so values below 1 lengthen the
+// texture along NY's axis). A Scale of 0 gives (0, 0) everywhere.
+class TNoiseCoordinates {
+ public:
+  TNoiseCoordinates(float Scale, float Stretch, float Angle);
+  void At(int X, int Y, float& NX, float& NY) const {
+    const float x = static_cast<float>(X), y = static_cast<float>(Y);
+    NX = (FCos * x + FSin * y) / FScale;
+    NY = (-FSin * x + FCos * y) / FScale * FStretch;
+  }
+
+ private:
+  float FCos, FSin, FScale, FStretch;
+};
 
 // ---------------------------------------------------------------- helpers
 

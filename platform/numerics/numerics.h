@@ -11,6 +11,7 @@
 // undefined behaviour: they give the documented fallback values instead.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,13 +26,45 @@ inline int64_t SaturateToInt64(double v) {
   if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(v);
 }
+
+// Whether a double converts to int64 directly (|v| < 2^62; false for NaN).
+inline bool FitsInt64(double v) { return v > -4611686018427387904.0 && v < 4611686018427387904.0; }
 }  // namespace detail
+
+// Integer part, toward zero. NaN gives 0; out-of-range values saturate.
+inline int64_t Trunc(double v) {
+  if (detail::FitsInt64(v)) return static_cast<int64_t>(v);  // the conversion truncates
+  return detail::SaturateToInt64(std::trunc(v));
+}
+
+inline int64_t Floor(double v) {
+  if (detail::FitsInt64(v)) {
+    const int64_t i = static_cast<int64_t>(v);
+    return v < static_cast<double>(i) ? i - 1 : i;
+  }
+  return detail::SaturateToInt64(std::floor(v));
+}
+
+inline int64_t Ceil(double v) {
+  if (detail::FitsInt64(v)) {
+    const int64_t i = static_cast<int64_t>(v);
+    return v > static_cast<double>(i) ? i + 1 : i;
+  }
+  return detail::SaturateToInt64(std::ceil(v));
+}
 
 // Nearest integer, halves to even. NaN gives 0; values beyond the int64
 // range saturate.
 inline int64_t Round(double v) {
   // std::nearbyint follows the current rounding mode, which the program never
   // changes from round-to-nearest-even; compute explicitly to be independent of it.
+  if (detail::FitsInt64(v)) {
+    const int64_t f = Floor(v);
+    const double diff = v - static_cast<double>(f);
+    if (diff > 0.5) return f + 1;
+    if (diff < 0.5) return f;
+    return (f & 1) == 0 ? f : f + 1;
+  }
   double f = std::floor(v);
   double diff = v - f;
   double r;
@@ -44,12 +77,6 @@ inline int64_t Round(double v) {
   }
   return detail::SaturateToInt64(r);
 }
-
-// Integer part, toward zero. NaN gives 0; out-of-range values saturate.
-inline int64_t Trunc(double v) { return detail::SaturateToInt64(std::trunc(v)); }
-
-inline int64_t Floor(double v) { return detail::SaturateToInt64(std::floor(v)); }
-inline int64_t Ceil(double v) { return detail::SaturateToInt64(std::ceil(v)); }
 
 // Integer division truncating toward zero; a zero divisor gives 0.
 template <typename T>
@@ -104,6 +131,12 @@ constexpr T Clamp(T v, T lo, T hi) {
 
 // 0 when v <= 0, 255 when v >= 255, else v.
 constexpr int32_t ClampChannel(int32_t v) { return v <= 0 ? 0 : (v >= 255 ? 255 : v); }
+
+// ClampChannel(Trunc(v)) for any v, with no intermediate that could overflow: 0 for a NaN.
+constexpr int32_t TruncChannel(double v) {
+  // Held first (a NaN becomes 0), then truncated; no branch to mispredict on noisy values.
+  return static_cast<int32_t>(std::min(255.0, std::max(0.0, v)));
+}
 
 // x held to [lower, upper].
 constexpr int32_t ClampIntRange(int32_t lower, int32_t upper, int32_t x) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "numerics/numerics.h"
 
@@ -28,6 +29,36 @@ TEST(Numerics, TruncFloorCeilAndGuardedConversions) {
   EXPECT_EQ(Trunc(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(Round(std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(Trunc(-std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::min());
+}
+
+// The integer conversions agree with the library's rounding functions over
+// every magnitude, on both sides of the range they convert directly.
+TEST(Numerics, ConversionsAgreeWithTheLibraryFunctions) {
+  std::vector<double> values = {-0.0, 0.49999999999999994, -0.49999999999999994, 4503599627370495.5,
+                                -4503599627370495.5, 4611686018427387904.0, -4611686018427387904.0,
+                                4611686018427387904.0 * 1.5, 9.2e18, -9.2e18};
+  for (int e = -3; e <= 62; ++e)
+    for (double f : {1.0, 1.25, 1.5, 1.75, 2.5, 0.9999999}) {
+      values.push_back(std::ldexp(f, e));
+      values.push_back(-std::ldexp(f, e));
+    }
+  for (double v : values) {
+    if (std::fabs(v) >= 9.2e18) continue;  // beyond the reference's own conversion
+    EXPECT_EQ(Trunc(v), static_cast<int64_t>(std::trunc(v))) << v;
+    EXPECT_EQ(Floor(v), static_cast<int64_t>(std::floor(v))) << v;
+    EXPECT_EQ(Ceil(v), static_cast<int64_t>(std::ceil(v))) << v;
+    EXPECT_EQ(Round(v), static_cast<int64_t>(std::nearbyint(v))) << v;  // the default mode: halves to even
+  }
+}
+
+TEST(Numerics, TruncChannel) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double in;
+    int32_t out;
+  } cases[] = {{-1e300, 0}, {-0.9, 0}, {0.9, 0}, {1.0, 1}, {127.99, 127}, {254.999, 254}, {255.0, 255},
+               {1e300, 255}, {nan, 0},   {inf, 255}, {-inf, 0}};
+  for (const Case& c : cases) EXPECT_EQ(TruncChannel(c.in), c.out) << c.in;
 }
 
 TEST(Numerics, DivModTruncateTowardZeroAndGuardZero) {
