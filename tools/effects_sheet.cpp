@@ -9,8 +9,8 @@
 // gradients, flat areas and many colours. Each page holds a 4 x 3 grid of
 // 256 x 192 results, the routine's name and its parameters under each. Every
 // routine starts from the same generator state and noise tables, so the
-// pages come out the same on every run. The brush-stroke texture reads the
-// brush sets beside the executable.
+// pages come out the same on every run (hence no Gaussian grain). The
+// brush-stroke texture reads the brush sets beside the executable.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,6 +31,7 @@
 #include "effects/cellular_textures.h"
 #include "effects/colour_filters.h"
 #include "effects/convolution.h"
+#include "effects/effect_conventions.h"
 #include "effects/coordinate_transforms.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
@@ -169,6 +170,12 @@ struct TSheetEntry {
   std::function<void(const TBitmap32& Src, TBitmap32& Dst)> Run;
 };
 
+// The gallery as it runs an effect for the texture generator.
+class TTextureRunHost : public IEffectHost {
+ public:
+  bool FilterRunForDocument() const override { return true; }
+};
+
 TCellularParameters CellParams(int mode) {
   TCellularParameters c;
   c.GridType = mode == 0 ? 0 : 1;
@@ -233,7 +240,9 @@ std::vector<TSheetEntry> Entries() {
   add("LinearAutoLevelFilter", "clip 5% / 5%", [](const TBitmap32&, TBitmap32& d) { LinearAutoLevelFilter(d, 5, 5); });
   // Colour filters.
   add("NoiseFilter", "amount 50, uniform, colour, density 10", [](const TBitmap32&, TBitmap32& d) { NoiseFilter(d, 50, Uniform, 0, 10); });
-  add("NoiseFilter", "amount 40, Gaussian, mono, density 10", [](const TBitmap32&, TBitmap32& d) { NoiseFilter(d, 40, Gaussian, 1, 10); });
+  // (The Gaussian grain draws from a source of its own, seeded anew each run,
+  // so it would make the pages differ from run to run.)
+  add("NoiseFilter", "amount 40, uniform, mono, density 10", [](const TBitmap32&, TBitmap32& d) { NoiseFilter(d, 40, Uniform, 1, 10); });
   add("GainFilter", "gain 0.75, bias 0.25", [](const TBitmap32&, TBitmap32& d) { GainFilter(d, 0.75f, 0.25f); });
   add("ChannelMixFilter", "10, 20, 30, into 200, 100, 50", [](const TBitmap32&, TBitmap32& d) { ChannelMixFilter(d, 10, 20, 30, 200, 100, 50); });
   add("PosterizeFilter", "4 levels", [](const TBitmap32&, TBitmap32& d) { PosterizeFilter(d, 4); });
@@ -260,9 +269,13 @@ std::vector<TSheetEntry> Entries() {
   add("RefractionFilter", "bump map, amount 0.05", [bumps](const TBitmap32& s, TBitmap32& d) { RefractionFilter(s, d, bumps, EdgeClamp, 0.05f); });
   // Procedural textures.
   for (uint8_t kind = 1; kind <= 5; ++kind)
-    add("BrownianMotionFilter", "kind " + std::to_string(kind) + ", scale 30, 8 octaves", [kind, coefficients](const TBitmap32&, TBitmap32& d) {
-      BrownianMotionFilter(d, kind, 30, 1, 0, 1, 0.5f, 0.5f, 1, 8, 2, 0, coefficients, false, false, kFireGradient);
-    });
+    add("BrownianMotionFilter", "kind " + std::to_string(kind) + ", scale 30, 8 octaves, distortion 1",
+        [kind, coefficients](const TBitmap32&, TBitmap32& d) {
+          BrownianMotionFilter(d, kind, 30, 1, 0, 1, 0.5f, 0.5f, 1, 8, 2, 1, coefficients, false, false, kFireGradient);
+        });
+  add("BrownianMotionFilter", "kind 5, scale 30, 1 octave", [coefficients](const TBitmap32&, TBitmap32& d) {
+    BrownianMotionFilter(d, 5, 30, 1, 0, 1, 0.5f, 0.5f, 1, 1, 2, 1, coefficients, false, false, kFireGradient);
+  });
   add("TexturedFilter", "scale 20, turbulence 100", [](const TBitmap32&, TBitmap32& d) { TexturedFilter(d, 20, 1, 0, 1, 100, 0.5f, 0.5f); });
   add("WoodFilter", "scale 210, stretch 0.1, angle 90", [](const TBitmap32&, TBitmap32& d) {
     WoodFilter(d, 210, 0.1f, 90 * kDegree, 0.5f, 0.5f, 0.2f, 0.8f, false, false, kWoodGradient);
@@ -283,6 +296,12 @@ std::vector<TSheetEntry> Entries() {
   add("OilFilter", "range 3, 20 levels", [](const TBitmap32& s, TBitmap32& d) { OilFilter(s, d, 3, 20); });
   add("WatercolorCombine", "bump map, lightness 0.7, opacity 0.65", [bumps](const TBitmap32&, TBitmap32& d) { WatercolorCombine(d, bumps, 0.7f, 0.65f); });
   add("PainterlyFilter", "defaults (brush 5)", [](const TBitmap32& s, TBitmap32& d) { PainterlyFilter(s, d, TPainterlyParams{}); });
+  add("PainterlyFilter", "brush 5, colour jitter 0.1 / 20", [](const TBitmap32& s, TBitmap32& d) {
+    TPainterlyParams p;
+    p.HueJitter = p.SaturationJitter = p.ValueJitter = 0.1f;
+    p.RedJitter = p.GreenJitter = p.BlueJitter = 20;
+    PainterlyFilter(s, d, p);
+  });
   add("PainterlyFilter", "brush 16, edges at 30%", [](const TBitmap32& s, TBitmap32& d) {
     TPainterlyParams p;
     p.BrushSize = 16;
@@ -294,6 +313,13 @@ std::vector<TSheetEntry> Entries() {
     add("BrushStrokeTextureFilter", "set " + std::string(BrushSetCodes()[set]) + ", scale 0.5", [set](const TBitmap32&, TBitmap32& d) {
       BrushStrokeTextureFilter(d, 0.5f, std::string(kBrushMaskFile), BrushFileList(BrushSetCodes()[set], kBrushesPerSet));
     });
+  add("BrushStrokeTextureFilter", "set " + std::string(BrushSetCodes()[0]) + ", scale 0.5, texture generator run",
+      [](const TBitmap32&, TBitmap32& d) {
+        TTextureRunHost host;
+        SetEffectHost(&host);
+        BrushStrokeTextureFilter(d, 0.5f, std::string(kBrushMaskFile), BrushFileList(BrushSetCodes()[0], kBrushesPerSet));
+        SetEffectHost(nullptr);
+      });
   return e;
 }
 
@@ -323,7 +349,8 @@ int main(int argc, char** argv) {
       QPainter p(&page);
       for (size_t i = first; i < std::min(entries.size(), first + perPage); ++i) {
         const TSheetEntry& entry = entries[i];
-        FilterSeed() = 20261213;
+        FilterSeed() = 20261213;  // the gallery's reseed: cell offset, then the noise tables
+        NoiseOffset() = static_cast<int32_t>(RandomInt(50));
         ReseedPerlinNoise();
         FilterSeed() = 1234;
         TBitmap32 dst(photo);
