@@ -1,6 +1,9 @@
 // Inputs shared by the benchmarks.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include "effects/effect_conventions.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
@@ -16,6 +19,22 @@ inline const TBitmap32& NoiseImage(int side) {
     for (size_t i = 0; i < size_t(side) * side; ++i) b.Bits()[i] = g.Step() | 0xFF000000u;
   }
   return b;
+}
+
+// Times op(Src, Dst) with Dst a fresh copy of Src and FilterSeed 99 at every
+// iteration, as the gallery hands an effect its bitmaps.
+template <typename Op>
+void RunEffect(benchmark::State& state, const TBitmap32& src, Op op) {
+  TBitmap32 dst;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dst.Assign(src);
+    FilterSeed() = 99;
+    state.ResumeTiming();
+    op(src, dst);
+    benchmark::DoNotOptimize(dst.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(src.Width()) * src.Height());
 }
 
 }  // namespace qtx::bench

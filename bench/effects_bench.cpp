@@ -23,18 +23,11 @@ namespace {
 constexpr int kSide = 1024;
 
 
-// op(Src, Dst) with Dst a fresh copy of Src per iteration, as the gallery hands them over.
-void Run(benchmark::State& state, const std::function<void(TBitmap32&, TBitmap32&)>& op) {
-  TBitmap32 src(bench::NoiseImage(kSide)), dst;
-  for (auto _ : state) {
-    state.PauseTiming();
-    dst.Assign(src);
-    FilterSeed() = 99;
-    state.ResumeTiming();
-    op(src, dst);
-    benchmark::DoNotOptimize(dst.Bits());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+// op(Src, Dst) on the noise image (Src may be written: the same-bitmap form).
+template <typename Op>
+void Run(benchmark::State& state, Op op) {
+  TBitmap32 src(bench::NoiseImage(kSide));
+  bench::RunEffect(state, src, [&](const TBitmap32&, TBitmap32& dst) { op(src, dst); });
 }
 
 #define QTX_EFFECT_BENCH(name, ...)                                                                  \

@@ -40,17 +40,9 @@ const TBitmap32& SceneImage(int side) {
   return b;
 }
 
-void Run(benchmark::State& state, const TBitmap32& src, const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
-  TBitmap32 dst;
-  for (auto _ : state) {
-    state.PauseTiming();
-    dst.Assign(src);
-    FilterSeed() = 99;
-    state.ResumeTiming();
-    op(src, dst);
-    benchmark::DoNotOptimize(dst.Bits());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(src.Width()) * src.Height());
+template <typename Op>
+void Run(benchmark::State& state, const TBitmap32& src, Op op) {
+  bench::RunEffect(state, src, op);
   state.SetBytesProcessed(state.iterations() * int64_t(src.Width()) * src.Height() * 4);
 }
 

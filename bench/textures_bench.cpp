@@ -32,16 +32,8 @@ void Run(benchmark::State& state, const std::function<void(TBitmap32&, TBitmap32
     ReseedPerlinNoise();
     tables = true;
   }
-  TBitmap32 src(bench::NoiseImage(side)), dst;
-  for (auto _ : state) {
-    state.PauseTiming();
-    dst.Assign(src);
-    FilterSeed() = 99;
-    state.ResumeTiming();
-    op(src, dst);
-    benchmark::DoNotOptimize(dst.Bits());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+  TBitmap32 src(bench::NoiseImage(side));
+  bench::RunEffect(state, src, [&](const TBitmap32&, TBitmap32& dst) { op(src, dst); });
 }
 
 #define QTX_TEXTURE_BENCH(name, ...)                                                                 \
