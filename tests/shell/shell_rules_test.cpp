@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "ini/ini_file.h"
 #include "shell/command_line.h"
@@ -22,12 +23,30 @@ TEST(CommandLine, JoiningRule) {
       {V{"/home/u/My", "Pictures/sky.png"}, "/home/u/My Pictures/sky.png"},  // a split path made whole
       {V{"C:\\Prog\\qtx.exe", "sky.png"}, "sky.png"},                         // the program file is dropped
       {V{"sky.png", "tool.EXE"}, ""},                                         // a program file last: nothing
-      {V{"/data/my.exe.files/a.png"}, ""},                                    // .exe inside a folder name
+      {V{"/data/my.exe.files/a.png"}, "/data/my.exe.files/a.png"},            // .exe inside a folder name
+      {V{"C:\\Program", "Files\\qtx.exe", "sky.png"}, "sky.png"},              // a split program path
       {V{}, ""},
       {V{"a", "", "b"}, "a  b"},  // an empty argument keeps its blank
   };
   for (const Case& c : cases) EXPECT_EQ(TrimRightBlanks(JoinCommandLine(c.args)), c.joined);
   EXPECT_EQ(JoinCommandLine({"x.png"}), "x.png ");  // the rule keeps the trailing blank
+}
+
+TEST(CommandLine, SeveralFilesOpenEachWhenEachIsAFile) {
+  using V = std::vector<std::string>;
+  const std::set<std::string> files{"/p/a.png", "/p/b.qtx", "/home/u/My Pictures/sky.png"};
+  auto isFile = [&](const std::string& p) { return files.count(p) > 0; };
+  struct Case {
+    V args, opened;
+  } cases[] = {
+      {V{"/p/a.png", "/p/b.qtx"}, V{"/p/a.png", "/p/b.qtx"}},
+      {V{"/usr/bin/qtx.exe", "/p/a.png", "/p/b.qtx"}, V{"/p/a.png", "/p/b.qtx"}},
+      {V{"/home/u/My", "Pictures/sky.png"}, V{"/home/u/My Pictures/sky.png"}},  // split path: joined
+      {V{"/p/a.png", "/p/missing.png"}, V{"/p/a.png /p/missing.png"}},          // not all files: as joined
+      {V{"/p/a.png"}, V{"/p/a.png"}},
+      {V{}, V{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandLineFiles(c.args, isFile), c.opened);
 }
 
 TEST(Zoom, IndexOfValues) {

@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
+#include <filesystem>
 #include <QToolBar>
 #include <QUrl>
 
@@ -473,8 +474,18 @@ void TMainFormQTX::OpenCommandLineOnce() {
   TProgramState& st = ProgramState();
   if (st.CommandLineCount > 0) {
     st.CommandLineCount = 0;
-    const std::string text = TrimRightBlanks(JoinCommandLine(st.CommandLine));
-    if (!text.empty()) QTimer::singleShot(0, this, [this, text] { OpenExternalFile(text); });
+    // Several files named one by one open in turn.
+    const std::vector<std::string> files = CommandLineFiles(st.CommandLine, [](const std::string& p) {
+      std::error_code ec;
+      return std::filesystem::is_regular_file(p, ec);
+    });
+    if (!files.empty()) {
+      QTimer::singleShot(0, this, [this, files] {
+        TProgramState& state = ProgramState();
+        for (const std::string& f : files) state.PendingFiles.push_back(f);
+        OpenExternalFile(state.PendingFiles.front());
+      });
+    }
   }
 }
 
