@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "codecs/gif_codec.h"
+#include "codecs/picture_loader.h"
+#include "codecs/png_codec.h"
+#include "document/scrambled_picture.h"
+#include "services/app_flags.h"
+#include "text/text_codec.h"
 #include "numerics/numerics.h"
 
 namespace qtx {
@@ -36,6 +41,25 @@ void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag, in
   }
   bitmap.SwapPixels(gif);
   bitmap.Changed();
+}
+
+TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& noSave) {
+  TBitmap32 picture;
+  const std::string ext = UpperCase(std::filesystem::path(path).extension().string());
+  const int64_t budget = ProgramState().PictureMemoryBudget;
+  noSave = false;
+  if (allowCvx && ext == ".CVX") {
+    noSave = true;
+    LoadCvxToBitmap32(path, picture);
+  } else if (ext == ".PNG") {
+    LoadPngToBitmap32(path, picture, budget);
+  } else if (ext == ".GIF") {
+    LoadGIF(path, picture, false, budget);
+  } else {
+    LoadPictureFile(path, picture, budget);
+    if (ext == ".QTX") picture.ResetAlpha();
+  }
+  return picture;
 }
 
 }  // namespace qtx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "codecs/picture_error.h"
 #include "gr32/bitmap32.h"
@@ -24,5 +25,13 @@ void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance);
 // never touched.
 void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag,
              int64_t memoryBudget = kDefaultPictureMemoryBudget);
+
+// A picture from a file, by its upper-case extension: a scrambled picture
+// ".CVX" where allowed (noSave is then set: such a picture may not be saved),
+// ".PNG" with its alpha, ".GIF" with its transparent colour made transparent,
+// ".QTX" as the document's leading picture made opaque, any other format
+// through the picture loader. Pictures larger than the program's memory
+// budget are refused. Throws EFileError or EPictureError.
+TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& noSave);
 
 }  // namespace qtx

@@ -1,6 +1,7 @@
 # Core sources of the image operation engine and the effect routines.
 target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour_ops.cpp

@@ -1,4 +1,5 @@
 # Core sources of the adjustment and transform tools.
 target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gradient_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_info.cpp
 )

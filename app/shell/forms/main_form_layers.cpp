@@ -36,28 +36,6 @@ using main_form::UpperExt;
 
 namespace {
 
-// A layer's picture from a file, by its extension: a scrambled picture
-// (where allowed; its layer may not be saved), PNG and GIF with their
-// transparency, a document as its preview made opaque, any other picture.
-TBitmap32 LoadLayerPicture(const std::string& path, bool allowCvx, bool& noSave) {
-  TBitmap32 picture;
-  const std::string ext = UpperExt(path);
-  const int64_t budget = ProgramState().PictureMemoryBudget;
-  noSave = false;
-  if (allowCvx && ext == ".CVX") {
-    noSave = true;
-    LoadCvxToBitmap32(path, picture);
-  } else if (ext == ".PNG") {
-    LoadPngToBitmap32(path, picture, budget);
-  } else if (ext == ".GIF") {
-    LoadGIF(path, picture, false, budget);
-  } else {
-    LoadPictureFile(path, picture, budget);
-    if (ext == ".QTX") picture.ResetAlpha();
-  }
-  return picture;
-}
-
 // The image point under the middle of the document window.
 QPoint ViewCentre(const TView& v) {
   const QPointF c = v.ImageView->ViewToImageF(v.ImageView->viewport()->rect().center());
@@ -189,7 +167,7 @@ void TMainFormQTX::mnNewBitmapLayerClick() {
     const QString chosen = ChosenFile(dialog);
     if (chosen.isEmpty()) return;
     bool noSave = false;
-    TBitmap32 picture = LoadLayerPicture(chosen.toStdString(), false, noSave);
+    TBitmap32 picture = LoadPictureByExtension(chosen.toStdString(), false, noSave);
     ModifyScope scope(v.Doc().UndoRedo());
     const QPoint c = ViewCentre(v);
     AddPictureLayer(v.Doc(), std::move(picture), c.x(), c.y(), noSave);
@@ -200,7 +178,7 @@ void TMainFormQTX::NewBitmapLayerFromFile(const std::string& FileN) {
   TView* v = ActiveView();
   if (!v || ProgramState().WorkInProgress) return;
   bool noSave = false;
-  TBitmap32 picture = LoadLayerPicture(FileN, true, noSave);
+  TBitmap32 picture = LoadPictureByExtension(FileN, true, noSave);
   const QPoint c = ViewCentre(*v);
   AddPictureLayer(v->Doc(), std::move(picture), c.x(), c.y(), noSave);
   AfterLayerChange(*v);

@@ -1,0 +1,4 @@
+# Core sources of the filter gallery.
+target_sources(qtx_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp
+)

@@ -1,0 +1,10 @@
+#include "gallery/stage_list.h"
+
+namespace qtx {
+
+std::vector<std::string>& StageList() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+}  // namespace qtx

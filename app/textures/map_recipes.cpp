@@ -1,0 +1,1 @@
+#include "textures/map_recipes.h"

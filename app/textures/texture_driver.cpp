@@ -1,0 +1,410 @@
+#include "textures/texture_driver.h"
+
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "codecs/picture_error.h"
+#include "document/blend_modes.h"
+#include "document/document.h"
+#include "document/layer_commands.h"
+#include "document/picture_helpers.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "ini/ini_file.h"
+#include "numerics/number_text.h"
+#include "numerics/numerics.h"
+#include "numerics/random.h"
+#include "os/folders.h"
+#include "progress/progress.h"
+#include "services/app_flags.h"
+#include "text/text_codec.h"
+#include "textures/map_recipes.h"
+#include "textures/preset_store.h"
+#include "textures/texture_code.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_state.h"
+#include "tools/image_info.h"
+
+namespace qtx {
+
+namespace {
+
+ITextureGenerationHost gNoHost;
+ITextureGenerationHost* gHost = &gNoHost;
+
+std::map<int, TTextureRecipe>& Recipes() {
+  static std::map<int, TTextureRecipe> recipes;
+  return recipes;
+}
+
+std::string gInstallFolder;
+
+// Layers over the engine's visible image (the last one is the current one).
+std::vector<TBitmap32>& BlendLayers() {
+  static std::vector<TBitmap32> layers;
+  return layers;
+}
+
+// The opaque grey of a picture that could not be had.
+constexpr TColor32 kMissingPictureGrey = 0xFF979797u;
+
+// A new seed, or the kept one while the dialogs hold the pattern still.
+void SeedStep() {
+  TTextureState& s = TextureState();
+  if (!s.KeepSeed) {
+    MainRandomize();
+    s.SavedSeed = MainSeed();
+  } else {
+    MainSeed() = s.SavedSeed;
+  }
+}
+
+bool WritesItsOwnResult(int f) { return f == 994 || f == 996 || f == 998; }
+
+// Copies `from` into `to` keeping the drawing properties of `to`.
+void CopyPixels(const TBitmap32& from, TBitmap32& to) {
+  const TDrawMode mode = to.DrawMode;
+  const uint8_t alpha = to.MasterAlpha;
+  const TPixelCombineEvent combine = to.OnPixelCombine;
+  const TResampler resampler = to.Resampler;
+  to.Assign(from);
+  to.DrawMode = mode;
+  to.MasterAlpha = alpha;
+  to.OnPixelCombine = combine;
+  to.Resampler = resampler;
+}
+
+// `src` stretched over the whole of `dst` through the spline kernel, opaque.
+void StretchOpaque(const TBitmap32& src, TBitmap32& dst) {
+  TBitmap32 s;
+  s.Assign(src);
+  s.DrawMode = dmOpaque;
+  s.Resampler = TKernelResampler(TKernelKind::Spline);
+  dst.Draw(dst.BoundsRect(), s.BoundsRect(), s);
+}
+
+// The layer's alpha through the gamma -80 of the image adjustment: the soft
+// edges of cliparts and framed pictures become firmer.
+void FirmAlpha(TBitmap32& bitmap) {
+  ResetImageInfo();
+  SharedImageInfo().Gamma = -80;
+  TBitmap32 grey;
+  grey.SetSize(bitmap.Width(), bitmap.Height());
+  const size_t n = static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height());
+  TColor32* p = bitmap.Bits();
+  TColor32* g = grey.Bits();
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 a = p[i] >> 24;
+    g[i] = 0xFF000000u | (a << 16) | (a << 8) | a;
+  }
+  AdjustBitmapByImageInfo(grey, grey, SharedImageInfo());
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 c = g[i];
+    const uint32_t alpha = (((c >> 16) & 0xFF) * 61u + ((c >> 8) & 0xFF) * 174u + (c & 0xFF) * 21u) >> 8;
+    p[i] = (p[i] & 0x00FFFFFFu) | (alpha << 24);
+  }
+}
+
+}  // namespace
+
+TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayer(TDocument& doc) { return doc.NewBitmapLayer(-1, -1); }
+
+void SetTextureGenerationHost(ITextureGenerationHost* host) { gHost = host ? host : &gNoHost; }
+ITextureGenerationHost& TextureGenerationHost() { return *gHost; }
+
+void RegisterTextureRecipe(int family, TTextureRecipe recipe) {
+  if (recipe)
+    Recipes()[family] = std::move(recipe);
+  else
+    Recipes().erase(family);
+}
+
+TTextureRecipe TextureRecipeFor(int family) {
+  auto it = Recipes().find(family);
+  return it == Recipes().end() ? TTextureRecipe() : it->second;
+}
+
+int TextureWidth() { return TextureState().TextureWidth; }
+int TextureHeight() { return TextureState().TextureHeight; }
+int ScaleToTextureWidth(double X) { return static_cast<int>(Round(TextureState().TextureWidth * X)); }
+
+// ---------------------------------------------------------------- paths and pictures
+
+void SetInstallPath() { gInstallFolder = GetTexturePackFolder().string(); }
+
+const std::string& InstallFolder() { return gInstallFolder; }
+
+namespace {
+std::string ResolveUnder(const std::string& Name, const char* folder) {
+  SetInstallPath();
+  if (Name.rfind("TP/", 0) == 0)
+    return (std::filesystem::path(gInstallFolder) / NativePath(folder) / NativePath(Name.substr(3))).string();
+  if (Name.find('\\') != std::string::npos) return NativePath(Name).string();
+  if (std::filesystem::path(Name).is_absolute()) return Name;
+  return (GetExeFolder() / NativePath(folder) / NativePath(Name)).string();
+}
+}  // namespace
+
+std::string ResolveTexturePath(const std::string& Name) { return ResolveUnder(Name, "Data\\Textures"); }
+std::string ResolveClipartPath(const std::string& Name) { return ResolveUnder(Name, "Data\\Cliparts"); }
+
+bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FileName, ec)) {
+    TextureShowError("This Texture use a file '" + FileName + "'." + "\n\r" + "This file is not found.");
+    return false;
+  }
+  bool noSave = false;
+  TBitmap32 picture = LoadPictureByExtension(FileName, true, noSave);
+  if (noSave) TextureState().NoSaveValue = true;
+  CopyPixels(picture, Bitmap);
+  Bitmap.DrawMode = dmOpaque;
+  return true;
+}
+
+// ---------------------------------------------------------------- blend layers
+
+void AddBlendLayer() {
+  const TBitmap32& prima = Cal().Prima;
+  TBitmap32 layer;
+  layer.SetSize(prima.Width(), prima.Height());
+  layer.Clear(0);
+  layer.DrawMode = dmCustom;
+  layer.OnPixelCombine = GetViewBlendCombiner(0);
+  BlendLayers().push_back(std::move(layer));
+}
+
+void FillBlendLayer(int Opacity, int blendIndex) {
+  if (BlendLayers().empty()) return;
+  TBitmap32& layer = BlendLayers().back();
+  layer.Assign(Cal().Prima);
+  layer.MasterAlpha = static_cast<uint8_t>(Clamp(static_cast<int>(Round(Opacity / 100.0 * 255)), 0, 255));
+  layer.DrawMode = dmCustom;
+  layer.OnPixelCombine = GetViewBlendCombiner(blendIndex);
+  if (!layer.OnPixelCombine) layer.OnPixelCombine = GetViewBlendCombiner(0);
+}
+
+void FlattenBlendLayers(bool KeepAlpha) {
+  TBitmap32& prima = Cal().Prima;
+  TBitmap32 t;
+  t.SetSize(prima.Width(), prima.Height());
+  t.Clear(0);
+  for (TBitmap32& layer : BlendLayers()) t.Draw(t.BoundsRect(), layer.BoundsRect(), layer);
+  BlendLayers().clear();
+  if (!KeepAlpha) t.ResetAlpha();
+  prima.Assign(t);
+}
+
+int BlendLayerCount() { return static_cast<int>(BlendLayers().size()); }
+
+// ---------------------------------------------------------------- dialog helpers
+
+void DisableGradientControls() {
+  TextureDisableDialogControls({"SliderTwist", "SliderStripes", "SliderGS", "BtnLoadGrad"});
+  Progress().Pump();
+}
+
+void DisableTwistSmoothControls() {
+  TextureDisableDialogControls({"SliderTwist", "SliderSmooth"});
+  Progress().Pump();
+}
+
+void DisableSmoothControl() {
+  TextureDisableDialogControls({"SliderSmooth"});
+  Progress().Pump();
+}
+
+// ---------------------------------------------------------------- the MAP
+
+void DrawTextureMap(const std::string& Map) {
+  TTextureState& s = TextureState();
+  const int g = StrToIntDef(s.GroupText, 0);
+  const int k = g / 10;
+  if (k == 0) {
+    MapRecipe00(Map);
+    return;
+  }
+  const std::string section =
+      "MAP" + std::to_string((s.VariationsActive || s.UserTextureActive) ? g % 10 : g);
+  if (TMapRecipe recipe = MapRecipeFor(k)) recipe(section);
+}
+
+void MapRecipe00(const std::string& Section) {
+  TCal& cal = Cal();
+  TTextureState& s = TextureState();
+  PropertiesForm().ReadParams(Section.empty() ? std::string("0") : Section);
+  cal.BeginDraw();
+  DisableGradientControls();
+  const int w = std::max(1, TextureWidth()), h = std::max(1, TextureHeight());
+  cal.bmap.SetSize(w, h);
+  TBitmap32 picture;
+  bool loaded = false;
+  TSetting& setting = CurrentSetting();
+  if (!setting.Map.empty()) {
+    setting.Map = ResolveTexturePath(setting.Map);
+    try {
+      loaded = LoadImageByExtension(setting.Map, picture) && !picture.Empty();
+    } catch (const std::exception&) {
+      loaded = false;
+    }
+  }
+  if (!loaded) {
+    picture.SetSize(w, h);
+    picture.Clear(kMissingPictureGrey);
+    s.MapTextureAtEnd = false;
+  }
+  StretchOpaque(picture, cal.bmap);
+  cal.bmap.ResetAlpha();
+  cal.bmap.MasterAlpha = 255;
+  cal.CopyToBuffer();
+  cal.GradBmp.Assign(cal.bmap);
+}
+
+// ---------------------------------------------------------------- the result
+
+void ApplyTextureToLayer() {
+  TDocument* doc = gHost->ActiveDocument();
+  if (!doc) return;
+  const TBitmap32& result = Cal().Prima;
+  if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
+    if (l->IsTextLayer() && l->Texture) {
+      l->Texture->Assign(result);
+      gHost->DocumentChanged(*doc, false);
+    } else if (!l->DataTransform.empty() && l->SrcBitmap) {
+      StretchOpaque(result, *l->SrcBitmap);
+      gHost->ReapplyLayerTransform(*doc);
+      TextureState().NewLayerCreated = true;
+    } else {
+      CopyPixels(result, l->Bitmap);
+    }
+    l->Bitmap.DrawMode = dmCustom;
+    l->Bitmap.Changed();
+  } else if (TextureState().FromImageSource) {
+    StretchOpaque(result, doc->Background);
+    doc->Background.Changed();
+  }
+}
+
+// ---------------------------------------------------------------- the driver
+
+void GenerateTexture() {
+  TTextureState& s = TextureState();
+  TCal& cal = Cal();
+  s.NewLayerCreated = false;
+  s.NoSaveValue = false;
+  SeedStep();
+
+  TDocument* doc = gHost->ActiveDocument();
+  if (!doc || doc->Mode == tmMakeSelect) return;
+  if (!ValidateTextureCode()) return;
+
+  s.GenerationRunning = true;
+  ProgramState().GeneratingTexture = true;
+  Progress().Pump();
+  const int f = StrToIntDef(s.FamilyText, 0);
+  Progress().Pump();
+
+  bool undoPoint = false;
+  struct TFinish {
+    TTextureState& s;
+    TCal& cal;
+    int f;
+    ~TFinish() {
+      gHost->SetPreviewTimer(0);
+      // A recipe that failed may have left the engine in batch mode.
+      if (cal.FastMode()) cal.EndDrawLayers();
+      const bool dialogRun = (f == 996 || f == 999) && gHost->ToolDialogActive();
+      if (!dialogRun) Progress().Complete();
+      s.GenerationRunning = false;
+      ProgramState().GeneratingTexture = false;
+      if (!ParametersForm().FlagFocused) cal.ResetTmpBitmap();
+      Progress().Complete();
+    }
+  } finish{s, cal, f};
+
+  TBusyScope busy;
+  try {
+    if (!WritesItsOwnResult(f) && s.GenerateIntoDocument) {
+      ConvertToLayer(*doc);
+      doc->UndoRedo().BeginModify();
+      doc->UndoRedo().EndModify();
+      undoPoint = true;
+      Progress().Pump();
+      SeedStep();
+      if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
+        gHost->NewBitmapLayer(*doc);
+        s.NewLayerCreated = true;
+      }
+      if (f == 995) {
+        int w = 0, h = 0;
+        if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
+          const TBitmap32& b = (!l->DataTransform.empty() && l->SrcBitmap) ? *l->SrcBitmap : l->Bitmap;
+          w = b.Width();
+          h = b.Height();
+        }
+        if (w == 0 || h == 0) {
+          w = doc->Background.Width();
+          h = doc->Background.Height();
+        }
+        s.TextureWidth = w;
+        s.TextureHeight = h;
+      } else {
+        s.TextureWidth = s.TextureHeight = std::max(doc->Background.Width(), doc->Background.Height());
+      }
+    }
+    if (!s.GenerateIntoDocument) {
+      s.TextureWidth = cal.Prima.Width();
+      s.TextureHeight = cal.Prima.Height();
+    } else if (f == 43 || f == 44) {
+      gHost->SetPreviewTimer(s.TextureWidth > 4000 || s.TextureHeight > 4000 ? 10000 : 1000);
+    }
+    if (!(f == 996 && gHost->ToolDialogActive())) {
+      Progress().StepIt();
+      Progress().StepIt();
+    }
+
+    if (TTextureRecipe recipe = TextureRecipeFor(f)) recipe(s.PresetText);
+    gHost->SetPreviewTimer(0);
+
+    if (s.GenerateIntoDocument && !WritesItsOwnResult(f) && f != 44) {
+      if (s.GenerateIntoLayer) {
+        if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
+          l->NoSave = s.NoSaveValue;
+          ApplyTextureToLayer();
+          cal.Prima.DrawMode = dmOpaque;
+          l->Bitmap.MasterAlpha =
+              static_cast<uint8_t>(Clamp(static_cast<int>(Round(gHost->OpacityPercent() / 100.0 * 255)), 0, 255));
+          l->Bitmap.DrawMode = dmCustom;
+          if (TPixelCombineEvent c = GetViewBlendCombiner(gHost->BlendModeIndex())) l->Bitmap.OnPixelCombine = c;
+          if ((f == 995 || f == 550) && !l->IsTextLayer()) FirmAlpha(l->Bitmap);
+          l->Bitmap.Changed();
+        }
+        if (s.FromImageSource) ApplyTextureToLayer();
+      } else {
+        if (cal.Prima.Width() == doc->Background.Width() && cal.Prima.Height() == doc->Background.Height())
+          CopyPixels(cal.Prima, doc->Background);
+        else
+          StretchOpaque(cal.Prima, doc->Background);
+        doc->Background.Changed();
+      }
+      if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) l->Bitmap.Resampler = TLinearResampler();
+      doc->UndoRedo().SetModified(true);
+      gHost->DocumentChanged(*doc, s.NewLayerCreated);
+    }
+    Progress().Pump();
+    if (s.GenerateIntoDocument && (WritesItsOwnResult(f) || f == 44)) gHost->DocumentChanged(*doc, s.NewLayerCreated);
+  } catch (...) {
+    // Nothing half-made stays: the document goes back to its undo point.
+    if (undoPoint && doc->UndoRedo().CanUndo()) {
+      try {
+        doc->UndoRedo().Undo();
+      } catch (...) {
+      }
+      gHost->DocumentChanged(*doc, true);
+    }
+    throw;
+  }
+}
+
+}  // namespace qtx
