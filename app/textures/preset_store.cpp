@@ -105,7 +105,12 @@ void TPropertiesForm::WriteParams(std::string_view section) {
   if (FUserFile.empty()) throw EFileError("There is no folder to write the presets to.");
   TMemIniFile ini;
   std::error_code ec;
-  if (std::filesystem::exists(FUserFile, ec)) ini.LoadFromBytes(ReadFileBytes(FUserFile));
+  if (std::filesystem::exists(FUserFile, ec)) {
+    ini.LoadFromBytes(ReadFileBytes(FUserFile));
+  } else if (!FUserFile.parent_path().empty()) {
+    std::filesystem::create_directories(FUserFile.parent_path(), ec);
+    if (ec) throw EFileError("Cannot create the folder \"" + FUserFile.parent_path().string() + "\": " + ec.message());
+  }
   ini.SetEncoding(TTextEncoding::Utf16LE);
   WriteParameters(ini, section);
   WriteFileAtomic(FUserFile, ini.ToBytes());

@@ -22,6 +22,9 @@ namespace qtx {
 namespace fs = std::filesystem;
 
 std::string ReadFileBytes(const fs::path& file) {
+  // A folder opens as a stream on some systems and reports a nonsense size.
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) throw EFileError("Cannot read \"" + file.string() + "\": it is a folder");
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
   const std::streamoff size = in.tellg();

@@ -128,6 +128,12 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndFailedWriteKeepsOldFile) {
   EXPECT_EQ(back.ReadString("K", "v", ""), "1");
 }
 
+TEST_F(IniFileTest, AFolderIsNoFileToRead) {
+  fs::create_directories(dir / "folder.ini");
+  EXPECT_THROW(ReadFileBytes(dir / "folder.ini"), EFileError);
+  EXPECT_THROW(TMemIniFile{dir / "folder.ini"}, EFileError);
+}
+
 TEST_F(IniFileTest, RunsAreWrittenInTurnAndStepTheProgressEvery8MiB) {
   const fs::path file = dir / "runs.bin";
   // 20 MiB in three runs cross the 8 MiB marks twice, one of them inside a run.
