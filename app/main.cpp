@@ -17,6 +17,10 @@
 #include "shell/command_line.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/single_instance.h"
+#include "effects/effect_services.h"
+#include "engine/engine_instance.h"
+#include "textures/preset_store.h"
+#include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
 
 namespace {
@@ -135,6 +139,16 @@ int main(int argc, char** argv) {
   // program has written one).
   try {
     qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
+  } catch (const std::exception& e) {
+    qtx::ShowError(nullptr, QString::fromStdString(e.what()));
+  }
+
+  // The engine, then the preset store, whose first section it reads.
+  qtx::SetEffectEngine(&qtx::Cal());
+  qtx::SetInstallPath();
+  try {
+    qtx::PropertiesForm().SetStore(qtx::GetExeFolder() / qtx::kPresetStoreFile,
+                                   qtx::GetUserDataFolder() / qtx::kPresetStoreFile);
   } catch (const std::exception& e) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }

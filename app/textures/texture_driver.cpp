@@ -403,7 +403,11 @@ void GenerateTexture() {
       }
       gHost->DocumentChanged(*doc, true);
     }
-    throw;
+    // A stop asked for by the user is no error.
+    try {
+      throw;
+    } catch (const EAbort&) {
+    }
   }
 }
 

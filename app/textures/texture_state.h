@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "services/version.h"
+
 namespace qtx {
 
-// The program version a user tool is compared with.
-constexpr int32_t kProgramVersion = 12120;
+// The program version a user tool is compared with (`ProgramVersion`, 12120
+// for 12.12.0): the same number as the document container's.
+constexpr int32_t kProgramVersion = QtxFormatVersion;
 // A user tool's code is this plus its index in UserToolFiles (either sign).
 constexpr int32_t kUserTextureBase = 1000000000;
 

@@ -11,4 +11,9 @@ IProgress& Progress() { return *gCurrent; }
 
 void SetProgress(IProgress* progress) { gCurrent = progress ? progress : &gSilent; }
 
+void PumpOrStop() {
+  gCurrent->Pump();
+  if (gCurrent->Aborted()) throw EAbort();
+}
+
 }  // namespace qtx

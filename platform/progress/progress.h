@@ -7,6 +7,8 @@
 // implements this with its status-bar progress bar; tests use a silent one.
 #pragma once
 
+#include <exception>
+
 namespace qtx {
 
 class IProgress {
@@ -47,6 +49,17 @@ class TAbortAfterProgress : public TSilentProgress {
  private:
   int FLimit;
 };
+
+// Thrown by long work that the user stopped between two of its steps; the
+// command that started it puts back what it changed and reports nothing.
+class EAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "The work was stopped."; }
+};
+
+// Lets the program answer the user (Pump), then throws EAbort when the user
+// asked to stop.
+void PumpOrStop();
 
 // The program-wide progress sink; a silent one until the main window sets its own.
 IProgress& Progress();

@@ -2,6 +2,7 @@
 // main_form_<menu>.cpp), tool bars, progress, the idle handler and the window
 // events.
 #include "shell/forms/main_form.h"
+#include "textures/texture_driver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,6 +85,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   BuildToolBars();
   SetProgress(this);
   InitHelp();
+  InitTextureGenerator();
 
   NewImageForm = new TNewImageForm(this);
   ResizeForm = new TResizeForm(this);
@@ -148,6 +151,7 @@ TMainFormQTX::~TMainFormQTX() {
   disconnect(MDIArea, nullptr, this, nullptr);
   disconnect(PlugInToolBar, nullptr, this, nullptr);
   if (&qtx::Progress() == this) SetProgress(nullptr);
+  CloseTextureGenerator();
   if (gMainForm == this) gMainForm = nullptr;
 }
 
@@ -350,8 +354,19 @@ void TMainFormQTX::ProgressComplete() {
 
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
 
+bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
+  if (FWorkDepth > 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    FAbortRequested = true;
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
 void TMainFormQTX::BeginWork() {
   if (FWorkDepth++ > 0) return;
+  // Esc stops the work (each long loop reads Aborted as it goes).
+  FAbortRequested = false;
+  qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Progress->setValue(0);
   ProgressStepIt();
@@ -359,6 +374,8 @@ void TMainFormQTX::BeginWork() {
 
 void TMainFormQTX::EndWork() {
   if (FWorkDepth == 0 || --FWorkDepth > 0) return;
+  qApp->removeEventFilter(this);
+  FAbortRequested = false;
   Progress->setValue(0);
   Progress->repaint();
   QApplication::restoreOverrideCursor();

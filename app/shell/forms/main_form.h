@@ -49,6 +49,7 @@ class TLayerPaletteForm;
 class TSlider;
 class TView;
 class TMemIniFile;
+class ITextureGenerationHost;
 
 class TMainFormQTX : public QMainWindow, public IProgress {
   Q_OBJECT
@@ -326,6 +327,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // While long work runs, Esc anywhere in the program asks it to stop.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -360,6 +363,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::function<void()> OnDocument(std::function<void(TView&)> command);
   // Creates Timer4 (main_form_start_up.cpp).
   void InitStartUpCheck();
+  // The texture generator's host and prompts (main_form_textures.cpp).
+  void InitTextureGenerator();
+  void CloseTextureGenerator();
   void CloseHostView(TView& view);
   // The host editor's round trip was answered: the program ends.
   void EndHostEditorRoundTrip();
@@ -407,6 +413,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
     void operator()(THelpForm* form) const;
   };
   std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
+  std::unique_ptr<ITextureGenerationHost> FTextureHost;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs

@@ -1,0 +1,70 @@
+// The texture generator's side of the main window: the generator reaches the
+// active document, the layer controls of the tool bar and the window's boxes
+// through the host and prompts installed here.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "document/forms/slider_control.h"
+#include "document/forms/view_form.h"
+#include "document/layer_commands.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
+#include "shell/forms/main_form.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+
+namespace {
+
+class TMainTextureHost : public ITextureGenerationHost {
+ public:
+  explicit TMainTextureHost(TMainFormQTX& form) : FForm(form) {}
+
+  TDocument* ActiveDocument() override {
+    TView* v = FForm.ActiveView();
+    return v ? &v->Doc() : nullptr;
+  }
+  TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override { return NewBitmapLayerAt(doc, -1, -1, 0, 0); }
+  int OpacityPercent() override { return FForm.OpacitySlider ? FForm.OpacitySlider->Value() : 100; }
+  int BlendModeIndex() override { return FForm.BlendComboBox ? std::max(0, FForm.BlendComboBox->currentIndex()) : 0; }
+  void DocumentChanged(TDocument& doc, bool layersAdded) override {
+    TView* v = FForm.ActiveView();
+    if (!v || &v->Doc() != &doc) return;
+    if (layersAdded)
+      FForm.AfterLayerChange(*v);
+    else {
+      v->ViewDraw();
+      v->SetCaption();
+      FForm.UpdateLayerPalette();
+    }
+  }
+
+ private:
+  TMainFormQTX& FForm;
+};
+
+}  // namespace
+
+void TMainFormQTX::InitTextureGenerator() {
+  FTextureHost = std::make_unique<TMainTextureHost>(*this);
+  SetTextureGenerationHost(FTextureHost.get());
+  ProgramState().GeneratingTexture = false;
+  TTexturePrompts prompts;
+  prompts.ShowError = [this](const std::string& text) { ShowError(this, QString::fromStdString(text)); };
+  prompts.AskYesNo = [this](const std::string& text) {
+    return AskQuestion(this, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  prompts.OpenUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+  SetTexturePrompts(std::move(prompts));
+}
+
+void TMainFormQTX::CloseTextureGenerator() {
+  if (&TextureGenerationHost() == FTextureHost.get()) SetTextureGenerationHost(nullptr);
+  SetTexturePrompts({});
+}
+
+}  // namespace qtx

@@ -1,0 +1,363 @@
+#include "textures/texture_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "codecs/png_codec.h"
+#include "document/blend_modes.h"
+#include "document/document.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "ini/ini_file.h"
+#include "numerics/random.h"
+#include "os/folders.h"
+#include "parallel/parallel_for.h"
+#include "progress/progress.h"
+#include "services/app_flags.h"
+#include "test_support.h"
+#include "textures/map_recipes.h"
+#include "textures/preset_store.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+namespace {
+
+using test::TTempDir;
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  return std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * a.Height(), b.Bits());
+}
+
+bool IsFlat(const TBitmap32& b) {
+  const size_t n = size_t(b.Width()) * b.Height();
+  return std::all_of(b.Bits(), b.Bits() + n, [&](TColor32 c) { return c == b.Bits()[0]; });
+}
+
+// A document window as the driver sees it.
+class TTestHost : public ITextureGenerationHost {
+ public:
+  TDocument* ActiveDocument() override { return Doc; }
+  int OpacityPercent() override { return Opacity; }
+  int BlendModeIndex() override { return Blend; }
+  void DocumentChanged(TDocument&, bool layersAdded) override {
+    ++Changes;
+    LayersAdded = layersAdded;
+  }
+  void SetPreviewTimer(int ms) override { Timer.push_back(ms); }
+
+  TDocument* Doc = nullptr;
+  int Opacity = 100;
+  int Blend = 0;
+  int Changes = 0;
+  bool LayersAdded = false;
+  std::vector<int> Timer;
+};
+
+// The smallest P recipe there is: its preset, the MAP, the end of the drawing.
+void MinimalRecipe(const std::string& section) {
+  PropertiesForm().ReadParams(section);
+  DrawTextureMap(CurrentSetting().Map);
+  Cal().EndDraw();
+}
+
+class TextureDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTextureState();
+    SetCal(&cal);
+    SetProgress(&progress);
+    SetPropertiesForm(&store);
+    WriteFileAtomic(dir / "presets.cfg",
+                    "[Default]\nP1=0\n\n[1]\nMap=MAP\n\n[2]\nP1=1\n\n"
+                    "[MAP340]\nP1=0.25\nCl1=255\nCl2=16776960\nGS=1\n\n"
+                    "[MAP310]\nP1=2\nP2=0.25\nP3=1\nP4=1\nP5=40\nP6=2\nP7=0.25\nP8=2\nP9=0.5\nCl1=8421376\nCl2=65535\n");
+    store.SetStore(dir / "presets.cfg", dir / "user" / "presets.cfg");
+    SetTextureGenerationHost(&host);
+    doc = std::make_unique<TDocument>(dir.Path);
+    doc->Background.SetSize(300, 200);
+    doc->Background.Clear(0xFF204060u);
+    host.Doc = doc.get();
+    RegisterTextureRecipe(1, MinimalRecipe);
+  }
+  void TearDown() override {
+    for (int f : {1, 2, 43, 44, 995}) RegisterTextureRecipe(f, {});
+    SetTextureGenerationHost(nullptr);
+    SetPropertiesForm(nullptr);
+    SetProgress(nullptr);
+    SetCal(nullptr);
+    ResetTextureState();
+    ProgramState().GeneratingTexture = false;
+  }
+  void Generate(int32_t code) {
+    TextureState().CurrentTextureCode = code;
+    GenerateTexture();
+  }
+
+  TTempDir dir;
+  TCal cal;
+  TSilentProgress progress;
+  TPropertiesForm store;
+  TTestHost host;
+  std::unique_ptr<TDocument> doc;
+};
+
+TEST_F(TextureDriver, ATextureGoesIntoANewSquareLayerThatUndoTakesAway) {
+  Generate(340001001);  // MAP 34 from MAP340 under the minimal recipe with preset "1"
+  ASSERT_EQ(doc->LayerCount(), 1);
+  TBitmapLayerPlus* l = doc->SelectedBitmapLayer();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Bitmap.Width(), 300);
+  EXPECT_EQ(l->Bitmap.Height(), 300);
+  EXPECT_EQ(TextureWidth(), 300);
+  EXPECT_EQ(TextureHeight(), 300);
+  EXPECT_TRUE(SamePixels(l->Bitmap, cal.Prima));
+  EXPECT_FALSE(IsFlat(l->Bitmap));
+  EXPECT_EQ(l->Bitmap.DrawMode, dmCustom);
+  EXPECT_TRUE(TextureState().NewLayerCreated);
+  EXPECT_TRUE(host.LayersAdded);
+  EXPECT_FALSE(TextureState().GenerationRunning);
+  EXPECT_FALSE(cal.FastMode());
+  EXPECT_TRUE(doc->UndoRedo().Modified());
+  doc->UndoRedo().Undo();
+  EXPECT_EQ(doc->LayerCount(), 0);
+}
+
+TEST_F(TextureDriver, TheLayerTakesTheToolBarsOpacityAndBlendMode) {
+  host.Opacity = 40;
+  host.Blend = 1;  // Multiply
+  Generate(340001001);
+  TBitmapLayerPlus* l = doc->SelectedBitmapLayer();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Bitmap.MasterAlpha, 102);  // Round(0.4 x 255)
+  EXPECT_EQ(l->Bitmap.OnPixelCombine, GetViewBlendCombiner(1));
+}
+
+TEST_F(TextureDriver, ASelectedLayerIsReusedAndTakesTheTexturesOwnSize) {
+  TBitmapLayerPlus* l = doc->NewBitmapLayer(40, 30);
+  Generate(340001001);
+  EXPECT_EQ(doc->LayerCount(), 1);
+  EXPECT_EQ(l->Bitmap.Width(), 300);
+  EXPECT_EQ(l->Bitmap.Height(), 300);
+  EXPECT_FALSE(TextureState().NewLayerCreated);
+}
+
+TEST_F(TextureDriver, Code995DrawsAtTheSelectedLayersSize) {
+  int w = 0, h = 0;
+  RegisterTextureRecipe(995, [&](const std::string&) {
+    w = TextureWidth();
+    h = TextureHeight();
+  });
+  doc->NewBitmapLayer(120, 80);
+  Generate(995000);
+  EXPECT_EQ(w, 120);
+  EXPECT_EQ(h, 80);
+}
+
+TEST_F(TextureDriver, Family44MakesNoLayerAndFamily43Does) {
+  int runs = 0;
+  RegisterTextureRecipe(44, [&](const std::string&) { ++runs; });
+  RegisterTextureRecipe(43, [&](const std::string&) { ++runs; });
+  Generate(44001);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  Generate(43001);
+  EXPECT_EQ(doc->LayerCount(), 1);
+  EXPECT_EQ(runs, 2);
+  // The gallery's preview timer runs during both, at 1 s for a small picture.
+  EXPECT_EQ(host.Timer, (std::vector<int>{1000, 0, 0, 1000, 0, 0}));
+}
+
+TEST_F(TextureDriver, ATextureOverTheImageSourceGoesOverTheBackground) {
+  TextureState().FromImageSource = true;
+  Generate(340001001);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_NE(doc->Background.Pixel(10, 10), 0xFF204060u);
+}
+
+TEST_F(TextureDriver, AKeptSeedGivesTheSamePixelsAtOneAndManyThreads) {
+  // MAP 31 sprays random dots.
+  TextureState().KeepSeed = true;
+  TextureState().SavedSeed = 1234;
+  const unsigned threads = ParallelThreads();
+  SetParallelThreads(1);
+  Generate(310001001);
+  TBitmap32 first;
+  first.Assign(cal.Prima);
+  doc->UndoRedo().Undo();
+  SetParallelThreads(4);
+  Generate(310001001);
+  SetParallelThreads(threads);
+  EXPECT_TRUE(SamePixels(first, cal.Prima));
+  // Without a kept seed the spray differs.
+  TextureState().KeepSeed = false;
+  Generate(310001001);
+  EXPECT_FALSE(SamePixels(first, cal.Prima));
+}
+
+TEST_F(TextureDriver, AMapNumberWithoutARecipeDrawsNoMap) {
+  cal.bmap.SetSize(300, 300);
+  cal.bmap.Clear(0xFF112233u);
+  RegisterTextureRecipe(2, [](const std::string& section) {
+    PropertiesForm().ReadParams(section);
+    Cal().BeginDraw();
+    DrawTextureMap(CurrentSetting().Map);
+    Cal().EndDraw();
+  });
+  Generate(60002002);  // group 060: MAP family 6 has no recipe
+  EXPECT_EQ(cal.Prima.Pixel(5, 5), 0xFF112233u);
+}
+
+TEST_F(TextureDriver, NothingHappensWithoutAUsableCodeOrInMakeSelectionMode) {
+  const struct {
+    int32_t code;
+    TMode mode;
+  } cases[] = {{899, tmSelect}, {0, tmSelect}, {340001001, tmMakeSelect}};
+  for (const auto& c : cases) {
+    doc->Mode = c.mode;
+    Generate(c.code);
+    EXPECT_EQ(doc->LayerCount(), 0) << c.code;
+    EXPECT_FALSE(doc->UndoRedo().CanUndo()) << c.code;
+    EXPECT_EQ(host.Changes, 0) << c.code;
+  }
+  // No document: nothing either.
+  host.Doc = nullptr;
+  doc->Mode = tmSelect;
+  Generate(340001001);
+  EXPECT_EQ(doc->LayerCount(), 0);
+}
+
+TEST_F(TextureDriver, AFailingRecipeLeavesNoHalfMadeLayerAndNoBatch) {
+  RegisterTextureRecipe(2, [](const std::string&) {
+    Cal().BeginDraw();
+    throw std::runtime_error("recipe failed");
+  });
+  EXPECT_THROW(Generate(2002), std::runtime_error);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_FALSE(cal.FastMode());
+  EXPECT_FALSE(TextureState().GenerationRunning);
+  EXPECT_FALSE(ProgramState().GeneratingTexture);
+  EXPECT_GE(progress.Completions, 1);
+}
+
+TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
+  // The user stops as soon as the recipe looks for it.
+  TAbortAfterProgress stopping(0);
+  SetProgress(&stopping);
+  RegisterTextureRecipe(2, [](const std::string&) {
+    Cal().BeginDraw();
+    PumpOrStop();
+  });
+  EXPECT_NO_THROW(Generate(2002));
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_FALSE(cal.FastMode());
+  EXPECT_FALSE(TextureState().GenerationRunning);
+  SetProgress(&progress);
+}
+
+TEST_F(TextureDriver, PreviewModeDrawsAtTheEnginesSizeAndLeavesTheDocument) {
+  TextureState().GenerateIntoDocument = false;
+  cal.Prima.SetSize(96, 96);
+  Generate(340001001);
+  EXPECT_EQ(TextureWidth(), 96);
+  EXPECT_EQ(cal.Prima.Width(), 96);
+  EXPECT_FALSE(IsFlat(cal.Prima));
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_FALSE(doc->UndoRedo().CanUndo());
+}
+
+TEST_F(TextureDriver, WithoutALayerTheTextureIsResampledIntoTheBackground) {
+  TextureState().GenerateIntoLayer = false;
+  Generate(340001001);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_EQ(doc->Background.Width(), 300);
+  EXPECT_EQ(doc->Background.Height(), 200);
+  EXPECT_NE(doc->Background.Pixel(150, 100), 0xFF204060u);
+}
+
+TEST_F(TextureDriver, TheMapSectionFollowsTheGroupOrTheWorkingSections) {
+  std::vector<std::string> trace;
+  SetMapRecipeTrace(&trace);
+  TextureState().GroupText = "340";
+  TextureState().TextureWidth = TextureState().TextureHeight = 64;
+  DrawTextureMap("");
+  TextureState().VariationsActive = true;
+  WriteFileAtomic(dir / "user" / "presets.cfg", "[MAP0]\nP1=0.5\nCl1=255\n");
+  DrawTextureMap("");
+  cal.EndDraw();
+  SetMapRecipeTrace(nullptr);
+  // MAP340's P1 = 0.25 gives a swizzle of 16 at 64 pixels; MAP0's 0.5 gives 32.
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "Swizzle(16)"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "Swizzle(32)"), trace.end());
+}
+
+TEST_F(TextureDriver, TheImageMapStretchesItsPictureOrFallsBackToGrey) {
+  TextureState().TextureWidth = TextureState().TextureHeight = 32;
+  std::string shown;
+  TTexturePrompts prompts;
+  prompts.ShowError = [&](const std::string& t) { shown = t; };
+  SetTexturePrompts(prompts);
+  // A picture the section names by its full path.
+  TBitmap32 pic(4, 4);
+  pic.Clear(0xFFFF0000u);
+  SaveBitmap32ToPng(dir / "red.png", pic);
+  WriteFileAtomic(dir / "user" / "presets.cfg",
+                  "[MAP1]\nMap=" + (dir / "red.png").string() + "\n\n[MAP2]\nMap=" + (dir / "none.png").string() + "\n");
+  MapRecipe00("MAP1");
+  EXPECT_EQ(cal.bmap.Width(), 32);
+  EXPECT_EQ(cal.bmap.Pixel(16, 16), 0xFFFF0000u);
+  EXPECT_TRUE(SamePixels(cal.buf, cal.bmap));
+  EXPECT_TRUE(shown.empty());
+  MapRecipe00("MAP2");
+  EXPECT_EQ(cal.bmap.Pixel(16, 16), 0xFF979797u);
+  EXPECT_EQ(shown, "This Texture use a file '" + (dir / "none.png").string() + "'.\n\rThis file is not found.");
+  EXPECT_FALSE(TextureState().MapTextureAtEnd);
+  cal.EndDraw();
+  SetTexturePrompts({});
+}
+
+TEST_F(TextureDriver, TexturePathsResolveUnderTheirFolders) {
+  SetTexturePackFolder(dir / "packs");
+  const auto exe = GetExeFolder();
+  EXPECT_EQ(ResolveTexturePath("TP/wood.jpg"), (dir / "packs" / "Data" / "Textures" / "wood.jpg").string());
+  EXPECT_EQ(ResolveTexturePath("a.png"), (exe / "Data" / "Textures" / "a.png").string());
+  EXPECT_EQ(ResolveTexturePath("Data\\Other\\b.png"), "Data/Other/b.png");
+  EXPECT_EQ(ResolveTexturePath("/abs/c.png"), "/abs/c.png");
+  EXPECT_EQ(ResolveClipartPath("TP/x.png"), (dir / "packs" / "Data" / "Cliparts" / "x.png").string());
+  EXPECT_EQ(ResolveClipartPath("x.png"), (exe / "Data" / "Cliparts" / "x.png").string());
+  SetTexturePackFolder({});
+}
+
+TEST_F(TextureDriver, AMissingPictureIsReportedAndLeavesTheBitmap) {
+  std::string shown;
+  TTexturePrompts prompts;
+  prompts.ShowError = [&](const std::string& t) { shown = t; };
+  SetTexturePrompts(prompts);
+  TBitmap32 b(3, 3);
+  b.Clear(0xFF010203u);
+  EXPECT_FALSE(LoadImageByExtension((dir / "gone.png").string(), b));
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Pixel(1, 1), 0xFF010203u);
+  EXPECT_NE(shown.find("This file is not found."), std::string::npos);
+  SetTexturePrompts({});
+}
+
+TEST_F(TextureDriver, BlendLayersFlattenInOrderOverTransparentBlack) {
+  cal.Prima.SetSize(2, 1);
+  cal.Prima.SetPixel(0, 0, 0xFF804020u);
+  cal.Prima.SetPixel(1, 0, 0xFFFFFFFFu);
+  AddBlendLayer();
+  FillBlendLayer(100, 0);  // Normal: the image itself
+  cal.Prima.Clear(0xFF808080u);
+  AddBlendLayer();
+  FillBlendLayer(100, 1);  // Multiply by mid grey
+  EXPECT_EQ(BlendLayerCount(), 2);
+  FlattenBlendLayers(false);
+  EXPECT_EQ(BlendLayerCount(), 0);
+  EXPECT_EQ(cal.Prima.Pixel(1, 0), 0xFF808080u);
+  EXPECT_EQ(cal.Prima.Pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_LT(cal.Prima.Pixel(0, 0) & 0xFF0000u, 0x800000u);
+}
+
+}  // namespace
+}  // namespace qtx
