@@ -17,6 +17,7 @@
 #include "numerics/random.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 
@@ -27,19 +28,6 @@ constexpr std::string_view kBrushFolder = "Data\\Textures\\BS\\";
 constexpr int kMaxStampSide = 1024;
 // A pixel the grid left with less alpha than this gets a stamp of its own.
 constexpr int kGapAlpha = 100;
-
-// The names of a comma text: split at every comma, blanks kept.
-std::vector<std::string> SplitNames(const std::string& text) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    names.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return names;
-}
 
 bool IsSingleFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
@@ -215,7 +203,7 @@ void BrushStrokeTextureFilter(TBitmap32& Bitmap, float Scale, const std::string&
 
   TBitmap32 mask;
   if (!LoadNamedBrush(FrameFile, mask)) return;
-  const std::vector<std::string> names = SplitNames(BrushFiles);
+  const std::vector<std::string> names = SplitAt(BrushFiles, ',');
   std::vector<TBitmap32> brushes;
   brushes.reserve(names.size());  // bitmaps copy their pixels when moved
   int sw = 1, sh = 1;

@@ -7,4 +7,9 @@ std::vector<std::string>& StageList() {
   return list;
 }
 
+std::string& CurrentTexturePack() {
+  static std::string pack;
+  return pack;
+}
+
 }  // namespace qtx

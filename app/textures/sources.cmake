@@ -6,5 +6,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/texture_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_code.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_file_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_recipes.cpp
 )

@@ -10,14 +10,25 @@
 // and its parameters.
 #pragma once
 
+#include <cstdint>
+
+#include "textures/texture_state.h"
+
 namespace qtx {
+
+// A code a tool can name: a built-in texture, 900 to 999,999,999.
+constexpr bool IsBuiltInTextureCode(int64_t code) { return code > 899 && code < kUserTextureBase; }
 
 // Checks TextureState().CurrentTextureCode, installs a user texture's
 // parameters (which replaces the code by the tool's built-in code) and splits
 // the code into TextureCodeText, GroupText, FamilyText, PresetText and
 // MapFamily (also when the answer is false). False for a code of magnitude 899
-// or less and for a user texture that could not be installed (the user is told
-// why, the code becomes 0).
+// or less, for a user code while there are no user tools (the code becomes 0)
+// and for a user texture that could not be installed: the user is told why (a
+// tool for another product or a newer version gets the version message, any
+// other refusal its error text) and the code becomes 0. While such a message
+// is on screen, a further refused user code gets no second one and keeps its
+// value; the answer is false all the same.
 bool ValidateTextureCode();
 
 // Installs the user texture named by CurrentTextureCode: its P part into the
@@ -27,8 +38,12 @@ bool ValidateTextureCode();
 // into ToolInfoText; then CurrentTextureCode becomes the tool's built-in code.
 // True when installed, and when there is no tool list (the code becomes 0).
 // False, with nothing installed, for a tool made for another product or a
-// newer version, and for a tool file that cannot be read or holds a code that
-// is not a usable built-in code.
+// newer version (ToolForOtherProduct tells which; RequiredTexturePack is the
+// tool's), for an index outside UserToolFiles, and for a tool file that
+// cannot be read or is malformed: a Tag or QTX that is not an integer, a Tag
+// that is no usable built-in code (900 to 999,999,999), a gradient that
+// cannot be decoded. Everything is checked before the first write; only a
+// failing write of the preset store can leave the working sections changed.
 bool ReadCustomTexture();
 
 }  // namespace qtx

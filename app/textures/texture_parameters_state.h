@@ -1,7 +1,7 @@
 // What the texture parameters dialog holds for the rest of the program,
 // whether or not it is shown: the four parameter records of the texture
 // being edited, the gradient preset list, the working multi-stop gradient
-// (the dialog's gradient editor) and four public flags.
+// (the dialog's gradient editor) and its public flags.
 //
 // The engine's gradient routines decode named presets into the working
 // gradient, so the dialog, when shown, sees the last gradient the engine drew.
@@ -72,6 +72,9 @@ class TParametersFormState {
   bool ParametersFormFlagFocused = false;
   bool FlagMix = false;
   uint8_t MixMode = 0;
+  // The dialog was last set up for an adjustment code (family below 500, or
+  // 999): the tool-file writer then keeps no gradient.
+  bool FlagAdjust = false;
 };
 
 // The program's one instance. Tests install a fresh one with

@@ -107,10 +107,22 @@ fs::path GetUserDataFolder() {
   return WithSeparator(folder);
 }
 
+fs::path PersonalDataFolder() { return GetMyDocuments() / "Corvalin" / ""; }
+
 fs::path DefaultSettingsIniPath() {
-  const fs::path folder = GetMyDocuments() / "Corvalin";
+  const fs::path folder = PersonalDataFolder();
   CreateFolder(folder, false);
   return folder / "qtx.ini";
+}
+
+bool IsSinglePathComponent(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+    if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 fs::path GetHelpFolder() { return WithSeparator(gHelpOverride.empty() ? GetExeFolder() / "help" : gHelpOverride); }

@@ -7,7 +7,9 @@
 //  - user data folder: the user's own copies of the data files the program
 //    rewrites (the preset stores), under the user's data folder; the shipped
 //    files in the program folder are only read;
-//  - settings file: "Corvalin/qtx.ini" in the documents folder;
+//  - personal data folder: "Corvalin/" in the documents folder (the settings
+//    file, the user's tools under "My Tools");
+//  - settings file: "qtx.ini" in the personal data folder;
 //  - help folder: the help pages, in "help" beside the executable.
 // Folder paths end with a separator.
 #pragma once
@@ -20,6 +22,8 @@ namespace qtx {
 
 std::filesystem::path GetExeFolder();
 std::filesystem::path GetMyDocuments();
+// The documents folder + "Corvalin/". Not created; it may be missing.
+std::filesystem::path PersonalDataFolder();
 // Created (mode 0700) when missing; throws EFileError when that fails.
 std::filesystem::path GetWorkFolder();
 // Created when missing; throws EFileError when that fails.
@@ -37,6 +41,13 @@ std::filesystem::path GetTexturePackFolder();
 // ("Data\Textures\BS\x.cvx"), as a path of this system. The one place
 // where such texts become native paths.
 std::filesystem::path NativePath(std::string_view windowsPathText);
+
+// True for a name that is one path component a folder can hold: not empty,
+// not "." or "..", without separators ('/', '\\'), control characters or the
+// characters that names cannot hold on the systems the program runs on
+// (< > : " | ? *). Names that come from files or from the user become file
+// or folder names only through this test.
+bool IsSinglePathComponent(std::string_view name);
 
 // Overrides for tests and portable runs (empty restores the default).
 void SetTexturePackFolder(const std::filesystem::path& folder);

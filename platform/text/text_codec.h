@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qtx {
 
@@ -37,5 +38,9 @@ bool IsValidUtf8(std::string_view bytes);
 // ASCII case-insensitive comparison, as the program's names are compared.
 bool SameText(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view s);
+
+// The pieces of a text between separators, blanks kept: "a;;b" gives "a",
+// "" and "b"; an empty text gives one empty piece.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 
 }  // namespace qtx

@@ -23,6 +23,7 @@ const TFuzzTarget kTargets[] = {
     {"gradient_presets", FuzzGradientPresets},
     {"ini", FuzzIni},
     {"number_text", FuzzNumberText},
+    {"tool_file", FuzzToolFile},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

@@ -73,5 +73,6 @@ void FuzzGradientString(std::string_view input);
 void FuzzGradientPresets(std::string_view input);
 void FuzzIni(std::string_view input);
 void FuzzNumberText(std::string_view input);
+void FuzzToolFile(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -21,6 +21,7 @@
 #include "document/exchange_stream.h"
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
+#include "textures/tool_file.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,13 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   seeds["ini"] = {ini, EncodeText(ini + "Caf\xC3\xA9=1\r\n", TTextEncoding::Utf16LE),
                   EncodeText("[A]\r\nB=\xC3\xA9t\xC3\xA9\r\n", TTextEncoding::Ansi)};
   seeds["number_text"] = {"3.25", "-1.5E-7", "$7FFFFFFF", "-0x80000000", "a, \"b \"\"c\"\"\",,d"};
+  const std::string tool = "[Info]\r\nTag=44001\r\nQTX=12120\r\nTPack=TP22\r\n\r\n[0]\r\nP1=1.5\r\nMap=wood.jpg\r\n\r\n"
+                           "[Grad]\r\nG0=" + gradient + "\r\n\r\n[Data]\r\n0=\"Emboss 1,2\"\r\n1=Say \"hi\"\r\n\r\n"
+                           "[Filter]\r\nInfos=Caf\xC3\xA9\r\nAuthor=Team\r\n\r\n";
+  std::string bmpIcon = "BM6";
+  bmpIcon.resize(64, '\x40');
+  seeds["tool_file"] = {ComposeToolFile(EncodeJpeg(tiny, 90), tool), ComposeToolFile(bmpIcon, "[Info]\r\nTag=900\r\n"),
+                        "ICON[Info]\rTag=900\n" + std::string("\x04\x00\x00\x00", 4)};
   return seeds;
 }
 

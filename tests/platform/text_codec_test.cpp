@@ -78,5 +78,11 @@ TEST(TextCodec, SameTextIgnoresAsciiCase) {
   EXPECT_EQ(UpperCase("abc.Exe"), "ABC.EXE");
 }
 
+TEST(TextCodec, SplitAtKeepsEmptyPiecesAndBlanks) {
+  EXPECT_EQ(SplitAt("*.qvx;*.jpg", ';'), (std::vector<std::string>{"*.qvx", "*.jpg"}));
+  EXPECT_EQ(SplitAt(" a;;b ;", ';'), (std::vector<std::string>{" a", "", "b ", ""}));
+  EXPECT_EQ(SplitAt("", ','), std::vector<std::string>{""});
+}
+
 }  // namespace
 }  // namespace qtx

@@ -74,6 +74,7 @@ class TextureDriver : public ::testing::Test {
                     "[MAP340]\nP1=0.25\nCl1=255\nCl2=16776960\nGS=1\n\n"
                     "[MAP310]\nP1=2\nP2=0.25\nP3=1\nP4=1\nP5=40\nP6=2\nP7=0.25\nP8=2\nP9=0.5\nCl1=8421376\nCl2=65535\n");
     store.SetStore(dir / "presets.cfg", dir / "user" / "presets.cfg");
+    std::filesystem::create_directories(dir / "user");
     SetTextureGenerationHost(&host);
     doc = std::make_unique<TDocument>(dir.Path);
     doc->Background.SetSize(300, 200);
@@ -354,7 +355,7 @@ TEST_F(TextureDriver, BlendLayersFlattenInOrderOverTransparentBlack) {
   EXPECT_EQ(BlendLayerCount(), 2);
   FlattenBlendLayers(false);
   EXPECT_EQ(BlendLayerCount(), 0);
-  EXPECT_EQ(cal.Prima.Pixel(1, 0), 0xFF808080u);
+  EXPECT_EQ(cal.Prima.Pixel(1, 0), 0xFF7F7F7Fu);  // the multiply routine: (a x b) shr 8
   EXPECT_EQ(cal.Prima.Pixel(0, 0) >> 24, 0xFFu);
   EXPECT_LT(cal.Prima.Pixel(0, 0) & 0xFF0000u, 0x800000u);
 }
