@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,18 @@ inline ::testing::AssertionResult HasPixels(const TBitmap32& b, int w, int h, co
         return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << Hex(b.Pixel(x, y))
                                              << ", expected " << Hex(expected[static_cast<size_t>(y) * w + x]);
   return ::testing::AssertionSuccess();
+}
+
+// The standard deviation of the pixels' intensities: 0 for a flat image.
+inline double IntensitySpread(const TBitmap32& b) {
+  double sum = 0, sum2 = 0;
+  const int n = b.Width() * b.Height();
+  for (int i = 0; i < n; ++i) {
+    const double v = Intensity(b.Bits()[i]);
+    sum += v;
+    sum2 += v * v;
+  }
+  return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
 }
 
 inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {

@@ -1,7 +1,702 @@
 #include "textures/map_recipes.h"
 
-// Being written on its own branch; until it lands no MAP recipe draws.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include "document/blend_modes.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "engine/resize.h"
+#include "numerics/number_text.h"
+#include "numerics/numerics.h"
+#include "textures/preset_store.h"
+#include "textures/texture_driver.h"
+
 namespace qtx {
-TMapRecipe MapRecipeFor(int) { return nullptr; }
-void SetMapRecipeTrace(std::vector<std::string>*) {}
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+// ---------------------------------------------------------------- the trace
+
+void AppendArg(std::string& line, bool v) { line += v ? "true" : "false"; }
+void AppendArg(std::string& line, float v) { line += FloatToStr(v); }
+void AppendArg(std::string& line, const char* v) { line += v; }
+void AppendArg(std::string& line, const std::string& v) { line += v.empty() ? std::string("\"\"") : v; }
+template <typename T>
+  requires std::is_integral_v<T>
+void AppendArg(std::string& line, T v) {
+  line += IntToStr(static_cast<int64_t>(v));
+}
+
+// One line "Name(arg, arg, ...)" when a trace is installed.
+template <typename... A>
+void Trace(const char* name, const A&... args) {
+  if (!gTrace) return;
+  std::string line = name;
+  line += '(';
+  bool first = true;
+  ((line += first ? "" : ", ", first = false, AppendArg(line, args)), ...);
+  line += ')';
+  gTrace->push_back(std::move(line));
+}
+
+// ---------------------------------------------------------------- the notation
+
+// An Integer parameter is RoundInt32 of the field (halves to even); a Single
+// parameter the field rounded to single precision (held to its range).
+float SingleParam(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return static_cast<float>(Clamp(v, -kMax, kMax));
+}
+
+int BlendIndex(std::string_view name) {
+  const std::vector<std::string> names = ViewBlendModeNames();
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? 0 : static_cast<int>(it - names.begin());
+}
+
+// ---------------------------------------------------------------- the calls the recipes make
+// Each traces itself, then does the work.
+namespace traced {
+
+void ReadParams(const std::string& Section) {
+  Trace("ReadParams", Section);
+  PropertiesForm().ReadParams(Section);
+}
+void DisableGradientControls() {
+  Trace("DisableGradientControls");
+  qtx::DisableGradientControls();
+}
+void BeginDraw() {
+  Trace("BeginDraw");
+  Cal().BeginDraw();
+}
+void CopyToBuffer() {
+  Trace("CopyToBuffer");
+  Cal().CopyToBuffer();
+}
+void PasteBufferToImage() {
+  Trace("PasteBufferToImage");
+  Cal().PasteBufferToImage();
+}
+void SetGradrawn(bool on) {
+  Trace("SetGradrawn", on);
+  Cal().Gradrawn = on;
+}
+void DrawGradient(int Width, int Height, TColor Begin, TColor End, int StartAngle, TGradientStyle Style) {
+  Trace("DrawGradient", Width, Height, Begin, End, StartAngle, static_cast<int>(Style));
+  Cal().DrawGradient(Width, Height, Begin, End, StartAngle, Style);
+}
+void MergeGradient(int32_t Amount) {
+  Trace("MergeGradient", Amount);
+  Cal().MergeGradient(Amount);
+}
+void MergeBuffer(int32_t Amount) {
+  Trace("MergeBuffer", Amount);
+  Cal().MergeBuffer(Amount);
+}
+void SetDrawGradient32(int Width, int Height, int32_t Stripes, TColor32 Cl0, TColor32 Cl1, TColor32 Cl2, TColor32 Cl3,
+                       float Pos0, float Pos1, float Pos2, float Pos3, TGradientStyle Style) {
+  Trace("SetDrawGradient32", Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3,
+        static_cast<int>(Style));
+  Cal().SetDrawGradient32(Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3, Style);
+}
+void DrawFractac(int Width, int Height, const std::string& Map, TColor32 Cl0, TColor32 Cl1, int32_t Value,
+                 int32_t Stripes, int32_t Z) {
+  Trace("DrawFractac", Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
+  Cal().DrawFractac(Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
+}
+
+void SeamlessEdge(int32_t Amount) {
+  Trace("SeamlessEdge", Amount);
+  Cal().SeamlessEdge(Amount);
+}
+void Seamless4Square() {
+  Trace("Seamless4Square");
+  Cal().Seamless4Square();
+}
+void Lighten() {
+  Trace("Lighten");
+  Cal().Lighten();
+}
+void Brighten() {
+  Trace("Brighten");
+  Cal().Brighten();
+}
+void Negative() {
+  Trace("Negative");
+  Cal().Negative();
+}
+void ColorRotate(int32_t Amount) {
+  Trace("ColorRotate", Amount);
+  Cal().ColorRotate(Amount);
+}
+void SoftenLess() {
+  Trace("SoftenLess");
+  Cal().SoftenLess();
+}
+void HiPass() {
+  Trace("HiPass");
+  Cal().HiPass();
+}
+void GaussianSoft() {
+  Trace("GaussianSoft");
+  Cal().GaussianSoft();
+}
+void FindEdges() {
+  Trace("FindEdges");
+  Cal().FindEdges();
+}
+void Swizzle(int32_t Amount) {
+  Trace("Swizzle", Amount);
+  Cal().Swizzle(Amount);
+}
+void Spray(int32_t Amount) {
+  Trace("Spray", Amount);
+  Cal().Spray(Amount);
+}
+void Rotate90() {
+  Trace("Rotate90");
+  Cal().Rotate90();
+}
+void MirrorLR() {
+  Trace("MirrorLR");
+  Cal().MirrorLR();
+}
+void MirrorUD() {
+  Trace("MirrorUD");
+  Cal().MirrorUD();
+}
+void RotateSeamless(int32_t Angle) {
+  Trace("RotateSeamless", Angle);
+  Cal().RotateSeamless(Angle);
+}
+void RotateAngle(int32_t Angle) {
+  Trace("RotateAngle", Angle);
+  Cal().RotateAngle(Angle);
+}
+void ScrollLR(int32_t Amount) {
+  Trace("ScrollLR", Amount);
+  Cal().ScrollLR(Amount);
+}
+void ScrollUD(int32_t Amount) {
+  Trace("ScrollUD", Amount);
+  Cal().ScrollUD(Amount);
+}
+void Crop(int32_t aX, int32_t aY, int32_t zX, int32_t zY) {
+  Trace("Crop", aX, aY, zX, zY);
+  Cal().Crop(aX, aY, zX, zY);
+}
+void SineWaveUD(float Amount, int32_t Lenth) {
+  Trace("SineWaveUD", Amount, Lenth, true, true);
+  Cal().SineWaveUD(Amount, Lenth, true, true);
+}
+void SineWaveLR(float Amount, int32_t Lenth) {
+  Trace("SineWaveLR", Amount, Lenth, true, true);
+  Cal().SineWaveLR(Amount, Lenth, true, true);
+}
+void SineWaveBoth(float UDPk, int32_t UDHgt, float LRPk, int32_t LRHgt) {
+  Trace("SineWaveBoth", UDPk, UDHgt, LRPk, LRHgt);
+  Cal().SineWaveBoth(UDPk, UDHgt, LRPk, LRHgt);
+}
+void Twist(int32_t Amount) {
+  Trace("Twist", Amount);
+  Cal().Twist(Amount);
+}
+void FishEye(float Amount) {
+  Trace("FishEye", Amount);
+  Cal().FishEye(Amount);
+}
+void ConcRects(int32_t Amount) {
+  Trace("ConcRects", Amount);
+  Cal().ConcRects(Amount);
+}
+void SmoothResize(int NuWidth, int NuHeight) {
+  Trace("SmoothResize", "bmap", NuWidth, NuHeight);
+  qtx::SmoothResize(Cal().bmap, NuWidth, NuHeight);
+}
+void RollEx(const char* srcName, TBitmap32& src, const char* dstName, TBitmap32& dst, int32_t Dx, int32_t Dy) {
+  Trace("RollEx", srcName, dstName, Dx, Dy);
+  Cal().RollEx(src, &dst, Dx, Dy);
+}
+
+// The driver's blend layers over the engine's visible image.
+void AddBlendLayer() {
+  Trace("AddBlendLayer");
+  qtx::AddBlendLayer();
+}
+void FillBlendLayer(int Opacity, int blendIndex) {
+  Trace("FillBlendLayer", Opacity, blendIndex);
+  qtx::FillBlendLayer(Opacity, blendIndex);
+}
+void FlattenBlendLayers(bool KeepAlpha) {
+  Trace("FlattenBlendLayers", KeepAlpha);
+  qtx::FlattenBlendLayers(KeepAlpha);
+}
+
+// Bitmap steps between the operations: dst := a copy of src, src drawn onto dst.
+void Copy(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src) {
+  Trace("Copy", dstName, srcName);
+  dst.Assign(src);
+}
+void Draw(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src, int x, int y) {
+  Trace("Draw", dstName, srcName, x, y);
+  dst.Draw(x, y, src);
+}
+
+}  // namespace traced
+
+// ---------------------------------------------------------------- the frame
+
+// G: the two-colour gradient the chains start from.
+void DrawStartGradient() {
+  const TSetting& s = CurrentSetting();
+  traced::DrawGradient(TextureWidth(), TextureHeight(), s.Cl1, s.Cl2, 0, s.GradientStyle);
+}
+
+// Steps 1 to 3 of the frame: the preset, batch mode, the gradient in the image.
+void BeginFrame(const std::string& Section) {
+  traced::ReadParams(Section);
+  traced::BeginDraw();
+  DrawStartGradient();
+}
+
+// ---------------------------------------------------------------- the chains as data
+
+enum class TOp : uint8_t {
+  SeamlessEdge,
+  Seamless4Square,
+  Lighten,
+  Brighten,
+  Negative,
+  SoftenLess,
+  ColorRotate,
+  Swizzle,
+  Rotate90,
+  MirrorLR,
+  MirrorUD,
+  RotateSeamless,
+  RotateAngle,
+  ScrollUD,
+  SineWaveUD,
+  SineWaveLR,
+  SineWaveBoth,
+  Twist,
+  FishEye,
+  ConcRects,
+  SmoothResize,  // bmap back to the texture size
+  Group,         // the bracketed steps, Count times
+};
+
+// Where an argument comes from: a constant, a field Pn, or W·Pn.
+struct TArg {
+  enum TKind : uint8_t { Const, Field, Scaled } Kind = Const;
+  double Value = 0;  // the constant, or n of Pn
+};
+constexpr TArg K(double v) { return {TArg::Const, v}; }
+constexpr TArg P(int n) { return {TArg::Field, static_cast<double>(n)}; }
+constexpr TArg WP(int n) { return {TArg::Scaled, static_cast<double>(n)}; }
+
+struct TStep {
+  TOp Op;
+  std::array<TArg, 4> Args{};
+  int Count = 1;  // of a Group
+  std::vector<TStep> Steps;
+};
+
+TStep S(TOp op, std::initializer_list<TArg> args = {}) {
+  TStep step{op, {}, 1, {}};
+  std::copy(args.begin(), args.end(), step.Args.begin());
+  return step;
+}
+
+TStep Times(int times, std::vector<TStep> steps) { return TStep{TOp::Group, {}, times, std::move(steps)}; }
+
+double FieldValue(const TArg& a) { return CurrentSetting().P(static_cast<int>(a.Value)); }
+
+int32_t IntArg(const TArg& a) {
+  switch (a.Kind) {
+    case TArg::Field: return RoundInt32(FieldValue(a));
+    case TArg::Scaled: return ScaleToTextureWidth(FieldValue(a));
+    case TArg::Const: break;
+  }
+  return RoundInt32(a.Value);
+}
+
+float SingleArg(const TArg& a) {
+  switch (a.Kind) {
+    case TArg::Field: return SingleParam(FieldValue(a));
+    case TArg::Scaled: return static_cast<float>(ScaleToTextureWidth(FieldValue(a)));
+    case TArg::Const: break;
+  }
+  return SingleParam(a.Value);
+}
+
+void RunSteps(const std::vector<TStep>& steps) {
+  for (const TStep& step : steps) {
+    const auto& a = step.Args;
+    switch (step.Op) {
+      case TOp::SeamlessEdge: traced::SeamlessEdge(IntArg(a[0])); break;
+      case TOp::Seamless4Square: traced::Seamless4Square(); break;
+      case TOp::Lighten: traced::Lighten(); break;
+      case TOp::Brighten: traced::Brighten(); break;
+      case TOp::Negative: traced::Negative(); break;
+      case TOp::SoftenLess: traced::SoftenLess(); break;
+      case TOp::ColorRotate: traced::ColorRotate(IntArg(a[0])); break;
+      case TOp::Swizzle: traced::Swizzle(IntArg(a[0])); break;
+      case TOp::Rotate90: traced::Rotate90(); break;
+      case TOp::MirrorLR: traced::MirrorLR(); break;
+      case TOp::MirrorUD: traced::MirrorUD(); break;
+      case TOp::RotateSeamless: traced::RotateSeamless(IntArg(a[0])); break;
+      case TOp::RotateAngle: traced::RotateAngle(IntArg(a[0])); break;
+      case TOp::ScrollUD: traced::ScrollUD(IntArg(a[0])); break;
+      case TOp::SineWaveUD: traced::SineWaveUD(SingleArg(a[0]), IntArg(a[1])); break;
+      case TOp::SineWaveLR: traced::SineWaveLR(SingleArg(a[0]), IntArg(a[1])); break;
+      case TOp::SineWaveBoth:
+        traced::SineWaveBoth(SingleArg(a[0]), IntArg(a[1]), SingleArg(a[2]), IntArg(a[3]));
+        break;
+      case TOp::Twist: traced::Twist(IntArg(a[0])); break;
+      case TOp::FishEye: traced::FishEye(SingleArg(a[0])); break;
+      case TOp::ConcRects: traced::ConcRects(IntArg(a[0])); break;
+      case TOp::SmoothResize: traced::SmoothResize(TextureWidth(), TextureHeight()); break;
+      case TOp::Group:
+        for (int i = 0; i < step.Count; ++i) RunSteps(step.Steps);
+        break;
+    }
+  }
+}
+
+struct TChainRecipe {
+  int Family;
+  std::vector<TStep> Chain;  // between G and CopyToBuffer
+};
+
+const std::vector<TChainRecipe>& ChainRecipes() {
+  using enum TOp;
+  // Recurring pieces.
+  const TStep rs45 = S(RotateSeamless, {K(45)});
+  auto ud = [](TArg a, TArg b) { return S(SineWaveUD, {a, b}); };
+  auto lr = [](TArg a, TArg b) { return S(SineWaveLR, {a, b}); };
+  auto both = [](int n) { return S(SineWaveBoth, {P(n), WP(n + 1), P(n + 2), WP(n + 3)}); };
+  static const std::vector<TChainRecipe> table = {
+      {1,
+       {S(SeamlessEdge, {P(1)}), Times(2, {S(Lighten)}), S(Swizzle, {WP(2)}), S(Rotate90), S(MirrorLR), S(Rotate90),
+        S(Swizzle, {WP(3)})}},
+      {2,
+       {S(SeamlessEdge, {P(1)}), Times(2, {S(Lighten)}), rs45, S(MirrorLR), ud(P(2), WP(3)), both(4),
+        Times(2, {S(SoftenLess)}), S(Lighten)}},
+      {3,
+       {S(SeamlessEdge, {P(1)}), Times(4, {S(Lighten)}), S(SoftenLess), rs45, S(RotateAngle, {P(2)}),
+        S(Swizzle, {WP(3)}), S(Rotate90), S(Swizzle, {WP(4)}), S(Rotate90)}},
+      {4, {rs45, lr(P(1), WP(2)), S(MirrorLR), ud(P(3), WP(4)), S(Lighten), S(SoftenLess), S(Brighten)}},
+      {5, {rs45, lr(P(1), WP(2)), S(Swizzle, {WP(3)}), S(Rotate90)}},
+      {7,
+       {rs45, S(ConcRects, {P(1)}), Times(3, {S(SoftenLess)}), S(Twist, {WP(2)}), S(Seamless4Square),
+        S(SmoothResize), S(Lighten)}},
+      {9, {ud(P(1), WP(2)), lr(P(3), WP(4)), rs45, S(ColorRotate, {K(1)})}},
+      {10, {both(1), ud(P(5), WP(6)), S(Rotate90), both(1), ud(P(5), WP(6)), S(Lighten), S(SoftenLess)}},
+      {11,
+       {rs45, Times(4, {both(1), ud(P(5), WP(6))}), rs45, S(MirrorLR), S(Seamless4Square), S(SmoothResize)}},
+      {14, {lr(P(1), WP(2)), S(Rotate90), both(3)}},
+      {16, {ud(P(1), WP(2)), S(MirrorUD), both(3), rs45}},
+      {17, {lr(P(1), WP(2)), rs45, both(3), lr(P(7), WP(8)), S(Swizzle, {WP(9)}), S(Rotate90)}},
+      {18, {lr(P(1), WP(2)), rs45, both(3), ud(P(7), WP(8))}},
+      {19,
+       {ud(P(1), WP(2)), rs45, both(3), ud(P(7), WP(8)), S(Rotate90), both(3), ud(P(7), WP(8)), lr(K(2.0), WP(9)),
+        both(3), ud(P(7), WP(8)), S(Negative)}},
+      {20, {lr(P(1), WP(2)), rs45, both(3)}},
+      {21,
+       {ud(P(1), WP(2)), S(Rotate90), both(3), ud(P(7), WP(8)), Times(2, {S(SoftenLess)}), S(Negative),
+        Times(2, {S(ColorRotate, {K(8)})})}},
+      {22, {rs45, lr(P(1), WP(2)), S(MirrorUD), both(3)}},
+      {23, {rs45, both(1), lr(P(5), WP(6)), S(Rotate90), both(1), ud(P(7), WP(8))}},
+      {24,
+       {rs45, lr(P(1), WP(2)), S(MirrorUD), both(3), lr(P(1), WP(2)), S(Rotate90), lr(P(1), WP(2)), S(MirrorUD),
+        both(3), ud(P(7), WP(8)), lr(P(1), WP(2))}},
+      {25,
+       {S(Rotate90), S(Swizzle, {WP(1)}), rs45, lr(P(2), WP(3)), S(Rotate90), both(4), lr(P(8), WP(9)), S(Lighten),
+        S(SoftenLess), S(Brighten)}},
+      {26, {ud(P(1), WP(2)), S(Rotate90), both(3), ud(P(7), WP(8))}},
+      {27,
+       {S(FishEye, {P(1)}), both(2), ud(P(6), WP(7)), S(Rotate90), lr(P(8), WP(9)), S(MirrorLR), both(2),
+        lr(P(8), WP(9))}},
+      {28,
+       {S(Swizzle, {WP(1)}), S(Rotate90), both(2), lr(P(6), WP(7)), S(Rotate90), both(2), ud(P(8), WP(9))}},
+      {29, {S(FishEye, {P(1)}), rs45, both(2)}},
+      {32,
+       {S(FishEye, {P(1)}), S(ScrollUD, {WP(2)}), lr(P(3), WP(4)), S(Rotate90), ud(P(5), WP(6)), S(MirrorUD),
+        S(SineWaveBoth, {P(5), WP(6), P(3), WP(4)}), lr(P(3), WP(4))}},
+      {33,
+       {S(SeamlessEdge, {K(8)}), S(MirrorUD), S(SeamlessEdge, {K(8)}), ud(P(1), WP(2)), S(Rotate90), both(3),
+        ud(P(7), WP(8)), S(Lighten), S(SoftenLess), S(Brighten)}},
+      {34, {rs45, S(Swizzle, {WP(1)}), S(Lighten), S(SoftenLess), S(Brighten)}},
+      {35,
+       {ud(P(1), WP(2)), S(MirrorUD), both(3), rs45, both(3), lr(P(7), WP(8)), S(Lighten), S(SoftenLess),
+        S(Brighten)}},
+      {37, {rs45, ud(P(1), WP(2)), S(MirrorUD), lr(P(3), WP(4)), S(MirrorLR), both(5)}},
+      {38, {rs45, S(MirrorLR), Times(3, {lr(P(1), WP(2)), both(3), ud(P(7), WP(8))})}},
+      {42, {}},
+  };
+  return table;
+}
+
+// The common frame around a family's chain.
+void RunChainRecipe(int family, const std::string& Section) {
+  const auto& table = ChainRecipes();
+  const auto it = std::find_if(table.begin(), table.end(), [&](const TChainRecipe& r) { return r.Family == family; });
+  BeginFrame(Section);
+  if (it != table.end()) RunSteps(it->Chain);
+  traced::CopyToBuffer();
+}
+
+// Op x (Pn + 1) after the clamp of Pn to c: the field is overwritten with c
+// when greater; Op then runs for i = 0 to Round(Pn), not at all when negative.
+template <typename Op>
+void ClampedLoop(int n, int c, Op op) {
+  double& field = CurrentSetting().P(n);
+  if (field > c) field = c;
+  const int64_t last = Round(field);
+  for (int64_t i = 0; i <= last; ++i) op();
+}
+
+// A roll of size / p / divisor pixels, rounded. A zero divisor (family 40's
+// P4 = -0.5) rolls nothing; an amount beyond 32 bits is reduced by whole turns
+// of the image, which the wrap-around roll cannot tell apart.
+int32_t RollAmount(int size, double p, double divisor) {
+  const double v = static_cast<double>(size) / p / divisor;
+  if (size <= 0 || !std::isfinite(v)) return 0;
+  constexpr double kInt32Max = std::numeric_limits<int32_t>::max(), kExact = 4611686018427387904.0;  // 2^62
+  if (std::abs(v) <= kInt32Max) return static_cast<int32_t>(Round(v));
+  if (std::abs(v) < kExact) return static_cast<int32_t>(Mod<int64_t>(Round(v), size));
+  // From 2^62 on a double is a whole number: its remainder is exact.
+  return static_cast<int32_t>(std::fmod(v, static_cast<double>(size)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the recipes
+
+void SetMapRecipeTrace(std::vector<std::string>* trace) { gTrace = trace; }
+
+void MapRecipe01(const std::string& Section) { RunChainRecipe(1, Section); }
+void MapRecipe02(const std::string& Section) { RunChainRecipe(2, Section); }
+void MapRecipe03(const std::string& Section) { RunChainRecipe(3, Section); }
+void MapRecipe04(const std::string& Section) { RunChainRecipe(4, Section); }
+void MapRecipe05(const std::string& Section) { RunChainRecipe(5, Section); }
+void MapRecipe07(const std::string& Section) { RunChainRecipe(7, Section); }
+void MapRecipe09(const std::string& Section) { RunChainRecipe(9, Section); }
+void MapRecipe10(const std::string& Section) { RunChainRecipe(10, Section); }
+void MapRecipe11(const std::string& Section) { RunChainRecipe(11, Section); }
+void MapRecipe14(const std::string& Section) { RunChainRecipe(14, Section); }
+void MapRecipe16(const std::string& Section) { RunChainRecipe(16, Section); }
+void MapRecipe17(const std::string& Section) { RunChainRecipe(17, Section); }
+void MapRecipe18(const std::string& Section) { RunChainRecipe(18, Section); }
+void MapRecipe19(const std::string& Section) { RunChainRecipe(19, Section); }
+void MapRecipe20(const std::string& Section) { RunChainRecipe(20, Section); }
+void MapRecipe21(const std::string& Section) { RunChainRecipe(21, Section); }
+void MapRecipe22(const std::string& Section) { RunChainRecipe(22, Section); }
+void MapRecipe23(const std::string& Section) { RunChainRecipe(23, Section); }
+void MapRecipe24(const std::string& Section) { RunChainRecipe(24, Section); }
+void MapRecipe25(const std::string& Section) { RunChainRecipe(25, Section); }
+void MapRecipe26(const std::string& Section) { RunChainRecipe(26, Section); }
+void MapRecipe27(const std::string& Section) { RunChainRecipe(27, Section); }
+void MapRecipe28(const std::string& Section) { RunChainRecipe(28, Section); }
+void MapRecipe29(const std::string& Section) { RunChainRecipe(29, Section); }
+void MapRecipe32(const std::string& Section) { RunChainRecipe(32, Section); }
+void MapRecipe33(const std::string& Section) { RunChainRecipe(33, Section); }
+void MapRecipe34(const std::string& Section) { RunChainRecipe(34, Section); }
+void MapRecipe35(const std::string& Section) { RunChainRecipe(35, Section); }
+void MapRecipe37(const std::string& Section) { RunChainRecipe(37, Section); }
+void MapRecipe38(const std::string& Section) { RunChainRecipe(38, Section); }
+// The plain gradient G.
+void MapRecipe42(const std::string& Section) { RunChainRecipe(42, Section); }
+
+// A mirrored pair squeezed into the square.
+void MapRecipe12(const std::string& Section) {
+  TCal& cal = Cal();
+  BeginFrame(Section);
+  const int W = TextureWidth(), H = TextureHeight();
+  traced::Rotate90();
+  traced::SmoothResize(Div(W, 2), H);
+  TBitmap32 T;
+  traced::Copy("T", T, "bmap", cal.bmap);
+  traced::SmoothResize(W, H);
+  traced::Draw("bmap", cal.bmap, "T", T, 0, 0);
+  traced::MirrorLR();
+  traced::ColorRotate(8);
+  traced::Draw("bmap", cal.bmap, "T", T, 0, 0);
+  RunSteps({Times(3, {S(TOp::SineWaveBoth, {P(1), WP(2), P(3), WP(4)})})});
+  traced::ScrollLR(Div(W, 2));
+  traced::Crop(16, 0, W - 16, H);
+  traced::SmoothResize(W, H);
+  traced::CopyToBuffer();
+}
+
+// Three gradients merged.
+void MapRecipe13(const std::string& Section) {
+  const TSetting& s = CurrentSetting();
+  BeginFrame(Section);
+  const int W = TextureWidth(), H = TextureHeight();
+  {
+    // The next gradients stay in GradBmp; the image takes them by merging.
+    struct TPasteOff {
+      TPasteOff() { traced::SetGradrawn(false); }
+      ~TPasteOff() {
+        if (!Cal().Gradrawn) traced::SetGradrawn(true);
+      }
+    } pasteOff;
+    traced::DrawGradient(W, H, s.Cl1, s.Cl2, 0, gsVertCenter);
+    traced::MergeGradient(50);
+    traced::DrawGradient(W, H, s.Cl3, s.Cl4, 0, gsHorizCenter);
+    traced::MergeGradient(25);
+  }
+  RunSteps({S(TOp::Swizzle, {WP(1)}), S(TOp::Negative), S(TOp::SineWaveUD, {P(2), WP(3)})});
+  traced::CopyToBuffer();
+}
+
+// The image beside its own mirror.
+void MapRecipe30(const std::string& Section) {
+  TCal& cal = Cal();
+  BeginFrame(Section);
+  const int W = TextureWidth(), H = TextureHeight();
+  RunSteps({S(TOp::Swizzle, {WP(1)}), S(TOp::FishEye, {P(2)})});
+  TBitmap32 T;
+  traced::Copy("T", T, "bmap", cal.bmap);
+  traced::SmoothResize(2 * W, H);
+  traced::Draw("bmap", cal.bmap, "T", T, 0, 0);
+  traced::MirrorLR();
+  traced::Draw("bmap", cal.bmap, "T", T, 0, 0);
+  traced::SmoothResize(W, H);
+  traced::CopyToBuffer();
+}
+
+// An edge image over a wavy buffer: the working image and the MAP buffer differ.
+void MapRecipe31(const std::string& Section) {
+  TCal& cal = Cal();
+  BeginFrame(Section);
+  RunSteps({S(TOp::Rotate90), S(TOp::SineWaveLR, {P(1), WP(2)}), S(TOp::RotateSeamless, {K(45)})});
+  traced::CopyToBuffer();
+  traced::MirrorLR();
+  traced::ColorRotate(8);
+  traced::MergeBuffer(50);
+  for (int i = 0; i < 2; ++i) traced::HiPass();
+  for (int i = 0; i < 4; ++i) traced::GaussianSoft();
+  ClampedLoop(3, 20, traced::Brighten);
+  traced::FindEdges();
+  for (int i = 0; i < 6; ++i) traced::Lighten();
+  ClampedLoop(4, 20, traced::SoftenLess);
+  for (int i = 0; i < 3; ++i) traced::Lighten();
+  traced::Spray(RoundInt32(CurrentSetting().P5));
+  TBitmap32 T;
+  traced::Copy("T", T, "bmap", cal.bmap);
+  traced::PasteBufferToImage();
+  RunSteps({S(TOp::SineWaveBoth, {P(6), WP(7), P(8), WP(9)})});
+  traced::CopyToBuffer();
+  traced::Draw("bmap", cal.bmap, "T", T, 0, 0);
+}
+
+// A woven check of stripe gradients, composited as blend layers over the
+// engine's visible image.
+void MapRecipe40(const std::string& Section) {
+  TCal& cal = Cal();
+  traced::DisableGradientControls();
+  traced::ReadParams(Section);
+  TSetting& s = CurrentSetting();
+  for (double* p : {&s.P1, &s.P2}) {
+    *p = static_cast<double>(Round(*p));
+    if (*p == 0) *p = 1;
+  }
+  for (double* p : {&s.P3, &s.P4})
+    if (*p > 0.45) *p = 0.45;
+
+  const int W = TextureWidth(), H = TextureHeight();
+  const int normal = BlendIndex("Normal"), multiply = BlendIndex("Multiply"), additive = BlendIndex("Additive"),
+            lighten = BlendIndex("Lighten");
+  constexpr TColor32 black = 0, white = 0xFFFFFF;
+
+  // Coloured stripes along one axis times black and white bands along the other.
+  auto bandImage = [&](double colourStripes, TGradientStyle colourStyle, double bandStripes,
+                       TGradientStyle bandStyle, double edge) {
+    const float e = SingleParam(0.5 + edge);
+    const TColor32 c1 = static_cast<TColor32>(s.Cl1), c2 = static_cast<TColor32>(s.Cl2);
+    traced::AddBlendLayer();
+    traced::SetDrawGradient32(W, H, RoundInt32(colourStripes), c1, c2, c1, c1, 0.0f, 0.5f, 1.0f, 1.0f, colourStyle);
+    traced::FillBlendLayer(100, normal);
+    traced::AddBlendLayer();
+    traced::SetDrawGradient32(W, H, RoundInt32(bandStripes), black, black, white, white, 0.0f, e, e, 1.0f, bandStyle);
+    traced::FillBlendLayer(100, multiply);
+    traced::FlattenBlendLayers(false);
+  };
+  // The image added to a rolled copy of itself.
+  auto doubling = [&](int32_t dx, int32_t dy) {
+    traced::RollEx("Prima", cal.Prima, "bmap", cal.bmap, dx, dy);
+    traced::AddBlendLayer();
+    traced::FillBlendLayer(100, normal);
+    traced::AddBlendLayer();
+    traced::Copy("Prima", cal.Prima, "bmap", cal.bmap);
+    traced::FillBlendLayer(100, additive);
+    traced::FlattenBlendLayers(false);
+  };
+
+  traced::BeginDraw();
+  Trace("SetSize", "Prima", W, H);
+  cal.Prima.SetSize(W, H);
+  Trace("ResetAlpha", "Prima");
+  cal.Prima.ResetAlpha();
+
+  bandImage(s.P2, gsVertical, s.P1, gsHorizontal, s.P3);
+  doubling(-RollAmount(W, s.P1, 2), RollAmount(H, s.P2, 2));
+  const int32_t shiftX = RollAmount(W, s.P1, 4 - 4 * s.P3), shiftY = RollAmount(H, s.P2, 4 + 8 * s.P4);
+  traced::RollEx("Prima", cal.Prima, "Prima", cal.Prima, -shiftX, -shiftY);
+  TBitmap32 T;
+  traced::Copy("T", T, "Prima", cal.Prima);
+
+  bandImage(s.P1, gsHorizontal, s.P2, gsVertical, s.P4);
+  doubling(RollAmount(W, s.P1, 2), -RollAmount(H, s.P2, 2));
+
+  traced::AddBlendLayer();
+  traced::FillBlendLayer(100, normal);
+  traced::Copy("Prima", cal.Prima, "T", T);
+  traced::AddBlendLayer();
+  traced::FillBlendLayer(100, lighten);
+  traced::FlattenBlendLayers(false);
+
+  traced::Copy("bmap", cal.bmap, "Prima", cal.Prima);
+  traced::CopyToBuffer();
+}
+
+// The formula pattern: no gradient; the style's ordinal picks the formula.
+void MapRecipe43(const std::string& Section) {
+  traced::ReadParams(Section);
+  const TSetting& s = CurrentSetting();
+  traced::BeginDraw();
+  traced::DrawFractac(TextureWidth(), TextureHeight(), "", static_cast<TColor32>(s.Cl1), static_cast<TColor32>(s.Cl2),
+                      static_cast<int32_t>(s.GradientStyle), RoundInt32(s.P2), RoundInt32(s.P1));
+  traced::CopyToBuffer();
+}
+
+TMapRecipe MapRecipeFor(int family) {
+  static const std::pair<int, TMapRecipe> recipes[] = {
+      {1, MapRecipe01},  {2, MapRecipe02},  {3, MapRecipe03},  {4, MapRecipe04},  {5, MapRecipe05},
+      {7, MapRecipe07},  {9, MapRecipe09},  {10, MapRecipe10}, {11, MapRecipe11}, {12, MapRecipe12},
+      {13, MapRecipe13}, {14, MapRecipe14}, {16, MapRecipe16}, {17, MapRecipe17}, {18, MapRecipe18},
+      {19, MapRecipe19}, {20, MapRecipe20}, {21, MapRecipe21}, {22, MapRecipe22}, {23, MapRecipe23},
+      {24, MapRecipe24}, {25, MapRecipe25}, {26, MapRecipe26}, {27, MapRecipe27}, {28, MapRecipe28},
+      {29, MapRecipe29}, {30, MapRecipe30}, {31, MapRecipe31}, {32, MapRecipe32}, {33, MapRecipe33},
+      {34, MapRecipe34}, {35, MapRecipe35}, {37, MapRecipe37}, {38, MapRecipe38}, {40, MapRecipe40},
+      {42, MapRecipe42}, {43, MapRecipe43},
+  };
+  for (const auto& [f, recipe] : recipes)
+    if (f == family) return recipe;
+  return nullptr;
+}
+
 }  // namespace qtx

@@ -20,8 +20,13 @@ using TMapRecipe = void (*)(const std::string& Section);
 // (0 is the image MAP of the driver, not listed here).
 TMapRecipe MapRecipeFor(int family);
 
-// While set, every engine call of a MAP recipe is appended as one line,
-// "Name(arg, arg, ...)", in the order made (tests compare whole chains).
+// While set, every step of a MAP recipe is appended as one line,
+// "Name(arg, arg, ...)", in the order made, with the values passed: the
+// preset read (ReadParams), each engine operation, the driver's blend-layer
+// helpers and the bitmap steps between them (Copy(dst, src) for dst := a copy
+// of src, Draw(dst, src, x, y), SetGradrawn). Integers are written plainly,
+// floats as number text, Booleans as true/false, bitmaps by their names
+// (bmap, Prima, T). Tests compare whole chains.
 void SetMapRecipeTrace(std::vector<std::string>* trace);
 
 void MapRecipe01(const std::string& Section);

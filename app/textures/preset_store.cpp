@@ -19,10 +19,6 @@ TPropertiesForm* gActive = &gPropertiesForm;
 constexpr const char* kPKeys[9] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
 constexpr const char* kClKeys[4] = {"Cl1", "Cl2", "Cl3", "Cl4"};
 
-double* PField(TSetting& s, int i) {
-  double* p[9] = {&s.P1, &s.P2, &s.P3, &s.P4, &s.P5, &s.P6, &s.P7, &s.P8, &s.P9};
-  return p[i];
-}
 TColor* ClField(TSetting& s, int i) {
   TColor* c[4] = {&s.Cl1, &s.Cl2, &s.Cl3, &s.Cl4};
   return c[i];
@@ -53,7 +49,7 @@ void SetPropertiesForm(TPropertiesForm* form) { gActive = form ? form : &gProper
 
 void TPropertiesForm::ReadParameters(const TMemIniFile& settings, std::string_view section) {
   TSetting& s = CurrentSetting();
-  for (int i = 0; i < 9; ++i) *PField(s, i) = settings.ReadFloat(section, kPKeys[i], 0);
+  for (int i = 0; i < 9; ++i) s.P(i + 1) = settings.ReadFloat(section, kPKeys[i], 0);
   for (int i = 0; i < 4; ++i) *ClField(s, i) = settings.ReadInteger(section, kClKeys[i], 0);
   s.GradientStyle = TCal::SetGradientStyle(settings.ReadInteger(section, "GS", 0));
   s.Map = settings.ReadString(section, "Map", "");
@@ -64,7 +60,7 @@ void TPropertiesForm::ReadParameters(const TMemIniFile& settings, std::string_vi
 
 void TPropertiesForm::WriteParameters(TMemIniFile& settings, std::string_view section) {
   TSetting& s = CurrentSetting();
-  for (int i = 0; i < 9; ++i) settings.WriteFloat(section, kPKeys[i], *PField(s, i));
+  for (int i = 0; i < 9; ++i) settings.WriteFloat(section, kPKeys[i], s.P(i + 1));
   for (int i = 0; i < 4; ++i) settings.WriteInteger(section, kClKeys[i], *ClField(s, i));
   settings.WriteInteger(section, "GS", static_cast<int32_t>(s.GradientStyle));
   settings.WriteString(section, "Map", s.Map);

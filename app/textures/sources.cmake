@@ -5,6 +5,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/preset_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recipe_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_code.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_file_writer.cpp

@@ -40,12 +40,6 @@ std::map<int, TTextureRecipe>& Recipes() {
 
 std::string gInstallFolder;
 
-// Layers over the engine's visible image (the last one is the current one).
-std::vector<TBitmap32>& BlendLayers() {
-  static std::vector<TBitmap32> layers;
-  return layers;
-}
-
 // The opaque grey of a picture that could not be had.
 constexpr TColor32 kMissingPictureGrey = 0xFF979797u;
 
@@ -125,10 +119,6 @@ TTextureRecipe TextureRecipeFor(int family) {
   return it == Recipes().end() ? TTextureRecipe() : it->second;
 }
 
-int TextureWidth() { return TextureState().TextureWidth; }
-int TextureHeight() { return TextureState().TextureHeight; }
-int ScaleToTextureWidth(double X) { return static_cast<int>(Round(TextureState().TextureWidth * X)); }
-
 // ---------------------------------------------------------------- paths and pictures
 
 void SetInstallPath() { gInstallFolder = GetTexturePackFolder().string(); }
@@ -161,58 +151,6 @@ bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap) {
   CopyPixels(picture, Bitmap);
   Bitmap.DrawMode = dmOpaque;
   return true;
-}
-
-// ---------------------------------------------------------------- blend layers
-
-void AddBlendLayer() {
-  const TBitmap32& prima = Cal().Prima;
-  TBitmap32 layer;
-  layer.SetSize(prima.Width(), prima.Height());
-  layer.Clear(0);
-  layer.DrawMode = dmCustom;
-  layer.OnPixelCombine = GetViewBlendCombiner(0);
-  BlendLayers().push_back(std::move(layer));
-}
-
-void FillBlendLayer(int Opacity, int blendIndex) {
-  if (BlendLayers().empty()) return;
-  TBitmap32& layer = BlendLayers().back();
-  layer.Assign(Cal().Prima);
-  layer.MasterAlpha = static_cast<uint8_t>(Clamp(static_cast<int>(Round(Opacity / 100.0 * 255)), 0, 255));
-  layer.DrawMode = dmCustom;
-  layer.OnPixelCombine = GetViewBlendCombiner(blendIndex);
-  if (!layer.OnPixelCombine) layer.OnPixelCombine = GetViewBlendCombiner(0);
-}
-
-void FlattenBlendLayers(bool KeepAlpha) {
-  TBitmap32& prima = Cal().Prima;
-  TBitmap32 t;
-  t.SetSize(prima.Width(), prima.Height());
-  t.Clear(0);
-  for (TBitmap32& layer : BlendLayers()) t.Draw(t.BoundsRect(), layer.BoundsRect(), layer);
-  BlendLayers().clear();
-  if (!KeepAlpha) t.ResetAlpha();
-  prima.Assign(t);
-}
-
-int BlendLayerCount() { return static_cast<int>(BlendLayers().size()); }
-
-// ---------------------------------------------------------------- dialog helpers
-
-void DisableGradientControls() {
-  TextureDisableDialogControls({"SliderTwist", "SliderStripes", "SliderGS", "BtnLoadGrad"});
-  Progress().Pump();
-}
-
-void DisableTwistSmoothControls() {
-  TextureDisableDialogControls({"SliderTwist", "SliderSmooth"});
-  Progress().Pump();
-}
-
-void DisableSmoothControl() {
-  TextureDisableDialogControls({"SliderSmooth"});
-  Progress().Pump();
 }
 
 // ---------------------------------------------------------------- the MAP

@@ -76,7 +76,7 @@ void ApplyTextureToLayer();
 
 int TextureWidth();
 int TextureHeight();
-// Round(TextureWidth x X), halves to even.
+// Round(TextureWidth x X), halves to even, held to the 32-bit range.
 int ScaleToTextureWidth(double X);
 
 // Texture packs are looked for under the texture-pack folder (a setting whose

@@ -78,6 +78,12 @@ inline int64_t Round(double v) {
   return detail::SaturateToInt64(r);
 }
 
+// Round held to the 32-bit range: an Integer argument made from any double.
+inline int32_t RoundInt32(double v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(Round(v), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // Integer division truncating toward zero; a zero divisor gives 0.
 template <typename T>
 constexpr T Div(T a, T b) {

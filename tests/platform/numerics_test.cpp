@@ -29,6 +29,12 @@ TEST(Numerics, TruncFloorCeilAndGuardedConversions) {
   EXPECT_EQ(Trunc(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(Round(std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(Trunc(-std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::min());
+  // Held to 32 bits for Integer arguments.
+  EXPECT_EQ(RoundInt32(2.5), 2);
+  EXPECT_EQ(RoundInt32(-3.5), -4);
+  EXPECT_EQ(RoundInt32(5.12e12), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(RoundInt32(-1e300), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(RoundInt32(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 // The integer conversions agree with the library's rounding functions over

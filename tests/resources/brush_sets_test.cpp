@@ -12,23 +12,13 @@
 #include "ini/ini_file.h"
 #include "numerics/random.h"
 #include "os/folders.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
 
 std::filesystem::path ShippedBrush(const std::string& name) {
   return GetExeFolder() / "Data" / "Textures" / "BS" / name;
-}
-
-double Spread(const TBitmap32& b) {
-  double sum = 0, sum2 = 0;
-  const int n = b.Width() * b.Height();
-  for (int i = 0; i < n; ++i) {
-    const double v = Intensity(b.Bits()[i]);
-    sum += v;
-    sum2 += v * v;
-  }
-  return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
 }
 
 TEST(ShippedBrushSets, EverySetHasSixteenScrambledGreyJpegsOfSeveralSizes) {
@@ -44,7 +34,7 @@ TEST(ShippedBrushSets, EverySetHasSixteenScrambledGreyJpegsOfSeveralSizes) {
       ASSERT_NO_THROW(DecodeJpeg(plain, brush)) << name;
       EXPECT_GE(std::min(brush.Width(), brush.Height()), 90) << name;
       EXPECT_LE(std::max(brush.Width(), brush.Height()), 280) << name;
-      EXPECT_GT(Spread(brush), 8.0) << name;  // strokes, not a flat patch
+      EXPECT_GT(test::IntensitySpread(brush), 8.0) << name;  // strokes, not a flat patch
       for (int i = 0; i < brush.Width() * brush.Height(); ++i) {
         const TColor32 c = brush.Bits()[i];
         ASSERT_TRUE(RedComponent(c) == GreenComponent(c) && GreenComponent(c) == BlueComponent(c)) << name;
@@ -88,7 +78,7 @@ TEST(ShippedBrushSets, EveryStylePaintsFromAFreshBuild) {
     BrushStrokeTextureFilter(picture, 0.4f, std::string(kBrushMaskFile), BrushFileList(code, kBrushesPerSet));
     ASSERT_EQ(host.Errors, 0) << code;
     for (int i = 0; i < 96 * 72; ++i) ASSERT_EQ(AlphaComponent(picture.Bits()[i]), 255) << code;
-    EXPECT_GT(Spread(picture), 8.0) << code;
+    EXPECT_GT(test::IntensitySpread(picture), 8.0) << code;
   }
   SetEffectHost(nullptr);
 }

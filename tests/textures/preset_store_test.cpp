@@ -71,8 +71,12 @@ TEST_F(PresetStore, ValuesReadAsTheirKeysSay) {
     TMemIniFile ini;
     ini.SetText(std::string("[S]\n") + c.line + "\n");
     TPropertiesForm::ReadParameters(ini, "s");
-    if (c.real) EXPECT_EQ(CurrentSetting().*c.real, c.expectReal) << c.line;
-    if (c.colour) EXPECT_EQ(CurrentSetting().*c.colour, c.expectColour) << c.line;
+    if (c.real) {
+      EXPECT_EQ(CurrentSetting().*c.real, c.expectReal) << c.line;
+    }
+    if (c.colour) {
+      EXPECT_EQ(CurrentSetting().*c.colour, c.expectColour) << c.line;
+    }
   }
 }
 

@@ -113,7 +113,6 @@ TEST_F(TextureDriver, ATextureGoesIntoANewSquareLayerThatUndoTakesAway) {
   EXPECT_EQ(l->Bitmap.Height(), 300);
   EXPECT_EQ(TextureWidth(), 300);
   EXPECT_EQ(TextureHeight(), 300);
-  EXPECT_TRUE(SamePixels(l->Bitmap, cal.Prima));
   EXPECT_FALSE(IsFlat(l->Bitmap));
   EXPECT_EQ(l->Bitmap.DrawMode, dmCustom);
   EXPECT_TRUE(TextureState().NewLayerCreated);
@@ -182,18 +181,21 @@ TEST_F(TextureDriver, AKeptSeedGivesTheSamePixelsAtOneAndManyThreads) {
   TextureState().SavedSeed = 1234;
   const unsigned threads = ParallelThreads();
   SetParallelThreads(1);
-  Generate(310001001);
-  TBitmap32 first;
-  first.Assign(cal.Prima);
-  doc->UndoRedo().Undo();
+  auto texture = [&] {
+    Generate(310001001);
+    TBitmap32 t;
+    t.Assign(doc->SelectedBitmapLayer()->Bitmap);
+    doc->UndoRedo().Undo();
+    return t;
+  };
+  const TBitmap32 first = texture();
   SetParallelThreads(4);
-  Generate(310001001);
+  const TBitmap32 second = texture();
   SetParallelThreads(threads);
-  EXPECT_TRUE(SamePixels(first, cal.Prima));
+  EXPECT_TRUE(SamePixels(first, second));
   // Without a kept seed the spray differs.
   TextureState().KeepSeed = false;
-  Generate(310001001);
-  EXPECT_FALSE(SamePixels(first, cal.Prima));
+  EXPECT_FALSE(SamePixels(first, texture()));
 }
 
 TEST_F(TextureDriver, AMapNumberWithoutARecipeDrawsNoMap) {
@@ -206,7 +208,8 @@ TEST_F(TextureDriver, AMapNumberWithoutARecipeDrawsNoMap) {
     Cal().EndDraw();
   });
   Generate(60002002);  // group 060: MAP family 6 has no recipe
-  EXPECT_EQ(cal.Prima.Pixel(5, 5), 0xFF112233u);
+  ASSERT_NE(doc->SelectedBitmapLayer(), nullptr);
+  EXPECT_EQ(doc->SelectedBitmapLayer()->Bitmap.Pixel(5, 5), 0xFF112233u);
 }
 
 TEST_F(TextureDriver, NothingHappensWithoutAUsableCodeOrInMakeSelectionMode) {

@@ -1,0 +1,2 @@
+# Benchmarks of the texture generator's recipes.
+target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/map_recipes_bench.cpp)
