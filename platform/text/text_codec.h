@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qtx {
 
@@ -33,6 +34,9 @@ std::string Utf8ToUtf16LEBytes(std::string_view utf8);
 std::string Utf16LEBytesToUtf8(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// The non-empty lines of a text whose lines end with LF or CR LF.
+std::vector<std::string> NonEmptyLines(std::string_view text);
 
 // ASCII case-insensitive comparison, as the program's names are compared.
 bool SameText(std::string_view a, std::string_view b);
