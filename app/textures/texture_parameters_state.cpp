@@ -42,21 +42,8 @@ void TGradientPresetList::SetValue(std::string_view name, std::string_view value
 }
 
 void TGradientPresetList::LoadFromFile(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    const std::string bytes = ReadFileBytes(file);
-    size_t start = 0;
-    while (start <= bytes.size()) {
-      size_t end = bytes.find('\n', start);
-      if (end == std::string::npos) end = bytes.size();
-      std::string line = bytes.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines.push_back(std::move(line));
-      start = end + 1;
-    }
-  }
-  Lines = std::move(lines);
+  Lines = std::filesystem::exists(file, ec) ? NonEmptyLines(ReadFileBytes(file)) : std::vector<std::string>();
 }
 
 void TGradientPresetList::SaveToFile(const std::filesystem::path& file) const {

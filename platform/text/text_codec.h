@@ -35,6 +35,9 @@ std::string Utf16LEBytesToUtf8(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The non-empty lines of a text whose lines end with LF or CR LF.
+std::vector<std::string> NonEmptyLines(std::string_view text);
+
 // ASCII case-insensitive comparison, as the program's names are compared.
 bool SameText(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view s);

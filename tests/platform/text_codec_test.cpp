@@ -84,5 +84,13 @@ TEST(TextCodec, SplitAtKeepsEmptyPiecesAndBlanks) {
   EXPECT_EQ(SplitAt("", ','), std::vector<std::string>{""});
 }
 
+TEST(TextCodec, NonEmptyLinesOfLfAndCrLfText) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(NonEmptyLines(""), V{});
+  EXPECT_EQ(NonEmptyLines("\r\n\n"), V{});
+  EXPECT_EQ(NonEmptyLines("a=1\r\n\r\nb=2\nc\r"), (V{"a=1", "b=2", "c"}));
+  EXPECT_EQ(NonEmptyLines(" \n\rx\r\r\n"), (V{" ", "\rx\r"}));  // only the CR before LF goes
+}
+
 }  // namespace
 }  // namespace qtx
