@@ -15,6 +15,7 @@
 #include "engine/resize.h"
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
+#include "progress/progress.h"
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
 
@@ -36,9 +37,12 @@ void AppendArg(std::string& line, T v) {
   line += IntToStr(static_cast<int64_t>(v));
 }
 
-// One line "Name(arg, arg, ...)" when a trace is installed.
+// Before each call a recipe makes: the program answers the user (a long
+// generation never looks frozen) and stops the recipe when asked to; with a
+// trace installed, the call is written as one line "Name(arg, arg, ...)".
 template <typename... A>
-void Trace(const char* name, const A&... args) {
+void Step(const char* name, const A&... args) {
+  PumpOrStop();
   if (!gTrace) return;
   std::string line = name;
   line += '(';
@@ -68,187 +72,187 @@ int BlendIndex(std::string_view name) {
 namespace traced {
 
 void ReadParams(const std::string& Section) {
-  Trace("ReadParams", Section);
+  Step("ReadParams", Section);
   PropertiesForm().ReadParams(Section);
 }
 void DisableGradientControls() {
-  Trace("DisableGradientControls");
+  Step("DisableGradientControls");
   qtx::DisableGradientControls();
 }
 void BeginDraw() {
-  Trace("BeginDraw");
+  Step("BeginDraw");
   Cal().BeginDraw();
 }
 void CopyToBuffer() {
-  Trace("CopyToBuffer");
+  Step("CopyToBuffer");
   Cal().CopyToBuffer();
 }
 void PasteBufferToImage() {
-  Trace("PasteBufferToImage");
+  Step("PasteBufferToImage");
   Cal().PasteBufferToImage();
 }
 void SetGradrawn(bool on) {
-  Trace("SetGradrawn", on);
+  Step("SetGradrawn", on);
   Cal().Gradrawn = on;
 }
 void DrawGradient(int Width, int Height, TColor Begin, TColor End, int StartAngle, TGradientStyle Style) {
-  Trace("DrawGradient", Width, Height, Begin, End, StartAngle, static_cast<int>(Style));
+  Step("DrawGradient", Width, Height, Begin, End, StartAngle, static_cast<int>(Style));
   Cal().DrawGradient(Width, Height, Begin, End, StartAngle, Style);
 }
 void MergeGradient(int32_t Amount) {
-  Trace("MergeGradient", Amount);
+  Step("MergeGradient", Amount);
   Cal().MergeGradient(Amount);
 }
 void MergeBuffer(int32_t Amount) {
-  Trace("MergeBuffer", Amount);
+  Step("MergeBuffer", Amount);
   Cal().MergeBuffer(Amount);
 }
 void SetDrawGradient32(int Width, int Height, int32_t Stripes, TColor32 Cl0, TColor32 Cl1, TColor32 Cl2, TColor32 Cl3,
                        float Pos0, float Pos1, float Pos2, float Pos3, TGradientStyle Style) {
-  Trace("SetDrawGradient32", Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3,
+  Step("SetDrawGradient32", Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3,
         static_cast<int>(Style));
   Cal().SetDrawGradient32(Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3, Style);
 }
 void DrawFractac(int Width, int Height, const std::string& Map, TColor32 Cl0, TColor32 Cl1, int32_t Value,
                  int32_t Stripes, int32_t Z) {
-  Trace("DrawFractac", Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
+  Step("DrawFractac", Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
   Cal().DrawFractac(Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
 }
 
 void SeamlessEdge(int32_t Amount) {
-  Trace("SeamlessEdge", Amount);
+  Step("SeamlessEdge", Amount);
   Cal().SeamlessEdge(Amount);
 }
 void Seamless4Square() {
-  Trace("Seamless4Square");
+  Step("Seamless4Square");
   Cal().Seamless4Square();
 }
 void Lighten() {
-  Trace("Lighten");
+  Step("Lighten");
   Cal().Lighten();
 }
 void Brighten() {
-  Trace("Brighten");
+  Step("Brighten");
   Cal().Brighten();
 }
 void Negative() {
-  Trace("Negative");
+  Step("Negative");
   Cal().Negative();
 }
 void ColorRotate(int32_t Amount) {
-  Trace("ColorRotate", Amount);
+  Step("ColorRotate", Amount);
   Cal().ColorRotate(Amount);
 }
 void SoftenLess() {
-  Trace("SoftenLess");
+  Step("SoftenLess");
   Cal().SoftenLess();
 }
 void HiPass() {
-  Trace("HiPass");
+  Step("HiPass");
   Cal().HiPass();
 }
 void GaussianSoft() {
-  Trace("GaussianSoft");
+  Step("GaussianSoft");
   Cal().GaussianSoft();
 }
 void FindEdges() {
-  Trace("FindEdges");
+  Step("FindEdges");
   Cal().FindEdges();
 }
 void Swizzle(int32_t Amount) {
-  Trace("Swizzle", Amount);
+  Step("Swizzle", Amount);
   Cal().Swizzle(Amount);
 }
 void Spray(int32_t Amount) {
-  Trace("Spray", Amount);
+  Step("Spray", Amount);
   Cal().Spray(Amount);
 }
 void Rotate90() {
-  Trace("Rotate90");
+  Step("Rotate90");
   Cal().Rotate90();
 }
 void MirrorLR() {
-  Trace("MirrorLR");
+  Step("MirrorLR");
   Cal().MirrorLR();
 }
 void MirrorUD() {
-  Trace("MirrorUD");
+  Step("MirrorUD");
   Cal().MirrorUD();
 }
 void RotateSeamless(int32_t Angle) {
-  Trace("RotateSeamless", Angle);
+  Step("RotateSeamless", Angle);
   Cal().RotateSeamless(Angle);
 }
 void RotateAngle(int32_t Angle) {
-  Trace("RotateAngle", Angle);
+  Step("RotateAngle", Angle);
   Cal().RotateAngle(Angle);
 }
 void ScrollLR(int32_t Amount) {
-  Trace("ScrollLR", Amount);
+  Step("ScrollLR", Amount);
   Cal().ScrollLR(Amount);
 }
 void ScrollUD(int32_t Amount) {
-  Trace("ScrollUD", Amount);
+  Step("ScrollUD", Amount);
   Cal().ScrollUD(Amount);
 }
 void Crop(int32_t aX, int32_t aY, int32_t zX, int32_t zY) {
-  Trace("Crop", aX, aY, zX, zY);
+  Step("Crop", aX, aY, zX, zY);
   Cal().Crop(aX, aY, zX, zY);
 }
 void SineWaveUD(float Amount, int32_t Lenth) {
-  Trace("SineWaveUD", Amount, Lenth, true, true);
+  Step("SineWaveUD", Amount, Lenth, true, true);
   Cal().SineWaveUD(Amount, Lenth, true, true);
 }
 void SineWaveLR(float Amount, int32_t Lenth) {
-  Trace("SineWaveLR", Amount, Lenth, true, true);
+  Step("SineWaveLR", Amount, Lenth, true, true);
   Cal().SineWaveLR(Amount, Lenth, true, true);
 }
 void SineWaveBoth(float UDPk, int32_t UDHgt, float LRPk, int32_t LRHgt) {
-  Trace("SineWaveBoth", UDPk, UDHgt, LRPk, LRHgt);
+  Step("SineWaveBoth", UDPk, UDHgt, LRPk, LRHgt);
   Cal().SineWaveBoth(UDPk, UDHgt, LRPk, LRHgt);
 }
 void Twist(int32_t Amount) {
-  Trace("Twist", Amount);
+  Step("Twist", Amount);
   Cal().Twist(Amount);
 }
 void FishEye(float Amount) {
-  Trace("FishEye", Amount);
+  Step("FishEye", Amount);
   Cal().FishEye(Amount);
 }
 void ConcRects(int32_t Amount) {
-  Trace("ConcRects", Amount);
+  Step("ConcRects", Amount);
   Cal().ConcRects(Amount);
 }
 void SmoothResize(int NuWidth, int NuHeight) {
-  Trace("SmoothResize", "bmap", NuWidth, NuHeight);
+  Step("SmoothResize", "bmap", NuWidth, NuHeight);
   qtx::SmoothResize(Cal().bmap, NuWidth, NuHeight);
 }
 void RollEx(const char* srcName, TBitmap32& src, const char* dstName, TBitmap32& dst, int32_t Dx, int32_t Dy) {
-  Trace("RollEx", srcName, dstName, Dx, Dy);
+  Step("RollEx", srcName, dstName, Dx, Dy);
   Cal().RollEx(src, &dst, Dx, Dy);
 }
 
 // The driver's blend layers over the engine's visible image.
 void AddBlendLayer() {
-  Trace("AddBlendLayer");
+  Step("AddBlendLayer");
   qtx::AddBlendLayer();
 }
 void FillBlendLayer(int Opacity, int blendIndex) {
-  Trace("FillBlendLayer", Opacity, blendIndex);
+  Step("FillBlendLayer", Opacity, blendIndex);
   qtx::FillBlendLayer(Opacity, blendIndex);
 }
 void FlattenBlendLayers(bool KeepAlpha) {
-  Trace("FlattenBlendLayers", KeepAlpha);
+  Step("FlattenBlendLayers", KeepAlpha);
   qtx::FlattenBlendLayers(KeepAlpha);
 }
 
 // Bitmap steps between the operations: dst := a copy of src, src drawn onto dst.
 void Copy(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src) {
-  Trace("Copy", dstName, srcName);
+  Step("Copy", dstName, srcName);
   dst.Assign(src);
 }
 void Draw(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src, int x, int y) {
-  Trace("Draw", dstName, srcName, x, y);
+  Step("Draw", dstName, srcName, x, y);
   dst.Draw(x, y, src);
 }
 
@@ -647,9 +651,9 @@ void MapRecipe40(const std::string& Section) {
   };
 
   traced::BeginDraw();
-  Trace("SetSize", "Prima", W, H);
+  Step("SetSize", "Prima", W, H);
   cal.Prima.SetSize(W, H);
-  Trace("ResetAlpha", "Prima");
+  Step("ResetAlpha", "Prima");
   cal.Prima.ResetAlpha();
 
   bandImage(s.P2, gsVertical, s.P1, gsHorizontal, s.P3);
