@@ -138,6 +138,10 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
       const size_t eq = line.find('=');
       TGalleryEntry entry;
       entry.Name = line.substr(0, eq);
+      const bool control = std::any_of(entry.Name.begin(), entry.Name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      if (entry.Name.empty() || control)
+        throw EGalleryListError("The gallery list holds an entry without a usable name in [" + section + "].");
       const std::string valueText = line.substr(eq + 1);
       const std::optional<int32_t> value = TryStrToInt(valueText);
       if (!value) {

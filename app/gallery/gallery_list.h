@@ -96,7 +96,8 @@ class TGalleryList {
  public:
   TGalleryList() = default;
   // Parses a list text (UTF-8, or file bytes with a byte-order mark).
-  // Throws EGalleryListError for a value that is not an integer or names no
+  // Throws EGalleryListError for an entry without a name (or with control
+  // characters in it) and for a value that is not an integer or names no
   // page of the gallery; nothing is kept of a text that fails.
   static TGalleryList Parse(std::string_view text);
   // The list the program carries in itself.

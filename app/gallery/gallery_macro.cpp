@@ -42,22 +42,8 @@ std::vector<std::string> SplitMacroItems(std::string_view text) {
   size_t p = 0;
   while (true) {
     std::string item;
-    if (p < text.size() && text[p] == '"') {
-      ++p;
-      while (true) {
-        if (p >= text.size()) throw EMacroError("A quoted field of the macro is never closed: the line is cut short.");
-        if (text[p] == '"') {
-          if (p + 1 < text.size() && text[p + 1] == '"') {
-            item += '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        item += text[p++];
-      }
-    }
+    if (p < text.size() && text[p] == '"' && !ReadQuotedText(text, p, item))
+      throw EMacroError("A quoted field of the macro is never closed: the line is cut short.");
     const size_t comma = text.find(',', p);
     const size_t end = comma == std::string_view::npos ? text.size() : comma;
     item += text.substr(p, end - p);

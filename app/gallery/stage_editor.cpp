@@ -272,19 +272,16 @@ void TStageEditor::btnDownClick() {
   FinishCommand();
 }
 
-void TStageEditor::btnFUndoClick() {
-  if (FView.FilterRunning() || !FUndo) return;
-  try {
-    FUndo->Undo();
-  } catch (const std::exception& e) {
-    FView.ShowError(e.what());
-  }
-}
+void TStageEditor::btnFUndoClick() { UndoStep(false); }
+void TStageEditor::btnFRedoClick() { UndoStep(true); }
 
-void TStageEditor::btnFRedoClick() {
+void TStageEditor::UndoStep(bool redo) {
   if (FView.FilterRunning() || !FUndo) return;
   try {
-    FUndo->Redo();
+    if (redo)
+      FUndo->Redo();
+    else
+      FUndo->Undo();
   } catch (const std::exception& e) {
     FView.ShowError(e.what());
   }

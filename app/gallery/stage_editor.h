@@ -155,6 +155,7 @@ class TStageEditor : public IState {
   std::string FocusedEffect() const;
   // Snapshot; a failure is reported and gives false.
   bool TrySnapshot();
+  void UndoStep(bool redo);
   void FinishCommand();
 
   TGalleryModel& FModel;

@@ -23,6 +23,9 @@ const TFuzzTarget kTargets[] = {
     {"gradient_presets", FuzzGradientPresets},
     {"ini", FuzzIni},
     {"number_text", FuzzNumberText},
+    {"gallery_list", FuzzGalleryList},
+    {"gallery_macro", FuzzGalleryMacro},
+    {"stage_list", FuzzStageList},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

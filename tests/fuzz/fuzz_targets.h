@@ -73,5 +73,8 @@ void FuzzGradientString(std::string_view input);
 void FuzzGradientPresets(std::string_view input);
 void FuzzIni(std::string_view input);
 void FuzzNumberText(std::string_view input);
+void FuzzGalleryList(std::string_view input);
+void FuzzGalleryMacro(std::string_view input);
+void FuzzStageList(std::string_view input);
 
 }  // namespace qtx::fuzz

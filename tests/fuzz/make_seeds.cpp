@@ -19,6 +19,8 @@
 #include "old_container_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
+#include "gallery/gallery_macro.h"
+#include "gallery/stage_list.h"
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
 
@@ -104,6 +106,18 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   seeds["ini"] = {ini, EncodeText(ini + "Caf\xC3\xA9=1\r\n", TTextEncoding::Utf16LE),
                   EncodeText("[A]\r\nB=\xC3\xA9t\xC3\xA9\r\n", TTextEncoding::Ansi)};
   seeds["number_text"] = {"3.25", "-1.5E-7", "$7FFFFFFF", "-0x80000000", "a, \"b \"\"c\"\"\",,d"};
+
+  const TGalleryList& list = TGalleryList::BuiltIn();
+  seeds["gallery_list"] = {list.NormalizedText(), "[Blur]\r\nGaussian Blur=3\r\nMedian=64000\r\n"};
+  const TGalleryValues values;
+  std::vector<std::string> macros;
+  for (const char* effect : {"Gaussian Blur", "Glass", "Cellular 2", "Watercolor Painting", "Painterly",
+                             "Brush Stroke Texture", "Threshold"})
+    macros.push_back(FilterToMacro(values, list, effect, effect, 1234));
+  macros.push_back("\"*" + macros[0] + "\"");
+  macros.push_back(MakeSeamlessLine(true, 5));
+  seeds["gallery_macro"] = macros;
+  seeds["stage_list"] = {StageListText(macros)};
   return seeds;
 }
 

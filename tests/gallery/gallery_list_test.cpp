@@ -162,7 +162,9 @@ TEST(GalleryList, BadValuesAreRefusedWithTheirLine) {
                {"[Blur]\nGaussian Blur=1000\n", "1000"},
                {"[Blur]\nGaussian Blur=71\n", "71"},
                {"[Blur]\nGaussian Blur=-2\n", "-2"},
-               {"[Blur]\nGaussian Blur=99999999999\n", "99999999999"}};
+               {"[Blur]\nGaussian Blur=99999999999\n", "99999999999"},
+               {"[Blur]\n=3\n", "without a usable name"},
+               {"[Blur]\nGauss\x01ian=3\n", "without a usable name"}};
   for (const Case& c : cases) {
     try {
       TGalleryList::Parse(c.text);
