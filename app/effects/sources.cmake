@@ -13,6 +13,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stroke_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painterly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brush_stroke_texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brush_set_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/procedural_textures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cellular_textures.cpp
 )

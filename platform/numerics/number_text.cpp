@@ -129,6 +129,23 @@ namespace {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace
 
+bool ReadQuotedText(std::string_view text, size_t& p, std::string& item) {
+  ++p;
+  while (p < text.size()) {
+    if (text[p] == '"') {
+      if (p + 1 < text.size() && text[p + 1] == '"') {
+        item += '"';
+        p += 2;
+        continue;
+      }
+      ++p;
+      return true;
+    }
+    item += text[p++];
+  }
+  return false;
+}
+
 std::vector<std::string> SplitCommaText(std::string_view text) {
   std::vector<std::string> out;
   size_t p = 0;
@@ -140,21 +157,7 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
   while (p < n) {
     std::string item;
     if (text[p] == '"') {
-      // A quoted item ends at its closing quote (or the end of the text);
-      // two quotes inside stand for one.
-      ++p;
-      while (p < n) {
-        if (text[p] == '"') {
-          if (p + 1 < n && text[p + 1] == '"') {
-            item += '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        item += text[p++];
-      }
+      ReadQuotedText(text, p, item);  // an item still open at the end ends there
     } else {
       const size_t b = p;
       while (p < n && !IsBlank(text[p]) && text[p] != ',') ++p;

@@ -34,6 +34,11 @@ int32_t StrToIntDef(std::string_view text, int32_t def);
 // may hold commas, blanks and doubled quotes and ends at its closing quote.
 // A comma at the very end adds an empty item.
 std::vector<std::string> SplitCommaText(std::string_view text);
+// Reads the double-quoted text that starts at text[p] (a quote): its
+// characters up to the closing quote, two quotes inside standing for one,
+// appended to `item`; p moves past the closing quote. False when the text
+// ends before the quote is closed (p is then at the end).
+bool ReadQuotedText(std::string_view text, size_t& p, std::string& item);
 // The reverse: items are joined with ','; an item holding a comma, a double
 // quote or a blank (any character up to ' ') is enclosed in double quotes
 // with its quotes doubled, every other item (an empty one too) is written as

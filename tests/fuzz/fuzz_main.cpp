@@ -24,6 +24,9 @@ const TFuzzTarget kTargets[] = {
     {"ini", FuzzIni},
     {"number_text", FuzzNumberText},
     {"tool_file", FuzzToolFile},
+    {"gallery_list", FuzzGalleryList},
+    {"gallery_macro", FuzzGalleryMacro},
+    {"stage_list", FuzzStageList},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

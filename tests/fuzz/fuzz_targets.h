@@ -74,5 +74,8 @@ void FuzzGradientPresets(std::string_view input);
 void FuzzIni(std::string_view input);
 void FuzzNumberText(std::string_view input);
 void FuzzToolFile(std::string_view input);
+void FuzzGalleryList(std::string_view input);
+void FuzzGalleryMacro(std::string_view input);
+void FuzzStageList(std::string_view input);
 
 }  // namespace qtx::fuzz

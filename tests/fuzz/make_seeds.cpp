@@ -19,6 +19,8 @@
 #include "old_container_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
+#include "gallery/gallery_macro.h"
+#include "gallery/stage_list.h"
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
 #include "textures/tool_file.h"
@@ -112,6 +114,18 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   bmpIcon.resize(64, '\x40');
   seeds["tool_file"] = {ComposeToolFile(EncodeJpeg(tiny, 90), tool), ComposeToolFile(bmpIcon, "[Info]\r\nTag=900\r\n"),
                         "ICON[Info]\rTag=900\n" + std::string("\x04\x00\x00\x00", 4)};
+
+  const TGalleryList& list = TGalleryList::BuiltIn();
+  seeds["gallery_list"] = {list.NormalizedText(), "[Blur]\r\nGaussian Blur=3\r\nMedian=64000\r\n"};
+  const TGalleryValues values;
+  std::vector<std::string> macros;
+  for (const char* effect : {"Gaussian Blur", "Glass", "Cellular 2", "Watercolor Painting", "Painterly",
+                             "Brush Stroke Texture", "Threshold"})
+    macros.push_back(FilterToMacro(values, list, effect, effect, 1234));
+  macros.push_back("\"*" + macros[0] + "\"");
+  macros.push_back(MakeSeamlessLine(true, 5));
+  seeds["gallery_macro"] = macros;
+  seeds["stage_list"] = {StageListText(macros)};
   return seeds;
 }
 
