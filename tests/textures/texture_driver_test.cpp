@@ -124,6 +124,19 @@ TEST_F(TextureDriver, ATextureGoesIntoANewSquareLayerThatUndoTakesAway) {
   EXPECT_EQ(doc->LayerCount(), 0);
 }
 
+TEST_F(TextureDriver, ACodesWholeCallChainFollowsItsDigits) {
+  // 0340001001: MAP recipe 34 from section MAP340 at the image's larger
+  // side, under the P recipe of family 1 with preset "1".
+  std::vector<std::string> trace;
+  SetMapRecipeTrace(&trace);
+  Generate(340001001);
+  SetMapRecipeTrace(nullptr);
+  EXPECT_EQ(trace, (std::vector<std::string>{"ReadParams(MAP340)", "BeginDraw()",
+                                             "DrawGradient(300, 300, 255, 16776960, 0, 1)", "RotateSeamless(45)",
+                                             "Swizzle(75)", "Lighten()", "SoftenLess()", "Brighten()",
+                                             "CopyToBuffer()"}));
+}
+
 TEST_F(TextureDriver, TheLayerTakesTheToolBarsOpacityAndBlendMode) {
   host.Opacity = 40;
   host.Blend = 1;  // Multiply
