@@ -1,6 +1,7 @@
 #include "textures/texture_driver.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "document/layer_commands.h"
+#include "document/layers.h"
 #include "document/picture_helpers.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -24,6 +26,7 @@
 #include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "tools/gradient_map.h"
 #include "tools/image_info.h"
 
 namespace qtx {
@@ -41,13 +44,26 @@ std::map<int, TTextureRecipe>& Recipes() {
 std::string gInstallFolder;
 
 // Layers over the engine's visible image (the last one is the current one).
-std::vector<TBitmap32>& BlendLayers() {
-  static std::vector<TBitmap32> layers;
+std::vector<std::unique_ptr<TBitmapLayer>>& BlendLayers() {
+  static std::vector<std::unique_ptr<TBitmapLayer>> layers;
   return layers;
 }
 
 // The opaque grey of a picture that could not be had.
 constexpr TColor32 kMissingPictureGrey = 0xFF979797u;
+
+// The alpha the layers cover together, each by its own alpha and master
+// alpha (one over the other), in a bitmap of width x height.
+TBitmap32 BlendLayerCoverage(int width, int height) {
+  TBitmap32 coverage(width, height);
+  for (const auto& layer : BlendLayers()) {
+    if (layer->Bitmap.Empty()) continue;
+    TBitmap32 alpha(layer->Bitmap);
+    alpha.DrawMode = dmBlend;
+    coverage.Draw(layer->PixelRect(), alpha.BoundsRect(), alpha);
+  }
+  return coverage;
+}
 
 // A new seed, or the kept one while the dialogs hold the pattern still.
 void SeedStep() {
@@ -110,6 +126,15 @@ void FirmAlpha(TBitmap32& bitmap) {
 
 TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayer(TDocument& doc) { return doc.NewBitmapLayer(-1, -1); }
 
+TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) {
+  bool noSave = false;
+  TBitmap32 picture = LoadPictureByExtension(FileName, true, noSave);
+  return AddPictureLayer(doc, std::move(picture), doc.Background.Width() / 2.0, doc.Background.Height() / 2.0,
+                         noSave);
+}
+
+void ITextureGenerationHost::FlattenSelectedLayer(TDocument& doc) { FlattenLayer(doc, false); }
+
 void SetTextureGenerationHost(ITextureGenerationHost* host) { gHost = host ? host : &gNoHost; }
 ITextureGenerationHost& TextureGenerationHost() { return *gHost; }
 
@@ -149,10 +174,18 @@ std::string ResolveUnder(const std::string& Name, const char* folder) {
 std::string ResolveTexturePath(const std::string& Name) { return ResolveUnder(Name, "Data\\Textures"); }
 std::string ResolveClipartPath(const std::string& Name) { return ResolveUnder(Name, "Data\\Cliparts"); }
 
+void ShowMissingPicture(const std::string& Lead, const std::string& FileName) {
+  std::string text = Lead;
+  const std::string name = "'" + FileName + "'.";
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  TextureShowError(text + "\n\r" + "This file is not found.");
+}
+
 bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FileName, ec)) {
-    TextureShowError("This Texture use a file '" + FileName + "'." + "\n\r" + "This file is not found.");
+    ShowMissingPicture("This Texture use a file %s", FileName);
     return false;
   }
   bool noSave = false;
@@ -167,17 +200,17 @@ bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap) {
 
 void AddBlendLayer() {
   const TBitmap32& prima = Cal().Prima;
-  TBitmap32 layer;
-  layer.SetSize(prima.Width(), prima.Height());
-  layer.Clear(0);
-  layer.DrawMode = dmCustom;
-  layer.OnPixelCombine = GetViewBlendCombiner(0);
-  BlendLayers().push_back(std::move(layer));
+  TBitmapLayer& layer = PushBlendLayer();
+  layer.Location = TFloatRect{0, 0, float(prima.Width()), float(prima.Height())};
+  layer.Bitmap.SetSize(prima.Width(), prima.Height());
+  layer.Bitmap.DrawMode = dmCustom;
+  layer.Bitmap.OnPixelCombine = GetViewBlendCombiner(0);
 }
 
 void FillBlendLayer(int Opacity, int blendIndex) {
-  if (BlendLayers().empty()) return;
-  TBitmap32& layer = BlendLayers().back();
+  TBitmapLayer* current = CurrentBlendLayer();
+  if (!current) return;
+  TBitmap32& layer = current->Bitmap;
   layer.Assign(Cal().Prima);
   layer.MasterAlpha = static_cast<uint8_t>(Clamp(static_cast<int>(Round(Opacity / 100.0 * 255)), 0, 255));
   layer.DrawMode = dmCustom;
@@ -190,11 +223,38 @@ void FlattenBlendLayers(bool KeepAlpha) {
   TBitmap32 t;
   t.SetSize(prima.Width(), prima.Height());
   t.Clear(0);
-  for (TBitmap32& layer : BlendLayers()) t.Draw(t.BoundsRect(), layer.BoundsRect(), layer);
-  BlendLayers().clear();
-  if (!KeepAlpha) t.ResetAlpha();
+  // The layer blend routines keep the alpha of what lies below, which here is
+  // transparent black: kept as it is, the result would be invisible however
+  // opaque its layers. The alpha kept is the layers' joint coverage instead.
+  TBitmap32 coverage;
+  if (KeepAlpha) coverage = BlendLayerCoverage(t.Width(), t.Height());
+  RenderBlendLayers(t);
+  if (KeepAlpha)
+    CopyAlphaChannel(coverage, t);
+  else
+    t.ResetAlpha();
   prima.Assign(t);
 }
+
+TBitmapLayer* CurrentBlendLayer() { return BlendLayers().empty() ? nullptr : BlendLayers().back().get(); }
+
+TBitmapLayer& PushBlendLayer() {
+  BlendLayers().push_back(std::make_unique<TBitmapLayer>());
+  return *BlendLayers().back();
+}
+
+void FreeBlendLayer(TBitmapLayer* layer) {
+  auto& layers = BlendLayers();
+  std::erase_if(layers, [layer](const std::unique_ptr<TBitmapLayer>& l) { return l.get() == layer; });
+}
+
+void RenderBlendLayers(TBitmap32& target) {
+  for (const auto& layer : BlendLayers())
+    if (!layer->Bitmap.Empty()) target.Draw(layer->PixelRect(), layer->Bitmap.BoundsRect(), layer->Bitmap);
+  BlendLayers().clear();
+}
+
+void ClearBlendLayers() { BlendLayers().clear(); }
 
 int BlendLayerCount() { return static_cast<int>(BlendLayers().size()); }
 
@@ -252,7 +312,7 @@ void MapRecipe00(const std::string& Section) {
   if (!loaded) {
     picture.SetSize(w, h);
     picture.Clear(kMissingPictureGrey);
-    s.MapTextureAtEnd = false;
+    s.ApplyMapTexture999 = false;
   }
   StretchOpaque(picture, cal.bmap);
   cal.bmap.ResetAlpha();
@@ -312,8 +372,10 @@ void GenerateTexture() {
     int f;
     ~TFinish() {
       gHost->SetPreviewTimer(0);
-      // A recipe that failed may have left the engine in batch mode.
+      // A recipe that failed may have left the engine in batch mode, and
+      // layers over its image.
       if (cal.FastMode()) cal.EndDrawLayers();
+      ClearBlendLayers();
       const bool dialogRun = (f == 996 || f == 999) && gHost->ToolDialogActive();
       if (!dialogRun) Progress().Complete();
       s.GenerationRunning = false;
