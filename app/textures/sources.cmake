@@ -7,4 +7,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/texture_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_code.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_recipes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/special_recipes.cpp
 )
