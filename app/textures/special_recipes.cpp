@@ -132,6 +132,21 @@ void CloseLayers() {
   cal.EndDraw();
 }
 
+// Codes 700 and 710: two code-500 textures as layers, the lower one from
+// preset `lower` in full, the upper one from `Preset` blended over it.
+void TwoWarpedGradients(const std::string& Preset, const std::string& lower, int opacity, std::string_view blend,
+                        bool keepAlpha) {
+  OpenLayers(Preset, false);
+  AddBlendLayer();
+  TextureRecipe500(lower);
+  FillBlendLayer(100, BlendIndex("Normal"));
+  AddBlendLayer();
+  TextureRecipe500(Preset);
+  FillBlendLayer(opacity, BlendIndex(blend));
+  FlattenBlendLayers(keepAlpha);
+  CloseLayers();
+}
+
 // The layer of a blurred plasma (codes 800 to 821), grey or coloured through
 // the gradient preset `Map`.
 void PlasmaLayer(bool coloured) {
@@ -287,7 +302,9 @@ double JitterValue(double X) {
 
 void TextureRecipe400(const std::string& Preset) {
   PropertiesForm().ReadParams(Preset);
-  DrawTextureMap(CurrentSetting().Map);
+  // A copy: the MAP reads its own preset into the record the name lies in.
+  const std::string map = CurrentSetting().Map;
+  DrawTextureMap(map);
   PropertiesForm().ReadParams(Preset);
   TCal& cal = Cal();
   const TSetting& s = CurrentSetting();
@@ -333,28 +350,10 @@ void TextureRecipe997(const std::string& Preset) {
 
 // ---------------------------------------------------------------- layered codes
 
-void TextureRecipe700(const std::string& Preset) {
-  OpenLayers(Preset, false);
-  AddBlendLayer();
-  TextureRecipe500(Preset);
-  FillBlendLayer(100, BlendIndex("Normal"));
-  AddBlendLayer();
-  TextureRecipe500(Preset);
-  FillBlendLayer(50, BlendIndex("Overlay"));
-  FlattenBlendLayers(true);
-  CloseLayers();
-}
+void TextureRecipe700(const std::string& Preset) { TwoWarpedGradients(Preset, Preset, 50, "Overlay", true); }
 
 void TextureRecipe710(const std::string& Preset) {
-  OpenLayers(Preset, false);
-  AddBlendLayer();
-  TextureRecipe500(kPreset710Base);
-  FillBlendLayer(100, BlendIndex("Normal"));
-  AddBlendLayer();
-  TextureRecipe500(Preset);
-  FillBlendLayer(100, BlendIndex("Color Burn"));
-  FlattenBlendLayers(false);
-  CloseLayers();
+  TwoWarpedGradients(Preset, kPreset710Base, 100, "Color Burn", false);
 }
 
 void TextureRecipe800(const std::string& Preset, bool KeepAlpha) {
@@ -403,7 +402,8 @@ void TextureRecipe998(const std::string& Preset) {
   TCal& cal = Cal();
   cal.BeginDraw();
   Progress().StepIt();
-  if (!CurrentSetting().Map.empty()) ColorForm().ApplyGradientPreset(CurrentSetting().Map);
+  const std::string map = CurrentSetting().Map;
+  if (!map.empty()) ColorForm().ApplyGradientPreset(map);
   Progress().StepIt();
   cal.EndDrawLayers();
   Progress().StepIt();
