@@ -219,7 +219,9 @@ TEST_F(SpecialRecipes, DrawnCodesFillTheTextureAndRepeatFromAKeptSeed) {
     EXPECT_FALSE(IsFlat(first));
     EXPECT_EQ(CountAlpha(first, [](int a) { return a == 255; }), 40 * 40);
     EXPECT_TRUE(SamePixels(first, Run(Recipe(c.code), c.preset, 5)));
-    if (c.random) EXPECT_FALSE(SamePixels(first, Run(Recipe(c.code), c.preset, 6)));
+    if (c.random) {
+      EXPECT_FALSE(SamePixels(first, Run(Recipe(c.code), c.preset, 6)));
+    }
   }
 }
 
@@ -411,6 +413,18 @@ TEST_F(SpecialRecipes, MaskedClipartsLandWhereTheLayerIsClearAndLieOverIt) {
   EXPECT_GT(clips, 16);
 }
 
+TEST_F(SpecialRecipes, AMaskSmallerThanTheTextureIsReadWithinItsOwnEdges) {
+  // A transformed layer draws at the size of its source picture while its
+  // own bitmap (the mask) may be smaller: places beyond it read its edge.
+  TDocument& d = Document(48, 48, 0xFFFFFFFFu);
+  TBitmapLayerPlus* layer = d.NewBitmapLayer(20, 20);
+  layer->Bitmap.Clear(0);
+  Presets(Scatter(Solid("c.png", 4, 4, 0xFF0000FFu), 30, 0, 18));
+  const TBitmap32 b = Run(TextureRecipe995, "9", 3);
+  EXPECT_EQ(MainSeed(), SeedAfter(3, 3 * 30));  // no place turned down
+  EXPECT_EQ(b.Width(), 20);  // the layer's content under the cliparts
+}
+
 TEST_F(SpecialRecipes, AMaskWithNoRoomLeftStillLetsTheScatterEnd) {
   // A 64 x 64 clip on a 48 x 48 texture is tested at the far corner, which
   // the layer covers; only its first column is clear (enough to keep the
@@ -528,10 +542,7 @@ TEST_F(SpecialRecipes, APictureOverTheImageMapIsMappedUnlessTheMapFellBackToGrey
     EXPECT_EQ(b.Width(), 48);
     EXPECT_EQ(TextureState().ApplyMapTexture999, mapThere);
     EXPECT_EQ(shown.size(), mapThere ? 0u : 1u);
-    if (mapThere)
-      EXPECT_NE(b.Pixel(20, 20), 0xFFC00000u);
-    else
-      EXPECT_EQ(b.Pixel(20, 20), 0xFFC00000u);
+    EXPECT_EQ(b.Pixel(20, 20) == 0xFFC00000u, !mapThere);
   }
 }
 
@@ -694,7 +705,9 @@ TEST_F(SpecialRecipes, DegeneratePresetsFinish) {
         SCOPED_TRACE(testing::Message() << code << " " << map << "\n" << f);
         Presets("[9]\n" + f + "Map=" + map + "\n\n");
         const TBitmap32 b = Run(Recipe(code), "9");
-        if (code != 998) EXPECT_EQ(b.Width(), 24);
+        if (code != 998) {
+          EXPECT_EQ(b.Width(), 24);
+        }
       }
       SCOPED_TRACE(f);
       Presets("[9]\n" + f + "Map=" + clip + "\n\n");
