@@ -20,6 +20,7 @@
 #include "effects/effect_services.h"
 #include "engine/engine_instance.h"
 #include "textures/preset_store.h"
+#include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
 
@@ -143,9 +144,11 @@ int main(int argc, char** argv) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }
 
-  // The engine, then the preset store, whose first section it reads.
+  // The engine, then the preset store, whose first section it reads, and the
+  // texture recipes.
   qtx::SetEffectEngine(&qtx::Cal());
   qtx::SetInstallPath();
+  qtx::RegisterSpecialTextureRecipes();
   try {
     qtx::PropertiesForm().SetStore(qtx::GetExeFolder() / qtx::kPresetStoreFile,
                                    qtx::GetUserDataFolder() / qtx::kPresetStoreFile);

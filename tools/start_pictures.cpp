@@ -25,8 +25,10 @@
 #include "codecs/png_codec.h"
 #include "gr32/bitmap32.h"
 #include "ini/ini_file.h"
+#include "procedural.h"
 
 using namespace qtx;
+using namespace qtx::assets;
 
 namespace {
 
@@ -35,11 +37,6 @@ constexpr int kJpegQuality = 95;
 struct TRgb {
   double r, g, b;
 };
-
-double SmoothStep(double e0, double e1, double x) {
-  const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-  return t * t * (3 - 2 * t);
-}
 
 // sRGB <-> linear light, so that blends do not go muddy in the middle.
 double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }

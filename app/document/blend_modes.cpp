@@ -1,5 +1,6 @@
 #include "document/blend_modes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -171,6 +172,12 @@ std::vector<std::string> ViewBlendModeNames() {
           "Combine",     "Color Dodge", "Color Burn", "Lighten",    "Darken",   "Additive",   "Subtractive",
           "Average",     "Difference",  "Exclusion",  "Negation",   "Glow",     "Heat",       "Freeze",
           "Red",         "Green",       "Blue",       "Hue",        "Saturation", "Lightness"};
+}
+
+int ViewBlendIndexByName(std::string_view name) {
+  const std::vector<std::string> names = ViewBlendModeNames();
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
 TPixelCombineEvent GetViewBlendCombiner(int index) {

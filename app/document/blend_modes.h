@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gr32/color32.h"
@@ -18,6 +19,8 @@ constexpr int kLayerBlendModeNameCount = 27;
 
 // The 27 display names in index order.
 std::vector<std::string> ViewBlendModeNames();
+// The index of a display name ("Normal", "Color Burn", ...), or -1.
+int ViewBlendIndexByName(std::string_view name);
 
 // The routine of index 0..27; nullptr for any other index.
 TPixelCombineEvent GetViewBlendCombiner(int index);

@@ -4,23 +4,39 @@
 // link without the document side.
 #include "textures/texture_driver.h"
 
+#include <memory>
 #include <vector>
 
 #include "document/blend_modes.h"
+#include "document/layers.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
 #include "textures/texture_state.h"
+#include "tools/gradient_map.h"
 
 namespace qtx {
 
 namespace {
 
 // Layers over the engine's visible image (the last one is the current one).
-std::vector<TBitmap32>& BlendLayers() {
-  static std::vector<TBitmap32> layers;
+std::vector<std::unique_ptr<TBitmapLayer>>& BlendLayers() {
+  static std::vector<std::unique_ptr<TBitmapLayer>> layers;
   return layers;
+}
+
+// The alpha the layers cover together, each by its own alpha and master
+// alpha (one over the other), in a bitmap of width x height.
+TBitmap32 BlendLayerCoverage(int width, int height) {
+  TBitmap32 coverage(width, height);
+  for (const auto& layer : BlendLayers()) {
+    if (layer->Bitmap.Empty()) continue;
+    TBitmap32 alpha(layer->Bitmap);
+    alpha.DrawMode = dmBlend;
+    coverage.Draw(layer->PixelRect(), alpha.BoundsRect(), alpha);
+  }
+  return coverage;
 }
 
 }  // namespace
@@ -38,17 +54,17 @@ int ScaleToTextureWidth(double X) {
 
 void AddBlendLayer() {
   const TBitmap32& prima = Cal().Prima;
-  TBitmap32 layer;
-  layer.SetSize(prima.Width(), prima.Height());
-  layer.Clear(0);
-  layer.DrawMode = dmCustom;
-  layer.OnPixelCombine = GetViewBlendCombiner(0);
-  BlendLayers().push_back(std::move(layer));
+  TBitmapLayer& layer = PushBlendLayer();
+  layer.Location = TFloatRect{0, 0, float(prima.Width()), float(prima.Height())};
+  layer.Bitmap.SetSize(prima.Width(), prima.Height());
+  layer.Bitmap.DrawMode = dmCustom;
+  layer.Bitmap.OnPixelCombine = GetViewBlendCombiner(0);
 }
 
 void FillBlendLayer(int Opacity, int blendIndex) {
-  if (BlendLayers().empty()) return;
-  TBitmap32& layer = BlendLayers().back();
+  TBitmapLayer* current = CurrentBlendLayer();
+  if (!current) return;
+  TBitmap32& layer = current->Bitmap;
   layer.Assign(Cal().Prima);
   layer.MasterAlpha = static_cast<uint8_t>(Clamp(static_cast<int>(Round(Opacity / 100.0 * 255)), 0, 255));
   layer.DrawMode = dmCustom;
@@ -61,11 +77,38 @@ void FlattenBlendLayers(bool KeepAlpha) {
   TBitmap32 t;
   t.SetSize(prima.Width(), prima.Height());
   t.Clear(0);
-  for (TBitmap32& layer : BlendLayers()) t.Draw(t.BoundsRect(), layer.BoundsRect(), layer);
-  BlendLayers().clear();
-  if (!KeepAlpha) t.ResetAlpha();
+  // The layer blend routines keep the alpha of what lies below, which here is
+  // transparent black: kept as it is, the result would be invisible however
+  // opaque its layers. The alpha kept is the layers' joint coverage instead.
+  TBitmap32 coverage;
+  if (KeepAlpha) coverage = BlendLayerCoverage(t.Width(), t.Height());
+  RenderBlendLayers(t);
+  if (KeepAlpha)
+    CopyAlphaChannel(coverage, t);
+  else
+    t.ResetAlpha();
   prima.Assign(t);
 }
+
+TBitmapLayer* CurrentBlendLayer() { return BlendLayers().empty() ? nullptr : BlendLayers().back().get(); }
+
+TBitmapLayer& PushBlendLayer() {
+  BlendLayers().push_back(std::make_unique<TBitmapLayer>());
+  return *BlendLayers().back();
+}
+
+void FreeBlendLayer(TBitmapLayer* layer) {
+  auto& layers = BlendLayers();
+  std::erase_if(layers, [layer](const std::unique_ptr<TBitmapLayer>& l) { return l.get() == layer; });
+}
+
+void RenderBlendLayers(TBitmap32& target) {
+  for (const auto& layer : BlendLayers())
+    if (!layer->Bitmap.Empty()) target.Draw(layer->PixelRect(), layer->Bitmap.BoundsRect(), layer->Bitmap);
+  BlendLayers().clear();
+}
+
+void ClearBlendLayers() { BlendLayers().clear(); }
 
 int BlendLayerCount() { return static_cast<int>(BlendLayers().size()); }
 

@@ -11,4 +11,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tool_file_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_recipes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_captions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/special_recipes.cpp
 )

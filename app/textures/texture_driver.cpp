@@ -1,6 +1,7 @@
 #include "textures/texture_driver.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "document/layer_commands.h"
+#include "document/layers.h"
 #include "document/picture_helpers.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -24,6 +26,7 @@
 #include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "tools/gradient_map.h"
 #include "tools/image_info.h"
 
 namespace qtx {
@@ -104,6 +107,15 @@ void FirmAlpha(TBitmap32& bitmap) {
 
 TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayer(TDocument& doc) { return doc.NewBitmapLayer(-1, -1); }
 
+TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) {
+  bool noSave = false;
+  TBitmap32 picture = LoadPictureByExtension(FileName, true, noSave);
+  return AddPictureLayer(doc, std::move(picture), doc.Background.Width() / 2.0, doc.Background.Height() / 2.0,
+                         noSave);
+}
+
+void ITextureGenerationHost::FlattenSelectedLayer(TDocument& doc) { FlattenLayer(doc, false); }
+
 void SetTextureGenerationHost(ITextureGenerationHost* host) { gHost = host ? host : &gNoHost; }
 ITextureGenerationHost& TextureGenerationHost() { return *gHost; }
 
@@ -139,10 +151,18 @@ std::string ResolveUnder(const std::string& Name, const char* folder) {
 std::string ResolveTexturePath(const std::string& Name) { return ResolveUnder(Name, "Data\\Textures"); }
 std::string ResolveClipartPath(const std::string& Name) { return ResolveUnder(Name, "Data\\Cliparts"); }
 
+void ShowMissingPicture(const std::string& Lead, const std::string& FileName) {
+  std::string text = Lead;
+  const std::string name = "'" + FileName + "'.";
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  TextureShowError(text + "\n\r" + "This file is not found.");
+}
+
 bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FileName, ec)) {
-    TextureShowError("This Texture use a file '" + FileName + "'." + "\n\r" + "This file is not found.");
+    ShowMissingPicture("This Texture use a file %s", FileName);
     return false;
   }
   bool noSave = false;
@@ -190,7 +210,7 @@ void MapRecipe00(const std::string& Section) {
   if (!loaded) {
     picture.SetSize(w, h);
     picture.Clear(kMissingPictureGrey);
-    s.MapTextureAtEnd = false;
+    s.ApplyMapTexture999 = false;
   }
   StretchOpaque(picture, cal.bmap);
   cal.bmap.ResetAlpha();
@@ -250,8 +270,10 @@ void GenerateTexture() {
     int f;
     ~TFinish() {
       gHost->SetPreviewTimer(0);
-      // A recipe that failed may have left the engine in batch mode.
+      // A recipe that failed may have left the engine in batch mode, and
+      // layers over its image.
       if (cal.FastMode()) cal.EndDrawLayers();
+      ClearBlendLayers();
       const bool dialogRun = (f == 996 || f == 999) && gHost->ToolDialogActive();
       if (!dialogRun) Progress().Complete();
       s.GenerationRunning = false;

@@ -23,6 +23,7 @@
 namespace qtx {
 
 class TDocument;
+class TBitmapLayer;
 class TBitmapLayerPlus;
 
 // What the driver needs of the main window. Without a host there is no
@@ -47,6 +48,12 @@ class ITextureGenerationHost {
   virtual void SetPreviewTimer(int /*intervalMs*/) {}
   // A tool dialog (clipart, frame, colour map) is running the generation.
   virtual bool ToolDialogActive() { return false; }
+  // A new layer holding the picture of a file, selected (the Layers menu's
+  // layer from a file). Throws when the picture cannot be read (no layer is
+  // added then); nullptr when the program is busy.
+  virtual TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName);
+  // The selected layer alone merged into the background, without an undo point.
+  virtual void FlattenSelectedLayer(TDocument& doc);
 };
 
 void SetTextureGenerationHost(ITextureGenerationHost* host);
@@ -96,8 +103,16 @@ std::string ResolveClipartPath(const std::string& Name);
 // false; a file that cannot be read throws EPictureError. The bitmap is
 // replaced only on success.
 bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap);
+// The box of a picture file that is not there: Lead formatted with
+// "'<FileName>'." ("This Texture use a file %s", "This Clipart use a file %s",
+// "This Frame use a file %s"), then "This file is not found.".
+void ShowMissingPicture(const std::string& Lead, const std::string& FileName);
 
-// Layers over the engine's visible image, flattened in the order added.
+// Layers over the engine's visible image (`Prima`'s layer collection): each
+// layer's bitmap is drawn into its location (stretched by the bitmap's
+// resampler when the sizes differ) by its draw mode, bottom first.
+// AddBlendLayer adds one at (0, 0) of `Prima`'s size, drawn by the layer
+// blend routine "Normal"; it becomes the current layer.
 void AddBlendLayer();
 // The current blend layer takes a copy of `Prima` at that moment, with master
 // alpha Round(Opacity / 100 x 255) and the layer blend routine `blendIndex`.
@@ -105,7 +120,17 @@ void FillBlendLayer(int Opacity, int blendIndex);
 // `Prima` := the layers blended in order over transparent black (made opaque
 // without KeepAlpha); the layers are removed.
 void FlattenBlendLayers(bool KeepAlpha);
-// The number of blend layers waiting (for tests).
+// The last layer added and not yet flattened or freed, or nullptr.
+TBitmapLayer* CurrentBlendLayer();
+// A new empty layer on top of the collection; it becomes the current one.
+TBitmapLayer& PushBlendLayer();
+// Removes a layer from the collection.
+void FreeBlendLayer(TBitmapLayer* layer);
+// Draws the layers in order onto `target` and removes them.
+void RenderBlendLayers(TBitmap32& target);
+// Removes every layer unrendered (a generation that failed half-way).
+void ClearBlendLayers();
+// The number of layers waiting.
 int BlendLayerCount();
 
 // Grey out parts of the texture parameters dialog while a recipe ignores them.

@@ -57,7 +57,7 @@ struct TTextureState {
   bool KeepSeed = false;
   uint32_t SavedSeed = 0;
   // Code 999 ends with MapTexture unless the image MAP fell back to grey.
-  bool MapTextureAtEnd = true;
+  bool ApplyMapTexture999 = true;
 };
 
 TTextureState& TextureState();

@@ -32,6 +32,10 @@ TEST(LayerBlendModes, NamesAndIndexMaps) {
   EXPECT_EQ(ViewBlendIndexOf(nullptr), -1);
   TPixelCombineEvent other = [](TColor32, TColor32&, TColor32) {};
   EXPECT_EQ(ViewBlendIndexOf(other), -1);
+  for (int i = 0; i < kLayerBlendModeNameCount; ++i) EXPECT_EQ(ViewBlendIndexByName(names[size_t(i)]), i);
+  EXPECT_EQ(ViewBlendIndexByName("Color Burn"), 9);
+  EXPECT_EQ(ViewBlendIndexByName("color burn"), -1);
+  EXPECT_EQ(ViewBlendIndexByName(""), -1);
 }
 
 // Mode values at full coverage for f = 200 over b = 100, worked out from each

@@ -45,6 +45,10 @@
 #include "stream/byte_stream.h"
 #include "test_support.h"
 #include "text/text_codec.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_state.h"
 
 namespace qtx {
 namespace {
@@ -578,6 +582,48 @@ TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
   form->NewBitmapLayerFromFile(plain);
   ProgramState().WorkInProgress = false;
   EXPECT_EQ(d.LayerCount(), 2);
+}
+
+// The document codes of the texture generator reach the active image
+// through the main window: a clipart layer, a frame, a gradient map.
+TEST_F(MainFormTest, DocumentTextureCodesWorkOnTheActiveImage) {
+  ResetTextureState();
+  TPropertiesForm store;
+  SetPropertiesForm(&store);
+  TParametersFormState parameters;
+  parameters.GradientPresetList.Lines = {"Fire=$FF000000$FF7A0A00$FFE23C00$FFFFB000$FFFFF7C0,$0000$09C4$1388$1D4C$2710"};
+  SetParametersForm(&parameters);
+  TBitmap32 clip(6, 4);
+  clip.Clear(0xFF0000FFu);
+  TBitmap32 frame(8, 8);
+  frame.Clear(0xFFFFFFFFu);
+  frame.FillRectS(4, 0, 8, 8, 0xFF000000u);
+  const std::string presets = "[1]\nMap=" + Fixture("clip.png", EncodePng(clip)) + "\n\n[2]\nMap=" +
+                              Fixture("frame.png", EncodePng(frame)) + "\n\n[3]\nMap=Fire\n\n";
+  store.SetStore(Fixture("presets.cfg", presets), {});
+  TView* v = form->CreateNewImage(40, 30, 0xFF808080u);
+  TDocument& d = v->Doc();
+
+  TextureRecipe996("1");
+  ASSERT_EQ(d.LayerCount(), 1);
+  EXPECT_EQ(d.SelectedBitmapLayer()->Bitmap.Width(), 6);
+  form->mUndoExecute();
+  EXPECT_EQ(d.LayerCount(), 0);
+
+  TextureRecipe994("2");
+  EXPECT_EQ(d.LayerCount(), 0);
+  EXPECT_EQ(d.Background.Pixel(5, 15), 0xFF808080u);
+  EXPECT_EQ(d.Background.Pixel(35, 15), 0xFFFFFFFFu);
+
+  TextureRecipe998("3");
+  const TColor32 c = d.Background.Pixel(5, 15);
+  EXPECT_GT(RedComponent(c), BlueComponent(c) + 100);
+  form->mUndoExecute();
+  EXPECT_EQ(d.Background.Pixel(5, 15), 0xFF808080u);
+
+  SetParametersForm(nullptr);
+  SetPropertiesForm(nullptr);
+  ResetTextureState();
 }
 
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {

@@ -328,7 +328,7 @@ TEST_F(TextureDriver, TheImageMapStretchesItsPictureOrFallsBackToGrey) {
   MapRecipe00("MAP2");
   EXPECT_EQ(cal.bmap.Pixel(16, 16), 0xFF979797u);
   EXPECT_EQ(shown, "This Texture use a file '" + (dir / "none.png").string() + "'.\n\rThis file is not found.");
-  EXPECT_FALSE(TextureState().MapTextureAtEnd);
+  EXPECT_FALSE(TextureState().ApplyMapTexture999);
   cal.EndDraw();
   SetTexturePrompts({});
 }

@@ -1,6 +1,7 @@
 // The texture generator's side of the main window: the generator reaches the
 // active document, the layer controls of the tool bar and the window's boxes
-// through the host and prompts installed here.
+// through the host and prompts installed here. The same host serves the
+// gradient presets that map the document (code 998 and the colour map).
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
@@ -15,12 +16,13 @@
 #include "shell/forms/main_form.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
+#include "tools/gradient_map.h"
 
 namespace qtx {
 
 namespace {
 
-class TMainTextureHost : public ITextureGenerationHost {
+class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
  public:
   explicit TMainTextureHost(TMainFormQTX& form) : FForm(form) {}
 
@@ -31,6 +33,26 @@ class TMainTextureHost : public ITextureGenerationHost {
   TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override { return NewBitmapLayerAt(doc, -1, -1, 0, 0); }
   int OpacityPercent() override { return FForm.OpacitySlider ? FForm.OpacitySlider->Value() : 100; }
   int BlendModeIndex() override { return FForm.BlendComboBox ? std::max(0, FForm.BlendComboBox->currentIndex()) : 0; }
+  TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) override {
+    TView* v = FForm.ActiveView();
+    if (!v || &v->Doc() != &doc) return ITextureGenerationHost::NewBitmapLayerFromFile(doc, FileName);
+    const int before = doc.LayerCount();
+    FForm.NewBitmapLayerFromFile(FileName);
+    return doc.LayerCount() > before ? doc.SelectedBitmapLayer() : nullptr;
+  }
+  void FlattenSelectedLayer(TDocument& doc) override {
+    TView* v = FForm.ActiveView();
+    if (v && &v->Doc() == &doc)
+      FForm.mnFlattenOneClick(false);
+    else
+      ITextureGenerationHost::FlattenSelectedLayer(doc);
+  }
+  // The colour map's view of the program: the generator's flags say where
+  // a preset's picture comes from and where its result goes.
+  TCal* Engine() override { return &Cal(); }
+  bool RenderToDocument() const override { return TextureState().GenerateIntoDocument; }
+  bool SourceFromDocument() const override { return TextureState().GenerateIntoLayer; }
+  bool TiledViewShown() const override { return ProgramState().TiledViewShown; }
   void DocumentChanged(TDocument& doc, bool layersAdded) override {
     TView* v = FForm.ActiveView();
     if (!v || &v->Doc() != &doc) return;
@@ -50,7 +72,9 @@ class TMainTextureHost : public ITextureGenerationHost {
 }  // namespace
 
 void TMainFormQTX::InitTextureGenerator() {
-  FTextureHost = std::make_unique<TMainTextureHost>(*this);
+  auto host = std::make_unique<TMainTextureHost>(*this);
+  ColorForm().SetHost(host.get());
+  FTextureHost = std::move(host);
   SetTextureGenerationHost(FTextureHost.get());
   ProgramState().GeneratingTexture = false;
   TTexturePrompts prompts;
@@ -64,6 +88,8 @@ void TMainFormQTX::InitTextureGenerator() {
 
 void TMainFormQTX::CloseTextureGenerator() {
   if (&TextureGenerationHost() == FTextureHost.get()) SetTextureGenerationHost(nullptr);
+  if (auto* host = dynamic_cast<IColorFormHost*>(FTextureHost.get()); host && &ColorForm().Host() == host)
+    ColorForm().SetHost(nullptr);
   SetTexturePrompts({});
 }
 
