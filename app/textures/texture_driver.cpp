@@ -21,6 +21,7 @@
 #include "text/text_codec.h"
 #include "textures/map_recipes.h"
 #include "textures/preset_store.h"
+#include "textures/recipe_steps.h"
 #include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
@@ -171,9 +172,9 @@ void DrawTextureMap(const std::string& Map) {
 void MapRecipe00(const std::string& Section) {
   TCal& cal = Cal();
   TTextureState& s = TextureState();
-  PropertiesForm().ReadParams(Section.empty() ? std::string("0") : Section);
-  cal.BeginDraw();
-  DisableGradientControls();
+  recipe::traced::ReadParams(Section.empty() ? std::string("0") : Section);
+  recipe::traced::BeginDraw();
+  recipe::traced::DisableGradientControls();
   const int w = std::max(1, TextureWidth()), h = std::max(1, TextureHeight());
   cal.bmap.SetSize(w, h);
   TBitmap32 picture;
@@ -195,7 +196,7 @@ void MapRecipe00(const std::string& Section) {
   StretchOpaque(picture, cal.bmap);
   cal.bmap.ResetAlpha();
   cal.bmap.MasterAlpha = 255;
-  cal.CopyToBuffer();
+  recipe::traced::CopyToBuffer();
   cal.GradBmp.Assign(cal.bmap);
 }
 
