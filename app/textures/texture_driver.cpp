@@ -237,11 +237,15 @@ void GenerateTexture() {
   TDocument* doc = gHost->ActiveDocument();
   if (!doc || doc->Mode == tmMakeSelect) return;
   if (!ValidateTextureCode()) return;
+  const int f = StrToIntDef(s.FamilyText, 0);
+  // A family without a recipe names no texture: nothing is drawn, and no
+  // undo point or layer is left behind.
+  const TTextureRecipe recipe = TextureRecipeFor(f);
+  if (!recipe) return;
 
   s.GenerationRunning = true;
   ProgramState().GeneratingTexture = true;
   Progress().Pump();
-  const int f = StrToIntDef(s.FamilyText, 0);
   Progress().Pump();
 
   bool undoPoint = false;
@@ -303,7 +307,7 @@ void GenerateTexture() {
       Progress().StepIt();
     }
 
-    if (TTextureRecipe recipe = TextureRecipeFor(f)) recipe(s.PresetText);
+    recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
 
     if (s.GenerateIntoDocument && !WritesItsOwnResult(f) && f != 44) {

@@ -952,6 +952,15 @@ TEST_F(TextureGeneration, AWholeCodeCallsTheMapRecipeThenThePRecipe) {
   EXPECT_FALSE(cal.FastMode());
 }
 
+TEST_F(TextureGeneration, AFamilyWithoutARecipeIsRefused) {
+  for (int32_t code : {340006190, 340036190, 340045190}) {
+    Generate(code);
+    EXPECT_EQ(doc->LayerCount(), 0) << code;
+    EXPECT_FALSE(doc->UndoRedo().CanUndo()) << code;
+    EXPECT_FALSE(TextureState().GenerationRunning) << code;
+  }
+}
+
 TEST_F(TextureGeneration, AStopInThePRecipeLeavesTheDocumentAsItWas) {
   // The MAP of MAP340 takes fewer pumps than this; the stop falls into the P chain.
   TAbortAfterProgress stopping(25);
