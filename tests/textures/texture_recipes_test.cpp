@@ -72,7 +72,7 @@ Lines Framed(const std::string& preset, const Lines& chain, int W = 512) {
 // operation's parameter takes it (Integer, Single, Double or colour).
 class TNotation {
  public:
-  TNotation(int W, std::array<double, 10> p) : FW(W), P(p) {}
+  TNotation(int W, std::array<double, 10> p) : P(p), FW(W) {}
 
   Lines Expand(std::string_view chain) {
     for (std::string_view item : Items(chain)) Item(item);
