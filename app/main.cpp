@@ -23,6 +23,7 @@
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
+#include "textures/texture_recipes.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     qtx::ShowError(nullptr, QString::fromStdString(e.what()));
   }
+  // The P recipes of the texture families.
+  qtx::RegisterTextureRecipes();
 
   qtx::TMainFormQTX mainForm;
   instance.OnText = [&mainForm](const QString& text) { mainForm.WMOpenFile(text); };

@@ -1,12 +1,16 @@
-// Contact sheets of the MAP presets: every MAP section of a preset store drawn
-// by its family's MAP recipe, laid out as PNG pages for a look by eye.
+// Contact sheets of the presets: every MAP section of a preset store drawn by
+// its family's MAP recipe, or with --textures every P section drawn by its
+// family's P recipe, laid out as PNG pages for a look by eye.
 //
-//   qtx_map_sheet <output folder> [preset store]
+//   qtx_map_sheet <output folder> [preset store] [--textures]
 //
 // The store defaults to the shipped presets.cfg beside the executable. Each
 // section "MAP" + n with a recipe for family n div 10 (working sections left
 // out) is drawn at 192 x 192 from one fixed seed and shown tiled 2 x 2, so
-// that seams show, with the section name and its values under it.
+// that seams show, with the section name and its values under it. A P section
+// n (n >= 10) is drawn by the P recipe of family n div 10 over the MAP of the
+// same number (the plain gradient MAP420 when that family has no MAP); the
+// gallery family 44 gives no engine image and is left out.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,6 +31,7 @@
 #include "os/folders.h"
 #include "textures/map_recipes.h"
 #include "textures/preset_store.h"
+#include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 
 using namespace qtx;
@@ -53,6 +58,25 @@ std::vector<TMapSection> MapSections(const TPropertiesForm& form) {
   return sections;
 }
 
+// The P sections of the store that a recipe draws into the engine, in file order.
+std::vector<TMapSection> TextureSections(const TPropertiesForm& form) {
+  std::vector<TMapSection> sections;
+  for (const std::string& name : form.SectionNames()) {
+    const int number = StrToIntDef(name, -1);
+    if (number < 10 || number / 10 == 44 || !PRecipeFor(number / 10)) continue;
+    sections.push_back({name, number / 10});
+  }
+  return sections;
+}
+
+// The P section drawn over the MAP of its own number (or the plain gradient).
+void DrawTexture(const TMapSection& section) {
+  TTextureState& state = TextureState();
+  state.GroupText = MapRecipeFor(section.Family) ? section.Name : "420";
+  state.MapFamily = StrToIntDef(state.GroupText, 0) / 10;
+  PRecipeFor(section.Family)(section.Name);
+}
+
 // The values of the section just read, in short.
 std::string Values() {
   const TSetting& s = CurrentSetting();
@@ -66,14 +90,16 @@ std::string Values() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: qtx_map_sheet <output folder> [preset store]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool textures = std::erase(args, "--textures") > 0;
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: qtx_map_sheet <output folder> [preset store] [--textures]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  const std::filesystem::path out = argv[1];
-  const std::filesystem::path store = argc > 2 ? std::filesystem::path(argv[2]) : GetExeFolder() / kPresetStoreFile;
+  const std::filesystem::path out = args[0];
+  const std::filesystem::path store = args.size() > 1 ? std::filesystem::path(args[1]) : GetExeFolder() / kPresetStoreFile;
   try {
     std::filesystem::create_directories(out);
     TPropertiesForm form;
@@ -83,7 +109,7 @@ int main(int argc, char** argv) {
     SetCal(&engine);
     TextureState().TextureWidth = TextureState().TextureHeight = kSide;
 
-    const std::vector<TMapSection> sections = MapSections(form);
+    const std::vector<TMapSection> sections = textures ? TextureSections(form) : MapSections(form);
     const int perPage = kCols * kRows;
     const int pageW = kCols * (kCell + kGap) + kGap;
     QFont nameFont("Sans"), valueFont("Sans");
@@ -99,12 +125,16 @@ int main(int argc, char** argv) {
       for (size_t i = first; i < std::min(sections.size(), first + perPage); ++i) {
         const TMapSection& section = sections[i];
         MainSeed() = 20261213;
-        MapRecipeFor(section.Family)(section.Name);
-        engine.EndDrawLayers();
+        if (textures) {
+          DrawTexture(section);
+        } else {
+          MapRecipeFor(section.Family)(section.Name);
+          engine.EndDrawLayers();
+        }
         const std::string values = Values();
         const int k = static_cast<int>(i - first);
         const int x = kGap + (k % kCols) * (kCell + kGap), y = kGap + (k / kCols) * (kCell + kLabelH + kGap);
-        const QImage tile = AsQImage(engine.buf).copy();
+        const QImage tile = AsQImage(textures ? engine.Prima : engine.buf).copy();
         for (int ty = 0; ty < 2; ++ty)
           for (int tx = 0; tx < 2; ++tx) p.drawImage(x + tx * kSide, y + ty * kSide, tile);
         p.setPen(QColor(240, 240, 240));
@@ -118,13 +148,14 @@ int main(int argc, char** argv) {
       }
       p.end();
       char name[32];
-      std::snprintf(name, sizeof name, "maps-%02d.png", pages + 1);
+      std::snprintf(name, sizeof name, textures ? "textures-%02d.png" : "maps-%02d.png", pages + 1);
       if (!page.save(QString::fromStdString((out / name).string()), "PNG"))
         throw std::runtime_error("cannot write " + (out / name).string());
     }
     SetCal(nullptr);
     SetPropertiesForm(nullptr);
-    std::printf("%zu MAP presets on %d pages written to %s\n", sections.size(), pages, out.c_str());
+    std::printf("%zu %s presets on %d pages written to %s\n", sections.size(), textures ? "P" : "MAP", pages,
+                out.c_str());
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "qtx_map_sheet: %s\n", ex.what());
     return 1;

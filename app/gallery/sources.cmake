@@ -7,4 +7,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gallery_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_runner.cpp
 )

@@ -1,65 +1,24 @@
 #include "textures/map_recipes.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <string_view>
-#include <type_traits>
 
 #include "document/blend_modes.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
-#include "engine/resize.h"
-#include "numerics/number_text.h"
 #include "numerics/numerics.h"
-#include "progress/progress.h"
 #include "textures/preset_store.h"
+#include "textures/recipe_steps.h"
 #include "textures/texture_driver.h"
 
 namespace qtx {
 
+using namespace recipe;
+
 namespace {
-
-std::vector<std::string>* gTrace = nullptr;
-
-// ---------------------------------------------------------------- the trace
-
-void AppendArg(std::string& line, bool v) { line += v ? "true" : "false"; }
-void AppendArg(std::string& line, float v) { line += FloatToStr(v); }
-void AppendArg(std::string& line, const char* v) { line += v; }
-void AppendArg(std::string& line, const std::string& v) { line += v.empty() ? std::string("\"\"") : v; }
-template <typename T>
-  requires std::is_integral_v<T>
-void AppendArg(std::string& line, T v) {
-  line += IntToStr(static_cast<int64_t>(v));
-}
-
-// Before each call a recipe makes: the program answers the user (a long
-// generation never looks frozen) and stops the recipe when asked to; with a
-// trace installed, the call is written as one line "Name(arg, arg, ...)".
-template <typename... A>
-void Step(const char* name, const A&... args) {
-  PumpOrStop();
-  if (!gTrace) return;
-  std::string line = name;
-  line += '(';
-  bool first = true;
-  ((line += first ? "" : ", ", first = false, AppendArg(line, args)), ...);
-  line += ')';
-  gTrace->push_back(std::move(line));
-}
-
-// ---------------------------------------------------------------- the notation
-
-// An Integer parameter is RoundInt32 of the field (halves to even); a Single
-// parameter the field rounded to single precision (held to its range).
-float SingleParam(double v) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  return static_cast<float>(Clamp(v, -kMax, kMax));
-}
 
 int BlendIndex(std::string_view name) {
   const std::vector<std::string> names = ViewBlendModeNames();
@@ -67,316 +26,16 @@ int BlendIndex(std::string_view name) {
   return it == names.end() ? 0 : static_cast<int>(it - names.begin());
 }
 
-// ---------------------------------------------------------------- the calls the recipes make
-// Each traces itself, then does the work.
-namespace traced {
-
-void ReadParams(const std::string& Section) {
-  Step("ReadParams", Section);
-  PropertiesForm().ReadParams(Section);
-}
-void DisableGradientControls() {
-  Step("DisableGradientControls");
-  qtx::DisableGradientControls();
-}
-void BeginDraw() {
-  Step("BeginDraw");
-  Cal().BeginDraw();
-}
-void CopyToBuffer() {
-  Step("CopyToBuffer");
-  Cal().CopyToBuffer();
-}
-void PasteBufferToImage() {
-  Step("PasteBufferToImage");
-  Cal().PasteBufferToImage();
-}
-void SetGradrawn(bool on) {
-  Step("SetGradrawn", on);
-  Cal().Gradrawn = on;
-}
-void DrawGradient(int Width, int Height, TColor Begin, TColor End, int StartAngle, TGradientStyle Style) {
-  Step("DrawGradient", Width, Height, Begin, End, StartAngle, static_cast<int>(Style));
-  Cal().DrawGradient(Width, Height, Begin, End, StartAngle, Style);
-}
-void MergeGradient(int32_t Amount) {
-  Step("MergeGradient", Amount);
-  Cal().MergeGradient(Amount);
-}
-void MergeBuffer(int32_t Amount) {
-  Step("MergeBuffer", Amount);
-  Cal().MergeBuffer(Amount);
-}
-void SetDrawGradient32(int Width, int Height, int32_t Stripes, TColor32 Cl0, TColor32 Cl1, TColor32 Cl2, TColor32 Cl3,
-                       float Pos0, float Pos1, float Pos2, float Pos3, TGradientStyle Style) {
-  Step("SetDrawGradient32", Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3,
-        static_cast<int>(Style));
-  Cal().SetDrawGradient32(Width, Height, Stripes, Cl0, Cl1, Cl2, Cl3, Pos0, Pos1, Pos2, Pos3, Style);
-}
-void DrawFractac(int Width, int Height, const std::string& Map, TColor32 Cl0, TColor32 Cl1, int32_t Value,
-                 int32_t Stripes, int32_t Z) {
-  Step("DrawFractac", Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
-  Cal().DrawFractac(Width, Height, Map, Cl0, Cl1, Value, Stripes, Z);
-}
-
-void SeamlessEdge(int32_t Amount) {
-  Step("SeamlessEdge", Amount);
-  Cal().SeamlessEdge(Amount);
-}
-void Seamless4Square() {
-  Step("Seamless4Square");
-  Cal().Seamless4Square();
-}
-void Lighten() {
-  Step("Lighten");
-  Cal().Lighten();
-}
-void Brighten() {
-  Step("Brighten");
-  Cal().Brighten();
-}
-void Negative() {
-  Step("Negative");
-  Cal().Negative();
-}
-void ColorRotate(int32_t Amount) {
-  Step("ColorRotate", Amount);
-  Cal().ColorRotate(Amount);
-}
-void SoftenLess() {
-  Step("SoftenLess");
-  Cal().SoftenLess();
-}
-void HiPass() {
-  Step("HiPass");
-  Cal().HiPass();
-}
-void GaussianSoft() {
-  Step("GaussianSoft");
-  Cal().GaussianSoft();
-}
-void FindEdges() {
-  Step("FindEdges");
-  Cal().FindEdges();
-}
-void Swizzle(int32_t Amount) {
-  Step("Swizzle", Amount);
-  Cal().Swizzle(Amount);
-}
-void Spray(int32_t Amount) {
-  Step("Spray", Amount);
-  Cal().Spray(Amount);
-}
-void Rotate90() {
-  Step("Rotate90");
-  Cal().Rotate90();
-}
-void MirrorLR() {
-  Step("MirrorLR");
-  Cal().MirrorLR();
-}
-void MirrorUD() {
-  Step("MirrorUD");
-  Cal().MirrorUD();
-}
-void RotateSeamless(int32_t Angle) {
-  Step("RotateSeamless", Angle);
-  Cal().RotateSeamless(Angle);
-}
-void RotateAngle(int32_t Angle) {
-  Step("RotateAngle", Angle);
-  Cal().RotateAngle(Angle);
-}
-void ScrollLR(int32_t Amount) {
-  Step("ScrollLR", Amount);
-  Cal().ScrollLR(Amount);
-}
-void ScrollUD(int32_t Amount) {
-  Step("ScrollUD", Amount);
-  Cal().ScrollUD(Amount);
-}
-void Crop(int32_t aX, int32_t aY, int32_t zX, int32_t zY) {
-  Step("Crop", aX, aY, zX, zY);
-  Cal().Crop(aX, aY, zX, zY);
-}
-void SineWaveUD(float Amount, int32_t Lenth) {
-  Step("SineWaveUD", Amount, Lenth, true, true);
-  Cal().SineWaveUD(Amount, Lenth, true, true);
-}
-void SineWaveLR(float Amount, int32_t Lenth) {
-  Step("SineWaveLR", Amount, Lenth, true, true);
-  Cal().SineWaveLR(Amount, Lenth, true, true);
-}
-void SineWaveBoth(float UDPk, int32_t UDHgt, float LRPk, int32_t LRHgt) {
-  Step("SineWaveBoth", UDPk, UDHgt, LRPk, LRHgt);
-  Cal().SineWaveBoth(UDPk, UDHgt, LRPk, LRHgt);
-}
-void Twist(int32_t Amount) {
-  Step("Twist", Amount);
-  Cal().Twist(Amount);
-}
-void FishEye(float Amount) {
-  Step("FishEye", Amount);
-  Cal().FishEye(Amount);
-}
-void ConcRects(int32_t Amount) {
-  Step("ConcRects", Amount);
-  Cal().ConcRects(Amount);
-}
-void SmoothResize(int NuWidth, int NuHeight) {
-  Step("SmoothResize", "bmap", NuWidth, NuHeight);
-  qtx::SmoothResize(Cal().bmap, NuWidth, NuHeight);
-}
-void RollEx(const char* srcName, TBitmap32& src, const char* dstName, TBitmap32& dst, int32_t Dx, int32_t Dy) {
-  Step("RollEx", srcName, dstName, Dx, Dy);
-  Cal().RollEx(src, &dst, Dx, Dy);
-}
-
-// The driver's blend layers over the engine's visible image.
-void AddBlendLayer() {
-  Step("AddBlendLayer");
-  qtx::AddBlendLayer();
-}
-void FillBlendLayer(int Opacity, int blendIndex) {
-  Step("FillBlendLayer", Opacity, blendIndex);
-  qtx::FillBlendLayer(Opacity, blendIndex);
-}
-void FlattenBlendLayers(bool KeepAlpha) {
-  Step("FlattenBlendLayers", KeepAlpha);
-  qtx::FlattenBlendLayers(KeepAlpha);
-}
-
-// Bitmap steps between the operations: dst := a copy of src, src drawn onto dst.
-void Copy(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src) {
-  Step("Copy", dstName, srcName);
-  dst.Assign(src);
-}
-void Draw(const char* dstName, TBitmap32& dst, const char* srcName, const TBitmap32& src, int x, int y) {
-  Step("Draw", dstName, srcName, x, y);
-  dst.Draw(x, y, src);
-}
-
-}  // namespace traced
-
 // ---------------------------------------------------------------- the frame
-
-// G: the two-colour gradient the chains start from.
-void DrawStartGradient() {
-  const TSetting& s = CurrentSetting();
-  traced::DrawGradient(TextureWidth(), TextureHeight(), s.Cl1, s.Cl2, 0, s.GradientStyle);
-}
 
 // Steps 1 to 3 of the frame: the preset, batch mode, the gradient in the image.
 void BeginFrame(const std::string& Section) {
   traced::ReadParams(Section);
   traced::BeginDraw();
-  DrawStartGradient();
+  traced::DrawStartGradient();
 }
 
 // ---------------------------------------------------------------- the chains as data
-
-enum class TOp : uint8_t {
-  SeamlessEdge,
-  Seamless4Square,
-  Lighten,
-  Brighten,
-  Negative,
-  SoftenLess,
-  ColorRotate,
-  Swizzle,
-  Rotate90,
-  MirrorLR,
-  MirrorUD,
-  RotateSeamless,
-  RotateAngle,
-  ScrollUD,
-  SineWaveUD,
-  SineWaveLR,
-  SineWaveBoth,
-  Twist,
-  FishEye,
-  ConcRects,
-  SmoothResize,  // bmap back to the texture size
-  Group,         // the bracketed steps, Count times
-};
-
-// Where an argument comes from: a constant, a field Pn, or W·Pn.
-struct TArg {
-  enum TKind : uint8_t { Const, Field, Scaled } Kind = Const;
-  double Value = 0;  // the constant, or n of Pn
-};
-constexpr TArg K(double v) { return {TArg::Const, v}; }
-constexpr TArg P(int n) { return {TArg::Field, static_cast<double>(n)}; }
-constexpr TArg WP(int n) { return {TArg::Scaled, static_cast<double>(n)}; }
-
-struct TStep {
-  TOp Op;
-  std::array<TArg, 4> Args{};
-  int Count = 1;  // of a Group
-  std::vector<TStep> Steps;
-};
-
-TStep S(TOp op, std::initializer_list<TArg> args = {}) {
-  TStep step{op, {}, 1, {}};
-  std::copy(args.begin(), args.end(), step.Args.begin());
-  return step;
-}
-
-TStep Times(int times, std::vector<TStep> steps) { return TStep{TOp::Group, {}, times, std::move(steps)}; }
-
-double FieldValue(const TArg& a) { return CurrentSetting().P(static_cast<int>(a.Value)); }
-
-int32_t IntArg(const TArg& a) {
-  switch (a.Kind) {
-    case TArg::Field: return RoundInt32(FieldValue(a));
-    case TArg::Scaled: return ScaleToTextureWidth(FieldValue(a));
-    case TArg::Const: break;
-  }
-  return RoundInt32(a.Value);
-}
-
-float SingleArg(const TArg& a) {
-  switch (a.Kind) {
-    case TArg::Field: return SingleParam(FieldValue(a));
-    case TArg::Scaled: return static_cast<float>(ScaleToTextureWidth(FieldValue(a)));
-    case TArg::Const: break;
-  }
-  return SingleParam(a.Value);
-}
-
-void RunSteps(const std::vector<TStep>& steps) {
-  for (const TStep& step : steps) {
-    const auto& a = step.Args;
-    switch (step.Op) {
-      case TOp::SeamlessEdge: traced::SeamlessEdge(IntArg(a[0])); break;
-      case TOp::Seamless4Square: traced::Seamless4Square(); break;
-      case TOp::Lighten: traced::Lighten(); break;
-      case TOp::Brighten: traced::Brighten(); break;
-      case TOp::Negative: traced::Negative(); break;
-      case TOp::SoftenLess: traced::SoftenLess(); break;
-      case TOp::ColorRotate: traced::ColorRotate(IntArg(a[0])); break;
-      case TOp::Swizzle: traced::Swizzle(IntArg(a[0])); break;
-      case TOp::Rotate90: traced::Rotate90(); break;
-      case TOp::MirrorLR: traced::MirrorLR(); break;
-      case TOp::MirrorUD: traced::MirrorUD(); break;
-      case TOp::RotateSeamless: traced::RotateSeamless(IntArg(a[0])); break;
-      case TOp::RotateAngle: traced::RotateAngle(IntArg(a[0])); break;
-      case TOp::ScrollUD: traced::ScrollUD(IntArg(a[0])); break;
-      case TOp::SineWaveUD: traced::SineWaveUD(SingleArg(a[0]), IntArg(a[1])); break;
-      case TOp::SineWaveLR: traced::SineWaveLR(SingleArg(a[0]), IntArg(a[1])); break;
-      case TOp::SineWaveBoth:
-        traced::SineWaveBoth(SingleArg(a[0]), IntArg(a[1]), SingleArg(a[2]), IntArg(a[3]));
-        break;
-      case TOp::Twist: traced::Twist(IntArg(a[0])); break;
-      case TOp::FishEye: traced::FishEye(SingleArg(a[0])); break;
-      case TOp::ConcRects: traced::ConcRects(IntArg(a[0])); break;
-      case TOp::SmoothResize: traced::SmoothResize(TextureWidth(), TextureHeight()); break;
-      case TOp::Group:
-        for (int i = 0; i < step.Count; ++i) RunSteps(step.Steps);
-        break;
-    }
-  }
-}
 
 struct TChainRecipe {
   int Family;
@@ -461,16 +120,6 @@ void RunChainRecipe(int family, const std::string& Section) {
   traced::CopyToBuffer();
 }
 
-// Op x (Pn + 1) after the clamp of Pn to c: the field is overwritten with c
-// when greater; Op then runs for i = 0 to Round(Pn), not at all when negative.
-template <typename Op>
-void ClampedLoop(int n, int c, Op op) {
-  double& field = CurrentSetting().P(n);
-  if (field > c) field = c;
-  const int64_t last = Round(field);
-  for (int64_t i = 0; i <= last; ++i) op();
-}
-
 // A roll of size / p / divisor pixels, rounded. A zero divisor (family 40's
 // P4 = -0.5) rolls nothing; an amount beyond 32 bits is reduced by whole turns
 // of the image, which the wrap-around roll cannot tell apart.
@@ -488,7 +137,7 @@ int32_t RollAmount(int size, double p, double divisor) {
 
 // ---------------------------------------------------------------- the recipes
 
-void SetMapRecipeTrace(std::vector<std::string>* trace) { gTrace = trace; }
+void SetMapRecipeTrace(std::vector<std::string>* trace) { SetRecipeTrace(trace); }
 
 void MapRecipe01(const std::string& Section) { RunChainRecipe(1, Section); }
 void MapRecipe02(const std::string& Section) { RunChainRecipe(2, Section); }

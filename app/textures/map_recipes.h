@@ -20,13 +20,8 @@ using TMapRecipe = void (*)(const std::string& Section);
 // (0 is the image MAP of the driver, not listed here).
 TMapRecipe MapRecipeFor(int family);
 
-// While set, every step of a MAP recipe is appended as one line,
-// "Name(arg, arg, ...)", in the order made, with the values passed: the
-// preset read (ReadParams), each engine operation, the driver's blend-layer
-// helpers and the bitmap steps between them (Copy(dst, src) for dst := a copy
-// of src, Draw(dst, src, x, y), SetGradrawn). Integers are written plainly,
-// floats as number text, Booleans as true/false, bitmaps by their names
-// (bmap, Prima, T). Tests compare whole chains.
+// The recipes' trace (SetRecipeTrace of recipe_steps.h), which covers the
+// MAP recipes and the P recipes alike.
 void SetMapRecipeTrace(std::vector<std::string>* trace);
 
 void MapRecipe01(const std::string& Section);

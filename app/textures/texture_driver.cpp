@@ -23,6 +23,7 @@
 #include "text/text_codec.h"
 #include "textures/map_recipes.h"
 #include "textures/preset_store.h"
+#include "textures/recipe_steps.h"
 #include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
@@ -191,9 +192,9 @@ void DrawTextureMap(const std::string& Map) {
 void MapRecipe00(const std::string& Section) {
   TCal& cal = Cal();
   TTextureState& s = TextureState();
-  PropertiesForm().ReadParams(Section.empty() ? std::string("0") : Section);
-  cal.BeginDraw();
-  DisableGradientControls();
+  recipe::traced::ReadParams(Section.empty() ? std::string("0") : Section);
+  recipe::traced::BeginDraw();
+  recipe::traced::DisableGradientControls();
   const int w = std::max(1, TextureWidth()), h = std::max(1, TextureHeight());
   cal.bmap.SetSize(w, h);
   TBitmap32 picture;
@@ -215,7 +216,7 @@ void MapRecipe00(const std::string& Section) {
   StretchOpaque(picture, cal.bmap);
   cal.bmap.ResetAlpha();
   cal.bmap.MasterAlpha = 255;
-  cal.CopyToBuffer();
+  recipe::traced::CopyToBuffer();
   cal.GradBmp.Assign(cal.bmap);
 }
 
@@ -256,11 +257,15 @@ void GenerateTexture() {
   TDocument* doc = gHost->ActiveDocument();
   if (!doc || doc->Mode == tmMakeSelect) return;
   if (!ValidateTextureCode()) return;
+  const int f = StrToIntDef(s.FamilyText, 0);
+  // A family without a recipe names no texture: nothing is drawn, and no
+  // undo point or layer is left behind.
+  const TTextureRecipe recipe = TextureRecipeFor(f);
+  if (!recipe) return;
 
   s.GenerationRunning = true;
   ProgramState().GeneratingTexture = true;
   Progress().Pump();
-  const int f = StrToIntDef(s.FamilyText, 0);
   Progress().Pump();
 
   bool undoPoint = false;
@@ -324,7 +329,7 @@ void GenerateTexture() {
       Progress().StepIt();
     }
 
-    if (TTextureRecipe recipe = TextureRecipeFor(f)) recipe(s.PresetText);
+    recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
 
     if (s.GenerateIntoDocument && !WritesItsOwnResult(f) && f != 44) {

@@ -1,5 +1,6 @@
 // The shipped preset store: a fallback section, a starter preset for every
-// MAP recipe, and none of the working sections the program writes itself.
+// MAP recipe and every P recipe, and none of the working sections the program
+// writes itself.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +11,7 @@
 #include "os/folders.h"
 #include "textures/map_recipes.h"
 #include "textures/preset_store.h"
+#include "textures/texture_recipes.h"
 
 namespace qtx {
 namespace {
@@ -52,6 +54,21 @@ TEST(ShippedPresets, EveryMapRecipeHasAPresetAndEveryMapPresetARecipe) {
       EXPECT_TRUE(covered.count(family)) << "no preset for MAP family " << family;
     }
   }
+}
+
+// A family's starter P preset is the section family x 10 ("190").
+TEST(ShippedPresets, EveryPRecipeHasAPreset) {
+  const TMemIniFile ini = ShippedStore();
+  int covered = 0;
+  for (int family = 1; family < 100; ++family) {
+    if (!PRecipeFor(family)) continue;
+    const std::string name = std::to_string(family * 10);
+    EXPECT_FALSE(ini.ReadSection(name).empty()) << "no preset for P family " << family;
+    const int gs = ini.ReadInteger(name, "GS", -1);
+    EXPECT_TRUE(gs >= 0 && gs <= 53) << name << " GS " << gs;
+    ++covered;
+  }
+  EXPECT_EQ(covered, 38);
 }
 
 }  // namespace
