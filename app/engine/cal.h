@@ -40,6 +40,7 @@ class TCal {
   TCal& operator=(const TCal&) = delete;
 
   void SetHost(IEngineHost* host) { FHost = host ? host : &NullEngineHost(); }
+  IEngineHost& Host() const { return *FHost; }
 
   // ---------------------------------------------------------------- fields
   TColor FBeginClr = 0x800000;  // two-colour gradients: start colour

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QAction>
@@ -45,6 +46,9 @@
 #include "stream/byte_stream.h"
 #include "test_support.h"
 #include "text/text_codec.h"
+#include "engine/cal.h"
+#include "engine/engine_host.h"
+#include "engine/engine_instance.h"
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_parameters_state.h"
@@ -624,6 +628,32 @@ TEST_F(MainFormTest, DocumentTextureCodesWorkOnTheActiveImage) {
   SetParametersForm(nullptr);
   SetPropertiesForm(nullptr);
   ResetTextureState();
+}
+
+// The engine reaches the program through the main window: its busy state is
+// long work (busy cursor, Esc to stop) and its image source the active image.
+TEST_F(MainFormTest, TheEngineWorksAsTheProgramsLongWorkOnTheActiveImage) {
+  TView* v = form->CreateNewImage(12, 10, 0xFF102030u);
+  TBitmap32 source;
+  IEngineHost& host = Cal().Host();
+  host.GetImageSource(source);
+  EXPECT_EQ(source.Width(), 12);
+  EXPECT_EQ(source.Pixel(3, 3), 0xFF102030u);
+  TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(5, 4);
+  l->Bitmap.Clear(0xFF00FF00u);
+  host.GetImageSource(source);
+  EXPECT_EQ(source.Width(), 5);
+  EXPECT_EQ(source.Pixel(1, 1), 0xFF00FF00u);
+
+  host.SetBusyCursor(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &esc);
+  EXPECT_TRUE(form->Aborted());
+  host.SetBusyCursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(form->Aborted());
 }
 
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {

@@ -2,6 +2,7 @@
 // main_form_<menu>.cpp), tool bars, progress, the idle handler and the window
 // events.
 #include "shell/forms/main_form.h"
+#include "engine/engine_host.h"
 #include "textures/texture_driver.h"
 
 #include <QAction>

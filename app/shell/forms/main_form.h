@@ -50,6 +50,7 @@ class TSlider;
 class TView;
 class TMemIniFile;
 class ITextureGenerationHost;
+class IEngineHost;
 
 class TMainFormQTX : public QMainWindow, public IProgress {
   Q_OBJECT
@@ -414,6 +415,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   };
   std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
   std::unique_ptr<ITextureGenerationHost> FTextureHost;
+  std::unique_ptr<IEngineHost> FEngineHost;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs

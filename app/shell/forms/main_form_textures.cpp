@@ -10,7 +10,9 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "engine/cal.h"
+#include "engine/engine_host.h"
 #include "engine/engine_instance.h"
+#include "progress/progress.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
@@ -69,9 +71,37 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
   TMainFormQTX& FForm;
 };
 
+// The engine's side: its busy state is the program's long work (busy cursor,
+// progress bar, Esc to stop), and its image source is the active document's
+// selected layer or background.
+class TMainEngineHost : public IEngineHost {
+ public:
+  explicit TMainEngineHost(TMainFormQTX& form) : FForm(form) {}
+  void SetBusyCursor(bool busy) override {
+    if (busy)
+      Progress().BeginWork();
+    else
+      Progress().EndWork();
+  }
+  void GetImageSource(TBitmap32& source) override {
+    TView* v = FForm.ActiveView();
+    if (!v) return;
+    const TDocument& d = v->Doc();
+    if (const TBitmapLayerPlus* l = d.SelectedBitmapLayer())
+      source.Assign(l->Bitmap);
+    else
+      source.Assign(d.Background);
+  }
+
+ private:
+  TMainFormQTX& FForm;
+};
+
 }  // namespace
 
 void TMainFormQTX::InitTextureGenerator() {
+  FEngineHost = std::make_unique<TMainEngineHost>(*this);
+  Cal().SetHost(FEngineHost.get());
   auto host = std::make_unique<TMainTextureHost>(*this);
   ColorForm().SetHost(host.get());
   FTextureHost = std::move(host);
@@ -87,6 +117,7 @@ void TMainFormQTX::InitTextureGenerator() {
 }
 
 void TMainFormQTX::CloseTextureGenerator() {
+  Cal().SetHost(nullptr);
   if (&TextureGenerationHost() == FTextureHost.get()) SetTextureGenerationHost(nullptr);
   if (auto* host = dynamic_cast<IColorFormHost*>(FTextureHost.get()); host && &ColorForm().Host() == host)
     ColorForm().SetHost(nullptr);
