@@ -18,8 +18,9 @@
 // Timer1 (3000 ms while a run works) steps the progress bar and, when the
 // stop key is held at that moment, asks whether to stop. Timer2 (500 ms,
 // started after a restarted run when a list or the combo box has the focus)
-// runs an effect picked while that run was going. The window (or a test)
-// fires them through Timer1Timer and Timer2Timer as IGalleryHost is told.
+// runs an effect picked while that run was going; a tick during a run leaves
+// the run alone. The window (or a test) fires them through Timer1Timer and
+// Timer2Timer as IGalleryHost::TimerChanged tells it to start and stop them.
 #pragma once
 
 #include <string>

@@ -41,7 +41,9 @@ void RestoreLayerLocation(TGalleryContext& g);
 void btnUndoClick(TGalleryContext& g);
 
 // "Make Seamless." clicked and its "Amount" changed: the pass runs again on
-// the last result and the stage list's make-seamless line follows.
+// the last result, the stage list's make-seamless line follows and the
+// progress bar completes (the window enables "Amount" and its label with the
+// check box).
 void CheckBox7Click(TGalleryContext& g);
 void Slider80Changed(TGalleryContext& g);
 
