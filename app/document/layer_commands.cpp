@@ -1,5 +1,6 @@
 #include "document/layer_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/blend_modes.h"
@@ -210,6 +211,29 @@ void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY) {
   bitmap.Resampler = TKernelResampler(TKernelKind::Lanczos);
   (void)keep;
   bitmap.Changed();
+}
+
+TFloatRect CropToOpaqueArea(const TBitmap32& copy, TBitmap32& bitmap, const TFloatRect& location) {
+  const int w = copy.Width(), h = copy.Height();
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const TColor32* row = copy.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0 || (left == 0 && top == 0 && right == w - 1 && bottom == h - 1)) return location;
+  TBitmap32 box(right - left + 1, bottom - top + 1);
+  for (int y = top; y <= bottom; ++y)
+    std::copy(copy.PixelPtr(left, y), copy.PixelPtr(right, y) + 1, box.ScanLine(y - top));
+  bitmap.AssignPixels(box);
+  const double sx = double(location.Width()) / w, sy = double(location.Height()) / h;
+  return TFloatRect{float(location.Left + left * sx), float(location.Top + top * sy),
+                    float(location.Left + (right + 1) * sx), float(location.Top + (bottom + 1) * sy)};
 }
 
 void ResizeAsBackground(TDocument& doc) {

@@ -45,6 +45,13 @@ void ResizeAsBackground(TDocument& doc);
 // Stretches the bitmap by the factors with a Lanczos resampler (all four
 // channels, no blending); nothing when both factors are 1.
 void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY);
+// Crops a layer to its opaque area: the box of `copy` (a copy of the layer's
+// bitmap) holding the pixels whose alpha is not 0 goes into `bitmap`, and the
+// location shrinks to it (the box's columns and rows at the ratio of location
+// size to bitmap size; at the ratio 1 the location moves by whole pixels).
+// A bitmap whose every pixel is transparent, or whose box is the whole
+// bitmap, stays as it is with its location.
+TFloatRect CropToOpaqueArea(const TBitmap32& copy, TBitmap32& bitmap, const TFloatRect& location);
 // Whether a layer may be resized as the background: not a text layer, and no
 // rotation or skew in its transform data.
 bool CanResizeAsBackground(const TBitmapLayerPlus& layer);

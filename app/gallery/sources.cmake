@@ -8,4 +8,12 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_run_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_wrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_dispatcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage_layers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_finishing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_closing.cpp
 )

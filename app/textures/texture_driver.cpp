@@ -61,17 +61,7 @@ void SeedStep() {
 bool WritesItsOwnResult(int f) { return f == 994 || f == 996 || f == 998; }
 
 // Copies `from` into `to` keeping the drawing properties of `to`.
-void CopyPixels(const TBitmap32& from, TBitmap32& to) {
-  const TDrawMode mode = to.DrawMode;
-  const uint8_t alpha = to.MasterAlpha;
-  const TPixelCombineEvent combine = to.OnPixelCombine;
-  const TResampler resampler = to.Resampler;
-  to.Assign(from);
-  to.DrawMode = mode;
-  to.MasterAlpha = alpha;
-  to.OnPixelCombine = combine;
-  to.Resampler = resampler;
-}
+void CopyPixels(const TBitmap32& from, TBitmap32& to) { to.AssignPixels(from); }
 
 // `src` stretched over the whole of `dst` through the spline kernel, opaque.
 void StretchOpaque(const TBitmap32& src, TBitmap32& dst) {

@@ -30,6 +30,9 @@ struct TTextureState {
   std::string GroupText;        // digits 2-4: the MAP number
   std::string FamilyText;       // digits 5-7: the P recipe or special code
   std::string PresetText;       // digits 8-10 without leading zeros: the P preset section
+  // The hint of the tool last chosen in the tool palette (shown while the
+  // gallery generates).
+  std::string CurrentToolName;
   int MapFamily = 0;            // GroupText div 10: the MAP recipe
 
   // ---- the user texture last read (ReadCustomTexture)
@@ -47,6 +50,11 @@ struct TTextureState {
   bool GenerateIntoLayer = true;     // false: into the background image
   bool GenerationRunning = false;
   bool NewLayerCreated = false;
+  // The gallery made a new layer for the result of a family "043" stage
+  // list; its OK then rebuilds the layer palette.
+  bool NewLayerAdded = false;
+  // The texture parameters window was opened from the Variations window.
+  bool ParametersFromVariations = false;
   bool NoSaveValue = false;
   int TextureWidth = 0;
   int TextureHeight = 0;

@@ -59,6 +59,15 @@ void TBitmap32::Assign(const TBitmap32& other) {
   Changed();
 }
 
+void TBitmap32::AssignPixels(const TBitmap32& other) {
+  if (this == &other) return;
+  FBits = other.FBits;
+  FWidth = other.FWidth;
+  FHeight = other.FHeight;
+  ResetClipRect();
+  Changed();
+}
+
 void TBitmap32::SwapPixels(TBitmap32& other) {
   std::swap(FBits, other.FBits);
   std::swap(FWidth, other.FWidth);

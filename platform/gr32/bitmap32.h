@@ -90,6 +90,9 @@ class TBitmap32 {
 
   // Size, pixels and drawing properties of another bitmap.
   void Assign(const TBitmap32& other);
+  // Size and pixels of another bitmap; this bitmap keeps its own drawing
+  // properties (a layer keeps its draw mode, master alpha and combiner).
+  void AssignPixels(const TBitmap32& other);
   // Exchanges size and pixels with another bitmap without copying them; the
   // drawing properties stay with each bitmap.
   void SwapPixels(TBitmap32& other);

@@ -278,5 +278,43 @@ TEST_F(LayerCommandsTest, ResizingAPictureWithTransparencyKeepsItsLayerOnScreenA
   EXPECT_TRUE(test::SamePixels(png, screen));
 }
 
+// A layer picture whose columns lo .. hi (and every row) are opaque.
+TBitmap32 OpaqueColumns(int w, int h, int lo, int hi) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = lo; x <= hi; ++x) b.SetPixel(x, y, 0xFF000000u | TColor32(x));
+  return b;
+}
+
+TEST(CropToOpaqueArea, CutsTransparentEdgesAndMovesTheLocation) {
+  // Two transparent columns on each side: four columns go, each edge moves by 2.
+  const TBitmap32 copy = OpaqueColumns(10, 3, 2, 7);
+  TBitmap32 layer = copy;
+  layer.DrawMode = dmCustom;
+  const TFloatRect r = CropToOpaqueArea(copy, layer, TFloatRect{100, 50, 110, 53});
+  EXPECT_EQ(r, (TFloatRect{102, 50, 108, 53}));
+  EXPECT_EQ(layer.Width(), 6);
+  EXPECT_EQ(layer.Height(), 3);
+  EXPECT_EQ(layer.Pixel(0, 0), 0xFF000002u);
+  EXPECT_EQ(layer.Pixel(5, 2), 0xFF000007u);
+  EXPECT_EQ(layer.DrawMode, dmCustom);  // the layer keeps its drawing properties
+}
+
+TEST(CropToOpaqueArea, KeepsWhatCannotBeCut) {
+  for (const TBitmap32& copy : {TBitmap32(4, 4), OpaqueColumns(4, 4, 0, 3)}) {
+    TBitmap32 layer = copy;
+    const TFloatRect loc{1, 2, 5, 6};
+    EXPECT_EQ(CropToOpaqueArea(copy, layer, loc), loc);
+    EXPECT_TRUE(test::SamePixels(layer, copy));
+  }
+}
+
+TEST(CropToOpaqueArea, MapsTheBoxAtTheLayersScale) {
+  // A layer shown at twice its bitmap's size moves by two image pixels per column.
+  const TBitmap32 copy = OpaqueColumns(10, 3, 2, 7);
+  TBitmap32 layer = copy;
+  EXPECT_EQ(CropToOpaqueArea(copy, layer, TFloatRect{0, 0, 20, 6}), (TFloatRect{4, 0, 16, 6}));
+}
+
 }  // namespace
 }  // namespace qtx

@@ -115,6 +115,29 @@ TEST(Bitmap32Size, LargeBitmapsKeepTheirPixelsThroughEveryChange) {
   EXPECT_TRUE(HasPixels(large, 2, 2, {0, 0, 0, 0}));
 }
 
+TEST(Bitmap32Size, AssignPixelsKeepsTheTargetsDrawingProperties) {
+  TBitmap32 src = FromPixels(2, 1, {1, 2});
+  src.DrawMode = dmOpaque;
+  src.MasterAlpha = 255;
+  TBitmap32 layer(5, 5);
+  layer.DrawMode = dmCustom;
+  layer.MasterAlpha = 77;
+  layer.OnPixelCombine = [](TColor32, TColor32&, TColor32) {};
+  layer.Resampler = TLinearResampler();
+  layer.SetClipRect(MakeRect(1, 1, 2, 2));
+  int changes = 0;
+  layer.OnChange = [&] { ++changes; };
+
+  layer.AssignPixels(src);
+  EXPECT_TRUE(HasPixels(layer, 2, 1, {1, 2}));
+  EXPECT_EQ(layer.DrawMode, dmCustom);
+  EXPECT_EQ(layer.MasterAlpha, 77);
+  EXPECT_TRUE(layer.OnPixelCombine);
+  EXPECT_EQ(layer.Resampler, TLinearResampler());
+  EXPECT_EQ(layer.ClipRect(), MakeRect(0, 0, 2, 1));
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(Bitmap32Size, AssignCopiesPixelsAndDrawingProperties) {
   TBitmap32 src = FromPixels(2, 2, {1, 2, 3, 4});
   src.DrawMode = dmCustom;

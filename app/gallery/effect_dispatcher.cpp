@@ -1,0 +1,503 @@
+#include "gallery/effect_dispatcher.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "document/document.h"
+#include "document/layer_commands.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "gallery/effect_wrappers.h"
+#include "gallery/gallery_closing.h"
+#include "gallery/gallery_finishing.h"
+#include "gallery/stage_editor.h"
+#include "gallery/stage_layers.h"
+#include "gallery/stage_list.h"
+#include "numerics/numerics.h"
+#include "progress/progress.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+
+namespace {
+
+// The progress sink of a run: steps and pumps go on to the sink in force,
+// the routines see the gallery's abort flag.
+class TRunProgress : public IProgress {
+ public:
+  TRunProgress(IProgress& outer, const bool& abort) : FOuter(outer), FAbort(abort) {}
+  void StepIt() override { FOuter.StepIt(); }
+  void Complete() override { FOuter.Complete(); }
+  void Pump() override { FOuter.Pump(); }
+  bool Aborted() const override { return FAbort; }
+  void BeginWork() override { FOuter.BeginWork(); }
+  void EndWork() override { FOuter.EndWork(); }
+
+ private:
+  IProgress& FOuter;
+  const bool& FAbort;
+};
+
+// What the effect routines ask of the gallery during a run.
+class TRunEffectHost : public IEffectHost {
+ public:
+  explicit TRunEffectHost(TGalleryContext& g) : FG(g) {}
+  void RefreshFilter() override { FG.RefreshFilter(); }
+  TStageState& StageState() override { return FG.Run.Stage; }
+  bool FilterRunForDocument() const override { return FG.Run.FilterRunForDocument; }
+  void ShowErrorMessage(const std::string& text) override { FG.Host.ShowError(text); }
+
+ private:
+  TGalleryContext& FG;
+};
+
+// Raises a flag for its lifetime (also when an exception passes).
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+const TStageLines& StageLinesOf(TStageEditor* editor) { return editor ? editor->List() : StageList(); }
+
+}  // namespace
+
+// The outermost call of a run: one run on the stack, with the run's progress
+// sink and effect host installed.
+class TEffectDispatcher::TRunScope {
+ public:
+  explicit TRunScope(TEffectDispatcher& d)
+      : FD(d),
+        FOuterProgress(Progress()),
+        FOuterHost(EffectHost()),
+        FProgress(FOuterProgress, d.FContext.Run.FilterAbort),
+        FEffectHost(d.FContext) {
+    ++FD.FContext.Run.RunsOnStack;
+    SetProgress(&FProgress);
+    SetEffectHost(&FEffectHost);
+  }
+  ~TRunScope() {
+    SetEffectHost(&FOuterHost);
+    SetProgress(&FOuterProgress);
+    --FD.FContext.Run.RunsOnStack;
+  }
+  TRunScope(const TRunScope&) = delete;
+  TRunScope& operator=(const TRunScope&) = delete;
+
+ private:
+  TEffectDispatcher& FD;
+  IProgress& FOuterProgress;
+  IEffectHost& FOuterHost;
+  TRunProgress FProgress;
+  TRunEffectHost FEffectHost;
+};
+
+TEffectDispatcher::TEffectDispatcher(TGalleryModel& model, TGalleryRunState& run, IGalleryHost& host,
+                                     TStageEditor* editor)
+    : FContext(model, run, host, editor) {}
+
+// ---------------------------------------------------------------- timers
+
+bool TEffectDispatcher::TimerEnabled(TGalleryTimer timer) const {
+  return timer == TGalleryTimer::Timer1 ? FTimer1 : FTimer2;
+}
+
+void TEffectDispatcher::SetTimer(TGalleryTimer timer, bool enabled) {
+  (timer == TGalleryTimer::Timer1 ? FTimer1 : FTimer2) = enabled;
+  FContext.Host.TimerChanged(timer, enabled);
+}
+
+void TEffectDispatcher::RestartTimer(TGalleryTimer timer) {
+  SetTimer(timer, false);
+  SetTimer(timer, true);
+}
+
+void TEffectDispatcher::Timer1Timer() {
+  Progress().StepIt();
+  if (FContext.Host.StopKeyDown()) ConfirmStopFilter();
+}
+
+void TEffectDispatcher::ConfirmStopFilter() {
+  if (!FContext.Host.AskYesNo(kStopFilterQuestion)) return;
+  FContext.Run.FilterAbort = true;
+  FContext.Run.StopRequested = true;
+}
+
+void TEffectDispatcher::Timer2Timer() {
+  TGalleryRunState& R = FContext.Run;
+  // A run in progress is left alone (the timer looks again at its next
+  // tick): stopping it here would restart it every half second, without end
+  // for any effect that takes longer, and a newer request has stopped it
+  // already through ExeFilter.
+  if (R.FilterRunning || R.RunsOnStack > 0) return;
+  SetTimer(TGalleryTimer::Timer2, false);
+  if (FContext.Model.UnTranslated(FContext.Model.EffectText) == R.LastEffectName) return;
+  R.FilterRunning = false;
+  R.FilterAbort = false;
+  RunEffect();
+}
+
+// ---------------------------------------------------------------- the run
+
+bool TEffectDispatcher::PassesGuards() {
+  const TGalleryModel& M = FContext.Model;
+  TGalleryRunState& R = FContext.Run;
+  if (!R.GalleryReady) return false;
+  if (!M.StageEditMode && !R.FlagFocused) return false;
+  if (M.StageEditMode && (M.ControlsLoading() || R.StopRequested)) return false;
+  if (R.SkipNextRun) {
+    R.SkipNextRun = false;
+    return false;
+  }
+  return true;
+}
+
+void TEffectDispatcher::ExeFilter(const std::string& Name) {
+  TGalleryRunState& R = FContext.Run;
+  if (!PassesGuards()) return;
+  R.LastEffectName = FContext.Model.UnTranslated(Name);
+  // A run on the stack is told to stop; it starts again with the newest
+  // request when it has unwound.
+  if (R.FilterRunning || R.RunsOnStack > 0) {
+    R.FilterAbort = true;
+    return;
+  }
+  R.FilterAbort = false;
+  if (R.GalleryCancelled) return;
+  RunChain(R.LastEffectName);
+}
+
+void TEffectDispatcher::RunChain(std::string name) {
+  TGalleryRunState& R = FContext.Run;
+  std::exception_ptr error;
+  {
+    TRunScope scope(*this);
+    bool restarted = false;
+    try {
+      while (RunPass(name)) {
+        restarted = true;
+        // The restart: a new call with the combo box's effect.
+        if (!PassesGuards()) break;
+        name = FContext.Model.UnTranslated(FContext.Model.EffectText);
+        R.LastEffectName = name;
+        R.FilterAbort = false;
+        if (R.GalleryCancelled) break;
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    EndChain(restarted);
+  }
+  // A closing of the gallery that came while the run was on the stack.
+  RunPendingClose(FContext);
+  if (error) std::rethrow_exception(error);
+}
+
+void TEffectDispatcher::EndChain(bool restarted) {
+  TGalleryRunState& R = FContext.Run;
+  if (restarted) {
+    if (FContext.Host.ListOrComboFocused()) RestartTimer(TGalleryTimer::Timer2);
+    R.RunDepth = 0;
+  }
+  FContext.Host.SetMessagePanel(FContext.Host.StatusHintText());
+  R.StopRequested = false;
+}
+
+bool TEffectDispatcher::RunPass(const std::string& name) {
+  FPassFinished = false;
+  try {
+    return RunPassBody(name);
+  } catch (...) {
+    // The closing steps run on every way out; an error never restarts.
+    if (!FPassFinished) Abandon();
+    throw;
+  }
+}
+
+std::string TEffectDispatcher::RunningText() const {
+  return "Filter <" + TextureState().CurrentToolName +
+         "> is running. Maintain the F4 key pressed to stop the filter process.";
+}
+
+bool TEffectDispatcher::RunPassBody(std::string name) {
+  TGalleryModel& M = FContext.Model;
+  TGalleryRunState& R = FContext.Run;
+  IGalleryHost& H = FContext.Host;
+  TStageEditor* editor = FContext.Editor;
+
+  // Start.
+  R.FilterRunning = true;
+  H.SetRunCursor(true);
+  Progress().Pump();
+  if (M.StageEditMode && TextureState().GenerateIntoDocument && R.FlagFocused && editor) editor->SetNode();
+  SetTimer(TGalleryTimer::Timer1, true);
+  if (R.GenerateRun && !R.LibraryRendering) H.SetMessagePanel(RunningText());
+  R.UndoButtonEnabled = false;
+  R.UndoButtonCaption = "Undo";
+  R.ShowingBefore = false;
+  R.StageButtonsEnabled = false;
+  R.LibraryButtonEnabled = false;
+  H.ControlsChanged();
+
+  // The room of the distortions.
+  if (TDocument* doc = H.ActiveDocument(); doc && !M.StageEditMode) {
+    if (AutoExpand(M))
+      ExpandSourceForLayer(R.SourceBitmap, doc->Background.Width(), doc->Background.Height());
+    else
+      R.ExpandedSource.Assign(R.SourceBitmap);
+  }
+
+  // The stages.
+  int remaining = 0, index = 0;
+  if (M.StageEditMode) {
+    if (editor) editor->PrepareStageRun(R.FlagFocused, R.GenerateRun);
+    remaining = static_cast<int>(StageLinesOf(editor).size()) - 1;
+    for (TBitmap32& b : R.BufferBitmaps) b.Delete();
+    if (R.GenerateRun) {
+      R.ResultBitmap.Assign(R.OriginalBitmap);
+      R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
+    } else {
+      ShowOriginalInPreview();
+      R.StageCanvas.Bitmap.AssignPixels(R.PreviewBitmap);
+    }
+    R.StageCanvas.Bitmap.DrawMode = dmBlend;
+    R.StageCanvas.Bitmap.MasterAlpha = 255;
+    R.StageCanvas.ClearLayers();
+    R.StageLayer = nullptr;
+  }
+  TextureState().RequiredTexturePack.clear();
+  CurrentTexturePack().clear();
+
+  while (remaining >= 0) {
+    if (M.StageEditMode) {
+      // The list is read afresh for every stage: it may have changed while
+      // the user acted during the run.
+      const TStageLines& lines = StageLinesOf(editor);
+      if (index < static_cast<int>(lines.size())) {
+        const std::string line = lines[static_cast<size_t>(index)];
+        name = std::string(StageLineName(line));
+        TControlsLoadingScope loading(M);
+        M.MacroToFilter(line, true, nullptr);
+      } else {
+        remaining = -1;
+      }
+      if (R.GenerateRun && !R.LibraryRendering) {
+        std::string stage;
+        if (name.find('*') != std::string::npos)
+          stage = " Please, wait.";
+        else if (!name.empty())
+          stage = " Perform Stage : " + name + ". Please, wait.";
+        H.SetMessagePanel(RunningText() + stage);
+        H.Wait(kGenerateStageWait);
+      }
+      StageInput();
+    }
+    R.RunDepth = 1;
+    if (M.StageEditMode && remaining == -1) {
+      R.ResultBitmap.Assign(R.SourceBitmap);
+      break;
+    }
+    H.SetRunCursor(true);
+    Dispatch(name);
+    if (name.find('*') != std::string::npos) {
+      FContext.RefreshFilter();
+      R.ResultBitmap.Assign(R.SourceBitmap);  // a switched-off stage passes its input on
+    }
+    if (M.StageEditMode && !R.GenerateRun && !R.FilterAbort) ShowInPreview(R.ResultBitmap);
+    if (M.StageEditMode) PutIntoStageCanvas();
+    --remaining;
+    ++index;
+    if (R.FilterAbort) {
+      if (R.GenerateRun) break;
+      return Abandon();
+    }
+    if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();
+    R.PreviewBitmap.MasterAlpha = 255;
+  }
+
+  H.SetPreviewTimer(0);
+  if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();
+  if (M.StageEditMode) {
+    FlattenStageCanvas(FContext, true);
+    R.StageCanvas.Bitmap.SetSize(10, 10);
+    if (!R.GenerateRun && !R.FilterAbort) ShowInPreview(R.ResultBitmap);
+  }
+  if ((R.GenerateRun || !M.StageEditMode) && !R.LibraryRendering) {
+    R.UnseamedResult.Assign(R.ResultBitmap);
+    ExeSeamless(FContext);
+  }
+  if (M.StageEditMode && !TextureState().GenerateIntoDocument) Cal().Prima.Assign(R.ResultBitmap);
+  --R.RunDepth;
+  return FinishFilterRun();
+}
+
+bool TEffectDispatcher::Abandon() {
+  --FContext.Run.RunDepth;
+  return FinishFilterRun();
+}
+
+bool TEffectDispatcher::FinishFilterRun() {
+  TGalleryRunState& R = FContext.Run;
+  FPassFinished = true;
+  if (FContext.Model.StageEditMode) {
+    R.StageButtonsEnabled = true;
+    R.LibraryButtonEnabled = true;
+  }
+  SetTimer(TGalleryTimer::Timer1, false);
+  Progress().Complete();
+  FContext.Host.SetRunCursor(false);
+  R.FilterRunning = false;
+  FContext.Host.ControlsChanged();
+  return R.FilterAbort && R.RunDepth >= 0;
+}
+
+void TEffectDispatcher::Dispatch(const std::string& name) {
+  TGalleryRunState& R = FContext.Run;
+  // A wrapper called now would return at once.
+  if (R.FilterAbort) return;
+  const TEffectWrapper wrapper = EffectWrapperFor(name);
+  if (!wrapper) return;
+  R.Stage.StageEditMode = FContext.Model.StageEditMode;
+  R.Stage.StageApplyRun = R.GenerateRun;
+  R.Stage.StagePreviewRect = R.PreviewRect;
+  try {
+    wrapper(FContext);
+  } catch (const EAbort&) {
+    // Work that stopped between two of its steps: the run stops as after a poll.
+  }
+}
+
+void TEffectDispatcher::ShowInPreview(const TBitmap32& picture) {
+  TBitmap32& p = FContext.Run.PreviewBitmap;
+  p.Assign(picture);
+  p.DrawMode = dmBlend;
+  p.MasterAlpha = 255;
+  FContext.Host.PreviewChanged();
+}
+
+void TEffectDispatcher::ShowOriginalInPreview() {
+  TGalleryRunState& R = FContext.Run;
+  if (R.PreviewCropped) {
+    R.PreviewBitmap.SetSize(R.PreviewWidth, R.PreviewHeight);
+    StretchBltNearest(R.PreviewBitmap, MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight), R.OriginalBitmap,
+                      R.PreviewRect);
+  } else {
+    R.PreviewBitmap.AssignPixels(R.OriginalBitmap);
+  }
+  R.PreviewBitmap.DrawMode = dmBlend;
+  R.PreviewBitmap.MasterAlpha = 255;
+  FContext.Host.PreviewChanged();
+}
+
+void TEffectDispatcher::StageInput() {
+  TGalleryRunState& R = FContext.Run;
+  if (R.GenerateRun) {
+    R.SourceBitmap.Assign(R.ResultBitmap);
+    R.ExpandedSource.Assign(R.SourceBitmap);
+  } else {
+    R.SourceBitmap.Assign(R.PreviewBitmap);
+    R.ExpandedSource.SetSize(R.OriginalBitmap.Width(), R.OriginalBitmap.Height());
+    R.ExpandedSource.Clear(0);
+    R.ExpandedSource.Draw(R.PreviewRect.Left, R.PreviewRect.Top, R.PreviewBitmap);
+  }
+}
+
+void TEffectDispatcher::PutIntoStageCanvas() {
+  TGalleryRunState& R = FContext.Run;
+  if (R.StageLayer) {
+    TBitmap32& b = R.StageLayer->Bitmap;
+    const uint8_t alpha = b.MasterAlpha;
+    const TPixelCombineEvent combine = b.OnPixelCombine;
+    b.Assign(R.ResultBitmap);
+    b.MasterAlpha = alpha;
+    b.OnPixelCombine = combine;
+    b.DrawMode = dmCustom;
+  } else {
+    R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
+  }
+}
+
+// ---------------------------------------------------------------- document and hand-offs
+
+void TEffectDispatcher::TimerPreviewTimer() {
+  TGalleryRunState& R = FContext.Run;
+  if (FPreviewBusy || R.LibraryRendering || R.ResultBitmap.Empty()) return;
+  TFlagScope busy(FPreviewBusy);
+  if (TDocument* doc = FContext.Host.ActiveDocument()) {
+    doc->TargetBitmap().AssignPixels(R.ResultBitmap);
+    FContext.Host.DocumentChanged(*doc);
+  }
+}
+
+void TEffectDispatcher::ExpandSourceForLayer(TBitmap32& Bitmap, int DocWidth, int DocHeight) {
+  TGalleryRunState& R = FContext.Run;
+  if (Bitmap.Empty() || Bitmap.Width() >= DocWidth || Bitmap.Height() >= DocHeight) {
+    R.ExpandedSource.Assign(Bitmap);
+    return;
+  }
+  const TFloatRect& L = R.LayerLocation;
+  ResizeLayerLanczos(Bitmap, double(L.Width()) / Bitmap.Width(), double(L.Height()) / Bitmap.Height());
+  const int64_t r = Round(std::max(L.Width(), L.Height()));
+  const int W = DocWidth >= 2 * r ? static_cast<int>(2 * r) : DocWidth;
+  const int H = DocHeight >= 2 * r ? static_cast<int>(2 * r) : DocHeight;
+  R.ExpandedSource.SetSize(W, H);
+  R.ExpandedSource.Clear(0);
+  const TDrawMode mode = Bitmap.DrawMode;
+  Bitmap.DrawMode = dmOpaque;
+  R.ExpandedSource.Draw(W / 2 - Bitmap.Width() / 2, H / 2 - Bitmap.Height() / 2, Bitmap);
+  Bitmap.DrawMode = mode;
+}
+
+void TEffectDispatcher::RunFilter() {
+  TGalleryRunState& R = FContext.Run;
+  const bool toDocument = TextureState().GenerateIntoDocument;
+  R.GenerateRun = toDocument;
+  R.FilterRunForDocument = toDocument;
+  struct TReset {
+    TGalleryRunState& R;
+    ~TReset() {
+      R.GenerateRun = false;
+      R.FilterRunForDocument = false;
+    }
+  } reset{R};
+  RunEffect();
+  if (FContext.Model.StageEditMode && !toDocument) R.PreviewSize = R.SavedPreviewSize;
+}
+
+void TEffectDispatcher::btnGenerateClick() {
+  TGalleryRunState& R = FContext.Run;
+  if (!FContext.Model.StageEditMode) return;
+  if (R.GenerateRun) {
+    ConfirmStopFilter();
+    return;
+  }
+  R.GenerateRun = true;
+  R.StopRequested = false;
+  R.GenerateButtonCaption = "Abort";
+  FContext.Host.ControlsChanged();
+  struct TReset {
+    TGalleryRunState& R;
+    IGalleryHost& H;
+    ~TReset() {
+      R.GenerateRun = false;
+      R.StopRequested = false;
+      R.GenerateButtonCaption = "&Generate";
+      H.ControlsChanged();
+    }
+  } reset{R, FContext.Host};
+  TDocument* doc = FContext.Host.ActiveDocument();
+  if (TextureState().FamilyText == "043" && R.FlagFocused && doc && !doc->Selection()) {
+    FContext.Host.NewBitmapLayer(*doc);
+    TextureState().NewLayerAdded = true;
+  }
+  const bool large = R.OriginalBitmap.Width() > 4000 || R.OriginalBitmap.Height() > 4000;
+  FContext.Host.SetPreviewTimer(large ? 10000 : 1000);
+  ExeFilter(std::string());
+}
+
+}  // namespace qtx
