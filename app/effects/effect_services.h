@@ -9,8 +9,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -29,44 +27,29 @@ constexpr int ClampToByte(int Value) { return ClampInt(Value, 0, 255); }
 
 namespace detail {
 
-// ceil(2^32 / d) for d = 1 .. 510, and 0 for d = 0: for every n below 2^16,
-// n x kHslReciprocal[d] shr 32 is n div d (the rounding error stays below
-// n / 2^32, less than the 1 / d that a fraction of n / d keeps from the next
-// integer), and 0 for d = 0. The HSL conversions divide numerators below
-// 255 x 256 by divisors below 511.
-inline constexpr std::array<uint64_t, 511> kHslReciprocal = [] {
-  std::array<uint64_t, 511> t{};
-  for (uint64_t d = 1; d < t.size(); ++d) t[d] = ((uint64_t(1) << 32) + d - 1) / d;
-  return t;
-}();
-
 // a when c holds, else b, without a branch.
 constexpr int Pick(bool c, int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(c)); }
 
+// n div d for 0 <= n < 2^16 and 0 <= d <= 510, and 0 for d = 0, through a
+// single-precision quotient: n and d are exact floats, and a quotient q that
+// is no integer keeps a distance of at least 1 / d from the next one, more
+// than the rounding of a float moves it (q x 2^-24, as (q + 1) x d < 2^24),
+// so that truncating the rounded quotient gives the exact one. Loops over
+// pixels run it in vector registers.
 constexpr int HslDiv(int n, int d) {
-  return static_cast<int>((static_cast<uint64_t>(n) * kHslReciprocal[static_cast<size_t>(d)]) >> 32);
+  return static_cast<int>(static_cast<float>(n) / static_cast<float>(d > 1 ? d : 1));
 }
+// x div 6 truncated toward zero, for |x| < 2^16, the same way.
+constexpr int HslDiv6(int x) { return static_cast<int>(static_cast<float>(x) / 6.0f); }
 
 // The weight t of the ramp between m1 (t 0) and m2 (t 256) that a channel
-// takes at hue x: the channel is m1 + ((m2 - m1) x t) shr 8.
+// takes at hue x (wrapped once into 0 .. 255): 6x up to a sixth, then 256 up
+// to a half, then 6 (170 - x) up to two thirds, then 0. The channel is m1 +
+// ((m2 - m1) x t) shr 8.
 constexpr int HueWeight(int x) {
-  if (x > 255) x -= 255;
-  else if (x < 0) x += 255;
-  if (6 * x <= 255) return x * 6;
-  if (2 * x <= 255) return 256;
-  if (3 * x <= 511) return (170 - x) * 6;
-  return 0;
+  x = Pick(x > 255, x - 255, Pick(x < 0, x + 255, x));
+  return Pick(6 * x <= 255, x * 6, Pick(2 * x <= 255, 256, Pick(3 * x <= 511, (170 - x) * 6, 0)));
 }
-
-// The weights of red, green and blue at the hues 0 .. 255.
-struct THueWeights {
-  int R, G, B;
-};
-inline constexpr std::array<THueWeights, 256> kHueWeights = [] {
-  std::array<THueWeights, 256> t{};
-  for (int h = 0; h < 256; ++h) t[static_cast<size_t>(h)] = {HueWeight(h + 85), HueWeight(h), HueWeight(h - 85)};
-  return t;
-}();
 
 }  // namespace detail
 
@@ -81,7 +64,7 @@ inline void RGBToHSLInt(TColor32 C, int& H, int& S, int& L) {
   const int r = RedComponent(C), g = GreenComponent(C), b = BlueComponent(C);
   const int mx = detail::Pick(r < g, g, r), mx3 = detail::Pick(mx < b, b, mx);
   const int mn = detail::Pick(g < r, g, r), mn3 = detail::Pick(b < mn, b, mn);
-  const int delta = mx3 - mn3;  // 0 for a grey, whose divisions below then give 0
+  const int delta = mx3 - mn3;  // 0 for a grey, whose quotients below are then 0
   const int sum = mx3 + mn3;
   L = sum >> 1;
   S = detail::HslDiv(delta * 255, detail::Pick(L > 126, 510 - sum, sum));
@@ -91,8 +74,8 @@ inline void RGBToHSLInt(TColor32 C, int& H, int& S, int& L) {
   // d x 65025 div (delta x 255) is d x 255 div delta, truncated toward zero.
   const int sign = d >> 31;  // -1 for a negative d, else 0
   const int q = detail::HslDiv(((d ^ sign) - sign) * 255, delta);
-  const int h = (((q ^ sign) - sign) + base) / 6;
-  H = h + (255 & (h >> 31));
+  H = detail::HslDiv6(((q ^ sign) - sign) + base);
+  H += 255 & (H >> 31);
 }
 
 // The colour of H, S, L (0..255) with alpha 0. S = 0 gives the grey L.
@@ -100,11 +83,8 @@ inline TColor32 HSLToRGBInt(int H, int S, int L) {
   // A grey has m1 = m2 = L, so that every channel is L.
   const int m2 = detail::Pick(S == 0, L, detail::Pick(L >= 128, S + L - ((S * L) >> 8) - 1, (L * (S + 255)) >> 8));
   const int m1 = 2 * L - m2;
-  const detail::THueWeights w = H >= 0 && H < 256 ? detail::kHueWeights[static_cast<size_t>(H)]
-                                                  : detail::THueWeights{detail::HueWeight(H + 85), detail::HueWeight(H),
-                                                                        detail::HueWeight(H - 85)};
   auto v = [&](int t) { return static_cast<TColor32>(ClampToByte(m1 + (((m2 - m1) * t) >> 8))); };
-  return (v(w.R) << 16) | (v(w.G) << 8) | v(w.B);
+  return (v(detail::HueWeight(H + 85)) << 16) | (v(detail::HueWeight(H)) << 8) | v(detail::HueWeight(H - 85));
 }
 
 // ---------------------------------------------------------------- levels gammas

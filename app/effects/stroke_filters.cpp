@@ -388,19 +388,29 @@ void WatercolorCombine(TBitmap32& Bitmap, const TBitmap32& Map, float Lightness,
     share[size_t(v)] = v / 255.0;
   }
   ForEachRowPolledParallel(H, [&](int y) {
-    TColor32* p = Bitmap.ScanLine(y);
-    const TColor32* m1 = first ? first->ScanLine(y) : nullptr;
-    const TColor32* m2 = second ? second->ScanLine(y) : nullptr;
-    for (int x = 0; x < W; ++x) {
-      const TColor32 c = p[x];
-      int h, s, l;
-      RGBToHSLInt(c, h, s, l);
-      const int l2 = lightFold(l, m1 ? GreyOf(m1[x]) : 0);
-      const TColor32 colour = HSLToRGBInt(h, s, l2);
-      const int A = AlphaComponent(c);
-      const double product = weight[size_t(m2 ? GreyOf(m2[x]) : 0)] * share[size_t(l2)];
-      const uint8_t alpha = A == 0 ? 0 : FoldAlpha(Round(A + product));
-      p[x] = (colour & 0x00FFFFFFu) | (TColor32(alpha) << 24);
+    TColor32* row = Bitmap.ScanLine(y);
+    const TColor32* row1 = first ? first->ScanLine(y) : nullptr;
+    const TColor32* row2 = second ? second->ScanLine(y) : nullptr;
+    // In runs of pixels: the HSL of the whole run, then the folds (table
+    // look-ups), then the colours of the new lightness. The first and the
+    // last loop do no look-ups and run in vector registers.
+    constexpr int kRun = 256;
+    std::array<int, kRun> hue, saturation, lightness;
+    std::array<TColor32, kRun> alpha;
+    for (int x0 = 0; x0 < W; x0 += kRun) {
+      const int n = std::min(kRun, W - x0);
+      TColor32* p = row + x0;
+      for (int i = 0; i < n; ++i) RGBToHSLInt(p[i], hue[size_t(i)], saturation[size_t(i)], lightness[size_t(i)]);
+      for (int i = 0; i < n; ++i) {
+        const int x = x0 + i;
+        const int l2 = lightFold(lightness[size_t(i)], row1 ? GreyOf(row1[x]) : 0);
+        const int A = AlphaComponent(p[i]);
+        const double product = weight[size_t(row2 ? GreyOf(row2[x]) : 0)] * share[size_t(l2)];
+        alpha[size_t(i)] = TColor32(A == 0 ? 0 : FoldAlpha(Round(A + product))) << 24;
+        lightness[size_t(i)] = l2;
+      }
+      for (int i = 0; i < n; ++i)
+        p[i] = HSLToRGBInt(hue[size_t(i)], saturation[size_t(i)], lightness[size_t(i)]) | alpha[size_t(i)];
     }
   });
   Bitmap.Changed();
