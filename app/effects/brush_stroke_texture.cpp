@@ -11,7 +11,6 @@
 #include "effects/effect_conventions.h"
 #include "effects/effect_services.h"
 #include "engine/cal.h"
-#include "engine/geometry.h"
 #include "engine/resize.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
@@ -70,11 +69,10 @@ int StampSide(int side, float scale) {
   return static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(side) * scale), 1, kMaxStampSide));
 }
 
-// A stamp on its way to the canvas: a bitmap (a brush of the set as it is
-// stamped, or a wrapped strip of its own) and where it lies.
+// A stamp on its way to the canvas: a brush of the set as it is stamped and
+// where it lies.
 struct TBrushLayer {
   const TBitmap32* Bitmap = nullptr;
-  TBitmap32 Strip;
   int Left = 0, Top = 0;
 };
 
