@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "effects/effect_conventions.h"
@@ -167,7 +168,7 @@ class TStrokePen {
     for (const TInk& ink : inks) {
       if (!(ink.Width > 0)) continue;
       const float inkHalf = ink.Width / 2;
-      const float full = FullCoverLimit(inkHalf, reach2);
+      const float full = FullCover(inkHalf);
       for (int py = box.y1; py < box.y2; ++py) {
         const float* d2 = FDistance2.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
         TColor32* row = ink.Target->ScanLine(py);
@@ -191,10 +192,26 @@ class TStrokePen {
   // holds up to some distance and never beyond (sqrt and the subtraction
   // never decrease), so the limit is found by bisection over the bit
   // patterns of the non-negative floats, which are ordered as integers.
-  static float FullCoverLimit(float half, float reach2) {
+  // FullCoverLimit, kept for each pen width of the run (a few per layer).
+  float FullCover(float half) {
+    for (const auto& [h, limit] : FFullCover)
+      if (h == half) return limit;
+    FFullCover.emplace_back(half, FullCoverLimit(half));
+    return FFullCover.back().second;
+  }
+
+  // The largest squared distance at which a pen of half width `half` covers
+  // a pixel fully (Overlap exactly 1); -1 when there is none. For half >= 0.5
+  // the overlap is 1 exactly while d - half, rounded, stays within half a
+  // unit in the last place of -0.5: a condition that holds up to some
+  // distance and never beyond (sqrt and the subtraction never decrease), so
+  // the limit is found by bisection over the bit patterns of the
+  // non-negative floats, which are ordered as integers, below the squared
+  // distance half + 1, which is certainly not covered fully.
+  static float FullCoverLimit(float half) {
     auto full = [half](float d2) { return Overlap(std::sqrt(d2), half) == 1.0f; };
-    if (!(half >= 0.5f && reach2 > 0) || !full(0.0f)) return -1.0f;
-    uint32_t lo = 0, hi = std::bit_cast<uint32_t>(reach2);  // full at lo; hi is never used
+    if (!(half >= 0.5f && half < 1e18f) || !full(0.0f)) return -1.0f;
+    uint32_t lo = 0, hi = std::bit_cast<uint32_t>((half + 1) * (half + 1));  // full at lo, not at hi
     while (hi - lo > 1) {
       const uint32_t mid = lo + (hi - lo) / 2;
       (full(std::bit_cast<float>(mid)) ? lo : hi) = mid;
@@ -222,6 +239,7 @@ class TStrokePen {
   }
 
   std::vector<float> FDistance2;  // squared distance to the piece being drawn
+  std::vector<std::pair<float, float>> FFullCover;  // pen half widths and their full-cover limits
 };
 
 class TPainterly {
