@@ -1,7 +1,7 @@
 // Speed of the stroke and paint filters, the painterly strokes and the
 // brush-stroke texture, next to a plain copy of the same bytes. Each
 // iteration works on a fresh copy of the input (the copy is not timed).
-// Sides of 1024, and 4096 for the filters whose cost grows with the window.
+// Sides of 1024, and 4096 for the filters that run on large pictures too.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -108,7 +108,7 @@ BENCHMARK(BM_WatercolorCombine)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisec
 void BM_Painterly(benchmark::State& state) {
   Run(state, SceneImage(Side(state)), [](const TBitmap32& s, TBitmap32& d) { PainterlyFilter(s, d, TPainterlyParams{}); });
 }
-BENCHMARK(BM_Painterly)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painterly)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_PainterlyEdges(benchmark::State& state) {
   TPainterlyParams p;
@@ -117,7 +117,7 @@ void BM_PainterlyEdges(benchmark::State& state) {
   p.BrushSize = 16;
   Run(state, SceneImage(Side(state)), [&p](const TBitmap32& s, TBitmap32& d) { PainterlyFilter(s, d, p); });
 }
-BENCHMARK(BM_PainterlyEdges)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterlyEdges)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // The brush-stroke texture from the shipped brush set of the first style,
 // as the gallery runs it and as the texture generator does.
@@ -137,7 +137,12 @@ void BM_BrushStrokeTexture(benchmark::State& state) {
   });
   SetEffectHost(nullptr);
 }
-BENCHMARK(BM_BrushStrokeTexture)->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushStrokeTexture)
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Args({4096, 0})
+    ->Args({4096, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qtx

@@ -11,7 +11,6 @@
 #include "effects/effect_conventions.h"
 #include "effects/effect_services.h"
 #include "engine/cal.h"
-#include "engine/geometry.h"
 #include "engine/resize.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
@@ -58,12 +57,36 @@ int StampSide(int side, float scale) {
   return static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(side) * scale), 1, kMaxStampSide));
 }
 
-// A stamp on its way to the canvas: a bitmap (a brush of the set as it is
-// stamped, or a wrapped strip of its own) and where it lies.
+// A stamp on its way to the canvas: a brush of the set as it is stamped and
+// where it lies.
 struct TBrushLayer {
   const TBitmap32* Bitmap = nullptr;
-  TBitmap32 Strip;
   int Left = 0, Top = 0;
+};
+
+// One axis of a wrapped stamp's strip: its length, where the brush starts in
+// it, the roll, and where the strip lies on the canvas.
+struct TStripRun {
+  int From, Count, To;  // brush offset, length, canvas position
+};
+struct TStripAxis {
+  int Length, Place, Roll, Origin;
+
+  // The brush's runs along this axis: the part inside the strip, cut where
+  // the roll wraps it round (at most two runs).
+  std::vector<TStripRun> Runs(int brushLength) const {
+    std::vector<TStripRun> runs;
+    const int first = std::max(Place, 0), last = std::min(Place + brushLength, Length);  // strip span [first, last)
+    if (first >= last) return runs;
+    const int roll = (Roll % Length + Length) % Length;
+    const int seam = Length - roll;  // strip positions from here on wrap to the start
+    auto add = [&](int a, int b, int to) {
+      if (a < b) runs.push_back({a - Place, b - a, Origin + to});
+    };
+    add(first, std::min(last, seam), first + roll);
+    add(std::max(first, seam), last, std::max(first, seam) + roll - Length);
+    return runs;
+  }
 };
 
 // The stamping of one run: the brush set, the canvas and the stamp being made.
@@ -79,12 +102,16 @@ class TBrushStamper {
     FlattenPrimaLayers();
   }
 
-  // The same, wrapped round the right and bottom edges: the brush goes into
-  // a transparent strip as wide (or high) as the canvas, at its right
-  // (bottom) end, and the strip is rolled right (down) by W - X (H - Y).
+  // The same, wrapped round the right and bottom edges: as if the brush went
+  // into a transparent strip as wide (or high) as the canvas, at its right
+  // (bottom) end, and the strip were rolled right (down) by W - X (H - Y) and
+  // merged. A brush pixel merged onto transparent black comes out as itself
+  // (or transparent black when its alpha is 0), and the rest of the strip
+  // leaves the canvas alone, so the brush is merged straight onto the canvas
+  // in the (up to four) pieces the roll cuts it into.
   void StampBrushWrapped(int X, int Y) {
     MakeBrushLayer(std::max(X, 0), std::max(Y, 0), PickBrush());
-    TBrushLayer& layer = *CurrentBrushLayer;
+    const TBrushLayer& layer = *CurrentBrushLayer;
     const TBitmap32& S = *layer.Bitmap;
     const int bw = S.Width(), bh = S.Height();
     const int shift = static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(FScale) * 125), -4 * kMaxStampSide,
@@ -92,14 +119,13 @@ class TBrushStamper {
     const int dx = bw > W ? shift : 0, dy = bh > H ? shift : 0;
     const bool right = int64_t(X) + bw > W, bottom = int64_t(Y) + bh > H;
     if (right || bottom) {
-      // Merged onto transparent black, the brush comes out as itself.
-      layer.Strip.SetSize(right ? W : bw, bottom ? H : bh);
-      layer.Strip.Draw(right ? W - bw + dx : dx, bottom ? H - bh + dy : dy, S);
-      RollEx(layer.Strip, nullptr, right ? W - X : 0, bottom ? H - Y : 0);
-      layer.Strip.DrawMode = dmBlend;
-      layer.Bitmap = &layer.Strip;
-      if (right) layer.Left = 0;
-      if (bottom) layer.Top = 0;
+      const TStripAxis across = right ? TStripAxis{W, W - bw + dx, W - X, 0} : TStripAxis{bw, 0, 0, layer.Left};
+      const TStripAxis down = bottom ? TStripAxis{H, H - bh + dy, H - Y, 0} : TStripAxis{bh, 0, 0, layer.Top};
+      for (const TStripRun& u : across.Runs(bw))
+        for (const TStripRun& v : down.Runs(bh))
+          FCanvas.Draw(u.To, v.To, TRect{u.From, v.From, u.From + u.Count, v.From + v.Count}, S);
+      CurrentBrushLayer.reset();
+      return;
     }
     FlattenPrimaLayers();
   }

@@ -10,53 +10,6 @@
 
 namespace qtx {
 
-// ---------------------------------------------------------------- integer helpers
-
-void RGBToHSLInt(TColor32 C, int& H, int& S, int& L) {
-  const int r = RedComponent(C), g = GreenComponent(C), b = BlueComponent(C);
-  const int mx = std::max(r, std::max(g, b));
-  const int mn = std::min(r, std::min(g, b));
-  L = (mx + mn) >> 1;
-  if (mx == mn) {
-    H = 0;
-    S = 0;
-    return;
-  }
-  const int delta = mx - mn;
-  S = L > 126 ? delta * 255 / (510 - mx - mn) : delta * 255 / (mx + mn);
-  int d, base;
-  if (r == mx) {
-    d = g - b;
-    base = 0;
-  } else if (g == mx) {
-    d = b - r;
-    base = 510;
-  } else {
-    d = r - g;
-    base = 1020;
-  }
-  H = (d * 65025 / (delta * 255) + base) / 6;
-  if (H < 0) H += 255;
-}
-
-TColor32 HSLToRGBInt(int H, int S, int L) {
-  if (S == 0) return Color32(static_cast<uint8_t>(ClampToByte(L)), static_cast<uint8_t>(ClampToByte(L)),
-                             static_cast<uint8_t>(ClampToByte(L)), 0);
-  const int m2 = L >= 128 ? S + L - ((S * L) >> 8) - 1 : (L * (S + 255)) >> 8;
-  const int m1 = 2 * L - m2;
-  auto v = [&](int x) {
-    if (x > 255) x -= 255;
-    else if (x < 0) x += 255;
-    int c;
-    if (6 * x <= 255) c = m1 + (((m2 - m1) * x * 6) >> 8);
-    else if (2 * x <= 255) c = m2;
-    else if (3 * x <= 511) c = m1 + (((m2 - m1) * (170 - x) * 6) >> 8);
-    else c = m1;
-    return static_cast<uint8_t>(ClampToByte(c));
-  };
-  return Color32(v(H + 85), v(H), v(H - 85), 0);
-}
-
 // ---------------------------------------------------------------- levels gammas
 
 double GammaFromPercent(double v) { return v < 0 ? v / 100 + 1.01 : v / 10; }

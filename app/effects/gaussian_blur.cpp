@@ -78,29 +78,44 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
 
   // One pass: `lines` lines of length len from `in`, transposed into `out`.
   // Each line is blurred on its own, so lines can run on several threads.
+  // A line's channels are unpacked once into floats with the mirrored reach
+  // on both ends; then each weight in kernel order is added to the sums of
+  // all pixels (the order of every pixel's additions stays the tap order,
+  // and the loop over the pixels runs in vector registers). Zero weights are
+  // skipped as before.
+  const int channels = IsAlpha ? 4 : 3;
   auto pass = [&](const std::vector<TColor32>& in, std::vector<TColor32>& out, int len, int lines) {
     auto toByte = [](float s) { return static_cast<TColor32>(Clamp<int64_t>(Round(s), 0, 255)); };
-    auto blurLine = [&](int i) {
-      const TColor32* line = in.data() + static_cast<size_t>(i) * len;
-      for (int j = 0; j < len; ++j) {
-        const bool inside = j - h >= 0 && j + h < len;  // no mirroring needed
-        float sa = 0, sr = 0, sg = 0, sb = 0;
-        for (int k = -h; k <= h; ++k) {
-          const float w = kw[static_cast<size_t>(k + h)];
-          if (w == 0) continue;
-          const TColor32 c = line[inside ? j + k : MirrorIndex(int64_t(j) + k, len)];
-          sa += w * static_cast<float>(c >> 24);
-          sr += w * static_cast<float>((c >> 16) & 0xFF);
-          sg += w * static_cast<float>((c >> 8) & 0xFF);
-          sb += w * static_cast<float>(c & 0xFF);
-        }
-        const TColor32 alpha = IsAlpha ? toByte(sa) : 255u;
-        out[static_cast<size_t>(j) * lines + i] = (alpha << 24) | (toByte(sr) << 16) | (toByte(sg) << 8) | toByte(sb);
-      }
-    };
+    const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
     const int64_t work = int64_t(len) * FKernel.Width();
     ParallelFor(lines, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work, 1))), [&](int first, int last) {
-      for (int i = first; i < last; ++i) blurLine(i);
+      std::vector<float> taps(reach * 4), sums(static_cast<size_t>(len) * 4);
+      for (int i = first; i < last; ++i) {
+        const TColor32* line = in.data() + static_cast<size_t>(i) * len;
+        for (size_t m = 0; m < reach; ++m) {
+          const int64_t at = static_cast<int64_t>(m) - h;
+          const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
+          for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
+        }
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int k = 0; k < FKernel.Width(); ++k) {
+          const float w = kw[static_cast<size_t>(k)];
+          if (w == 0) continue;
+          for (int ch = 0; ch < channels; ++ch) {
+            float* sum = sums.data() + static_cast<size_t>(ch) * len;
+            const float* tap = taps.data() + static_cast<size_t>(ch) * reach + k;
+            for (int j = 0; j < len; ++j) sum[j] += w * tap[j];
+          }
+        }
+        const float* sb = sums.data();
+        const float* sg = sb + len;
+        const float* sr = sg + len;
+        const float* sa = sr + len;
+        for (int j = 0; j < len; ++j) {
+          const TColor32 alpha = IsAlpha ? toByte(sa[j]) : 255u;
+          out[static_cast<size_t>(j) * lines + i] = (alpha << 24) | (toByte(sr[j]) << 16) | (toByte(sg[j]) << 8) | toByte(sb[j]);
+        }
+      }
     });
   };
   pass(a, b, W, H);

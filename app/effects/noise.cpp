@@ -242,8 +242,14 @@ float CellularBasis(float X, float Y, const std::vector<float>& Coefficients, TR
   const int32_t IX = static_cast<int32_t>(Clamp<int64_t>(Trunc(X), INT32_MIN, INT32_MAX));
   const int32_t IY = static_cast<int32_t>(Clamp<int64_t>(Trunc(Y), INT32_MIN, INT32_MAX));
   const float FX = X - static_cast<float>(IX), FY = Y - static_cast<float>(IY);
+  // NoiseOffset is the factor of the cell column in the cell seeds. At 0 (the
+  // value before the gallery's first reseed, and one reseed in fifty) every
+  // cell of a row would get the same points and the pattern would repeat cell
+  // after cell; the factor is then 571, the one the cellular effects use at
+  // that offset. No draw is added or dropped.
+  const uint32_t column = gNoiseOffset != 0 ? static_cast<uint32_t>(gNoiseOffset) : 571u;
   auto check = [&](float px, float py, int32_t cx, int32_t cy) {
-    Generator.Seed = static_cast<uint32_t>(gNoiseOffset) * static_cast<uint32_t>(cx) + 23u * static_cast<uint32_t>(cy) + 571u;
+    Generator.Seed = column * static_cast<uint32_t>(cx) + 23u * static_cast<uint32_t>(cy) + 571u;
     for (int k = 0; k < 4; ++k) {
       const float fx = static_cast<float>(Generator.NextFloat());
       const float fy = static_cast<float>(Generator.NextFloat());

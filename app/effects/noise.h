@@ -54,7 +54,9 @@ bool ImpulseTableBuilt();
 extern const std::array<uint8_t, 256> SparsePerm;
 
 // Enters the per-cell seeds of the cellular noises; the gallery sets it to
-// RandomInt(50) before each ReseedPerlinNoise.
+// RandomInt(50) before each ReseedPerlinNoise. It is 0 until then (and after
+// one reseed in fifty), where CellularBasis takes 571 in its place so that
+// the cells of a row still differ.
 int32_t& NoiseOffset();
 
 // Builds the Perlin tables from the filters' generator.

@@ -1,9 +1,11 @@
 #include "effects/painterly.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "effects/effect_conventions.h"
@@ -11,6 +13,7 @@
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
+#include "parallel/parallel_for.h"
 #include "progress/progress.h"
 
 namespace qtx {
@@ -165,11 +168,16 @@ class TStrokePen {
     for (const TInk& ink : inks) {
       if (!(ink.Width > 0)) continue;
       const float inkHalf = ink.Width / 2;
+      const float full = FullCover(inkHalf);
       for (int py = box.y1; py < box.y2; ++py) {
         const float* d2 = FDistance2.data() + static_cast<size_t>(py - box.y1) * bw - box.x1;
         TColor32* row = ink.Target->ScanLine(py);
         for (int px = box.x1; px < box.x2; ++px) {
           if (d2[px] >= reach2) continue;
+          if (d2[px] <= full) {
+            row[px] = Merge(ink.Colour, row[px], 1.0f);
+            continue;
+          }
           const float cover = Overlap(std::sqrt(d2[px]), inkHalf);
           if (cover > 0) row[px] = Merge(ink.Colour, row[px], cover);
         }
@@ -177,11 +185,45 @@ class TStrokePen {
     }
   }
 
+  // The largest squared distance below `reach2` at which a pen of half
+  // width `half` covers a pixel fully (Overlap exactly 1); -1 when there is
+  // none. For half >= 0.5 the overlap is 1 exactly while d - half, rounded,
+  // stays within half a unit in the last place of -0.5: a condition that
+  // holds up to some distance and never beyond (sqrt and the subtraction
+  // never decrease), so the limit is found by bisection over the bit
+  // patterns of the non-negative floats, which are ordered as integers.
+  // FullCoverLimit, kept for each pen width of the run (a few per layer).
+  float FullCover(float half) {
+    for (const auto& [h, limit] : FFullCover)
+      if (h == half) return limit;
+    FFullCover.emplace_back(half, FullCoverLimit(half));
+    return FFullCover.back().second;
+  }
+
+  // The largest squared distance at which a pen of half width `half` covers
+  // a pixel fully (Overlap exactly 1); -1 when there is none. For half >= 0.5
+  // the overlap is 1 exactly while d - half, rounded, stays within half a
+  // unit in the last place of -0.5: a condition that holds up to some
+  // distance and never beyond (sqrt and the subtraction never decrease), so
+  // the limit is found by bisection over the bit patterns of the
+  // non-negative floats, which are ordered as integers, below the squared
+  // distance half + 1, which is certainly not covered fully.
+  static float FullCoverLimit(float half) {
+    auto full = [half](float d2) { return Overlap(std::sqrt(d2), half) == 1.0f; };
+    if (!(half >= 0.5f && half < 1e18f) || !full(0.0f)) return -1.0f;
+    uint32_t lo = 0, hi = std::bit_cast<uint32_t>((half + 1) * (half + 1));  // full at lo, not at hi
+    while (hi - lo > 1) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      (full(std::bit_cast<float>(mid)) ? lo : hi) = mid;
+    }
+    return std::bit_cast<float>(lo);
+  }
+
   static float SegmentDistance2(TStrokePoint a, TStrokePoint b, float px, float py) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len2 = dx * dx + dy * dy;
     float t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0f;
-    t = Clamp(t, 0.0f, 1.0f);
+    t = std::min(std::max(t, 0.0f), 1.0f);  // Clamp(t, 0, 1), NaN kept, without a branch
     const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
     return ex * ex + ey * ey;
   }
@@ -197,6 +239,7 @@ class TStrokePen {
   }
 
   std::vector<float> FDistance2;  // squared distance to the piece being drawn
+  std::vector<std::pair<float, float>> FFullCover;  // pen half widths and their full-cover limits
 };
 
 class TPainterly {
@@ -287,19 +330,22 @@ class TPainterly {
     static constexpr int kx[3][3] = {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}};
     static constexpr int ky[3][3] = {{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}};
     std::fill(GradientField.begin(), GradientField.end(), TSobelVector{});
-    for (int y = 1; y < H; ++y) {
-      for (int x = 1; x < W; ++x) {
-        int gx = 0, gy = 0;
-        for (int j = 0; j < 3; ++j) {
-          for (int i = 0; i < 3; ++i) {
-            const int b = BlueComponent(PaintBlurred.PixelS(x + i - 1, y + j - 1));
-            gx += b * kx[j][i];
-            gy += b * ky[j][i];
+    // Each entry depends on the blurred picture alone: rows 1 .. H - 1 on several threads.
+    ParallelFor(H - 1, 8, [&](int begin, int end) {
+      for (int y = begin + 1; y <= end; ++y) {
+        for (int x = 1; x < W; ++x) {
+          int gx = 0, gy = 0;
+          for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+              const int b = BlueComponent(PaintBlurred.PixelS(x + i - 1, y + j - 1));
+              gx += b * kx[j][i];
+              gy += b * ky[j][i];
+            }
           }
+          GradientField[static_cast<size_t>(y) * W + x] = {gx, gy};
         }
-        GradientField[static_cast<size_t>(y) * W + x] = {gx, gy};
       }
-    }
+    });
   }
 
   // ---------------------------------------------------------------- strokes

@@ -181,16 +181,26 @@ int64_t ShapeCount(float Density, int W, int H, int64_t divisor) {
 // 255 (v -> 510 - v) and at 0 (v -> -v) in the given order, then the low
 // byte. Huge values are first held to +-2^40.
 int64_t HoldFold(int64_t v) { return Clamp<int64_t>(v, -(int64_t(1) << 40), int64_t(1) << 40); }
-uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(((v % 256) + 256) % 256); }
+uint8_t LowByte(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }  // ((v mod 256) + 256) mod 256
 
-// Round((R + G + B) / 3), from a table of the 766 sums.
-int GreyOf(TColor32 c) {
-  static const std::array<uint8_t, 766> kGrey = [] {
-    std::array<uint8_t, 766> t{};
-    for (int sum = 0; sum < 766; ++sum) t[size_t(sum)] = static_cast<uint8_t>(Round(sum / 3.0));
-    return t;
-  }();
-  return kGrey[size_t(RedComponent(c) + GreenComponent(c) + BlueComponent(c))];
+// Round((R + G + B) / 3) for each of the 766 sums.
+const std::array<uint8_t, 766> kGreyOfSum = [] {
+  std::array<uint8_t, 766> t{};
+  for (int sum = 0; sum < 766; ++sum) t[size_t(sum)] = static_cast<uint8_t>(Round(sum / 3.0));
+  return t;
+}();
+
+inline int GreyOf(TColor32 c) {
+  return kGreyOfSum[size_t(RedComponent(c) + GreenComponent(c) + BlueComponent(c))];
+}
+
+// The alpha step's rounded sum E folded back into a byte: above 255 it
+// becomes 510 - E, then a negative E is negated, then its low byte.
+uint8_t FoldAlpha(int64_t E) {
+  E = HoldFold(E);
+  if (E > 255) E = 510 - E;
+  if (E < 0) E = -E;
+  return LowByte(E);
 }
 
 }  // namespace
@@ -346,10 +356,7 @@ uint8_t LightFold(int L, int M1, float Lightness) {
 
 uint8_t AlphaFold(int A, int M2, float Opacity, int L2) {
   if (A == 0) return 0;
-  int64_t E = HoldFold(Round(A + M2 * static_cast<double>(Opacity) * (L2 / 255.0)));
-  if (E > 255) E = 510 - E;
-  if (E < 0) E = -E;
-  return LowByte(E);
+  return FoldAlpha(Round(A + M2 * static_cast<double>(Opacity) * (L2 / 255.0)));
 }
 
 void WatercolorCombine(TBitmap32& Bitmap, const TBitmap32& Map, float Lightness, float Opacity) {
@@ -373,18 +380,37 @@ void WatercolorCombine(TBitmap32& Bitmap, const TBitmap32& Map, float Lightness,
     }
     return static_cast<int>(v);
   };
+  // The two factors of the alpha step's product M2 x Opacity x (L2 / 255)
+  // for every byte, each the very double AlphaFold computes.
+  std::array<double, 256> weight{}, share{};
+  for (int v = 0; v < 256; ++v) {
+    weight[size_t(v)] = v * static_cast<double>(Opacity);
+    share[size_t(v)] = v / 255.0;
+  }
   ForEachRowPolledParallel(H, [&](int y) {
-    TColor32* p = Bitmap.ScanLine(y);
-    const TColor32* m1 = first ? first->ScanLine(y) : nullptr;
-    const TColor32* m2 = second ? second->ScanLine(y) : nullptr;
-    for (int x = 0; x < W; ++x) {
-      const TColor32 c = p[x];
-      int h, s, l;
-      RGBToHSLInt(c, h, s, l);
-      const int l2 = lightFold(l, m1 ? GreyOf(m1[x]) : 0);
-      const int M2 = m2 ? GreyOf(m2[x]) : 0;
-      const TColor32 colour = HSLToRGBInt(h, s, l2);
-      p[x] = (colour & 0x00FFFFFFu) | (TColor32(AlphaFold(AlphaComponent(c), M2, Opacity, l2)) << 24);
+    TColor32* row = Bitmap.ScanLine(y);
+    const TColor32* row1 = first ? first->ScanLine(y) : nullptr;
+    const TColor32* row2 = second ? second->ScanLine(y) : nullptr;
+    // In runs of pixels: the HSL of the whole run, then the folds (table
+    // look-ups), then the colours of the new lightness. The first and the
+    // last loop do no look-ups and run in vector registers.
+    constexpr int kRun = 256;
+    std::array<int, kRun> hue, saturation, lightness;
+    std::array<TColor32, kRun> alpha;
+    for (int x0 = 0; x0 < W; x0 += kRun) {
+      const int n = std::min(kRun, W - x0);
+      TColor32* p = row + x0;
+      for (int i = 0; i < n; ++i) RGBToHSLInt(p[i], hue[size_t(i)], saturation[size_t(i)], lightness[size_t(i)]);
+      for (int i = 0; i < n; ++i) {
+        const int x = x0 + i;
+        const int l2 = lightFold(lightness[size_t(i)], row1 ? GreyOf(row1[x]) : 0);
+        const int A = AlphaComponent(p[i]);
+        const double product = weight[size_t(row2 ? GreyOf(row2[x]) : 0)] * share[size_t(l2)];
+        alpha[size_t(i)] = TColor32(A == 0 ? 0 : FoldAlpha(Round(A + product))) << 24;
+        lightness[size_t(i)] = l2;
+      }
+      for (int i = 0; i < n; ++i)
+        p[i] = HSLToRGBInt(hue[size_t(i)], saturation[size_t(i)], lightness[size_t(i)]) | alpha[size_t(i)];
     }
   });
   Bitmap.Changed();

@@ -31,11 +31,19 @@ TColor32 BlendReg(TColor32 f, TColor32 b) {
   return r;
 }
 
-TColor32 MergeReg(TColor32 f, TColor32 b) {
+TColor32 MergeRegPartial(TColor32 f, TColor32 b) {
   const int fa = AlphaComponent(f);
-  if (fa == 0) return b;
-  if (fa == 255) return f;
   const int ba = AlphaComponent(b);
+  if (ba == 255) {
+    // Over an opaque pixel 255 times the resulting alpha is 255 x 255
+    // whatever F's alpha: the same sums, divided by a constant.
+    TColor32 r = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int cf = (f >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+      r |= TColor32((cf * fa * 255 + cb * 255 * (255 - fa) + 65025 / 2) / 65025) << shift;
+    }
+    return r;
+  }
   // 255 times the resulting alpha.
   const int ra255 = fa * 255 + ba * (255 - fa);
   if (ra255 == 0) return 0;
@@ -46,13 +54,6 @@ TColor32 MergeReg(TColor32 f, TColor32 b) {
     r |= TColor32((cf * fa * 255 + cb * bw + ra255 / 2) / ra255) << shift;
   }
   return r;
-}
-
-TColor32 MergeRegEx(TColor32 f, TColor32 b, int m) {
-  m &= 0xFF;
-  if (m == 255) return MergeReg(f, b);
-  const int fa = (AlphaComponent(f) * m + 127) / 255;
-  return MergeReg(SetAlpha(f, static_cast<uint8_t>(fa)), b);
 }
 
 void RGBtoHSL(TColor32 c, float& h, float& s, float& l) {

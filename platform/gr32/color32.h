@@ -63,9 +63,21 @@ TColor32 BlendReg(TColor32 f, TColor32 b);
 // F over B ("over" compositing of straight colours): the background's colour
 // counts by its own alpha, so merging onto transparent black gives F itself.
 // With an opaque background it equals BlendReg.
-TColor32 MergeReg(TColor32 f, TColor32 b);
-// MergeReg with F's alpha first scaled by a master alpha m (0..255).
-TColor32 MergeRegEx(TColor32 f, TColor32 b, int m);
+// A transparent F leaves B, an opaque F replaces it; only the pixels in
+// between are weighed (out of line: pixel loops mostly meet the plain cases).
+TColor32 MergeRegPartial(TColor32 f, TColor32 b);
+inline TColor32 MergeReg(TColor32 f, TColor32 b) {
+  const uint32_t fa = AlphaComponent(f);
+  return fa == 255 ? f : (fa == 0 ? b : MergeRegPartial(f, b));
+}
+// MergeReg with F's alpha first scaled by a master alpha m (0..255, the low
+// 8 bits of m).
+inline TColor32 MergeRegEx(TColor32 f, TColor32 b, int m) {
+  m &= 0xFF;
+  if (m == 255) return MergeReg(f, b);
+  const int fa = (static_cast<int>(AlphaComponent(f)) * m + 127) / 255;
+  return MergeReg(SetAlpha(f, static_cast<uint8_t>(fa)), b);
+}
 
 // Red, green and blue replaced by 255 minus their values; alpha kept.
 constexpr TColor32 InvertColor(TColor32 c) { return c ^ 0x00FFFFFFu; }

@@ -40,7 +40,7 @@ inline int64_t Trunc(double v) {
 inline int64_t Floor(double v) {
   if (detail::FitsInt64(v)) {
     const int64_t i = static_cast<int64_t>(v);
-    return v < static_cast<double>(i) ? i - 1 : i;
+    return i - static_cast<int64_t>(v < static_cast<double>(i));  // no branch on the data
   }
   return detail::SaturateToInt64(std::floor(v));
 }
@@ -48,7 +48,7 @@ inline int64_t Floor(double v) {
 inline int64_t Ceil(double v) {
   if (detail::FitsInt64(v)) {
     const int64_t i = static_cast<int64_t>(v);
-    return v > static_cast<double>(i) ? i + 1 : i;
+    return i + static_cast<int64_t>(v > static_cast<double>(i));
   }
   return detail::SaturateToInt64(std::ceil(v));
 }
@@ -61,9 +61,9 @@ inline int64_t Round(double v) {
   if (detail::FitsInt64(v)) {
     const int64_t f = Floor(v);
     const double diff = v - static_cast<double>(f);
-    if (diff > 0.5) return f + 1;
-    if (diff < 0.5) return f;
-    return (f & 1) == 0 ? f : f + 1;
+    // Up above the half, and at the half when f is odd; computed without a
+    // branch, as pixel loops round values that fall either way at random.
+    return f + static_cast<int64_t>(diff > 0.5) + (static_cast<int64_t>(diff == 0.5) & (f & 1));
   }
   double f = std::floor(v);
   double diff = v - f;

@@ -13,6 +13,9 @@
 #include "effects/effect_services.h"
 #include "effects/effects_fixtures.h"
 #include "engine/cal.h"
+#include "engine/geometry.h"
+#include "engine/resize.h"
+#include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "os/folders.h"
 #include "progress/progress.h"
@@ -232,6 +235,120 @@ TEST_F(BrushStrokeTexture, DegenerateArgumentsNeverCrashOrHang) {
       for (int i = 0; i < w * h; ++i) EXPECT_EQ(AlphaComponent(b.Bits()[i]), 255) << scale;
     }
   }
+  EXPECT_TRUE(FHost.Errors.empty());
+}
+
+// The texture as first written: every stamp goes through a layer of its own,
+// and a stamp that crosses the right or bottom edge is drawn into a
+// transparent strip as wide (high) as the canvas, which is rolled and then
+// merged as a whole. Loading as the filter loads.
+TBitmap32 PlainBrushStrokeTexture(int W, int H, float scale, bool forDocument, const std::vector<std::string>& names) {
+  auto side = [&](int s) { return static_cast<int>(Clamp<int64_t>(Round(static_cast<double>(s) * scale), 1, 1024)); };
+  const float c = forDocument ? 1400.0f / static_cast<float>(std::max(W, H)) * 0.15f + 0.6f : 0.75f;
+  TBitmap32 mask;
+  EXPECT_TRUE(LoadBrushPicture(BrushFilePath("Frame2.cvx"), mask));
+  std::vector<TBitmap32> stamps;
+  int sw = 1, sh = 1;
+  for (const std::string& name : names) {
+    TBitmap32 brush;
+    EXPECT_TRUE(LoadBrushPicture(BrushFilePath(name), brush));
+    if (mask.Width() != brush.Width() || mask.Height() != brush.Height()) SmoothResize(mask, brush.Width(), brush.Height());
+    if (forDocument)
+      for (int y = 0; y < brush.Height(); ++y)
+        for (int x = 0; x < brush.Width(); ++x)
+          brush.SetPixel(x, y, SetAlpha(brush.Pixel(x, y), static_cast<uint8_t>(Intensity(mask.Pixel(x, y)))));
+    sw = side(brush.Width());
+    sh = side(brush.Height());
+    TBitmap32 stamp = brush;
+    if (scale != 1.0f) {
+      TBitmap32 work = brush;
+      work.DrawMode = dmOpaque;
+      work.Resampler = TKernelResampler(TKernelKind::Lanczos);
+      stamp.SetSize(side(brush.Width()), side(brush.Height()));
+      stamp.Draw(stamp.BoundsRect(), work.BoundsRect(), work);
+    }
+    stamp.DrawMode = dmBlend;
+    stamps.push_back(stamp);
+  }
+  TBitmap32 canvas(W, H);
+  canvas.Clear(0x00FFFFFFu);
+  auto pick = [&]() -> const TBitmap32& { return stamps[RandomInt(static_cast<uint32_t>(stamps.size()))]; };
+  auto wrapped = [&](int X, int Y) {
+    const TBitmap32& S = pick();
+    int left = std::max(X, 0), top = std::max(Y, 0);
+    const int bw = S.Width(), bh = S.Height();
+    const int shift = static_cast<int>(Round(static_cast<double>(scale) * 125));
+    const int dx = bw > W ? shift : 0, dy = bh > H ? shift : 0;
+    const bool right = X + bw > W, bottom = Y + bh > H;
+    if (!right && !bottom) {
+      canvas.Draw(left, top, S);
+      return;
+    }
+    TBitmap32 strip(right ? W : bw, bottom ? H : bh);
+    strip.Draw(right ? W - bw + dx : dx, bottom ? H - bh + dy : dy, S);
+    RollEx(strip, nullptr, right ? W - X : 0, bottom ? H - Y : 0);
+    strip.DrawMode = dmBlend;
+    if (right) left = 0;
+    if (bottom) top = 0;
+    canvas.Draw(left, top, strip);
+  };
+  const float cellW = static_cast<float>(sw) * c, cellH = static_cast<float>(sh) * c;
+  const int cols = static_cast<int>(Round(static_cast<float>(W) / cellW));
+  const int rows = static_cast<int>(Round(static_cast<float>(H) / cellH));
+  for (int i = 0; i <= rows; ++i)
+    for (int j = 0; j <= cols; ++j)
+      wrapped(static_cast<int>(std::min<int64_t>(W, Round(cellW * static_cast<float>(j)))),
+              static_cast<int>(std::min<int64_t>(H, Round(cellH * static_cast<float>(i)))));
+  const int offsetX = static_cast<int>(Round(static_cast<float>(sw) * 0.05f)) + sw / 2;
+  const int offsetY = static_cast<int>(Round(static_cast<float>(sh) * 0.1f)) + sh / 2;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (AlphaComponent(canvas.Pixel(x, y)) < 100) canvas.Draw(x - offsetX, y - offsetY, pick());
+  canvas.ResetAlpha(255);
+  return canvas;
+}
+
+// Brushes of random colours and alphas, of two sizes.
+TBitmap32 RandomBrush(int w, int h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  TRandomLcg g{seed};
+  for (int i = 0; i < w * h; ++i) {
+    TColor32 c = g.Step();
+    if (i % 5 == 0) c |= 0xFF000000u;
+    if (i % 9 == 0) c &= 0x00FFFFFFu;
+    b.Bits()[i] = c;
+  }
+  return b;
+}
+
+TEST_F(BrushStrokeTexture, EqualsThePlainStripAndRollStamping) {
+  TBitmap32 mask(7, 5);
+  for (int i = 0; i < 35; ++i) mask.Bits()[i] = Gray32(static_cast<uint8_t>(i * 37));
+  Write("Frame2.cvx", mask);
+  std::vector<std::string> names;
+  for (int k = 0; k < 4; ++k) {
+    names.push_back("R-" + std::to_string(k + 1) + ".cvx");
+    Write(names.back(), k < 2 ? RandomBrush(7, 5, 100 + k) : RandomBrush(6, 9, 100 + k));
+  }
+  const std::string list = names[0] + "," + names[1] + "," + names[2] + "," + names[3];
+  struct TCase {
+    int w, h;
+    float scale;
+  };
+  // Canvases narrower and lower than the stamps too, where the stamp is shifted in its strip.
+  const TCase cases[] = {{23, 17, 1.0f}, {31, 12, 0.6f}, {16, 16, 1.7f}, {5, 3, 1.0f}, {4, 11, 2.3f}, {40, 29, 0.35f}};
+  for (bool forDocument : {false, true})
+    for (const TCase& c : cases) {
+      FHost.ForDocument = forDocument;
+      FilterSeed() = 77;
+      const TBitmap32 want = PlainBrushStrokeTexture(c.w, c.h, c.scale, forDocument, names);
+      const uint32_t seedAfter = FilterSeed();
+      TBitmap32 got = FlatBitmap(c.w, c.h, clBlack32);
+      FilterSeed() = 77;
+      BrushStrokeTextureFilter(got, c.scale, "Frame2.cvx", list);
+      EXPECT_EQ(Pixels(got), Pixels(want)) << c.w << " x " << c.h << " at " << c.scale << " " << forDocument;
+      EXPECT_EQ(FilterSeed(), seedAfter);
+    }
   EXPECT_TRUE(FHost.Errors.empty());
 }
 

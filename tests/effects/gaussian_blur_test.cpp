@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -73,6 +75,65 @@ TEST(TgmGaussianFilter, AlphaOptionAndRefusals) {
   TgmGaussianFilter wide(40.0f);
   TBitmap32 small = Noise(3, 2);
   EXPECT_TRUE(wide.Execute(&small, &small));
+}
+
+// The filter as first written: every output pixel sums its taps in kernel
+// order, skipping zero weights, reading mirrored neighbours at the ends.
+TBitmap32 PlainGaussianFilter(const TBitmap32& src, const TgmGaussianFilter& f) {
+  const int W = src.Width(), H = src.Height();
+  const std::vector<float>& kw = f.Kernel().Data();
+  const int h = f.Kernel().Width() / 2;
+  auto mirror = [](int64_t i, int n) {
+    if (n <= 1) return 0;
+    const int64_t period = 2 * int64_t(n) - 2;
+    int64_t m = i % period;
+    if (m < 0) m += period;
+    return static_cast<int>(m >= n ? period - m : m);
+  };
+  auto toByte = [](float s) { return static_cast<TColor32>(std::clamp<int64_t>(Round(s), 0, 255)); };
+  std::vector<TColor32> a(src.Bits(), src.Bits() + size_t(W) * H), b(a.size());
+  auto pass = [&](const std::vector<TColor32>& in, std::vector<TColor32>& out, int len, int lines) {
+    for (int i = 0; i < lines; ++i)
+      for (int j = 0; j < len; ++j) {
+        float sa = 0, sr = 0, sg = 0, sb = 0;
+        for (int k = -h; k <= h; ++k) {
+          const float w = kw[size_t(k + h)];
+          if (w == 0) continue;
+          const TColor32 c = in[size_t(i) * len + mirror(int64_t(j) + k, len)];
+          sa += w * static_cast<float>(c >> 24);
+          sr += w * static_cast<float>((c >> 16) & 0xFF);
+          sg += w * static_cast<float>((c >> 8) & 0xFF);
+          sb += w * static_cast<float>(c & 0xFF);
+        }
+        const TColor32 alpha = f.IsAlpha ? toByte(sa) : 255u;
+        out[size_t(j) * lines + i] = (alpha << 24) | (toByte(sr) << 16) | (toByte(sg) << 8) | toByte(sb);
+      }
+  };
+  pass(a, b, W, H);
+  pass(b, a, H, W);
+  TBitmap32 r(W, H);
+  std::copy(a.begin(), a.end(), r.Bits());
+  return r;
+}
+
+TEST(TgmGaussianFilter, EqualsThePlainTapByTapSums) {
+  TRandomLcg g{77};
+  for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {23, 17}, {64, 3}, {5, 40}})
+    for (float r : {0.0f, 0.4f, 1.0f, 2.5f, 7.0f, 19.0f, 60.0f})
+      for (bool alpha : {true, false}) {
+        TBitmap32 src(w, h);
+        for (int i = 0; i < w * h; ++i) src.Bits()[i] = g.Step();
+        TgmGaussianFilter f(r);
+        f.IsAlpha = alpha;
+        const TBitmap32 want = PlainGaussianFilter(src, f);
+        for (unsigned threads : {1u, 3u}) {
+          SetParallelThreads(threads);
+          TBitmap32 got;
+          ASSERT_TRUE(f.Execute(&src, &got));
+          EXPECT_TRUE(SamePixels(got, want)) << w << " x " << h << " r " << r << " alpha " << alpha << " on " << threads;
+        }
+        SetParallelThreads(0);
+      }
 }
 
 // ------------------------------------------------------------------ trimmed kernels

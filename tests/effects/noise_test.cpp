@@ -100,6 +100,47 @@ TEST_F(NoiseTest, CellularDistanceIsReproducibleAndBounded) {
   EXPECT_EQ(CellularBasis(5.25f, 8.5f, {}), 0.0f);
 }
 
+// The nearest feature point over the whole 3 x 3 block of cells, each cell
+// seeded with Factor x CX + 23 x CY + 571, four points a cell.
+double NearestInBlock(float X, float Y, uint32_t Factor) {
+  const int32_t IX = static_cast<int32_t>(X), IY = static_cast<int32_t>(Y);
+  const float FX = X - static_cast<float>(IX), FY = Y - static_cast<float>(IY);
+  double nearest = 1e14;
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+      TRandomLcg g{Factor * static_cast<uint32_t>(IX + i) + 23u * static_cast<uint32_t>(IY + j) + 571u};
+      for (int k = 0; k < 4; ++k) {
+        const float fx = static_cast<float>(g.NextFloat()), fy = static_cast<float>(g.NextFloat());
+        const float dx = std::fabs(FX - static_cast<float>(i) - fx), dy = std::fabs(FY - static_cast<float>(j) - fy);
+        nearest = std::min(nearest, std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+      }
+    }
+  return nearest;
+}
+
+// The cell seeds take NoiseOffset as the factor of the cell column. An
+// offset of 0 (the value before the gallery's first reseed, and one draw in
+// fifty of each reseed) would give every cell of a row the same points, the
+// pattern repeating cell after cell: the column factor is then 571, the one
+// the cellular effects use at that offset.
+TEST_F(NoiseTest, CellularDistanceIsTheNearestPointOfTheBlockAndVariesAlongRows) {
+  TRandomLcg g{9};
+  for (int32_t offset : {0, 1, 17, 49}) {
+    NoiseOffset() = offset;
+    const uint32_t factor = offset == 0 ? 571u : static_cast<uint32_t>(offset);
+    for (int n = 0; n < 200; ++n) {
+      const float X = static_cast<float>(1 + g.NextFloat() * 60), Y = static_cast<float>(1 + g.NextFloat() * 60);
+      EXPECT_EQ(CellularBasis(X, Y, {1, 0, 0, 0}), static_cast<float>(NearestInBlock(X, Y, factor)))
+          << offset << " at " << X << ", " << Y;
+    }
+  }
+  NoiseOffset() = 0;
+  int repeats = 0;
+  for (int i = 0; i < 40; ++i) repeats += CellularBasis(10.375f + i, 7.625f, {1, 0, 0, 0}) ==
+                                          CellularBasis(11.375f + i, 7.625f, {1, 0, 0, 0});
+  EXPECT_LT(repeats, 10);
+}
+
 TEST_F(NoiseTest, FractalExponentsAndSums) {
   EXPECT_EQ(MakeFractalExponents(1, 2, 4), (std::vector<float>{1, 0.5f, 0.25f, 0.125f, 0.0625f}));
   EXPECT_TRUE(MakeFractalExponents(1, 2, -3).empty());

@@ -265,6 +265,83 @@ TEST(PainterlyFilter, AbortKeepsTheCanvasAsPaintedSoFar) {
   for (int i = 0; i < 40 * 30; ++i) EXPECT_NE(cut.Bits()[i], clBlack32) << i;
 }
 
+// FNV-1a over the pixel words.
+uint64_t PixelHash(const TBitmap32& b) {
+  uint64_t h = 14695981039346656037ull;
+  for (TColor32 c : Pixels(b))
+    for (int k = 0; k < 4; ++k) {
+      h ^= (c >> (8 * k)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  return h;
+}
+
+// Blocks of random colours with a random grain, so that strokes follow
+// edges and the fine layers still find something to fix.
+TBitmap32 RandomScene(int w, int h, uint32_t seed) {
+  TRandomLcg g{seed};
+  std::vector<TColor32> blocks(64);
+  for (TColor32& c : blocks) c = g.Step() | 0xFF000000u;
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor32 c = blocks[size_t((x / 13 + 5 * (y / 11)) % 64)];
+      const int n = static_cast<int>(g.Next(21)) - 10;
+      auto ch = [n](int v) { return static_cast<uint8_t>(std::clamp(v + n, 0, 255)); };
+      b.SetPixel(x, y, Color32(ch(RedComponent(c)), ch(GreenComponent(c)), ch(BlueComponent(c))));
+    }
+  return b;
+}
+
+// The paintings of the routine as first written, kept bit for bit: any
+// faster drawing must give the very same pixels (the hashes were taken from
+// the plain version).
+TEST(PainterlyFilter, PaintingsStayBitForBit) {
+  struct TCase {
+    const char* name;
+    TPainterlyParams params;
+    uint64_t hash;
+  };
+  TPainterlyParams jitter;
+  jitter.HueJitter = 0.3f;
+  jitter.SaturationJitter = 0.2f;
+  jitter.ValueJitter = 0.25f;
+  jitter.RedJitter = 40;
+  jitter.GreenJitter = 20;
+  jitter.BlueJitter = 60;
+  jitter.Opacity = 170;
+  jitter.TransparentPaper = true;
+  TPainterlyParams edges;
+  edges.DrawEdges = true;
+  edges.EdgeThreshold = 30;
+  edges.BrushSize = 16;
+  edges.Curvature = 0.6f;
+  edges.PaperColor = Color32(250, 240, 200, 255);
+  TPainterlyParams dots;
+  dots.MaxLength = 0;
+  dots.MinLength = 0;
+  dots.BrushSize = 9;
+  dots.GridSize = 1.5f;
+  TPainterlyParams thin;
+  thin.BrushSize = 3;
+  thin.Threshold = 20;
+  thin.Blur = 0.01f;
+  const TCase cases[] = {
+      {"defaults", TPainterlyParams{}, 11629127492748945462ull},
+      {"jitter, opacity, transparent paper", jitter, 3216721845964174433ull},
+      {"edges", edges, 17993065901965950720ull},
+      {"dots", dots, 9221904334170109342ull},
+      {"thin", thin, 5642909905058432400ull},
+  };
+  const TBitmap32 src = RandomScene(97, 71, 5);
+  for (const TCase& c : cases) {
+    TBitmap32 result;
+    FilterSeed() = 31;
+    PainterlyFilter(src, result, c.params);
+    EXPECT_EQ(PixelHash(result), c.hash) << c.name;
+  }
+}
+
 TEST(PainterlyFilter, DegenerateArgumentsNeverCrashOrHang) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

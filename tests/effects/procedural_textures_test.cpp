@@ -165,6 +165,19 @@ TEST_F(ProceduralTextures, BrownianMotionOnTheLattice) {
 
 // Octaves 0: every sum is 0, the range is empty and F is 0 (black; with a
 // gradient, the strip at 0.05).
+// Before any reseed NoiseOffset is 0: the cellular kind still varies from
+// cell to cell along a row (scale 8, lacunarity 2: every octave's cells
+// would repeat every 8 pixels).
+TEST_F(ProceduralTextures, BrownianMotionCellularKindDoesNotRepeatAlongRowsAtOffsetZero) {
+  NoiseOffset() = 0;
+  TBitmap32 b(48, 6);
+  BrownianMotionFilter(b, 5, 8, 1, 0, 1, 0.5f, 0.5f, 1, 3, 2, 10, kCoefficients, true, false, "");
+  int same = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x + 8 < 48; ++x) same += b.Pixel(x, y) == b.Pixel(x + 8, y);
+  EXPECT_LT(same, 6 * 40 / 2);
+}
+
 TEST_F(ProceduralTextures, BrownianMotionWithoutOctavesIsFlat) {
   TBitmap32 b = test::PatternBitmap(4, 4);
   BrownianMotionFilter(b, 1, 30, 1, 0, 1, 0.5f, 0.5f, 1, 0, 2, 10, kCoefficients, true, true, "");

@@ -410,6 +410,62 @@ TEST(WatercolorCombine, LightnessZeroKeepsLightnessUpToTheHslRoundTrip) {
   }
 }
 
+// Random colours and alphas (a share of them 0) from a fixed seed.
+TBitmap32 RandomBitmap(int w, int h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  TRandomLcg g{seed};
+  for (int i = 0; i < w * h; ++i) {
+    TColor32 c = g.Step();
+    if (i % 7 == 0) c &= 0x00FFFFFFu;
+    if (i % 11 == 0) c = (c & 0xFF000000u) | (Gray32(static_cast<uint8_t>(c)) & 0xFFFFFFu);  // a grey: S = 0
+    b.Bits()[i] = c;
+  }
+  return b;
+}
+
+// The watercolour step pixel by pixel, straight from its definition.
+void ReferenceWatercolor(TBitmap32& b, const TBitmap32* map, const TBitmap32* work, float lightness, float opacity) {
+  auto grey = [](const TBitmap32* m, int i) {
+    if (!m) return 0;
+    const TColor32 c = m->Bits()[i];
+    return static_cast<int>(Round((RedComponent(c) + GreenComponent(c) + BlueComponent(c)) / 3.0));
+  };
+  for (int i = 0; i < b.Width() * b.Height(); ++i) {
+    const TColor32 c = b.Bits()[i];
+    int h, s, l;
+    RGBToHSLInt(c, h, s, l);
+    const int l2 = LightFold(l, grey(map, i), lightness);
+    const TColor32 colour = HSLToRGBInt(h, s, l2);
+    b.Bits()[i] = (colour & 0xFFFFFFu) | TColor32(AlphaFold(AlphaComponent(c), grey(work, i), opacity, l2)) << 24;
+  }
+}
+
+TEST(WatercolorCombine, EqualsThePixelByPixelDefinitionOnAnyThreads) {
+  const int w = 67, h = 45;
+  const TBitmap32 src = RandomBitmap(w, h, 1), map = RandomBitmap(w, h, 2), work = RandomBitmap(w, h, 3);
+  const TBitmap32 otherSize = RandomBitmap(w, h + 1, 4);
+  const std::vector<std::pair<float, float>> settings = {{0.7f, 0.65f}, {0, 1},     {1, 0},      {0.33f, 1},
+                                                         {2.5f, 3},     {-0.3f, -1}, {0.05f, 0.5f}};
+  TCal cal;
+  for (bool engine : {true, false}) {
+    cal.bmap = engine ? work : otherSize;  // a working image of another size reads as black
+    SetEffectEngine(&cal);
+    for (const TBitmap32* m : {&map, &otherSize})
+      for (const auto& [lightness, opacity] : settings) {
+        TBitmap32 want(src);
+        ReferenceWatercolor(want, m == &map ? m : nullptr, engine ? &work : nullptr, lightness, opacity);
+        for (unsigned threads : {1u, 3u}) {
+          SetParallelThreads(threads);
+          TBitmap32 got(src);
+          WatercolorCombine(got, *m, lightness, opacity);
+          EXPECT_EQ(Pixels(got), Pixels(want)) << engine << " " << lightness << " " << opacity << " on " << threads;
+        }
+        SetParallelThreads(0);
+      }
+  }
+  SetEffectEngine(nullptr);
+}
+
 TEST(WatercolorCombine, AbortLeavesTheRowsBelowAsTheyWere) {
   const TBitmap32 src = test::PatternBitmap(9, 6);
   TBitmap32 full(src), cut(src);

@@ -15,6 +15,7 @@
 #include "gr32/color32.h"
 #include "gr32/resampler.h"
 #include "gr32/transformation.h"
+#include "numerics/random.h"
 
 namespace qtx {
 namespace {
@@ -768,6 +769,35 @@ TEST(Color32Mix, MergeReg) {
   for (TColor32 f : {0x01FFFFFFu, 0x80FF0000u, 0x7F123456u, 0xFE010203u, 0x02FF80FFu, 0xC0ABCDEFu})
     for (TColor32 b : {0xFF000000u, 0xFFFFFFFFu, 0xFF3C7D9Eu})
       EXPECT_EQ(MergeReg(f, b), BlendReg(f, b)) << Hex(f) << " over " << Hex(b);
+}
+
+// MergeReg as its formula reads, one division by 255 x the new alpha per channel.
+TColor32 PlainMergeReg(TColor32 f, TColor32 b) {
+  const int fa = AlphaComponent(f), ba = AlphaComponent(b);
+  if (fa == 0) return b;
+  if (fa == 255) return f;
+  const int ra255 = fa * 255 + ba * (255 - fa);
+  if (ra255 == 0) return 0;
+  TColor32 r = TColor32((ra255 + 127) / 255) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int cf = (f >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    r |= TColor32((cf * fa * 255 + cb * ba * (255 - fa) + ra255 / 2) / ra255) << shift;
+  }
+  return r;
+}
+
+TEST(Color32Mix, MergeRegEqualsItsFormulaForEveryPairOfAlphas) {
+  TRandomLcg g{12};
+  int mismatches = 0;
+  for (int fa = 0; fa < 256; ++fa)
+    for (int ba = 0; ba < 256; ++ba)
+      for (int k = 0; k < 24; ++k) {
+        const TColor32 rgbF = k < 2 ? (k == 0 ? 0u : 0xFFFFFFu) : g.Step() & 0xFFFFFFu;
+        const TColor32 rgbB = k < 2 ? (k == 0 ? 0xFFFFFFu : 0u) : g.Step() & 0xFFFFFFu;
+        const TColor32 f = rgbF | TColor32(fa) << 24, b = rgbB | TColor32(ba) << 24;
+        if (MergeReg(f, b) != PlainMergeReg(f, b) && ++mismatches < 10) ADD_FAILURE() << Hex(f) << " over " << Hex(b);
+      }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Color32Mix, MergeRegEx) {
