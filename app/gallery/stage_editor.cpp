@@ -8,6 +8,7 @@
 #include "numerics/random.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
+#include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -390,6 +391,66 @@ void TStageEditor::PasteFromToolPalette() {
   texture.FamilyText = family;
   SkipStageSnapshot = true;
   EditTreeClick(false);
+}
+
+void TStageEditor::SaveToolSetting() {
+  TTextureState& texture = TextureState();
+  PropertiesForm().ReadParams(texture.PresetText);
+  TSetting copy = CurrentSetting();
+  if (texture.FamilyText == "044" && copy.P1 == 0) copy.P1 = 1000;
+  CurrentSetting() = copy;
+  PropertiesForm().WriteParams("0");
+  ComposeTextureCode(0);
+  ValidateTextureCode();
+  ParametersForm().SettingP = copy;
+  SetMSValue();
+}
+
+void TStageEditor::CBEffectClick(bool checked) {
+  if (checked)
+    ConvertToFamily44();
+  else
+    ConvertToFamily43();
+}
+
+namespace {
+// The tool of one gallery family becomes one of the other: the record moved
+// to the other family's fields and stored as preset "0", the code rebuilt.
+bool ConvertToFamily(const char* from, const char* to, TSetting (*move)(const TSetting&)) {
+  TTextureState& texture = TextureState();
+  if (texture.FamilyText != from) return false;
+  PropertiesForm().ReadParams(texture.PresetText);
+  const TSetting copy = move(CurrentSetting());
+  CurrentSetting() = copy;
+  PropertiesForm().WriteParams("0");
+  texture.FamilyText = to;
+  ComposeTextureCode(0);
+  ValidateTextureCode();
+  ParametersForm().SettingP = copy;
+  return true;
+}
+}  // namespace
+
+void TStageEditor::ConvertToFamily43() {
+  const bool converted = ConvertToFamily("044", "043", [](const TSetting& s) {
+    TSetting t = s;
+    t.P1 = 18;
+    t.P2 = s.P1;
+    t.P3 = 18;
+    return t;
+  });
+  if (converted) SetMSValue();
+}
+
+void TStageEditor::ConvertToFamily44() {
+  const bool converted = ConvertToFamily("043", "044", [](const TSetting& s) {
+    TSetting t = s;
+    t.P1 = s.P2;
+    t.P2 = 0;
+    t.P3 = 0;
+    return t;
+  });
+  if (converted) SetMSValue();
 }
 
 void TStageEditor::InitFilterStages() {

@@ -133,6 +133,17 @@ class TStageEditor : public IState {
   // Takes the stage list of the tool chosen in the tool palette (families
   // "043" and "044"; any other family changes nothing).
   void PasteFromToolPalette();
+  // Before "&Add..." writes the stage list as a tool: the current tool's
+  // record (a family-44 seed factor of 0 made 1000) stored as preset "0",
+  // the code recomposed with variation 0 and validated, SettingP set and the
+  // make-seamless line written into the stage list.
+  void SaveToolSetting();
+  // The "Effect" check box: checked makes a family-43 tool a family-44 one
+  // (its macro parameter moves to P1), unchecked the other way round; each
+  // acts only on a tool of the other family.
+  void CBEffectClick(bool checked);
+  void ConvertToFamily43();
+  void ConvertToFamily44();
   // The stage part of InitFilter: keeps StageList in SavedStageList, fills the
   // stages and focuses the first.
   void InitFilterStages();

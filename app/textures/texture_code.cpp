@@ -215,4 +215,21 @@ bool ValidateTextureCode() {
   return result;
 }
 
+void ComposeTextureCode(int Variation) {
+  TTextureState& s = TextureState();
+  const std::string v = std::to_string(Variation);
+  const char digit = (v[0] >= '0' && v[0] <= '9') ? v[0] : '0';
+  std::string group = s.GroupText;
+  group.resize(3, '0');
+  std::string family = s.FamilyText;
+  family.resize(3, '0');
+  std::string text = "0";
+  text += group.substr(0, 2);
+  text += digit;
+  text += family;
+  text += "00";
+  text += digit;
+  s.CurrentTextureCode = StrToIntDef(text, 0);
+}
+
 }  // namespace qtx

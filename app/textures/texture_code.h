@@ -46,4 +46,10 @@ bool ValidateTextureCode();
 // failing write of the preset store can leave the working sections changed.
 bool ReadCustomTexture();
 
+// Rebuilds CurrentTextureCode from the current split: digit 1 "0", the first
+// two group digits, the variation digit, the three family digits, "00" and the
+// variation digit again (variation 0 gives the working sections "0" and
+// "MAP" + group tens). Only the first decimal digit of Variation counts.
+void ComposeTextureCode(int Variation);
+
 }  // namespace qtx

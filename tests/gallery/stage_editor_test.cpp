@@ -6,6 +6,8 @@
 #include "numerics/random.h"
 #include "test_support.h"
 #include "textures/preset_store.h"
+#include "textures/texture_code.h"
+#include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -426,6 +428,7 @@ class ToolPaletteStages : public StageEditor {
  protected:
   void SetUp() override {
     StageEditor::SetUp();
+    SetParametersForm(&parameters);
     ResetTextureState();
     SetPropertiesForm(&form);
     WriteFileAtomic(dir / "presets.cfg", "[1]\r\nP1=2000\r\nP2=3000\r\n");
@@ -433,6 +436,7 @@ class ToolPaletteStages : public StageEditor {
   }
   void TearDown() override {
     SetPropertiesForm(nullptr);
+    SetParametersForm(nullptr);
     ResetTextureState();
   }
   // A tool of the palette; its stage lines are what its tool file holds.
@@ -444,6 +448,7 @@ class ToolPaletteStages : public StageEditor {
     list = std::move(stages);
   }
   TPropertiesForm form;
+  TParametersFormState parameters;
 };
 
 TEST_F(ToolPaletteStages, AFamily44ToolFillsTheTreeAndScalesItsSeeds) {
@@ -461,6 +466,41 @@ TEST_F(ToolPaletteStages, AFamily43ToolTakesItsSecondParameter) {
   Choose(43001, "043", {kMosaic});
   editor.PasteFromToolPalette();
   EXPECT_EQ(model.Seeds.StageSeedFactor, 3000);
+}
+
+TEST_F(ToolPaletteStages, SavingAToolSettingStoresPresetZeroAndRecomposesTheCode) {
+  WriteFileAtomic(dir / "presets.cfg", "[1]\r\nP1=0\r\nP2=3000\r\n\r\n[2]\r\nP1=2500\r\n");
+  model.Values.SetValue("CheckBox7", 1);
+  model.Values.SetValue("Slider80", 6);
+  Choose(120044001, "044", {kMosaic});  // 0120044001: MAP 120, family 044, preset 1
+  ASSERT_TRUE(ValidateTextureCode());
+  editor.SaveToolSetting();
+  EXPECT_EQ(TextureState().CurrentTextureCode, 120044000);  // 0120044000: MAP tens kept, variation 0
+  EXPECT_EQ(TextureState().PresetText, "0");
+  EXPECT_EQ(ParametersForm().SettingP.P1, 1000);  // a family-44 seed factor is never 0
+  form.ReadParams("0");
+  EXPECT_EQ(CurrentSetting().P1, 1000);
+  EXPECT_EQ(list.back(), MakeSeamlessLine(true, 6));
+}
+
+TEST_F(ToolPaletteStages, TheEffectBoxSwitchesAToolBetweenTheGalleryFamilies) {
+  WriteFileAtomic(dir / "presets.cfg", "[1]\r\nP1=18\r\nP2=2000\r\nP3=18\r\n");
+  Choose(43001, "043", {kMosaic});
+  ASSERT_TRUE(ValidateTextureCode());
+  editor.CBEffectClick(false);  // already family 43: nothing
+  EXPECT_EQ(TextureState().CurrentTextureCode, 43001);
+  editor.CBEffectClick(true);
+  EXPECT_EQ(TextureState().FamilyText, "044");
+  EXPECT_EQ(TextureState().CurrentTextureCode, 44000);
+  EXPECT_EQ(ParametersForm().SettingP.P1, 2000);
+  EXPECT_EQ(ParametersForm().SettingP.P2, 0);
+  EXPECT_EQ(ParametersForm().SettingP.P3, 0);
+  editor.CBEffectClick(false);  // back: preset "0" now holds the family-44 record
+  EXPECT_EQ(TextureState().FamilyText, "043");
+  EXPECT_EQ(TextureState().CurrentTextureCode, 43000);
+  EXPECT_EQ(ParametersForm().SettingP.P1, 18);
+  EXPECT_EQ(ParametersForm().SettingP.P2, 2000);
+  EXPECT_EQ(ParametersForm().SettingP.P3, 18);
 }
 
 TEST_F(ToolPaletteStages, AnotherFamilyChangesNothingInTheTree) {

@@ -355,6 +355,27 @@ TEST_F(TextureCodeTest, AToolWhosePartsCannotBeStoredIsRefusedWithTheStoresError
   EXPECT_EQ(TextureState().RequiredTexturePack, "");
 }
 
+TEST(ComposeTextureCode, KeepsTheMapFamilyAndFamilyAndSetsTheVariationDigits) {
+  ResetTextureState();
+  TTextureState& t = TextureState();
+  const struct {
+    int32_t code;
+    int variation;
+    int32_t composed;
+  } cases[] = {
+      {340019190, 0, 340019000}, {340019190, 7, 347019007}, {11001011, 0, 10001000},
+      {252999951, 3, 253999003}, {340019190, 12, 341019001},  // only the first digit counts
+      {340019190, -4, 340019000},                              // no digit: 0
+  };
+  for (const auto& c : cases) {
+    t.CurrentTextureCode = c.code;
+    ASSERT_TRUE(ValidateTextureCode()) << c.code;
+    ComposeTextureCode(c.variation);
+    EXPECT_EQ(t.CurrentTextureCode, c.composed) << c.code << " " << c.variation;
+  }
+  ResetTextureState();
+}
+
 TEST_F(TextureCodeTest, ACallWhileTheMessageIsOpenGetsNoSecondBoxAndIsRefused) {
   AddTool(ToolText("Tag=900\r\nQTX=100000"));
   const int32_t code = TextureState().CurrentTextureCode;
