@@ -9,6 +9,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/texture_code.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_file_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_palette_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recipe_steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_recipes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_recipes.cpp

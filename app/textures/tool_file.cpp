@@ -47,22 +47,6 @@ void CheckTextPart(std::string_view text) {
     throw EToolFileError("its settings text holds a zero character");
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t e = text.find_first_of("\r\n", p);
-    if (e == std::string_view::npos) {
-      lines.emplace_back(text.substr(p));
-      break;
-    }
-    lines.emplace_back(text.substr(p, e - p));
-    p = e + 1;
-    if (text[e] == '\r' && p < text.size() && text[p] == '\n') ++p;
-  }
-  return lines;
-}
-
 }  // namespace
 
 TToolFileParts SplitToolFile(std::string_view bytes) {

@@ -37,6 +37,9 @@ bool IsValidUtf8(std::string_view bytes);
 
 // The non-empty lines of a text whose lines end with LF or CR LF.
 std::vector<std::string> NonEmptyLines(std::string_view text);
+// Every line of a text whose lines end with CR LF, LF or CR, empty lines
+// kept; the end of the last line needs no line break.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // ASCII case-insensitive comparison, as the program's names are compared.
 bool SameText(std::string_view a, std::string_view b);

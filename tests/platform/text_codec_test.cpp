@@ -92,5 +92,14 @@ TEST(TextCodec, NonEmptyLinesOfLfAndCrLfText) {
   EXPECT_EQ(NonEmptyLines(" \n\rx\r\r\n"), (V{" ", "\rx\r"}));  // only the CR before LF goes
 }
 
+TEST(TextCodec, EveryLineOfCrLfLfAndCrText) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitLines(""), V{});
+  EXPECT_EQ(SplitLines("a"), V{"a"});
+  EXPECT_EQ(SplitLines("a\r\n\r\nb\nc\rd"), (V{"a", "", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\n\n"), (V{"a", ""}));  // the last break ends a line, it starts none
+  EXPECT_EQ(SplitLines("\n\r\n"), (V{"", ""}));
+}
+
 }  // namespace
 }  // namespace qtx

@@ -1,0 +1,103 @@
+#include "textures/tool_palette_list.h"
+
+#include <algorithm>
+
+#include "ini/ini_file.h"
+#include "numerics/number_text.h"
+#include "text/text_codec.h"
+
+namespace qtx {
+
+namespace {
+
+// Field `k` (1-based) of a line, empty when it has fewer fields.
+std::string FieldOf(std::string_view line, size_t k) {
+  const std::vector<std::string> fields = PaletteFields(line);
+  return k >= 1 && k <= fields.size() ? fields[k - 1] : std::string();
+}
+
+// A decimal integer of 32 bits: an optional "-" and digits, nothing else.
+std::optional<int32_t> DecimalInt(std::string_view text) {
+  const std::string_view digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return TryStrToInt(text);
+}
+
+}  // namespace
+
+std::vector<std::string> PaletteFields(std::string_view line) { return SplitAt(line, ','); }
+
+std::string PaletteFieldShown(std::string_view field) {
+  std::string text(field);
+  if (!field.empty() && field[0] == '"') {
+    size_t p = 0;
+    std::string unquoted;
+    // An unclosed quote leaves the field as it is.
+    if (ReadQuotedText(field, p, unquoted)) text = unquoted;
+  }
+  if (const size_t at = text.find('@'); at != std::string::npos) text.erase(at);
+  return text.empty() ? std::string(" ") : text;
+}
+
+TPaletteLineKind PaletteLineKind(std::string_view line) {
+  const std::string kind = FieldOf(line, 1);
+  if (kind == "gal") return TPaletteLineKind::Gallery;
+  if (kind == "tlx") return TPaletteLineKind::Toolbox;
+  if (kind == "btn") return TPaletteLineKind::Button;
+  return TPaletteLineKind::Other;
+}
+
+std::optional<TPaletteButton> PaletteButtonAt(const std::vector<std::string>& lines, int line) {
+  if (line < 0 || line >= static_cast<int>(lines.size())) return std::nullopt;
+  const std::vector<std::string> f = PaletteFields(lines[size_t(line)]);
+  if (f.size() < 5 || f[0] != "btn") return std::nullopt;
+  const std::optional<int32_t> code = DecimalInt(PaletteFieldShown(f[1]));
+  const std::optional<int32_t> picture = DecimalInt(PaletteFieldShown(f[4]));
+  if (!code || !picture) return std::nullopt;
+  return TPaletteButton{line, *code, PaletteFieldShown(f[2]), PaletteFieldShown(f[3]), *picture};
+}
+
+std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& lines) {
+  std::vector<TPaletteToolbox> boxes;
+  std::vector<std::string> galleries;
+  std::string gallery;
+  bool inGallery = false;
+  const int n = static_cast<int>(lines.size());
+  auto kindAt = [&](int i) { return i < n ? PaletteLineKind(lines[size_t(i)]) : TPaletteLineKind::Other; };
+  for (int i = 0; i < n; ++i) {
+    const TPaletteLineKind kind = kindAt(i), next = kindAt(i + 1);
+    const std::string name = FieldOf(lines[size_t(i)], 2);
+    if (kind == TPaletteLineKind::Gallery && next == TPaletteLineKind::Toolbox) {
+      // A gallery named before is that gallery again.
+      auto known = std::find_if(galleries.begin(), galleries.end(), [&](const std::string& g) { return SameText(g, name); });
+      if (known == galleries.end()) known = galleries.insert(galleries.end(), name);
+      gallery = *known;
+      inGallery = true;
+    } else if (kind == TPaletteLineKind::Toolbox && next == TPaletteLineKind::Button && inGallery) {
+      int j = i + 1;
+      while (j < n && kindAt(j) == TPaletteLineKind::Button) ++j;
+      auto known = std::find_if(boxes.begin(), boxes.end(), [&](const TPaletteToolbox& b) {
+        return SameText(b.Gallery, gallery) && SameText(b.Name, name);
+      });
+      if (known == boxes.end()) known = boxes.insert(boxes.end(), TPaletteToolbox{gallery, name});
+      known->Num = i;
+      known->Debut = i + 1;
+      known->Fin = j - 1;
+    }
+  }
+  return boxes;
+}
+
+std::vector<std::string> PaletteGalleryLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines)
+    if (PaletteLineKind(line) == TPaletteLineKind::Gallery) names.push_back(FieldOf(line, 2));
+  return names;
+}
+
+std::vector<std::string> ReadPaletteList(const std::filesystem::path& file) {
+  return SplitLines(DecodeText(ReadFileBytes(file)).Text);
+}
+
+}  // namespace qtx

@@ -1,0 +1,238 @@
+#include "texture_library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "document/document.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "progress/progress.h"
+#include "textures/map_recipes.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
+#include "textures/tool_palette_list.h"
+#include "tools/gradient_map.h"
+
+namespace qtx {
+
+namespace fs = std::filesystem;
+
+std::vector<TLibraryCode> LibraryCodes(const std::vector<std::string>& lines) {
+  std::vector<TLibraryCode> codes;
+  for (const TPaletteToolbox& box : PaletteToolboxes(lines))
+    for (int i = box.Debut; i <= box.Fin; ++i)
+      if (const std::optional<TPaletteButton> b = PaletteButtonAt(lines, i))
+        codes.push_back({b->Code, b->Name, box.Gallery, box.Name, i});
+  std::sort(codes.begin(), codes.end(), [](const TLibraryCode& a, const TLibraryCode& b) { return a.Line < b.Line; });
+  return codes;
+}
+
+std::string TakeOption(int& argc, char** argv, const std::string& name, const std::string& def) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (argv[i] == name) {
+      const std::string value = argv[i + 1];
+      for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+      argc -= 2;
+      return value;
+    }
+  return def;
+}
+
+namespace {
+
+int ChannelDistance(TColor32 a, TColor32 b) {
+  return std::abs(int(RedComponent(a)) - int(RedComponent(b))) +
+         std::abs(int(GreenComponent(a)) - int(GreenComponent(b))) +
+         std::abs(int(BlueComponent(a)) - int(BlueComponent(b)));
+}
+
+}  // namespace
+
+double SeamRatio(const TBitmap32& p) {
+  const int w = p.Width(), h = p.Height();
+  if (w < 4 || h < 4) return 0;
+  // The mean step from each column to the next (the last one to the first),
+  // and from each row to the next.
+  std::vector<double> columns(size_t(w), 0), rows(size_t(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor32 c = p.Pixel(x, y);
+      columns[size_t(x)] += ChannelDistance(c, p.Pixel((x + 1) % w, y));
+      rows[size_t(y)] += ChannelDistance(c, p.Pixel(x, (y + 1) % h));
+    }
+  // The wrap-around step against the step that only a tenth of the lines
+  // exceed: a seam is a line that stands out from nearly every other, while
+  // a pattern's own grid lines recur (a flat picture has no seam; a floor
+  // keeps near-flat ones from dividing by noise).
+  auto outlier = [](std::vector<double> steps, double count) {
+    const double seam = steps.back() / count;
+    const auto high = steps.begin() + long(steps.size() * 9 / 10);
+    std::nth_element(steps.begin(), high, steps.end());
+    return seam / std::max(*high / count, 1.0);
+  };
+  return std::max(outlier(columns, h), outlier(rows, w));
+}
+
+bool LooksBlank(const TBitmap32& picture) {
+  const size_t n = size_t(picture.Width()) * size_t(picture.Height());
+  if (n == 0) return true;
+  const TColor32* p = picture.Bits();
+  const TColor32 first = p[0];
+  size_t differing = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (ChannelDistance(p[i], first) > 24 || std::abs(int(AlphaComponent(p[i])) - int(AlphaComponent(first))) > 8)
+      ++differing;
+  return differing * 100 < n;
+}
+
+// ---------------------------------------------------------------- the renderer
+
+namespace {
+
+// The size the document codes' cliparts and the scatter's previews are measured against.
+constexpr int kReferenceSide = 512;
+
+class TRendererHost : public ITextureGenerationHost, public IColorFormHost {
+ public:
+  TDocument* ActiveDocument() override { return Doc.get(); }
+  TCal* Engine() override { return &Cal(); }
+  std::unique_ptr<TDocument> Doc;
+};
+
+}  // namespace
+
+struct TLibraryRenderer::TState {
+  fs::path WorkFolder;
+  TPropertiesForm Store;
+  TParametersFormState Parameters;
+  TColorFormState ColorForm;
+  TCal Engine;
+  TSilentProgress Progress;
+  TRendererHost Host;
+  TBitmap32 Base;
+  std::string Error;
+};
+
+TLibraryRenderer::TLibraryRenderer(const fs::path& store, const fs::path& programFolder)
+    : F(std::make_unique<TState>()) {
+  F->WorkFolder = fs::temp_directory_path() / ("qtx_texture_library_" + std::to_string(getpid()) + "_" +
+                                               std::to_string(reinterpret_cast<uintptr_t>(this)));
+  fs::create_directories(F->WorkFolder);
+  F->Store.SetStore(store, {});
+  SetPropertiesForm(&F->Store);
+  F->Parameters.LoadGradientPresets(programFolder);
+  // The parameters dialog keeps the engine's pictures after a generation;
+  // without it a preview larger than 200 pixels would be shrunk away.
+  F->Parameters.FlagFocused = true;
+  SetParametersForm(&F->Parameters);
+  F->ColorForm.SetHost(&F->Host);
+  SetColorForm(&F->ColorForm);
+  SetCal(&F->Engine);
+  SetProgress(&F->Progress);
+  SetTextureGenerationHost(&F->Host);
+  TTexturePrompts prompts;
+  prompts.ShowError = [state = F.get()](const std::string& text) {
+    if (state->Error.empty()) state->Error = text;
+  };
+  SetTexturePrompts(prompts);
+  RegisterTextureRecipes();
+  RegisterSpecialTextureRecipes();
+  F->Base.SetSize(kReferenceSide, kReferenceSide);
+  for (int y = 0; y < kReferenceSide; ++y)
+    for (int x = 0; x < kReferenceSide; ++x)
+      F->Base.SetPixel(x, y, Color32(uint8_t(x / 2), uint8_t(y / 2), uint8_t(255 - (x + y) / 4)));
+}
+
+TLibraryRenderer::~TLibraryRenderer() {
+  F->Host.Doc.reset();
+  SetTexturePrompts({});
+  SetTextureGenerationHost(nullptr);
+  SetProgress(nullptr);
+  SetCal(nullptr);
+  F->ColorForm.SetHost(nullptr);
+  SetColorForm(nullptr);
+  SetParametersForm(nullptr);
+  SetPropertiesForm(nullptr);
+  ResetTextureState();
+  std::error_code ec;
+  fs::remove_all(F->WorkFolder, ec);
+}
+
+void TLibraryRenderer::SetBasePicture(const TBitmap32& picture) { F->Base.Assign(picture); }
+
+bool TLibraryRenderer::PromisesTiling(int32_t code) const {
+  const int family = CodeFamily(code);
+  if (family >= 1 && family <= 42) {
+    // The mirrored pair of MAP family 12 is cropped and squeezed, and the
+    // formula pattern of family 43 is drawn about the centre: neither wraps.
+    const int mapFamily = CodeMapNumber(code) / 10;
+    return mapFamily != 12 && mapFamily != 43 && MapRecipeFor(mapFamily);
+  }
+  if (family == 810 || family == 820 || family == 821) return true;
+  if (family == 995) {
+    F->Store.ReadParams(std::to_string(CodePreset(code)));
+    return std::lround(CurrentSetting().P4) == 18;
+  }
+  return false;
+}
+
+void TLibraryRenderer::Prepare(int32_t code, uint32_t seed) {
+  ResetTextureState();
+  TTextureState& s = TextureState();
+  s.KeepSeed = true;
+  s.SavedSeed = seed;
+  s.CurrentTextureCode = code;
+  F->Error.clear();
+  F->Host.Doc = std::make_unique<TDocument>(F->WorkFolder);
+}
+
+void TLibraryRenderer::Finish() {
+  F->Host.Doc.reset();
+  if (!F->Error.empty()) throw std::runtime_error(F->Error);
+}
+
+TBitmap32 TLibraryRenderer::RenderIntoDocument(int32_t code, int side, uint32_t seed, bool layerSelected) {
+  Prepare(code, seed);
+  TDocument& doc = *F->Host.Doc;
+  doc.Background.SetSize(side, side);
+  TBitmap32 base(F->Base);
+  base.DrawMode = dmOpaque;
+  base.Resampler = TKernelResampler(TKernelKind::Spline);
+  doc.Background.Draw(doc.Background.BoundsRect(), base.BoundsRect(), base);
+  doc.Background.ResetAlpha();
+  if (layerSelected) doc.NewBitmapLayer(-1, -1)->Bitmap.Assign(doc.Background);
+  TBitmap32 result;
+  GenerateTexture();
+  doc.PaintTo(result, false);
+  Finish();
+  return result;
+}
+
+TBitmap32 TLibraryRenderer::Render(int32_t code, int side, uint32_t seed) {
+  // Over a picture: the frame cuts it over white, the colour map recolours it.
+  if (IsDocumentCode(code) && CodeFamily(code) != 996) return RenderIntoDocument(code, side, seed, false);
+  Prepare(code, seed);
+  TDocument& doc = *F->Host.Doc;
+  doc.Background.SetSize(kReferenceSide, kReferenceSide);
+  doc.Background.Clear(clWhite32);
+  TextureState().GenerateIntoDocument = false;
+  Cal().Prima.SetSize(side, side);
+  Cal().Prima.Clear(0);
+  GenerateTexture();
+  TBitmap32 result;
+  result.Assign(Cal().Prima);
+  Finish();
+  return result;
+}
+
+}  // namespace qtx

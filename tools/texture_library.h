@@ -1,0 +1,99 @@
+// The shipped texture library drawn headless: the codes of the tool palette's
+// list with their gallery and toolbox, and a renderer that generates any code
+// through the generation driver as the palette's thumbnails are made. Shared
+// by the library sheet tool, the resources tests and the library benchmark.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+// A button of the palette list that lies in a toolbox.
+struct TLibraryCode {
+  int32_t Code = 0;
+  std::string Name;
+  std::string Gallery;
+  std::string Toolbox;
+  int Line = 0;
+};
+// Every such button, in list order.
+std::vector<TLibraryCode> LibraryCodes(const std::vector<std::string>& lines);
+
+// The value of the command-line option `name` ("--list file"), taken out of
+// argv; `def` when the option is not given.
+std::string TakeOption(int& argc, char** argv, const std::string& name, const std::string& def);
+
+// Digits 5-7 of a built-in code: its P family or special code.
+constexpr int CodeFamily(int32_t code) { return (code / 1000) % 1000; }
+// Digits 2-4: its MAP number.
+constexpr int CodeMapNumber(int32_t code) { return (code / 1000000) % 1000; }
+// Digits 8-10: its P preset section.
+constexpr int CodePreset(int32_t code) { return code % 1000; }
+
+// The seed a sheet draws a code from: one base seed spread over the codes,
+// so that codes of the same random recipe do not all show the same draw.
+constexpr uint32_t CodeSeed(int32_t code, uint32_t seed) { return seed ^ (static_cast<uint32_t>(code) * 2654435761u); }
+
+// The codes that change the document themselves (a frame or mask, a clipart
+// layer, a colour map) rather than draw a texture.
+constexpr bool IsDocumentCode(int32_t code) {
+  const int f = CodeFamily(code);
+  return f == 994 || f == 996 || f == 998;
+}
+
+// How strongly the wrap-around edges of a picture differ, against the steps
+// between neighbouring rows and columns inside it: up to about 2 for a
+// seamless tile, well above for a visible seam.
+double SeamRatio(const TBitmap32& picture);
+
+// True when hardly anything is drawn: fewer than 1 % of the pixels differ
+// clearly from the first one (colour or alpha).
+bool LooksBlank(const TBitmap32& picture);
+
+// Generates codes headless through GenerateTexture: a texture in preview mode
+// at side x side (beside a 512 x 512 document, the size the scatter's cliparts
+// are scaled against), a frame, clipart layer or colour map on a side x side
+// document whose background is the base picture, flattened over white. The
+// program folder gives the gradient presets, cliparts and frames.
+class TLibraryRenderer {
+ public:
+  TLibraryRenderer(const std::filesystem::path& store, const std::filesystem::path& programFolder);
+  ~TLibraryRenderer();
+  TLibraryRenderer(const TLibraryRenderer&) = delete;
+  TLibraryRenderer& operator=(const TLibraryRenderer&) = delete;
+
+  // The picture the document codes work on (stretched to the side).
+  void SetBasePicture(const TBitmap32& picture);
+
+  // Whether the library offers the code as a tile: a texture of a MAP recipe
+  // and a P part (but for the MAP families 12 and 43, whose patterns do not
+  // wrap), the plain plasma codes and a clipart scatter that wraps round its
+  // edges (its preset's P4 is 18). Gradients, formula patterns, pictures and
+  // document codes are single pictures.
+  bool PromisesTiling(int32_t code) const;
+
+  // Draws `code` from `seed`. Throws std::runtime_error when the generation
+  // shows an error box (a missing picture, a gradient that cannot be read)
+  // and passes on what the generation throws.
+  TBitmap32 Render(int32_t code, int side, uint32_t seed);
+  // Generates `code` into a side x side document whose background is the
+  // base picture, with or without a selected layer holding the base picture
+  // too, and gives the document flattened over white. Throws as Render.
+  TBitmap32 RenderIntoDocument(int32_t code, int side, uint32_t seed, bool layerSelected);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+  // Starts a generation of `code` from `seed` on a fresh document.
+  void Prepare(int32_t code, uint32_t seed);
+  // Ends it: the document goes, an error box becomes an exception.
+  void Finish();
+};
+
+}  // namespace qtx
