@@ -2,13 +2,15 @@
 // palette's list generated at 512^2 through the driver, as a preview is (the
 // document codes into a 512^2 document), each from its own fixed seed. After
 // the runs the program prints how many codes there are, their median and the
-// slowest ones, and every code over 200 ms.
+// slowest ones, and every code over 200 ms. `--side` draws at another size
+// (1024 checks that every code also generates at that size).
 //
-//   qtx_library_bench [google benchmark options] [--list ToolPal.cfg] [--store presets.cfg]
+//   qtx_library_bench [google benchmark options] [--list ToolPal.cfg] [--store presets.cfg] [--side 512]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ namespace {
 
 using namespace qtx;
 
-constexpr int kSide = 512;
+int kSide = 512;
 constexpr uint32_t kSeed = 20261213;
 constexpr double kSlowMs = 200, kTooSlowMs = 1000;
 
@@ -43,6 +45,7 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const std::string list = TakeOption(argc, argv, "--list", (GetExeFolder() / kToolPaletteFile).string());
   const std::string store = TakeOption(argc, argv, "--store", (GetExeFolder() / kPresetStoreFile).string());
+  kSide = std::max(16, std::atoi(TakeOption(argc, argv, "--side", "512").c_str()));
   benchmark::Initialize(&argc, argv);
   const std::vector<TLibraryCode> codes = LibraryCodes(ReadPaletteList(list));
   TLibraryRenderer renderer(store, GetExeFolder());
