@@ -20,11 +20,8 @@ using namespace recipe;
 
 namespace {
 
-int BlendIndex(std::string_view name) {
-  const std::vector<std::string> names = ViewBlendModeNames();
-  const auto it = std::find(names.begin(), names.end(), name);
-  return it == names.end() ? 0 : static_cast<int>(it - names.begin());
-}
+// The layer blend routine of a name (these names are always there).
+int BlendIndex(std::string_view name) { return std::max(0, ViewBlendIndexByName(name)); }
 
 // ---------------------------------------------------------------- the frame
 
