@@ -29,6 +29,24 @@ std::vector<std::string> RegisteredEffectNames();
 // The 102 names of the dispatch table, grouped as their wrappers are.
 const std::vector<std::string>& DispatchTableNames();
 
+// The groups of the table, each in its own source file:
+// engine chains ("Outline" .. "High Pass"), engine_chain_wrappers.cpp;
+void RegisterEngineChainWrappers();
+// the texture overlays ("Brick" .. "Rough 3", "Mix From Buffer#1" .. "#3"),
+// texture_overlay_wrappers.cpp;
+void RegisterTextureOverlayWrappers();
+// the pixel filters and distortions ("Grain" .. "Refraction"),
+// pixel_filter_wrappers.cpp;
+void RegisterPixelFilterWrappers();
+// the generators and gradient pages ("Crystallize" .. "Colors Change"),
+// generator_wrappers.cpp;
+void RegisterGeneratorWrappers();
+// the single-routine wrappers ("Painting 2" .. "Linear Auto Level"),
+// single_routine_wrappers.cpp;
+void RegisterSingleRoutineWrappers();
+// the composite effects ("Watercolor Painting" .. "Brush Stroke Texture"),
+// composite_wrappers.cpp;
+void RegisterCompositeWrappers();
 // The rows of the buffer and layer effects of a stage list ("From Image
 // Source", "Copy to Buffer#1" .. "#3", "From Buffer#1" .. "#3", "Merge
 // All"); stage_layers.cpp.

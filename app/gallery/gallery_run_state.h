@@ -82,6 +82,16 @@ struct TGalleryRunState {
   // The selected layer's location when the gallery was shown.
   TFloatRect LayerLocation;
 
+  // ---------------------------------------------------------------- picture files the user chose
+  // "Load texture from file." of the Texture page: replaces the texture of
+  // every named texture effect until another effect is picked in the combo box.
+  std::string TextureFile;
+  // The Glass page's own texture file (its combo box then has no selection).
+  std::string GlassTextureFile;
+  // The Halftone page's mask file (its combo box then has no selection); kept
+  // for the program's life.
+  std::string HalftoneMaskFile;
+
   // ---------------------------------------------------------------- flags
   bool GalleryReady = false;      // the gallery is built; no run starts before
   bool GalleryCancelled = false;  // Cancel was pressed; no run starts
