@@ -63,3 +63,29 @@ TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& n
 }
 
 }  // namespace qtx
+
+namespace qtx {
+
+void AlphaFromIntensity(TBitmap32& Dst, const TBitmap32& Src) {
+  Dst.SetSize(Src.Width(), Src.Height());
+  const size_t n = static_cast<size_t>(Src.Width()) * Src.Height();
+  const TColor32* s = Src.Bits();
+  TColor32* d = Dst.Bits();
+  for (size_t i = 0; i < n; ++i)
+    d[i] = (d[i] & 0x00FFFFFFu) | (static_cast<TColor32>(Intensity(s[i])) << 24);
+  Dst.Changed();
+}
+
+void GreyFromAlpha(TBitmap32& Dst, const TBitmap32& Src) {
+  Dst.SetSize(Src.Width(), Src.Height());
+  const size_t n = static_cast<size_t>(Src.Width()) * Src.Height();
+  const TColor32* s = Src.Bits();
+  TColor32* d = Dst.Bits();
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 a = s[i] >> 24;
+    d[i] = 0xFF000000u | (a << 16) | (a << 8) | a;
+  }
+  Dst.Changed();
+}
+
+}  // namespace qtx

@@ -16,6 +16,15 @@ namespace qtx {
 // empty bitmap is left alone.
 void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance);
 
+// Dst takes Src's size (keeping its own pixels where the size is unchanged)
+// and each pixel's alpha becomes the weighted grey of Src's pixel,
+// (R x 61 + G x 174 + B x 21) shr 8; Dst's colours stay.
+void AlphaFromIntensity(TBitmap32& Dst, const TBitmap32& Src);
+// Dst takes Src's size; red, green and blue of each pixel become the alpha of
+// Src's pixel, alpha 255. AlphaFromIntensity(x, GreyFromAlpha(y)) gives x
+// the alpha of y exactly.
+void GreyFromAlpha(TBitmap32& Dst, const TBitmap32& Src);
+
 // Loads the first image of a GIF file into bitmap, in the GIF's size. When
 // the image has a transparent colour c, the pixels of colour c become
 // transparent (tolerance 0) and all others opaque; with flag set every alpha

@@ -14,7 +14,10 @@
 // (TakeEngineResult).
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "gr32/color32.h"
 
 #include "gallery/gallery_host.h"
 #include "gallery/gallery_model.h"
@@ -37,6 +40,11 @@ class TGalleryContext {
   // ---------------------------------------------------------------- the page
   int Value(std::string_view control) const { return Model.Values.Value(control); }
   bool Checked(std::string_view control) const { return Model.Values.Checked(control); }
+  // A colour button's colour as a TColor32 with alpha 255.
+  TColor32 Color(std::string_view control) const { return Color32FromWin(Model.Values.Value(control)); }
+  // A combo box's item index (-1: none) and shown text.
+  int ItemIndex(std::string_view control) const { return Model.Values.Value(control); }
+  std::string ComboText(std::string_view control) const { return Model.Values.ComboText(control); }
   bool StageEditMode() const { return Model.StageEditMode; }
 
   // ---------------------------------------------------------------- the run bitmaps
