@@ -2,6 +2,10 @@
 # Installs the Debian packages the build, the tests (clang and its libFuzzer
 # runtime for the fuzz step) and the screenshots need.
 # Does nothing when everything is present; needs root (or sudo) otherwise.
+#
+#   scripts/setup.sh           what the build and the tests need
+#   scripts/setup.sh --bench   also the image tools the speed comparisons
+#                              run side by side with ours (bench/compare_peers.sh)
 set -euo pipefail
 
 packages=(
@@ -13,6 +17,9 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libvips-tools gmic imagemagick hyperfine)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,84 @@
+// One image operation as a whole process, for side-by-side timing against
+// other image tools: reads a BMP, runs the named operation, writes a BMP.
+//
+//   qtx_op <operation> <in.bmp> <out.bmp> [parameters...]
+//
+//   io                          read and write only
+//   gaussian <sigma>            the effects' Gaussian blur (GaussianBlurBitmap)
+//   gallery-gaussian <radius>   the gallery's Gaussian filter (TgmGaussianFilter)
+//   unsharp <amount> <radius> <threshold>
+//   rotate <degrees>            rotation about the top-left corner, wrapping
+//   lanczos <scale>             Lanczos resize of both sides by scale
+//   median                      the 3 x 3 vector median
+//   motion-blur <distance> <angle>
+//
+// QTX_THREADS=n holds the pixel loops to n threads (default: every core).
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "codecs/bmp_codec.h"
+#include "document/layer_commands.h"
+#include "effects/coordinate_transforms.h"
+#include "effects/gaussian_blur.h"
+#include "effects/motion_blur.h"
+#include "effects/sketch.h"
+#include "effects/smoothing.h"
+#include "ini/ini_file.h"
+#include "parallel/parallel_for.h"
+
+namespace {
+
+double Arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace qtx;
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: qtx_op <operation> <in.bmp> <out.bmp> [parameters...]\n");
+    return 2;
+  }
+  if (const char* t = std::getenv("QTX_THREADS")) SetParallelThreads(static_cast<unsigned>(std::atoi(t)));
+  const std::string op = argv[1];
+  try {
+    TBitmap32 image;
+    LoadBmpToBitmap32(argv[2], image);
+    if (op == "io") {
+    } else if (op == "gaussian") {
+      GaussianBlurBitmap(image, Arg(argc, argv, 4, 10));
+    } else if (op == "gallery-gaussian") {
+      TgmGaussianFilter(static_cast<float>(Arg(argc, argv, 4, 10))).Execute(&image, &image);
+    } else if (op == "unsharp") {
+      UnsharpMaskFilter(image, Arg(argc, argv, 4, 1), Arg(argc, argv, 5, 2),
+                        static_cast<uint8_t>(Arg(argc, argv, 6, 0)));
+    } else if (op == "rotate") {
+      TBitmap32 out;
+      out.Assign(image);
+      RotateFilter(image, out, 1, static_cast<float>(Arg(argc, argv, 4, 30) * 3.14159265358979323846 / 180.0));
+      image.SwapPixels(out);
+    } else if (op == "lanczos") {
+      const double s = Arg(argc, argv, 4, 0.5);
+      ResizeLayerLanczos(image, s, s);
+    } else if (op == "median") {
+      TBitmap32 out;
+      out.Assign(image);
+      MedianFilter(image, out);
+      image.SwapPixels(out);
+    } else if (op == "motion-blur") {
+      TBitmap32 out;
+      out.Assign(image);
+      MotionBlurFilter(image, out, static_cast<int>(Arg(argc, argv, 4, 10)), static_cast<int>(Arg(argc, argv, 5, 0)));
+      image.SwapPixels(out);
+    } else {
+      std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
+      return 2;
+    }
+    WriteFileAtomic(argv[3], EncodeBmp32(image));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qtx_op: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
