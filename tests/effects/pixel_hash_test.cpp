@@ -1,0 +1,103 @@
+// The outputs of the hot loops, held by hash on a fixed input at one thread
+// and at several: a faster loop must give the very same pixels, and the split
+// of rows over threads must never show.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "codecs/bmp_codec.h"
+#include "document/layer_commands.h"
+#include "effects/coordinate_transforms.h"
+#include "effects/gaussian_blur.h"
+#include "effects/motion_blur.h"
+#include "effects/sketch.h"
+#include "effects/smoothing.h"
+#include "parallel/parallel_for.h"
+
+namespace qtx {
+namespace {
+
+// Odd sizes so that no row count divides evenly among threads.
+TBitmap32 FixedInput() {
+  TBitmap32 b(257, 193);
+  uint32_t s = 12345;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      s = s * 1664525u + 1013904223u;
+      // Smooth structure plus noise, varied alpha.
+      const uint32_t r = (x * 255 / 256 + (s >> 28)) & 0xFF, g = (y * 255 / 192 + (s >> 24 & 15)) & 0xFF;
+      const uint32_t bl = ((x + y) & 0xFF) ^ (s >> 20 & 31), a = 128 + (s >> 25);
+      *b.PixelPtr(x, y) = a << 24 | r << 16 | g << 8 | bl;
+    }
+  return b;
+}
+
+uint64_t Hash(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  };
+  mix(static_cast<uint32_t>(b.Width()));
+  mix(static_cast<uint32_t>(b.Height()));
+  for (int i = 0; i < b.Width() * b.Height(); ++i) mix(b.Bits()[i]);
+  return h;
+}
+
+struct THashCase {
+  const char* Name;
+  std::function<void(TBitmap32&)> Op;
+  uint64_t Expected;
+};
+
+TBitmap32 TwoBitmap(const TBitmap32& in, const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
+  TBitmap32 out;
+  out.Assign(in);
+  op(in, out);
+  return out;
+}
+
+TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
+  const THashCase cases[] = {
+      {"GaussianBlurBitmap 10", [](TBitmap32& b) { GaussianBlurBitmap(b, 10); }, 0x40208bcbd72a4046ull},
+      {"TgmGaussianFilter 10", [](TBitmap32& b) { TgmGaussianFilter(10).Execute(&b, &b); }, 0x19dfe3e076f9d3a2ull},
+      {"UnsharpMaskFilter", [](TBitmap32& b) { UnsharpMaskFilter(b, 1.5, 3, 4); }, 0xe8db054426cd7a93ull},
+      {"MedianFilter", [](TBitmap32& b) { b = TwoBitmap(b, MedianFilter); }, 0x910f3bc913007642ull},
+      {"MotionBlurFilter 12 30",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 12, 30); }); },
+       0x280faf1312c87fdeull},
+      {"RotateFilter 30 wrap",
+       [](TBitmap32& b) {
+         b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { RotateFilter(s, d, 1, 0.5235987756f); });
+       },
+       0x32d1ca583080157eull},
+      {"ResizeLayerLanczos 0.5", [](TBitmap32& b) { ResizeLayerLanczos(b, 0.5, 0.5); }, 0xabf7d40ce50adb60ull},
+      {"ResizeLayerLanczos 1.7", [](TBitmap32& b) { ResizeLayerLanczos(b, 1.7, 1.3); }, 0x987f18d2344c09d6ull},
+      {"BMP round trip",
+       [](TBitmap32& b) {
+         TBitmap32 back;
+         DecodeBmp(EncodeBmp32(b), back);
+         b.Assign(back);
+       },
+       0x4b8f8799152dae0aull},
+  };
+  const TBitmap32 input = FixedInput();
+  for (const THashCase& c : cases) {
+    uint64_t hashes[2];
+    const unsigned threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+      SetParallelThreads(threads[t]);
+      TBitmap32 b;
+      b.Assign(input);
+      c.Op(b);
+      hashes[t] = Hash(b);
+    }
+    SetParallelThreads(0);
+    EXPECT_EQ(hashes[0], hashes[1]) << c.Name << ": the thread split shows";
+    EXPECT_EQ(hashes[0], c.Expected) << c.Name << " = 0x" << std::hex << hashes[0];
+  }
+}
+
+}  // namespace
+}  // namespace qtx
