@@ -9,6 +9,7 @@
 #include "effects/gaussian_blur.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
 #include "progress/progress.h"
 
 namespace qtx {
@@ -55,26 +56,36 @@ void UnsharpMaskFilter(TBitmap32& Bitmap, double Amount, double Radius, uint8_t 
   Radius = Radius > 250 ? 250 : (Radius >= 0.1 ? Radius : 0.1);
   TBitmap32 blurred(Bitmap);
   GaussianBlurBitmap(blurred, Radius);
-  const int w = Bitmap.Width();
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(Bitmap.Height());
-  TColor32* p = Bitmap.Bits();
-  const TColor32* q = blurred.Bits();
+  const int w = Bitmap.Width(), h = Bitmap.Height();
   const int t = Threshold;
-  for (size_t i = 0; i < n; ++i) {
-    if (i % static_cast<size_t>(w) == 0) Progress().Pump();
+  // Bands of rows: between bands the user is answered and a stop is seen
+  // (the rows already done stay); inside a band the rows run in parallel.
+  constexpr int kBand = 64;
+  for (int y0 = 0; y0 < h; y0 += kBand) {
+    Progress().Pump();
     if (FilterAbort()) break;
-    int d[3];
-    for (int k = 0; k < 3; ++k) {
-      const int s = 16 - 8 * k;
-      d[k] = static_cast<int>(Round((static_cast<int>((p[i] >> s) & 0xFF) - static_cast<int>((q[i] >> s) & 0xFF)) * Amount));
-    }
-    if ((std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2])) / 3 < t) continue;
-    int c[3];
-    for (int k = 0; k < 3; ++k) {
-      const int dk = d[k] > 0 ? std::max(0, d[k] - t) : std::min(0, d[k] + t);
-      c[k] = ClampChannel(static_cast<int>((p[i] >> (16 - 8 * k)) & 0xFF) + dk);
-    }
-    p[i] = WithRGB(p[i], c[0], c[1], c[2]);
+    const int rows = std::min(kBand, h - y0);
+    ParallelFor(rows, 4, [&](int r0, int r1) {
+      for (int y = y0 + r0; y < y0 + r1; ++y) {
+        TColor32* p = Bitmap.ScanLine(y);
+        const TColor32* q = blurred.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+          int d[3];
+          for (int k = 0; k < 3; ++k) {
+            const int s = 16 - 8 * k;
+            d[k] = static_cast<int>(
+                Round((static_cast<int>((p[x] >> s) & 0xFF) - static_cast<int>((q[x] >> s) & 0xFF)) * Amount));
+          }
+          if ((std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2])) / 3 < t) continue;
+          int c[3];
+          for (int k = 0; k < 3; ++k) {
+            const int dk = d[k] > 0 ? std::max(0, d[k] - t) : std::min(0, d[k] + t);
+            c[k] = ClampChannel(static_cast<int>((p[x] >> (16 - 8 * k)) & 0xFF) + dk);
+          }
+          p[x] = WithRGB(p[x], c[0], c[1], c[2]);
+        }
+      }
+    });
   }
   Bitmap.Changed();
 }
