@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
     }
-    WriteFileAtomic(argv[3], EncodeBmp32(image));
+    SaveBitmap32ToBmp(argv[3], image);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qtx_op: %s\n", e.what());
     return 1;

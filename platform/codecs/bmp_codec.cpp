@@ -1,11 +1,18 @@
 #include "codecs/bmp_codec.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "ini/ini_file.h"
+#include "parallel/parallel_for.h"
 
 namespace qtx {
 
@@ -58,11 +65,24 @@ struct TBmpHeader {
   uint32_t ColorsUsed = 0;
 };
 
+// Reads `len` bytes of the file from `offset` into `dst`; throws when it cannot.
+using TRowSource = std::function<void(uint64_t offset, size_t len, unsigned char* dst)>;
+
 class TBmpReader {
  public:
   TBmpReader(std::string_view bytes, const std::string& subject, int64_t memoryBudget)
       : FData(reinterpret_cast<const unsigned char*>(bytes.data())),
         FSize(bytes.size()),
+        FSubject(subject),
+        FMemoryBudget(memoryBudget) {}
+  // A file of `fileSize` bytes of which `head` holds at least everything
+  // before the pixel data; the rows are read from `rows` a band at a time.
+  TBmpReader(std::string_view head, uint64_t fileSize, TRowSource rows, const std::string& subject,
+             int64_t memoryBudget)
+      : FData(reinterpret_cast<const unsigned char*>(head.data())),
+        FSize(fileSize),
+        FHeadSize(head.size()),
+        FRows(std::move(rows)),
         FSubject(subject),
         FMemoryBudget(memoryBudget) {}
 
@@ -98,9 +118,15 @@ class TBmpReader {
   // Checks that the rows lie in the file; gives the bytes from row to row.
   uint64_t CheckRows(const TBmpHeader& h) const;
   void DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& temp) const;
+  // One row of the file into one row of the picture; true when a 32-bit
+  // row without bit fields holds an alpha byte other than 0.
+  bool DecodeRow(const TBmpHeader& h, const unsigned char* src, TColor32* dst) const;
 
   const unsigned char* FData;
-  size_t FSize;
+  uint64_t FSize;
+  // With a row source: the bytes FData holds (the rest is read in bands).
+  uint64_t FHeadSize = 0;
+  TRowSource FRows;
   const std::string& FSubject;
   int64_t FMemoryBudget;
   TChannel FRed, FGreen, FBlue, FAlpha;
@@ -216,51 +242,82 @@ uint64_t TBmpReader::CheckRows(const TBmpHeader& h) const {
   return stride;
 }
 
-void TBmpReader::DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& temp) const {
+bool TBmpReader::DecodeRow(const TBmpHeader& h, const unsigned char* src, TColor32* dst) const {
   const unsigned bpp = h.Bpp;
-  const int w = int(h.Width), rows = int(h.Height);
+  const int w = int(h.Width);
   bool anyAlpha = false;
-  for (int y = 0; y < rows; ++y) {
-    const unsigned char* src = FData + h.PixelOffset + stride * uint64_t(h.TopDown ? y : rows - 1 - y);
-    TColor32* dst = temp.ScanLine(y);
-    switch (bpp) {
-      case 1:
-      case 4:
-      case 8: {
-        const unsigned perByte = 8 / bpp, mask = (1u << bpp) - 1;
-        for (int x = 0; x < w; ++x) {
-          const unsigned shift = 8 - bpp * (x % perByte + 1);
-          dst[x] = FPalette[(src[x / perByte] >> shift) & mask];
-        }
-        break;
+  switch (bpp) {
+    case 1:
+    case 4:
+    case 8: {
+      const unsigned perByte = 8 / bpp, mask = (1u << bpp) - 1;
+      for (int x = 0; x < w; ++x) {
+        const unsigned shift = 8 - bpp * (x % perByte + 1);
+        dst[x] = FPalette[(src[x / perByte] >> shift) & mask];
       }
-      case 16:
+      break;
+    }
+    case 16:
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = U16(src + 2 * x);
+        dst[x] = Color32(FRed.Get(v, 0), FGreen.Get(v, 0), FBlue.Get(v, 0), FAlpha.Get(v, 255));
+      }
+      break;
+    case 24:
+      for (int x = 0; x < w; ++x) dst[x] = Color32(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+      break;
+    case 32:
+      if (h.Compression == kBiBitfields) {
         for (int x = 0; x < w; ++x) {
-          const uint32_t v = U16(src + 2 * x);
+          const uint32_t v = U32(src + 4 * x);
           dst[x] = Color32(FRed.Get(v, 0), FGreen.Get(v, 0), FBlue.Get(v, 0), FAlpha.Get(v, 255));
         }
-        break;
-      case 24:
-        for (int x = 0; x < w; ++x) dst[x] = Color32(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-        break;
-      case 32:
-        if (h.Compression == kBiBitfields) {
-          for (int x = 0; x < w; ++x) {
-            const uint32_t v = U32(src + 4 * x);
-            dst[x] = Color32(FRed.Get(v, 0), FGreen.Get(v, 0), FBlue.Get(v, 0), FAlpha.Get(v, 255));
-          }
-        } else {
-          for (int x = 0; x < w; ++x) {
-            const unsigned char* p = src + 4 * x;
-            dst[x] = Color32(p[2], p[1], p[0], p[3]);
-            anyAlpha |= p[3] != 0;
-          }
+      } else {
+        uint32_t alphas = 0;
+        for (int x = 0; x < w; ++x) {
+          const unsigned char* p = src + 4 * x;
+          dst[x] = Color32(p[2], p[1], p[0], p[3]);
+          alphas |= p[3];
         }
-        break;
+        anyAlpha = alphas != 0;
+      }
+      break;
+  }
+  return anyAlpha;
+}
+
+void TBmpReader::DecodeRows(const TBmpHeader& h, uint64_t stride, TBitmap32& temp) const {
+  const int rows = int(h.Height);
+  const uint64_t rowBytes = (uint64_t(h.Width) * h.Bpp + 7) / 8;
+  std::atomic<bool> anyAlpha{false};
+  // Rows of the file [first, last) held at `data` (file row `first` first)
+  // into the picture, in parallel.
+  auto decode = [&](int first, int last, const unsigned char* data) {
+    ParallelFor(last - first, 16, [&](int r0, int r1) {
+      bool alpha = false;
+      for (int r = first + r0; r < first + r1; ++r) {
+        const int y = h.TopDown ? r : rows - 1 - r;
+        alpha |= DecodeRow(h, data + stride * uint64_t(r - first), temp.ScanLine(y));
+      }
+      if (alpha) anyAlpha.store(true, std::memory_order_relaxed);
+    });
+  };
+  if (!FRows) {
+    decode(0, rows, FData + h.PixelOffset);
+  } else {
+    // Bands of about 4 MiB read straight from the file into one buffer.
+    const int band = int(std::clamp<uint64_t>((uint64_t(4) << 20) / stride, 1, uint64_t(rows)));
+    std::vector<unsigned char> buffer(size_t(stride * uint64_t(band)));
+    for (int first = 0; first < rows; first += band) {
+      const int last = std::min(rows, first + band);
+      // The last row's padding may be missing at the end of the file.
+      const uint64_t len = stride * uint64_t(last - first - 1) + rowBytes;
+      FRows(h.PixelOffset + stride * uint64_t(first), size_t(len), buffer.data());
+      decode(first, last, buffer.data());
     }
   }
   // Many writers leave the fourth byte of 32-bit files at 0: such a picture is opaque.
-  if (bpp == 32 && h.Compression == kBiRgb && !anyAlpha) temp.ResetAlpha(255);
+  if (h.Bpp == 32 && h.Compression == kBiRgb && !anyAlpha) temp.ResetAlpha(255);
 }
 
 void TBmpReader::Decode(TBitmap32& bitmap) {
@@ -275,6 +332,7 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
   if (h.PixelOffset > FSize)
     Damaged("the pixel data offset " + std::to_string(h.PixelOffset) + " lies past the end of the file (" +
             std::to_string(FSize) + " bytes)");
+  if (FRows && FHeadSize < h.PixelOffset) Damaged("the file ends inside its header");
   pos = ReadMasks(h, pos);
   if (h.Bpp <= 8) ReadPalette(h, pos);
   const uint64_t stride = CheckRows(h);
@@ -288,7 +346,10 @@ void TBmpReader::Decode(TBitmap32& bitmap) {
 
 }  // namespace
 
-std::string EncodeBmp32(const TBitmap32& bitmap) {
+namespace {
+
+// The two headers of a 32-bit top-down BMP of the bitmap's size.
+std::string BmpHeader32(const TBitmap32& bitmap) {
   if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as BMP");
   const uint32_t w = uint32_t(bitmap.Width()), h = uint32_t(bitmap.Height());
   const uint32_t imageSize = 4 * w * h;  // at most 2^31 by the bitmap's limits
@@ -307,7 +368,16 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
   Put32(s, kBiRgb);
   Put32(s, imageSize);
   s.append(16, '\0');  // pixels per metre x and y, colours used, important colours
-  s.resize(size_t(offset) + imageSize);
+  return s;
+}
+
+}  // namespace
+
+std::string EncodeBmp32(const TBitmap32& bitmap) {
+  std::string s = BmpHeader32(bitmap);
+  const size_t offset = s.size();
+  const uint32_t w = uint32_t(bitmap.Width()), h = uint32_t(bitmap.Height());
+  s.resize(offset + size_t(4) * w * h);
   unsigned char* out = reinterpret_cast<unsigned char*>(s.data()) + offset;
   for (uint32_t y = 0; y < h; ++y) {
     const TColor32* row = bitmap.ScanLine(int(y));
@@ -319,6 +389,19 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
     }
   }
   return s;
+}
+
+void SaveBitmap32ToBmp(const std::filesystem::path& file, const TBitmap32& bitmap) {
+  const std::string header = BmpHeader32(bitmap);
+  if constexpr (std::endian::native == std::endian::little) {
+    // A pixel in memory is B, G, R, A: the rows are the file's bytes as they stand.
+    const std::string_view runs[] = {
+        header, std::string_view(reinterpret_cast<const char*>(bitmap.Bits()),
+                                 size_t(4) * size_t(bitmap.Width()) * size_t(bitmap.Height()))};
+    WriteFileAtomic(file, runs);
+  } else {
+    WriteFileAtomic(file, EncodeBmp32(bitmap));
+  }
 }
 
 void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
@@ -362,9 +445,32 @@ void DecodePackedDib(std::string_view dib, TBitmap32& bitmap, int64_t memoryBudg
 }
 
 void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw EFileError("Cannot read \"" + file.string() + "\": it is a folder");
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!f) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
+  const auto cannotRead = [&file] { return EFileError("Cannot read \"" + file.string() + "\""); };
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) throw cannotRead();
+  const long end = std::ftell(f.get());
+  if (end < 0) throw cannotRead();
+  const uint64_t size = uint64_t(end);
+  auto readAt = [&](uint64_t offset, size_t len, unsigned char* dst) {
+    if (fseeko(f.get(), off_t(offset), SEEK_SET) != 0 || std::fread(dst, 1, len, f.get()) != len) throw cannotRead();
+  };
+  // The head: the headers, masks and palette, everything before the rows.
+  std::string head(size_t(std::min<uint64_t>(size, 65536)), '\0');
+  readAt(0, head.size(), reinterpret_cast<unsigned char*>(head.data()));
+  if (head.size() >= kFileHeaderSize) {
+    const uint64_t pixelOffset = U32(reinterpret_cast<const unsigned char*>(head.data()) + 10);
+    if (pixelOffset > head.size() && pixelOffset <= size) {
+      const size_t had = head.size();
+      head.resize(size_t(pixelOffset));
+      readAt(had, head.size() - had, reinterpret_cast<unsigned char*>(head.data()) + had);
+    }
+  }
   const std::string subject = "\"" + file.string() + "\"";
-  TBmpReader(bytes, subject, memoryBudget).Decode(bitmap);
+  TBmpReader(head, size, readAt, subject, memoryBudget).Decode(bitmap);
 }
 
 }  // namespace qtx

@@ -32,6 +32,10 @@ namespace qtx {
 
 // The bitmap as a 32-bit BMP file. Throws EPictureError for an empty bitmap.
 std::string EncodeBmp32(const TBitmap32& bitmap);
+// Writes the bitmap as a 32-bit BMP file (replacing it only once the whole
+// file is written), the rows straight from the bitmap's memory. Throws
+// EPictureError for an empty bitmap, EFileError when it cannot write.
+void SaveBitmap32ToBmp(const std::filesystem::path& file, const TBitmap32& bitmap);
 
 // Decodes a BMP file held in memory into bitmap. Throws EPictureError.
 void DecodeBmp(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);

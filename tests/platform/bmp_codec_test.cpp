@@ -266,5 +266,54 @@ TEST(BmpCodec, LoadReadsTheFileAndNamesItOnErrors) {
   fs::remove_all(dir);
 }
 
+// Big files are read in bands of rows straight from the file: every band
+// boundary, row order, palette and the all-zero alpha rule must come out as
+// when the whole file is decoded in memory.
+TEST(BmpCodec, FilesReadInBandsMatchTheInMemoryDecoding) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("qtx_bmp_bands_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  struct TCase {
+    int Bpp;
+    int32_t Height;  // negative: top-down
+    std::string Extra;
+  };
+  std::string palette;
+  for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(i / 2), '\0'};
+  // 3001 pixels a row: rows padded, and about 4 MiB bands of a few hundred rows.
+  const int w = 3001, h = 1203;
+  const TCase cases[] = {{24, h, ""}, {24, -h, ""}, {32, h, ""}, {8, h, palette}};
+  for (const TCase& c : cases) {
+    BmpFixture f;
+    f.Width = w;
+    f.Height = c.Height;
+    f.Bpp = c.Bpp;
+    f.Extra = c.Extra;
+    const size_t stride = (size_t(w) * c.Bpp + 31) / 32 * 4;
+    f.Pixels.resize(stride * h);
+    uint32_t seed = 7;
+    for (char& ch : f.Pixels) ch = char((seed = seed * 1103515245u + 12345u) >> 24);
+    if (c.Bpp == 32)  // a fourth byte of 0 everywhere: read as opaque
+      for (size_t i = 3; i < f.Pixels.size(); i += 4) f.Pixels[i] = 0;
+    const std::string file = BuildBmp(f);
+    WriteFileAtomic(dir / "big.bmp", file);
+    TBitmap32 inMemory, fromFile;
+    DecodeBmp(file, inMemory);
+    LoadBmpToBitmap32(dir / "big.bmp", fromFile);
+    EXPECT_EQ(PixelsOf(fromFile), PixelsOf(inMemory)) << c.Bpp << " bits, height " << c.Height;
+    // Cut inside the last band: damaged, the target left alone.
+    WriteFileAtomic(dir / "cut.bmp", std::string_view(file).substr(0, file.size() - stride * 2));
+    TBitmap32 kept(3, 3);
+    EXPECT_THROW(LoadBmpToBitmap32(dir / "cut.bmp", kept), EPictureError);
+    EXPECT_EQ(kept.Width(), 3);
+  }
+  // Saving writes the very bytes of the in-memory encoding.
+  TBitmap32 src(5, 3);
+  for (int i = 0; i < 15; ++i) src.Bits()[i] = 0x01020304u * uint32_t(i + 1);
+  SaveBitmap32ToBmp(dir / "saved.bmp", src);
+  EXPECT_EQ(ReadFileBytes(dir / "saved.bmp"), EncodeBmp32(src));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace qtx

@@ -50,7 +50,7 @@ bool TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
         QApplication::processEvents();
         SaveBitmap32ToPng(d.HostFileName, CompositeBitmap);
       } else {
-        WriteFileAtomic(d.HostFileName, EncodeBmp32(CompositeBitmap));
+        SaveBitmap32ToBmp(d.HostFileName, CompositeBitmap);
       }
     } catch (const std::exception&) {
       // The round trip stays pending; nothing is lost.

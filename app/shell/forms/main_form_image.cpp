@@ -101,7 +101,7 @@ void TMainFormQTX::SetAsWallpaper(bool tiled) {
   fs::path file;
   try {
     file = DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp";
-    WriteFileAtomic(file, EncodeBmp32(picture));
+    SaveBitmap32ToBmp(file, picture);
   } catch (const std::exception& e) {
     ShowError(this, e.what());
     return;
