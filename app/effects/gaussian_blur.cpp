@@ -88,32 +88,46 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
     auto toByte = [](float s) { return static_cast<TColor32>(Clamp<int64_t>(Round(s), 0, 255)); };
     const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
     const int64_t work = int64_t(len) * FKernel.Width();
-    ParallelFor(lines, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work, 1))), [&](int first, int last) {
+    // Lines are blurred in blocks of kBlock and written out together, so
+    // that the transposed writes fill whole cache lines of `out`.
+    constexpr int kBlock = 16;
+    const int blocks = (lines + kBlock - 1) / kBlock;
+    ParallelFor(blocks, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work * kBlock, 1))), [&](int firstBlock, int lastBlock) {
       std::vector<float> taps(reach * 4), sums(static_cast<size_t>(len) * 4);
-      for (int i = first; i < last; ++i) {
-        const TColor32* line = in.data() + static_cast<size_t>(i) * len;
-        for (size_t m = 0; m < reach; ++m) {
-          const int64_t at = static_cast<int64_t>(m) - h;
-          const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
-          for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
-        }
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int k = 0; k < FKernel.Width(); ++k) {
-          const float w = kw[static_cast<size_t>(k)];
-          if (w == 0) continue;
-          for (int ch = 0; ch < channels; ++ch) {
-            float* sum = sums.data() + static_cast<size_t>(ch) * len;
-            const float* tap = taps.data() + static_cast<size_t>(ch) * reach + k;
-            for (int j = 0; j < len; ++j) sum[j] += w * tap[j];
+      std::vector<TColor32> done(static_cast<size_t>(len) * kBlock);
+      for (int blk = firstBlock; blk < lastBlock; ++blk) {
+        const int first = blk * kBlock, last = std::min(lines, first + kBlock);
+        for (int i = first; i < last; ++i) {
+          const TColor32* line = in.data() + static_cast<size_t>(i) * len;
+          for (size_t m = 0; m < reach; ++m) {
+            const int64_t at = static_cast<int64_t>(m) - h;
+            const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
+            for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
+          }
+          std::fill(sums.begin(), sums.end(), 0.0f);
+          for (int k = 0; k < FKernel.Width(); ++k) {
+            const float w = kw[static_cast<size_t>(k)];
+            if (w == 0) continue;
+            for (int ch = 0; ch < channels; ++ch) {
+              float* sum = sums.data() + static_cast<size_t>(ch) * len;
+              const float* tap = taps.data() + static_cast<size_t>(ch) * reach + k;
+              for (int j = 0; j < len; ++j) sum[j] += w * tap[j];
+            }
+          }
+          const float* sb = sums.data();
+          const float* sg = sb + len;
+          const float* sr = sg + len;
+          const float* sa = sr + len;
+          TColor32* row = done.data() + static_cast<size_t>(i - first) * len;
+          for (int j = 0; j < len; ++j) {
+            const TColor32 alpha = IsAlpha ? toByte(sa[j]) : 255u;
+            row[j] = (alpha << 24) | (toByte(sr[j]) << 16) | (toByte(sg[j]) << 8) | toByte(sb[j]);
           }
         }
-        const float* sb = sums.data();
-        const float* sg = sb + len;
-        const float* sr = sg + len;
-        const float* sa = sr + len;
+        const int n = last - first;
         for (int j = 0; j < len; ++j) {
-          const TColor32 alpha = IsAlpha ? toByte(sa[j]) : 255u;
-          out[static_cast<size_t>(j) * lines + i] = (alpha << 24) | (toByte(sr[j]) << 16) | (toByte(sg[j]) << 8) | toByte(sb[j]);
+          TColor32* o = out.data() + static_cast<size_t>(j) * lines + first;
+          for (int b = 0; b < n; ++b) o[b] = done[static_cast<size_t>(b) * len + j];
         }
       }
     });
