@@ -176,6 +176,24 @@ TBlurKernel MakeBlurKernel(double radius, int maxSize) {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Chosen at load time: AVX2 where the processor has it (four doubles a step).
+#define QTX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QTX_VECTOR_CLONES
+#endif
+
+// sums[i] += w[k] x taps[i + 2s - k] for every tap k in order and every i:
+// the loop over the pixels is inner, so each pixel's additions keep the tap
+// order while the pixels go through the vector registers together.
+QTX_VECTOR_CLONES void AddTaps(const double* w, int taps, const double* plane, double* sums, int n) {
+  for (int k = 0; k < taps; ++k) {
+    const double wk = w[k];
+    const double* p = plane + (taps - 1 - k);
+    for (int i = 0; i < n; ++i) sums[i] += wk * p[i];
+  }
+}
+
 // One line blur. The line's channels are unpacked into doubles with Size
 // copies of the end pixels on each side (the clamped reads of the text).
 // In place, each position is written back before the next is computed (and
@@ -188,6 +206,7 @@ class TLineBlur {
   }
 
   void Run(TColor32* line, int n) {
+    if (!FInPlace) return RunPlanar(line, n);
     const int s = FK.Size;
     FPad.assign(static_cast<size_t>(n + 2 * s) * 4, 0.0);
     auto put = [&](int at, TColor32 c) {
@@ -226,9 +245,34 @@ class TLineBlur {
   }
 
  private:
+  // Every position from the unblurred line: the channels in planes, the taps
+  // added a whole line at a time.
+  void RunPlanar(TColor32* line, int n) {
+    const int s = FK.Size, len = n + 2 * s, taps = 2 * s + 1;
+    FPad.resize(static_cast<size_t>(len) * 4);
+    FSums.assign(static_cast<size_t>(n) * 4, 0.0);
+    double* planes[4];
+    for (int ch = 0; ch < 4; ++ch) planes[ch] = FPad.data() + static_cast<size_t>(ch) * len;
+    for (int m = 0; m < len; ++m) {
+      const TColor32 c = line[std::clamp(m - s, 0, n - 1)];
+      planes[0][m] = (c >> 16) & 0xFF;
+      planes[1][m] = (c >> 8) & 0xFF;
+      planes[2][m] = c & 0xFF;
+      planes[3][m] = c >> 24;
+    }
+    for (int ch = 0; ch < 4; ++ch) AddTaps(FW.data(), taps, planes[ch], FSums.data() + static_cast<size_t>(ch) * n, n);
+    const double* sr = FSums.data();
+    const double* sg = sr + n;
+    const double* sb = sg + n;
+    const double* sa = sb + n;
+    for (int i = 0; i < n; ++i)
+      line[i] = (TColor32(TruncToRange(0, 255, sa[i])) << 24) | (TColor32(TruncToRange(0, 255, sr[i])) << 16) |
+                (TColor32(TruncToRange(0, 255, sg[i])) << 8) | TColor32(TruncToRange(0, 255, sb[i]));
+  }
+
   const TBlurKernel& FK;
   bool FInPlace;
-  std::vector<double> FW, FPad;
+  std::vector<double> FW, FPad, FSums;
 };
 
 // Copies a w x h block of pixels into an h x w one (transposed).
@@ -248,7 +292,8 @@ void Transpose(const TBitmap32& from, TBitmap32& to) {
 template <typename BeforeGroup>
 void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
   const int n = lines.Height();
-  const int step = group > 0 ? group : std::max(n, 1);
+  // A group holds at least 16 lines for every thread.
+  const int step = group > 0 ? std::max(group, 16 * static_cast<int>(ParallelThreads())) : std::max(n, 1);
   for (int first = 0; first < n; first += step) {
     beforeGroup();
     ParallelFor(std::min(step, n - first), 16, [&](int a, int b) {

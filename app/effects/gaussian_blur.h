@@ -66,7 +66,8 @@ struct TBlurKernel {
 TBlurKernel MakeBlurKernel(double radius, int maxSize);
 
 // Blurs with MakeBlurKernel(radius, 100); edges replicate, sums are
-// truncated. Pumps the progress sink before rows and columns 0, 50, 100, ...
+// truncated. Pumps the progress sink before each group of rows and columns
+// (50 lines, or 16 for every thread when that is more).
 void GaussianBlurBitmap(TBitmap32& bmp, double radius);
 
 // Blurs with MakeBlurKernel(radius, 10), each line rewritten in place from
