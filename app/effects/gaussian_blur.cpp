@@ -275,15 +275,21 @@ class TLineBlur {
   std::vector<double> FW, FPad, FSums;
 };
 
-// Copies a w x h block of pixels into an h x w one (transposed).
+// Copies a w x h block of pixels into an h x w one (transposed), in tiles
+// of 32 x 32, bands of tiles on several threads.
 void Transpose(const TBitmap32& from, TBitmap32& to) {
   const int w = from.Width(), h = from.Height();
   to.SetSize(h, w);
   constexpr int kBlock = 32;
-  for (int y0 = 0; y0 < h; y0 += kBlock)
-    for (int x0 = 0; x0 < w; x0 += kBlock)
-      for (int y = y0; y < std::min(y0 + kBlock, h); ++y)
-        for (int x = x0; x < std::min(x0 + kBlock, w); ++x) to.SetPixel(y, x, from.Pixel(x, y));
+  const TColor32* src = from.Bits();
+  TColor32* dst = to.Bits();
+  ParallelFor((h + kBlock - 1) / kBlock, 1, [&](int b0, int b1) {
+    for (int y0 = b0 * kBlock; y0 < std::min(b1 * kBlock, h); y0 += kBlock)
+      for (int x0 = 0; x0 < w; x0 += kBlock)
+        for (int y = y0; y < std::min(y0 + kBlock, h); ++y)
+          for (int x = x0; x < std::min(x0 + kBlock, w); ++x)
+            dst[static_cast<size_t>(x) * h + y] = src[static_cast<size_t>(y) * w + x];
+  });
 }
 
 // The lines of one pass, in groups of `group` (0: all at once); before each
