@@ -27,16 +27,17 @@ int ToChannel(double v) { return ClampChannel(static_cast<int32_t>(Clamp<int64_t
 }  // namespace
 
 int VectorMedianIndex(const std::array<int, 9>& R, const std::array<int, 9>& G, const std::array<int, 9>& B) {
-  int best = 0;
-  int bestSum = INT32_MAX;
-  for (int i = 0; i < 9; ++i) {
-    int sum = 0;
-    for (int j = 0; j < 9; ++j) sum += std::abs(R[i] - R[j]) + std::abs(G[i] - G[j]) + std::abs(B[i] - B[j]);
-    if (sum < bestSum) {
-      bestSum = sum;
-      best = i;
+  // Each unordered pair's distance once, added to both members' sums.
+  std::array<int, 9> sums{};
+  for (int i = 0; i < 9; ++i)
+    for (int j = i + 1; j < 9; ++j) {
+      const int d = std::abs(R[i] - R[j]) + std::abs(G[i] - G[j]) + std::abs(B[i] - B[j]);
+      sums[i] += d;
+      sums[j] += d;
     }
-  }
+  int best = 0;
+  for (int i = 1; i < 9; ++i)
+    if (sums[i] < sums[best]) best = i;
   return best;
 }
 
@@ -44,13 +45,7 @@ void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
   if (!EffectBitmapsUsable(Src, Dst)) return;
   const int w = Src.Width(), h = Src.Height();
   ForEachRow(Src, Dst, [&](int y) {
-    for (int x = 0; x < w; ++x) {
-      std::array<TColor32, 9> cand;
-      cand.fill(0xFF000000u);
-      int n = 0;
-      for (int j = -1; j <= 1; ++j)
-        for (int k = -1; k <= 1; ++k)
-          if (x + k >= 0 && x + k < w && y + j >= 0 && y + j < h) cand[n++] = Src.Pixel(x + k, y + j);
+    auto pick = [&](int x, const std::array<TColor32, 9>& cand) {
       std::array<int, 9> R, G, B;
       for (int i = 0; i < 9; ++i) {
         R[i] = RedComponent(cand[i]);
@@ -58,7 +53,28 @@ void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
         B[i] = BlueComponent(cand[i]);
       }
       Dst.SetPixel(x, y, cand[VectorMedianIndex(R, G, B)]);
+    };
+    // On the edges the missing neighbours are opaque black, after the others.
+    auto edge = [&](int x) {
+      std::array<TColor32, 9> cand;
+      cand.fill(0xFF000000u);
+      int n = 0;
+      for (int j = -1; j <= 1; ++j)
+        for (int k = -1; k <= 1; ++k)
+          if (x + k >= 0 && x + k < w && y + j >= 0 && y + j < h) cand[n++] = Src.Pixel(x + k, y + j);
+      pick(x, cand);
+    };
+    if (y == 0 || y == h - 1 || w < 3) {
+      for (int x = 0; x < w; ++x) edge(x);
+      return;
     }
+    const TColor32* up = Src.ScanLine(y - 1);
+    const TColor32* mid = Src.ScanLine(y);
+    const TColor32* down = Src.ScanLine(y + 1);
+    edge(0);
+    for (int x = 1; x < w - 1; ++x)
+      pick(x, {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]});
+    edge(w - 1);
   });
   Dst.Changed();
 }
