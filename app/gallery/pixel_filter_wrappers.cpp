@@ -145,8 +145,7 @@ void ExeSmearCircle(TGalleryContext& g) {
 
 void ExeOil(TGalleryContext& g) {
   g.BeginResult();
-  fx::OilFilter(g.SourceBitmap(), g.ResultBitmap(), g.Value("Slider41"),
-                RoundInt32(g.Value("Slider42") / 100.0 * 255));
+  fx::OilFilter(g.SourceBitmap(), g.ResultBitmap(), g.Value("Slider41"), RoundInt32(g.Value("Slider42") / 100.0 * 255));
 }
 
 // ---------------------------------------------------------------- distortions

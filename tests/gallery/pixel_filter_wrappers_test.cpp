@@ -21,6 +21,13 @@ using TCalls = std::vector<std::string>;
 
 constexpr TColor32 kGrey = 0xFF808080;
 
+// The effects of the group.
+const std::vector<const char*> kGroup = {"Grain", "Gain", "Channels Mixer", "Posterize", "Tones Change",
+                                         "Threshold", "Stamp", "Maximum", "Median", "Minimum", "Despeckle",
+                                         "Hatching", "Crosshatch", "Squared", "Circle", "Oil Paint", "Kaleido scope",
+                                         "Marble", "Polar", "Ripple", "Rotate", "Shear", "Glowing Edges", "Glass",
+                                         "Refraction"};
+
 class PixelFilterWrappers : public test::GalleryCoreTest {
  protected:
   PixelFilterWrappers() { Prepare(); }
@@ -170,11 +177,7 @@ TEST_F(PixelFilterWrappers, RepeatRowsMakeAmountPlusOnePassesWithAStepEach) {
 }
 
 TEST_F(PixelFilterWrappers, EveryEffectOfTheGroupHasARow) {
-  for (const char* name : {"Grain", "Gain", "Channels Mixer", "Posterize", "Tones Change", "Threshold", "Stamp",
-                           "Maximum", "Median", "Minimum", "Despeckle", "Hatching", "Crosshatch", "Squared", "Circle",
-                           "Oil Paint", "Kaleido scope", "Marble", "Polar", "Ripple", "Rotate", "Shear",
-                           "Glowing Edges", "Glass", "Refraction"})
-    EXPECT_TRUE(EffectWrapperFor(name)) << name;
+  for (const char* name : kGroup) EXPECT_TRUE(EffectWrapperFor(name)) << name;
 }
 
 // ---------------------------------------------------------------- stage-edit mode
@@ -196,8 +199,9 @@ TEST_F(PixelFilterWrappers, InStageEditModeInputsAndScaledValuesFollowTheStage) 
       {"Glass", {}, {"GaussianBlur(0.5)", "DisplaceFilter(Expanded, Result, bitmap 10x8, 1, 0.1)"}},
       // lengths rounded with halves to even: 9 / 2 = 4.5 -> 4, 11 / 2 = 5.5 -> 6
       {"Hatching", {}, {"SmearFilter(Source, Result, 0.7853982, 0.5, 4, 1, 0.5, false)"}},
-      {"Circle", {{"Slider39", 11}}, {"SmearFilter(Source, Result, 0, 0.5, 6, 2, 0.5, false)",
-                                      "AntiAliasPicture(Result, Result)"}},
+      {"Circle",
+       {{"Slider39", 11}},
+       {"SmearFilter(Source, Result, 0, 0.5, 6, 2, 0.5, false)", "AntiAliasPicture(Result, Result)"}},
       {"Glowing Edges", {{"Slider62", 30}}, {"EdgeFilter(Source, Result, 1.5)"}},
   };
   for (const TCase& c : cases) {
@@ -319,10 +323,7 @@ class PixelFilterPixels : public PixelFilterWrappers {
 };
 
 TEST_F(PixelFilterPixels, EveryEffectChangesAPictureAndKeepsItsSize) {
-  for (const char* name : {"Grain", "Gain", "Channels Mixer", "Posterize", "Tones Change", "Threshold", "Stamp",
-                           "Maximum", "Median", "Minimum", "Despeckle", "Hatching", "Crosshatch", "Squared", "Circle",
-                           "Oil Paint", "Kaleido scope", "Marble", "Polar", "Ripple", "Rotate", "Shear",
-                           "Glowing Edges", "Glass", "Refraction"}) {
+  for (const char* name : kGroup) {
     SCOPED_TRACE(name);
     UsePicture(OpaqueNoise(24, 18, 5));
     Run(name);
