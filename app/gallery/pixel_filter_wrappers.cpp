@@ -152,10 +152,10 @@ void ExeOil(TGalleryContext& g) {
 
 void ExeKaleidoscope(TGalleryContext& g) {
   BeginExpandedResult(g);
-  // The angles go to the routine in degrees, as the page shows them.
+  // The page's angles are degrees; the routine turns by radians.
   fx::KaleidoscopeFilter(StageOriginalOr(g, g.ExpandedSource()), g.ResultBitmap(),
-                         EdgeMode(g, "CheckBox8", kEdgeTransparent), static_cast<float>(g.Value("Slider45")),
-                         static_cast<float>(g.Value("Slider46")), Fraction(g.Value("Slider43")),
+                         EdgeMode(g, "CheckBox8", kEdgeTransparent), Radians(g.Value("Slider45")),
+                         Radians(g.Value("Slider46")), Fraction(g.Value("Slider43")),
                          Fraction(g.Value("Slider44")), g.Value("Slider48"), static_cast<float>(g.Value("Slider47")));
 }
 

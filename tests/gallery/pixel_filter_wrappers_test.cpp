@@ -115,7 +115,7 @@ const std::vector<TCase>& ArgumentCases() {
       {"Kaleido scope",
        {{"CheckBox8", 0}, {"Slider43", 30}, {"Slider44", 70}, {"Slider45", -90}, {"Slider46", 45}, {"Slider47", 20},
         {"Slider48", 3}},
-       {"KaleidoscopeFilter(Expanded, Result, 0, -90, 45, 0.3, 0.7, 3, 20)"}},
+       {"KaleidoscopeFilter(Expanded, Result, 0, -1.5707964, 0.7853982, 0.3, 0.7, 3, 20)"}},
       {"Marble", {}, {"MarbleFilter(Expanded, Result, 1, 20, 20, 0, 1)"}},
       {"Marble", {{"CheckBox9", 0}, {"Slider50", 7}}, {"MarbleFilter(Expanded, Result, 2, 20, 20, 0, 7)"}},
       {"Polar", {}, {"PolarFilter(Source, Result, 1, 0)"}},
