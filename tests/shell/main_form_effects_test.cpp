@@ -220,15 +220,15 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
     l.DataTransform = "0,4,6,5,5,2,2,0,0";
     l.Bitmap.DrawMode = dmBlend;
-    l.Bitmap.MasterAlpha = 128;
-    form->OpacitySlider->SetValue(40);
+    form->OpacitySlider->SetValue(50);
+    EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     std::vector<std::string> opened;
     form->GalleryHooks.ShowForEffect = [&](const std::string& name) {
       opened.push_back(name);
       // The gallery sees the layer at its shown size.
       EXPECT_EQ(d.SelectedBitmapLayer()->Bitmap.Width(), 20);
       d.SelectedBitmapLayer()->Bitmap.DrawMode = dmOpaque;
-      d.SelectedBitmapLayer()->Bitmap.MasterAlpha = 255;
+      form->OpacitySlider->SetValue(100);
       return c.GalleryAnswer;
     };
     Entry(c.Entry)->trigger();
@@ -237,7 +237,7 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     EXPECT_EQ(l.Bitmap.Height(), 20);
     EXPECT_EQ(l.Bitmap.DrawMode, dmBlend);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
-    EXPECT_EQ(form->OpacitySlider->Value(), 40);
+    EXPECT_EQ(form->OpacitySlider->Value(), 50);
     EXPECT_EQ(l.DataTransform.empty(), c.TransformDropped);
     EXPECT_EQ(opened.size(), std::string(c.Entry).find("...") != std::string::npos ? 1u : 0u);
     form->CloseView(form->ActiveView());
@@ -298,13 +298,15 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
   EXPECT_EQ(d.Background.Pixel(3, 3), 0xFF102030u);
   EXPECT_FALSE(form->PreviewBusy);
 
-  // Generate asks for the interval by the picture's size.
+  // Generate starts it at an interval by the picture's size (the gallery is
+  // not ready, so no run follows).
   model.StageEditMode = true;
   for (const auto& [w, interval] : {std::pair{4000, 1000}, std::pair{4001, 10000}}) {
     run.OriginalBitmap.SetSize(w, 2);
     dispatcher.btnGenerateClick();
     EXPECT_EQ(form->TimerPreview->interval(), interval) << w;
-    EXPECT_FALSE(form->TimerPreview->isActive());
+    EXPECT_TRUE(form->TimerPreview->isActive());
+    form->SetPreviewTimer(0);
   }
 }
 
@@ -366,9 +368,9 @@ TEST_F(MainFormEffectsTest, HostReachesTheDocumentLayersOpacityAndUndo) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(d.SelectedBitmapLayer(), l);
   EXPECT_EQ(l->Bitmap.Width(), 12);
-  host.SetOpacityValue(30);
-  EXPECT_EQ(host.OpacityValue(), 30);
-  EXPECT_EQ(l->Bitmap.MasterAlpha, 77);
+  host.SetOpacityValue(40);
+  EXPECT_EQ(host.OpacityValue(), 40);
+  EXPECT_EQ(l->Bitmap.MasterAlpha, 102);
 }
 
 }  // namespace

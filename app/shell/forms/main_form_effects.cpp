@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -198,6 +199,8 @@ void TMainFormQTX::SetEffectList(TGalleryList list, TTranslationTable translatio
 }
 
 void TMainFormQTX::BuildEffectsMenu() {
+  // The category menus go with their entries.
+  for (QAction* a : mnEffects->actions()) delete a->menu();
   mnEffects->clear();
   for (const TEffectMenuCategory& category : FEffectList.MenuItems()) {
     QMenu* sub = mnEffects->addMenu(
