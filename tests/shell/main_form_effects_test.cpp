@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -219,7 +220,7 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     TDocument& d = NoiseDocument(40, 40);
     TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
     l.DataTransform = "0,4,6,5,5,2,2,0,0";
-    l.Bitmap.DrawMode = dmBlend;
+    const TDrawMode mode = l.Bitmap.DrawMode;
     form->OpacitySlider->SetValue(50);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     std::vector<std::string> opened;
@@ -227,7 +228,7 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
       opened.push_back(name);
       // The gallery sees the layer at its shown size.
       EXPECT_EQ(d.SelectedBitmapLayer()->Bitmap.Width(), 20);
-      d.SelectedBitmapLayer()->Bitmap.DrawMode = dmOpaque;
+      d.SelectedBitmapLayer()->Bitmap.DrawMode = mode == dmOpaque ? dmBlend : dmOpaque;
       form->OpacitySlider->SetValue(100);
       return c.GalleryAnswer;
     };
@@ -235,7 +236,7 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     ASSERT_EQ(d.SelectedBitmapLayer(), &l);
     EXPECT_EQ(l.Bitmap.Width(), 20);
     EXPECT_EQ(l.Bitmap.Height(), 20);
-    EXPECT_EQ(l.Bitmap.DrawMode, dmBlend);
+    EXPECT_EQ(l.Bitmap.DrawMode, mode);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     EXPECT_EQ(form->OpacitySlider->Value(), 50);
     EXPECT_EQ(l.DataTransform.empty(), c.TransformDropped);

@@ -274,7 +274,10 @@ void TMainFormQTX::nmApplyEffectsClick(QAction* Sender) {
   }
   restore();
   if (done) ClearDataTransform();
-  if (TView* view = ActiveView()) AfterLayerChange(*view);
+  if (TView* view = ActiveView()) {
+    view->ViewDraw();
+    UpdateLayerControls(*view);
+  }
 }
 
 void TMainFormQTX::RunPlainCommand(const std::string& Name) {
