@@ -4,8 +4,8 @@
 // main_form.cpp builds the window and routes; each menu's commands live in a
 // file of their own (main_form_file.cpp, main_form_edit.cpp, main_form_layers.cpp,
 // main_form_selection.cpp, main_form_image.cpp, main_form_view.cpp,
-// main_form_window.cpp), with the host round trips in main_form_host.cpp and
-// the stored settings in main_form_settings.cpp.
+// main_form_window.cpp, main_form_effects.cpp), with the host round trips in
+// main_form_host.cpp and the stored settings in main_form_settings.cpp.
 #pragma once
 
 #include <QElapsedTimer>
