@@ -236,6 +236,16 @@ TFloatRect CropToOpaqueArea(const TBitmap32& copy, TBitmap32& bitmap, const TFlo
                     float(location.Left + (right + 1) * sx), float(location.Top + (bottom + 1) * sy)};
 }
 
+void ClearDataTransform(TDocument& doc) {
+  TBitmapLayerPlus* l = doc.SelectedBitmapLayer();
+  if (!l) return;
+  const TBitmap32 scratch = l->Bitmap;
+  l->Location = CropToOpaqueArea(scratch, l->Bitmap, l->Location);
+  if (l->IsTextLayer()) return;
+  l->DataTransform.clear();
+  if (l->SrcBitmap) l->SrcBitmap->SetSize(0, 0);
+}
+
 void ResizeAsBackground(TDocument& doc) {
   TBitmapLayerPlus* l = doc.SelectedBitmapLayer();
   if (!l) return;

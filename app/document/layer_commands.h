@@ -52,6 +52,11 @@ void ResizeLayerLanczos(TBitmap32& bitmap, double scaleX, double scaleY);
 // A bitmap whose every pixel is transparent, or whose box is the whole
 // bitmap, stays as it is with its location.
 TFloatRect CropToOpaqueArea(const TBitmap32& copy, TBitmap32& bitmap, const TFloatRect& location);
+// After a command changed the pixels of the selected bitmap layer: the layer
+// is cropped to its opaque area, and (not for a text layer) its free-transform
+// data and untransformed source are dropped, so that its current pixels are
+// its new source. Nothing without a selected bitmap layer.
+void ClearDataTransform(TDocument& doc);
 // Whether a layer may be resized as the background: not a text layer, and no
 // rotation or skew in its transform data.
 bool CanResizeAsBackground(const TBitmapLayerPlus& layer);

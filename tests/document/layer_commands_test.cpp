@@ -316,5 +316,29 @@ TEST(CropToOpaqueArea, MapsTheBoxAtTheLayersScale) {
   EXPECT_EQ(CropToOpaqueArea(copy, layer, TFloatRect{0, 0, 20, 6}), (TFloatRect{4, 0, 16, 6}));
 }
 
+// After an effect: the selected layer is cut to its opaque pixels and, unless
+// it is a text layer, its pixels become its new untransformed source.
+TEST_F(LayerCommandsTest, ClearDataTransformCropsTheLayerAndDropsItsTransform) {
+  for (const bool textLayer : {false, true}) {
+    SCOPED_TRACE(textLayer ? "text layer" : "bitmap layer");
+    TBitmapLayerPlus* l = NewBitmapLayerAt(doc, 10, 3, 0, 0);
+    l->Bitmap = OpaqueColumns(10, 3, 2, 7);
+    l->Location = TFloatRect{100, 50, 110, 53};
+    l->DataTransform = "30,100,50,5,1,1,1,0,0";
+    l->SrcBitmap = std::make_unique<TBitmap32>(4, 4);
+    if (textLayer) l->DataFont = "Arial";
+    ClearDataTransform(doc);
+    EXPECT_EQ(l->Location, (TFloatRect{102, 50, 108, 53}));
+    EXPECT_EQ(l->Bitmap.Width(), 6);
+    EXPECT_EQ(l->DataTransform.empty(), !textLayer);
+    EXPECT_EQ(l->SrcBitmap->Empty(), !textLayer);
+  }
+  // Without a selected layer nothing changes.
+  doc.SetSelection(nullptr);
+  const TBitmap32 before = doc.Background;
+  ClearDataTransform(doc);
+  EXPECT_TRUE(test::SamePixels(before, doc.Background));
+}
+
 }  // namespace
 }  // namespace qtx

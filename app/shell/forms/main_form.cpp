@@ -3,6 +3,7 @@
 // events.
 #include "shell/forms/main_form.h"
 #include "engine/engine_host.h"
+#include "gallery/gallery_host.h"
 #include "textures/texture_driver.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
+#include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
@@ -87,6 +89,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   SetProgress(this);
   InitHelp();
   InitTextureGenerator();
+  InitGalleryHost();
 
   NewImageForm = new TNewImageForm(this);
   ResizeForm = new TResizeForm(this);
@@ -176,6 +179,8 @@ void TMainFormQTX::BuildMenus() {
   BuildImageMenu();
   mnEffects = menuBar()->addMenu("Effe&cts");
   mnEffects->setObjectName("mnEffects");
+  FEffectList = LoadGalleryList(GetExeFolder().string(), nullptr);
+  BuildEffectsMenu();
   FilterMenu = menuBar()->addMenu("Fi&lters");
   FilterMenu->setObjectName("FilterMenu");
   mnView = menuBar()->addMenu("&View");
@@ -475,6 +480,14 @@ void TMainFormQTX::AppEventsIdle() {
   show(mnSelection, out.DocumentMenusVisible);
   show(mnImage, out.DocumentMenusVisible);
   show(mnEffects, out.DocumentMenusVisible);
+  // The effects run on the active document; those of the gallery need it made.
+  if (out.DocumentMenusVisible) {
+    for (QAction* category : mnEffects->actions()) {
+      if (!category->menu()) continue;
+      for (QAction* a : category->menu()->actions())
+        a->setEnabled(*out.DocumentMenusVisible && (a->data().toBool() || GalleryHooks.ShowForEffect));
+    }
+  }
   show(mnView, out.DocumentMenusVisible);
   show(FilterMenu, out.FiltersMenuVisible);
   if (out.HideWindowListAndPlugInBar) {

@@ -4,8 +4,8 @@
 // main_form.cpp builds the window and routes; each menu's commands live in a
 // file of their own (main_form_file.cpp, main_form_edit.cpp, main_form_layers.cpp,
 // main_form_selection.cpp, main_form_image.cpp, main_form_view.cpp,
-// main_form_window.cpp), with the host round trips in main_form_host.cpp and
-// the stored settings in main_form_settings.cpp.
+// main_form_window.cpp, main_form_effects.cpp), with the host round trips in
+// main_form_host.cpp and the stored settings in main_form_settings.cpp.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/gallery_list.h"
 #include "gr32/bitmap32.h"
 #include "progress/progress.h"
 #include "shell/idle_rules.h"
@@ -51,6 +52,7 @@ class TView;
 class TMemIniFile;
 class ITextureGenerationHost;
 class IEngineHost;
+class IGalleryHost;
 
 class TMainFormQTX : public QMainWindow, public IProgress {
   Q_OBJECT
@@ -298,6 +300,51 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QTimer* Timer5 = nullptr;
   void Timer5Timer();
 
+  // --- the Effects menu and the filter gallery's host (main_form_effects.cpp) ---
+  // The filter gallery as the main window reaches it; the gallery window sets
+  // both as it is made. Unset, the gallery's effects stay disabled in the
+  // menu and the preview timer hands nothing back.
+  struct TGalleryHooks {
+    // Opens the gallery modally in plain mode on the effect with that display
+    // name; true when it was closed with OK.
+    std::function<bool(const std::string& displayName)> ShowForEffect;
+    // Puts the gallery's current result into the active document (the
+    // dispatcher's preview hand-back).
+    std::function<void()> PreviewHandBack;
+  };
+  TGalleryHooks GalleryHooks;
+  // What the gallery needs of the main window: the active document and its
+  // repaint, the status line, the cursor, the preview timer, new layers, the
+  // opacity slider, Undo, the layer palette, the menu, waits, the stop key
+  // (F4) and the message boxes.
+  IGalleryHost& GalleryHost();
+  // The gallery list the Effects menu is built from, with the language's
+  // display names; setting it builds the menu again (a language change
+  // re-captions it). At start the program folder's list.
+  void SetEffectList(TGalleryList list, TTranslationTable translation);
+  const TGalleryList& EffectList() const { return FEffectList; }
+  // An Effects menu entry: a plain command runs at once, any other effect
+  // opens the gallery on it. A layer is first resampled to the size it is
+  // shown at, and keeps its draw mode, opacity and master alpha. An entry
+  // whose name the list does not hold throws before anything changes.
+  void nmApplyEffectsClick(QAction* Sender);
+  // The plain command of that name (see shell/effect_commands.h) on the
+  // active document, one undo step; nothing for another name.
+  void RunPlainCommand(const std::string& Name);
+  // After a command changed a layer's pixels: the layer cropped to its opaque
+  // area and its transform data dropped; the layer palette follows.
+  void ClearDataTransform();
+  // Long tools remove the menu and disable the main tool bar while they work.
+  void HideMenu();
+  void ShowMenu();
+  // The preview timer: off, or at the interval a gallery run asks for (0
+  // stops it). Each tick hands the gallery's result back into the document,
+  // never re-entered while a hand-back is at work.
+  QTimer* TimerPreview = nullptr;
+  void SetPreviewTimer(int intervalMs);
+  void TimerPreviewTimer();
+  bool PreviewBusy = false;
+
   // --- help (main_form_help.cpp) ---
   // The help's map file: contexts.ini in the help folder (GetHelpFolder).
   std::string mHelpFile;
@@ -362,6 +409,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Runs a document command on the active document, then refreshes the view
   // and the layer palette.
   std::function<void()> OnDocument(std::function<void(TView&)> command);
+  // The Effects menu from the effect list (main_form_effects.cpp), and the
+  // gallery's host with the preview timer.
+  void BuildEffectsMenu();
+  void InitGalleryHost();
   // Creates Timer4 (main_form_start_up.cpp).
   void InitStartUpCheck();
   // The texture generator's host and prompts (main_form_textures.cpp).
@@ -416,6 +467,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
   std::unique_ptr<ITextureGenerationHost> FTextureHost;
   std::unique_ptr<IEngineHost> FEngineHost;
+  std::unique_ptr<IGalleryHost> FGalleryHost;
+  TGalleryList FEffectList;
+  TTranslationTable FEffectTranslation;
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs

@@ -1,0 +1,302 @@
+// The Effects menu of the main window, its plain commands, and the main
+// window as the filter gallery's host: the gallery reaches the active
+// document, the status line, the layer controls, Undo, the menu, the preview
+// timer, the stop key and the message boxes through the host made here.
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <optional>
+#include <stdexcept>
+
+
+#include "document/forms/slider_control.h"
+#include "document/forms/view_form.h"
+#include "document/layer_commands.h"
+#include "engine/engine_instance.h"
+#include "gallery/gallery_host.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
+#include "shell/effect_commands.h"
+#include "shell/forms/main_form.h"
+
+namespace qtx {
+
+namespace {
+
+// Whether F4 is held down: its presses and releases anywhere in the program
+// (key repeats left out); a program that loses the focus forgets the key,
+// whose release it will not see.
+class TStopKeyWatch : public QObject {
+ public:
+  TStopKeyWatch() { qApp->installEventFilter(this); }
+  ~TStopKeyWatch() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+  bool Down() const { return FDown; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F4 && !k->isAutoRepeat()) FDown = e->type() == QEvent::KeyPress;
+        break;
+      }
+      case QEvent::ApplicationDeactivate:
+        FDown = false;
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  bool FDown = false;
+};
+
+class TMainGalleryHost : public IGalleryHost {
+ public:
+  explicit TMainGalleryHost(TMainFormQTX& form) : FForm(form) {}
+  ~TMainGalleryHost() override { SetRunCursor(false); }
+
+  TDocument* ActiveDocument() override {
+    TView* v = FForm.ActiveView();
+    return v ? &v->Doc() : nullptr;
+  }
+  void DocumentChanged(TDocument& doc) override {
+    if (TView* v = ViewOf(doc)) v->ViewDraw();
+  }
+  void SetMessagePanel(const std::string& text) override {
+    FForm.MessagePanel->setText(QString::fromStdString(text));
+    FForm.MessagePanel->repaint();
+  }
+  std::string StatusHintText() override { return ProgramState().IdleHintText; }
+  void SetRunCursor(bool busy) override {
+    if (busy == FRunCursor) return;
+    FRunCursor = busy;
+    if (busy)
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  void SetPreviewTimer(int intervalMs) override { FForm.SetPreviewTimer(intervalMs); }
+  TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override {
+    TBitmapLayerPlus* layer = NewBitmapLayerAt(doc, -1, -1, 0, 0);
+    if (TView* v = ViewOf(doc)) FForm.AfterLayerChange(*v);
+    return layer;
+  }
+  int OpacityValue() override { return FForm.OpacitySlider->Value(); }
+  void SetOpacityValue(int value) override { FForm.OpacitySlider->SetValue(value); }
+  bool TiledViewShown() override { return ProgramState().TiledViewShown; }
+  void UndoDocument() override { FForm.mUndoExecute(); }
+  void UpdateLayerPalette(bool rebuild) override {
+    if (rebuild)
+      FForm.InitLayerPalette(false);
+    else
+      FForm.UpdateLayerPalette();
+  }
+  void ReleaseToolLock() override { FForm.ShowMenu(); }
+
+  void Wait(int ms) override {
+    if (ms <= 0) {
+      QApplication::processEvents();
+      return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  bool StopKeyDown() override { return FStopKey.Down(); }
+  bool AskYesNo(const std::string& text) override {
+    return AskQuestion(&FForm, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
+  TYesNoCancel AskYesNoCancel(const std::string& text) override {
+    switch (AskQuestion(&FForm, QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+      case QMessageBox::Yes:
+        return TYesNoCancel::Yes;
+      case QMessageBox::No:
+        return TYesNoCancel::No;
+      default:
+        return TYesNoCancel::Cancel;
+    }
+  }
+  void ShowError(const std::string& text) override { qtx::ShowError(&FForm, QString::fromStdString(text)); }
+
+ private:
+  TView* ViewOf(const TDocument& doc) const {
+    for (TView* v : FForm.Views())
+      if (&v->Doc() == &doc) return v;
+    return nullptr;
+  }
+
+  TMainFormQTX& FForm;
+  TStopKeyWatch FStopKey;
+  bool FRunCursor = false;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------- the gallery's host
+
+void TMainFormQTX::InitGalleryHost() {
+  FGalleryHost = std::make_unique<TMainGalleryHost>(*this);
+  TimerPreview = new QTimer(this);
+  TimerPreview->setObjectName("TimerPreview");
+  TimerPreview->setInterval(1000);
+  connect(TimerPreview, &QTimer::timeout, this, &TMainFormQTX::TimerPreviewTimer);
+}
+
+IGalleryHost& TMainFormQTX::GalleryHost() { return *FGalleryHost; }
+
+void TMainFormQTX::SetPreviewTimer(int intervalMs) {
+  if (intervalMs <= 0) {
+    TimerPreview->stop();
+    return;
+  }
+  TimerPreview->setInterval(intervalMs);
+  TimerPreview->start();
+}
+
+void TMainFormQTX::TimerPreviewTimer() {
+  // The hand-back lets the program answer while it copies; a tick that comes
+  // meanwhile (or the gallery calling in) waits for the next one.
+  if (PreviewBusy || !GalleryHooks.PreviewHandBack) return;
+  PreviewBusy = true;
+  struct TClear {
+    bool& Busy;
+    ~TClear() { Busy = false; }
+  } clear{PreviewBusy};
+  GalleryHooks.PreviewHandBack();
+}
+
+void TMainFormQTX::HideMenu() {
+  menuBar()->hide();
+  menuBar()->setEnabled(false);
+  ToolBar1->setEnabled(false);
+}
+
+void TMainFormQTX::ShowMenu() {
+  menuBar()->setEnabled(true);
+  menuBar()->show();
+  ToolBar1->setEnabled(true);
+}
+
+// ------------------------------------------------------------- the Effects menu
+
+void TMainFormQTX::SetEffectList(TGalleryList list, TTranslationTable translation) {
+  FEffectList = std::move(list);
+  FEffectTranslation = std::move(translation);
+  BuildEffectsMenu();
+}
+
+void TMainFormQTX::BuildEffectsMenu() {
+  // The category menus go with their entries.
+  for (QAction* a : mnEffects->actions()) delete a->menu();
+  mnEffects->clear();
+  for (const TEffectMenuCategory& category : FEffectList.MenuItems()) {
+    QMenu* sub = mnEffects->addMenu(
+        QString::fromStdString(TGalleryList::MenuCaption(category.Category, "", FEffectTranslation)));
+    sub->setObjectName(QString::fromStdString(category.Name));
+    sub->menuAction()->setObjectName(QString::fromStdString(category.Name));
+    for (const TEffectMenuItem& item : category.Items) {
+      QAction* a =
+          sub->addAction(QString::fromStdString(TGalleryList::MenuCaption(item.Effect, item.Suffix, FEffectTranslation)));
+      a->setObjectName(QString::fromStdString(item.Name));
+      // Plain commands run without the gallery (the idle handler reads this).
+      a->setData(FEffectList.ValueOf(item.Effect) == -1);
+      connect(a, &QAction::triggered, this, [this, a] {
+        try {
+          nmApplyEffectsClick(a);
+        } catch (const std::exception& e) {
+          ShowError(this, e.what());
+        }
+      });
+    }
+  }
+}
+
+void TMainFormQTX::nmApplyEffectsClick(QAction* Sender) {
+  if (!Sender) return;
+  const std::string displayName = EffectDisplayName(Sender->text().toStdString());
+  const std::string name = EffectListName(FEffectList.GetUnTranslated(displayName, FEffectTranslation));
+  const std::optional<int> number = FEffectList.ValueOf(name);
+  if (!number) throw std::runtime_error("'" + name + "' is not an effect of the gallery list.");
+
+  // Effects work on the active document only.
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  // A layer is worked on at the size it is shown at; its drawing properties
+  // and the opacity slider are put back afterwards, also when the work fails.
+  struct TKept {
+    TDrawMode DrawMode;
+    uint8_t MasterAlpha;
+    int Opacity;
+  };
+  std::optional<TKept> kept;
+  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
+    kept = TKept{l->Bitmap.DrawMode, l->Bitmap.MasterAlpha, OpacitySlider->Value()};
+    if (!l->Bitmap.Empty())
+      ResizeLayerLanczos(l->Bitmap, double(l->Location.Right - l->Location.Left) / l->Bitmap.Width(),
+                         double(l->Location.Bottom - l->Location.Top) / l->Bitmap.Height());
+  }
+  auto restore = [this, &kept] {
+    // The gallery may have closed the document or replaced its layers.
+    TView* view = ActiveView();
+    TBitmapLayerPlus* l = view ? view->Doc().SelectedBitmapLayer() : nullptr;
+    if (!l || !kept) return;
+    l->Bitmap.DrawMode = kept->DrawMode;
+    OpacitySlider->SetValue(kept->Opacity);
+    l->Bitmap.MasterAlpha = kept->MasterAlpha;
+    l->Bitmap.Changed();
+  };
+
+  bool done = false;
+  try {
+    if (*number == -1) {
+      RunPlainCommand(name);
+      done = true;
+    } else if (GalleryHooks.ShowForEffect) {
+      done = GalleryHooks.ShowForEffect(displayName);
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  if (done) ClearDataTransform();
+  if (TView* view = ActiveView()) {
+    view->ViewDraw();
+    UpdateLayerControls(*view);
+  }
+}
+
+void TMainFormQTX::RunPlainCommand(const std::string& Name) {
+  const TPlainEffect* effect = FindPlainEffect(Name);
+  TView* v = ActiveView();
+  if (!effect || !v) return;
+  CheckSizeAndConvertToLayer();
+  ApplyPlainEffect(*effect, v->Doc(), Cal());
+  v->ViewDraw();
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::ClearDataTransform() {
+  TView* v = ActiveView();
+  if (!v || !v->Doc().SelectedBitmapLayer()) return;
+  qtx::ClearDataTransform(v->Doc());
+  v->InitVertices(v->Doc().SelectedBitmapLayer());
+  UpdateLayerPalette();
+}
+
+}  // namespace qtx
