@@ -65,9 +65,11 @@ double Cylinder(double t) {
 // ---------------------------------------------------------------- drawing
 
 // The field at size x size pixels, 3 x 3 samples a pixel, stretched so that
-// the darkest and lightest half percent go to black and white (gamma shapes
-// the middle).
-TBitmap32 Render(int size, const TField& f, double gamma = 1.0) {
+// the darkest and lightest half percent go to `lo` and `hi` of the grey range
+// (gamma shapes the middle). The overlays light the picture by the grey of
+// their relief, so a rough surface stays light and shows its relief in
+// moderate shades rather than in large dark patches.
+TBitmap32 Render(int size, const TField& f, double gamma = 1.0, double lo = 0.0, double hi = 1.0) {
   std::vector<double> h(static_cast<size_t>(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -78,11 +80,11 @@ TBitmap32 Render(int size, const TField& f, double gamma = 1.0) {
     }
   std::vector<double> sorted = h;
   std::sort(sorted.begin(), sorted.end());
-  const double lo = sorted[sorted.size() / 200], hi = sorted[sorted.size() - 1 - sorted.size() / 200];
+  const double bottom = sorted[sorted.size() / 200], top = sorted[sorted.size() - 1 - sorted.size() / 200];
   TBitmap32 b(size, size);
   for (size_t k = 0; k < h.size(); ++k) {
-    const double t = hi > lo ? Clamp01((h[k] - lo) / (hi - lo)) : 0.5;
-    b.Bits()[k] = Gray32(static_cast<uint8_t>(std::lround(std::pow(t, gamma) * 255)));
+    const double t = top > bottom ? Clamp01((h[k] - bottom) / (top - bottom)) : 0.5;
+    b.Bits()[k] = Gray32(static_cast<uint8_t>(std::lround((lo + (hi - lo) * std::pow(t, gamma)) * 255)));
   }
   return b;
 }
@@ -145,8 +147,8 @@ double Brick(double u, double v) {
   const double face = SmoothStep(2.5, 8, d);
   const uint32_t id = static_cast<uint32_t>(WrapLattice(col, bricks) + 10 * row);
   const double grit = TileFbm(u, v, 16, 16, 3, 4);
-  const double chips = SmoothStep(0.62, 0.7, TileFbm(u, v, 8, 8, 11, 3));
-  const double brick = 0.72 + 0.12 * Hash(static_cast<int>(id), 1, 5) + 0.16 * grit - 0.25 * chips;
+  const double pits = SmoothStep(0.68, 0.74, TileFbm(u, v, 24, 24, 11, 3));
+  const double brick = 0.74 + 0.1 * Hash(static_cast<int>(id), 1, 5) + 0.14 * grit - 0.12 * pits;
   const double mortar = 0.12 + 0.12 * TileFbm(u, v, 32, 32, 9, 2);
   return mortar + (brick - mortar) * face;
 }
@@ -213,11 +215,11 @@ TBitmap32 Puzzle(int size) {
 
 // Bark: deep vertical furrows between ridged plates, warped.
 double Bark(double u, double v) {
-  const double warp = TileFbm(u, v, 2, 4, 21, 3);
-  const double n = TileFbm(u + 0.08 * warp, v, 6, 1, 22, 4);
+  const double warp = TileFbm(u, v, 3, 6, 21, 3);
+  const double n = TileFbm(u + 0.06 * warp, v, 10, 2, 22, 4);
   const double ridge = 1 - std::abs(2 * n - 1);
   const double plates = SmoothStep(0.35, 0.75, TileFbm(u, v, 4, 8, 23, 3));
-  const double cracks = 1 - std::abs(2 * TileFbm(u, v, 3, 12, 24, 3) - 1);
+  const double cracks = 1 - std::abs(2 * TileFbm(u, v, 6, 16, 24, 3) - 1);
   return std::pow(ridge, 3) * (0.6 + 0.4 * plates) - 0.35 * std::pow(cracks, 8) + 0.1 * TileFbm(u, v, 32, 8, 25, 3);
 }
 
@@ -229,7 +231,7 @@ double Electronic(double u, double v) {
   const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
   auto right = [&](int i, int j) { return Hash(WrapLattice(i, n), WrapLattice(j, n), 31) < 0.5; };
   auto down = [&](int i, int j) { return Hash(WrapLattice(i, n), WrapLattice(j, n), 32) < 0.42; };
-  double h = 0.25 + 0.05 * TileFbm(u, v, 32, 32, 33, 2);
+  double h = 0.6 + 0.05 * TileFbm(u, v, 32, 32, 33, 2);
   double trace = 1e9;
   for (int j = -1; j <= 1; ++j)
     for (int i = -1; i <= 1; ++i) {
@@ -240,15 +242,15 @@ double Electronic(double u, double v) {
       const int degree = right(gi, gj) + down(gi, gj) + right(gi - 1, gj) + down(gi, gj - 1);
       if (degree == 1) {
         const double d = std::hypot(x - nx, y - ny);
-        if (d < 0.32) h = std::max(h, d < 0.12 ? 0.3 : 0.95);
+        if (d < 0.32) h = d < 0.12 ? 0.15 : std::max(h, 0.95);
       }
     }
-  h = std::max(h, 0.25 + 0.6 * SmoothStep(0.13, 0.08, trace));
+  h = std::max(h, 0.6 + 0.3 * SmoothStep(0.13, 0.08, trace));
   // Chips: raised blocks over 2 x 3 nodes with pins along their long sides.
   const int bx = WrapLattice(cx / 4, n / 4), by = WrapLattice(cy / 4, n / 4);
   if (Hash(bx, by, 34) < 0.3) {
     const double lx = x - std::floor(x / 4) * 4, ly = y - std::floor(y / 4) * 4;
-    if (lx > 0.9 && lx < 3.1 && ly > 0.6 && ly < 3.4) h = 1.0;
+    if (lx > 0.9 && lx < 3.1 && ly > 0.6 && ly < 3.4) h = 1.0 - 0.5 * SmoothStep(0.15, 0.0, std::min({lx - 0.9, 3.1 - lx, ly - 0.6, 3.4 - ly}));
     else if (lx > 0.6 && lx < 3.4 && ly > 0.8 && ly < 3.2 && Frac(ly * 2) < 0.45) h = std::max(h, 0.8);
   }
   return h;
@@ -312,17 +314,17 @@ double Footprints(double u, double v) {
     int dx, dy;     // whole tiles crossed per track
     int steps;
   };
-  const TTrack tracks[] = {{0.1, 0.0, 0, 1, 7}, {0.55, 0.3, 1, 1, 9}, {0.8, 0.1, -1, 2, 12}};
+  const TTrack tracks[] = {{0.15, 0.0, 0, 1, 5}, {0.6, 0.3, 1, 1, 7}};
   for (const TTrack& tr : tracks) {
     const double len = std::hypot(tr.dx, tr.dy);
     const double ax = tr.dx / len, ay = tr.dy / len;  // walking direction
     for (int k = 0; k < tr.steps; ++k) {
       const double t = (k + 0.5) / tr.steps;
       const double side = k % 2 ? 1 : -1;
-      const double cx = tr.x0 + tr.dx * t - ay * side * 0.018, cy = tr.y0 + tr.dy * t + ax * side * 0.018;
+      const double cx = tr.x0 + tr.dx * t - ay * side * 0.03, cy = tr.y0 + tr.dy * t + ax * side * 0.03;
       // The sample in the foot's frame: along the walk (toes ahead) and across.
       const double px = Wrap(u - cx), py = Wrap(v - cy);
-      const double along = (px * ax + py * ay) / 0.045, across = (-px * ay + py * ax) / 0.045 * side;
+      const double along = (px * ax + py * ay) / 0.075, across = (-px * ay + py * ax) / 0.075 * side;
       if (std::abs(along) > 1.6 || std::abs(across) > 1.2) continue;
       auto ellipse = [&](double ex, double ey, double rx, double ry) {
         const double d = std::pow((along - ex) / rx, 2) + std::pow((across - ey) / ry, 2);
@@ -334,8 +336,8 @@ double Footprints(double u, double v) {
                                  {0.74, 0.5, 0.08}};
       for (const auto& toe : toes) d = std::min(d, ellipse(toe[0], toe[1], toe[2], toe[2]));
       // A soft hollow with a rim of pushed-up sand.
-      h -= 0.45 * SmoothStep(1.05, 0.6, d);
-      h += 0.1 * SmoothStep(1.6, 1.15, d) * SmoothStep(0.8, 1.1, d);
+      h -= 0.3 * SmoothStep(1.05, 0.5, d);
+      h += 0.12 * SmoothStep(1.7, 1.15, d) * SmoothStep(0.8, 1.1, d);
     }
   }
   return h;
@@ -367,12 +369,12 @@ double WavyLines(double u, double v, int lines, double wave, double sharp, uint3
 
 // Ridged mountains.
 double Mountains(double u, double v) {
-  double sum = 0, amp = 0.55;
-  int p = 3;
+  double sum = 0, amp = 0.5;
+  int p = 6;
   for (int o = 0; o < 6; ++o) {
     const double n = 1 - std::abs(2 * TileNoise(u * p, v * p, p, p, 71 + o) - 1);
     sum += amp * n * n;
-    amp *= 0.5;
+    amp *= 0.7;
     p *= 2;
   }
   return sum;
@@ -389,16 +391,26 @@ double RustFlakes(double u, double v) {
   return h - 0.15 * SmoothStep(0.7, 0.8, TileFbm(u, v, 48, 48, 86, 2));
 }
 
-// Snake skin: overlapping oval scales in offset rows, each with a keel.
+// Snake skin: rounded diamond scales in offset rows, each lying over the
+// front of the next one down, domed, with a keel along its middle.
 double SnakeSkin(double u, double v) {
-  const int nx = 12, ny = 16;
-  const TCellHit c = Cells(u, v * 0.999999, nx, ny, 91, 0.12, true);
-  const double edge = SmoothStep(0.0, 0.28, c.f2 - c.f1);
-  const double dome = 1 - 0.5 * std::min(1.0, c.f1 * c.f1 * 2);
-  // Scales lie over the next one down: each is lower toward its back.
-  const double slope = 0.25 * c.dy;
-  const double keel = 0.15 * std::exp(-std::pow(c.dx / 0.06, 2)) * SmoothStep(0.5, 0.0, c.f1);
-  return edge * (dome + slope + keel) + 0.05 * TileFbm(u, v, 64, 64, 92, 2);
+  const int columns = 10, rows = 14;
+  const int row0 = static_cast<int>(std::floor(v * rows));
+  for (int r = row0 - 2; r <= row0 + 1; ++r) {
+    const double shift = (WrapLattice(r, rows) % 2) ? 0.5 : 0.0;
+    const double along = u * columns - 0.5 - shift;
+    const int c = static_cast<int>(std::lround(along));
+    const double s = (along - c) / 0.62;           // across, -1 .. 1
+    const double t = (v * rows - r - 0.5) / 1.05;  // along, -1 .. 1, the tip at +1
+    const double d = std::pow(std::abs(s), 1.6) + std::pow(std::abs(t), 1.6);
+    if (d >= 1) continue;
+    const double rim = SmoothStep(1.0, 0.8, d);
+    const double dome = 1 - 0.6 * d;
+    const double keel = 0.25 * std::exp(-std::pow(s / 0.08, 2)) * (1 - std::abs(t));
+    const double grain = 0.06 * Hash(WrapLattice(c, columns), WrapLattice(r, rows), 93);
+    return 0.25 + rim * (0.55 * dome + 0.2 * (t + 1) / 2 + keel + grain);
+  }
+  return 0.2;
 }
 
 // Strands: bundles of thin fibres along flowing curves, crossing.
@@ -417,8 +429,8 @@ double Strands(double u, double v) {
 
 // Stucco: trowelled blobs with soft plateaus over fine grain.
 double Stucco(double u, double v) {
-  const double blobs = TileFbm(u, v, 5, 5, 131, 5);
-  return 0.5 * SmoothStep(0.42, 0.58, blobs) + 0.3 * SmoothStep(0.3, 0.7, TileFbm(u, v, 12, 12, 132, 4)) +
+  const double blobs = TileFbm(u, v, 10, 10, 131, 4);
+  return 0.5 * SmoothStep(0.42, 0.58, blobs) + 0.3 * SmoothStep(0.3, 0.7, TileFbm(u, v, 20, 20, 132, 3)) +
          0.25 * TileFbm(u, v, 64, 64, 133, 2);
 }
 
@@ -431,8 +443,8 @@ std::vector<TPicture> Overlays() {
   std::vector<TPicture> p;
   p.push_back({"emboss0002.jpg", Render(256, Brick)});
   p.push_back({"Puzzle.jpg", Puzzle(512)});
-  p.push_back({"emboss0003.jpg", Render(256, Bark)});
-  p.push_back({"emboss0004.jpg", Render(256, Electronic)});
+  p.push_back({"emboss0003.jpg", Render(256, Bark, 0.7, 0.2, 1.0)});
+  p.push_back({"emboss0004.jpg", Render(256, Electronic, 1.0, 0.45, 1.0)});
   p.push_back({"emboss0005.jpg", Render(256, [](double u, double v) { return Weave(u, v, 24, false, 0.1, 0.3, 141); })});
   p.push_back({"emboss006.jpg", Render(256, [](double u, double v) { return WavyLines(u, v, 16, 0.02, 1.5, 151); })});
   p.push_back({"emboss009.jpg", Render(256, [](double u, double v) {
@@ -443,15 +455,15 @@ std::vector<TPicture> Overlays() {
   p.push_back({"emboss011.jpg", Render(256, [](double u, double v) { return Weave(u, v, 10, false, 0.9, 0.8, 171); })});
   p.push_back({"emboss012.jpg", Render(256, [](double u, double v) { return Weave(u, v, 20, true, 0.2, 0.35, 181); })});
   p.push_back({"Feathers.jpg", Render(512, Feathers)});
-  p.push_back({"Footprints.jpg", Render(512, Footprints)});
-  p.push_back({"Frosted Glass.jpg", Render(512, [](double u, double v) { return Frost(u, v, 96, 96); })});
+  p.push_back({"Footprints.jpg", Render(512, Footprints, 1.0, 0.3, 1.0)});
+  p.push_back({"Frosted Glass.jpg", Render(512, [](double u, double v) { return Frost(u, v, 96, 96); }, 1.0, 0.35, 1.0)});
   p.push_back({"Glass007.jpg", Render(256, [](double u, double v) { return Pillows(u, v, 4, 0.02, 0.06, 191); })});
   p.push_back({"Lines.jpg", Render(512, [](double u, double v) { return WavyLines(u, v, 48, 0.05, 1.0, 201); })});
-  p.push_back({"Mountains 1.jpg", Render(512, Mountains)});
-  p.push_back({"Rust Flakes.jpg", Render(512, RustFlakes)});
+  p.push_back({"Mountains 1.jpg", Render(512, Mountains, 1.0, 0.5, 1.0)});
+  p.push_back({"Rust Flakes.jpg", Render(512, RustFlakes, 1.0, 0.35, 1.0)});
   p.push_back({"Snake Skin.jpg", Render(512, SnakeSkin)});
-  p.push_back({"Strands 1.jpg", Render(512, Strands)});
-  p.push_back({"Stucco 2.jpg", Render(512, Stucco)});
+  p.push_back({"Strands 1.jpg", Render(512, Strands, 1.0, 0.3, 1.0)});
+  p.push_back({"Stucco 2.jpg", Render(512, Stucco, 1.0, 0.6, 1.0)});
   return p;
 }
 
@@ -661,10 +673,15 @@ void Look(const std::filesystem::path& root, const std::filesystem::path& look, 
     tiled.push_back(Tiled(p.picture));
     applied.push_back(Overlay(base, p.picture, IsFineGrainedTexture(p.name)));
   }
+  // The displacement shows on lines: a grid over the picture.
+  TBitmap32 lined(base);
+  for (int y = 0; y < lined.Height(); ++y)
+    for (int x = 0; x < lined.Width(); ++x)
+      if (x % 24 < 3 || y % 24 < 3) lined.SetPixel(x, y, Gray32(250));
   for (const TPicture& p : glass) {
     glassTiled.push_back(Tiled(p.picture));
-    TBitmap32 out(base);
-    DisplaceFilter(base, out, p.picture, 2, 0.1f);
+    TBitmap32 out(lined);
+    DisplaceFilter(lined, out, p.picture, 2, 0.1f);
     glassApplied.push_back(out);
   }
   TBitmap32 ramp(256, 96);
