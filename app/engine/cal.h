@@ -70,6 +70,10 @@ class TCal {
   std::array<int16_t, 256> LiteRay{};  // brightening curve of Lighten
 
   bool FastMode() const { return FFastMode; }
+  // Sets the flag alone, as callers that run a few operations without their
+  // display steps do (no cursor change, nothing published); the next
+  // EndDraw or EndDrawLayers clears it.
+  void SetFastMode(bool on) { FFastMode = on; }
 
   // ---------------------------------------------------------------- batch mode
   void BeginDraw();

@@ -9,6 +9,8 @@ namespace {
 // Every group of wrappers, registered once when the table is first used.
 void InstallEffectWrappers() {
   RegisterPixelFilterWrappers();
+  RegisterEngineChainWrappers();
+  RegisterTextureOverlayWrappers();
   RegisterStageLayerWrappers();
 }
 

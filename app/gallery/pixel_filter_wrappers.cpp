@@ -232,18 +232,9 @@ void ExeDisplace(TGalleryContext& g) {
       // The page's own file when the combo box has no selection, else the
       // named texture of the texture folder.
       const std::string file = item == -1 ? g.Run.GlassTextureFile : TextureFileName(text);
-      // A missing file is reported by the loader; one that cannot be read
-      // is reported here. Either leaves the map empty, and an empty map
+      // A file that cannot be loaded leaves the map empty, and an empty map
       // displaces nothing: the result stays the copy of the input.
-      try {
-        fx::LoadImageByExtension(file, map);
-      } catch (const EPictureError& e) {
-        g.Host.ShowError(PictureLoadErrorText(file, e));
-        map.SetSize(0, 0);
-      } catch (const EFileError& e) {
-        g.Host.ShowError(PictureLoadErrorText(file, e));
-        map.SetSize(0, 0);
-      }
+      if (!LoadTexturePicture(g, file, map)) map.SetSize(0, 0);
     }
     const double scaling = g.Value("Slider65") / 100.0;
     fx::ResizeLayerLanczos(map, scaling, scaling);

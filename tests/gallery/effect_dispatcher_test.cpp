@@ -58,7 +58,8 @@ TEST_F(Dispatcher, APlainRunPutsTheResultIntoTheDocumentAndEnds) {
 TEST_F(Dispatcher, AnEffectWithoutARowLeavesTheResultAsItWas) {
   OpenPlain();
   run.ResultBitmap = Flat(2, 2, 0xFF123456);
-  dispatcher.ExeFilter("Swizzle");  // no row in this test's table
+  const test::TWrapperRow noRow("Swizzle", {});  // no row in this test's table
+  dispatcher.ExeFilter("Swizzle");
   EXPECT_EQ(run.LastEffectName, "Swizzle");
   EXPECT_TRUE(test::SamePixels(run.ResultBitmap, Flat(2, 2, 0xFF123456)));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gallery/texture_overlay_wrappers.h"
+#include "textures/texture_driver.h"
 #include "gallery_fakes.h"
 #include "recording_calls.h"
 

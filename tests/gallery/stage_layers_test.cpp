@@ -87,6 +87,7 @@ TEST_F(StageRuns, AGenerateRunOfStagesThatDoNothingGivesTheOriginal) {
     for (int x = 0; x < 5; ++x) visible.SetPixel(x, y, visible.Pixel(x, y) | 0x01000000u);
   std::string off = Blur(10);
   off.insert(0, "*");
+  const TWrapperRow noRow("Swizzle", {});  // a stage whose effect has no row
   EnterStageMode({off, Macro("Swizzle", {{"Slider9", 10}}), "MS=CheckBox7=0,Slider80=5"}, visible);
   run.GenerateRun = true;
   dispatcher.RunEffect();
