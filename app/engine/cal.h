@@ -70,6 +70,9 @@ class TCal {
   std::array<int16_t, 256> LiteRay{};  // brightening curve of Lighten
 
   bool FastMode() const { return FFastMode; }
+  // Batch mode switched directly, without the cursor of BeginDraw: callers
+  // that set it and leave it set (the next batch's end clears it).
+  void SetFastMode(bool on) { FFastMode = on; }
 
   // ---------------------------------------------------------------- batch mode
   void BeginDraw();

@@ -7,7 +7,10 @@ namespace qtx {
 namespace {
 
 // Every group of wrappers, registered once when the table is first used.
-void InstallEffectWrappers() { RegisterStageLayerWrappers(); }
+void InstallEffectWrappers() {
+  RegisterStageLayerWrappers();
+  RegisterCompositeWrappers();
+}
 
 using TTable = std::map<std::string, TEffectWrapper, std::less<>>;
 

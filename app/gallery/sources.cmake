@@ -15,6 +15,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/effect_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_dispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_layers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/composite_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_closing.cpp
 )
