@@ -150,10 +150,8 @@ void ExeWatercolorPainting(TGalleryContext& g) {
     if (r == 0 && sa != 0) r = (r & 0x00FFFFFFu) | (sa << 24);
     if (sa < AlphaComponent(r)) r = (r & 0x00FFFFFFu) | (sa << 24);
   });
-  if (g.Checked("RadioButton2"))
-    fx::PosterizeFilter(result, 7);
-  else if (g.Checked("RadioButton3"))
-    fx::ToneFilter(result, 7);
+  if (g.Checked("RadioButton2")) fx::PosterizeFilter(result, 7);
+  if (g.Checked("RadioButton3")) fx::ToneFilter(result, 7);
 
   EffectHost().StageState().TransformWholeImage = true;
   fx::MarbleFilter(result, result, edge, d, d, 0.0f, 4.0f);
