@@ -5,6 +5,10 @@
 //                                                    BrushSetCodes, in the styles' order)
 //   Data/Textures/BS/Frame2.cvx                      the mask whose brightness becomes each
 //                                                    brush's alpha in texture-generator runs
+//   Data/TPTools/TP22.cfg .. TP24.cfg                the marker files of the three texture
+//                                                    packs the sets belong to (styles 0-11,
+//                                                    12-23, 24-38): the gallery paints a
+//                                                    style only when its pack's marker is there
 //
 //   qtx_brush_sets <resources folder> [look folder]
 //
@@ -37,6 +41,7 @@
 #include "document/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
 #include "effects/effect_conventions.h"
+#include "gallery/composite_wrappers.h"
 #include "gr32/bitmap32.h"
 #include "ini/ini_file.h"
 #include "numerics/random.h"
@@ -660,6 +665,21 @@ TBitmap32 MakeMask(int size) {
   return b;
 }
 
+// The marker file of each texture pack: an INI naming the pack and the
+// brush sets it brings.
+void WriteMarkers(const std::filesystem::path& root) {
+  const std::filesystem::path folder = root / "Data" / "TPTools";
+  std::filesystem::create_directories(folder);
+  const auto& codes = BrushSetCodes();
+  for (const char* pack : {"TP22", "TP23", "TP24"}) {
+    std::string sets;
+    for (size_t s = 0; s < codes.size(); ++s)
+      if (BrushStylePack(static_cast<int>(s)) == pack) sets += (sets.empty() ? "" : ",") + std::string(codes[s]);
+    WriteFileAtomic(folder / (std::string(pack) + ".cfg"),
+                    "[Info]\r\nPack=" + std::string(pack) + "\r\nBrushSets=" + sets + "\r\n");
+  }
+}
+
 // Writes the picture scrambled; returns it as the program will read it back.
 TBitmap32 Write(const std::filesystem::path& folder, const std::string& name, const TBitmap32& picture) {
   const std::string jpeg = EncodeJpeg(picture, kJpegQuality, false, true);
@@ -696,6 +716,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1], look = argc > 2 ? argv[2] : "";
   try {
+    WriteMarkers(root);
     const std::filesystem::path folder = root / "Data" / "Textures" / "BS";
     std::filesystem::create_directories(folder);
     if (!look.empty()) std::filesystem::create_directories(look);

@@ -8,6 +8,7 @@
 #include "effects/brush_stroke_texture.h"
 #include "effects/cellular_textures.h"
 #include "effects/colour_filters.h"
+#include "effects/effect_services.h"
 #include "effects/coordinate_transforms.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
@@ -352,6 +353,12 @@ void MakeColorTransparent(TBitmap32& Bitmap, TColor32 Color, float Tolerance) {
 }
 void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int AmountY) {
   if (Note("MakeSeamlessInto", Src, Dst, AmountX, AmountY)) qtx::MakeSeamlessInto(Src, Dst, AmountX, AmountY);
+}
+
+// ---------------------------------------------------------------- composite effects
+
+void ApplyChannelGammas(TBitmap32& Bitmap, double V0, double V1, double V2, double V3) {
+  if (Note("ApplyChannelGammas", Bitmap, V0, V1, V2, V3)) qtx::ApplyChannelGammas(Bitmap, V0, V1, V2, V3);
 }
 
 }  // namespace fx

@@ -162,5 +162,10 @@ bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap);
 void MakeColorTransparent(TBitmap32& Bitmap, TColor32 Color, float Tolerance);
 void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int AmountY);
 
+// ---------------------------------------------------------------- composite effects
+// The levels page's four percentages as channel gammas (value, red, green,
+// blue), each through GammaFromPercent (effects/effect_services.h).
+void ApplyChannelGammas(TBitmap32& Bitmap, double V0, double V1, double V2, double V3);
+
 }  // namespace fx
 }  // namespace qtx

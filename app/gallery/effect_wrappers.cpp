@@ -12,6 +12,7 @@ void InstallEffectWrappers() {
   RegisterEngineChainWrappers();
   RegisterTextureOverlayWrappers();
   RegisterStageLayerWrappers();
+  RegisterCompositeWrappers();
 }
 
 using TTable = std::map<std::string, TEffectWrapper, std::less<>>;

@@ -692,8 +692,8 @@ const std::vector<std::string>& BrushStrokeStyles() {
     s.push_back({"Art Nouveau Brush Stroke #1", "Alphonse Mucha"});
     s.push_back({"Large brush stroke #1", "Franz Kline"});
     s.push_back({"Rough and Large brush stroke #3", "Oskar Kokoschka"});
-    s.push_back({"Felt Tip #1", "Studio Sketch"});
-    s.push_back({"Pencil #1", "Studio Drawing"});
+    s.push_back({"Felt Tip #1", "Keith Haring"});
+    s.push_back({"Pencil #1", "Jean-Auguste-Dominique Ingres"});
     s.push_back({"Tempera #1", "Sandro Botticelli"});
     const char* postimp3[] = {"Vincent van Gogh", "Paul Cezanne", "Paul Gauguin", "Georges Seurat", "Paul Signac",
                               "Emile Bernard", "Henri-Edmond Cross", "Maximilien Luce", "Louis Anquetin"};

@@ -13,4 +13,8 @@ void IGalleryHost::UndoDocument() {
   DocumentChanged(*doc);
 }
 
+void IGalleryHost::ShowTexturePackWindow(const std::string& pack) {
+  ShowError("The texture pack " + pack + " is not installed. Install it to use this effect.");
+}
+
 }  // namespace qtx

@@ -95,6 +95,10 @@ class IGalleryHost {
   // dispatcher's Timer1Timer or Timer2Timer.
   virtual void TimerChanged(TGalleryTimer /*timer*/, bool /*enabled*/) {}
   virtual void ShowError(const std::string& /*text*/) {}
+  // A texture pack an effect needs ("TP22", "TP23", "TP24") is not
+  // installed: the "Download Texture Pack" window for it, shown modally
+  // unless it is open already. The default names the pack in an error box.
+  virtual void ShowTexturePackWindow(const std::string& pack);
 };
 
 }  // namespace qtx

@@ -18,6 +18,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pixel_filter_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_chain_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_overlay_wrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/composite_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_closing.cpp
 )
