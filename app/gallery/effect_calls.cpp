@@ -9,6 +9,7 @@
 #include "effects/cellular_textures.h"
 #include "effects/colour_filters.h"
 #include "effects/coordinate_transforms.h"
+#include "effects/effect_services.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/noise.h"
@@ -23,6 +24,7 @@
 #include "engine/engine_instance.h"
 #include "gallery/gallery_finishing.h"
 #include "textures/texture_driver.h"
+#include "tools/gradient_map.h"
 
 namespace qtx {
 
@@ -352,6 +354,19 @@ void MakeColorTransparent(TBitmap32& Bitmap, TColor32 Color, float Tolerance) {
 }
 void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int AmountY) {
   if (Note("MakeSeamlessInto", Src, Dst, AmountX, AmountY)) qtx::MakeSeamlessInto(Src, Dst, AmountX, AmountY);
+}
+
+// ---------------------------------------------------------------- generators and single-routine wrappers
+
+void ApplyChannelGammas(TBitmap32& Bitmap, double ValueGamma, double RedGamma, double GreenGamma, double BlueGamma) {
+  if (Note("ApplyChannelGammas", Bitmap, ValueGamma, RedGamma, GreenGamma, BlueGamma))
+    qtx::ApplyChannelGammas(Bitmap, ValueGamma, RedGamma, GreenGamma, BlueGamma);
+}
+void ApplyGradientMap(TBitmap32& Bitmap) {
+  if (Note("ApplyGradientMap", Bitmap)) ColorForm().ApplyGradientMap(Bitmap);
+}
+void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
+  if (Note("CopyAlphaChannel", Source, Dest)) qtx::CopyAlphaChannel(Source, Dest);
 }
 
 }  // namespace fx

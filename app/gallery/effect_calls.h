@@ -162,5 +162,13 @@ bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap);
 void MakeColorTransparent(TBitmap32& Bitmap, TColor32 Color, float Tolerance);
 void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int AmountY);
 
+// ---------------------------------------------------------------- generators and single-routine wrappers
+// The levels tool's channel gammas (slider percentages, GammaFromPercent inside).
+void ApplyChannelGammas(TBitmap32& Bitmap, double ValueGamma, double RedGamma, double GreenGamma, double BlueGamma);
+// The colour dialog's gradient map (ColorForm(), its gradient editor's
+// current gradient) over Bitmap in place, and the alpha copy that follows it.
+void ApplyGradientMap(TBitmap32& Bitmap);
+void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest);
+
 }  // namespace fx
 }  // namespace qtx

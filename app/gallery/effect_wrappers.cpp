@@ -7,7 +7,11 @@ namespace qtx {
 namespace {
 
 // Every group of wrappers, registered once when the table is first used.
-void InstallEffectWrappers() { RegisterStageLayerWrappers(); }
+void InstallEffectWrappers() {
+  RegisterGeneratorWrappers();
+  RegisterSingleRoutineWrappers();
+  RegisterStageLayerWrappers();
+}
 
 using TTable = std::map<std::string, TEffectWrapper, std::less<>>;
 

@@ -21,7 +21,7 @@ namespace qtx::test {
 
 class TRecordingCalls : public IEffectCallObserver {
  public:
-  explicit TRecordingCalls(TGalleryRunState& run, bool runReal = false) : FRun(run), RunReal(runReal) {
+  explicit TRecordingCalls(TGalleryRunState& run, bool runReal = false) : RunReal(runReal), FRun(run) {
     SetEffectCallObserver(this);
   }
   ~TRecordingCalls() override { SetEffectCallObserver(nullptr); }
