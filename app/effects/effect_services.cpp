@@ -1,12 +1,9 @@
 #include "effects/effect_services.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 #include "effects/gaussian_blur.h"
 #include "engine/cal.h"
-#include "numerics/numerics.h"
 #include "tools/levels_tool.h"
 
 namespace qtx {
