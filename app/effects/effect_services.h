@@ -2,9 +2,8 @@
 //
 // The levels tool, the integer HSL helpers of the colour library and the
 // engine's Gaussian blur live in other subsystems; the effects reach them
-// only through the few calls below. The levels mapping is a hook the
-// adjustment tools install; until they do, a stand-in applies the gammas as
-// the levels tool does at otherwise neutral settings. The engine blur goes
+// only through the few calls below. The channel gammas go through the levels
+// tool (a test may replace that mapping). The engine blur goes
 // through the engine the gallery installs, or runs the same blur headless.
 #pragma once
 
@@ -93,17 +92,15 @@ inline TColor32 HSLToRGBInt(int H, int S, int L) {
 // otherwise; 0 means "no gamma".
 double GammaFromPercent(double v);
 
-// Remaps a bitmap through the levels tool with the overall gamma V0 and the
-// red, green and blue gammas V1..V3 (each GammaFromPercent of the value).
-// A bitmap with zero width or height is left alone.
+// Remaps a bitmap through the levels tool (tools/levels_tool.h): one tool on
+// the bitmap, and for channel 0 (value), 1 (red), 2 (green), 3 (blue) in this
+// order its gamma set to GammaFromPercent of V0..V3 (single precision) and the
+// tool's copy mapped into the bitmap. Gammas 0 and 1 leave a channel as it is;
+// alpha is kept. A bitmap with zero width or height is left alone.
 using TChannelGammasRoutine = std::function<void(TBitmap32& bitmap, double v0, double v1, double v2, double v3)>;
 void ApplyChannelGammas(TBitmap32& Bitmap, double V0, double V1, double V2, double V3);
-// The adjustment tools install the levels tool's mapping here; empty restores the stand-in.
+// A test may put another mapping in its place; empty restores the levels tool.
 void SetChannelGammasRoutine(TChannelGammasRoutine routine);
-// The stand-in: each colour channel through its own gamma, then the overall
-// one, x = v^(1/g) x 255 + 0.5 rounded; a gamma of 0 or 1 changes nothing,
-// so neutral settings are the identity. Alpha is kept.
-void StandInChannelGammas(TBitmap32& bitmap, double v0, double v1, double v2, double v3);
 
 // ---------------------------------------------------------------- the engine
 

@@ -8,8 +8,8 @@
 #include "effects/brush_stroke_texture.h"
 #include "effects/cellular_textures.h"
 #include "effects/colour_filters.h"
-#include "effects/effect_services.h"
 #include "effects/coordinate_transforms.h"
+#include "effects/effect_services.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/noise.h"
@@ -24,6 +24,7 @@
 #include "engine/engine_instance.h"
 #include "gallery/gallery_finishing.h"
 #include "textures/texture_driver.h"
+#include "tools/gradient_map.h"
 
 namespace qtx {
 
@@ -355,10 +356,17 @@ void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int Amo
   if (Note("MakeSeamlessInto", Src, Dst, AmountX, AmountY)) qtx::MakeSeamlessInto(Src, Dst, AmountX, AmountY);
 }
 
-// ---------------------------------------------------------------- composite effects
+// ---------------------------------------------------------------- colour adjustments
 
-void ApplyChannelGammas(TBitmap32& Bitmap, double V0, double V1, double V2, double V3) {
-  if (Note("ApplyChannelGammas", Bitmap, V0, V1, V2, V3)) qtx::ApplyChannelGammas(Bitmap, V0, V1, V2, V3);
+void ApplyChannelGammas(TBitmap32& Bitmap, double ValueGamma, double RedGamma, double GreenGamma, double BlueGamma) {
+  if (Note("ApplyChannelGammas", Bitmap, ValueGamma, RedGamma, GreenGamma, BlueGamma))
+    qtx::ApplyChannelGammas(Bitmap, ValueGamma, RedGamma, GreenGamma, BlueGamma);
+}
+void ApplyGradientMap(TBitmap32& Bitmap) {
+  if (Note("ApplyGradientMap", Bitmap)) ColorForm().ApplyGradientMap(Bitmap);
+}
+void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
+  if (Note("CopyAlphaChannel", Source, Dest)) qtx::CopyAlphaChannel(Source, Dest);
 }
 
 }  // namespace fx

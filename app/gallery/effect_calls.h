@@ -162,10 +162,13 @@ bool LoadImageByExtension(const std::string& FileName, TBitmap32& Bitmap);
 void MakeColorTransparent(TBitmap32& Bitmap, TColor32 Color, float Tolerance);
 void MakeSeamlessInto(const TBitmap32& Src, TBitmap32& Dst, int AmountX, int AmountY);
 
-// ---------------------------------------------------------------- composite effects
-// The levels page's four percentages as channel gammas (value, red, green,
-// blue), each through GammaFromPercent (effects/effect_services.h).
-void ApplyChannelGammas(TBitmap32& Bitmap, double V0, double V1, double V2, double V3);
+// ---------------------------------------------------------------- colour adjustments
+// The levels tool's channel gammas (slider percentages, GammaFromPercent inside).
+void ApplyChannelGammas(TBitmap32& Bitmap, double ValueGamma, double RedGamma, double GreenGamma, double BlueGamma);
+// The colour dialog's gradient map (ColorForm(), its gradient editor's
+// current gradient) over Bitmap in place, and the alpha copy that follows it.
+void ApplyGradientMap(TBitmap32& Bitmap);
+void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest);
 
 }  // namespace fx
 }  // namespace qtx

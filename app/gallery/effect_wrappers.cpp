@@ -13,6 +13,8 @@ void InstallEffectWrappers() {
   RegisterTextureOverlayWrappers();
   RegisterStageLayerWrappers();
   RegisterCompositeWrappers();
+  RegisterGeneratorWrappers();
+  RegisterSingleRoutineWrappers();
 }
 
 using TTable = std::map<std::string, TEffectWrapper, std::less<>>;

@@ -21,4 +21,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/composite_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_closing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/generator_wrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/single_routine_wrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_gradients.cpp
 )
