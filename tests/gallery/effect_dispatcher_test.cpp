@@ -452,9 +452,8 @@ TEST(DispatchTable, EveryNameIsAGalleryEffectWithAPage) {
 }
 
 TEST(DispatchTable, RowsMatchNamesInFullAndCaseSensitively) {
-  for (const char* name : {"From Image Source", "Copy to Buffer#1", "From Buffer#1", "Copy to Buffer#2",
-                           "From Buffer#2", "Copy to Buffer#3", "From Buffer#3", "Merge All"})
-    EXPECT_TRUE(EffectWrapperFor(name)) << name;
+  // Every name of the table has its wrapper.
+  for (const std::string& name : DispatchTableNames()) EXPECT_TRUE(EffectWrapperFor(name)) << name;
   EXPECT_FALSE(EffectWrapperFor("merge all"));
   EXPECT_FALSE(EffectWrapperFor("Merge All "));
   EXPECT_FALSE(EffectWrapperFor("Merge"));
