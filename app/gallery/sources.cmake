@@ -17,4 +17,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stage_layers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_closing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_preview.cpp
 )
