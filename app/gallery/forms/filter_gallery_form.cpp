@@ -785,6 +785,8 @@ void TFilterGalleryForm::ControlsChanged() {
   btnUndo->setText(QString::fromStdString(R.UndoButtonCaption));
   for (QToolButton* b : {btnFUndo, btnFRedo, btnNew, btnDelete}) b->setEnabled(R.StageButtonsEnabled);
   btnGenerate->setText(QString::fromStdString(R.GenerateButtonCaption));
+  // A run stores the page into the focused stage (SetNode).
+  if (FModel.StageEditMode) SyncTree();
 }
 
 bool TFilterGalleryForm::ListOrComboFocused() {
