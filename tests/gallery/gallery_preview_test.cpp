@@ -52,7 +52,7 @@ class PreviewPanning : public ::testing::Test {
   void Open(int zoomSize, int width = 5000, int height = 4000) {
     R.PreviewSize = zoomSize;
     R.OriginalBitmap.SetSize(width, height);
-    for (int y = 0; y < height; y += 97)
+    for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) R.OriginalBitmap.SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x));
     InitPreviewFrom(R, R.OriginalBitmap, true);
   }
