@@ -44,7 +44,7 @@ namespace {
 // Windows colour (blue F8, green DB, red D1); $FF9D00 in the dark theme.
 const QColor kHeaderColor(0xD1, 0xDB, 0xF8);
 // Height of the gallery window.
-constexpr int kWindowHeight = 640;
+constexpr int kWindowHeight = 700;
 // Scroll-box controls up to this height are headers, taller ones list panels.
 constexpr int kHeaderLimit = 30;
 
@@ -315,13 +315,9 @@ void TFilterGalleryForm::BuildCategories() {
     p.Header = new QFrame(FScrollContent);
     p.Header->setObjectName(QString("Panel1FilterCategory%1").arg(i));
     p.Header->setFixedHeight(kHeaderPanelHeight);
-    p.Header->setAutoFillBackground(true);
-    QPalette pal = p.Header->palette();
-    pal.setColor(QPalette::Window, kHeaderColor);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    p.Header->setPalette(pal);
-    p.Header->setFrameShape(QFrame::Panel);
-    p.Header->setFrameShadow(QFrame::Raised);
+    p.Header->setStyleSheet(QString("QFrame#%1 { background: %2; border: 1px solid #8a96b8; border-radius: 2px; }"
+                                    "QLabel { color: black; }")
+                                .arg(p.Header->objectName(), kHeaderColor.name()));
     p.Header->setCursor(Qt::PointingHandCursor);
     auto* label = new QLabel(QString::fromStdString("   " + caption), p.Header);
     QFont bold = label->font();

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,7 +82,7 @@ void TFilterGalleryForm::BuildPages() {
     auto* panel = new QWidget(sheet);
     panel->setObjectName(QString("PanelX%1").arg(page));
     if (!names[static_cast<size_t>(page)].empty()) sheet->setObjectName(QString::fromStdString(names[page]));
-    auto* layout = NewColumn(panel, 4, 6);
+    auto* layout = NewColumn(panel, 4, 3);
     BuildRows(page, layout);
     layout->addStretch(1);
     sheet->setWidget(panel);
@@ -120,6 +121,9 @@ void TFilterGalleryForm::BuildRows(int page, QBoxLayout* pageLayout) {
         auto* tabs = new QTabWidget;
         tabs->setObjectName(QString::fromStdString(c.Name));
         tabs->setDocumentMode(true);
+        tabs->tabBar()->setExpanding(true);
+        tabs->tabBar()->setUsesScrollButtons(false);
+        tabs->setStyleSheet("QTabBar::tab { padding: 3px 4px; }");
         pageControls[c.Name] = tabs;
         into->addWidget(tabs);
         FRows[static_cast<size_t>(row)].Widget = tabs;
@@ -196,6 +200,7 @@ QWidget* TFilterGalleryForm::BuildRow(int row, QBoxLayout* into) {
         slider->SetOptions(o);
       }
       slider->setMinimumWidth(120);
+      slider->setFixedHeight(32);
       slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       label->setBuddy(slider);
       v->addWidget(label);
