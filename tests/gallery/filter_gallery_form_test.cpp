@@ -23,6 +23,7 @@
 
 #include "document/document.h"
 #include "document/forms/color_button.h"
+#include "document/forms/gradient_editor_widget.h"
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -563,6 +564,57 @@ TEST_F(GalleryForm, RunnerPreparesTheStageListUnseen) {
   GalleryRunner().SetGallerySeedScale(250);
   EXPECT_EQ(Form->Model().Seeds.StageSeedFactor, 250);
   SetGalleryRunner(nullptr);
+}
+
+TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {
+  TInvert wood;
+  TWrapperRow row("Wood", wood.Wrapper());
+  OpenDocument(16, 16);
+  ShowStage();
+  PickInCombo("Wood");
+  const int r = GalleryControlIndex("GradientEditor3");
+  auto* editor = static_cast<TGradientEditor*>(Form->ControlWidget("GradientEditor3"));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Gradient(), std::string(kGradientDefault3));
+  editor->Model().SetSelectedIndex(1);
+  // A cancelled dialog changes nothing; a chosen colour goes into the stop and the values.
+  SetColorDialogHandler([](QWidget*, const QColor&) { return std::optional<QColor>(); });
+  Form->GradientEditorDblClick(r);
+  EXPECT_EQ(Form->Model().Values.Gradient("GradientEditor3"), std::string(kGradientDefault3));
+  SetColorDialogHandler([](QWidget*, const QColor&) { return std::optional<QColor>(QColor(0x10, 0x20, 0x30)); });
+  Form->GradientEditorDblClick(r);
+  SetColorDialogHandler(nullptr);
+  EXPECT_EQ(Form->Model().Values.Gradient("GradientEditor3").substr(9, 9), "$FF102030");
+  // Values loaded into the model show in the editor.
+  Form->Model().Values.SetGradient("GradientEditor3", kGradientDefault4);
+  EXPECT_EQ(editor->Gradient(), std::string(kGradientDefault4));
+  // The ReColor page's "Randomize" goes to the hook.
+  std::string randomized;
+  Form->Hooks.RandomizeGradient = [&](const std::string& name) { randomized = name; };
+  auto* button = static_cast<QPushButton*>(Form->ControlWidget("Button22"));
+  button->setEnabled(true);
+  button->click();
+  EXPECT_EQ(randomized, "GradientEditor4");
+}
+
+TEST_F(GalleryForm, EffectsMenuOpensThePlainGalleryModally) {
+  TInvert blur;
+  TWrapperRow row("Gaussian Blur", blur.Wrapper());
+  OpenDocument(20, 20);
+  // Without the user's settings file.
+  TFilterGalleryForm* gallery = CreateFilterGallery(nullptr, &Host, false);
+  ASSERT_EQ(gallery, FilterGalleryForm());
+  EXPECT_EQ(&GalleryRunner(), static_cast<IGalleryRunner*>(gallery));
+  FilterGalleryForm()->ShowEdit();
+  QTimer::singleShot(50, [] { FilterGalleryForm()->btnOk->click(); });
+  EXPECT_TRUE(ShowFilterGalleryForEffect("Gaussian Blur"));
+  EXPECT_FALSE(FilterGalleryForm()->Model().StageEditMode);
+  EXPECT_EQ(FilterGalleryForm()->ComboBox->currentText(), "Gaussian Blur");
+  QTimer::singleShot(50, [] { FilterGalleryForm()->btnCancel->click(); });
+  EXPECT_FALSE(ShowFilterGalleryForEffect("Posterize"));
+  EXPECT_EQ(FilterGalleryForm()->ComboBox->currentText(), "Posterize");
+  DestroyFilterGallery();
+  EXPECT_EQ(FilterGalleryForm(), nullptr);
 }
 
 // ---------------------------------------------------------------- a clock

@@ -904,15 +904,17 @@ void TFilterGalleryForm::RunFilter() { FDispatcher->RunFilter(); }
 
 // ---------------------------------------------------------------- the one gallery
 
-TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost) {
+TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost, bool lastValues) {
   if (gGallery) return gGallery;
   gGallery = new TFilterGalleryForm(mainWindow, mainHost);
-  try {
-    RestoreLastValues(gGallery->Model().Values, DefaultSettingsIniPath());
-  } catch (const std::exception&) {
-    // No settings file yet: the designed values stay.
+  if (lastValues) {
+    try {
+      RestoreLastValues(gGallery->Model().Values, DefaultSettingsIniPath());
+    } catch (const std::exception&) {
+      // No settings file yet: the designed values stay.
+    }
+    gGallery->StoreLastValuesOnDestroy = true;
   }
-  gGallery->StoreLastValuesOnDestroy = true;
   SetGalleryRunner(gGallery);
   return gGallery;
 }

@@ -340,7 +340,9 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
 
 // The one gallery of the program: made at start-up with the main window and
 // its side of the gallery host; it installs itself as the gallery runner.
-TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost);
+// With `lastValues` the user's last values come from the settings file and go
+// back there when the gallery is destroyed.
+TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost, bool lastValues = true);
 TFilterGalleryForm* FilterGalleryForm();
 // Releases the gallery (the program ends).
 void DestroyFilterGallery();
