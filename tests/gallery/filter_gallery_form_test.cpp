@@ -564,6 +564,10 @@ TEST_F(GalleryForm, RunnerPreparesTheStageListUnseen) {
   GalleryRunner().SetGallerySeedScale(250);
   EXPECT_EQ(Form->Model().Seeds.StageSeedFactor, 250);
   SetGalleryRunner(nullptr);
+  // Leaving stage-edit mode empties the tree but keeps the tool's stage list.
+  Form->HideEdit();
+  EXPECT_EQ(Form->EditTree->topLevelItemCount(), 0);
+  EXPECT_EQ(StageList().size(), 2u);
 }
 
 TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {

@@ -528,9 +528,13 @@ void TFilterGalleryForm::HideEdit() {
   FModel.StageEditMode = false;
   PlainGalleryBuilt = true;
   {
+    // The tree is emptied; the stage list itself stays (it belongs to the
+    // current tool).
     TControlsLoadingScope loading(FModel);
-    FEditor->List().clear();
+    TStageLines kept;
+    kept.swap(FEditor->List());
     FEditor->InitEditTree();
+    kept.swap(FEditor->List());
   }
   SyncTree();
   Rebuild();
@@ -767,11 +771,9 @@ bool TFilterGalleryForm::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- host: this window
 
 void TFilterGalleryForm::SetRunCursor(bool busy) {
-  if (busy) {
-    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::BusyCursor);
-  } else {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  }
+  if (busy && !FBusyCursor) QApplication::setOverrideCursor(Qt::BusyCursor);
+  if (!busy && FBusyCursor) QApplication::restoreOverrideCursor();
+  FBusyCursor = busy;
   FMainHost->SetRunCursor(busy);
 }
 
@@ -829,6 +831,7 @@ void TFilterGalleryForm::EffectSelected() {
   }
   ComboBoxClick(ComboBox);
   ComboBoxChange(ComboBox);
+  if (FModel.StageEditMode && isVisible()) EditTree->setFocus();  // the tree takes the focus back
 }
 
 void TFilterGalleryForm::RunEffect() { FDispatcher->RunEffect(); }

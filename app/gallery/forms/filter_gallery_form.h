@@ -334,6 +334,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   bool FPanning = false;
   QPoint FPanFrom;
   bool FStopKeyDown = false;
+  bool FBusyCursor = false;
   bool FClosing = false;
   bool FCreated = false;
 };
