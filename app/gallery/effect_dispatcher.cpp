@@ -10,6 +10,7 @@
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_closing.h"
 #include "gallery/gallery_finishing.h"
+#include "gallery/gallery_preview.h"
 #include "gallery/stage_editor.h"
 #include "gallery/stage_layers.h"
 #include "gallery/stage_list.h"
@@ -381,16 +382,7 @@ void TEffectDispatcher::ShowInPreview(const TBitmap32& picture) {
 }
 
 void TEffectDispatcher::ShowOriginalInPreview() {
-  TGalleryRunState& R = FContext.Run;
-  if (R.PreviewCropped) {
-    R.PreviewBitmap.SetSize(R.PreviewWidth, R.PreviewHeight);
-    StretchBltNearest(R.PreviewBitmap, MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight), R.OriginalBitmap,
-                      R.PreviewRect);
-  } else {
-    R.PreviewBitmap.AssignPixels(R.OriginalBitmap);
-  }
-  R.PreviewBitmap.DrawMode = dmBlend;
-  R.PreviewBitmap.MasterAlpha = 255;
+  ShowOriginalPreview(FContext.Run);
   FContext.Host.PreviewChanged();
 }
 

@@ -62,7 +62,7 @@ void ExeSeamless(TGalleryContext& g) {
   const bool stage = g.Model.StageEditMode;
   const bool toDocument = TextureState().GenerateIntoDocument;
   TCal& cal = Cal();
-  if (g.Checked("CheckBox7") && (!stage || toDocument)) {
+  if (g.Checked("CheckBox7") && (!stage || toDocument) && !R.UnseamedResult.Empty()) {
     if (stage) cal.imGrad.Assign(cal.bmap);
     cal.bmap.Assign(R.UnseamedResult);
     const TBitmap32& size = stage ? R.OriginalBitmap : R.SourceBitmap;
@@ -74,7 +74,9 @@ void ExeSeamless(TGalleryContext& g) {
   }
   g.Host.ControlsChanged();
   TDocument* doc = g.Host.ActiveDocument();
-  if ((stage && !toDocument) || !doc) return;
+  // A run that produced no picture (an effect without a wrapper on a fresh
+  // run) leaves the document as it is instead of emptying it.
+  if ((stage && !toDocument) || !doc || R.ResultBitmap.Empty()) return;
   if (stage) cal.Prima.Assign(R.ResultBitmap);
 
   if (stage && TextureState().FamilyText == "043" && R.FlagFocused) {

@@ -24,4 +24,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/generator_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_routine_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_gradients.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_preview.cpp
 )

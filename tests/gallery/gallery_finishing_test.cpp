@@ -46,6 +46,22 @@ TEST_F(Finishing, UncheckedTheResultIsExactlyThePictureBeforeThePass) {
   EXPECT_TRUE(test::SamePixels(doc->Background, run.ResultBitmap));
 }
 
+// An effect without a wrapper on a fresh run (no result yet) must not empty
+// the document, with or without the make-seamless option.
+TEST_F(Finishing, AnEffectWithoutAWrapperLeavesTheDocumentAsItIs) {
+  for (int seamless : {0, 1}) {
+    OpenDocument(6, 4, 0xFF000000);
+    doc->Background = test::NoiseBitmap(6, 4, 5);
+    const TBitmap32 before = doc->Background;
+    TakeSource();
+    run.ResultBitmap.Delete();
+    model.Values.SetValue("CheckBox7", seamless);
+    model.EffectText = "Maximum";  // no wrapper registered
+    dispatcher.RunEffect();
+    EXPECT_TRUE(test::SamePixels(doc->Background, before)) << seamless;
+  }
+}
+
 TEST_F(Finishing, CheckedThePassRunsWithItsAmountAndKeepsTheInputsSize) {
   // A flat picture stays flat, alpha included (the pass draws opaque); the
   // engine's outcome is the picture less the seamless bands:

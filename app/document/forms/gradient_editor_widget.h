@@ -1,0 +1,52 @@
+// A compact gradient editor: the ramp of a multi-stop gradient with a well
+// under it for each stop. It shows TGradientEditorModel and passes it the
+// mouse: a click on a well selects that stop (elsewhere on the wells it adds
+// one), dragging moves it, dragging it off the bottom removes it; a double
+// click asks the form to edit the selected stop's colour. The gradient
+// travels as a gradient string.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "document/gradient_editor_model.h"
+
+namespace qtx {
+
+class TGradientEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TGradientEditor(QWidget* parent = nullptr);
+
+  TGradientEditorModel& Model() { return FModel; }
+  const TGradientEditorModel& Model() const { return FModel; }
+
+  // The gradient string; an empty or malformed text changes nothing (false).
+  std::string Gradient() const;
+  bool SetGradient(std::string_view gradient);
+  // The selected stop takes `color` (opaque); nothing without a selection.
+  void SetSelectedColor(TColor32 color);
+
+  QSize sizeHint() const override { return QSize(240, 40); }
+
+ signals:
+  // The user changed the gradient (a drag ended, a stop was added or removed).
+  void Changed();
+  void DoubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  TGradientEditorModel FModel;
+  bool FSetting = false;
+};
+
+}  // namespace qtx

@@ -1,0 +1,97 @@
+#include "gallery/gallery_preview.h"
+
+#include <algorithm>
+
+namespace qtx {
+
+int PreviewSizeOf(TPreviewZoom zoom) {
+  switch (zoom) {
+    case TPreviewZoom::Zoom2_1: return 150;
+    case TPreviewZoom::Zoom1_1: return 300;
+    case TPreviewZoom::Zoom1_2: return 600;
+    case TPreviewZoom::Zoom1_4: return 1200;
+  }
+  return 300;
+}
+
+double PreviewScaleOf(TPreviewZoom zoom) {
+  switch (zoom) {
+    case TPreviewZoom::Zoom2_1: return 2.0;
+    case TPreviewZoom::Zoom1_1: return 1.0;
+    case TPreviewZoom::Zoom1_2: return 0.5;
+    case TPreviewZoom::Zoom1_4: return 0.25;
+  }
+  return 1.0;
+}
+
+void SetPW_PH(TGalleryRunState& R, const TBitmap32& source) {
+  R.PreviewWidth = std::min(source.Width(), R.PreviewSize);
+  R.PreviewHeight = std::min(source.Height(), R.PreviewSize);
+}
+
+TRect PreviewCropRect(TGalleryRunState& R, int width, int height) {
+  const int half = R.PreviewSize / 2;
+  TRect r = MakeRect(0, 0, width, height);
+  if (width / 2 >= half) {
+    r.Left = width / 2 - half;
+    r.Right = width / 2 + half;
+  }
+  if (height / 2 >= half) {
+    r.Top = height / 2 - half;
+    r.Bottom = height / 2 + half;
+  }
+  R.PreviewRect = r;
+  return r;
+}
+
+void InitPreviewFrom(TGalleryRunState& R, const TBitmap32& source, bool draw) {
+  SetPW_PH(R, source);
+  if (R.PreviewSize < source.Width() || R.PreviewSize < source.Height()) {
+    R.PreviewBitmap.SetSize(R.PreviewWidth, R.PreviewHeight);
+    const TRect rect = PreviewCropRect(R, source.Width(), source.Height());
+    if (draw) StretchBltNearest(R.PreviewBitmap, MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight), source, rect);
+    R.PreviewCropped = true;
+  } else {
+    if (draw) R.PreviewBitmap.AssignPixels(source);
+    R.PreviewRect = MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight);
+    R.PreviewCropped = false;
+  }
+  R.PreviewBitmap.MasterAlpha = 255;
+}
+
+void ShowOriginalPreview(TGalleryRunState& R) {
+  if (R.PreviewCropped) {
+    R.PreviewBitmap.SetSize(R.PreviewWidth, R.PreviewHeight);
+    StretchBltNearest(R.PreviewBitmap, MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight), R.OriginalBitmap,
+                      R.PreviewRect);
+  } else {
+    R.PreviewBitmap.AssignPixels(R.OriginalBitmap);
+  }
+  R.PreviewBitmap.DrawMode = dmBlend;
+  R.PreviewBitmap.MasterAlpha = 255;
+}
+
+bool PreviewPan(TGalleryRunState& R, int previousX, int previousY, int currentX, int currentY) {
+  int dx = previousX - currentX;
+  int dy = previousY - currentY;
+  if (R.PreviewSize >= 600) {
+    dx *= 2;
+    dy *= 2;
+  }
+  TRect r = R.PreviewRect;
+  const int w = R.OriginalBitmap.Width(), h = R.OriginalBitmap.Height();
+  if (r.Left + dx >= 0 && r.Right + dx <= w) {
+    r.Left += dx;
+    r.Right += dx;
+  }
+  if (r.Top + dy >= 0 && r.Bottom + dy <= h) {
+    r.Top += dy;
+    r.Bottom += dy;
+  }
+  if (r == R.PreviewRect) return false;
+  R.PreviewRect = r;
+  ShowOriginalPreview(R);
+  return true;
+}
+
+}  // namespace qtx

@@ -1,0 +1,46 @@
+// The preview of the gallery's stage-edit mode without its control: which
+// part of the image the 300 x 300 preview shows (PreviewSize pixels of the
+// image on each side, at the zoom levels 2:1, 1:1, 1:2 and 1:4), the preview
+// picture cut from the image, and the panning of that part with the mouse.
+#pragma once
+
+#include "gr32/bitmap32.h"
+#include "gallery/gallery_run_state.h"
+
+namespace qtx {
+
+// Side of the preview control in pixels.
+inline constexpr int kPreviewControlSize = 300;
+
+// The zoom buttons: "2:1" shows 150 image pixels at scale 2, "1:1" 300 at 1,
+// "1:2" 600 at 0.5, "1:4" 1200 at 0.25.
+enum class TPreviewZoom { Zoom2_1, Zoom1_1, Zoom1_2, Zoom1_4 };
+int PreviewSizeOf(TPreviewZoom zoom);
+double PreviewScaleOf(TPreviewZoom zoom);
+
+// PreviewWidth and PreviewHeight: the source's sides, at most PreviewSize.
+void SetPW_PH(TGalleryRunState& R, const TBitmap32& source);
+
+// The part of a width x height source the preview shows: centred on the
+// source with sides PreviewSize on each axis where the source's half side
+// reaches PreviewSize div 2, else the whole side. Also kept in PreviewRect.
+TRect PreviewCropRect(TGalleryRunState& R, int width, int height);
+
+// The preview geometry of a source (InitPreview for the background,
+// InitPreviewLayer for the selected layer): cropped when PreviewSize is less
+// than its width or height, else whole. With `draw` the preview picture
+// receives the shown part (a layer's pixels copied as they are, not
+// blended). The preview picture's master alpha is 255 either way.
+void InitPreviewFrom(TGalleryRunState& R, const TBitmap32& source, bool draw);
+
+// The shown part of OriginalBitmap into the preview picture (the picture
+// before any effect): the PreviewRect part when cropped, else all of it.
+void ShowOriginalPreview(TGalleryRunState& R);
+
+// One step of panning with the mouse from `previous` to `current` (control
+// pixels): the shown part moves by previous - current, doubled from
+// PreviewSize 600 on. An axis whose move would leave OriginalBitmap keeps
+// its edges. True when the part moved; the preview picture then shows it.
+bool PreviewPan(TGalleryRunState& R, int previousX, int previousY, int currentX, int currentY);
+
+}  // namespace qtx

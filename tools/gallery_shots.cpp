@@ -1,0 +1,147 @@
+// Pictures of the filter gallery window for a look by eye: the plain layout,
+// the stage layout with three stages and several parameter pages, each
+// grabbed from the window as it shows on a sample document.
+//
+//   qtx_gallery_shots <output folder>
+//
+// Run it on a real display (xvfb-run) for the platform's own look. Effects
+// whose wrappers are not registered get a simple stand-in here, so that the
+// preview shows a processed picture.
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstdio>
+#include <filesystem>
+
+#include "document/document.h"
+#include "effects/colour_filters.h"
+#include "effects/smoothing.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "gallery/effect_wrappers.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "landscape_picture.h"
+#include "os/folders.h"
+#include "services/forms/message_box.h"
+
+using namespace qtx;
+
+namespace {
+
+class TShotHost : public IGalleryHost {
+ public:
+  TDocument* Doc = nullptr;
+  TDocument* ActiveDocument() override { return Doc; }
+};
+
+void RegisterMissing(const char* name, TEffectWrapper wrapper) {
+  if (!EffectWrapperFor(name)) RegisterEffectWrapper(name, std::move(wrapper));
+}
+
+void RegisterStandIns() {
+  RegisterMissing("Gaussian Blur", [](TGalleryContext& g) {
+    g.LoadEngine(g.SourceBitmap());
+    g.ProgressStepIt();
+    g.ProgressStepIt();
+    Cal().GaussianBlur(g.Value("Slider6") / 100.0 * 10);
+    g.TakeEngineResult();
+  });
+  RegisterMissing("Posterize", [](TGalleryContext& g) {
+    g.BeginResult();
+    PosterizeFilter(g.ResultBitmap(), g.Value("Slider19"));
+  });
+  RegisterMissing("Median", [](TGalleryContext& g) {
+    g.BeginResult();
+    g.RepeatRoutine(g.Value("Slider188"), MedianFilter);
+  });
+}
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void Pick(TFilterGalleryForm& form, const char* effect) {
+  const int index = form.ComboBox->findText(effect);
+  if (index < 0) {
+    std::fprintf(stderr, "no effect %s in the combo box\n", effect);
+    return;
+  }
+  form.ComboBox->setCurrentIndex(index);
+  emit form.ComboBox->activated(index);
+  Settle(150);
+}
+
+void Shot(TFilterGalleryForm& form, const std::filesystem::path& file) {
+  Settle(200);
+  if (!form.grab().save(QString::fromStdString(file.string())))
+    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+  else
+    std::printf("%s\n", file.string().c_str()), std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qtx_gallery_shots <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  RegisterStandIns();
+  // Questions (a modified stage list on closing) are answered "No".
+  SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
+    return QMessageBox::No;
+  }, [](QWidget*, const QString&, QMessageBox::Icon) {});
+
+  TDocument doc(GetWorkFolder());
+  const TBitmap32 land = tools::LandscapePicture();
+  const QImage big = AsQImage(land).scaled(768, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  doc.Background.SetSize(big.width(), big.height());
+  for (int y = 0; y < big.height(); ++y)
+    for (int x = 0; x < big.width(); ++x) doc.Background.SetPixel(x, y, big.pixel(x, y));
+  doc.ImageWidth = big.width();
+  doc.ImageHeight = big.height();
+  TShotHost host;
+  host.Doc = &doc;
+
+  TFilterGalleryForm form(nullptr, &host);
+  form.HideEdit();
+  form.SelectEffect("Gaussian Blur");
+  form.show();
+  Settle(600);
+  Shot(form, out / "gallery_plain.png");
+  form.reject();
+
+  form.ShowEdit();
+  form.show();
+  Settle(500);
+  for (const char* effect : {"Median", "Gaussian Blur", "Posterize"}) {
+    form.btnNew->click();
+    Settle(100);
+    Pick(form, effect);
+  }
+  form.EditTree->setCurrentItem(form.EditTree->topLevelItem(1));
+  Shot(form, out / "gallery_stages.png");
+
+  const std::pair<const char*, const char*> pages[] = {{"Glass", "gallery_page_glass.png"},
+                                                       {"Painterly", "gallery_page_painterly.png"},
+                                                       {"Cellular 2", "gallery_page_cellular2.png"},
+                                                       {"Glint", "gallery_page_glint.png"},
+                                                       {"Halftone", "gallery_page_halftone.png"},
+                                                       {"Watercolor Painting", "gallery_page_watercolor.png"}};
+  for (const auto& [effect, file] : pages) {
+    form.btnNew->click();
+    Settle(100);
+    Pick(form, effect);
+    Shot(form, out / file);
+  }
+  form.reject();
+  return 0;
+}
