@@ -426,12 +426,15 @@ TEST_F(GalleryForm, KeysEscEnterAndCtrlS) {
   Form->RunEffect();
   // Ctrl+S twice leaves the stage scaling as it was; S alone does nothing.
   const bool scaling = Form->Run().StageScalingOff;
-  QTest::keyClick(Form->ComboBox, Qt::Key_S, Qt::ControlModifier);
+  // (Sent to the OK button: a letter typed into the combo box would pick
+  // another effect.)
+  QTest::keyClick(Form->btnOk, Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(Form->Run().StageScalingOff, scaling);
-  QTest::keyClick(Form->ComboBox, Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(Form->btnOk, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(Form->Run().StageScalingOff, scaling);
-  QTest::keyClick(Form->ComboBox, Qt::Key_S);
+  QTest::keyClick(Form->btnOk, Qt::Key_S);
   EXPECT_EQ(Form->Run().StageScalingOff, scaling);
+  EXPECT_EQ(Form->ComboBox->currentText(), QString("Gaussian Blur"));
   EXPECT_TRUE(Form->isVisible());
   // Enter: OK keeps the result.
   QTest::keyClick(Form->ComboBox, Qt::Key_Return);
