@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "gallery/effect_dispatcher.h"
+#include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_host.h"
 #include "gallery/gallery_list.h"
 #include "os/folders.h"
@@ -129,10 +132,12 @@ TEST_F(MainFormEffectsTest, EntriesAreEnabledWithADocumentAndGalleryEffectsOnceT
   EXPECT_TRUE(form->mnEffects->menuAction()->isVisible());
   EXPECT_TRUE(Item("mnNegative3")->isEnabled());
   EXPECT_TRUE(Item("mnSharpen2")->isEnabled());
-  EXPECT_FALSE(Item("mnGaussianBlur3")->isEnabled());
-  form->GalleryHooks.ShowForEffect = [](const std::string&) { return false; };
-  form->AppEventsIdle();
+  // The window creates the gallery: its entries are on.
   EXPECT_TRUE(Item("mnGaussianBlur3")->isEnabled());
+  // Without a gallery they stay off.
+  form->GalleryHooks.ShowForEffect = nullptr;
+  form->AppEventsIdle();
+  EXPECT_FALSE(Item("mnGaussianBlur3")->isEnabled());
 }
 
 // Each plain command from its menu entry changes the background and one Undo
@@ -372,6 +377,32 @@ TEST_F(MainFormEffectsTest, HostReachesTheDocumentLayersOpacityAndUndo) {
   host.SetOpacityValue(40);
   EXPECT_EQ(host.OpacityValue(), 40);
   EXPECT_EQ(l->Bitmap.MasterAlpha, 102);
+}
+
+// The whole road of a gallery effect: its Effects menu entry opens the
+// gallery on its page, a slider change shows in the document at once, OK
+// keeps it and one Undo takes it back.
+TEST_F(MainFormEffectsTest, AGalleryEntryOpensTheGalleryOnItsPageAndOkKeepsTheResult) {
+  TDocument& d = NoiseDocument(64, 48);
+  form->AppEventsIdle();
+  const TBitmap32 before = d.Background;
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  std::string page;
+  QTimer::singleShot(50, [&] {
+    page = g->ComboBox->currentText().toStdString();
+    auto* radius = qobject_cast<TSlider*>(g->ControlWidget("Slider6"));
+    ASSERT_NE(radius, nullptr);
+    radius->SetValue(80);
+    QApplication::processEvents();
+    g->btnOk->click();
+  });
+  Item("mnGaussianBlur3")->trigger();
+  EXPECT_EQ(page, "Gaussian Blur");
+  EXPECT_GT(test::IntensitySpread(before), test::IntensitySpread(d.Background) + 5) << "not blurred";
+  form->mUndo->trigger();
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(d.Background.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
 }
 
 }  // namespace

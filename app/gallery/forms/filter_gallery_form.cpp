@@ -518,7 +518,9 @@ void TFilterGalleryForm::ShowEdit() {
   Rebuild();
   setProperty("HelpContext", 1054);
   ApplyModeGeometry();
-  for (QWidget* w : {static_cast<QWidget*>(btnGenerate), static_cast<QWidget*>(btnAdd)}) w->setVisible(true);
+  btnGenerate->setVisible(true);
+  // "&Add..." needs the tool palette's Add form behind it.
+  btnAdd->setVisible(bool(Hooks.AddToToolPalette));
   if (QWidget* e = ControlWidget("CBEffect")) e->setVisible(true);
   for (const char* image : {"Image1", "Image2", "Image4"})
     if (QWidget* w = ControlWidget(image)) w->setVisible(false);

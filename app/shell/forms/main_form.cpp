@@ -2,6 +2,9 @@
 // main_form_<menu>.cpp), tool bars, progress, the idle handler and the window
 // events.
 #include "shell/forms/main_form.h"
+
+#include "gallery/forms/filter_gallery_form.h"
+#include "gallery/gallery_gradients.h"
 #include "engine/engine_host.h"
 #include "gallery/gallery_host.h"
 #include "textures/texture_driver.h"
@@ -145,6 +148,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   connect(IdleTimer, &QTimer::timeout, this, &TMainFormQTX::AppEventsIdle);
   IdleTimer->start();
   DisableUnbuiltCommands(*this);
+  InitFilterGallery();
 }
 
 TMainFormQTX::~TMainFormQTX() {
@@ -155,6 +159,9 @@ TMainFormQTX::~TMainFormQTX() {
   disconnect(MDIArea, nullptr, this, nullptr);
   disconnect(PlugInToolBar, nullptr, this, nullptr);
   if (&qtx::Progress() == this) SetProgress(nullptr);
+  // The gallery forwards to this window: it goes first.
+  GalleryHooks = {};
+  DestroyFilterGallery();
   CloseTextureGenerator();
   if (gMainForm == this) gMainForm = nullptr;
 }

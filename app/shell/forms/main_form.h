@@ -41,6 +41,7 @@ namespace qtx {
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
 class TExpandForm;
+class TGalleryGradients;
 class THelpForm;
 class TImageOptionsForm;
 class TLayerPaletteDock;
@@ -413,6 +414,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // gallery's host with the preview timer.
   void BuildEffectsMenu();
   void InitGalleryHost();
+  // Creates the filter gallery and connects it to this window, the gradient
+  // dialogs and the Effects menu; DestroyFilterGallery takes it down first
+  // when the window goes (main_form_effects.cpp).
+  void InitFilterGallery();
   // Creates Timer4 (main_form_start_up.cpp).
   void InitStartUpCheck();
   // The texture generator's host and prompts (main_form_textures.cpp).
@@ -468,6 +473,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<ITextureGenerationHost> FTextureHost;
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
+  std::unique_ptr<TGalleryGradients> FGalleryGradients;
   TGalleryList FEffectList;
   TTranslationTable FEffectTranslation;
   QElapsedTimer FHandOffSeen;

@@ -3,6 +3,7 @@
 // document, the status line, the layer controls, Undo, the menu, the preview
 // timer, the stop key and the message boxes through the host made here.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -19,7 +20,12 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "engine/engine_instance.h"
+#include "gallery/forms/brush_style_delegate.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "gallery/gallery_gradients.h"
 #include "gallery/gallery_host.h"
+#include "document/forms/color_button.h"
+#include "tools/forms/grad_edit_form.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/effect_commands.h"
@@ -156,6 +162,27 @@ void TMainFormQTX::InitGalleryHost() {
 }
 
 IGalleryHost& TMainFormQTX::GalleryHost() { return *FGalleryHost; }
+
+void TMainFormQTX::InitFilterGallery() {
+  TFilterGalleryForm* g = CreateFilterGallery(this, FGalleryHost.get());
+  FGalleryGradients = std::make_unique<TGalleryGradients>(g->Model(), [g] { g->RunEffect(); });
+  FGalleryGradients->RandomizeDialog = [](std::string& gradient) { return ExecuteGradEditForm(gradient); };
+  FGalleryGradients->ColorDialog = [g](int32_t& color) {
+    const std::optional<QColor> chosen = ExecColorDialog(g, QColorOfWin(color));
+    if (chosen) color = WinColorOf(*chosen);
+    return chosen.has_value();
+  };
+  TGalleryGradients& gradients = *FGalleryGradients;
+  g->Hooks.CopyGradient = [&gradients](const std::string&) { gradients.PopupCopyClick(); };
+  g->Hooks.PasteGradient = [&gradients](const std::string&) { gradients.PopupPasteClick(); };
+  g->Hooks.RandomizeGradient = [&gradients](const std::string&) { gradients.PopupEditClick(); };
+  g->Hooks.CanPasteGradient = [] { return TGalleryGradients::GradientPopupMenuPopup(false); };
+  g->Hooks.ConvertToLayer = [this] { CheckSizeAndConvertToLayer(); };
+  g->Hooks.SetToolLock = [this] { HideMenu(); };
+  if (auto* styles = qobject_cast<QComboBox*>(g->ControlWidget("cbbs"))) InstallBrushStyleDelegate(*styles);
+  GalleryHooks.ShowForEffect = [](const std::string& name) { return ShowFilterGalleryForEffect(name); };
+  GalleryHooks.PreviewHandBack = [g] { g->Dispatcher().TimerPreviewTimer(); };
+}
 
 void TMainFormQTX::SetPreviewTimer(int intervalMs) {
   if (intervalMs <= 0) {
