@@ -28,8 +28,9 @@ using namespace qtx;
 
 namespace {
 
-// The picture the effects run on: the landscape at three times the cell's size.
-constexpr int kRunW = 3 * kIconWidth, kRunH = 3 * kIconHeight;
+// The picture the effects run on: the landscape at twice the cell's size
+// (small enough that the strokes and cells of the effects still show).
+constexpr int kRunW = 2 * kIconWidth, kRunH = 2 * kIconHeight;
 
 QImage Shrink(const TBitmap32& bmp) {
   return AsQImage(bmp).copy().scaled(kIconWidth, kIconHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
