@@ -214,10 +214,12 @@ TGalleryPreview::TGalleryPreview(TFilterGalleryForm& form, QWidget* parent) : QW
 
 void TGalleryPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  // The checkerboard behind the picture (transparent parts show it).
-  for (int y = 0; y < height(); y += 8)
-    for (int x = 0; x < width(); x += 8)
-      p.fillRect(x, y, 8, 8, ((x / 8 + y / 8) % 2 == 0) ? QColor(176, 176, 176) : QColor(255, 255, 255));
+  // The documents' checkerboard behind the picture (transparent parts show it).
+  const QColor grey = QColor::fromRgba(kCheckerGrey), white = QColor::fromRgba(kCheckerWhite);
+  for (int y = 0; y < height(); y += kCheckerSquare)
+    for (int x = 0; x < width(); x += kCheckerSquare)
+      p.fillRect(x, y, kCheckerSquare, kCheckerSquare,
+                 ((x / kCheckerSquare + y / kCheckerSquare) % 2 == 0) ? grey : white);
   const TBitmap32& bmp = FForm.FRun.PreviewBitmap;
   if (!bmp.Empty()) {
     const QImage img = AsQImage(bmp);
