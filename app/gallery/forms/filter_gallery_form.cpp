@@ -1,5 +1,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 
+#include "document/forms/form_storage.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +104,7 @@ TFilterGalleryForm::~TFilterGalleryForm() {
     } catch (const std::exception&) {
       // The last values are a convenience; a failed write keeps the old file.
     }
+    TFormStorage(kGalleryStorageSection).Store(this);
   }
 }
 
@@ -919,6 +922,9 @@ TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainH
       // No settings file yet: the designed values stay.
     }
     gGallery->StoreLastValuesOnDestroy = true;
+    // The window where the user left it (stored values stay still meanwhile).
+    TControlsLoadingScope loading(gGallery->Model());
+    TFormStorage(kGalleryStorageSection).Restore(gGallery);
   }
   SetGalleryRunner(gGallery);
   return gGallery;
