@@ -85,10 +85,10 @@ compare_pair io "io" \
   "vips|vips copy IN OUT" "gmic|gmic -input IN -output OUT" "magick|/usr/bin/convert IN -type TrueColor BMP3:OUT"
 compare_pair gaussian-s10 "gaussian 10" \
   "vips|vips gaussblur IN OUT 10 --min-ampl 0.002" "gmic|gmic -input IN -blur 10,1,1 -output OUT" \
-  "magick|/usr/bin/convert IN -gaussian-blur 35x10 -type TrueColor BMP3:OUT"
+  "magick|/usr/bin/convert IN -blur 35x10 -type TrueColor BMP3:OUT"
 compare_pair gallery-gaussian-r10 "gallery-gaussian 10" \
   "vips|vips gaussblur IN OUT 3.3333 --min-ampl 0.011" "gmic|gmic -input IN -blur 3.3333,1,1 -output OUT" \
-  "magick|/usr/bin/convert IN -gaussian-blur 10x3.3333 -type TrueColor BMP3:OUT"
+  "magick|/usr/bin/convert IN -blur 10x3.3333 -type TrueColor BMP3:OUT"
 compare_pair unsharp "unsharp 1 2 0" \
   "magick|/usr/bin/convert IN -unsharp 7x2+1+0 -type TrueColor BMP3:OUT"
 compare_pair rotate-30 "rotate 30" \

@@ -47,6 +47,9 @@ class IGalleryHost {
   // The tiled full-screen view: shown; redraw it; the "&Edit Texture Tiled"
   // command (shows or closes it); its window enabled or not.
   virtual bool TiledViewShown() { return false; }
+  // The program has the tiled full-screen view ("Full Screen Edit mode." is
+  // offered only then).
+  virtual bool TiledViewAvailable() { return false; }
   virtual void ShowTiledView() {}
   virtual void EditTextureTiled() {}
   virtual void SetTiledWindowEnabled(bool /*enabled*/) {}

@@ -586,6 +586,7 @@ void TFilterGalleryForm::FormShow(bool bySender) {
   {
     TControlsLoadingScope loading(FModel);
     FModel.Values.SetValue("CheckBox6", FMainHost->TiledViewShown() ? 1 : 0);
+    if (QWidget* fullScreen = ControlWidget("CheckBox6")) fullScreen->setEnabled(FMainHost->TiledViewAvailable());
   }
   R.RunDepth = 0;
   if (FModel.StageEditMode && !T.GenerateIntoDocument) {

@@ -231,6 +231,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   int OpacityValue() override { return FMainHost->OpacityValue(); }
   void SetOpacityValue(int value) override { FMainHost->SetOpacityValue(value); }
   bool TiledViewShown() override { return FMainHost->TiledViewShown(); }
+  bool TiledViewAvailable() override { return FMainHost->TiledViewAvailable(); }
   void ShowTiledView() override { FMainHost->ShowTiledView(); }
   void EditTextureTiled() override { FMainHost->EditTextureTiled(); }
   void SetTiledWindowEnabled(bool enabled) override { FMainHost->SetTiledWindowEnabled(enabled); }
