@@ -1,6 +1,7 @@
 #include "effects/gaussian_blur.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 #include "numerics/numerics.h"
@@ -68,11 +69,53 @@ void TgmGaussianFilter::SetRadius(float r) {
   FKernel.SetKernelData(static_cast<int>(w.size()), 1, w);
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Chosen at load time: AVX2 where the processor has it (eight floats or four
+// doubles a step).
+#define QTX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QTX_VECTOR_CLONES
+#endif
+
+// sums[j] += w[k] x taps[j + k] for every tap k in kernel order (zero weights
+// skipped) and every j < n: each pixel's additions keep the kernel order
+// while the pixels go through the vector registers together. Segments of
+// 512 pixels keep the sums in the first-level cache.
+QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, float* sums, int n) {
+  constexpr int kSegment = 512;
+  for (int j0 = 0; j0 < n; j0 += kSegment) {
+    const int m = std::min(kSegment, n - j0);
+    float* sum = sums + j0;
+    for (int k = 0; k < taps; ++k) {
+      const float wk = w[k];
+      if (wk == 0) continue;
+      const float* tap = line + j0 + k;
+      for (int j = 0; j < m; ++j) sum[j] += wk * tap[j];
+    }
+  }
+}
+
+// Four channel planes of rounded sums packed into pixels (alpha 255 when the
+// alpha plane is not blurred).
+QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
+                                   TColor32* out, int n) {
+  for (int j = 0; j < n; ++j) {
+    const uint32_t a = alpha ? static_cast<uint32_t>(RoundToByte(sa[j])) : 255u;
+    out[j] = (a << 24) | (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) |
+             (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) | static_cast<uint32_t>(RoundToByte(sb[j]));
+  }
+}
+
+}  // namespace
+
 bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp) const {
   if (!ASourceBmp || !ADestBmp || ASourceBmp->Empty()) return false;
   const int W = ASourceBmp->Width(), H = ASourceBmp->Height();
   const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
-  std::vector<TColor32> a(ASourceBmp->Bits(), ASourceBmp->Bits() + count), b(count);
+  // Every element is written by the first pass: no need to clear it first.
+  std::unique_ptr<TColor32[]> b(new TColor32[count]);
   const std::vector<float>& kw = FKernel.Data();
   const int h = FKernel.Width() / 2;
 
@@ -84,8 +127,7 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   // and the loop over the pixels runs in vector registers). Zero weights are
   // skipped as before.
   const int channels = IsAlpha ? 4 : 3;
-  auto pass = [&](const std::vector<TColor32>& in, std::vector<TColor32>& out, int len, int lines) {
-    auto toByte = [](float s) { return static_cast<TColor32>(Clamp<int64_t>(Round(s), 0, 255)); };
+  auto pass = [&](const TColor32* in, TColor32* out, int len, int lines) {
     const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
     const int64_t work = int64_t(len) * FKernel.Width();
     // Lines are blurred in blocks of kBlock and written out together, so
@@ -98,44 +140,35 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
       for (int blk = firstBlock; blk < lastBlock; ++blk) {
         const int first = blk * kBlock, last = std::min(lines, first + kBlock);
         for (int i = first; i < last; ++i) {
-          const TColor32* line = in.data() + static_cast<size_t>(i) * len;
+          const TColor32* line = in + static_cast<size_t>(i) * len;
           for (size_t m = 0; m < reach; ++m) {
             const int64_t at = static_cast<int64_t>(m) - h;
             const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
             for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
           }
           std::fill(sums.begin(), sums.end(), 0.0f);
-          for (int k = 0; k < FKernel.Width(); ++k) {
-            const float w = kw[static_cast<size_t>(k)];
-            if (w == 0) continue;
-            for (int ch = 0; ch < channels; ++ch) {
-              float* sum = sums.data() + static_cast<size_t>(ch) * len;
-              const float* tap = taps.data() + static_cast<size_t>(ch) * reach + k;
-              for (int j = 0; j < len; ++j) sum[j] += w * tap[j];
-            }
-          }
+          for (int ch = 0; ch < channels; ++ch)
+            AddTapsF(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
+                     sums.data() + static_cast<size_t>(ch) * len, len);
           const float* sb = sums.data();
           const float* sg = sb + len;
           const float* sr = sg + len;
           const float* sa = sr + len;
-          TColor32* row = done.data() + static_cast<size_t>(i - first) * len;
-          for (int j = 0; j < len; ++j) {
-            const TColor32 alpha = IsAlpha ? toByte(sa[j]) : 255u;
-            row[j] = (alpha << 24) | (toByte(sr[j]) << 16) | (toByte(sg[j]) << 8) | toByte(sb[j]);
-          }
+          PackRounded(sb, sg, sr, sa, IsAlpha, done.data() + static_cast<size_t>(i - first) * len, len);
         }
         const int n = last - first;
         for (int j = 0; j < len; ++j) {
-          TColor32* o = out.data() + static_cast<size_t>(j) * lines + first;
+          TColor32* o = out + static_cast<size_t>(j) * lines + first;
           for (int b = 0; b < n; ++b) o[b] = done[static_cast<size_t>(b) * len + j];
         }
       }
     });
   };
-  pass(a, b, W, H);
-  pass(b, a, H, W);
+  // Rows from the source into the transposed buffer, then its rows (the
+  // columns) back into the destination, which may be the source.
+  pass(ASourceBmp->Bits(), b.get(), W, H);
   ADestBmp->SetSize(W, H);
-  std::copy(a.begin(), a.end(), ADestBmp->Bits());
+  pass(b.get(), ADestBmp->Bits(), H, W);
   ADestBmp->Changed();
   return true;
 }
@@ -176,12 +209,6 @@ TBlurKernel MakeBlurKernel(double radius, int maxSize) {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Chosen at load time: AVX2 where the processor has it (four doubles a step).
-#define QTX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QTX_VECTOR_CLONES
-#endif
 
 // sums[i] += w[k] x taps[i + 2s - k] for every tap k in order and every i:
 // the loop over the pixels is inner, so each pixel's additions keep the tap

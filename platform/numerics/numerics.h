@@ -144,6 +144,17 @@ constexpr int32_t TruncChannel(double v) {
   return static_cast<int32_t>(std::min(255.0, std::max(0.0, v)));
 }
 
+// Clamp(Round(v), 0, 255) of a float, halves to even, 0 for a NaN; the
+// same value as through Round, in float arithmetic that vectorises.
+inline int32_t RoundToByte(float v) {
+  // Without branches, so that loops over many values vectorise.
+  float c = v > 0.0f ? v : 0.0f;      // a NaN compares false: 0
+  c = c < 255.5f ? c : 255.0f;
+  const int32_t f = static_cast<int32_t>(c);      // c >= 0: truncation is the floor
+  const float diff = c - static_cast<float>(f);   // exact: f <= c < f + 1
+  return f + static_cast<int32_t>(diff > 0.5f) + (static_cast<int32_t>(diff == 0.5f) & (f & 1));
+}
+
 // x held to [lower, upper].
 constexpr int32_t ClampIntRange(int32_t lower, int32_t upper, int32_t x) {
   return x > upper ? upper : (x >= lower ? x : lower);
