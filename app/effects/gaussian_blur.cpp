@@ -221,6 +221,60 @@ QTX_VECTOR_CLONES void AddTaps(const double* w, int taps, const double* plane, d
   }
 }
 
+// The same sums for a kernel whose weights mirror about the centre, adding
+// each pair of mirrored taps before the multiplication. Only for kernels
+// where every sum is exact (ExactSums): the order of the additions then
+// cannot show.
+QTX_VECTOR_CLONES void AddTapsPaired(const double* w, int taps, const double* plane, double* sums, int n) {
+  const int s = taps / 2;
+  for (int k = 0; k < s; ++k) {
+    const double wk = w[k];
+    const double* a = plane + (taps - 1 - k);
+    const double* b = plane + k;
+    for (int i = 0; i < n; ++i) sums[i] += wk * (a[i] + b[i]);
+  }
+  const double wc = w[s];
+  const double* c = plane + s;
+  for (int i = 0; i < n; ++i) sums[i] += wc * c[i];
+}
+
+// Four channel planes of sums packed into pixels, each channel truncated
+// into 0..255 (TruncToRange(0, 255, x), written without branches).
+QTX_VECTOR_CLONES void PackTruncated(const double* sr, const double* sg, const double* sb, const double* sa,
+                                     TColor32* out, int n) {
+  auto byte = [](double x) {
+    double c = x >= 0.0 ? x : 0.0;  // a NaN compares false: 0
+    c = c < 255.0 ? c : 255.0;
+    return static_cast<TColor32>(static_cast<int32_t>(c));
+  };
+  for (int i = 0; i < n; ++i) out[i] = (byte(sa[i]) << 24) | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
+}
+
+// Whether every product and partial sum of the kernel over channel values
+// 0..255 is exact in double precision: the weights are floats (24-bit
+// significands), so a product with a sum of two values (9 bits) is exact,
+// and all of them are multiples of the smallest weight's last bit 2^E; sums
+// of at most 2^9 x the weights' total then need 9 - E bits, at most 53.
+bool ExactSums(const std::vector<double>& w) {
+  double total = 0;
+  int smallest = 0;
+  for (double x : w) {
+    if (x < 0 || static_cast<double>(static_cast<float>(x)) != x) return false;
+    if (x == 0) continue;
+    int e;
+    std::frexp(x, &e);
+    smallest = std::min(smallest, e - 24);
+    total += x;
+  }
+  return total <= 2.0 && 10 - smallest <= 53;
+}
+
+bool Mirrored(const std::vector<double>& w) {
+  for (size_t k = 0; k < w.size() / 2; ++k)
+    if (w[k] != w[w.size() - 1 - k]) return false;
+  return true;
+}
+
 // One line blur. The line's channels are unpacked into doubles with Size
 // copies of the end pixels on each side (the clamped reads of the text).
 // In place, each position is written back before the next is computed (and
@@ -230,6 +284,7 @@ class TLineBlur {
  public:
   TLineBlur(const TBlurKernel& k, bool inPlace) : FK(k), FInPlace(inPlace) {
     for (int t = -k.Size; t <= k.Size; ++t) FW.push_back(k.Weight(t));
+    FPaired = Mirrored(FW) && ExactSums(FW);
   }
 
   void Run(TColor32* line, int n) {
@@ -287,18 +342,15 @@ class TLineBlur {
       planes[2][m] = c & 0xFF;
       planes[3][m] = c >> 24;
     }
-    for (int ch = 0; ch < 4; ++ch) AddTaps(FW.data(), taps, planes[ch], FSums.data() + static_cast<size_t>(ch) * n, n);
+    for (int ch = 0; ch < 4; ++ch)
+      (FPaired ? AddTapsPaired : AddTaps)(FW.data(), taps, planes[ch], FSums.data() + static_cast<size_t>(ch) * n, n);
     const double* sr = FSums.data();
-    const double* sg = sr + n;
-    const double* sb = sg + n;
-    const double* sa = sb + n;
-    for (int i = 0; i < n; ++i)
-      line[i] = (TColor32(TruncToRange(0, 255, sa[i])) << 24) | (TColor32(TruncToRange(0, 255, sr[i])) << 16) |
-                (TColor32(TruncToRange(0, 255, sg[i])) << 8) | TColor32(TruncToRange(0, 255, sb[i]));
+    PackTruncated(sr, sr + n, sr + 2 * n, sr + 3 * n, line, n);
   }
 
   const TBlurKernel& FK;
   bool FInPlace;
+  bool FPaired = false;
   std::vector<double> FW, FPad, FSums;
 };
 
@@ -312,10 +364,14 @@ void Transpose(const TBitmap32& from, TBitmap32& to) {
   TColor32* dst = to.Bits();
   ParallelFor((h + kBlock - 1) / kBlock, 1, [&](int b0, int b1) {
     for (int y0 = b0 * kBlock; y0 < std::min(b1 * kBlock, h); y0 += kBlock)
-      for (int x0 = 0; x0 < w; x0 += kBlock)
-        for (int y = y0; y < std::min(y0 + kBlock, h); ++y)
-          for (int x = x0; x < std::min(x0 + kBlock, w); ++x)
-            dst[static_cast<size_t>(x) * h + y] = src[static_cast<size_t>(y) * w + x];
+      for (int x0 = 0; x0 < w; x0 += kBlock) {
+        const int y1 = std::min(y0 + kBlock, h), x1 = std::min(x0 + kBlock, w);
+        for (int x = x0; x < x1; ++x) {
+          TColor32* d = dst + static_cast<size_t>(x) * h;
+          const TColor32* c = src + x;
+          for (int y = y0; y < y1; ++y) d[y] = c[static_cast<size_t>(y) * w];
+        }
+      }
   });
 }
 
