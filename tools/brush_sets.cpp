@@ -41,6 +41,7 @@
 #include "document/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
 #include "effects/effect_conventions.h"
+#include "engine/resize.h"
 #include "gallery/composite_wrappers.h"
 #include "gr32/bitmap32.h"
 #include "ini/ini_file.h"
@@ -689,6 +690,32 @@ TBitmap32 Write(const std::filesystem::path& folder, const std::string& name, co
   return shipped;
 }
 
+// A brush with the dabbed outline of `mask` as its own alpha, written as a
+// PNG: the gallery's stamps then blend into each other instead of ending in
+// hard rectangles (the texture generator puts the mask's alpha on anyway).
+TBitmap32 WriteWithOutline(const std::filesystem::path& folder, const std::string& name, const TBitmap32& picture,
+                           const TBitmap32& mask) {
+  TBitmap32 outline(mask);
+  SmoothResize(outline, picture.Width(), picture.Height());
+  TBitmap32 brush(picture);
+  for (int y = 0; y < brush.Height(); ++y) {
+    TColor32* b = brush.ScanLine(y);
+    const TColor32* m = outline.ScanLine(y);
+    for (int x = 0; x < brush.Width(); ++x) {
+      // 64 grey levels and 32 alpha levels: the grain of the strokes still
+      // shows, and the files stay small.
+      const int g = (Intensity(b[x]) & ~3) | (Intensity(b[x]) >> 6);
+      const int a = (Intensity(m[x]) & ~7) | (Intensity(m[x]) >> 5);
+      b[x] = Color32(g, g, g, a);
+    }
+  }
+  const std::string png = EncodePngGreyAlpha(brush);
+  WriteFileAtomic(folder / name, ScrambleCvx(png));
+  TBitmap32 shipped;
+  DecodePng(png, shipped);
+  return shipped;
+}
+
 // The set's brushes side by side on a grey sheet, four to a row.
 TBitmap32 ContactSheet(const std::vector<TBitmap32>& brushes) {
   int cell = 0;
@@ -720,7 +747,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = root / "Data" / "Textures" / "BS";
     std::filesystem::create_directories(folder);
     if (!look.empty()) std::filesystem::create_directories(look);
-    const TBitmap32 mask = Write(folder, std::string(kBrushMaskFile), MakeMask(256));
+    const TBitmap32 outline = MakeMask(256);
+    const TBitmap32 mask = Write(folder, std::string(kBrushMaskFile), outline);
     if (!look.empty()) SaveBitmap32ToPng(look / "Frame2.png", mask);
     TLookHost host;
     SetEffectHost(&host);
@@ -729,7 +757,8 @@ int main(int argc, char** argv) {
     for (size_t s = 0; s < codes.size(); ++s) {
       std::vector<TBitmap32> shipped;
       for (int n = 1; n <= kBrushesPerSet; ++n)
-        shipped.push_back(Write(folder, std::string(codes[s]) + "-" + std::to_string(n) + ".cvx", MakeBrush(s, n)));
+        shipped.push_back(WriteWithOutline(folder, std::string(codes[s]) + "-" + std::to_string(n) + ".cvx",
+                                           MakeBrush(s, n), outline));
       std::printf("%s\n", (folder / (std::string(codes[s]) + "-*.cvx")).c_str());
       if (look.empty()) continue;
       const std::string stem = std::to_string(s) + "-" + std::string(codes[s]);

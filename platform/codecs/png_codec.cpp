@@ -198,13 +198,13 @@ void PngWrite(png_structp png, png_bytep data, size_t length) {
 void PngFlush(png_structp) {}
 
 bool PngWriteAll(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, int level,
-                 png_bytepp rows) {
+                 png_bytepp rows, int colourType = PNG_COLOR_TYPE_RGB_ALPHA) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, level);
   png_write_info(png, info);
-  png_set_bgr(png);
+  if (colourType == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   return true;
@@ -244,6 +244,39 @@ std::string EncodePng(const TBitmap32& bitmap, int compressionLevel) {
     rows[y] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(bitmap.ScanLine(y)));
   if (!PngWriteAll(png, info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()),
                    std::clamp(compressionLevel, 0, 9), rows.data()))
+    throw EPictureError(std::string("The picture could not be encoded as PNG (") + message.Text + ")");
+  return out;
+}
+
+std::string EncodePngGreyAlpha(const TBitmap32& bitmap, int compressionLevel) {
+  if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as PNG");
+  std::string out;
+  TPngMessage message{};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
+  if (!png) throw EPictureError("The PNG library could not start");
+  png_infop info = png_create_info_struct(png);
+  struct TGuard {
+    png_structp& Png;
+    png_infop& Info;
+    ~TGuard() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
+  } guard{png, info};
+  if (!info) throw EPictureError("The PNG library could not start");
+  TPngSink sink{&out};
+  png_set_write_fn(png, &sink, PngWrite, PngFlush);
+  // Grey (the weighted grey of each pixel) and alpha, two bytes a pixel.
+  const int w = bitmap.Width(), h = bitmap.Height();
+  std::vector<png_byte> bytes(size_t(w) * size_t(h) * 2);
+  std::vector<png_bytep> rows(h);
+  for (int y = 0; y < h; ++y) {
+    png_bytep row = rows[y] = bytes.data() + size_t(y) * size_t(w) * 2;
+    const TColor32* p = bitmap.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      row[2 * x] = png_byte(Intensity(p[x]));
+      row[2 * x + 1] = png_byte(AlphaComponent(p[x]));
+    }
+  }
+  if (!PngWriteAll(png, info, png_uint_32(w), png_uint_32(h), std::clamp(compressionLevel, 0, 9), rows.data(),
+                   PNG_COLOR_TYPE_GRAY_ALPHA))
     throw EPictureError(std::string("The picture could not be encoded as PNG (") + message.Text + ")");
   return out;
 }

@@ -42,6 +42,9 @@ void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap,
 // The bitmap as a complete PNG file (compression level 0..9, clamped).
 // Throws EPictureError for an empty bitmap.
 std::string EncodePng(const TBitmap32& bitmap, int compressionLevel = 9);
+// A grey picture with alpha: the weighted grey of each pixel and its alpha,
+// two bytes a pixel (half the size of the colour form for grey pictures).
+std::string EncodePngGreyAlpha(const TBitmap32& bitmap, int compressionLevel = 9);
 // Writes the bitmap as PNG at compression level 9, replacing the file; a
 // failed write leaves an existing file as it was. Throws EFileError or EPictureError.
 void SaveBitmap32ToPng(const std::filesystem::path& file, const TBitmap32& bitmap);

@@ -56,7 +56,8 @@ TEST_F(Finishing, AnEffectWithoutAWrapperLeavesTheDocumentAsItIs) {
     TakeSource();
     run.ResultBitmap.Delete();
     model.Values.SetValue("CheckBox7", seamless);
-    model.EffectText = "Maximum";  // no wrapper registered
+    TWrapperRow noRow("Maximum", {});  // no wrapper for the run
+    model.EffectText = "Maximum";
     dispatcher.RunEffect();
     EXPECT_TRUE(test::SamePixels(doc->Background, before)) << seamless;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codecs/jpeg_codec.h"
+#include "codecs/png_codec.h"
 #include "document/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
 #include "effects/effect_conventions.h"
@@ -21,17 +22,22 @@ std::filesystem::path ShippedBrush(const std::string& name) {
   return GetExeFolder() / "Data" / "Textures" / "BS" / name;
 }
 
-TEST(ShippedBrushSets, EverySetHasSixteenScrambledGreyJpegsOfSeveralSizes) {
+// Grey PNGs whose alpha is a dabbed outline: opaque in the middle, clear in
+// the corners, so that the stamps blend into each other.
+TEST(ShippedBrushSets, EverySetHasSixteenScrambledGreyBrushesWithOutlinesOfSeveralSizes) {
   int smallest = 1 << 20, largest = 0;
   for (std::string_view code : BrushSetCodes()) {
     for (int n = 1; n <= kBrushesPerSet; ++n) {
       const std::string name = std::string(code) + "-" + std::to_string(n) + ".cvx";
       const std::string plain = DescrambleCvx(ReadFileBytes(ShippedBrush(name)));
       ASSERT_GE(plain.size(), 2u) << name;
-      ASSERT_EQ(static_cast<uint8_t>(plain[0]), 0xFF) << name;  // a JPEG inside
-      ASSERT_EQ(static_cast<uint8_t>(plain[1]), 0xD8) << name;
+      ASSERT_EQ(plain.substr(0, 4), "\x89PNG") << name;  // a PNG inside
       TBitmap32 brush;
-      ASSERT_NO_THROW(DecodeJpeg(plain, brush)) << name;
+      ASSERT_NO_THROW(DecodePng(plain, brush)) << name;
+      const int w = brush.Width(), h = brush.Height();
+      EXPECT_GE(AlphaComponent(brush.Pixel(w / 2, h / 2)), 240) << name;
+      EXPECT_LE(AlphaComponent(brush.Pixel(0, 0)), 16) << name;
+      EXPECT_LE(AlphaComponent(brush.Pixel(w - 1, h - 1)), 16) << name;
       EXPECT_GE(std::min(brush.Width(), brush.Height()), 90) << name;
       EXPECT_LE(std::max(brush.Width(), brush.Height()), 280) << name;
       EXPECT_GT(test::IntensitySpread(brush), 8.0) << name;  // strokes, not a flat patch
