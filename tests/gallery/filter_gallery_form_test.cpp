@@ -38,6 +38,20 @@
 namespace qtx {
 namespace {
 
+// Runs `action` once the gallery is on screen (a modal opening), however long
+// the opening takes; the timer goes with its last tick.
+void WhenShown(std::function<void()> action) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+    if (!FilterGalleryForm() || !FilterGalleryForm()->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action();
+  });
+  poll->start();
+}
+
 // The main window's side: one document, counted repaints.
 class TTestHost : public IGalleryHost {
  public:
@@ -613,11 +627,11 @@ TEST_F(GalleryForm, EffectsMenuOpensThePlainGalleryModally) {
   ASSERT_EQ(gallery, FilterGalleryForm());
   EXPECT_EQ(&GalleryRunner(), static_cast<IGalleryRunner*>(gallery));
   FilterGalleryForm()->ShowEdit();
-  QTimer::singleShot(50, [] { FilterGalleryForm()->btnOk->click(); });
+  WhenShown([] { FilterGalleryForm()->btnOk->click(); });
   EXPECT_TRUE(ShowFilterGalleryForEffect("Gaussian Blur"));
   EXPECT_FALSE(FilterGalleryForm()->Model().StageEditMode);
   EXPECT_EQ(FilterGalleryForm()->ComboBox->currentText(), "Gaussian Blur");
-  QTimer::singleShot(50, [] { FilterGalleryForm()->btnCancel->click(); });
+  WhenShown([] { FilterGalleryForm()->btnCancel->click(); });
   EXPECT_FALSE(ShowFilterGalleryForEffect("Posterize"));
   EXPECT_EQ(FilterGalleryForm()->ComboBox->currentText(), "Posterize");
   DestroyFilterGallery();

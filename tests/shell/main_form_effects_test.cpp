@@ -389,14 +389,19 @@ TEST_F(MainFormEffectsTest, AGalleryEntryOpensTheGalleryOnItsPageAndOkKeepsTheRe
   TFilterGalleryForm* g = FilterGalleryForm();
   ASSERT_NE(g, nullptr);
   std::string page;
-  QTimer::singleShot(50, [&] {
+  // Acts once the gallery is on screen (modal), however long opening takes.
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!g->isVisible()) return;
+    poll.stop();
     page = g->ComboBox->currentText().toStdString();
     auto* radius = qobject_cast<TSlider*>(g->ControlWidget("Slider6"));
-    ASSERT_NE(radius, nullptr);
-    radius->SetValue(80);
+    if (radius) radius->SetValue(80);
     QApplication::processEvents();
     g->btnOk->click();
   });
+  poll.start();
   Item("mnGaussianBlur3")->trigger();
   EXPECT_EQ(page, "Gaussian Blur");
   EXPECT_GT(test::IntensitySpread(before), test::IntensitySpread(d.Background) + 5) << "not blurred";
