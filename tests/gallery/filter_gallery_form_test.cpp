@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLayout>
+#include <QThread>
 #include <QTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -670,6 +671,76 @@ TEST_F(GalleryForm, SliderChangeToPaintedResultClock) {
   ASSERT_GE(painted, 0);
   std::printf("[ clock ] slider change to painted result, 1024 x 1024 Gaussian Blur: %.1f ms\n", painted / 1e6);
   Host.OnDocumentChanged = nullptr;
+}
+
+// OK or Cancel pressed while a run works: the run stops, and the window
+// closes once it has unwound (the modal opening returns).
+TEST_F(GalleryForm, OkOrCancelDuringARunClosesTheWindowAfterTheRun) {
+  // The program's progress bar: its pump lets the user act during a run.
+  struct TPumping : IProgress {
+    void StepIt() override {}
+    void Complete() override {}
+    void Pump() override { QApplication::processEvents(); }
+    bool Aborted() const override { return false; }
+  } pumping;
+  IProgress* kept = &Progress();
+  SetProgress(&pumping);
+  struct TRestore {
+    IProgress* Kept;
+    ~TRestore() { SetProgress(Kept); }
+  } restore{kept};
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    bool clicked = false;
+    int polls = 0, runs = 0;
+    TWrapperRow row("Gaussian Blur", [&](TGalleryContext& g) {
+      ++runs;
+      polls = 0;
+      g.BeginResult();
+      g.ResultBitmap().Clear(0xFF102030);
+      for (int i = 0; i < 200; ++i) {
+        if (!clicked) {
+          clicked = true;
+          QTimer::singleShot(0, [ok] {
+            TFilterGalleryForm* f = FilterGalleryForm();
+            (ok ? f->btnOk : f->btnCancel)->click();
+          });
+        }
+        ++polls;
+        if (g.Poll()) return;
+        QThread::msleep(5);
+      }
+    });
+    OpenDocument(20, 20);
+    CreateFilterGallery(nullptr, &Host, false);
+    EXPECT_EQ(ShowFilterGalleryForEffect("Gaussian Blur"), ok);
+    EXPECT_TRUE(clicked);
+    // The first run stopped at once; OK lets the run finish again before the
+    // window closes, Cancel does not start it again.
+    EXPECT_EQ(runs, ok ? 2 : 1);
+    EXPECT_FALSE(FilterGalleryForm()->isVisible());
+    DestroyFilterGallery();
+  }
+}
+
+// OK or Cancel while the opening still handles pending messages (a quick key,
+// a click): the modal opening must still return.
+TEST_F(GalleryForm, OkOrCancelDuringTheOpeningStillEndsTheModalWindow) {
+  TInvert blur;
+  TWrapperRow row("Gaussian Blur", blur.Wrapper());
+  OpenDocument(20, 20);
+  CreateFilterGallery(nullptr, &Host, false);
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    // Posted now, handled by the opening's own message handling.
+    QTimer::singleShot(0, [ok] {
+      TFilterGalleryForm* f = FilterGalleryForm();
+      (ok ? f->btnOk : f->btnCancel)->click();
+    });
+    EXPECT_EQ(ShowFilterGalleryForEffect("Gaussian Blur"), ok);
+    EXPECT_FALSE(FilterGalleryForm()->isVisible());
+  }
+  DestroyFilterGallery();
 }
 
 }  // namespace

@@ -389,11 +389,12 @@ TEST_F(MainFormEffectsTest, AGalleryEntryOpensTheGalleryOnItsPageAndOkKeepsTheRe
   TFilterGalleryForm* g = FilterGalleryForm();
   ASSERT_NE(g, nullptr);
   std::string page;
-  // Acts once the gallery is on screen (modal), however long opening takes.
+  // Acts once the gallery is on screen (modal) and its first run is over,
+  // however long that takes.
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!g->isVisible()) return;
+    if (!g->isVisible() || g->Run().LastEffectName.empty() || g->Run().FilterRunning) return;
     poll.stop();
     page = g->ComboBox->currentText().toStdString();
     auto* radius = qobject_cast<TSlider*>(g->ControlWidget("Slider6"));

@@ -653,7 +653,9 @@ void TFilterGalleryForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   qApp->installEventFilter(this);
   FClosing = false;
+  FInShow = true;
   FormShow(true);
+  FInShow = false;
 }
 
 void TFilterGalleryForm::hideEvent(QHideEvent* e) {
@@ -702,6 +704,21 @@ void TFilterGalleryForm::Timer5Timer() { Timers[4]->stop(); }
 
 void TFilterGalleryForm::CloseGallery() {
   if (FClosing) return;
+  if (FInShow) {
+    // OK or Cancel (a key, a click) while the opening still handles pending
+    // messages: a modal window closed before its own event loop runs would
+    // leave that loop waiting for ever. The button acts again once the
+    // opening is over.
+    const bool ok = FRun.GalleryAccepted;
+    QTimer::singleShot(0, this, [this, ok] {
+      if (!isVisible()) return;
+      if (ok)
+        btnOkClick(Context());
+      else
+        btnCancelClick(Context());
+    });
+    return;
+  }
   FinishClose();
 }
 

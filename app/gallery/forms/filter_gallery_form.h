@@ -337,6 +337,8 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   bool FStopKeyDown = false;
   bool FBusyCursor = false;
   bool FClosing = false;
+  // The opening (FormShow from showEvent) is running.
+  bool FInShow = false;
   bool FCreated = false;
 };
 
