@@ -221,8 +221,11 @@ void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int
   DecodePngAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
 }
 
-std::string EncodePng(const TBitmap32& bitmap, int compressionLevel) {
-  if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as PNG");
+namespace {
+
+// The PNG file of `rows` (height rows of width pixels in `colourType`'s
+// layout), written through libpng.
+std::string EncodeRows(const std::vector<png_bytep>& rows, int width, int compressionLevel, int colourType) {
   std::string out;
   TPngMessage message{};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
@@ -234,35 +237,28 @@ std::string EncodePng(const TBitmap32& bitmap, int compressionLevel) {
     ~TGuard() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
   } guard{png, info};
   if (!info) throw EPictureError("The PNG library could not start");
-
   TPngSink sink{&out};
   png_set_write_fn(png, &sink, PngWrite, PngFlush);
+  if (!PngWriteAll(png, info, png_uint_32(width), png_uint_32(rows.size()), std::clamp(compressionLevel, 0, 9),
+                   const_cast<png_bytepp>(rows.data()), colourType))
+    throw EPictureError(std::string("The picture could not be encoded as PNG (") + message.Text + ")");
+  return out;
+}
+
+}  // namespace
+
+std::string EncodePng(const TBitmap32& bitmap, int compressionLevel) {
+  if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as PNG");
   // libpng copies each row before it swaps the colour bytes, so the bitmap is
   // only read.
   std::vector<png_bytep> rows(bitmap.Height());
   for (int y = 0; y < bitmap.Height(); ++y)
     rows[y] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(bitmap.ScanLine(y)));
-  if (!PngWriteAll(png, info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()),
-                   std::clamp(compressionLevel, 0, 9), rows.data()))
-    throw EPictureError(std::string("The picture could not be encoded as PNG (") + message.Text + ")");
-  return out;
+  return EncodeRows(rows, bitmap.Width(), compressionLevel, PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
 std::string EncodePngGreyAlpha(const TBitmap32& bitmap, int compressionLevel) {
   if (bitmap.Empty()) throw EPictureError("An empty picture cannot be saved as PNG");
-  std::string out;
-  TPngMessage message{};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
-  if (!png) throw EPictureError("The PNG library could not start");
-  png_infop info = png_create_info_struct(png);
-  struct TGuard {
-    png_structp& Png;
-    png_infop& Info;
-    ~TGuard() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
-  } guard{png, info};
-  if (!info) throw EPictureError("The PNG library could not start");
-  TPngSink sink{&out};
-  png_set_write_fn(png, &sink, PngWrite, PngFlush);
   // Grey (the weighted grey of each pixel) and alpha, two bytes a pixel.
   const int w = bitmap.Width(), h = bitmap.Height();
   std::vector<png_byte> bytes(size_t(w) * size_t(h) * 2);
@@ -275,10 +271,7 @@ std::string EncodePngGreyAlpha(const TBitmap32& bitmap, int compressionLevel) {
       row[2 * x + 1] = png_byte(AlphaComponent(p[x]));
     }
   }
-  if (!PngWriteAll(png, info, png_uint_32(w), png_uint_32(h), std::clamp(compressionLevel, 0, 9), rows.data(),
-                   PNG_COLOR_TYPE_GRAY_ALPHA))
-    throw EPictureError(std::string("The picture could not be encoded as PNG (") + message.Text + ")");
-  return out;
+  return EncodeRows(rows, w, compressionLevel, PNG_COLOR_TYPE_GRAY_ALPHA);
 }
 
 void SaveBitmap32ToPng(const std::filesystem::path& file, const TBitmap32& bitmap) {
