@@ -71,14 +71,6 @@ void TgmGaussianFilter::SetRadius(float r) {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Chosen at load time: AVX2 where the processor has it (eight floats or four
-// doubles a step).
-#define QTX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QTX_VECTOR_CLONES
-#endif
-
 // sums[j] += w[k] x taps[j + k] for every tap k in kernel order (zero weights
 // skipped) and every j < n: each pixel's additions keep the kernel order
 // while the pixels go through the vector registers together. Segments of

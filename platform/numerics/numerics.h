@@ -16,6 +16,14 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// On a pixel loop that the compiler vectorises: chosen at load time, AVX2
+// where the processor has it, the baseline elsewhere.
+#define QTX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QTX_VECTOR_CLONES
+#endif
+
 namespace qtx {
 
 namespace detail {

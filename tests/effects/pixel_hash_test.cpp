@@ -67,6 +67,22 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
       {"MotionBlurFilter 12 30",
        [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 12, 30); }); },
        0x280faf1312c87fdeull},
+      // Horizontal, steep, diagonal, vertical and edge-dominated walks.
+      {"MotionBlurFilter 9 0",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 9, 0); }); },
+       0x3dd511b024aaefaeull},
+      {"MotionBlurFilter 15 -70",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 15, -70); }); },
+       0x6370977779355bbaull},
+      {"MotionBlurFilter 7 45",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 7, 45); }); },
+       0xabb552eeab42c5adull},
+      {"MotionBlurFilter 5 90",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 5, 90); }); },
+       0x683ed9f43acc154full},
+      {"MotionBlurFilter 400 -20",
+       [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 400, -20); }); },
+       0xf6e276b078b37061ull},
       {"RotateFilter 30 wrap",
        [](TBitmap32& b) {
          b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { RotateFilter(s, d, 1, 0.5235987756f); });
