@@ -1,0 +1,3 @@
+# Forms of the adjustment and transform tools.
+target_sources(qtx_forms PRIVATE
+)

@@ -1,0 +1,89 @@
+// What the adjustment and transform dialogs read of the program around them,
+// and the live-preview bracket they share.
+//
+// A dialog works on the active document's target bitmap (the selected bitmap
+// layer's, else the background). When it shows it records an undo point
+// (so one Undo takes its whole result back), keeps a copy of the target and
+// computes every preview from that copy into the target. OK keeps what the
+// target holds; Cancel (or closing the window any other way) puts the copy
+// back, pixel for pixel.
+#pragma once
+
+#include <functional>
+
+#include "gr32/bitmap32.h"
+
+namespace qtx {
+
+class TDocument;
+
+class IToolHost {
+ public:
+  virtual ~IToolHost() = default;
+  // The active document; nullptr when none is open.
+  virtual TDocument* ActiveDocument() { return nullptr; }
+  // The document is still open (a modeless dialog may outlive its
+  // document). The main window checks its list; without one every document
+  // a caller holds counts as open.
+  virtual bool IsOpen(const TDocument* doc) { return doc != nullptr; }
+  // The document's window repaints (and an open tiled view follows).
+  virtual void DocumentChanged(TDocument& /*doc*/) {}
+  // The layer palette shows the document's layers again.
+  virtual void UpdateLayerPalette() {}
+  // The main window's progress bar completes.
+  virtual void ProgressComplete() {}
+};
+
+// The program's host; without one installed, a host with no document.
+IToolHost& ToolHost();
+void SetToolHost(IToolHost* host);
+
+class TToolSession {
+ public:
+  TToolSession() = default;
+  explicit TToolSession(IToolHost& host) : FHost(&host) {}
+  TToolSession(const TToolSession&) = delete;
+  TToolSession& operator=(const TToolSession&) = delete;
+  // An open session is closed (restoring when it was not accepted).
+  ~TToolSession() { Close(); }
+
+  // Binds to the host's active document: records an undo point there and
+  // keeps a copy of the target. False (and nothing done) without a document.
+  // A session already open is closed first.
+  bool Begin();
+  // Binds to a given document (it must stay open until Close).
+  bool Begin(TDocument& doc);
+  bool Active() const { return FDoc != nullptr; }
+  TDocument* Document() const { return FDoc; }
+
+  // The target as it was when the session began.
+  const TBitmap32& Saved() const { return FSaved; }
+  // The bitmap the session works on; nullptr when not active.
+  TBitmap32* Target() const;
+
+  // Computes the target from the saved copy: op(saved, target) where target
+  // already has the saved copy's size and pixels (so an op may change only
+  // part of it); then the document repaints. Nothing when not active.
+  void Preview(const std::function<void(const TBitmap32& saved, TBitmap32& target)>& op);
+  // The target back to the saved copy (a preview switched off).
+  void ShowSaved();
+
+  // OK: the target keeps its pixels at Close. Cancel: they go back.
+  void Accept() { FRestoreOnClose = false; }
+  void Reject() { FRestoreOnClose = true; }
+  bool RestoreOnClose() const { return FRestoreOnClose; }
+
+  // Ends the session: restores the saved copy unless accepted, shrinks the
+  // copy to 10 x 10, the document repaints. Safe to call twice.
+  void Close();
+
+ private:
+  IToolHost& Host() const { return FHost ? *FHost : ToolHost(); }
+
+  IToolHost* FHost = nullptr;
+  TDocument* FDoc = nullptr;
+  TBitmap32 FSaved;
+  bool FRestoreOnClose = true;
+};
+
+}  // namespace qtx
