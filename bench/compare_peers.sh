@@ -3,7 +3,9 @@
 # and ImageMagick doing the same work on the same BMP, every tool held to the
 # same number of threads.
 #
-#   bench/compare_peers.sh [build-dir] [side] [threads]
+#   bench/compare_peers.sh [build-dir] [side] [threads] [pair...]
+#
+# With pair names (io, gaussian-s10, levels, ...) only those pairs run.
 #
 # Needs qtx_op in <build-dir>/bin and the peers (scripts/setup.sh --bench).
 # For each pair the outputs are compared first (normalised RMS difference,
@@ -21,6 +23,8 @@ side=${2:-4096}
 threads=${3:-4}
 op="$build/bin/qtx_op"
 runs=${RUNS:-5}
+shift $(($# < 3 ? $# : 3))
+only=" $* "
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,6 +43,7 @@ row() { printf '%-22s %-10s %9s %9s %8s %s\n' "$@"; }
 # compare_pair NAME "our args" then peer specs "tool|command with IN and OUT"
 compare_pair() {
   local name=$1 ours=$2
+  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || return 0
   shift 2
   local ourOut="$work/ours.bmp" opName=${ours%% *} params=""
   [ "$opName" != "$ours" ] && params=${ours#* }
@@ -101,3 +106,5 @@ compare_pair lanczos-half "lanczos 0.5" \
 compare_pair median-3x3 "median" \
   "vips|vips rank IN OUT 3 3 4" "gmic|gmic -input IN -median 3 -output OUT" \
   "magick|/usr/bin/convert IN -statistic median 3x3 -type TrueColor BMP3:OUT"
+compare_pair levels "levels 25 230 1.3" \
+  "magick|/usr/bin/convert IN -level 9.803922%,90.196078%,1.3 -type TrueColor BMP3:OUT"

@@ -11,6 +11,7 @@
 //   lanczos <scale>             Lanczos resize of both sides by scale
 //   median                      the 3 x 3 vector median
 //   motion-blur <distance> <angle>
+//   levels <low> <high> <gamma> the levels tool on the value channel
 //
 // QTX_THREADS=n holds the pixel loops to n threads (default: every core).
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "effects/smoothing.h"
 #include "ini/ini_file.h"
 #include "parallel/parallel_for.h"
+#include "tools/levels_tool.h"
 
 namespace {
 
@@ -71,6 +73,12 @@ int main(int argc, char** argv) {
       out.Assign(image);
       MotionBlurFilter(image, out, static_cast<int>(Arg(argc, argv, 4, 10)), static_cast<int>(Arg(argc, argv, 5, 0)));
       image.SwapPixels(out);
+    } else if (op == "levels") {
+      TQTXLevelsTool32 tool(image);
+      tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
+      tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
+      tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
+      tool.QTX_levels_tool_map(image);
     } else {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
