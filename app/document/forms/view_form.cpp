@@ -307,6 +307,10 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
   if (ProgramState().WorkInProgress) return;
   const QPointF pos = e->position();
   const bool left = e->button() == Qt::LeftButton;
+  if (OnPick) {
+    GetMouse(int(pos.x()), int(pos.y()));
+    if (OnPick(*this, QPoint(MouseImageX, MouseImageY))) return;
+  }
   UpdateFrame();  // hit-test against where the layer is now
   // The selection frame lies over the layers: a press on it is the frame's.
   const TDrag onFrame = FrameHit(pos);

@@ -94,6 +94,10 @@ class TView : public QWidget {
   std::function<void(TView&)> OnMakeSelectionDone;
   // The wheel changed the zoom.
   std::function<void(TView&)> OnZoomChanged;
+  // A press on the view while a colour picker of a tool window is armed:
+  // the image point under the pointer. Answering true takes the press (the
+  // layers and the selection do not see it).
+  std::function<bool(TView&, QPoint image)> OnPick;
   // A message for the main window's message panel (empty: the default one).
   std::function<void(const QString&)> OnMessage;
 

@@ -48,6 +48,7 @@
 #include "shell/command_line.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/zoom.h"
+#include "tools/tool_session.h"
 
 namespace qtx {
 
@@ -92,6 +93,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   SetProgress(this);
   InitHelp();
   InitTextureGenerator();
+  InitToolDialogs();
   InitGalleryHost();
 
   NewImageForm = new TNewImageForm(this);
@@ -162,6 +164,7 @@ TMainFormQTX::~TMainFormQTX() {
   // The gallery forwards to this window: it goes first.
   GalleryHooks = {};
   DestroyFilterGallery();
+  CloseToolDialogs();
   CloseTextureGenerator();
   if (gMainForm == this) gMainForm = nullptr;
 }

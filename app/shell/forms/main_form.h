@@ -42,6 +42,7 @@ inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
 class TExpandForm;
 class TGalleryGradients;
+class IToolHost;
 class THelpForm;
 class TImageOptionsForm;
 class TLayerPaletteDock;
@@ -420,6 +421,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void InitFilterGallery();
   // Creates Timer4 (main_form_start_up.cpp).
   void InitStartUpCheck();
+  // The host of the adjustment and transform tools and their commands
+  // (main_form_tools.cpp).
+  void InitToolDialogs();
+  void CloseToolDialogs();
+  // The levels window's colour picker took a press on a document.
+  bool PickForTools(TView& view, QPoint image);
   // The texture generator's host and prompts (main_form_textures.cpp).
   void InitTextureGenerator();
   void CloseTextureGenerator();
@@ -473,6 +480,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<ITextureGenerationHost> FTextureHost;
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
+  std::unique_ptr<IToolHost> FToolHost;
   std::unique_ptr<TGalleryGradients> FGalleryGradients;
   TGalleryList FEffectList;
   TTranslationTable FEffectTranslation;

@@ -88,6 +88,7 @@ TView* TMainFormQTX::NewView() {
     mMakeSelection->setChecked(false);
     AfterLayerChange(v);
   };
+  view->OnPick = [this](TView& v, QPoint image) { return PickForTools(v, image); };
   view->OnZoomChanged = [this](TView& v) { ZoomComboBox->setCurrentText(QString::number(v.Doc().Scale) + "%"); };
   view->OnMessage = [this](const QString& text) {
     MessagePanel->setText(text.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : text);

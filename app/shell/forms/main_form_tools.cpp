@@ -1,0 +1,50 @@
+// The adjustment and transform tools' side of the main window: the host
+// through which their dialogs reach the active document, and the commands
+// that open them.
+#include "document/forms/view_form.h"
+#include "shell/forms/main_form.h"
+#include "tools/tool_session.h"
+
+namespace qtx {
+
+namespace {
+
+class TMainToolHost : public IToolHost {
+ public:
+  explicit TMainToolHost(TMainFormQTX& form) : FForm(form) {}
+
+  TDocument* ActiveDocument() override {
+    TView* v = FForm.ActiveView();
+    return v ? &v->Doc() : nullptr;
+  }
+  bool IsOpen(const TDocument* doc) override { return ViewOf(doc) != nullptr; }
+  void DocumentChanged(TDocument& doc) override {
+    if (TView* v = ViewOf(&doc)) v->ViewDraw();
+  }
+  void UpdateLayerPalette() override { FForm.UpdateLayerPalette(); }
+  void ProgressComplete() override { FForm.ProgressComplete(); }
+
+ private:
+  TView* ViewOf(const TDocument* doc) const {
+    for (TView* v : FForm.Views())
+      if (&v->Doc() == doc) return v;
+    return nullptr;
+  }
+
+  TMainFormQTX& FForm;
+};
+
+}  // namespace
+
+void TMainFormQTX::InitToolDialogs() {
+  FToolHost = std::make_unique<TMainToolHost>(*this);
+  SetToolHost(FToolHost.get());
+}
+
+void TMainFormQTX::CloseToolDialogs() {
+  if (&ToolHost() == FToolHost.get()) SetToolHost(nullptr);
+}
+
+bool TMainFormQTX::PickForTools(TView&, QPoint) { return false; }
+
+}  // namespace qtx
