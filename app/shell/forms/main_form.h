@@ -43,6 +43,7 @@ inline constexpr const char* kApplicationTitle = "Pattern Loom";
 class TExpandForm;
 class TGalleryGradients;
 class IToolHost;
+class TLiquifyForm;
 class THelpForm;
 class TImageOptionsForm;
 class TLayerPaletteDock;
@@ -336,6 +337,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // After a command changed a layer's pixels: the layer cropped to its opaque
   // area and its transform data dropped; the layer palette follows.
   void ClearDataTransform();
+  // The warp tools (main_form_tools.cpp): the dialog gets a copy of the
+  // target; on OK the target takes the dialog's result, all in one undo step.
+  void mnLiquifyClick();
+  TLiquifyForm* LiquifyForm();
   // Long tools remove the menu and disable the main tool bar while they work.
   void HideMenu();
   void ShowMenu();
@@ -427,6 +432,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void CloseToolDialogs();
   // The levels window's colour picker took a press on a document.
   bool PickForTools(TView& view, QPoint image);
+  // The tool entries of the Image menu (main_form_tools.cpp).
+  void BuildToolMenus();
   // The texture generator's host and prompts (main_form_textures.cpp).
   void InitTextureGenerator();
   void CloseTextureGenerator();
@@ -481,6 +488,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
+  TLiquifyForm* FLiquifyForm = nullptr;  // made at first use, owned as a child window
   std::unique_ptr<TGalleryGradients> FGalleryGradients;
   TGalleryList FEffectList;
   TTranslationTable FEffectTranslation;

@@ -59,6 +59,7 @@ void TMainFormQTX::BuildImageMenu() {
   geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
   geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
   geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+  BuildToolMenus();
 }
 
 void TMainFormQTX::mnResizeClick() {

@@ -1,8 +1,14 @@
 // The adjustment and transform tools' side of the main window: the host
 // through which their dialogs reach the active document, and the commands
 // that open them.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
 #include "shell/forms/main_form.h"
+#include "tools/forms/liquify_form.h"
 #include "tools/tool_session.h"
 
 namespace qtx {
@@ -46,5 +52,44 @@ void TMainFormQTX::CloseToolDialogs() {
 }
 
 bool TMainFormQTX::PickForTools(TView&, QPoint) { return false; }
+
+void TMainFormQTX::BuildToolMenus() {
+  mnImage->addSeparator();
+  QAction* liquify = mnImage->addAction("&Image Warping");
+  liquify->setObjectName("mnLiquify");
+  connect(liquify, &QAction::triggered, this, &TMainFormQTX::mnLiquifyClick);
+}
+
+TLiquifyForm* TMainFormQTX::LiquifyForm() {
+  if (!FLiquifyForm) FLiquifyForm = new TLiquifyForm(this);
+  return FLiquifyForm;
+}
+
+void TMainFormQTX::mnLiquifyClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  TDocument& d = v->Doc();
+  {
+    ModifyScope scope(d.UndoRedo());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TLiquifyForm& form = *LiquifyForm();
+    form.Src().Assign(d.TargetBitmap());
+    QApplication::restoreOverrideCursor();
+    if (form.exec() == QDialog::Accepted) {
+      QApplication::processEvents();
+      d.TargetBitmap().Assign(form.DstImg());
+      d.TargetBitmap().Changed();
+      // A layer's blend mode applies again.
+      if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) l->Bitmap.DrawMode = dmCustom;
+      v->ViewDraw();
+    }
+    form.Src().SetSize(10, 10);
+    form.DstImg().SetSize(10, 10);
+  }
+  UpdateLayerPalette();
+  ClearDataTransform();
+  ProgressComplete();
+}
 
 }  // namespace qtx
