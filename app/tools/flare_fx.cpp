@@ -175,4 +175,29 @@ void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Len
   Dest.Changed();
 }
 
+// ---------------------------------------------------------------- the dialog's model
+
+void TFlareFX::Show() {
+  Accepted = false;
+  FSession.Begin();
+}
+
+void TFlareFX::ShowFlareFX() {
+  struct TComplete {
+    IToolHost& Host;
+    ~TComplete() { Host.ProgressComplete(); }
+  } complete{Host()};
+  if (!FSession.Active()) return;
+  const int x = RoundInt32(EditX), y = RoundInt32(EditY), k = RoundInt32(EditK), s = RoundInt32(EditS);
+  FSession.Preview([&](const TBitmap32& saved, TBitmap32& target) { RenderFlare(saved, target, x, y, k, s); });
+}
+
+void TFlareFX::Close() {
+  if (Accepted)
+    FSession.Accept();
+  else
+    FSession.Reject();
+  FSession.Close();
+}
+
 }  // namespace qtx

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "gr32/bitmap32.h"
+#include "tools/tool_session.h"
 
 namespace qtx {
 
@@ -59,5 +60,38 @@ int FlareLength(int Length);
 // Length a percentage that stretches the reflection line. Every pixel keeps
 // its alpha.
 void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Length, int Size);
+
+// ---------------------------------------------------------------- the dialog's model
+
+// The "Flare FX" dialog without its window: position, size and length of
+// the flare, the live render into the active document's target from a saved
+// copy, OK keeping it and Cancel (or any other close) putting the copy back.
+// The main window brackets the whole use in one undo step.
+class TFlareFX {
+ public:
+  TFlareFX() = default;
+  explicit TFlareFX(IToolHost& host) : FHost(&host), FSession(host) {}
+
+  // The spin edits ("Horizontal", "Vertical" in pixels; "Size", "Length" in
+  // percent), 1..1000, all 100 by default.
+  double EditX = 100, EditY = 100, EditS = 100, EditK = 100;
+  bool Accepted = false;
+
+  // The dialog shows: keeps a copy of the target (with an active document).
+  void Show();
+  // Renders the flare with the edits' values from the copy into the target;
+  // the progress bar completes in any case. Nothing without a document.
+  void ShowFlareFX();
+  void OK() { Accepted = true; }
+  // The dialog closes: unless accepted the target takes the copy back.
+  void Close();
+  bool Active() const { return FSession.Active(); }
+
+ private:
+  IToolHost& Host() const { return FHost ? *FHost : ToolHost(); }
+
+  IToolHost* FHost = nullptr;
+  TToolSession FSession;
+};
 
 }  // namespace qtx

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/document.h"
 #include "numerics/numerics.h"
 #include "test_support.h"
 
@@ -174,6 +175,58 @@ TEST(FlareFx, SizeAndLengthBelowOneCountAsOne) {
   TBitmap32 empty, d(5, 5);
   RenderFlare(empty, d, 0, 0, 100, 100);
   EXPECT_TRUE(d.Empty());
+}
+
+class TFlareHost : public IToolHost {
+ public:
+  explicit TFlareHost(TDocument* doc) : Doc(doc) {}
+  TDocument* ActiveDocument() override { return Doc; }
+  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
+  void ProgressComplete() override { ++Completions; }
+  TDocument* Doc;
+  int Completions = 0;
+};
+
+TEST(FlareFxDialog, RendersFromTheCopyCancelRestoresOkKeeps) {
+  TTempDir dir;
+  const TBitmap32 picture = NoiseBitmap(120, 80, 11);
+  for (bool ok : {false, true}) {
+    TDocument doc(dir.Path);
+    doc.Background = picture;
+    TFlareHost host(&doc);
+    // The main window's command brackets the dialog in one undo step.
+    doc.UndoRedo().BeginModify();
+    TFlareFX dlg(host);
+    dlg.Show();
+    EXPECT_FALSE(dlg.Accepted);
+    dlg.EditX = 30.4, dlg.EditY = 20.6, dlg.EditS = 50, dlg.EditK = 200;
+    dlg.ShowFlareFX();
+    dlg.ShowFlareFX();  // renders never accumulate
+    TBitmap32 expected;
+    RenderFlare(picture, expected, 30, 21, 200, 50);
+    EXPECT_TRUE(SamePixels(doc.Background, expected));
+    EXPECT_EQ(host.Completions, 2);
+    if (ok) dlg.OK();
+    dlg.Close();
+    doc.UndoRedo().EndModify();
+    EXPECT_TRUE(SamePixels(doc.Background, ok ? expected : picture)) << ok;
+    if (ok) {
+      doc.UndoRedo().Undo();  // one step takes the flare back
+      EXPECT_TRUE(SamePixels(doc.Background, picture));
+    }
+  }
+}
+
+TEST(FlareFxDialog, WithoutADocumentRendersNothingButCompletesTheProgress) {
+  TFlareHost host(nullptr);
+  TFlareFX dlg(host);
+  EXPECT_EQ(dlg.EditX, 100);
+  EXPECT_EQ(dlg.EditK, 100);
+  dlg.Show();
+  EXPECT_FALSE(dlg.Active());
+  dlg.ShowFlareFX();
+  EXPECT_EQ(host.Completions, 1);
+  dlg.Close();
 }
 
 }  // namespace
