@@ -6,4 +6,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/grad_edit_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flare_fx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/perspective_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sphere_transform.cpp
 )

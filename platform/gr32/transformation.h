@@ -64,6 +64,10 @@ class TProjectiveTransformation : public TTransformation {
  public:
   double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
 
+  // The vertices and SrcRect make a mapping both ways (a collapsed
+  // quadrilateral or an empty rectangle does not).
+  bool Valid() const { return Prepare(); }
+
   bool ReverseTransform(double x, double y, double& sx, double& sy) const override;
   TFloatPoint Transform(double x, double y) const override;
 
