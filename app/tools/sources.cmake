@@ -5,4 +5,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/grad_edit_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour_form_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/equalize_brightness.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replace_colors.cpp
 )
