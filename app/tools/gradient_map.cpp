@@ -35,6 +35,13 @@ void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
   Dest.Changed();
 }
 
+void WriteGradientMap(const TByteMap& Grey, const TGradientMapTable& Table, const TBitmap32& AlphaSource,
+                      TBitmap32& Target) {
+  if (Target.Width() != Grey.Width() || Target.Height() != Grey.Height()) return;
+  Grey.WriteTo(Target, Table);
+  CopyAlphaChannel(AlphaSource, Target);
+}
+
 TRect GradientMapPreviewRect(int W, int H, int PW, int PH) {
   if (W <= 0 || H <= 0) return TRect{};
   if (W > H) {
@@ -66,8 +73,7 @@ void TColorFormState::RefreshGradientMap() {
     if (!doc) return;
     TBitmap32& target = doc->TargetBitmap();
     if (target.Width() != GreyMap.Width() || target.Height() != GreyMap.Height()) return;
-    GreyMap.WriteTo(target, GradientMapTable);
-    CopyAlphaChannel(SavedTarget, target);
+    WriteGradientMap(GreyMap, GradientMapTable, SavedTarget, target);
     if (host.TiledViewShown()) host.ShowTiledView();
     return;
   }

@@ -31,6 +31,12 @@ TGradientMapTable BuildGradientMapTable(const TGradientEditorModel& editor);
 // when either bitmap is empty or their pixel counts differ.
 void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest);
 
+// Target := table[grey] pixel by pixel, then its alpha from AlphaSource (the
+// picture the grey was read from; kept as mapped when its pixel count
+// differs). Nothing when Grey and Target differ in size.
+void WriteGradientMap(const TByteMap& Grey, const TGradientMapTable& Table, const TBitmap32& AlphaSource,
+                      TBitmap32& Target);
+
 // The rectangle of a result bitmap of PW x PH into which an off-screen map of
 // W x H is drawn letter-boxed (the margins are worked out for a 96-pixel
 // preview). Empty when either size is empty.

@@ -19,9 +19,13 @@ class TGradientEditor : public QWidget {
 
  public:
   explicit TGradientEditor(QWidget* parent = nullptr);
+  // Shows and edits a model that outlives the widget (a program-wide
+  // gradient); the widget unhooks itself from it when destroyed.
+  explicit TGradientEditor(TGradientEditorModel& model, QWidget* parent = nullptr);
+  ~TGradientEditor() override;
 
-  TGradientEditorModel& Model() { return FModel; }
-  const TGradientEditorModel& Model() const { return FModel; }
+  TGradientEditorModel& Model() { return *FModel; }
+  const TGradientEditorModel& Model() const { return *FModel; }
 
   // The gradient string; an empty or malformed text changes nothing (false).
   std::string Gradient() const;
@@ -34,6 +38,8 @@ class TGradientEditor : public QWidget {
  signals:
   // The user changed the gradient (a drag ended, a stop was added or removed).
   void Changed();
+  // A stop is being dragged.
+  void Changing();
   void DoubleClicked();
 
  protected:
@@ -45,7 +51,9 @@ class TGradientEditor : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
-  TGradientEditorModel FModel;
+  void Hook();
+  TGradientEditorModel FOwn;
+  TGradientEditorModel* FModel = &FOwn;
   bool FSetting = false;
 };
 

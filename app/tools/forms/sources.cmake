@@ -1,4 +1,8 @@
 # Forms of the adjustment and transform tools.
 target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/liquify_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/change_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/equalize_brightness_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/slider_caption.cpp
 )

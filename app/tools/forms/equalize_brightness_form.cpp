@@ -1,0 +1,102 @@
+#include "tools/forms/equalize_brightness_form.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/forms/form_storage.h"
+#include "document/forms/slider_control.h"
+#include "tools/forms/slider_caption.h"
+
+namespace qtx {
+
+TEqualizeBrightnessForm::TEqualizeBrightnessForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
+  setObjectName("EqualizeBrightnessForm");
+  setWindowTitle("Equalize Brightness");
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+
+  SliderIntensity = MakeToolSlider(this, "SliderIntensity", 0, 100, 5, Model.SliderIntensity);
+  SliderVariance = MakeToolSlider(this, "SliderVariance", 0, 100, 5, Model.SliderVariance);
+  LabelIntensity = new TSliderCaption("&Correction Level : %", SliderIntensity, this);
+  LabelVariance = new TSliderCaption("&Light Variance : %", SliderVariance, this);
+  btnOk = new QPushButton("OK", this);
+  btnOk->setObjectName("btnOk");
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(LabelIntensity);
+  main->addWidget(SliderIntensity);
+  main->addWidget(LabelVariance);
+  main->addWidget(SliderVariance);
+  main->addLayout(buttons);
+  setMinimumWidth(280);
+
+  for (TSlider* s : {SliderIntensity, SliderVariance})
+    connect(s, &TKvoCustomSlider::OnChanged, this, [this, s] {
+      s->update();
+      SliderChanged();
+    });
+  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+  // Both sliders are kept between runs.
+  FStorage = std::make_unique<TFormStorage>("TEqualizeBrightnessForm");
+  for (TSlider* s : {SliderIntensity, SliderVariance})
+    FStorage->AddInteger(s->objectName() + ".Value", [s] { return s->Value(); }, [s](int v) { s->SetValue(v); });
+  FStorage->Restore();
+}
+
+TEqualizeBrightnessForm::~TEqualizeBrightnessForm() { Model.FormClose(); }
+
+void TEqualizeBrightnessForm::FormShow() {
+  Model.SliderIntensity = SliderIntensity->Value();
+  Model.SliderVariance = SliderVariance->Value();
+  LabelIntensity->UpdateCaption();
+  LabelVariance->UpdateCaption();
+  Model.FormShow();
+}
+
+void TEqualizeBrightnessForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (FShowing) return;
+  FShowing = true;
+  FormShow();
+}
+
+void TEqualizeBrightnessForm::SliderChanged() {
+  Model.SliderIntensity = SliderIntensity->Value();
+  Model.SliderVariance = SliderVariance->Value();
+  Model.Preview();
+}
+
+void TEqualizeBrightnessForm::btnOkClick() {
+  Model.btnOkClick();
+  accept();
+}
+
+void TEqualizeBrightnessForm::btnCancelClick() {
+  Model.btnCancelClick();
+  reject();
+}
+
+void TEqualizeBrightnessForm::done(int r) {
+  if (r != QDialog::Accepted) Model.btnCancelClick();
+  Model.FormClose();
+  FShowing = false;
+  FStorage->Store();
+  QDialog::done(r);
+}
+
+TEqualizeBrightnessForm& EqualizeBrightnessForm() {
+  static TEqualizeBrightnessForm* form = new TEqualizeBrightnessForm;
+  return *form;
+}
+
+}  // namespace qtx

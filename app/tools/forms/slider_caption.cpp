@@ -1,0 +1,37 @@
+#include "tools/forms/slider_caption.h"
+
+#include "document/forms/slider_control.h"
+#include "shell/format_slider_caption.h"
+
+namespace qtx {
+
+TSliderCaption::TSliderCaption(const QString& design, TSlider* slider, QWidget* parent)
+    : QLabel(parent), FDesign(design), FSlider(slider) {
+  setBuddy(slider);
+  connect(slider, &TKvoCustomSlider::OnChange, this, [this] { UpdateCaption(); });
+  UpdateCaption();
+}
+
+void TSliderCaption::UpdateCaption() {
+  setText(QString::fromStdString(FormatSliderCaption(FDesign.toStdString(), FSlider->Value())));
+}
+
+void TSliderCaption::mousePressEvent(QMouseEvent* e) {
+  FSlider->setFocus(Qt::MouseFocusReason);
+  QLabel::mousePressEvent(e);
+}
+
+TSlider* MakeToolSlider(QWidget* parent, const char* name, int min, int max, int step, int value) {
+  auto* s = new TSlider(parent);
+  s->setObjectName(name);
+  s->BeginLoading();
+  s->SetMinValue(min);
+  s->SetMaxValue(max);
+  s->SetIncrement(step);
+  s->SetValue(value);
+  s->EndLoading();
+  s->setFocusPolicy(Qt::StrongFocus);
+  return s;
+}
+
+}  // namespace qtx

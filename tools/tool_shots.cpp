@@ -1,0 +1,156 @@
+// Pictures of the tool dialogs over a photo-like document: each dialog is
+// opened on the landscape picture, a control is moved so that the live
+// preview shows, and the dialog and the document's picture are saved as PNG.
+//
+// Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "document/document.h"
+#include "document/forms/color_button.h"
+#include "document/forms/gradient_editor_widget.h"
+#include "document/forms/rgb_panel_widget.h"
+#include "document/forms/slider_control.h"
+#include "gr32/qimage_view.h"
+#include "landscape_picture.h"
+#include "os/folders.h"
+#include "textures/texture_parameters_state.h"
+#include "tools/forms/change_form.h"
+#include "tools/forms/colour_form.h"
+#include "tools/forms/equalize_brightness_form.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TShotHost : public IToolHost {
+ public:
+  TDocument* Doc = nullptr;
+  TDocument* ActiveDocument() override { return Doc; }
+  bool IsOpen(const TDocument* doc) override { return doc && doc == Doc; }
+};
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void Save(const QImage& image, const fs::path& file) {
+  if (!image.save(QString::fromStdString(file.string())))
+    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+  else
+    std::printf("%s\n", file.string().c_str()), std::fflush(stdout);
+}
+
+// The dialog as it shows, and the document's picture behind it.
+void Shot(QWidget& dialog, const TDocument& doc, const fs::path& folder, const std::string& name) {
+  Settle(250);
+  Save(dialog.grab().toImage(), folder / (name + ".png"));
+  Save(AsQImage(doc.Background).copy(), folder / (name + "_document.png"));
+}
+
+// A document holding the landscape, enlarged to a photo's size.
+struct TShotDocument {
+  TShotDocument() : Doc(GetWorkFolder()) {
+    const QImage big = AsQImage(tools::LandscapePicture())
+                           .scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32);
+    Doc.Background.SetSize(big.width(), big.height());
+    for (int y = 0; y < big.height(); ++y)
+      for (int x = 0; x < big.width(); ++x) Doc.Background.SetPixel(x, y, big.pixel(x, y));
+    Doc.ImageWidth = big.width();
+    Doc.ImageHeight = big.height();
+    Host.Doc = &Doc;
+  }
+  TDocument Doc;
+  TShotHost Host;
+};
+
+void Release(TSlider* s, int value) {
+  s->SetValue(value);
+  emit s->OnChanged(s);
+}
+
+void ShotColorForm(const fs::path& folder) {
+  TShotDocument d;
+  TColorForm form(nullptr, &d.Host);
+  form.ComboBox->setCurrentIndex(form.ComboBox->findText("Old photo"));
+  form.show();
+  Settle(300);
+  form.ComboBox->setCurrentIndex(form.ComboBox->findText("Fire1"));
+  form.ComboBoxChange();
+  form.Model.Editor().SetSelectedIndex(1);
+  form.RGBPanel1MouseDown(form.RGBPanel1->width() * 2 / 3, form.RGBPanel1->height() / 2);
+  form.RGBPanel1MouseUp(0, 0);
+  Shot(form, d.Doc, folder, "colors_change");
+  form.ComboBox->showPopup();
+  Settle(300);
+  if (QWidget* popup = QApplication::activePopupWidget())
+    Save(popup->grab().toImage(), folder / "colors_change_presets.png");
+  form.ComboBox->hidePopup();
+  form.reject();
+}
+
+void ShotChangeForm(const fs::path& folder) {
+  TShotDocument d;
+  TChangeForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);
+  // Sky blue becomes a warm orange.
+  form.Model.Settings.OriginalColor = 0xFF4A90D0u;
+  form.ChangeCl->click();
+  form.ImageGradMouseDown(250, 10);
+  form.ImageGradMouseUp(250, 10);
+  Release(form.SliderTolerance, 30);
+  Release(form.SliderAlpha, 60);
+  Shot(form, d.Doc, folder, "replace_colors");
+  form.reject();
+}
+
+void ShotColorModifyForm(const fs::path& folder) {
+  TShotDocument d;
+  TColorModifyForm form;
+  form.PanelColor->SetWinColor(0x3366CC);
+  form.show();
+  Settle(300);
+  Shot(form, d.Doc, folder, "modify_fill_color");
+  form.reject();
+}
+
+void ShotEqualizeBrightnessForm(const fs::path& folder) {
+  TShotDocument d;
+  TEqualizeBrightnessForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);
+  Release(form.SliderIntensity, 100);
+  Release(form.SliderVariance, 50);
+  Shot(form, d.Doc, folder, "equalize_brightness");
+  form.reject();
+}
+
+}  // namespace
+}  // namespace qtx
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qtx_tool_shots <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  qtx::TParametersFormState params;
+  params.LoadGradientPresets(qtx::GetExeFolder());
+  qtx::SetParametersForm(&params);
+  qtx::ShotColorForm(out);
+  qtx::ShotChangeForm(out);
+  qtx::ShotColorModifyForm(out);
+  qtx::ShotEqualizeBrightnessForm(out);
+  qtx::SetParametersForm(nullptr);
+  return 0;
+}
