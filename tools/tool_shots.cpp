@@ -18,7 +18,10 @@
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "textures/texture_parameters_state.h"
+#include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
+#include "tools/forms/color_balance_form.h"
+#include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
 
@@ -133,6 +136,34 @@ void ShotEqualizeBrightnessForm(const fs::path& folder) {
   form.reject();
 }
 
+// "Color Balance": midtones towards red and blue.
+void ShotColorBalanceForm(const fs::path& folder) {
+  ColorBalance() = TColorBalance();
+  TShotDocument d;
+  TColorBalanceForm form(nullptr, &d.Host);
+  form.show();
+  Settle(200);
+  form.trckbrCyanToRed->setValue(150);
+  form.edtYellowToBlue->setValue(35);
+  Shot(form, d.Doc, folder, "color_balance");
+  form.reject();
+  ColorBalance() = TColorBalance();
+}
+
+// "Adjust Colors": more contrast and saturation, the hue turned by 60 degrees.
+void ShotLutForm(const fs::path& folder) {
+  TShotDocument d;
+  TLutForm form(nullptr, &d.Host);
+  form.show();
+  Settle(200);
+  form.SliderContrast->SetValue(30);
+  form.SliderSaturation->SetValue(40);
+  form.SliderHue->SetValue(60);
+  form.SliderChanged(form.SliderHue);
+  Shot(form, d.Doc, folder, "adjust_colors");
+  form.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -151,6 +182,8 @@ int main(int argc, char** argv) {
   qtx::ShotChangeForm(out);
   qtx::ShotColorModifyForm(out);
   qtx::ShotEqualizeBrightnessForm(out);
+  qtx::ShotColorBalanceForm(out);
+  qtx::ShotLutForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

@@ -1,10 +1,13 @@
 # Core sources of the adjustment and transform tools.
 target_sources(qtx_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/color_balance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color_balance_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gradient_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_warping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/grad_edit_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lut_adjust.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flare_fx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/perspective_tool.cpp

@@ -1,0 +1,191 @@
+// "Color Balance" and "Adjust Colors" on Qt's offscreen platform, opened
+// modally over a document: a moved control shows in the document at once, OK
+// keeps the result as one undo step, Cancel and Esc put the picture back
+// exactly, Enter is OK.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "document/document.h"
+#include "document/forms/slider_control.h"
+#include "os/folders.h"
+#include "test_support.h"
+#include "tools/color_balance.h"
+#include "tools/forms/color_balance_form.h"
+#include "tools/forms/lut_form.h"
+
+namespace qtx {
+namespace {
+
+TBitmap32 Picture() {
+  TBitmap32 b(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      b.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 5), uint8_t((x * 7 + y * 3) & 255), uint8_t(200 + (x & 31))));
+  return b;
+}
+
+class TFormHost : public IToolHost {
+ public:
+  explicit TFormHost(TDocument* doc) : Doc(doc) {}
+  TDocument* ActiveDocument() override { return Doc; }
+  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
+  TDocument* Doc;
+};
+
+// Shows the dialog modally and runs `act` once it is up (polled, no fixed delay).
+int RunModal(QDialog& dialog, std::function<void()> act) {
+  auto* poll = new QTimer(&dialog);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
+    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
+    poll->stop();
+    act();
+  });
+  poll->start();
+  return dialog.exec();
+}
+
+class AdjustForms : public ::testing::Test {
+ protected:
+  AdjustForms() : doc(dir.Path), host(&doc) { doc.Background = Picture(); }
+  void SetUp() override {
+    SetDocumentsFolderOverride(dir.Path / "docs");  // the placements go there
+    ColorBalance() = TColorBalance();
+  }
+  void TearDown() override {
+    SetDocumentsFolderOverride({});
+    ColorBalance() = TColorBalance();
+    ResetImageInfo();
+  }
+  test::TTempDir dir;
+  TDocument doc;
+  TFormHost host;
+};
+
+TEST_F(AdjustForms, ColorBalanceOkKeepsOneUndoStep) {
+  TColorBalanceForm f(nullptr, &host);
+  EXPECT_EQ(f.windowTitle(), "Color Balance");
+  EXPECT_EQ(f.grpbxColorBalance->title(), " Color Balance: ");
+  EXPECT_EQ(f.chckbxPreserveLuminosity->text(), "&Preserve Luminosity");
+  EXPECT_EQ(f.btnReset->toolTip(), "Reset all tones");
+  TBitmap32 shown;
+  const int result = RunModal(f, [&] {
+    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));  // neutral settings on show
+    f.trckbrCyanToRed->setValue(160);  // midtones +60
+    EXPECT_EQ(f.edtCyanToRed->text(), "+60");
+    EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));  // the preview is in the document
+    shown = doc.Background;
+    f.btnOk->click();
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(ColorBalance().CyanRed[tmMidtones], 60);
+  EXPECT_TRUE(test::SamePixels(doc.Background, shown));
+  EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
+  doc.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+}
+
+TEST_F(AdjustForms, ColorBalanceCancelAndEscRestoreExactly) {
+  for (const char* how : {"Cancel", "Esc"}) {
+    TColorBalanceForm f(nullptr, &host);
+    RunModal(f, [&] {
+      f.edtYellowToBlue->setValue(150);  // typed past the end: held to 100
+      EXPECT_EQ(f.edtYellowToBlue->value(), 100);
+      EXPECT_EQ(f.trckbrYellowToBlue->value(), 200);
+      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      // Another range shows its own (zero) settings and changes nothing.
+      const TBitmap32 before = doc.Background;
+      f.rdbtnShadows->click();
+      EXPECT_EQ(f.trckbrYellowToBlue->value(), 100);
+      EXPECT_EQ(f.edtYellowToBlue->text(), "0");
+      EXPECT_TRUE(test::SamePixels(doc.Background, before));
+      f.chckbxPreserveLuminosity->click();
+      EXPECT_FALSE(ColorBalance().PreserveLuminosity);
+      if (std::string(how) == "Esc")
+        QTest::keyClick(&f, Qt::Key_Escape);
+      else
+        f.btnCancel->click();
+    });
+    EXPECT_TRUE(test::SamePixels(doc.Background, Picture())) << how;
+    // The settings stay for the next use, range included.
+    EXPECT_EQ(ColorBalance().YellowBlue[tmMidtones], 100);
+    EXPECT_EQ(ColorBalance().TransferMode, tmShadows);
+    ColorBalance() = TColorBalance();
+  }
+}
+
+TEST_F(AdjustForms, ColorBalanceShowsTheKeptSettingsAndResetClearsThem) {
+  ColorBalance().MagentaGreen[tmHighlights] = -40;
+  ColorBalance().TransferMode = tmHighlights;
+  TColorBalanceForm f(nullptr, &host);
+  RunModal(f, [&] {
+    EXPECT_TRUE(f.rdbtnHighlights->isChecked());
+    EXPECT_EQ(f.trckbrMagentaToGreen->value(), 60);
+    EXPECT_EQ(f.edtMagentaToGreen->text(), "-40");
+    EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));  // acting at once
+    f.btnReset->click();
+    EXPECT_EQ(f.trckbrMagentaToGreen->value(), 100);
+    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+    QTest::keyClick(&f, Qt::Key_Return);  // Enter is OK
+  });
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+}
+
+TEST_F(AdjustForms, LutSlideShowsOkKeepsOneUndoStep) {
+  TLutForm f(nullptr, &host);
+  EXPECT_EQ(f.windowTitle(), "Adjust Colors");
+  TBitmap32 shown;
+  RunModal(f, [&] {
+    EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);  // its own undo point on show
+    EXPECT_EQ(f.Label1->text(), "&Brightness : 0 %");
+    EXPECT_EQ(f.Label5->text(), QString::fromUtf8("&Hue : 0\xC2\xB0"));
+    f.SliderBrightness->setFocus();
+    QTest::keyClick(f.SliderBrightness, Qt::Key_Right);  // one step (10) and the end of a slide
+    EXPECT_EQ(f.SliderBrightness->Value(), 10);
+    EXPECT_EQ(f.Label1->text(), "&Brightness : 10 %");
+    EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+    shown = doc.Background;
+    f.btnOk->click();
+  });
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_TRUE(test::SamePixels(doc.Background, shown));
+  EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
+  doc.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+}
+
+TEST_F(AdjustForms, LutHueMovesTheStripAndCancelRestores) {
+  for (bool esc : {false, true}) {
+    TLutForm f(nullptr, &host);
+    RunModal(f, [&] {
+      EXPECT_EQ(f.Image1->pixmap().toImage(), f.Image2->pixmap().toImage());
+      QTest::keyClick(f.SliderHue, Qt::Key_End);  // 180 degrees
+      EXPECT_EQ(f.Label5->text(), QString::fromUtf8("&Hue : 180\xC2\xB0"));
+      EXPECT_NE(f.Image1->pixmap().toImage(), f.Image2->pixmap().toImage());
+      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      // A click on a label focuses its slider.
+      QTest::mouseClick(f.Label4, Qt::LeftButton);
+      EXPECT_EQ(f.focusWidget(), f.SliderSaturation);
+      if (esc)
+        QTest::keyClick(&f, Qt::Key_Escape);
+      else
+        f.btnCancel->click();
+    });
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(test::SamePixels(doc.Background, Picture())) << esc;
+  }
+}
+
+}  // namespace
+}  // namespace qtx
