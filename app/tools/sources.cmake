@@ -5,4 +5,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/grad_edit_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curves_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curves_dialog_model.cpp
 )
