@@ -4,6 +4,8 @@
 //
 // Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
 #include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
 #include "tools/forms/color_balance_form.h"
+#include "tools/forms/curves_form.h"
 #include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
@@ -164,6 +167,36 @@ void ShotLutForm(const fs::path& folder) {
   form.reject();
 }
 
+void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void Drag(QWidget* w, QPoint from, QPoint to) {
+  Mouse(w, QEvent::MouseButtonPress, from);
+  Mouse(w, QEvent::MouseMove, to);
+  Mouse(w, QEvent::MouseButtonRelease, to);
+}
+
+// "Curves": an S-curve on the value channel and a bend of the blue channel.
+void ShotCurves(const fs::path& folder) {
+  TShotDocument d;
+  TfrmQTXCurves form(nullptr, &d.Host);
+  form.show();
+  Settle(200);
+  Drag(form.img32Graph, {68, 190}, {68, 205});
+  Drag(form.img32Graph, {190, 70}, {190, 50});
+  form.cmbbxCurvesChannel->setCurrentIndex(3);
+  emit form.cmbbxCurvesChannel->activated(3);
+  Drag(form.img32Graph, {128, 128}, {128, 100});
+  form.cmbbxCurvesChannel->setCurrentIndex(0);
+  emit form.cmbbxCurvesChannel->activated(0);
+  Mouse(form.img32Graph, QEvent::MouseMove, {150, 100});
+  Shot(form, d.Doc, folder, "curves");
+  form.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -184,6 +217,7 @@ int main(int argc, char** argv) {
   qtx::ShotEqualizeBrightnessForm(out);
   qtx::ShotColorBalanceForm(out);
   qtx::ShotLutForm(out);
+  qtx::ShotCurves(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

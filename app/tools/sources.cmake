@@ -15,4 +15,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/colour_form_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/equalize_brightness.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replace_colors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curves_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curves_dialog_model.cpp
 )
