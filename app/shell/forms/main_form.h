@@ -340,6 +340,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The warp tools (main_form_tools.cpp): the dialog gets a copy of the
   // target; on OK the target takes the dialog's result, all in one undo step.
   void mnLiquifyClick();
+  // The colour tools' commands (main_form_tools.cpp).
+  void mnColorBalanceClick();
+  void mnCurvesClick();
+  void mnColorClick();
+  void mnRecolorClick();
+  void mnColorExchangeClick();
+  void mnModifyColorClick();
+  void mnEqualizeBrightnessClick();
   TLiquifyForm* LiquifyForm();
   // Long tools remove the menu and disable the main tool bar while they work.
   void HideMenu();

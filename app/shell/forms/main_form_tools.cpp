@@ -8,7 +8,14 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "shell/forms/main_form.h"
+#include "services/forms/modal_dialogs.h"
+#include "tools/forms/change_form.h"
+#include "tools/forms/color_balance_form.h"
+#include "tools/forms/colour_form.h"
+#include "tools/forms/curves_form.h"
+#include "tools/forms/equalize_brightness_form.h"
 #include "tools/forms/liquify_form.h"
+#include "tools/forms/lut_form.h"
 #include "tools/tool_session.h"
 
 namespace qtx {
@@ -54,10 +61,90 @@ void TMainFormQTX::CloseToolDialogs() {
 bool TMainFormQTX::PickForTools(TView&, QPoint) { return false; }
 
 void TMainFormQTX::BuildToolMenus() {
+  auto add = [this](const char* text, const char* name, void (TMainFormQTX::*handler)()) {
+    QAction* a = mnImage->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, handler);
+  };
   mnImage->addSeparator();
-  QAction* liquify = mnImage->addAction("&Image Warping");
-  liquify->setObjectName("mnLiquify");
-  connect(liquify, &QAction::triggered, this, &TMainFormQTX::mnLiquifyClick);
+  add("Cur&ves", "mnCurves", &TMainFormQTX::mnCurvesClick);
+  add("Color &Balance", "mnColorBalance", &TMainFormQTX::mnColorBalanceClick);
+  add("&Adjust Colors", "mnColor", &TMainFormQTX::mnColorClick);
+  add("&Colors Change", "mnRecolor", &TMainFormQTX::mnRecolorClick);
+  add("&Replace Colors", "mnColorExchange", &TMainFormQTX::mnColorExchangeClick);
+  add("Modify &Fill Color", "mnModifyColor", &TMainFormQTX::mnModifyColorClick);
+  add("&Equalize Brightness", "mnEqualizeBrightness", &TMainFormQTX::mnEqualizeBrightnessClick);
+  mnImage->addSeparator();
+  add("&Image Warping", "mnLiquify", &TMainFormQTX::mnLiquifyClick);
+}
+
+// The colour tools: each works on the active document's target itself and
+// leaves its result there on OK.
+
+void TMainFormQTX::mnColorBalanceClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+    TColorBalanceForm form(this);
+    ExecModal(form);
+  }
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mnCurvesClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  {
+    // The dialog keeps the copy of the target and puts it back on Cancel.
+    ModifyScope scope(v->Doc().UndoRedo());
+    TfrmQTXCurves form(this);
+    ExecModal(form);
+  }
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mnColorClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  TLutForm form(this);
+  ExecModal(form);
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnRecolorClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  ExecModal(ColorFormWindow());
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnColorExchangeClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  ExecModal(ChangeForm());
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnModifyColorClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  if (ExecuteModifyFillColor(v->Doc(), ColorModifyForm())) v->ViewDraw();
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mnEqualizeBrightnessClick() {
+  // The dialog takes its own undo point, and cancels through Undo.
+  CheckSizeAndConvertToLayer();
+  ExecModal(EqualizeBrightnessForm());
+  UpdateLayerPalette();
+  ProgressComplete();
 }
 
 TLiquifyForm* TMainFormQTX::LiquifyForm() {
