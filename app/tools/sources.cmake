@@ -4,5 +4,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/image_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/grad_edit_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/levels_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/levels_dialog_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
 )
