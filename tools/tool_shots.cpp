@@ -4,6 +4,9 @@
 //
 // Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
 #include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QEventLoop>
@@ -24,6 +27,7 @@
 #include "tools/forms/change_form.h"
 #include "tools/forms/color_balance_form.h"
 #include "tools/forms/curves_form.h"
+#include "tools/forms/levels_form.h"
 #include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
@@ -197,6 +201,23 @@ void ShotCurves(const fs::path& folder) {
   form.reject();
 }
 
+// "Levels": the red channel with its input range narrowed and a darker
+// gamma, on the logarithmic histogram.
+void ShotLevels(const fs::path& folder) {
+  TShotDocument d;
+  TfrmQTXLevelsTool f(nullptr, &d.Host);
+  if (!f.ShowLevels()) return;
+  Settle(300);
+  f.cmbbxChannel->setCurrentIndex(1);
+  f.updwnLevelsLowInput->setValue(40);
+  f.updwnLevelsHighInput->setValue(210);
+  for (int i = 0; i < 4; ++i) f.updwnLevelsGamma->Down->click();
+  f.updwnLevelsHighOutput->setValue(230);
+  f.spdbtnLogarithmicHistogram->click();
+  Shot(f, d.Doc, folder, "levels");
+  f.btbtnCancel->click();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -208,6 +229,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
+  // The dialogs keep their placement in a settings file of their own here.
+  qtx::SetDocumentsFolderOverride(out / "settings");
+  qtx::SetWorkFolderOverride(out / "work");
   qtx::TParametersFormState params;
   params.LoadGradientPresets(qtx::GetExeFolder());
   qtx::SetParametersForm(&params);
@@ -218,6 +242,7 @@ int main(int argc, char** argv) {
   qtx::ShotColorBalanceForm(out);
   qtx::ShotLutForm(out);
   qtx::ShotCurves(out);
+  qtx::ShotLevels(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

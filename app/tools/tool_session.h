@@ -32,6 +32,17 @@ class IToolHost {
   virtual void UpdateLayerPalette() {}
   // The main window's progress bar completes.
   virtual void ProgressComplete() {}
+  // The document's window comes to the front and takes the keyboard focus
+  // (a modeless dialog bound to it writes there).
+  virtual void FocusDocument(TDocument& /*doc*/) {}
+  // While a modeless tool window works on a document the rest of the program
+  // stays still: locked, the texture windows close, the main menu bar goes,
+  // the main tool bar and the tool palette's buttons are disabled; unlocked,
+  // they come back.
+  virtual void LockForTool(bool /*locked*/) {}
+  // The active document's image view shows the colour-picker cursor (on)
+  // or the default cursor.
+  virtual void SetPickerCursor(bool /*on*/) {}
 };
 
 // The program's host; without one installed, a host with no document.

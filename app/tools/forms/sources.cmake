@@ -8,4 +8,5 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/color_balance_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lut_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/levels_form.cpp
 )
