@@ -198,8 +198,8 @@ void TCurvesDialogModel::ChangneCurvesType(bool a_smooth_down, bool a_free_down)
 void TCurvesDialogModel::ChangeHistogramType(bool a_logarithmic) {
   LogarithmicDown = a_logarithmic;
   if (!f_QTXCurvesTool) return;
-  f_QTXCurvesTool->set_prty_Scale(a_logarithmic ? curves_parts::QTX_HISTOGRAM_SCALE_LOGARITHMIC
-                                                : curves_parts::QTX_HISTOGRAM_SCALE_LINEAR);
+  f_QTXCurvesTool->set_prty_Scale(a_logarithmic ? QTX_HISTOGRAM_SCALE_LOGARITHMIC
+                                                : QTX_HISTOGRAM_SCALE_LINEAR);
   Update(TQTXCurvesTool32::kUpdateGraph);
 }
 

@@ -11,116 +11,6 @@
 
 namespace qtx {
 
-namespace curves_parts {
-
-int ClampRound(double value, int low, int high) {
-  if (value < low) return low;
-  if (value > high) return high;
-  if (std::isnan(value)) return low;
-  return static_cast<int>(Round(value));
-}
-
-int ClampRoundToByte(double value) { return ClampRound(value, 0, 255); }
-
-// ---------------------------------------------------------------- histogram
-
-THistogram32::THistogram32() { f_HistogramMap.SetSize(256, 256); }
-
-void THistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
-  FValues.assign(4, {});
-  const size_t n = static_cast<size_t>(a_region.Width()) * static_cast<size_t>(a_region.Height());
-  const TColor32* p = a_region.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const int r = RedComponent(p[i]), g = GreenComponent(p[i]), b = BlueComponent(p[i]);
-    FValues[0][static_cast<size_t>(std::max({r, g, b}))] += 1;
-    FValues[1][static_cast<size_t>(r)] += 1;
-    FValues[2][static_cast<size_t>(g)] += 1;
-    FValues[3][static_cast<size_t>(b)] += 1;
-  }
-}
-
-double THistogram32::QTX_histogram_get_value(int a_channel, int a_bin) const {
-  if (a_channel < 0 || static_cast<size_t>(a_channel) >= FValues.size() || a_bin < 0 || a_bin > 255) return 0;
-  return FValues[static_cast<size_t>(a_channel)][static_cast<size_t>(a_bin)];
-}
-
-void THistogram32::QTX_histogram_view_expose(int a_channel) {
-  TBitmap32& map = f_HistogramMap;
-  map.FillRectS(map.ClipRect(), f_BackgroundColor);
-  if (a_channel < 0 || static_cast<size_t>(a_channel) >= FValues.size()) return;
-  const auto& bins = FValues[static_cast<size_t>(a_channel)];
-  const double maximum = *std::max_element(bins.begin(), bins.end());
-  const bool log = f_scale == QTX_HISTOGRAM_SCALE_LOGARITHMIC;
-  const double lnE = std::log(2.71828);
-  double scaled = maximum;
-  if (log) scaled = maximum > 0 ? std::log(maximum) / lnE : 1.0;
-  const int64_t M = Round(scaled);
-  // A largest bin of one pixel on the logarithmic scale scales to 0: no bars.
-  if (M == 0) return;
-  const int W = map.Width(), H = map.Height();
-  for (int x = 0; x < W; ++x) {
-    const int from = x * 256 / W;
-    const int to = std::max((x + 1) * 256 / W, from + 1);
-    double c = 0;
-    for (int i = from; i < to && i < 256; ++i) c = std::max(c, bins[static_cast<size_t>(i)]);
-    if (c <= 0) continue;
-    const double height = log ? (H - 1) * (std::log(c) / lnE) / static_cast<double>(M)
-                              : (H - 1) * c / static_cast<double>(M);
-    const int h = static_cast<int>(std::clamp<int64_t>(Round(height), 0, H));
-    for (int k = 0; k < h; ++k) map.SetPixel(x, H - 1 - k, f_LineColor);
-  }
-  map.Changed();
-}
-
-// ---------------------------------------------------------------- colour bar
-
-void TColorBar32::set_prty_Channel(int a_channel) {
-  for (int i = 0; i < 256; ++i) {
-    const auto v = static_cast<uint8_t>(i);
-    uint8_t r = v, g = v, b = v;
-    if (a_channel == 1) g = b = 0;
-    if (a_channel == 2) r = b = 0;
-    if (a_channel == 3) r = g = 0;
-    f_buf[static_cast<size_t>(i) * 3] = b;
-    f_buf[static_cast<size_t>(i) * 3 + 1] = g;
-    f_buf[static_cast<size_t>(i) * 3 + 2] = r;
-  }
-}
-
-void TColorBar32::QTX_color_bar_set_buffers(const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
-  if (!red || !green || !blue) return;
-  for (size_t i = 0; i < 256; ++i) {
-    f_buf[i * 3] = blue[i];
-    f_buf[i * 3 + 1] = green[i];
-    f_buf[i * 3 + 2] = red[i];
-  }
-}
-
-void TColorBar32::QTX_color_bar_expose(TBitmap32& a_dest) {
-  const int W = a_dest.Width(), H = a_dest.Height();
-  if (W <= 0 || H <= 0) return;
-  auto paint = [&](int x, int y, int entry) {
-    const size_t e = static_cast<size_t>(entry) * 3;
-    const TColor32 old = a_dest.Pixel(x, y);
-    a_dest.SetPixel(x, y, (old & 0xFF000000u) | (TColor32(f_buf[e + 2]) << 16) | (TColor32(f_buf[e + 1]) << 8) |
-                              f_buf[e]);
-  };
-  if (f_orientation == GTK_ORIENTATION_HORIZONTAL) {
-    const int rows = f_Half_Process ? H / 2 : H;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < W; ++x) paint(x, y, x * 256 / W);
-    f_Half_Process = true;
-  } else {
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) paint(x, y, 255 - (y * 256 / H));
-  }
-  a_dest.Changed();
-}
-
-}  // namespace curves_parts
-
-using curves_parts::ClampRound;
-using curves_parts::ClampRoundToByte;
 
 // ---------------------------------------------------------------- curve routines
 
@@ -500,16 +390,16 @@ void TQTXCurvesTool32::curves_update(unsigned a_update, TBitmap32* a_graph, TBit
   if (a_update & kUpdateXRange) {
     const auto& k = f_curves.curve;
     if (f_channel == 0)
-      f_colorbar.QTX_color_bar_set_buffers(k[0].data(), k[0].data(), k[0].data());
+      f_colorbar.QTX_color_bar_set_buffers(k[0], k[0], k[0]);
     else
-      f_colorbar.QTX_color_bar_set_buffers(k[1].data(), k[2].data(), k[3].data());
-    f_colorbar.f_orientation = curves_parts::GTK_ORIENTATION_HORIZONTAL;
+      f_colorbar.QTX_color_bar_set_buffers(k[1], k[2], k[3]);
+    f_colorbar.f_orientation = GTK_ORIENTATION_HORIZONTAL;
     f_colorbar.QTX_color_bar_expose(f_XRange);
     if (a_xrange) a_xrange->Draw(0, 0, f_XRange);
   }
   if (a_update & kUpdateYRange) {
     f_colorbar.set_prty_Channel(f_channel);
-    f_colorbar.f_orientation = curves_parts::GTK_ORIENTATION_VERTICAL;
+    f_colorbar.f_orientation = GTK_ORIENTATION_VERTICAL;
     f_colorbar.QTX_color_bar_expose(f_YRange);
     if (a_yrange) a_yrange->Draw(0, 0, f_YRange);
   }

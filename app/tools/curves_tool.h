@@ -35,63 +35,10 @@ struct TCurves {
 };
 static_assert(sizeof(TCurves) == 1980, "the curves record is stored byte for byte");
 
-// ---------------------------------------------------------------- helpers the curves share with levels
-// Small stand-ins for the levels engine's histogram, colour bar and clamp
-// routines, kept in their own namespace so that the curves tool can be
-// switched over to the shared classes by changing the aliases below.
-namespace curves_parts {
-
-// low when value < low, high when value > high, else Round(value).
-int ClampRound(double value, int low, int high);
-// 0 when value < 0, 255 when value > 255, else Round(value).
-int ClampRoundToByte(double value);
-
-enum THistogramScale { QTX_HISTOGRAM_SCALE_LINEAR, QTX_HISTOGRAM_SCALE_LOGARITHMIC };
-
-// Pixel counts of channels 0 (the largest of red, green and blue) to 3, and
-// the bars of one channel drawn into a 256 x 256 map.
-class THistogram32 {
- public:
-  THistogram32();
-  TBitmap32 f_HistogramMap;
-  TColor32 f_LineColor = 0xFFBFBFBFu;
-  TColor32 f_BackgroundColor = 0xFFFFFFFFu;
-  THistogramScale f_scale = QTX_HISTOGRAM_SCALE_LINEAR;
-
-  void QTX_histogram_calculate(const TBitmap32& a_region);
-  double QTX_histogram_get_value(int a_channel, int a_bin) const;
-  // The bars of channel 0..3 (another number leaves only the background).
-  void QTX_histogram_view_expose(int a_channel);
-
- private:
-  std::vector<std::array<double, 256>> FValues;
-};
-
-enum GtkOrientation { GTK_ORIENTATION_HORIZONTAL, GTK_ORIENTATION_VERTICAL };
-
-// A horizontal or vertical ramp painted from 256 colour entries.
-class TColorBar32 {
- public:
-  TColorBar32() { set_prty_Channel(0); }
-  bool f_Half_Process = false;
-  GtkOrientation f_orientation = GTK_ORIENTATION_HORIZONTAL;
-  std::array<uint8_t, 768> f_buf{};  // blue, green, red per entry
-
-  // The plain ramp of a channel: grey for 0, 4 and 5, pure red, green or
-  // blue for 1 to 3; other numbers leave the grey ramp.
-  void set_prty_Channel(int a_channel);
-  void QTX_color_bar_set_buffers(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
-  // Paints a_dest (alpha kept). A horizontal painting after the first one
-  // refreshes only the upper half.
-  void QTX_color_bar_expose(TBitmap32& a_dest);
-};
-
-}  // namespace curves_parts
-
-// The histogram and colour bar the curves tool owns.
-using TCurvesHistogram = curves_parts::THistogram32;
-using TCurvesColorBar = curves_parts::TColorBar32;
-using TCurvesHistogramScale = curves_parts::THistogramScale;
+// The histogram and colour bar the curves tool owns: the levels engine's.
+using TCurvesHistogram = TQTXHistogram32;
+using TCurvesColorBar = TQTXColorBar32;
+using TCurvesHistogramScale = TQTXHistogramScale;
 
 // ---------------------------------------------------------------- the curve routines
 
@@ -151,7 +98,7 @@ class TQTXCurvesTool32 {
   TBitmap32 f_XRange;  // 256 x 12, under the graph
   TBitmap32 f_YRange;  // 12 x 256, beside the graph
   TBitmap32 f_SourceBmp;
-  TCurvesHistogramScale f_Scale = curves_parts::QTX_HISTOGRAM_SCALE_LINEAR;
+  TCurvesHistogramScale f_Scale = QTX_HISTOGRAM_SCALE_LINEAR;
   int f_CurveType = 0;
   TCurves f_curves;
   int f_grab_point = -1;

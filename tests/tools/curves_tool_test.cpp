@@ -283,7 +283,7 @@ TEST(CurvesHistogram, BarsLinearAndLogarithmic) {
   src.SetPixel(1, 0, 0xFF000000u);
   src.SetPixel(2, 0, 0xFF808080u);
   src.SetPixel(3, 0, 0xFFFF0000u);  // value 255, red 255
-  curves_parts::THistogram32 h;
+  TQTXHistogram32 h;
   h.QTX_histogram_calculate(src);
   EXPECT_EQ(h.QTX_histogram_get_value(0, 255), 1);
   EXPECT_EQ(h.QTX_histogram_get_value(1, 0), 2);
@@ -296,7 +296,7 @@ TEST(CurvesHistogram, BarsLinearAndLogarithmic) {
   // Logarithmic with a largest bin of one pixel draws nothing.
   TBitmap32 one(1, 1);
   h.QTX_histogram_calculate(one);
-  h.f_scale = curves_parts::QTX_HISTOGRAM_SCALE_LOGARITHMIC;
+  h.f_scale = QTX_HISTOGRAM_SCALE_LOGARITHMIC;
   h.QTX_histogram_view_expose(0);
   EXPECT_EQ(h.f_HistogramMap.Pixel(0, 255), h.f_BackgroundColor);
 }
