@@ -315,7 +315,8 @@ std::vector<uint32_t> WeldTargets(const std::vector<Vertex3ds>& v) {
   };
   struct THash {
     size_t operator()(const TKey& k) const {
-      return std::hash<int64_t>()(k.X * 73856093 ^ k.Y * 19349663 ^ k.Z * 83492791);
+      // Unsigned: the products wrap instead of overflowing.
+      return size_t(uint64_t(k.X) * 73856093u ^ uint64_t(k.Y) * 19349663u ^ uint64_t(k.Z) * 83492791u);
     }
   };
   auto cellOf = [](float c) {
