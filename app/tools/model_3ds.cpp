@@ -27,24 +27,24 @@ class TChunkReader {
 
   void ReadRoot() {
     FPos = 0;
-    ReadChunk(uint32_t(FBytes.size()), 0, nullptr);
+    Read3DSChunk(uint32_t(FBytes.size()), 0, nullptr);
   }
 
  private:
   // The chunk being read: where it starts and ends, for its body's bounds.
-  struct TChunk {
+  struct Chunk {
     uint16_t ID;
     uint32_t Start, End;
   };
 
-  [[noreturn]] void Fail(const TChunk& c, const std::string& why) const {
+  [[noreturn]] void Fail(const Chunk& c, const std::string& why) const {
     throw E3dsError("chunk " + HexId(c.ID) + " at byte " + std::to_string(c.Start) + ": " + why);
   }
 
   // Reads one chunk that must lie within [FPos, parentEnd). ObjectMesh is the
   // slot of the mesh that the enclosing named object created (null outside
   // any named object; the slot is emptied when a light or camera drops it).
-  void ReadChunk(uint32_t parentEnd, int depth, TMesh** objectMesh) {
+  void Read3DSChunk(uint32_t parentEnd, int depth, TMesh** objectMesh) {
     const uint32_t start = FPos;
     if (parentEnd - start < 6) {
       throw E3dsError("a chunk header at byte " + std::to_string(start) + " does not fit in the " +
@@ -54,7 +54,7 @@ class TChunkReader {
     const uint32_t length = U32At(start + 2);
     FReport.LastChunkId = HexId(id);
     Progress().Pump();
-    TChunk c{id, start, start};
+    Chunk c{id, start, start};
     if (length < 6) Fail(c, "its length " + std::to_string(length) + " is shorter than its 6-byte header");
     if (length > parentEnd - start) {
       Fail(c, "its length " + std::to_string(length) + " reaches past " +
@@ -172,11 +172,11 @@ class TChunkReader {
     }
   }
 
-  void ReadSubChunks(const TChunk& c, int depth, TMesh** objectMesh) {
-    while (FPos < c.End) ReadChunk(c.End, depth + 1, objectMesh);
+  void ReadSubChunks(const Chunk& c, int depth, TMesh** objectMesh) {
+    while (FPos < c.End) Read3DSChunk(c.End, depth + 1, objectMesh);
   }
 
-  void Skip(const TChunk& c) { FPos = c.End; }
+  void Skip(const Chunk& c) { FPos = c.End; }
 
   // An object that holds a light or a camera is no mesh.
   void DropObjectMesh(TMesh** objectMesh) {
@@ -187,7 +187,7 @@ class TChunkReader {
     *objectMesh = nullptr;
   }
 
-  void ReadMaterialGroup(const TChunk& c, TMesh& mesh) {
+  void ReadMaterialGroup(const Chunk& c, TMesh& mesh) {
     std::string name = ReadString(c);
     const uint16_t count = ReadCount(c, 2, "face indices");
     if (mesh.Materials.size() >= k3dsMaxObjects)
@@ -210,38 +210,38 @@ class TChunkReader {
     mesh.Materials.push_back(std::move(group));
   }
 
-  void Need(const TChunk& c, uint64_t bytes, const char* what) const {
+  void Need(const Chunk& c, uint64_t bytes, const char* what) const {
     if (bytes > uint64_t(c.End - FPos)) {
       Fail(c, std::string(what) + " need " + std::to_string(bytes) + " bytes at byte " + std::to_string(FPos) +
                   ", but the chunk holds only " + std::to_string(c.End - FPos) + " more");
     }
   }
   // A 16-bit count followed by count records of recordSize bytes, all inside the chunk.
-  uint16_t ReadCount(const TChunk& c, uint32_t recordSize, const char* what) {
+  uint16_t ReadCount(const Chunk& c, uint32_t recordSize, const char* what) {
     const uint16_t count = ReadU16(c);
     Need(c, uint64_t(count) * recordSize, (std::to_string(count) + " " + what).c_str());
     return count;
   }
-  uint16_t ReadU16(const TChunk& c) {
+  uint16_t ReadU16(const Chunk& c) {
     Need(c, 2, "a 16-bit number");
     const uint16_t v = U16At(FPos);
     FPos += 2;
     return v;
   }
-  uint32_t ReadU32(const TChunk& c) {
+  uint32_t ReadU32(const Chunk& c) {
     Need(c, 4, "a 32-bit number");
     const uint32_t v = U32At(FPos);
     FPos += 4;
     return v;
   }
-  float ReadFloat(const TChunk& c) {
+  float ReadFloat(const Chunk& c) {
     const uint32_t bits = ReadU32(c);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
   // One byte per character up to a zero byte, which must lie in the chunk.
-  std::string ReadString(const TChunk& c) {
+  std::string ReadString(const Chunk& c) {
     const std::string_view rest = FBytes.substr(FPos, c.End - FPos);
     const size_t zero = rest.find('\0');
     if (zero == std::string_view::npos) Fail(c, "a name at byte " + std::to_string(FPos) + " has no terminating zero");
