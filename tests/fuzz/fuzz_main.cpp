@@ -27,6 +27,7 @@ const TFuzzTarget kTargets[] = {
     {"gallery_list", FuzzGalleryList},
     {"gallery_macro", FuzzGalleryMacro},
     {"stage_list", FuzzStageList},
+    {"model_3ds", Fuzz3ds},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

@@ -77,5 +77,6 @@ void FuzzToolFile(std::string_view input);
 void FuzzGalleryList(std::string_view input);
 void FuzzGalleryMacro(std::string_view input);
 void FuzzStageList(std::string_view input);
+void Fuzz3ds(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -24,6 +24,7 @@
 #include "text/text_codec.h"
 #include "textures/gradient_string.h"
 #include "textures/tool_file.h"
+#include "tools/model_3ds_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,18 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   macros.push_back(MakeSeamlessLine(true, 5));
   seeds["gallery_macro"] = macros;
   seeds["stage_list"] = {StageListText(macros)};
+
+  // A textured pyramid, two objects sharing a material, and a light with its colour.
+  const T3dsObject pyramid{"Pyramid", {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0, 0, 1}},
+                           {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}, {{0, 0}, {1, 0}, {0.5f, 1}, {0.5f, 0.5f}}, "Skin"};
+  T3dsObject plain = pyramid;
+  plain.Name = "Plain";
+  plain.Coords.clear();
+  T3dsChunkWriter lamp;
+  lamp.Begin(k3dsMain).Begin(k3dsEditor).Begin(k3dsNamedObject).Name("Lamp").Begin(k3dsLight);
+  lamp.Float(1).Float(2).Float(3).Begin(k3dsColour).Float(1).Float(0.5f).Float(0).End().End().End();
+  lamp.Begin(k3dsNamedObject).Name("Eye").Begin(k3dsCamera).Float(0).Float(0).End().End().End().End();
+  seeds["model_3ds"] = {Compose3ds({pyramid}), Compose3ds({pyramid, plain}, 4), lamp.Bytes()};
   return seeds;
 }
 
