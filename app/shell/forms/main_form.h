@@ -348,6 +348,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mnColorExchangeClick();
   void mnModifyColorClick();
   void mnEqualizeBrightnessClick();
+  // "&Levels" shows the levels window modeless on the active document; "A&uto
+  // Adjust" stretches its levels from the histogram without showing it.
+  void mnLevelsClick();
+  void mnAutoAdjustClick();
+  // Another document became active: an open levels window follows it.
+  void ToolDocumentActivated();
   TLiquifyForm* LiquifyForm();
   // Long tools remove the menu and disable the main tool bar while they work.
   void HideMenu();
@@ -496,7 +502,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
-  TLiquifyForm* FLiquifyForm = nullptr;  // made at first use, owned as a child window
+  TLiquifyForm* FLiquifyForm = nullptr;
+  bool FLevelsUsed = false;  // the levels window exists  // made at first use, owned as a child window
   std::unique_ptr<TGalleryGradients> FGalleryGradients;
   TGalleryList FEffectList;
   TTranslationTable FEffectTranslation;

@@ -3,8 +3,11 @@
 // that open them.
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "shell/forms/main_form.h"
@@ -14,6 +17,7 @@
 #include "tools/forms/colour_form.h"
 #include "tools/forms/curves_form.h"
 #include "tools/forms/equalize_brightness_form.h"
+#include "tools/forms/levels_form.h"
 #include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
 #include "tools/tool_session.h"
@@ -36,6 +40,22 @@ class TMainToolHost : public IToolHost {
   }
   void UpdateLayerPalette() override { FForm.UpdateLayerPalette(); }
   void ProgressComplete() override { FForm.ProgressComplete(); }
+  void FocusDocument(TDocument& doc) override {
+    TView* v = ViewOf(&doc);
+    if (!v) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) FForm.MDIArea->setActiveSubWindow(sub);
+    v->setFocus();
+  }
+  void LockForTool(bool locked) override {
+    // The menu bar goes and the main tool bar is disabled while the tool works.
+    if (locked)
+      FForm.HideMenu();
+    else
+      FForm.ShowMenu();
+  }
+  void SetPickerCursor(bool on) override {
+    if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ToolCursor(326) : QCursor());
+  }
 
  private:
   TView* ViewOf(const TDocument* doc) const {
@@ -55,10 +75,39 @@ void TMainFormQTX::InitToolDialogs() {
 }
 
 void TMainFormQTX::CloseToolDialogs() {
+  // The levels window lets go of its document while the documents still exist.
+  if (FLevelsUsed) frmQTXLevelsTool().close();
   if (&ToolHost() == FToolHost.get()) SetToolHost(nullptr);
 }
 
-bool TMainFormQTX::PickForTools(TView&, QPoint) { return false; }
+bool TMainFormQTX::PickForTools(TView&, QPoint image) {
+  // An armed picker of the levels window takes the press.
+  if (!FLevelsUsed) return false;
+  TQTXLevelsTool32* tool = frmQTXLevelsTool().f_LevelsTool();
+  if (!tool || tool->f_active_picker == lapNone) return false;
+  frmQTXLevelsTool().PickAt(image.x(), image.y());
+  return true;
+}
+
+void TMainFormQTX::ToolDocumentActivated() {
+  if (FLevelsUsed && frmQTXLevelsTool().f_LevelsTool()) frmQTXLevelsTool().DocumentActivated();
+}
+
+void TMainFormQTX::mnLevelsClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  FLevelsUsed = true;
+  // The window records the undo point and keeps the original itself.
+  if (frmQTXLevelsTool().ShowLevels()) ProgressComplete();
+}
+
+void TMainFormQTX::mnAutoAdjustClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  FLevelsUsed = true;
+  frmQTXLevelsTool().AutoAdjust();
+  ProgressComplete();
+}
 
 void TMainFormQTX::BuildToolMenus() {
   auto add = [this](const char* text, const char* name, void (TMainFormQTX::*handler)()) {
@@ -67,6 +116,8 @@ void TMainFormQTX::BuildToolMenus() {
     connect(a, &QAction::triggered, this, handler);
   };
   mnImage->addSeparator();
+  add("A&uto Adjust", "mnAutoAdjust", &TMainFormQTX::mnAutoAdjustClick);
+  add("&Levels", "mnLevels", &TMainFormQTX::mnLevelsClick);
   add("Cur&ves", "mnCurves", &TMainFormQTX::mnCurvesClick);
   add("Color &Balance", "mnColorBalance", &TMainFormQTX::mnColorBalanceClick);
   add("&Adjust Colors", "mnColor", &TMainFormQTX::mnColorClick);

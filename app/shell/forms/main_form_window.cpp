@@ -170,6 +170,7 @@ void TMainFormQTX::ActiveFormChange() {
   }
   SelectWindowListTab(v);
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
+  ToolDocumentActivated();
 }
 
 // ------------------------------------------------------------- window list

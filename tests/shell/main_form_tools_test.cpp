@@ -1,0 +1,119 @@
+// The Image menu's tool commands on a real main window: each opens its
+// dialog on the active document; Cancel leaves the picture exactly as it
+// was, OK keeps the dialog's result as one undo step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "document/forms/view_form.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
+#include "shell/forms/main_form.h"
+#include "test_support.h"
+#include "tools/forms/levels_form.h"
+
+namespace qtx {
+namespace {
+
+class MainFormToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetWorkFolderOverride(dir.Path / "work");
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
+                          QMessageBox::Icon) { return QMessageBox::No; },
+                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+    form = std::make_unique<TMainFormQTX>();
+    form->show();
+  }
+  void TearDown() override {
+    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    form.reset();
+    SetMessageHandlers({}, {});
+    SetWorkFolderOverride({});
+    SetDocumentsFolderOverride({});
+  }
+  TDocument& NoiseDocument() {
+    TView* v = form->CreateNewImage(24, 16, 0xFF000000u);
+    v->Doc().Background.AssignPixels(test::NoiseBitmap(24, 16, 7));
+    return v->Doc();
+  }
+  QAction* Item(const char* name) { return form->mnImage->findChild<QAction*>(name); }
+  // Triggers a menu item whose dialog is modal and runs `act` on the dialog
+  // once it is up (polled until it shows, never a fixed delay).
+  void RunModal(QAction* item, std::function<void(QDialog&)> act) {
+    bool ran = false;
+    auto* poll = new QTimer(form.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, form.get(), [&ran, poll, act] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      poll->stop();
+      ran = true;
+      act(*d);
+    });
+    poll->start();
+    item->trigger();
+    delete poll;
+    EXPECT_TRUE(ran) << item->objectName().toStdString() << ": no dialog";
+  }
+
+  test::TTempDir dir;
+  std::unique_ptr<TMainFormQTX> form;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {
+  TDocument& d = NoiseDocument();
+  const TBitmap32 before = d.Background;
+  for (const char* name : {"mnCurves", "mnColorBalance", "mnColor", "mnRecolor", "mnColorExchange", "mnModifyColor",
+                           "mnEqualizeBrightness", "mnLiquify"}) {
+    QAction* item = Item(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(item->isEnabled()) << name;
+    RunModal(item, [](QDialog& dialog) { dialog.reject(); });
+    EXPECT_TRUE(test::SamePixels(d.Background, before)) << name;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+  }
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormToolsTest, ModifyFillColorOkFillsInOneUndoStep) {
+  TDocument& d = NoiseDocument();
+  const TBitmap32 before = d.Background;
+  const int undoBefore = d.UndoRedo().UndoPos();
+  RunModal(Item("mnModifyColor"), [](QDialog& dialog) { dialog.accept(); });
+  EXPECT_FALSE(test::SamePixels(d.Background, before));
+  EXPECT_EQ(d.UndoRedo().UndoPos(), undoBefore + 1);
+  d.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(d.Background, before));
+}
+
+TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
+  TDocument& d = NoiseDocument();
+  // A dull picture: Auto Adjust stretches it, one Undo takes it back.
+  for (int i = 0; i < 24 * 16; ++i) d.Background.Bits()[i] = 0xFF000000u | ((d.Background.Bits()[i] & 0x3F3F3F) + 0x404040);
+  const TBitmap32 before = d.Background;
+  Item("mnAutoAdjust")->trigger();
+  EXPECT_FALSE(test::SamePixels(d.Background, before));
+  d.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(d.Background, before));
+
+  Item("mnLevels")->trigger();
+  TfrmQTXLevelsTool& levels = frmQTXLevelsTool();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return levels.isVisible(); }));
+  ASSERT_NE(levels.f_LevelsTool(), nullptr);
+  levels.btbtnCancel->click();
+  EXPECT_TRUE(test::SamePixels(d.Background, before));
+}
+
+}  // namespace
+}  // namespace qtx
