@@ -108,3 +108,13 @@ compare_pair median-3x3 "median" \
   "magick|/usr/bin/convert IN -statistic median 3x3 -type TrueColor BMP3:OUT"
 compare_pair levels "levels 25 230 1.3" \
   "magick|/usr/bin/convert IN -level 9.803922%,90.196078%,1.3 -type TrueColor BMP3:OUT"
+# Curves and colour balance are a lookup table per channel: the peers apply
+# our tables (written by qtx_op lut) with their own lookup-table step.
+"$op" lut curves "$work/lut32.bmp" && /usr/bin/convert "$work/lut32.bmp" -type TrueColor "BMP3:$work/curves_lut.bmp"
+compare_pair curves "curves" \
+  "vips|vips maplut IN OUT $work/curves_lut.bmp" \
+  "magick|/usr/bin/convert IN $work/curves_lut.bmp -interpolate integer -clut -type TrueColor BMP3:OUT"
+"$op" lut color-balance "$work/lut32.bmp" 30 -10 20 && /usr/bin/convert "$work/lut32.bmp" -type TrueColor "BMP3:$work/balance_lut.bmp"
+compare_pair color-balance "color-balance 30 -10 20" \
+  "vips|vips maplut IN OUT $work/balance_lut.bmp" \
+  "magick|/usr/bin/convert IN $work/balance_lut.bmp -interpolate integer -clut -type TrueColor BMP3:OUT"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
 
 namespace qtx {
 
@@ -141,31 +142,35 @@ void TColorBalance::BuildLut() {
 
 void TColorBalance::Apply(const TBitmap32& Source, TBitmap32& Dest) const {
   if (&Dest != &Source) Dest.SetSize(Source.Width(), Source.Height());
-  const size_t n = static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height());
-  const TColor32* s = Source.Bits();
-  TColor32* d = Dest.Bits();
+  const int W = Source.Width();
   // Settings of 0 leave every colour as it is; the lightness round trip below
   // would otherwise move some of them by one.
   const bool neutral = Neutral();
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 src = s[i];
-    const TColor32 alpha = d[i] & 0xFF000000u;
-    if (neutral) {
-      d[i] = alpha | (src & 0x00FFFFFFu);
-      continue;
+  // Each pixel on its own: rows in parallel bands.
+  ParallelFor(Source.Height(), 32, [&](int y0, int y1) {
+    const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
+    TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
+    const size_t n = size_t(y1 - y0) * size_t(W);
+    for (size_t i = 0; i < n; ++i) {
+      const TColor32 src = s[i];
+      const TColor32 alpha = d[i] & 0xFF000000u;
+      if (neutral) {
+        d[i] = alpha | (src & 0x00FFFFFFu);
+        continue;
+      }
+      const TColor32 balanced = alpha | (TColor32(RedLookup[RedComponent(src)]) << 16) |
+                                (TColor32(GreenLookup[GreenComponent(src)]) << 8) | BlueLookup[BlueComponent(src)];
+      if (!PreserveLuminosity) {
+        d[i] = balanced;
+        continue;
+      }
+      int h, l, sat;
+      ColorToHLSInt(balanced, h, l, sat);
+      sat = ClampSaturation(sat);
+      l = ClampColorByte(ColorLightness(src));
+      d[i] = HLSIntToColor(static_cast<int>(alpha >> 24), h, l, sat);
     }
-    const TColor32 balanced = alpha | (TColor32(RedLookup[RedComponent(src)]) << 16) |
-                              (TColor32(GreenLookup[GreenComponent(src)]) << 8) | BlueLookup[BlueComponent(src)];
-    if (!PreserveLuminosity) {
-      d[i] = balanced;
-      continue;
-    }
-    int h, l, sat;
-    ColorToHLSInt(balanced, h, l, sat);
-    sat = ClampSaturation(sat);
-    l = ClampColorByte(ColorLightness(src));
-    d[i] = HLSIntToColor(static_cast<int>(alpha >> 24), h, l, sat);
-  }
+  });
   Dest.Changed();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
 
 namespace qtx {
 
@@ -290,14 +291,18 @@ void ApplyLut(const TQTXLut& Lut, const TBitmap32& Source, TBitmap32& Dest) {
   const auto& r = Lut.luts[0];
   const auto& g = Lut.luts[1];
   const auto& b = Lut.luts[2];
-  const size_t n = static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height());
-  const TColor32* s = Source.Bits();
-  TColor32* d = Dest.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 c = s[i];
-    d[i] = (c & 0xFF000000u) | (TColor32(r[RedComponent(c)]) << 16) | (TColor32(g[GreenComponent(c)]) << 8) |
-           b[BlueComponent(c)];
-  }
+  const int W = Source.Width();
+  // Each pixel on its own: rows in parallel bands.
+  ParallelFor(Source.Height(), 64, [&](int y0, int y1) {
+    const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
+    TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
+    const size_t n = size_t(y1 - y0) * size_t(W);
+    for (size_t i = 0; i < n; ++i) {
+      const TColor32 c = s[i];
+      d[i] = (c & 0xFF000000u) | (TColor32(r[RedComponent(c)]) << 16) | (TColor32(g[GreenComponent(c)]) << 8) |
+             b[BlueComponent(c)];
+    }
+  });
   Dest.Changed();
 }
 
