@@ -34,6 +34,9 @@ struct TProgramState {
   bool DarkThemeActive = false;
   // A texture generation runs.
   bool GeneratingTexture = false;
+  // A tool window (the levels window, the gallery) holds the program still:
+  // the tool palette answers clicks with a beep.
+  bool ToolLock = false;
   // The full-screen tiled view is on screen.
   bool TiledViewShown = false;
   // Number of the next "Untitled-" image (wraps after 65535).

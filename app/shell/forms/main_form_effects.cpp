@@ -109,7 +109,10 @@ class TMainGalleryHost : public IGalleryHost {
     else
       FForm.UpdateLayerPalette();
   }
-  void ReleaseToolLock() override { FForm.ShowMenu(); }
+  void ReleaseToolLock() override {
+    ProgramState().ToolLock = false;
+    FForm.ShowMenu();
+  }
 
   void Wait(int ms) override {
     if (ms <= 0) {
@@ -178,7 +181,10 @@ void TMainFormQTX::InitFilterGallery() {
   g->Hooks.RandomizeGradient = [&gradients](const std::string&) { gradients.PopupEditClick(); };
   g->Hooks.CanPasteGradient = [] { return TGalleryGradients::GradientPopupMenuPopup(false); };
   g->Hooks.ConvertToLayer = [this] { CheckSizeAndConvertToLayer(); };
-  g->Hooks.SetToolLock = [this] { HideMenu(); };
+  g->Hooks.SetToolLock = [this] {
+    ProgramState().ToolLock = true;
+    HideMenu();
+  };
   if (auto* styles = qobject_cast<QComboBox*>(g->ControlWidget("cbbs"))) InstallBrushStyleDelegate(*styles);
   GalleryHooks.ShowForEffect = [](const std::string& name) { return ShowFilterGalleryForEffect(name); };
   GalleryHooks.PreviewHandBack = [g] { g->Dispatcher().TimerPreviewTimer(); };

@@ -11,6 +11,7 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "shell/forms/main_form.h"
+#include "services/app_flags.h"
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/change_form.h"
 #include "tools/forms/color_balance_form.h"
@@ -47,7 +48,9 @@ class TMainToolHost : public IToolHost {
     v->setFocus();
   }
   void LockForTool(bool locked) override {
-    // The menu bar goes and the main tool bar is disabled while the tool works.
+    // The menu bar goes and the main tool bar is disabled while the tool
+    // works; the tool palette reads ToolLock (its buttons follow it).
+    ProgramState().ToolLock = locked;
     if (locked)
       FForm.HideMenu();
     else
