@@ -57,7 +57,7 @@ class TMainToolHost : public IToolHost {
       FForm.ShowMenu();
   }
   void SetPickerCursor(bool on) override {
-    if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ToolCursor(326) : QCursor());
+    if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ScreenCursor(crToolColorPicker) : QCursor());
   }
 
  private:
