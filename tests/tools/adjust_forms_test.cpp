@@ -19,6 +19,8 @@
 #include "document/forms/slider_control.h"
 #include "os/folders.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
+#include "tools/modal_test_support.h"
 #include "tools/color_balance.h"
 #include "tools/forms/color_balance_form.h"
 #include "tools/forms/lut_form.h"
@@ -34,26 +36,7 @@ TBitmap32 Picture() {
   return b;
 }
 
-class TFormHost : public IToolHost {
- public:
-  explicit TFormHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  TDocument* Doc;
-};
-
-// Shows the dialog modally and runs `act` once it is up (polled, no fixed delay).
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 class AdjustForms : public ::testing::Test {
  protected:
@@ -69,7 +52,7 @@ class AdjustForms : public ::testing::Test {
   }
   test::TTempDir dir;
   TDocument doc;
-  TFormHost host;
+  test::TFakeToolHost host;
 };
 
 TEST_F(AdjustForms, ColorBalanceOkKeepsOneUndoStep) {

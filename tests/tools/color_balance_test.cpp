@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 #include "tools/color_balance_model.h"
 
 namespace qtx {
@@ -173,22 +174,12 @@ TEST(ColorSpace, HlsWrappers) {
 
 // ---------------------------------------------------------------- the dialog's model
 
-class TOneDocHost : public IToolHost {
- public:
-  explicit TOneDocHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void ProgressComplete() override { ++Completions; }
-  TDocument* Doc;
-  int Completions = 0;
-};
-
 class ColorBalanceModel : public ::testing::Test {
  protected:
   ColorBalanceModel() : doc(dir.Path), host(&doc) { doc.Background = EveryByte(); }
   test::TTempDir dir;
   TDocument doc;
-  TOneDocHost host;
+  test::TFakeToolHost host;
   TColorBalance balance;
 };
 
@@ -285,7 +276,7 @@ TEST_F(ColorBalanceModel, WorksOnTheSelectedLayerAndNeedsADocument) {
   m.FormClose();
   EXPECT_EQ(layer->Bitmap.Pixel(1, 0), 0x80646464u);
 
-  TOneDocHost none(nullptr);
+  test::TFakeToolHost none(nullptr);
   TColorBalanceModel idle(&none, &balance);
   EXPECT_FALSE(idle.FormShow());
   idle.ChangeColorBalance(baCyanRed, 100);  // harmless without a document

@@ -20,6 +20,8 @@
 #include "os/folders.h"
 #include "services/forms/modal_dialogs.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
+#include "tools/modal_test_support.h"
 #include "textures/gradient_string.h"
 #include "textures/texture_parameters_state.h"
 #include "tools/forms/change_form.h"
@@ -32,26 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TOneDocHost : public IToolHost {
- public:
-  TDocument* Doc = nullptr;
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc && doc == Doc; }
-};
-
-// Runs the dialog modally; `answer` runs once it is the active modal window
-// (polled, never after a fixed delay). The dialog's modal result.
-int RunModal(QDialog& dialog, const std::function<void()>& answer) {
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll.stop();
-    answer();
-  });
-  poll.start();
-  return ExecModal(dialog);
-}
+using test::RunModal;
 
 // A slider moved by the user and released.
 void Slide(TSlider* s, int value) {
@@ -98,7 +81,7 @@ class ColourToolForms : public ::testing::Test {
   test::TTempDir dir;
   const TBitmap32 before = test::NoiseBitmap(24, 16, 7);
   std::unique_ptr<TDocument> doc;
-  TOneDocHost host;
+  test::TFakeToolHost host;
   TParametersFormState params;
   TColorFormState state;
 };

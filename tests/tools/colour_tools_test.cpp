@@ -11,6 +11,7 @@
 #include "effects/effect_services.h"
 #include "os/folders.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 #include "textures/gradient_string.h"
 #include "textures/texture_parameters_state.h"
 #include "tools/colour_form_model.h"
@@ -21,15 +22,6 @@ namespace qtx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TOneDocHost : public IToolHost {
- public:
-  TDocument* Doc = nullptr;
-  int Repaints = 0;
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc && doc == Doc; }
-  void DocumentChanged(TDocument&) override { ++Repaints; }
-};
 
 // Every byte value in every channel: 256 x 4 pixels, the rows shifting the
 // channels against each other, alpha running the other way.
@@ -55,7 +47,7 @@ class ColourToolsTest : public ::testing::Test {
   }
   test::TTempDir dir;
   std::unique_ptr<TDocument> doc;
-  TOneDocHost host;
+  test::TFakeToolHost host;
 };
 
 // ---------------------------------------------------------------- replace colours
@@ -283,7 +275,7 @@ TEST_F(ColourToolsTest, EqualizeBrightnessCancelStepsBackInTheUndoStoreOkKeeps) 
 }
 
 TEST(EqualizeBrightnessModel, WithoutADocumentNothingHappens) {
-  TOneDocHost none;
+  test::TFakeToolHost none;
   TEqualizeBrightnessModel m(&none);
   m.FormShow();
   m.btnCancelClick();

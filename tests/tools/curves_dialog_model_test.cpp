@@ -10,17 +10,10 @@
 
 #include "document/document.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 
 namespace qtx {
 namespace {
-
-class TOneDocHost : public IToolHost {
- public:
-  explicit TOneDocHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  TDocument* Doc;
-};
 
 TBitmap32 Picture() {
   TBitmap32 b(16, 16);
@@ -36,7 +29,7 @@ int G(int v) { return 3 + (v * 250 + 127) / 255; }
 struct TFixture {
   test::TTempDir Dir;
   TDocument Doc{Dir.Path};
-  TOneDocHost Host{&Doc};
+  test::TFakeToolHost Host{&Doc};
   TCurvesDialogModel Model{&Host};
   TFixture() {
     Doc.Background = Picture();

@@ -17,19 +17,10 @@
 
 #include "document/document.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 
 namespace qtx {
 namespace {
-
-class TOneDocHost : public IToolHost {
- public:
-  explicit TOneDocHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void DocumentChanged(TDocument&) override { ++Repaints; }
-  TDocument* Doc;
-  int Repaints = 0;
-};
 
 TBitmap32 Picture() {
   TBitmap32 b(32, 8);
@@ -62,7 +53,7 @@ int RunModal(TfrmQTXCurves& form, const std::function<void()>& act) {
 struct TFixture {
   test::TTempDir Dir;
   TDocument Doc{Dir.Path};
-  TOneDocHost Host{&Doc};
+  test::TFakeToolHost Host{&Doc};
   TFixture() { Doc.Background = Picture(); }
 };
 

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "numerics/numerics.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 
 namespace qtx {
 namespace {
@@ -177,23 +178,13 @@ TEST(FlareFx, SizeAndLengthBelowOneCountAsOne) {
   EXPECT_TRUE(d.Empty());
 }
 
-class TFlareHost : public IToolHost {
- public:
-  explicit TFlareHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void ProgressComplete() override { ++Completions; }
-  TDocument* Doc;
-  int Completions = 0;
-};
-
 TEST(FlareFxDialog, RendersFromTheCopyCancelRestoresOkKeeps) {
   TTempDir dir;
   const TBitmap32 picture = NoiseBitmap(120, 80, 11);
   for (bool ok : {false, true}) {
     TDocument doc(dir.Path);
     doc.Background = picture;
-    TFlareHost host(&doc);
+    test::TFakeToolHost host(&doc);
     // The main window's command brackets the dialog in one undo step.
     doc.UndoRedo().BeginModify();
     TFlareFX dlg(host);
@@ -218,7 +209,7 @@ TEST(FlareFxDialog, RendersFromTheCopyCancelRestoresOkKeeps) {
 }
 
 TEST(FlareFxDialog, WithoutADocumentRendersNothingButCompletesTheProgress) {
-  TFlareHost host(nullptr);
+  test::TFakeToolHost host(nullptr);
   TFlareFX dlg(host);
   EXPECT_EQ(dlg.EditX, 100);
   EXPECT_EQ(dlg.EditK, 100);

@@ -10,25 +10,11 @@
 
 #include "document/document.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 #include "tools/levels_file.h"
 
 namespace qtx {
 namespace {
-
-class THost : public IToolHost {
- public:
-  TDocument* ActiveDocument() override { return Active; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void DocumentChanged(TDocument&) override { ++Repaints; }
-  void UpdateLayerPalette() override { ++PaletteUpdates; }
-  void FocusDocument(TDocument& doc) override { Active = &doc; }
-  void LockForTool(bool locked) override { Locked = locked; }
-  void SetPickerCursor(bool on) override { PickerCursor = on; }
-  TDocument* Doc = nullptr;
-  TDocument* Active = nullptr;
-  int Repaints = 0, PaletteUpdates = 0;
-  bool Locked = false, PickerCursor = false;
-};
 
 // Every byte value on every channel: pixel i holds (i, 255 - i, i * 7, i).
 TBitmap32 EveryByte() {
@@ -44,11 +30,12 @@ class LevelsModel : public ::testing::Test {
  protected:
   void SetUp() override {
     doc.Background = EveryByte();
-    host.Doc = host.Active = &doc;
+    host.Doc = &doc;
+    host.Active = &doc;
   }
   test::TTempDir dir;
   TDocument doc{dir.Path};
-  THost host;
+  test::TFakeToolHost host;
 };
 
 TEST_F(LevelsModel, NeutralLevelsLeaveEveryByte) {

@@ -18,22 +18,12 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 #include "tools/forms/levels_form.h"
 #include "tools/levels_file.h"
 
 namespace qtx {
 namespace {
-
-class THost : public IToolHost {
- public:
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void UpdateLayerPalette() override { ++PaletteUpdates; }
-  void LockForTool(bool locked) override { Locked = locked; }
-  TDocument* Doc = nullptr;
-  int PaletteUpdates = 0;
-  bool Locked = false;
-};
 
 TBitmap32 Picture() {
   TBitmap32 b(64, 16);
@@ -64,7 +54,7 @@ class LevelsForm : public ::testing::Test {
 
   test::TTempDir dir;
   std::unique_ptr<TDocument> doc;
-  THost host;
+  test::TFakeToolHost host;
   QStringList Messages;
 };
 

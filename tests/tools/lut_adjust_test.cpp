@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "effects/effect_services.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 
 namespace qtx {
 namespace {
@@ -166,21 +167,13 @@ TEST(AdjustBitmapByImageInfo, ToneCurveLevelsRangeAndSaturation) {
 
 // ---------------------------------------------------------------- the dialog's model
 
-class TOneDocHost : public IToolHost {
- public:
-  explicit TOneDocHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  TDocument* Doc;
-};
-
 class LutModel : public ::testing::Test {
  protected:
   LutModel() : doc(dir.Path), host(&doc) { doc.Background = EveryByte(); }
   void TearDown() override { ResetImageInfo(); }
   test::TTempDir dir;
   TDocument doc;
-  TOneDocHost host;
+  test::TFakeToolHost host;
 };
 
 TEST_F(LutModel, SlidersAtZeroKeepThePictureAndCancelRestores) {
@@ -255,7 +248,7 @@ TEST_F(LutModel, WorksOnTheSelectedLayerAndNeedsADocument) {
   m.FormClose();
   EXPECT_EQ(layer->Bitmap.Pixel(1, 1), 0x80C86432u);
 
-  TOneDocHost none(nullptr);
+  test::TFakeToolHost none(nullptr);
   TLutModel idle(&none);
   EXPECT_FALSE(idle.FormShow());
   idle.SliderChanged(10, 0, 0, 0, 30);  // harmless

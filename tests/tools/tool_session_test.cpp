@@ -7,19 +7,10 @@
 
 #include "document/document.h"
 #include "test_support.h"
+#include "tools/fake_tool_host.h"
 
 namespace qtx {
 namespace {
-
-class TOneDocHost : public IToolHost {
- public:
-  explicit TOneDocHost(TDocument* doc) : Doc(doc) {}
-  TDocument* ActiveDocument() override { return Doc; }
-  bool IsOpen(const TDocument* doc) override { return doc == Doc; }
-  void DocumentChanged(TDocument&) override { ++Repaints; }
-  TDocument* Doc;
-  int Repaints = 0;
-};
 
 TBitmap32 Picture() {
   TBitmap32 b(7, 5);
@@ -36,7 +27,7 @@ TEST(ToolSession, CancelRestoresOkKeepsAndOneUndoTakesItBack) {
   for (bool ok : {false, true}) {
     TDocument doc(dir.Path);
     doc.Background = Picture();
-    TOneDocHost host(&doc);
+    test::TFakeToolHost host(&doc);
     TToolSession s(host);
     ASSERT_TRUE(s.Begin());
     EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);  // the undo point of the dialog
@@ -68,7 +59,7 @@ TEST(ToolSession, WorksOnTheSelectedLayerAndNeedsADocument) {
   doc.Background = Picture();
   TBitmapLayerPlus* layer = doc.NewBitmapLayer(3, 2);
   layer->Bitmap.Clear(0xFF102030u);
-  TOneDocHost host(&doc);
+  test::TFakeToolHost host(&doc);
   {
     TToolSession s(host);
     ASSERT_TRUE(s.Begin());
