@@ -21,6 +21,7 @@
 #include "tools/forms/levels_form.h"
 #include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
+#include "tools/forms/tool_windows.h"
 #include "tools/tool_session.h"
 
 namespace qtx {
@@ -80,6 +81,7 @@ void TMainFormQTX::InitToolDialogs() {
 void TMainFormQTX::CloseToolDialogs() {
   // The levels window lets go of its document while the documents still exist.
   if (FLevelsUsed) frmQTXLevelsTool().close();
+  DestroyToolWindows();
   if (&ToolHost() == FToolHost.get()) SetToolHost(nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "gr32/qimage_view.h"
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/slider_caption.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -238,8 +239,8 @@ void TChangeForm::done(int r) {
 }
 
 TChangeForm& ChangeForm() {
-  static TChangeForm* form = new TChangeForm;
-  return *form;
+  static QPointer<TChangeForm> form;
+  return SingleToolWindow(form);
 }
 
 // ---------------------------------------------------------------- Modify Fill Color
@@ -307,8 +308,8 @@ void TColorModifyForm::done(int r) {
 }
 
 TColorModifyForm& ColorModifyForm() {
-  static TColorModifyForm* form = new TColorModifyForm;
-  return *form;
+  static QPointer<TColorModifyForm> form;
+  return SingleToolWindow(form);
 }
 
 bool ExecuteModifyFillColor(TDocument& doc, TColorModifyForm& form) {

@@ -12,15 +12,16 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "ini/ini_file.h"
 #include "document/forms/color_button.h"
 #include "document/forms/form_storage.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/tool_cursors.h"
 #include "gr32/qimage_view.h"
+#include "ini/ini_file.h"
 #include "services/forms/message_box.h"
 #include "tools/forms/grad_edit_form.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -278,8 +279,8 @@ void TColorForm::done(int r) {
 }
 
 TColorForm& ColorFormWindow() {
-  static TColorForm* form = new TColorForm;
-  return *form;
+  static QPointer<TColorForm> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

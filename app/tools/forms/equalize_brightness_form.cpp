@@ -7,6 +7,7 @@
 #include "document/forms/form_storage.h"
 #include "document/forms/slider_control.h"
 #include "tools/forms/slider_caption.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -95,8 +96,8 @@ void TEqualizeBrightnessForm::done(int r) {
 }
 
 TEqualizeBrightnessForm& EqualizeBrightnessForm() {
-  static TEqualizeBrightnessForm* form = new TEqualizeBrightnessForm;
-  return *form;
+  static QPointer<TEqualizeBrightnessForm> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

@@ -12,6 +12,7 @@
 #include "document/forms/form_storage.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/modal_dialogs.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -141,8 +142,8 @@ void TGradEditForm::ShowGradient() {
 }
 
 TGradEditForm& GradEditForm() {
-  static TGradEditForm* form = new TGradEditForm;
-  return *form;
+  static QPointer<TGradEditForm> form;
+  return SingleToolWindow(form);
 }
 
 bool ExecuteGradEditForm(std::string& gradient) {

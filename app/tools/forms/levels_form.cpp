@@ -25,6 +25,7 @@
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -647,8 +648,8 @@ void TfrmQTXLevelsTool::btnSaveClick() {
 }
 
 TfrmQTXLevelsTool& frmQTXLevelsTool() {
-  static TfrmQTXLevelsTool* form = new TfrmQTXLevelsTool;
-  return *form;
+  static QPointer<TfrmQTXLevelsTool> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

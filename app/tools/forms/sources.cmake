@@ -1,6 +1,7 @@
 # Forms of the adjustment and transform tools.
 target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/liquify_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/change_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/equalize_brightness_form.cpp
