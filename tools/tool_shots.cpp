@@ -4,6 +4,7 @@
 //
 // Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSpinBox>
@@ -31,6 +32,8 @@
 #include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
+#include "tools/forms/deform_form.h"
+#include "tools/forms/tiling_forms.h"
 
 namespace qtx {
 namespace {
@@ -218,6 +221,51 @@ void ShotLevels(const fs::path& folder) {
   f.btbtnCancel->click();
 }
 
+void ShotRollForm(const fs::path& folder) {
+  TShotDocument d;
+  TRollForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);
+  // The picture's edges meet in the middle.
+  form.OffsetX->setValue(256);
+  form.OffsetY->setValue(-150);
+  Shot(form, d.Doc, folder, "scrolling");
+  form.reject();
+}
+
+void ShotSpreadForm(const fs::path& folder) {
+  TShotDocument d;
+  TSpreadForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);
+  form.OffsetX->setValue(3);
+  form.OffsetY->setValue(2);
+  Shot(form, d.Doc, folder, "spread");
+  form.reject();
+}
+
+void ShotMakeSeamlessForm(const fs::path& folder) {
+  TShotDocument d;
+  TMakeSeamlessForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);
+  form.CheckBox1->setChecked(true);
+  Release(form.SliderX, 50);
+  Shot(form, d.Doc, folder, "make_seamless");
+  form.reject();
+}
+
+void ShotDeformForm(const fs::path& folder) {
+  TShotDocument d;
+  TDeformForm form(nullptr, &d.Host);
+  form.show();
+  Settle(300);  // the first preview runs on the dialog's timer
+  Release(form.SliderSmooth, 60);
+  Release(form.SliderTwist, 40);
+  Shot(form, d.Doc, folder, "deformation");
+  form.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -243,6 +291,10 @@ int main(int argc, char** argv) {
   qtx::ShotLutForm(out);
   qtx::ShotCurves(out);
   qtx::ShotLevels(out);
+  qtx::ShotRollForm(out);
+  qtx::ShotSpreadForm(out);
+  qtx::ShotMakeSeamlessForm(out);
+  qtx::ShotDeformForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

@@ -20,4 +20,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/replace_colors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_dialog_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tiling_models.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_seamless_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/deform_model.cpp
 )

@@ -43,6 +43,18 @@ class IToolHost {
   // The active document's image view shows the colour-picker cursor (on)
   // or the default cursor.
   virtual void SetPickerCursor(bool /*on*/) {}
+  // The full-screen tiled view, which shows the image repeated so that the
+  // seams can be judged: whether it is on screen; redrawn from the active
+  // document; the main window's "&Edit Texture Tiled" command (shows it, or
+  // closes it when shown); its window enabled or not (disabled while a
+  // tiling dialog is open).
+  virtual bool TiledViewShown() { return false; }
+  virtual void ShowTiledView() {}
+  virtual void EditTextureTiled() {}
+  virtual void SetTiledWindowEnabled(bool /*enabled*/) {}
+  // The document's background changed size (ImageWidth and ImageHeight
+  // already follow): its window's caption shows the new size.
+  virtual void DocumentResized(TDocument& /*doc*/) {}
 };
 
 // The program's host; without one installed, a host with no document.

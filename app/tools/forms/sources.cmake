@@ -10,4 +10,6 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lut_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tiling_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/deform_form.cpp
 )
