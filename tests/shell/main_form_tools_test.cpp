@@ -75,7 +75,8 @@ TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {
   TDocument& d = NoiseDocument();
   const TBitmap32 before = d.Background;
   for (const char* name : {"mnCurves", "mnColorBalance", "mnColor", "mnRecolor", "mnColorExchange", "mnModifyColor",
-                           "mnEqualizeBrightness", "mnLiquify"}) {
+                           "mnEqualizeBrightness", "mnScroll", "mnSpread", "mnMakeSeamless", "mnDeformation",
+                           "mnLiquify"}) {
     QAction* item = Item(name);
     ASSERT_NE(item, nullptr) << name;
     EXPECT_TRUE(item->isEnabled()) << name;

@@ -351,6 +351,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "&Levels" shows the levels window modeless on the active document; "A&uto
   // Adjust" stretches its levels from the histogram without showing it.
   void mnLevelsClick();
+  // "&Scrolling", "Spr&ead", "&Make Seamless" (it may change the image's
+  // size) and "&Deformation".
+  void mnScrollClick();
+  void mnSpreadClick();
+  void mnMakeSeamlessClick();
+  void mnDeformationClick();
   void mnAutoAdjustClick();
   // Another document became active: an open levels window follows it.
   void ToolDocumentActivated();

@@ -17,10 +17,12 @@
 #include "tools/forms/color_balance_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/curves_form.h"
+#include "tools/forms/deform_form.h"
 #include "tools/forms/equalize_brightness_form.h"
 #include "tools/forms/levels_form.h"
 #include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
+#include "tools/forms/tiling_forms.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/tool_session.h"
 
@@ -56,6 +58,13 @@ class TMainToolHost : public IToolHost {
       FForm.HideMenu();
     else
       FForm.ShowMenu();
+  }
+  bool TiledViewShown() override { return ProgramState().TiledViewShown; }
+  void DocumentResized(TDocument& doc) override {
+    if (TView* v = ViewOf(&doc)) {
+      v->SetCaption();
+      v->ViewDraw();
+    }
   }
   void SetPickerCursor(bool on) override {
     if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ScreenCursor(crToolColorPicker) : QCursor());
@@ -131,6 +140,10 @@ void TMainFormQTX::BuildToolMenus() {
   add("Modify &Fill Color", "mnModifyColor", &TMainFormQTX::mnModifyColorClick);
   add("&Equalize Brightness", "mnEqualizeBrightness", &TMainFormQTX::mnEqualizeBrightnessClick);
   mnImage->addSeparator();
+  add("&Scrolling", "mnScroll", &TMainFormQTX::mnScrollClick);
+  add("Spr&ead", "mnSpread", &TMainFormQTX::mnSpreadClick);
+  add("&Make Seamless", "mnMakeSeamless", &TMainFormQTX::mnMakeSeamlessClick);
+  add("&Deformation", "mnDeformation", &TMainFormQTX::mnDeformationClick);
   add("&Image Warping", "mnLiquify", &TMainFormQTX::mnLiquifyClick);
 }
 
@@ -201,6 +214,63 @@ void TMainFormQTX::mnEqualizeBrightnessClick() {
   ExecModal(EqualizeBrightnessForm());
   UpdateLayerPalette();
   ProgressComplete();
+}
+
+// The tiling and deformation windows take their own undo point.
+
+void TMainFormQTX::mnScrollClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  {
+    TRollForm form(this);
+    ExecModal(form);
+  }
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnSpreadClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  {
+    TSpreadForm form(this);
+    ExecModal(form);
+  }
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnDeformationClick() {
+  if (!ActiveView()) return;
+  CheckSizeAndConvertToLayer();
+  {
+    TDeformForm form(this);
+    ExecModal(form);
+  }
+  UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnMakeSeamlessClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  TDocument& d = v->Doc();
+  const int w0 = d.Background.Width(), h0 = d.Background.Height();
+  {
+    TMakeSeamlessForm form(this);
+    ExecModal(form);
+  }
+  // A pending selection rectangle keeps its place on the resized image.
+  if (d.Selector != -1 && d.Selection() && w0 > 0 && h0 > 0) {
+    const int keep = d.Selector;
+    d.Selector = -1;
+    TBitmapLayer* layer = d.Selection();
+    const float kx = float(d.Background.Width()) / float(w0), ky = float(d.Background.Height()) / float(h0);
+    TFloatRect& r = layer->Location;
+    r = TFloatRect{r.Left * kx, r.Top * ky, r.Right * kx, r.Bottom * ky};
+    d.SetSelection(nullptr);
+    d.SetSelection(layer);
+    d.Selector = keep;
+    v->UpdateFrame();
+  }
+  UpdateLayerPalette();
 }
 
 TLiquifyForm* TMainFormQTX::LiquifyForm() {
