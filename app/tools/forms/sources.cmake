@@ -10,4 +10,7 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/curves_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flare_fx_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view_painting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/perspective_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flare_fx_form.cpp
 )
