@@ -215,3 +215,26 @@ TEST_F(PerspectiveForm, OutputRectangleMovesAndResizesOnlyWithoutAutoSize) {
 
 }  // namespace
 }  // namespace qtx
+
+namespace qtx {
+namespace {
+
+// Stored values that do not decode (edited by hand, another key) are left
+// alone; the others are taken.
+TEST_F(PerspectiveForm, UndecodableStoredValuesAreIgnored) {
+  {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    ini.WriteString("TPerspectiveForm", "Flag", EncodeStoredValue("True", "HarborMistPeak"));
+    ini.WriteString("TPerspectiveForm", "Vertices0X", "ZZ");
+    ini.WriteString("TPerspectiveForm", "Vertices0Y", "12");  // plain text, not encoded
+    ini.WriteString("TPerspectiveForm", "Vertices2X", EncodeStoredValue("37", "HarborMistPeak"));
+    ini.WriteString("TPerspectiveForm", "Vertices2Y", EncodeStoredValue("x9", "HarborMistPeak"));
+    ini.UpdateFile();
+  }
+  TPerspectiveForm f;
+  EXPECT_TRUE(f.StoredFlag);
+  EXPECT_EQ(f.StoredVertices, (std::array<int, 8>{0, 0, 0, 0, 37, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace qtx
