@@ -34,6 +34,9 @@
 #include "tools/forms/equalize_brightness_form.h"
 #include "tools/forms/deform_form.h"
 #include "tools/forms/tiling_forms.h"
+#include "tools/forms/flare_fx_form.h"
+#include "tools/forms/perspective_form.h"
+#include "tools/forms/sphere_form.h"
 
 namespace qtx {
 namespace {
@@ -266,6 +269,57 @@ void ShotDeformForm(const fs::path& folder) {
   form.reject();
 }
 
+// "Flare FX": the flare in the upper right, larger and with a longer line.
+void ShotFlareFXForm(const fs::path& folder) {
+  TShotDocument d;
+  TFlareFXForm form(nullptr, &d.Host);
+  form.show();
+  Settle(200);
+  form.EditX->setValue(380);
+  form.EditY->setValue(90);
+  form.EditS->setValue(70);
+  form.EditK->setValue(160);
+  form.ShowFlareFX();
+  Shot(form, d.Doc, folder, "flare_fx");
+  form.reject();
+}
+
+// "Transforming Perspective": the quadrilateral pulled in at the top, the
+// result after OK beside the dialog's picture.
+void ShotPerspectiveForm(const fs::path& folder) {
+  TShotDocument d;
+  TPerspectiveForm form;
+  form.SrcBitmap() = d.Doc.Background;
+  form.show();
+  Settle(200);
+  const int w = d.Doc.Background.Width(), h = d.Doc.Background.Height();
+  form.Tool.Vertices = {TPoint{w / 5, h / 6}, TPoint{w * 4 / 5, h / 10}, TPoint{w, h}, TPoint{0, h * 9 / 10}};
+  form.VerticesChanged();
+  form.DoTransform();
+  form.SpeedButton2->click();
+  form.SpeedButton2->click();
+  Shot(form, d.Doc, folder, "perspective");
+  form.btnOk->click();
+  Save(AsQImage(form.DstBitmap()).copy(), folder / "perspective_result.png");
+}
+
+// "Spherize": the globe turned and tilted by a drag, then the result.
+void ShotSphereForm(const fs::path& folder) {
+  TShotDocument d;
+  TSphereForm form;
+  form.SrcBitmap() = d.Doc.Background;
+  form.show();
+  Settle(200);
+  form.RxSpinEdit->setValue(150);
+  form.Tool.MouseDown(100, 100);
+  form.Tool.MouseMove(140, 80, false);
+  form.Tool.MouseUp();
+  form.Dst->update();
+  Shot(form, d.Doc, folder, "spherize");
+  form.btnOk->click();
+  Save(AsQImage(form.DstBitmap()).copy(), folder / "spherize_result.png");
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -295,6 +349,9 @@ int main(int argc, char** argv) {
   qtx::ShotSpreadForm(out);
   qtx::ShotMakeSeamlessForm(out);
   qtx::ShotDeformForm(out);
+  qtx::ShotFlareFXForm(out);
+  qtx::ShotPerspectiveForm(out);
+  qtx::ShotSphereForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

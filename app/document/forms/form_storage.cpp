@@ -54,13 +54,30 @@ void TFormStorage::AddString(const QString& name, std::function<QString()> get, 
   FItems.push_back({name, TKind::String, [get] { return get(); }, [set](const QString& text) { set(text); }});
 }
 
+void TFormStorage::AddStoredInteger(const QString& name, const QString& keyString, std::function<int()> get,
+                                   std::function<void(int)> set) {
+  AddInteger(name, std::move(get), std::move(set));
+  FItems.back().KeyString = keyString.toStdString();
+}
+
+void TFormStorage::AddStoredBool(const QString& name, const QString& keyString, std::function<bool()> get,
+                                std::function<void(bool)> set) {
+  AddBool(name, std::move(get), std::move(set));
+  FItems.back().KeyString = keyString.toStdString();
+}
+
 void TFormStorage::RestoreFrom(const TMemIniFile& ini) {
   const std::string section = FSection.toStdString();
   for (const TItem& item : FItems) {
     const std::string key = KeyOf(item.Name).toStdString();
     if (!ini.ValueExists(section, key)) continue;
-    const std::string text = item.Kind == TKind::String ? ReadQuotedString(ini, section, key, "")
-                                                        : ini.ReadString(section, key, "");
+    std::string text = item.Kind == TKind::String ? ReadQuotedString(ini, section, key, "")
+                                                  : ini.ReadString(section, key, "");
+    if (!item.KeyString.empty()) {
+      const std::optional<std::string> plain = DecodeStoredValue(text, item.KeyString);
+      if (!plain) continue;
+      text = *plain;
+    }
     item.Set(QString::fromStdString(text));
   }
 }
@@ -69,7 +86,8 @@ void TFormStorage::StoreTo(TMemIniFile& ini) const {
   const std::string section = FSection.toStdString();
   for (const TItem& item : FItems) {
     const std::string key = KeyOf(item.Name).toStdString();
-    const std::string value = item.Get().toStdString();
+    std::string value = item.Get().toStdString();
+    if (!item.KeyString.empty()) value = EncodeStoredValue(value, item.KeyString);
     if (item.Kind == TKind::String)
       WriteQuotedString(ini, section, key, value);
     else

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -28,6 +29,13 @@ class TFormStorage {
   void AddBool(const QString& name, std::function<bool()> get, std::function<void(bool)> set);
   void AddColor(const QString& name, std::function<QColor()> get, std::function<void(QColor)> set);
   void AddString(const QString& name, std::function<QString()> get, std::function<void(QString)> set);
+  // Stored values that belong to no control (key "<name>"), written encoded
+  // with a key string so that they are not readable at a glance; a value
+  // that does not decode is left alone on reading.
+  void AddStoredInteger(const QString& name, const QString& keyString, std::function<int()> get,
+                        std::function<void(int)> set);
+  void AddStoredBool(const QString& name, const QString& keyString, std::function<bool()> get,
+                     std::function<void(bool)> set);
 
   // Reads the stored values (and the placement of `form`, when given) from
   // the settings file; missing keys leave the controls as they are. An
@@ -51,6 +59,7 @@ class TFormStorage {
     TKind Kind;
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
+    std::string KeyString;  // non-empty: the value is kept encoded with it
   };
   QString FSection;
   std::vector<TItem> FItems;

@@ -27,19 +27,13 @@
 #include "numerics/numerics.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
+#include "tools/forms/view_painting.h"
 
 namespace qtx {
 
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-
-void PaintChecker(QPainter& p, const QRect& r) {
-  for (int y = r.top() / kCheckerSquare; y * kCheckerSquare <= r.bottom(); ++y)
-    for (int x = r.left() / kCheckerSquare; x * kCheckerSquare <= r.right(); ++x)
-      p.fillRect(x * kCheckerSquare, y * kCheckerSquare, kCheckerSquare, kCheckerSquare,
-                 QColor::fromRgba(((x + y) & 1) ? kCheckerWhite : kCheckerGrey));
-}
 
 }  // namespace
 

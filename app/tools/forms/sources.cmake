@@ -12,4 +12,8 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/levels_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tiling_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deform_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flare_fx_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view_painting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/perspective_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sphere_form.cpp
 )
