@@ -31,6 +31,7 @@
 #include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
+#include "tools/forms/render3d_form.h"
 
 namespace qtx {
 namespace {
@@ -218,6 +219,27 @@ void ShotLevels(const fs::path& folder) {
   f.btbtnCancel->click();
 }
 
+// The landscape on the cube and on the torus (turned by a drag), and the
+// snapshot "Create New Image" takes.
+void ShotRender3DForm(const fs::path& folder) {
+  TShotDocument d;
+  TRender3DForm form;
+  form.SetPreviewTexture(d.Doc.Background);
+  form.ComboBox->setCurrentText("Box1");
+  form.show();
+  Settle(400);
+  Save(form.grab().toImage(), folder / "preview_3d_box.png");
+  form.ComboBox->setCurrentText("Torus");
+  form.Model.MouseDown(TPreviewButton::Left, 100, 100);
+  form.Model.MouseMove(140, 60);
+  form.Model.MouseUp(TPreviewButton::Left);
+  form.RequestFrame();
+  Settle(400);
+  Save(form.grab().toImage(), folder / "preview_3d_torus.png");
+  form.btnOkClick();
+  Save(AsQImage(form.PreviewSnapshot).copy(), folder / "preview_3d_snapshot.png");
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -243,6 +265,7 @@ int main(int argc, char** argv) {
   qtx::ShotLutForm(out);
   qtx::ShotCurves(out);
   qtx::ShotLevels(out);
+  qtx::ShotRender3DForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }
