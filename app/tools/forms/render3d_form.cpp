@@ -103,6 +103,20 @@ void TRender3DView::InitialiseGL() {
   F->glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
 }
 
+unsigned TRender3DView::MakeGLTexture(const std::vector<TTextureLevel>& levels) {
+  unsigned id = 0;
+  F->glGenTextures(1, &id);
+  F->glBindTexture(GL_TEXTURE_2D, id);
+  F->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  for (size_t i = 0; i < levels.size(); ++i)
+    F->glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA, levels[i].Width, levels[i].Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    levels[i].Rgba.data());
+  return id;
+}
+
 void TRender3DView::BitmapToGLTexture() {
   if (FTextureGeneration == Model.TextureGeneration) return;
   FTextureGeneration = Model.TextureGeneration;
@@ -112,15 +126,9 @@ void TRender3DView::BitmapToGLTexture() {
   F->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   const std::vector<TTextureLevel> levels = BuildTextureLevels(Model.TextureSource, std::max(64, int(maxSize)));
   if (levels.empty()) return;  // no image: the objects are drawn untextured
-  F->glGenTextures(1, &FTexture);
-  F->glBindTexture(GL_TEXTURE_2D, FTexture);
-  F->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  FTexture = MakeGLTexture(levels);
   F->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   F->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  for (size_t i = 0; i < levels.size(); ++i)
-    F->glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA, levels[i].Width, levels[i].Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    levels[i].Rgba.data());
 }
 
 void TRender3DView::BuildMaterialLists() {

@@ -81,6 +81,8 @@ class TRender3DView : public QWidget {
   void DrawBox();
   // The document's image as the bound texture, when it changed.
   void BitmapToGLTexture();
+  // A new texture from the levels of an image (filters linear, modulating the lit colour).
+  unsigned MakeGLTexture(const std::vector<TTextureLevel>& levels);
   // One display list per material of the model, when it changed.
   void BuildMaterialLists();
   void FreeGLObjects();
