@@ -37,6 +37,7 @@
 #include "tools/forms/flare_fx_form.h"
 #include "tools/forms/perspective_form.h"
 #include "tools/forms/sphere_form.h"
+#include "tools/forms/render3d_form.h"
 
 namespace qtx {
 namespace {
@@ -320,6 +321,27 @@ void ShotSphereForm(const fs::path& folder) {
   Save(AsQImage(form.DstBitmap()).copy(), folder / "spherize_result.png");
 }
 
+// The landscape on the cube and on the torus (turned by a drag), and the
+// snapshot "Create New Image" takes.
+void ShotRender3DForm(const fs::path& folder) {
+  TShotDocument d;
+  TRender3DForm form;
+  form.SetPreviewTexture(d.Doc.Background);
+  form.ComboBox->setCurrentText("Box1");
+  form.show();
+  Settle(400);
+  Save(form.grab().toImage(), folder / "preview_3d_box.png");
+  form.ComboBox->setCurrentText("Torus");
+  form.Model.MouseDown(TPreviewButton::Left, 100, 100);
+  form.Model.MouseMove(140, 60);
+  form.Model.MouseUp(TPreviewButton::Left);
+  form.RequestFrame();
+  Settle(400);
+  Save(form.grab().toImage(), folder / "preview_3d_torus.png");
+  form.btnOkClick();
+  Save(AsQImage(form.PreviewSnapshot).copy(), folder / "preview_3d_snapshot.png");
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -352,6 +374,7 @@ int main(int argc, char** argv) {
   qtx::ShotFlareFXForm(out);
   qtx::ShotPerspectiveForm(out);
   qtx::ShotSphereForm(out);
+  qtx::ShotRender3DForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

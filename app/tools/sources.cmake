@@ -11,6 +11,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/levels_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_dialog_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_3ds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render3d_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flare_fx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/perspective_tool.cpp

@@ -32,6 +32,12 @@ void ShowMessage(QWidget* parent, const QString& text) {
   ExecModal(box);
 }
 
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) {
+  if (gMessage) return gMessage(parent, text, icon);
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  ExecModal(box);
+}
+
 void SetMessageHandlers(TQuestionHandler question, TMessageHandler message) {
   gQuestion = std::move(question);
   gMessage = std::move(message);

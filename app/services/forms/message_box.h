@@ -18,6 +18,9 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QM
                                         QMessageBox::Icon icon = QMessageBox::Question);
 void ShowError(QWidget* parent, const QString& text);
 void ShowMessage(QWidget* parent, const QString& text);
+// A box with its own caption and an OK button (an installed message handler
+// receives the text and the icon).
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon);
 
 // Installs handlers (empty ones restore the defaults); for tests.
 void SetMessageHandlers(TQuestionHandler question, TMessageHandler message);
