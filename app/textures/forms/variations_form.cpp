@@ -160,7 +160,7 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
 
 TVariations::~TVariations() { FStorage->Store(this); }
 
-void TVariations::FitSize() { setFixedSize(kClientWidth, kClientHeight + (Panel->isVisible() ? kPanelHeight : 0)); }
+void TVariations::FitSize() { setFixedSize(kClientWidth, kClientHeight + (Panel->isHidden() ? 0 : kPanelHeight)); }
 
 template <class F>
 void TVariations::Run(F&& command) {
