@@ -23,7 +23,15 @@
 #include "gr32/qimage_view.h"
 #include "landscape_picture.h"
 #include "os/folders.h"
+#include "engine/engine_instance.h"
+#include "numerics/random.h"
+#include "textures/forms/light_direction_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/preset_store.h"
+#include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
+#include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
 #include "tools/forms/color_balance_form.h"
@@ -342,6 +350,48 @@ void ShotRender3DForm(const fs::path& folder) {
   Save(AsQImage(form.PreviewSnapshot).copy(), folder / "preview_3d_snapshot.png");
 }
 
+// The texture windows draw into the document's program state, not into
+// the landscape: the driver only needs a document to be open.
+class TShotTextureHost : public ITextureGenerationHost {
+ public:
+  TDocument* Doc = nullptr;
+  TDocument* ActiveDocument() override { return Doc; }
+};
+
+// "Variations": one batch around the shipped "Copper Ovals" tool, from a
+// fixed seed, with the mutation level panel open.
+void ShotVariations(const fs::path& folder) {
+  TShotDocument d;
+  TShotTextureHost host;
+  host.Doc = &d.Doc;
+  SetTextureGenerationHost(&host);
+  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, folder / "work" / kPresetStoreFile);
+  RegisterTextureRecipes();
+  TextureState().CurrentTextureCode = 301042421;
+  {
+    TVariations w;
+    w.Mutation->click();
+    w.show();
+    Settle(100);
+    MainSeed() = 20240611u;
+    w.FormActivate();
+    w.ImageMouseDown(5);
+    Shot(w, d.Doc, folder, "variations");
+    w.btnClose->click();
+  }
+  SetTextureGenerationHost(nullptr);
+}
+
+// "Light direction": the slider at 135 degrees.
+void ShotLightDirection(const fs::path& folder) {
+  TShotDocument d;
+  TLightDirection w;
+  w.show();
+  w.SliderR3->SetValue(135);
+  Shot(w, d.Doc, folder, "light_direction");
+  w.close();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -375,6 +425,8 @@ int main(int argc, char** argv) {
   qtx::ShotPerspectiveForm(out);
   qtx::ShotSphereForm(out);
   qtx::ShotRender3DForm(out);
+  qtx::ShotVariations(out);
+  qtx::ShotLightDirection(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }
