@@ -1,0 +1,4 @@
+# Forms of the texture generator.
+target_sources(qtx_forms PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/parameters_form.cpp
+)
