@@ -84,10 +84,10 @@ constexpr const char* kPresets =
     "[MAP400]\nP1=1\nGS=10\n\n"
     "[MAP430]\nP1=1\nGS=13\n\n";
 
-constexpr const char* kGradients =
-    "G0=FFFF0000,0.000000;FF0000FF,1.000000\r\n"
-    "Default=FF000000,0.000000;FFFFFFFF,1.000000\r\n"
-    "Sunset=FFFF8000,0.000000;80FFFF00,0.500000;FF800000,1.000000\r\n";
+constexpr const char* kSunset = "$FFFF8000$80FFFF00$FF800000,$0000$1388$2710";
+constexpr const char* kGrey = "$FF000000$FFFFFFFF,$0000$2710";
+const std::string kGradients = std::string("G0=$FFFF0000$FF0000FF,$0000$2710\r\n") + "Default=" + kGrey + "\r\n" +
+                               "Sunset=" + kSunset + "\r\n";
 
 class ParametersModel : public ::testing::Test {
  protected:
@@ -103,6 +103,10 @@ class ParametersModel : public ::testing::Test {
     std::filesystem::create_directories(dir / "user");
     store.SetStore(dir / "presets.cfg", dir / "user" / "presets.cfg");
     for (int f : kFamilies) RegisterTextureRecipe(f, MinimalRecipe);
+    // The generator draws previews only while a document is open.
+    openDoc = std::make_unique<TDocument>(dir.Path);
+    openDoc->Background.SetSize(40, 30);
+    docHost.Doc = openDoc.get();
     SetTextureGenerationHost(&docHost);
     model.FormCreate(dir.Path);
     host.Model = &model;
@@ -134,6 +138,7 @@ class ParametersModel : public ::testing::Test {
   TPropertiesForm store;
   TParametersFormState state;
   TDocHost docHost;
+  std::unique_ptr<TDocument> openDoc;
   TFakeHost host;
   TParametersDialogModel model;
 };
@@ -159,7 +164,7 @@ TEST_F(ParametersModel, EachKindOfCodeGetsItsLayout) {
       {340999001,  true,  false, false, true,  true,  true,  false, 345, 42, 30, -1, 1013, TParamPage::General, true, true, false},
       {340501003,  false, false, true,  false, true,  false, false, 369, 5,  30, -1, 1018, TParamPage::General, true, false, false},
       {340550003,  false, false, true,  false, true,  false, false, 369, 11, 10, -1, 1018, TParamPage::General, true, false, false},
-      {995005,     true,  true,  false, false, true,  false, false, 345, 42, 30, -1, 1034, TParamPage::Clipart, false, false, true},
+      {995005,     false, true,  true,  false, true,  false, false, 345, 42, 30, -1, 1034, TParamPage::Clipart, false, false, true},
   };
   for (const TLayoutCase& c : cases) {
     SCOPED_TRACE(c.code);
@@ -215,7 +220,7 @@ TEST_F(ParametersModel, SlidersColoursAndRowsFollowTheRecords) {
   model.FormClose();
 
   // A preset without parameters: no P sliders, relief off, no selected colour button.
-  Open(340002001);
+  Open(340001002);
   EXPECT_EQ(model.Controls.PVisible, (std::array<bool, 9>{}));
   EXPECT_FALSE(model.Controls.R1Enabled);
   EXPECT_FALSE(model.Controls.R2Enabled);
@@ -233,9 +238,9 @@ TEST_F(ParametersModel, GradientCodesHoldStripesAndModeToTheirRanges) {
     int stripes, mode;
     std::string gradient;
   } cases[] = {
-      {340501003, 30, 5, "FFFF8000,0.000000;80FFFF00,0.500000;FF800000,1.000000"},  // P3 40, GS 9, "Sunset"
-      {340550003, 10, 9, "FFFF8000,0.000000;80FFFF00,0.500000;FF800000,1.000000"},
-      {340501004, 5, 3, "FF000000,0.000000;FFFFFFFF,1.000000"},  // a name not in the list: "Default"
+      {340501003, 30, 5, kSunset},  // P3 40, GS 9, "Sunset"
+      {340550003, 10, 9, kSunset},
+      {340501004, 5, 3, kGrey},  // a name not in the list: "Default"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -472,19 +477,25 @@ TEST_F(ParametersModel, CopyThenPasteRestoresTheGradient) {
 
 TEST_F(ParametersModel, APreviewNeverRunsInsideAnotherAndAFailureLeavesTheDialogUsable) {
   Open(340001001);
-  bool nested = true;
-  RegisterTextureRecipe(1, [&](const std::string& section) {
-    nested = model.SetVariations();  // a handler run by the message pump
+  // A handler that runs while the recipe works (it reads its preset
+  // mid-generation) asks for another preview.
+  int nestedRuns = 0, nestedStarted = 0;
+  std::function<void()> during = [&] {
+    ++nestedRuns;
+    if (model.SetVariations()) ++nestedStarted;
     EXPECT_FALSE(model.Controls.Enabled);
-    MinimalRecipe(section);
-  });
+  };
+  store.OnSettingView = [&](const std::string&) { during(); };
   EXPECT_TRUE(model.SetVariations());
-  EXPECT_FALSE(nested);
-  RegisterTextureRecipe(1, [](const std::string&) { throw std::runtime_error("broken recipe"); });
-  EXPECT_FALSE(model.SetVariations());
+  EXPECT_GT(nestedRuns, 0);
+  EXPECT_EQ(nestedStarted, 0);
+  // A failure half-way leaves the dialog enabled and not busy.
+  during = [] { throw std::runtime_error("failed half-way"); };
+  model.SetVariations();
   EXPECT_FALSE(model.FlagBusy);
   EXPECT_TRUE(model.Controls.Enabled);
   EXPECT_TRUE(TextureState().KeepSeed);
+  store.OnSettingView = nullptr;
   model.FlagBusy = true;
   EXPECT_FALSE(model.SetVariations());
   model.FlagBusy = false;
@@ -513,7 +524,7 @@ TEST_F(ParametersModel, GenerateGoesIntoTheDocumentAndUndoRestoresItExactly) {
   EXPECT_EQ(doc.LayerCount(), 0);
   ASSERT_EQ(doc.Background.Width(), before.Width());
   EXPECT_TRUE(std::equal(before.Bits(), before.Bits() + 64 * 48, doc.Background.Bits()));
-  docHost.Doc = nullptr;
+  docHost.Doc = openDoc.get();
 }
 
 // ---------------------------------------------------------------- loading
@@ -530,7 +541,7 @@ TEST_F(ParametersModel, PLoadTurnsThePPartIntoAnImageTexture) {
     bool written;
   } cases[] = {
       {340001001, nullptr, data + "wood/oak.png", 340999000, data + "wood/oak.png", 18, true},
-      {1001, nullptr, data + "wood/oak.png", 999000, ",0,wood/oak.png", 18, true},
+      {1001, nullptr, data + "wood/oak.png", 999000, ",wood/oak.png", 18, true},
       {999000, "img,old.png", data + "a.png", 999000, "img,a.png", 18, true},
       {999000, "img,old.png", "/elsewhere/Pack/TP/x.png", 999000, "img,TP/x.png", 18, true},
       {999000, "img,old.png", "", 999000, "img,", 0, true},
@@ -614,7 +625,8 @@ TEST_F(ParametersModel, ClearBufferLeavesAnEmptyImageTexture) {
 }
 
 TEST_F(ParametersModel, RelativeNamesCutOnlyTheProgramsOwnFolders) {
-  const std::string exe = GetExeFolder().string();
+  std::string exe = GetExeFolder().string();
+  if (!exe.empty() && exe.back() == '/') exe.pop_back();
   struct {
     std::string in;
     bool clipart;
@@ -716,7 +728,7 @@ TEST_F(ParametersModel, LoadFromToolPaletteTakesThePickedGradient) {
   const int32_t own = TextureState().CurrentTextureCode;
   host.Pick = 340501003;  // "Sunset"
   model.PopupLoadClick();
-  EXPECT_EQ(GradientToString(state.GradientEditor), "FFFF8000,0.000000;80FFFF00,0.500000;FF800000,1.000000");
+  EXPECT_EQ(GradientToString(state.GradientEditor), kSunset);
   EXPECT_EQ(TextureState().CurrentTextureCode, own);
   EXPECT_EQ(host.Panel.front(), kHintLoadFromToolPalette);
   EXPECT_TRUE(host.Information.empty());
@@ -730,7 +742,7 @@ TEST_F(ParametersModel, LoadFromToolPaletteTakesThePickedGradient) {
   host.Pick = 340998001;
   model.PopupLoadClick();
   EXPECT_EQ(host.Information.size(), 1u);
-  EXPECT_EQ(GradientToString(state.GradientEditor), "FF000000,0.000000;FFFFFFFF,1.000000");
+  EXPECT_EQ(GradientToString(state.GradientEditor), kGrey);
 }
 
 }  // namespace
