@@ -17,4 +17,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/special_recipes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/variations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light_direction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_parameters_model.cpp
 )

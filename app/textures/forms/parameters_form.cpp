@@ -1,0 +1,771 @@
+#include "textures/forms/parameters_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "document/forms/color_button.h"
+#include "document/forms/gradient_editor_widget.h"
+#include "document/forms/rgb_panel_widget.h"
+#include "document/forms/slider_control.h"
+#include "os/folders.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+
+// The form's side of the host: its own window and the event loop of a pick;
+// everything else goes on to the outer host when there is one.
+class TParametersForm::THost : public IParametersDialogHost {
+ public:
+  explicit THost(TParametersForm& form) : F(form) {}
+  IParametersDialogHost* O() { return F.FOuter; }
+  bool OpenPicture(std::string& fileName) override {
+    if (F.OpenPictureHandler) return F.OpenPictureHandler(fileName);
+    if (O()) return O()->OpenPicture(fileName);
+    const QString name = QFileDialog::getOpenFileName(&F, QString(), QString());
+    fileName = name.toStdString();
+    return !name.isEmpty();
+  }
+  bool OpenCliparts(std::vector<std::string>& files) override {
+    if (O()) return O()->OpenCliparts(files);
+    const QStringList names = QFileDialog::getOpenFileNames(
+        &F, QString(), QString::fromStdString((GetExeFolder() / "Data" / "Cliparts").string()));
+    for (const QString& n : names) files.push_back(n.toStdString());
+    return !names.isEmpty();
+  }
+  void ShowMessagePanel(const std::string& text) override {
+    if (O()) O()->ShowMessagePanel(text);
+  }
+  void ShowInformation(const std::string& text) override {
+    if (O())
+      O()->ShowInformation(text);
+    else
+      QMessageBox::information(&F, QString(), QString::fromStdString(text));
+  }
+  // The pick runs the program's events; the tool palette's click changes the
+  // code and Esc (here or in the main window) or a close request ends it.
+  void WaitUntil(const std::function<bool()>& done) override {
+    F.UpdateControls();
+    if (O()) O()->WaitUntil([] { return false; });  // lets the outer host know; it returns at once
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    poll.start();
+    if (!done()) loop.exec();
+  }
+  bool CloseDialog() override {
+    F.close();
+    return true;
+  }
+  bool ShowDialog() override {
+    F.show();
+    F.raise();
+    return true;
+  }
+  bool VariationsFocused() override { return O() && O()->VariationsFocused(); }
+  void SetVariationsFocused(bool v) override {
+    if (O()) O()->SetVariationsFocused(v);
+  }
+  void EnableVariations(bool v) override {
+    if (O()) O()->EnableVariations(v);
+  }
+  void ShowVariations() override {
+    if (O()) O()->ShowVariations();
+  }
+  void SetRecolorEnabled(bool v) override {
+    if (O()) O()->SetRecolorEnabled(v);
+  }
+  void SetMainMenuShown(bool v) override {
+    if (O()) O()->SetMainMenuShown(v);
+  }
+  bool TakeImageSource() override { return O() && O()->TakeImageSource(); }
+  void Engage() override {
+    if (O())
+      O()->Engage();
+    else
+      IParametersDialogHost::Engage();
+  }
+  void KeepTopmost() override { F.raise(); }
+  void SetFilterAbort(bool v) override {
+    if (O()) O()->SetFilterAbort(v);
+  }
+
+ private:
+  TParametersForm& F;
+};
+
+namespace {
+
+TSlider* NewSlider(QWidget* parent, const QString& name, int min, int max, int step = 1) {
+  auto* s = new TSlider(parent);
+  s->setObjectName(name);
+  s->BeginLoading();
+  s->SetMinValue(min);
+  s->SetMaxValue(max);
+  s->SetIncrement(step);
+  s->SetValue(0);
+  s->EndLoading();
+  s->setFocusPolicy(Qt::StrongFocus);
+  return s;
+}
+
+void SetSliderValue(TSlider* s, int v) {
+  if (s->Value() != v) s->SetValue(v);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TParametersForm::TParametersForm(QWidget* parent) : QDialog(parent), FHost(std::make_unique<THost>(*this)) {
+  setObjectName("ParametersForm");
+  setWindowTitle(kParametersCaption);
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  FModel.SetHost(FHost.get());
+  FModel.FormCreate(GetExeFolder());
+
+  auto* root = new QHBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName("PageControl");
+  root->addWidget(PageControl, 1);
+  BuildGeneralPage();
+  BuildAdjustmentPage();
+  BuildClipartPage();
+  BuildButtons();
+  root->addWidget(findChild<QWidget*>("RightColumn"));
+
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(500);
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    ReadControls();
+    FModel.Timer1Timer();
+  });
+  FModel.OnPreview = [this] { UpdatePreview(); };
+  UpdateControls();
+}
+
+TParametersForm::~TParametersForm() { FModel.SetHost(nullptr); }
+
+void TParametersForm::BuildButtons() {
+  auto* col = new QWidget(this);
+  col->setObjectName("RightColumn");
+  col->setFixedWidth(104);
+  auto* v = new QVBoxLayout(col);
+  v->setContentsMargins(0, 0, 0, 0);
+  auto button = [&](const char* name, const char* text) {
+    auto* b = new QPushButton(tr(text), col);
+    b->setObjectName(name);
+    v->addWidget(b);
+    return b;
+  };
+  Preview = button("Preview", "&Random");
+  Preview->setToolTip("Refresh preview");
+  Image = new QLabel(col);
+  Image->setObjectName("Image");
+  Image->setFixedSize(100, 100);
+  Image->setAlignment(Qt::AlignCenter);
+  Image->setStyleSheet("background: white");
+  v->addWidget(Image);
+  AutoPreview = button("AutoPreview", "Auto&Preview");
+  AutoPreview->setCheckable(true);
+  Variation = button("Variation", "&Variation");
+  btnOk = button("btnOk", "&Generate");
+  btnClose = button("btnClose", "&Close");
+  Help = button("Help", "&Help");
+  btnAdd = button("btnAdd", "&Add...");
+  btnAdd->setToolTip("Save this texture and add to the ToolPalette");
+  v->addStretch(1);
+  btnOk->setAutoDefault(false);
+  connect(Preview, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    FModel.PreviewClick();
+  });
+  connect(AutoPreview, &QPushButton::toggled, this, [this](bool on) { FModel.SetAutoPreview(on); });
+  connect(Variation, &QPushButton::clicked, this, [this] { FModel.VariationClick(); });
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    setEnabled(false);
+    FModel.btnOkClick();
+    setEnabled(true);
+  });
+  connect(btnClose, &QPushButton::clicked, this, [this] { FModel.btnCloseClick(); });
+}
+
+void TParametersForm::BuildGeneralPage() {
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName("TabSheet2");
+  auto* outer = new QVBoxLayout(TabSheet2);
+  PanelBox = new QScrollArea(TabSheet2);
+  PanelBox->setObjectName("PanelBox");
+  PanelBox->setWidgetResizable(true);
+  PanelBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(PanelBox);
+  auto* panel = new QWidget;
+  panel->setObjectName("Panel");
+  auto* v = new QVBoxLayout(panel);
+  PanelBox->setWidget(panel);
+
+  // Colours: A (the MAP part) and B (the P part).
+  auto* colours = new QGridLayout;
+  for (int k = 0; k < 4; ++k) {
+    MapCl[k] = new TColorButton(panel);
+    MapCl[k]->setObjectName(QString("MapCl%1").arg(k + 1));
+    LabelMapCl[k] = new QLabel(QString("Color A%1").arg(k + 1), panel);
+    PCl[k] = new TColorButton(panel);
+    PCl[k]->setObjectName(QString("PCl%1").arg(k + 1));
+    LabelPCl[k] = new QLabel(QString("Color B%1").arg(k + 1), panel);
+    colours->addWidget(MapCl[k], 0, k);
+    colours->addWidget(LabelMapCl[k], 1, k);
+    colours->addWidget(PCl[k], 2, k);
+    colours->addWidget(LabelPCl[k], 3, k);
+    for (TColorButton* b : {MapCl[k], PCl[k]}) {
+      b->setFixedSize(40, 40);
+      connect(b, &QToolButton::clicked, this, [this, b] { FModel.ClClick(b->objectName().toStdString(), b->isEnabled()); });
+    }
+  }
+  Swap = new QToolButton(panel);
+  Swap->setObjectName("Swap");
+  Swap->setText("<>");
+  Swap->setToolTip("Swap the colors");
+  ResetColorsMap = new QToolButton(panel);
+  ResetColorsMap->setObjectName("ResetColorsMap");
+  ResetColorsMap->setText("R");
+  ResetColorsMap->setToolTip("Reset to the default colors");
+  ResetColors = new QToolButton(panel);
+  ResetColors->setObjectName("ResetColors");
+  ResetColors->setText("R");
+  ResetColors->setToolTip("Reset to the default colors");
+  colours->addWidget(Swap, 0, 4);
+  colours->addWidget(ResetColorsMap, 1, 4);
+  colours->addWidget(ResetColors, 2, 4);
+  v->addLayout(colours);
+  connect(Swap, &QToolButton::clicked, this, [this] {
+    ReadControls();
+    FModel.SwapClick();
+    UpdateControls();
+  });
+  connect(ResetColorsMap, &QToolButton::clicked, this, [this] {
+    ReadControls();
+    FModel.ResetColorsMapClick();
+    UpdateControls();
+  });
+  connect(ResetColors, &QToolButton::clicked, this, [this] {
+    ReadControls();
+    FModel.ResetColorsPClick();
+    UpdateControls();
+  });
+
+  // The gradient panel (gradient codes), over the colour buttons' place.
+  PanelTex = new QWidget(panel);
+  PanelTex->setObjectName("PanelTex");
+  auto* tex = new QGridLayout(PanelTex);
+  GradientEditor = new TGradientEditor(ParametersForm().GradientEditor, PanelTex);
+  GradientEditor->setObjectName("GradientEditor");
+  SliderSmooth = NewSlider(PanelTex, "SliderSmooth", 0, 100);
+  SliderStripes = NewSlider(PanelTex, "SliderStripes", 1, 30, 2);
+  SliderTwist = NewSlider(PanelTex, "SliderTwist", 0, 100);
+  SliderTransparence = NewSlider(PanelTex, "SliderTransparence", 0, 100);
+  TSlider* texSliders[4] = {SliderSmooth, SliderStripes, SliderTwist, SliderTransparence};
+  for (int i = 0; i < 4; ++i) {
+    Labels[size_t(18 + i)] = new QLabel(PanelTex);
+    Labels[size_t(18 + i)]->setObjectName(QString("Label%1").arg(19 + i));
+    tex->addWidget(Labels[size_t(18 + i)], (i / 2) * 2, i % 2);
+    tex->addWidget(texSliders[i], (i / 2) * 2 + 1, i % 2);
+  }
+  BtnGradient = new QToolButton(PanelTex);
+  BtnGradient->setObjectName("BtnGradient");
+  BtnGradient->setText("...");
+  BtnGradient->setToolTip("Options...");
+  BtnGradient->setPopupMode(QToolButton::InstantPopup);
+  GradientPopupMenu = new QMenu(this);
+  GradientPopupMenu->addAction("Copy Gradient", this, [this] { FModel.PopupCopyClick(); });
+  PopupPasteGradient = GradientPopupMenu->addAction("Paste Gradient", this, [this] {
+    ReadControls();
+    FModel.PopupPasteClick();
+    GradientEditor->update();
+  });
+  PopupPasteGradient->setEnabled(false);
+  GradientPopupMenu->addAction("Load from ToolPalette", this, [this] {
+    ReadControls();
+    FModel.PopupLoadClick();
+    UpdateControls();
+  })->setToolTip(kHintLoadFromToolPalette);
+  connect(GradientPopupMenu, &QMenu::aboutToShow, this,
+          [this] { PopupPasteGradient->setEnabled(FModel.PasteEnabled()); });
+  BtnGradient->setMenu(GradientPopupMenu);
+  tex->addWidget(BtnGradient, 0, 2);
+  tex->addWidget(GradientEditor, 4, 0, 1, 3);
+  v->addWidget(PanelTex);
+  connect(GradientEditor, &TGradientEditor::Changed, this, [this] {
+    ReadControls();
+    FModel.GradientEditorChange();
+  });
+  ParametersForm().GradientEditor.OnSelectionChange = [this] {
+    FModel.GradientEditorSelectionChange();
+    if (!FSyncing) UpdateControls();
+  };
+
+  auto* colorsBox = new QGroupBox(" Colors panel ", panel);
+  colorsBox->setObjectName("GroupBox1");
+  auto* cb = new QVBoxLayout(colorsBox);
+  RGBPanel1 = new TRGBPanel(colorsBox);
+  RGBPanel1->setObjectName("RGBPanel1");
+  RGBPanel1->setMinimumHeight(40);
+  cb->addWidget(RGBPanel1);
+  v->addWidget(colorsBox);
+  connect(RGBPanel1, &TRGBPanel::MouseDown, this, [this](int x, int y) {
+    ReadControls();
+    FModel.PickPanelColor(RGBPanel1->ColorAt(x, y), false);
+    UpdateControls();
+  });
+  connect(RGBPanel1, &TRGBPanel::MouseMove, this, [this](int x, int y) {
+    ReadControls();
+    FModel.PickPanelColor(RGBPanel1->ColorAt(x, y), true);
+    UpdateControls();
+  });
+  connect(RGBPanel1, &TRGBPanel::MouseUp, this, [this](int, int) { FModel.RGBPanel1MouseUp(); });
+
+  auto* relief = new QGridLayout;
+  SliderR1 = NewSlider(panel, "SliderR1", -200, 200);
+  SliderR2 = NewSlider(panel, "SliderR2", 0, 100);
+  SliderR2->setToolTip("Light intensity");
+  SliderR3 = NewSlider(panel, "SliderR3", 0, 360, 45);
+  SliderR3->setToolTip("Light direction");
+  LabelR1 = new QLabel(panel);
+  LabelR2 = new QLabel(panel);
+  LabelR3 = new QLabel(panel);
+  relief->addWidget(LabelR1, 0, 0);
+  relief->addWidget(SliderR1, 1, 0);
+  relief->addWidget(LabelR2, 0, 1);
+  relief->addWidget(SliderR2, 1, 1);
+  relief->addWidget(LabelR3, 2, 0);
+  relief->addWidget(SliderR3, 3, 0);
+  v->addLayout(relief);
+
+  auto* mode = new QHBoxLayout;
+  LabelGS = new QLabel(panel);
+  LabelGS->setObjectName("LabelGS");
+  SliderGS = NewSlider(panel, "SliderGS", 0, 42);
+  BtnLoadGrad = new QToolButton(panel);
+  BtnLoadGrad->setObjectName("BtnLoadGrad");
+  BtnLoadGrad->setText("G");
+  BtnLoadGrad->setToolTip("Load gradient from File");
+  BtnLoadGrad->setPopupMode(QToolButton::InstantPopup);
+  ToolBarPopupMenu = new QMenu(this);
+  ToolBarPopupMenu->addAction("Load gradient from File", this, [this] {
+    ReadControls();
+    FModel.mnLoadClick();
+    UpdateControls();
+  });
+  ToolBarPopupMenu->addAction("Load gradient from Image Source", this, [this] {
+    ReadControls();
+    FModel.mnImageSourceClick();
+    UpdateControls();
+  });
+  BtnLoadGrad->setMenu(ToolBarPopupMenu);
+  mode->addWidget(LabelGS);
+  mode->addWidget(SliderGS, 1);
+  mode->addWidget(BtnLoadGrad);
+  v->addLayout(mode);
+
+  ToolBar = new QWidget(panel);
+  ToolBar->setObjectName("ToolBar");
+  auto* grid = new QGridLayout(ToolBar);
+  grid->setSpacing(1);
+  for (int i = 0; i < 43; ++i) {
+    auto* b = new QToolButton(ToolBar);
+    b->setObjectName(QString("ToolButton%1").arg(i + 1));
+    b->setText(QString::number(kModeStyles[size_t(i)]));
+    b->setToolTip(QString("Mode %1").arg(i + 1));
+    b->setCheckable(true);
+    b->setFixedSize(48, 48);
+    grid->addWidget(b, i / 6, i % 6);
+    ToolButtons[size_t(i)] = b;
+    connect(b, &QToolButton::clicked, this, [this, i] {
+      ReadControls();
+      FModel.ToolButtonClick(i);
+      UpdateControls();
+    });
+  }
+  v->addWidget(ToolBar);
+  v->addStretch(1);
+  PageControl->addTab(TabSheet2, "General");
+
+  for (TSlider* s : {SliderR1, SliderR2, SliderR3, SliderGS, SliderSmooth, SliderStripes, SliderTwist, SliderTransparence}) {
+    connect(s, &TKvoCustomSlider::OnChange, this, [this](TKvoCustomSlider* sl) { SliderMoved(sl); });
+    connect(s, &TKvoCustomSlider::OnChanged, this, [this](TKvoCustomSlider*) { SliderEnded(); });
+  }
+}
+
+void TParametersForm::BuildAdjustmentPage() {
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName("TabSheet1");
+  auto* grid = new QGridLayout(TabSheet1);
+  for (int k = 0; k < 9; ++k) {
+    for (int side = 0; side < 2; ++side) {
+      auto* row = new QWidget(TabSheet1);
+      row->setObjectName(side ? QString("PanelP%1").arg(k + 1) : QString("PanelMAP%1").arg(k + 1));
+      auto* rv = new QVBoxLayout(row);
+      rv->setContentsMargins(2, 0, 2, 0);
+      const int label = side ? k : 9 + k;  // Label1..9 name the P sliders, Label10..18 the MAP ones
+      auto* l = new QLabel(row);
+      l->setObjectName(QString("Label%1").arg(label + 1));
+      TSlider* s = NewSlider(row, side ? QString("SliderP%1").arg(k + 1) : QString("SliderMAP%1").arg(k + 1), -100, 100);
+      l->setBuddy(s);
+      rv->addWidget(l);
+      rv->addWidget(s);
+      grid->addWidget(row, k + 1, side);
+      Labels[size_t(label)] = l;
+      (side ? SliderP : SliderMAP)[size_t(k)] = s;
+      (side ? PanelP : PanelMAP)[size_t(k)] = row;
+      connect(s, &TKvoCustomSlider::OnChange, this, [this](TKvoCustomSlider* sl) { SliderMoved(sl); });
+      connect(s, &TKvoCustomSlider::OnChanged, this, [this](TKvoCustomSlider*) { SliderEnded(); });
+    }
+  }
+  auto popup = [this](bool p) {
+    auto* m = new QMenu(this);
+    m->addAction("Default", this, [this, p] {
+      ReadControls();
+      p ? FModel.PopupPDefaultClick() : FModel.PopupMapDefaultClick();
+      UpdateControls();
+    })->setToolTip("Reset to the default values");
+    QAction* mix = m->addAction("Mix Two Textures", this, [this, p] {
+      ReadControls();
+      p ? FModel.PopupPMixClick() : FModel.PopupMapMixClick();
+      UpdateControls();
+    });
+    mix->setToolTip(kHintMixTwoTextures);
+    m->addAction("Load Buffer", this, [this, p] {
+      ReadControls();
+      p ? FModel.PopupPLoadClick() : FModel.PopupMapLoadClick();
+      UpdateControls();
+    });
+    m->addAction("Clear Buffer", this, [this, p] {
+      ReadControls();
+      p ? FModel.PopupPClearClick() : FModel.PopupMapClearClick();
+      UpdateControls();
+    });
+    connect(m, &QMenu::aboutToShow, this, [this, mix] { mix->setEnabled(FModel.MixEnabled()); });
+    (p ? PopupPMix : PopupMapMix) = mix;
+    return m;
+  };
+  MapPopupMenu = popup(false);
+  PPopupMenu = popup(true);
+  BtnMapMix = new QToolButton(TabSheet1);
+  BtnMapMix->setObjectName("BtnMapMix");
+  BtnPMix = new QToolButton(TabSheet1);
+  BtnPMix->setObjectName("BtnPMix");
+  for (auto [b, m] : {std::pair{BtnMapMix, MapPopupMenu}, std::pair{BtnPMix, PPopupMenu}}) {
+    b->setText("...");
+    b->setToolTip("Options...");
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setMenu(m);
+  }
+  grid->addWidget(BtnMapMix, 0, 0, Qt::AlignRight);
+  grid->addWidget(BtnPMix, 0, 1, Qt::AlignRight);
+  PanelEdit = new QWidget(TabSheet1);
+  PanelEdit->setObjectName("PanelEdit");
+  auto* pe = new QHBoxLayout(PanelEdit);
+  btnEdit = new QPushButton("Edit Parameters", PanelEdit);
+  btnEdit->setObjectName("btnEdit");
+  pe->addWidget(btnEdit);
+  grid->addWidget(PanelEdit, 1, 1);
+  grid->setRowStretch(10, 1);
+  PageControl->addTab(TabSheet1, "Adjustment");
+}
+
+void TParametersForm::BuildClipartPage() {
+  TabSheet3 = new QWidget;
+  TabSheet3->setObjectName("TabSheet3");
+  auto* v = new QVBoxLayout(TabSheet3);
+  auto* files = new QGroupBox(" Cliparts files list ", TabSheet3);
+  auto* fv = new QVBoxLayout(files);
+  FileListBox = new QPlainTextEdit(files);
+  FileListBox->setObjectName("FileListBox");
+  FileListBox->setReadOnly(true);
+  FileListBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+  btnLoad = new QPushButton("Load cliparts files list", files);
+  btnLoad->setObjectName("btnLoad");
+  btnLoad->setToolTip("Load cliparts files");
+  fv->addWidget(FileListBox);
+  fv->addWidget(btnLoad);
+  v->addWidget(files);
+  connect(btnLoad, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    FModel.btnLoadClick();
+    UpdateControls();
+  });
+
+  auto* amount = new QHBoxLayout;
+  amount->addWidget(new QLabel("Amount : ", TabSheet3));
+  NumberEdit = new QSpinBox(TabSheet3);
+  NumberEdit->setObjectName("NumberEdit");
+  NumberEdit->setRange(1, 1000);
+  amount->addWidget(NumberEdit);
+  v->addLayout(amount);
+
+  auto radioGroup = [&](const char* title, QStringList items, QButtonGroup*& group, QSpinBox** edit, int lo, int hi,
+                        const char* editName, const char* hint) {
+    auto* box = new QGroupBox(title, TabSheet3);
+    auto* h = new QHBoxLayout(box);
+    group = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+      auto* r = new QRadioButton(items[i], box);
+      group->addButton(r, i);
+      h->addWidget(r);
+      if (i == 1 && edit) {
+        *edit = new QSpinBox(box);
+        (*edit)->setObjectName(editName);
+        (*edit)->setRange(lo, hi);
+        (*edit)->setToolTip(hint);
+        h->addWidget(*edit);
+      }
+    }
+    v->addWidget(box);
+    connect(group, &QButtonGroup::idClicked, this, [this] {
+      ReadControls();
+      FModel.ClipartChoiceChanged();
+      UpdateControls();
+    });
+  };
+  radioGroup(" Rotation ", {"None", "Set : ", "Random"}, Rotation, &AngleEdit, -360, 360, "AngleEdit",
+             "Angle value of the rotation in degrees.");
+  radioGroup(" Size ", {"Fixed", "Set : ", "Random"}, Size, &SizeEdit, 25, 200, "SizeEdit", "Size value in percentage.");
+  radioGroup(" Draw Mode ", {"No border", "Make seamless"}, DrawMode, nullptr, 0, 0, "", "");
+  DrawModeCB = new QCheckBox("Framed", TabSheet3);
+  DrawModeCB->setObjectName("DrawModeCB");
+  v->addWidget(DrawModeCB);
+  v->addStretch(1);
+  connect(DrawModeCB, &QCheckBox::clicked, this, [this] {
+    ReadControls();
+    FModel.ClipartChoiceChanged();
+  });
+  for (QSpinBox* s : {NumberEdit, AngleEdit, SizeEdit})
+    connect(s, &QSpinBox::valueChanged, this, [this] {
+      if (FSyncing) return;
+      ReadControls();
+      FModel.ClipartSpinChanged();
+      Timer1->start();
+    });
+  PageControl->addTab(TabSheet3, "General");
+}
+
+// ---------------------------------------------------------------- sync
+
+void TParametersForm::ReadControls() {
+  TParametersControls& c = FModel.Controls;
+  for (size_t k = 0; k < 9; ++k) {
+    c.SliderP[k] = SliderP[k]->Value();
+    c.SliderMAP[k] = SliderMAP[k]->Value();
+  }
+  for (size_t k = 0; k < 4; ++k) {
+    c.PCl[k] = PCl[k]->WinColor();
+    c.MapCl[k] = MapCl[k]->WinColor();
+  }
+  c.SliderR1 = SliderR1->Value();
+  c.SliderR2 = SliderR2->Value();
+  c.SliderR3 = SliderR3->Value();
+  c.Mode = SliderGS->Value();
+  c.Smooth = SliderSmooth->Value();
+  c.Stripes = SliderStripes->Value();
+  c.Twist = SliderTwist->Value();
+  c.Transparence = SliderTransparence->Value();
+  c.AutoPreview = AutoPreview->isChecked();
+  c.Number = NumberEdit->value();
+  c.Angle = AngleEdit->value();
+  c.SizeValue = SizeEdit->value();
+  c.Rotation = std::max(0, Rotation->checkedId());
+  c.Size = std::max(0, Size->checkedId());
+  c.DrawMode = std::max(0, DrawMode->checkedId());
+  c.Framed = DrawModeCB->isChecked();
+  std::vector<std::string> files;
+  for (const QString& line : FileListBox->toPlainText().split('\n', Qt::SkipEmptyParts)) files.push_back(line.toStdString());
+  c.FileList = files;
+}
+
+void TParametersForm::UpdateControls() {
+  const TParametersControls& c = FModel.Controls;
+  FSyncing = true;
+  for (size_t k = 0; k < 9; ++k) {
+    SetSliderValue(SliderP[k], c.SliderP[k]);
+    SetSliderValue(SliderMAP[k], c.SliderMAP[k]);
+    SliderP[k]->setVisible(c.PVisible[k]);
+    Labels[k]->setVisible(c.PVisible[k]);
+    SliderMAP[k]->setVisible(c.MAPVisible[k]);
+    Labels[9 + k]->setVisible(c.MAPVisible[k]);
+    PanelP[k]->setVisible(c.RowVisible[k]);
+    PanelMAP[k]->setVisible(c.RowVisible[k]);
+  }
+  PanelEdit->setVisible(c.PanelEditVisible);
+  for (size_t k = 0; k < 4; ++k) {
+    PCl[k]->SetWinColor(c.PCl[k]);
+    PCl[k]->setEnabled(c.PClEnabled[k]);
+    LabelPCl[k]->setEnabled(c.PClEnabled[k]);
+    MapCl[k]->SetWinColor(c.MapCl[k]);
+    MapCl[k]->setEnabled(c.MapClEnabled[k]);
+    LabelMapCl[k]->setEnabled(c.MapClEnabled[k]);
+  }
+  SetSliderValue(SliderR1, c.SliderR1);
+  SetSliderValue(SliderR2, c.SliderR2);
+  SetSliderValue(SliderR3, c.SliderR3);
+  SliderR1->setEnabled(c.R1Enabled);
+  LabelR1->setEnabled(c.R1Enabled);
+  for (QWidget* w : {static_cast<QWidget*>(SliderR2), static_cast<QWidget*>(LabelR2), static_cast<QWidget*>(SliderR3),
+                     static_cast<QWidget*>(LabelR3)})
+    w->setEnabled(c.R2Enabled);
+  SliderGS->SetMaxValue(c.ModeMax);
+  SetSliderValue(SliderGS, c.Mode);
+  SliderGS->setFixedWidth(c.ModeWidth - 60);
+  SliderGS->setEnabled(c.ModeEnabled);
+  LabelGS->setEnabled(c.ModeEnabled);
+  ToolBar->setVisible(c.ToolBarVisible);
+  ToolBar->setEnabled(c.ToolBarEnabled);
+  for (int i = 0; i < 43; ++i) ToolButtons[size_t(i)]->setChecked(i == c.Mode);
+  BtnLoadGrad->setEnabled(c.BtnLoadGradEnabled);
+  PanelTex->setVisible(c.PanelTexVisible);
+  for (size_t k = 0; k < 4; ++k) {
+    MapCl[k]->setVisible(!c.PanelTexVisible);
+    LabelMapCl[k]->setVisible(!c.PanelTexVisible);
+    PCl[k]->setVisible(!c.PanelTexVisible);
+    LabelPCl[k]->setVisible(!c.PanelTexVisible);
+  }
+  Swap->setVisible(!c.PanelTexVisible);
+  ResetColorsMap->setVisible(!c.PanelTexVisible);
+  ResetColors->setVisible(!c.PanelTexVisible);
+  SliderStripes->SetMaxValue(c.StripesMax);
+  SetSliderValue(SliderSmooth, c.Smooth);
+  SetSliderValue(SliderStripes, c.Stripes);
+  SetSliderValue(SliderTwist, c.Twist);
+  SetSliderValue(SliderTransparence, c.Transparence);
+  for (TSlider* s : {SliderSmooth, SliderStripes, SliderTwist}) s->setEnabled(c.GradientSlidersEnabled);
+  PanelBox->setVerticalScrollBarPolicy(c.RangeBarEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (!c.RangeBarEnabled) PanelBox->verticalScrollBar()->setValue(0);
+
+  QStringList lines;
+  for (const std::string& f : c.FileList) lines << Q(f);
+  FileListBox->setPlainText(lines.join('\n'));
+  NumberEdit->setValue(c.Number);
+  AngleEdit->setValue(c.Angle);
+  AngleEdit->setEnabled(c.AngleEnabled);
+  SizeEdit->setValue(c.SizeValue);
+  SizeEdit->setEnabled(c.SizeEnabled);
+  if (auto* b = Rotation->button(c.Rotation)) b->setChecked(true);
+  if (auto* b = Size->button(c.Size)) b->setChecked(true);
+  if (auto* b = DrawMode->button(c.DrawMode)) b->setChecked(true);
+  DrawModeCB->setChecked(c.Framed);
+
+  PageControl->setTabVisible(0, c.GeneralTabVisible);
+  PageControl->setTabVisible(1, c.AdjustmentTabVisible);
+  PageControl->setTabVisible(2, c.ClipartTabVisible);
+  PageControl->setCurrentIndex(c.ActivePage == TParamPage::General ? 0 : c.ActivePage == TParamPage::Adjustment ? 1 : 2);
+  AutoPreview->setChecked(c.AutoPreview);
+  Variation->setEnabled(c.PickControlsEnabled);
+  btnAdd->setEnabled(c.PickControlsEnabled && c.BtnAddEnabled);
+  PageControl->setEnabled(c.PickControlsEnabled);
+  setWindowTitle(Q(c.Caption));
+  UpdateCaptions();
+  GradientEditor->update();
+  FSyncing = false;
+}
+
+void TParametersForm::UpdateCaptions() {
+  for (int i = 0; i < 22; ++i) Labels[size_t(i)]->setText(Q(FModel.LabelCaption(i + 1)));
+  LabelR1->setText(Q(FModel.ReliefCaption(1)));
+  LabelR2->setText(Q(FModel.ReliefCaption(2)));
+  LabelR3->setText(Q(FModel.ReliefCaption(3)));
+  LabelGS->setText(Q(FModel.ModeCaption()));
+}
+
+void TParametersForm::UpdatePreview() {
+  const TBitmap32& b = FModel.Preview;
+  if (b.Empty()) return;
+  QImage img(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);
+  Image->setPixmap(QPixmap::fromImage(img.copy()));
+}
+
+void TParametersForm::SliderMoved(TKvoCustomSlider* slider) {
+  if (FSyncing) return;
+  ReadControls();
+  if (slider == SliderR1)
+    FModel.SliderR1Change();
+  else if (slider == SliderTransparence)
+    FModel.SliderTransparenceChange();
+  else
+    FModel.SliderValueChanged();
+  UpdateCaptions();
+  SliderR2->setEnabled(FModel.Controls.R2Enabled);
+  SliderR3->setEnabled(FModel.Controls.R2Enabled);
+  LabelR2->setEnabled(FModel.Controls.R2Enabled);
+  LabelR3->setEnabled(FModel.Controls.R2Enabled);
+  for (int i = 0; i < 43; ++i) ToolButtons[size_t(i)]->setChecked(i == FModel.Controls.Mode);
+  GradientEditor->update();
+}
+
+void TParametersForm::SliderEnded() {
+  if (FSyncing) return;
+  ReadControls();
+  FModel.SliderChanged();
+}
+
+// ---------------------------------------------------------------- window events
+
+void TParametersForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FClosing = false;
+  FModel.FormShow();
+  UpdateControls();
+  FModel.FormActivate();
+  UpdateControls();
+}
+
+void TParametersForm::closeEvent(QCloseEvent* e) {
+  if (!FClosing) {
+    FClosing = true;
+    FModel.FormClose();
+  }
+  QDialog::closeEvent(e);
+}
+
+void TParametersForm::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FModel.FormActivate();
+}
+
+void TParametersForm::keyPressEvent(QKeyEvent* e) {
+  FHost->SetFilterAbort(true);
+  if (e->key() == Qt::Key_Escape) {
+    FModel.EscapeKey();
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    btnOk->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+}  // namespace qtx

@@ -1,0 +1,114 @@
+// The texture parameters dialog: the window over TParametersDialogModel.
+//
+// Three layouts share the window: sliders and colours for the numbered
+// families (pages "General" and "Adjustment"), a gradient editor for the
+// gradient codes 500 to 998, and a clipart list for code 995. The window
+// copies the model's controls into its widgets after every set-up and reads
+// them back before each handler; a 96 x 96 preview follows the edits.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "textures/texture_parameters_model.h"
+
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QCheckBox;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+class QGroupBox;
+
+namespace qtx {
+
+class TColorButton;
+class TGradientEditor;
+class TRGBPanel;
+class TSlider;
+class TKvoCustomSlider;
+
+class TParametersForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TParametersForm(QWidget* parent = nullptr);
+  ~TParametersForm() override;
+
+  TParametersDialogModel& Model() { return FModel; }
+  // Everything the dialog asks of the main window, the tool palette and the
+  // variations window; the form answers the window parts itself.
+  void SetOuterHost(IParametersDialogHost* host) { FOuter = host; }
+  IParametersDialogHost* OuterHost() const { return FOuter; }
+  // The open-picture box (tests answer it instead of a file dialog).
+  std::function<bool(std::string&)> OpenPictureHandler;
+
+  // The model's controls into the widgets.
+  void UpdateControls();
+  void UpdatePreview();
+
+  // Components under the names the rest of the program knows.
+  QPushButton *Preview, *AutoPreview, *Variation, *btnOk, *btnClose, *Help, *btnAdd;
+  QLabel* Image;
+  QTabWidget* PageControl;
+  QWidget *TabSheet1, *TabSheet2, *TabSheet3;
+  std::array<TColorButton*, 4> MapCl{}, PCl{};
+  std::array<QLabel*, 4> LabelMapCl{}, LabelPCl{};
+  QToolButton *Swap, *ResetColorsMap, *ResetColors, *BtnLoadGrad, *BtnGradient, *BtnMapMix, *BtnPMix;
+  TRGBPanel* RGBPanel1;
+  TSlider *SliderR1, *SliderR2, *SliderR3, *SliderGS;
+  QLabel *LabelR1, *LabelR2, *LabelR3, *LabelGS;
+  QWidget* ToolBar;
+  std::array<QToolButton*, 43> ToolButtons{};
+  QWidget* PanelTex;
+  TGradientEditor* GradientEditor;
+  TSlider *SliderSmooth, *SliderStripes, *SliderTwist, *SliderTransparence;
+  std::array<TSlider*, 9> SliderP{}, SliderMAP{};
+  std::array<QLabel*, 22> Labels{};  // Label1..Label22 at 0..21
+  std::array<QWidget*, 9> PanelP{}, PanelMAP{};
+  QWidget* PanelEdit;
+  QPushButton* btnEdit;
+  QPlainTextEdit* FileListBox;
+  QPushButton* btnLoad;
+  QSpinBox *NumberEdit, *AngleEdit, *SizeEdit;
+  QButtonGroup *Rotation, *Size, *DrawMode;
+  QCheckBox* DrawModeCB;
+  QMenu *MapPopupMenu, *PPopupMenu, *GradientPopupMenu, *ToolBarPopupMenu;
+  QAction *PopupPasteGradient, *PopupMapMix, *PopupPMix;
+  QTimer* Timer1;
+  QScrollArea* PanelBox;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  class THost;
+  void BuildGeneralPage();
+  void BuildAdjustmentPage();
+  void BuildClipartPage();
+  void BuildButtons();
+  void ReadControls();
+  void UpdateCaptions();
+  void SliderMoved(TKvoCustomSlider* slider);
+  void SliderEnded();
+
+  TParametersDialogModel FModel;
+  std::unique_ptr<THost> FHost;
+  IParametersDialogHost* FOuter = nullptr;
+  bool FSyncing = false;
+  bool FClosing = false;
+};
+
+}  // namespace qtx
