@@ -28,7 +28,6 @@ int ModeStylePosition(int style) {
   return it == kModeStyles.end() ? -1 : int(it - kModeStyles.begin());
 }
 
-void SetVariationPreviewSize() { Cal().Prima.SetSize(kVariationPreviewSize, kVariationPreviewSize); }
 
 void IParametersDialogHost::Engage() { GenerateTexture(); }
 
@@ -284,7 +283,7 @@ void TParametersDialogModel::FormShow() {
   ParamPreviewWidth = Cal().Prima.Width();
   ParamPreviewHeight = Cal().Prima.Height();
   FlagKeepGradient = false;
-  SetVariationPreviewSize();
+  TVariationsModel::SetVariationPreviewSize();
   if (!ProgramState().TiledViewShown) {
     FlagBusy = true;
     MapDefault();
@@ -427,7 +426,7 @@ bool TParametersDialogModel::SetVariations() {
     ComposeTextureCode(0);
     ValidateTextureCode();
     ParamCodeText = s.TextureCodeText;
-    SetVariationPreviewSize();
+    TVariationsModel::SetVariationPreviewSize();
     GenerateTexture();
   } catch (const std::exception& e) {
     ok = false;
@@ -602,7 +601,7 @@ void TParametersDialogModel::btnOkClick() {
     TextureShowError(e.what());
   }
   s.GenerateIntoDocument = false;
-  SetVariationPreviewSize();
+  TVariationsModel::SetVariationPreviewSize();
   Controls.Enabled = true;
 }
 

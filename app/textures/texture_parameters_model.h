@@ -21,13 +21,9 @@
 #include "gr32/bitmap32.h"
 #include "textures/slider_captions.h"
 #include "textures/texture_setting.h"
+#include "textures/variations.h"
 
 namespace qtx {
-
-// The preview side the dialog and the variations window draw at.
-constexpr int kVariationPreviewSize = 96;
-// The engine's visible result becomes kVariationPreviewSize square.
-void SetVariationPreviewSize();
 
 // The 43 gradient styles the Mode slider of an adjustment code offers.
 extern const std::array<int, 43> kModeStyles;
