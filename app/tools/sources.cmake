@@ -21,4 +21,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/curves_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_dialog_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resynthesizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resynthesizer_model.cpp
 )

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "gr32/bitmap32.h"
 
@@ -43,6 +44,9 @@ class IToolHost {
   // The active document's image view shows the colour-picker cursor (on)
   // or the default cursor.
   virtual void SetPickerCursor(bool /*on*/) {}
+  // The open documents in the order of their windows (the first window
+  // first). Without a list of its own: the active document alone.
+  virtual std::vector<TDocument*> OpenDocuments();
 };
 
 // The program's host; without one installed, a host with no document.
