@@ -9,4 +9,5 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lut_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curves_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levels_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resynthesizer_form.cpp
 )
