@@ -43,6 +43,15 @@ const char* ResynthResultText(TResynthResult result) {
 
 // ---------------------------------------------------------------- engine
 
+namespace {
+
+// Nearer to (0, 0) first.
+bool CompareByDistance(const TPoint& a, const TPoint& b) {
+  return int64_t(a.X) * a.X + int64_t(a.Y) * a.Y < int64_t(b.X) * b.X + int64_t(b.Y) * b.Y;
+}
+
+}  // namespace
+
 TResynthesizer::TResynthesizer() : FClockRandom(std::make_unique<TClockResynthRandom>()) { FRandom = FClockRandom.get(); }
 
 TResynthesizer::~TResynthesizer() = default;
@@ -82,9 +91,7 @@ void TResynthesizer::MakeSortedOffsets() {
     for (int x = -(w - 1); x <= w - 1; ++x) FSortedOffsets.push_back({x, y});
   // Nearest first; equal distances keep the row-by-row order, so the list
   // (and with it the result) does not depend on the sort's implementation.
-  std::stable_sort(FSortedOffsets.begin(), FSortedOffsets.end(), [](const TPoint& a, const TPoint& b) {
-    return int64_t(a.X) * a.X + int64_t(a.Y) * a.Y < int64_t(b.X) * b.X + int64_t(b.Y) * b.Y;
-  });
+  std::stable_sort(FSortedOffsets.begin(), FSortedOffsets.end(), CompareByDistance);
 }
 
 void TResynthesizer::MakeDiffTables() {
