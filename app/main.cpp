@@ -16,6 +16,7 @@
 #include "services/forms/message_box.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form.h"
+#include "tools/forms/render3d_form.h"
 #include "shell/forms/single_instance.h"
 #include "effects/effect_services.h"
 #include "engine/engine_instance.h"
@@ -165,5 +166,9 @@ int main(int argc, char** argv) {
   mainForm.RestoreSettings();
   mainForm.show();
   splash.finish(&mainForm);
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  // The 3D preview owns a GL context: it goes first, while the windows it
+  // draws for still exist.
+  qtx::FreeRender3DForm();
+  return result;
 }

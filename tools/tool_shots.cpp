@@ -46,6 +46,7 @@
 #include "tools/forms/perspective_form.h"
 #include "tools/forms/sphere_form.h"
 #include "tools/forms/render3d_form.h"
+#include "tools/forms/resynthesizer_form.h"
 
 namespace qtx {
 namespace {
@@ -392,6 +393,39 @@ void ShotLightDirection(const fs::path& folder) {
   w.close();
 }
 
+// "Resynthesizer": a crop of the landscape as the texture source, a new
+// document as the output; the window with its sensitivity moved, then the
+// synthesised output.
+void ShotResynthesizer(const fs::path& folder) {
+  TShotDocument d;
+  const TBitmap32 landscape = d.Doc.Background;
+  d.Doc.Background.SetSize(128, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 128; ++x) d.Doc.Background.SetPixel(x, y, landscape.Pixel(200 + x, 220 + y));
+  d.Doc.FileName = "landscape.png";
+  struct THost : TShotHost {
+    TDocument* Input = nullptr;
+    bool IsOpen(const TDocument* doc) override { return doc == Doc || doc == Input; }
+    std::vector<TDocument*> OpenDocuments() override { return {Doc, Input}; }
+  } host;
+  TDocument output(GetWorkFolder());
+  output.FileName = "output.png";
+  output.Background.SetSize(256, 192);
+  output.Background.Clear(0xFF000000u);
+  host.Doc = &output;
+  host.Input = &d.Doc;
+  TResynthesizerForm f(nullptr, &host);
+  f.show();
+  Settle(300);
+  f.ComboBox->setCurrentIndex(f.ComboBox->findText("landscape.png"));
+  f.SliderAutism->SetValue(25);
+  Settle(250);
+  Save(f.grab().toImage(), folder / "resynthesizer.png");
+  Save(AsQImage(d.Doc.Background).copy(), folder / "resynthesizer_input.png");
+  f.btnOk->click();
+  Save(AsQImage(output.Background).copy(), folder / "resynthesizer_document.png");
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -427,6 +461,7 @@ int main(int argc, char** argv) {
   qtx::ShotRender3DForm(out);
   qtx::ShotVariations(out);
   qtx::ShotLightDirection(out);
+  qtx::ShotResynthesizer(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

@@ -24,4 +24,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tiling_models.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_seamless_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deform_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resynthesizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resynthesizer_model.cpp
 )

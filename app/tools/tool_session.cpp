@@ -11,6 +11,12 @@ IToolHost* gHost = nullptr;
 
 }  // namespace
 
+std::vector<TDocument*> IToolHost::OpenDocuments() {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return {};
+  return {doc};
+}
+
 IToolHost& ToolHost() { return gHost ? *gHost : gNoHost; }
 void SetToolHost(IToolHost* host) { gHost = host; }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "gr32/bitmap32.h"
 
@@ -55,6 +56,9 @@ class IToolHost {
   // The document's background changed size (ImageWidth and ImageHeight
   // already follow): its window's caption shows the new size.
   virtual void DocumentResized(TDocument& /*doc*/) {}
+  // The open documents in the order of their windows (the first window
+  // first). Without a list of its own: the active document alone.
+  virtual std::vector<TDocument*> OpenDocuments();
 };
 
 // The program's host; without one installed, a host with no document.

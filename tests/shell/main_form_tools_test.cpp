@@ -75,8 +75,8 @@ TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {
   TDocument& d = NoiseDocument();
   const TBitmap32 before = d.Background;
   for (const char* name : {"mnCurves", "mnColorBalance", "mnColor", "mnRecolor", "mnColorExchange", "mnModifyColor",
-                           "mnEqualizeBrightness", "mnScroll", "mnSpread", "mnMakeSeamless", "mnDeformation",
-                           "mnLiquify"}) {
+                           "mnEqualizeBrightness", "mnFlareFX", "mnScroll", "mnSpread", "mnMakeSeamless",
+                           "mnDeformation", "mnLiquify", "mnTransformingPerspective", "mnSpherize"}) {
     QAction* item = Item(name);
     ASSERT_NE(item, nullptr) << name;
     EXPECT_TRUE(item->isEnabled()) << name;
@@ -85,6 +85,27 @@ TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
   }
   EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormToolsTest, PreviewAndResynthesizerLeaveThePictureAlone) {
+  TDocument& d = NoiseDocument();
+  const TBitmap32 before = d.Background;
+  const int views = int(form->Views().size());
+  // The 3D preview draws where a GL context can be made; without one it says
+  // so. Either way Cancel makes no new image and changes nothing.
+  RunModal(Item("mn3DPreview"), [](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(int(form->Views().size()), views);
+  EXPECT_TRUE(test::SamePixels(d.Background, before));
+
+  Item("mnResynthesizer")->trigger();  // modeless: the main window goes on
+  QWidget* resynth = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Resynthesizer" && w->isVisible()) resynth = w;
+    return resynth != nullptr;
+  }));
+  resynth->close();
+  EXPECT_TRUE(test::SamePixels(d.Background, before));
 }
 
 TEST_F(MainFormToolsTest, ModifyFillColorOkFillsInOneUndoStep) {

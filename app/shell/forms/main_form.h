@@ -44,6 +44,7 @@ class TExpandForm;
 class TGalleryGradients;
 class IToolHost;
 class TLiquifyForm;
+class TResynthesizerForm;
 class THelpForm;
 class TImageOptionsForm;
 class TLayerPaletteDock;
@@ -354,6 +355,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // "&Scrolling", "Spr&ead", "&Make Seamless" (it may change the image's
   // size) and "&Deformation".
   void mnScrollClick();
+  // "Flare F&X", "&Resynthesizer" (modeless), "Transforming &Perspective",
+  // "Sp&herize" and "3D Preview" (its snapshot becomes a new image).
+  void mnFlareFXClick();
+  void mnResynthesizerClick();
+  void mnTransformingPerspectiveClick();
+  void mnSpherizeClick();
+  void mn3DPreviewClick();
+  void TakeWarpResult(TView& v, const TBitmap32& result);
   void mnSpreadClick();
   void mnMakeSeamlessClick();
   void mnDeformationClick();
@@ -509,7 +518,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IGalleryHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
   TLiquifyForm* FLiquifyForm = nullptr;
-  bool FLevelsUsed = false;  // the levels window exists  // made at first use, owned as a child window
+  bool FLevelsUsed = false;  // the levels window exists
+  TResynthesizerForm* FResynthesizerForm = nullptr;  // made at first use, a child window  // made at first use, owned as a child window
   std::unique_ptr<TGalleryGradients> FGalleryGradients;
   TGalleryList FEffectList;
   TTranslationTable FEffectTranslation;

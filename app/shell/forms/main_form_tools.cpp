@@ -9,6 +9,7 @@
 
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
+#include "document/image_export.h"
 #include "document/layer_commands.h"
 #include "shell/forms/main_form.h"
 #include "services/app_flags.h"
@@ -19,9 +20,14 @@
 #include "tools/forms/curves_form.h"
 #include "tools/forms/deform_form.h"
 #include "tools/forms/equalize_brightness_form.h"
+#include "tools/forms/flare_fx_form.h"
 #include "tools/forms/levels_form.h"
 #include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
+#include "tools/forms/perspective_form.h"
+#include "tools/forms/render3d_form.h"
+#include "tools/forms/resynthesizer_form.h"
+#include "tools/forms/sphere_form.h"
 #include "tools/forms/tiling_forms.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/tool_session.h"
@@ -60,6 +66,11 @@ class TMainToolHost : public IToolHost {
       FForm.ShowMenu();
   }
   bool TiledViewShown() override { return ProgramState().TiledViewShown; }
+  std::vector<TDocument*> OpenDocuments() override {
+    std::vector<TDocument*> docs;
+    for (TView* v : FForm.Views()) docs.push_back(&v->Doc());
+    return docs;
+  }
   void DocumentResized(TDocument& doc) override {
     if (TView* v = ViewOf(&doc)) {
       v->SetCaption();
@@ -139,12 +150,18 @@ void TMainFormQTX::BuildToolMenus() {
   add("&Replace Colors", "mnColorExchange", &TMainFormQTX::mnColorExchangeClick);
   add("Modify &Fill Color", "mnModifyColor", &TMainFormQTX::mnModifyColorClick);
   add("&Equalize Brightness", "mnEqualizeBrightness", &TMainFormQTX::mnEqualizeBrightnessClick);
+  add("Flare F&X", "mnFlareFX", &TMainFormQTX::mnFlareFXClick);
+  add("&Resynthesizer", "mnResynthesizer", &TMainFormQTX::mnResynthesizerClick);
   mnImage->addSeparator();
   add("&Scrolling", "mnScroll", &TMainFormQTX::mnScrollClick);
   add("Spr&ead", "mnSpread", &TMainFormQTX::mnSpreadClick);
   add("&Make Seamless", "mnMakeSeamless", &TMainFormQTX::mnMakeSeamlessClick);
   add("&Deformation", "mnDeformation", &TMainFormQTX::mnDeformationClick);
   add("&Image Warping", "mnLiquify", &TMainFormQTX::mnLiquifyClick);
+  add("Transforming &Perspective", "mnTransformingPerspective", &TMainFormQTX::mnTransformingPerspectiveClick);
+  add("Sp&herize", "mnSpherize", &TMainFormQTX::mnSpherizeClick);
+  mnImage->addSeparator();
+  add("3D Preview", "mn3DPreview", &TMainFormQTX::mn3DPreviewClick);
 }
 
 // The colour tools: each works on the active document's target itself and
@@ -271,6 +288,111 @@ void TMainFormQTX::mnMakeSeamlessClick() {
     v->UpdateFrame();
   }
   UpdateLayerPalette();
+}
+
+void TMainFormQTX::mnFlareFXClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+    ExecModal(FlareFXForm());
+  }
+  UpdateLayerPalette();
+  ClearDataTransform();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mnResynthesizerClick() {
+  CheckSizeAndConvertToLayer();
+  // A tool window that works beside the documents: shown without waiting.
+  if (!FResynthesizerForm) FResynthesizerForm = new TResynthesizerForm(this);
+  FResynthesizerForm->show();
+  FResynthesizerForm->raise();
+}
+
+// Perspective and spherize hand back a bitmap of another size: a layer keeps
+// its top-left corner and takes the new size, the background makes the
+// image that size.
+void TMainFormQTX::TakeWarpResult(TView& v, const TBitmap32& result) {
+  TDocument& d = v.Doc();
+  TBitmap32& target = d.TargetBitmap();
+  target.Assign(result);
+  target.Resampler = TLinearResampler();
+  target.Changed();
+  if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) {
+    target.DrawMode = dmCustom;
+    const TFloatRect r = l->Location;
+    v.SetSelection(nullptr);
+    l->Location = TFloatRect{r.Left, r.Top, r.Left + float(target.Width()), r.Top + float(target.Height())};
+    v.SetSelection(l);
+    l->DataTransform.clear();
+  } else {
+    d.ImageWidth = d.Background.Width();
+    d.ImageHeight = d.Background.Height();
+    v.SetCaption();
+  }
+  v.ViewDraw();
+}
+
+void TMainFormQTX::mnTransformingPerspectiveClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+    TPerspectiveForm& form = PerspectiveForm();
+    form.SrcBitmap().Assign(v->Doc().TargetBitmap());
+    if (ExecModal(form) == QDialog::Accepted) {
+      QApplication::processEvents();
+      TakeWarpResult(*v, form.DstBitmap());
+    }
+    form.SrcBitmap().SetSize(10, 10);
+    form.DstBitmap().SetSize(10, 10);
+  }
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mnSpherizeClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  CheckSizeAndConvertToLayer();
+  {
+    ModifyScope scope(v->Doc().UndoRedo());
+    TSphereForm& form = SphereForm();
+    form.SrcBitmap().Assign(v->Doc().TargetBitmap());
+    if (ExecModal(form) == QDialog::Accepted) {
+      QApplication::processEvents();
+      TakeWarpResult(*v, form.DstBitmap());
+    }
+    form.SrcBitmap().SetSize(10, 10);
+    form.DstBitmap().SetSize(10, 10);
+  }
+  UpdateLayerPalette();
+  ProgressComplete();
+}
+
+void TMainFormQTX::mn3DPreviewClick() {
+  TView* v = ActiveView();
+  if (!v) return;
+  FlattenToBitmap(v->Doc(), CompositeBitmap, false);
+  TRender3DForm& form = Render3DForm();
+  form.SetPreviewTexture(CompositeBitmap);
+  if (ExecModal(form) == QDialog::Accepted) {
+    v->ViewDraw();
+    const TBitmap32& shot = form.PreviewSnapshot;
+    if (TView* n = CreateNewImage(shot.Width(), shot.Height(), 0); n && n == ActiveView()) {
+      n->Doc().Background.Assign(shot);
+      n->Doc().Background.Resampler = TLinearResampler();
+      n->Doc().Background.Changed();
+      InitLayerPalette(false);
+      n->ViewDraw();
+    }
+  }
+  v->ViewDraw();
+  form.PreviewSnapshot.SetSize(10, 10);
+  CompositeBitmap.SetSize(10, 10);
 }
 
 TLiquifyForm* TMainFormQTX::LiquifyForm() {

@@ -11,6 +11,7 @@
 
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
+#include "tools/forms/tool_windows.h"
 
 namespace qtx {
 
@@ -136,8 +137,8 @@ void TFlareFXForm::done(int r) {
 }
 
 TFlareFXForm& FlareFXForm() {
-  static TFlareFXForm* form = new TFlareFXForm;
-  return *form;
+  static QPointer<TFlareFXForm> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

@@ -15,6 +15,7 @@
 #include "document/forms/form_storage.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 
 namespace qtx {
@@ -410,8 +411,8 @@ void TPerspectiveForm::done(int r) {
 }
 
 TPerspectiveForm& PerspectiveForm() {
-  static TPerspectiveForm* form = new TPerspectiveForm;
-  return *form;
+  static QPointer<TPerspectiveForm> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

@@ -17,4 +17,5 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/perspective_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sphere_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render3d_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resynthesizer_form.cpp
 )

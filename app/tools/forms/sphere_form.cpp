@@ -18,6 +18,7 @@
 #include "document/forms/tool_cursors.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 
 namespace qtx {
@@ -220,8 +221,8 @@ void TSphereForm::done(int r) {
 }
 
 TSphereForm& SphereForm() {
-  static TSphereForm* form = new TSphereForm;
-  return *form;
+  static QPointer<TSphereForm> form;
+  return SingleToolWindow(form);
 }
 
 }  // namespace qtx

@@ -1,0 +1,181 @@
+// "Resynthesizer" on Qt's offscreen platform: a stay-on-top tool window shown
+// without waiting, its controls as they start, the sensitivity controls
+// following each other, "Generate" writing new texture from the chosen
+// document into the active one as one undo step, and the ways it ends
+// without touching the picture.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "document/document.h"
+#include "document/forms/slider_control.h"
+#include "os/folders.h"
+#include "services/forms/message_box.h"
+#include "test_support.h"
+#include "tools/forms/resynthesizer_form.h"
+
+namespace qtx {
+namespace {
+
+class TFormHost : public IToolHost {
+ public:
+  TDocument* ActiveDocument() override { return Active; }
+  bool IsOpen(const TDocument* doc) override { return doc == Active || doc == Other; }
+  std::vector<TDocument*> OpenDocuments() override { return {Active, Other}; }
+  void LockForTool(bool locked) override { Locked = locked; }
+  TDocument* Active = nullptr;
+  TDocument* Other = nullptr;
+  bool Locked = false;
+};
+
+TBitmap32 Checks(int w, int h, TColor32 a, TColor32 b) {
+  TBitmap32 bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.SetPixel(x, y, ((x / 3 + y / 2) & 1) ? a : b);
+  return bmp;
+}
+
+class ResynthesizerForm : public ::testing::Test {
+ protected:
+  ResynthesizerForm() : output(dir.Path), input(dir.Path) {
+    output.FileName = "/p/out.png";
+    input.FileName = "/p/sample.png";
+    output.Background = Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu);
+    input.Background = Checks(12, 10, 0xFF336699u, 0xFFCC9933u);
+    host.Active = &output;
+    host.Other = &input;
+  }
+  void SetUp() override {
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers([this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+      Messages << text;
+      return QMessageBox::Abort;
+    }, [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages << text; });
+  }
+  void TearDown() override {
+    SetMessageHandlers({}, {});
+    SetDocumentsFolderOverride({});
+  }
+  // Shows the window as the main window does (without waiting) and waits
+  // until it is up.
+  void Show(TResynthesizerForm& f) {
+    f.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isVisible(); }));
+  }
+  test::TTempDir dir;
+  TDocument output, input;
+  TFormHost host;
+  QStringList Messages;
+};
+
+TEST_F(ResynthesizerForm, StartsAsAStayOnTopToolWindowWithItsControls) {
+  TResynthesizerForm f(nullptr, &host);
+  Show(f);
+  EXPECT_EQ(f.windowTitle(), "Resynthesizer");
+  EXPECT_FALSE(f.isModal());
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(host.Locked);
+  EXPECT_EQ(f.GroupInput->title(), " Input ");
+  EXPECT_EQ(f.GroupOutput->title(), " Output: ");
+  EXPECT_EQ(f.GroupPersonality->title(), " Personality ");
+  EXPECT_EQ(f.chckbxHTile->text(), "Make horizontally tileable");
+  EXPECT_EQ(f.chckbxVTile->text(), "Make vertically tileable");
+  EXPECT_EQ(f.chckbxUseBorder->text(), "Fit output to bordering pixels");
+  EXPECT_EQ(f.chckbxUseBorder->toolTip(), "Do not change border pixels.");
+  for (QCheckBox* c : {f.chckbxHTile, f.chckbxVTile, f.chckbxUseBorder}) EXPECT_TRUE(c->isChecked());
+  EXPECT_EQ(f.edtAutism->text(), "0.12");
+  EXPECT_EQ(f.SliderAutism->Value(), 12);
+  EXPECT_EQ(f.btnOk->text(), "Generate");
+  EXPECT_EQ(f.btnCancel->text(), "Cancel");
+  // Last window first; the active document chosen.
+  ASSERT_EQ(f.ComboBox->count(), 2);
+  EXPECT_EQ(f.ComboBox->itemText(0), "sample.png");
+  EXPECT_EQ(f.ComboBox->itemText(1), "out.png");
+  EXPECT_EQ(f.ComboBox->currentIndex(), 1);
+  // The check boxes set the engine's options.
+  f.chckbxHTile->click();
+  f.chckbxUseBorder->click();
+  EXPECT_FALSE(f.FResynth().IsHorizTile());
+  EXPECT_TRUE(f.FResynth().IsVertTile());
+  EXPECT_FALSE(f.FResynth().IsUseBorder());
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(host.Locked);
+  EXPECT_EQ(output.UndoRedo().UndoPos(), -1);
+  EXPECT_TRUE(test::SamePixels(output.Background, Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu)));
+}
+
+TEST_F(ResynthesizerForm, SensitivityControlsFollowEachOther) {
+  TResynthesizerForm f(nullptr, &host);
+  Show(f);
+  EXPECT_DOUBLE_EQ(f.FResynth().Autism(), 0.117);
+  struct Case {
+    int slider;
+    const char* text;
+    double autism;
+  };
+  for (const Case& c : {Case{40, "0.40", 0.4}, Case{0, "0.01", 0.01}, Case{100, "1.00", 1.0}}) {
+    f.SliderAutism->SetValue(c.slider);
+    EXPECT_EQ(f.edtAutism->text(), c.text) << c.slider;
+    EXPECT_DOUBLE_EQ(f.FResynth().Autism(), c.autism) << c.slider;
+  }
+  f.edtAutism->setValue(0.57);
+  EXPECT_EQ(f.SliderAutism->Value(), 57);
+  EXPECT_DOUBLE_EQ(f.FResynth().Autism(), 0.57);
+  f.close();
+}
+
+TEST_F(ResynthesizerForm, GenerateWritesTheTextureAsOneUndoStep) {
+  TResynthesizerForm f(nullptr, &host);
+  Show(f);
+  f.ComboBox->setCurrentIndex(0);  // sample.png
+  f.btnOk->click();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(host.Locked);
+  EXPECT_TRUE(Messages.isEmpty());
+  std::set<TColor32> colours;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 20; ++x) colours.insert(output.Background.Pixel(x, y));
+  EXPECT_EQ(colours, (std::set<TColor32>{0xFF336699u, 0xFFCC9933u}));
+  EXPECT_EQ(output.UndoRedo().UndoPos(), 0);
+  output.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(output.Background, Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu)));
+}
+
+TEST_F(ResynthesizerForm, EndingsThatLeaveThePictureAlone) {
+  struct Case {
+    const char* name;
+    int outputW, outputH, inputW;
+    QString typed;  // the combo's text (empty: the input chosen)
+    QString message;
+  };
+  const Case cases[] = {
+      {"empty texture", 20, 14, 0, "", "The input texture is too small."},
+      {"typed name", 20, 14, 12, "nothing.png", ""},
+      {"large, aborted", 1373, 437, 12, "",
+       "This texture is very large and the resynthesizer process is slow. \n\r The calculation will last several "
+       "minutes."},
+  };
+  for (const Case& c : cases) {
+    Messages.clear();
+    output.Background = Checks(c.outputW, c.outputH, 1, 2);
+    input.Background = Checks(c.inputW, 10, 3, 4);
+    TResynthesizerForm f(nullptr, &host);
+    Show(f);
+    f.ComboBox->setCurrentIndex(0);
+    if (!c.typed.isEmpty()) f.ComboBox->setEditText(c.typed);
+    QTest::keyClick(f.btnOk, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible()) << c.name;
+    EXPECT_TRUE(test::SamePixels(output.Background, Checks(c.outputW, c.outputH, 1, 2))) << c.name;
+    EXPECT_EQ(Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qtx

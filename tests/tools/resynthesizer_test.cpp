@@ -1,0 +1,366 @@
+// The resynthesizer on tiny pictures: the order of the neighbour offsets, the
+// difference tables, the shuffle and its refinement passes, the neighbourhood
+// with and without tiling, the candidate rule with its early exits, and whole
+// runs (a hole filled only from the picture's own colours, the rest kept; one
+// seed, one result).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "progress/progress.h"
+#include "test_support.h"
+#include "tools/resynthesizer.h"
+
+namespace qtx {
+namespace {
+
+// Gives the numbers it is told (0 once they run out) and records the calls.
+class TScriptedRandom : public IResynthRandom {
+ public:
+  explicit TScriptedRandom(std::vector<int> values = {}) : Values(values.begin(), values.end()) {}
+  void Randomize() override { ++Randomizes; }
+  int Random(int range) override {
+    Ranges.push_back(range);
+    if (Values.empty()) return 0;
+    const int v = Values.front();
+    Values.pop_front();
+    return v;
+  }
+  std::deque<int> Values;
+  std::vector<int> Ranges;
+  int Randomizes = 0;
+};
+
+TBitmap32 Filled(int w, int h, const std::vector<TColor32>& pixels) {
+  TBitmap32 b(w, h);
+  for (int i = 0; i < w * h; ++i) b.SetPixel(i % w, i / w, pixels[i]);
+  return b;
+}
+
+// A small texture of a few colours: diagonal stripes with a dotted grid.
+TBitmap32 Texture(int w, int h) {
+  const TColor32 palette[] = {0xFF203040u, 0xFF806020u, 0xFFC0C0A0u, 0xFF4080C0u};
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, (x % 4 == 0 && y % 4 == 0) ? palette[3] : palette[((x + y) / 3) % 3]);
+  return b;
+}
+
+class Resynthesizer : public ::testing::Test {
+ protected:
+  Resynthesizer() {
+    r.SetRandom(&random);
+    r.SetProgress(&progress);
+  }
+  TResynthesizer r;
+  TScriptedRandom random;
+  TSilentProgress progress;
+};
+
+TEST_F(Resynthesizer, OffsetsRunNearestFirstInRowOrderWithinADistance) {
+  // 2 x 2 output over a 3 x 3 input: the smaller extents give -1..1 both ways.
+  r.Data() = TBitmap32(2, 2);
+  r.Corpus() = TBitmap32(3, 3);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  const TCoordList expected = {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  EXPECT_EQ(r.SortedOffsets(), expected);
+
+  // A 4 x 3 output over a 5 x 2 input: (2 * 4 - 1) x (2 * 2 - 1) offsets.
+  r.Data() = TBitmap32(4, 3);
+  r.Corpus() = TBitmap32(5, 2);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  EXPECT_EQ(r.SortedOffsets().size(), 21u);
+  for (size_t i = 1; i < r.SortedOffsets().size(); ++i) {
+    const TPoint a = r.SortedOffsets()[i - 1], b = r.SortedOffsets()[i];
+    EXPECT_LE(a.X * a.X + a.Y * a.Y, b.X * b.X + b.Y * b.Y) << i;
+  }
+}
+
+TEST_F(Resynthesizer, DifferenceTablesFollowTheLogCurve) {
+  struct Case {
+    double autism;
+    int d, cost;
+  };
+  const Case cases[] = {
+      {1.0, -256, 65536}, {1.0, -128, 21097}, {1.0, -1, 1},     {1.0, 0, 0},        {1.0, 128, 21097},
+      {1.0, 255, 65166},  {0.117, -256, 65536}, {0.117, 1, 16}, {0.117, 128, 45035}, {0.117, 255, 65418},
+      {0.01, 1, 1010},    {0.01, -128, 55674},
+      // No sensitivity at all is taken as the smallest one.
+      {0.0, 1, 1010},     {-3.0, -128, 55674},
+  };
+  r.Data() = TBitmap32(1, 1);
+  r.Corpus() = TBitmap32(1, 1);
+  for (const Case& c : cases) {
+    r.SetAutism(c.autism);
+    ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+    EXPECT_EQ(r.DiffTable(c.d), c.cost) << "autism " << c.autism << " d " << c.d;
+  }
+  EXPECT_EQ(r.MapDiffTable(10), 200);  // 10² * 0.5 * 4
+  EXPECT_EQ(r.MapDiffTable(-256), 131072);
+}
+
+TEST_F(Resynthesizer, ShuffleSwapsWithDrawnPartnersAndAppendsRefinementGroups) {
+  r.Data() = TBitmap32(2, 2);
+  r.Corpus() = TBitmap32(1, 1);
+  // Partners 7 mod 4 = 3, 0, 0, 6 mod 4 = 2.
+  random.Values = {7, 0, 0, 6};
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  // [a b c d] -> i0<->3 [d b c a] -> i1<->0 [b d c a] -> i2<->0 [c d b a] -> i3<->2 [c d a b];
+  // then the first 3, the first 2 and the first 1 again (4 * 3 / 4 = 3, 2, 1, 0).
+  const TPoint a{0, 0}, b{1, 0}, c{0, 1}, d{1, 1};
+  const TCoordList expected = {c, d, a, b, c, d, a, c, d, c};
+  EXPECT_EQ(r.DataPoints(), expected);
+  EXPECT_EQ(random.Randomizes, 1);
+  EXPECT_EQ(random.Ranges, std::vector<int>(4, TResynthesizer::kRandomRange));
+}
+
+TEST_F(Resynthesizer, NeighbourhoodWrapsOnlyAcrossTileableEdges) {
+  // 3 x 3 output, every pixel known; pixel value = its index.
+  std::vector<TColor32> pixels;
+  for (int i = 0; i < 9; ++i) pixels.push_back(0xFF000000u | uint32_t(i));
+  r.Data() = Filled(3, 3, pixels);
+  r.Corpus() = TBitmap32(3, 3);
+  struct Case {
+    bool hTile, vTile;
+    TCoordList offsets;
+  };
+  const Case cases[] = {
+      {false, false, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 2}}},
+      // Left of the left edge is the right edge; nothing above the top.
+      {true, false,
+       {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {-1, 1}, {1, 1}, {-2, 0}, {2, 0}, {0, 2}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2},
+        {-2, 2}, {2, 2}}},
+  };
+  for (const Case& c : cases) {
+    r.SetHorizTile(c.hTile);
+    r.SetVertTile(c.vTile);
+    ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) r.Status().At(x, y).HasValue = true;
+    r.FindNeighbors({0, 0});
+    ASSERT_EQ(r.NNeighbors(), int(c.offsets.size())) << c.hTile;
+    for (int i = 0; i < r.NNeighbors(); ++i) {
+      EXPECT_EQ(r.Neighbor(i), c.offsets[i]) << i;
+      const int wx = (c.offsets[i].X + 3) % 3, wy = c.offsets[i].Y;
+      EXPECT_EQ(r.NeighborValue(i), pixels[wy * 3 + wx]) << i;
+    }
+  }
+  // Only pixels with a value count, the pixel itself first once it has one;
+  // tiled both ways, offsets as long as the picture reach the same pixel
+  // again round either edge.
+  r.SetHorizTile(true);
+  r.SetVertTile(true);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  r.Status().At(1, 1).HasValue = true;
+  r.Status().At(2, 2).HasValue = true;
+  r.FindNeighbors({2, 2});
+  const TCoordList expected = {{0, 0}, {-1, -1}, {2, -1}, {-1, 2}, {2, 2}};
+  ASSERT_EQ(r.NNeighbors(), int(expected.size()));
+  for (int i = 0; i < r.NNeighbors(); ++i) EXPECT_EQ(r.Neighbor(i), expected[i]) << i;
+}
+
+TEST_F(Resynthesizer, NeighbourhoodStopsAtThirtyEntries) {
+  r.Data() = TBitmap32(10, 10);
+  r.Corpus() = TBitmap32(10, 10);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) r.Status().At(x, y).HasValue = true;
+  r.FindNeighbors({5, 5});
+  EXPECT_EQ(r.NNeighbors(), 30);
+  EXPECT_EQ(r.Neighbor(29), r.SortedOffsets()[29]);  // nothing skipped in the middle
+}
+
+// A 3 x 1 output over a 4 x 1 input of four colours, no tiling.
+class ResynthesizerCandidates : public Resynthesizer {
+ protected:
+  static constexpr TColor32 A = 0xFF100000u, B = 0xFF002000u, C = 0xFF000030u, D = 0xFF404040u;
+  void SetUp() override {
+    r.Corpus() = Filled(4, 1, {A, B, C, D});
+    r.Data() = TBitmap32(3, 1);
+    r.SetHorizTile(false);
+    r.SetVertTile(false);
+    r.SetAutism(1.0);
+    ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+    random.Ranges.clear();
+    random.Randomizes = 0;
+  }
+  // Output pixel x holds colour `c`, copied from input pixel `source`.
+  void Known(int x, TColor32 c, TPoint source) {
+    r.Data().SetPixel(x, 0, c);
+    TStatusRec& s = r.Status().At(x, 0);
+    s.HasValue = s.HasSource = true;
+    s.Source = source;
+  }
+};
+
+TEST_F(ResynthesizerCandidates, APerfectSourceCandidateEndsTheSearch) {
+  // The right neighbour came from input (2, 0): its left neighbour there,
+  // (1, 0), is the candidate, and it matches exactly.
+  Known(1, C, {2, 0});
+  r.SynthesizePoint({0, 0}, 0);
+  EXPECT_EQ(r.Best(), 0);
+  EXPECT_EQ(r.BestPoint(), (TPoint{1, 0}));
+  EXPECT_EQ(r.Data().Pixel(0, 0), B);
+  EXPECT_TRUE(r.Status().At(0, 0).HasSource);
+  EXPECT_EQ(r.Status().At(0, 0).Source, (TPoint{1, 0}));
+  EXPECT_EQ(random.Randomizes, 1);  // a new start for every point ...
+  EXPECT_TRUE(random.Ranges.empty());  // ... but no random candidate drawn
+}
+
+TEST_F(ResynthesizerCandidates, ThePointOnItsOwnTakesTheFirstRandomCandidate) {
+  random.Values = {2};
+  r.SynthesizePoint({1, 0}, 0);
+  EXPECT_EQ(r.Best(), 0);  // only itself to compare, and itself is not compared
+  EXPECT_EQ(r.Data().Pixel(1, 0), C);
+  EXPECT_EQ(random.Ranges.size(), 1u);
+}
+
+TEST_F(ResynthesizerCandidates, RandomCandidatesRunUntilAPerfectOne) {
+  // The right neighbour shows C but came from (0, 0): its suggestion (-1, 0)
+  // lies outside the input, so only random candidates remain. Candidate
+  // (0, 0) puts B beside it (a cost), (3, 0) nothing (worse), (1, 0) puts C
+  // beside it: perfect, and the tries end.
+  Known(2, C, {0, 0});
+  random.Values = {0, 3, 1, 2};
+  r.SynthesizePoint({1, 0}, 0);
+  EXPECT_EQ(random.Ranges.size(), 3u);  // (0, 0), (3, 0), then (1, 0) ends it
+  EXPECT_EQ(r.Best(), 0);
+  EXPECT_EQ(r.Data().Pixel(1, 0), B);
+  EXPECT_EQ(r.Status().At(1, 0).Source, (TPoint{1, 0}));
+}
+
+TEST_F(ResynthesizerCandidates, ScoresAndEarlyExitOfOneCandidate) {
+  // Neighbourhood of (0, 0): itself, (1, 0) showing C, (2, 0) showing D.
+  Known(1, C, {2, 0});
+  Known(2, D, {3, 0});
+  r.Status().At(0, 0).HasValue = true;
+  r.FindNeighbors({0, 0});
+  ASSERT_EQ(r.NNeighbors(), 3);
+  const int missing = 65536 * 4;
+  struct Case {
+    TPoint c;
+    int best;  // the best before the try
+    int score;  // the best after it (unchanged when not better)
+    int64_t entries;  // entries compared
+  };
+  // Differences are neighbour minus input, channel by channel (r, g, b; alpha equal).
+  const int cb = r.DiffTable(0 - 0x00) + r.DiffTable(0 - 0x20) + r.DiffTable(0x30 - 0);  // C shown, B in the input
+  const int dc = r.DiffTable(0x40 - 0) + r.DiffTable(0x40 - 0) + r.DiffTable(0x40 - 0x30);  // D shown, C in the input
+  const int cd = r.DiffTable(0 - 0x40) + r.DiffTable(0 - 0x40) + r.DiffTable(0x30 - 0x40);  // C shown, D in the input
+  const Case cases[] = {
+      {{1, 0}, 0x40000000, 0, 3},                // C, D follow B in the input too: perfect
+      {{0, 0}, 0x40000000, cb + dc, 3},          // B and C where C and D are shown
+      {{2, 0}, 0x40000000, cd + missing, 3},     // D where C is shown, then off the input's edge
+      {{3, 0}, 0x40000000, 2 * missing, 3},      // both neighbours off the edge
+      {{3, 0}, missing, missing, 2},             // stops once the sum reaches the best
+      {{0, 0}, 1, 1, 2},
+  };
+  EXPECT_GT(cb, 0);
+  for (const Case& c : cases) {
+    r.SetBest(c.best);
+    const int64_t before = r.EntriesScored();
+    r.TryPoint(c.c);
+    EXPECT_EQ(r.Best(), c.score) << c.c.X;
+    EXPECT_EQ(r.EntriesScored() - before, c.entries) << c.c.X;
+  }
+}
+
+TEST_F(Resynthesizer, ErrorsLeaveTheDestinationAlone) {
+  const TBitmap32 original = Texture(5, 4);
+  struct Case {
+    int dataW, dataH, corpusW, corpusH;
+    bool maskCorpus;
+    TResynthResult result;
+  };
+  const Case cases[] = {
+      {5, 4, 0, 0, false, TResynthResult::InputTooSmall},
+      {0, 0, 5, 4, false, TResynthResult::OutputTooSmall},
+      {0, 0, 0, 0, false, TResynthResult::InputTooSmall},  // the input is named first
+      {5, 4, 5, 4, true, TResynthResult::InputTooSmall},   // every input pixel masked out
+  };
+  for (const Case& c : cases) {
+    r.Data().SetSize(c.dataW, c.dataH);
+    r.Corpus() = Texture(c.corpusW, c.corpusH);
+    TBitmap32 dest = original;
+    TByteMap none(c.corpusW, c.corpusH);
+    EXPECT_EQ(r.Run(dest, nullptr, c.maskCorpus ? &none : nullptr), c.result);
+    EXPECT_TRUE(test::SamePixels(dest, original));
+  }
+  EXPECT_STREQ(ResynthResultText(TResynthResult::InputTooSmall), "The input texture is too small.");
+  EXPECT_STREQ(ResynthResultText(TResynthResult::OutputTooSmall), "The output image is too small.");
+  // A mask of the wrong size is a caller's mistake.
+  r.Data() = Texture(5, 4);
+  r.Corpus() = Texture(5, 4);
+  TBitmap32 dest;
+  TByteMap wrong(4, 4);
+  EXPECT_THROW(r.Run(dest, &wrong), std::invalid_argument);
+  EXPECT_THROW(r.Run(dest, nullptr, &wrong), std::invalid_argument);
+}
+
+TEST_F(Resynthesizer, AHoleIsFilledFromThePictureAndTheRestIsKept) {
+  const int w = 24, h = 24;
+  TBitmap32 picture = Texture(w, h);
+  const TRect hole{9, 8, 15, 14};
+  TByteMap dataMask(w, h), corpusMask(w, h);
+  std::set<TColor32> usable;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inHole = hole.Contains(x, y);
+      if (inHole) picture.SetPixel(x, y, 0xFFFF00FFu);  // a colour the texture lacks
+      dataMask.SetValue(x, y, inHole ? 255 : 0);
+      corpusMask.SetValue(x, y, inHole ? 0 : 255);
+      if (!inHole) usable.insert(picture.Pixel(x, y));
+    }
+  for (bool useBorder : {true, false}) {
+    TSeededResynthRandom seeded(1234);
+    r.SetRandom(&seeded);
+    r.SetUseBorder(useBorder);
+    r.Data() = picture;
+    r.Corpus() = picture;
+    TBitmap32 out;
+    ASSERT_EQ(r.Run(out, &dataMask, &corpusMask), TResynthResult::Done);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (hole.Contains(x, y)) {
+          EXPECT_TRUE(usable.count(out.Pixel(x, y))) << x << "," << y;
+          const TPoint s = r.Status().At(x, y).Source;
+          EXPECT_FALSE(hole.Contains(s.X, s.Y));
+          EXPECT_EQ(out.Pixel(x, y), picture.Pixel(s.X, s.Y));
+        } else {
+          EXPECT_EQ(out.Pixel(x, y), picture.Pixel(x, y)) << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST_F(Resynthesizer, OneSeedGivesOneResult) {
+  auto run = [this](uint32_t seed, bool tile) {
+    TSeededResynthRandom seeded(seed);
+    r.SetRandom(&seeded);
+    r.SetHorizTile(tile);
+    r.SetVertTile(tile);
+    r.Data() = TBitmap32(20, 16);
+    r.Corpus() = Texture(13, 11);
+    TBitmap32 out;
+    EXPECT_EQ(r.Run(out), TResynthResult::Done);
+    // Every output pixel is the input pixel it records as its source.
+    for (int y = 0; y < out.Height(); ++y)
+      for (int x = 0; x < out.Width(); ++x) {
+        const TPoint s = r.Status().At(x, y).Source;
+        EXPECT_EQ(out.Pixel(x, y), r.Corpus().Pixel(s.X, s.Y));
+      }
+    return out;
+  };
+  for (bool tile : {true, false}) {
+    const TBitmap32 first = run(77, tile);
+    EXPECT_TRUE(test::SamePixels(first, run(77, tile))) << tile;
+    EXPECT_FALSE(test::SamePixels(first, run(78, tile))) << tile;
+  }
+  EXPECT_GT(progress.Steps, 0);
+}
+
+}  // namespace
+}  // namespace qtx
