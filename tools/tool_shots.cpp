@@ -3,7 +3,9 @@
 // preview shows, and the dialog and the document's picture are saved as PNG.
 //
 // Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -37,6 +39,7 @@
 #include "tools/forms/color_balance_form.h"
 #include "tools/forms/curves_form.h"
 #include "tools/forms/levels_form.h"
+#include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
 #include "tools/forms/colour_form.h"
 #include "tools/forms/equalize_brightness_form.h"
@@ -426,6 +429,26 @@ void ShotResynthesizer(const fs::path& folder) {
   Save(AsQImage(output.Background).copy(), folder / "resynthesizer_document.png");
 }
 
+// "Image Warping" mid-stroke: the Twirl tool held down over the house.
+void ShotLiquify(const fs::path& folder) {
+  TShotDocument d;
+  TLiquifyForm form;
+  form.Src() = d.Doc.Background;
+  form.show();
+  Settle(200);
+  form.ToolGroup->button(2)->click();
+  form.SizeBar->setValue(160);
+  form.UpdateBrush();
+  const QPoint at(140, 260);
+  Mouse(form.View, QEvent::MouseButtonPress, at);
+  for (int k = 0; k < 12; ++k) form.Warp.TimerTick();
+  form.View->BrushLayer.SetCenter(at);
+  form.View->update();
+  Shot(form, d.Doc, folder, "image_warping");
+  Mouse(form.View, QEvent::MouseButtonRelease, at);
+  form.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -462,6 +485,7 @@ int main(int argc, char** argv) {
   qtx::ShotVariations(out);
   qtx::ShotLightDirection(out);
   qtx::ShotResynthesizer(out);
+  qtx::ShotLiquify(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

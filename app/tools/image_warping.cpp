@@ -205,12 +205,14 @@ void TImageWarp::SetSource(const TBitmap32& source) {
 
 void TImageWarp::UpdateBrush() {
   const int size = std::max(BrushSize, 1);
-  const float q = WarpToolParam(Tool, ParamBar);
-  for (TBrushToolMode mode : {btmLeft, btmRight}) {
-    CurrentBrush[mode].SetSize(size, size);
-    PrecalcBrush(CurrentBrush[mode], Tool, mode, q, GenericBrush);
-  }
+  for (TBrushToolMode mode : {btmLeft, btmRight}) CurrentBrush[mode].SetSize(size, size);
   TempMap.SetSize(size, size);
+  PrecalcCurrentBrush();
+}
+
+void TImageWarp::PrecalcCurrentBrush() {
+  const float q = GetParam();
+  for (TBrushToolMode mode : {btmLeft, btmRight}) PrecalcBrush(CurrentBrush[mode], Tool, mode, q, GenericBrush);
 }
 
 void TImageWarp::ResetMesh() {
@@ -230,10 +232,9 @@ void TImageWarp::Render(const TRect& rect) {
   const TRect area = rect.IsEmpty() ? View.BoundsRect() : IntersectRect(rect, View.BoundsRect());
   if (area.IsEmpty()) return;
   View.FillRectS(area.Left, area.Top, area.Right, area.Bottom, 0);
-  TRemapTransformation t(Map);
-  t.ScaleX = t.ScaleY = RemapScale;
-  t.MappingRect = TFloatRect{0, 0, float(View.Width()), float(View.Height())};
-  Transform(View, Src, t, area);
+  Remapper.ScaleX = Remapper.ScaleY = RemapScale;
+  Remapper.MappingRect = TFloatRect{0, 0, float(View.Width()), float(View.Height())};
+  Transform(View, Src, Remapper, area);
 }
 
 void TImageWarp::DrawMappedBrush(TPoint Pos) {

@@ -63,6 +63,8 @@ std::filesystem::path MeshFileName(const std::filesystem::path& typed);
 class TImageWarp {
  public:
   TImageWarp();
+  TImageWarp(const TImageWarp&) = delete;  // Remapper reads this object's Map
+  TImageWarp& operator=(const TImageWarp&) = delete;
 
   TBitmap32 Src;   // the unwarped source
   TBitmap32 View;  // the source through the map: the result
@@ -76,6 +78,8 @@ class TImageWarp {
   TPoint LastPos{0, 0};
   TFixedVector LastDelta;  // the smoothed warp movement, fixed point
   double RemapScale = 1;
+  // Samples the source through Map, stretched over the view.
+  TRemapTransformation Remapper{Map};
   int BrushSize = 100;
   int ParamBar = 20;
 
@@ -85,6 +89,10 @@ class TImageWarp {
   // Both button brushes and the temporary map rebuilt for BrushSize, Tool,
   // ParamBar and GenericBrush.
   void UpdateBrush();
+  // The two button brushes computed at their present size.
+  void PrecalcCurrentBrush();
+  // The tool's parameter from ParamBar (WarpToolParam).
+  float GetParam() const { return WarpToolParam(Tool, ParamBar); }
   // "&Reset Mesh": every vector (0, 0), the view the source, scale 1.
   void ResetMesh();
   // The remap scale (the scale slider / 100) and the whole view rendered again.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -51,15 +52,20 @@ void TWarpView::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   PaintChecker(p, e->rect());
   if (!FWarp.View.Empty()) p.drawImage(0, 0, AsQImage(FWarp.View));
-  // The outline: an even number of segments, alternating black and white.
+  BrushLayer.Paint(p);
+}
+
+void TBrushLayer::Paint(QPainter& p) const {
+  // An even number of segments, alternating black and white, the first black.
   p.setRenderHint(QPainter::Antialiasing);
-  int n = Radius + 4;
+  int n = FRadius + 4;
   if (n % 2) ++n;
-  QPointF last(Center.x() + Radius, Center.y());
+  QPointF last(FCenter.x() + FRadius, FCenter.y());
   for (int k = 1; k <= n; ++k) {
     const double a = k * 2 * kPi / n;
-    const QPointF next(Center.x() + Radius * std::cos(a), Center.y() + Radius * std::sin(a));
-    p.setPen(QColor(k % 2 ? 0 : 255, k % 2 ? 0 : 255, k % 2 ? 0 : 255, 0xA0));
+    const QPointF next(FCenter.x() + FRadius * std::cos(a), FCenter.y() + FRadius * std::sin(a));
+    const int grey = k % 2 ? 0 : 255;
+    p.setPen(QColor(grey, grey, grey, 0xA0));
     p.drawLine(last, next);
     last = next;
   }
@@ -188,6 +194,8 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   panelBox->setWidget(panel);
   panelBox->setWidgetResizable(true);
   panelBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollBar* ScrollBar = panelBox->verticalScrollBar();  // the panel's gauge when the window is low
+  ScrollBar->setObjectName("ScrollBar");
   panelBox->setFixedWidth(panel->sizeHint().width() + 20);
 
   auto* outer = new QVBoxLayout(this);
@@ -205,21 +213,21 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   for (QSlider* s : {ParamBar, SizeBar, PressureBar, FeatherBar, PinchBar})
     connect(s, &QSlider::valueChanged, this, &TLiquifyForm::UpdateBrush);
   connect(SizeBar, &QSlider::sliderMoved, this, [this](int v) {
-    View->Radius = v / 2;  // the outline follows while dragging, in the middle of the view
-    View->Center = FViewArea->viewport()->rect().center() - View->pos();
+    View->BrushLayer.SetRadius(v / 2);  // the outline follows while dragging, in the middle of the view
+    View->BrushLayer.SetCenter(FViewArea->viewport()->rect().center() - View->pos());
     View->update();
   });
   connect(RateBar, &QSlider::valueChanged, this, &TLiquifyForm::RateChanged);
   connect(ScaleBar, &QSlider::sliderReleased, this, &TLiquifyForm::ScaleRemapper);
 
   View->OnMouseDown = [this](QMouseEvent* e) {
-    Warp.MouseDownAt(TPoint{ImagePoint(e->position().toPoint()).x(), ImagePoint(e->position().toPoint()).y()},
-                     ButtonOf(e->buttons()));
+    const QPoint p = ImagePoint(e->position().toPoint());
+    Warp.MouseDownAt(TPoint{p.x(), p.y()}, SetBrushMode(e->buttons()) ? int(Warp.BrushMode) : -1);
   };
   View->OnMouseMove = [this](QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    View->Center = p;
-    Warp.MouseMoveAt(TPoint{ImagePoint(p).x(), ImagePoint(p).y()}, ButtonOf(e->buttons()));
+    View->BrushLayer.SetCenter(e->position().toPoint());
+    const QPoint p = ImagePoint(e->position().toPoint());
+    Warp.MouseMoveAt(TPoint{p.x(), p.y()}, SetBrushMode(e->buttons()) ? int(Warp.BrushMode) : -1);
     View->update();
   };
   View->OnMouseUp = [this](QMouseEvent*) { Warp.MouseUp(); };
@@ -233,10 +241,10 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
 
 TLiquifyForm::~TLiquifyForm() { FStorage->Store(); }
 
-int TLiquifyForm::ButtonOf(Qt::MouseButtons buttons) {
-  if (buttons & Qt::LeftButton) return btmLeft;
-  if (buttons & Qt::RightButton) return btmRight;
-  return -1;
+bool TLiquifyForm::SetBrushMode(Qt::MouseButtons buttons) {
+  if (!(buttons & (Qt::LeftButton | Qt::RightButton))) return false;
+  Warp.BrushMode = (buttons & Qt::LeftButton) ? btmLeft : btmRight;
+  return true;
 }
 
 QPoint TLiquifyForm::ImagePoint(QPoint viewPoint) const { return viewPoint; }
@@ -249,7 +257,7 @@ void TLiquifyForm::UpdateBrush() {
   Warp.GenericBrush.SetFeather(FeatherBar->value() / 100.0f);
   Warp.GenericBrush.SetPinch(PinchBar->value() / 100.0f);
   Warp.UpdateBrush();
-  View->Radius = SizeBar->value() / 2;
+  View->BrushLayer.SetRadius(SizeBar->value() / 2);
   View->update();
   BrushMeshPreview->update();
 }
@@ -373,7 +381,7 @@ void TLiquifyForm::DrawBrushMeshPreview(QPainter& p, QSize size) {
   const int W1 = size.width() - 1, H1 = size.height() - 1;
   const int lines = H1 / 8;
   if (W1 <= 0 || lines <= 0) return;
-  const float q = WarpToolParam(Warp.Tool, Warp.ParamBar);
+  const float q = Warp.GetParam();
   auto grey = [](float w) {
     const int g = int((Round((1 - (1 - w) * (1 - w)) * 240) + 15) % 256);
     return QColor(g, g, g);

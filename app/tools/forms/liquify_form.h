@@ -13,11 +13,27 @@ class QButtonGroup;
 class QLabel;
 class QScrollArea;
 class QScrollBar;
+class QPainter;
 class QSlider;
 
 namespace qtx {
 
 class TFormStorage;
+
+// The brush outline over the view: a circle of segments alternating black
+// and white (alpha 0xA0) around the pointer.
+class TBrushLayer {
+ public:
+  QPoint Center() const { return FCenter; }
+  void SetCenter(QPoint c) { FCenter = c; }
+  int Radius() const { return FRadius; }
+  void SetRadius(int r) { FRadius = r; }
+  void Paint(QPainter& p) const;
+
+ private:
+  QPoint FCenter;
+  int FRadius = 50;
+};
 
 // The warped view at scale 1 over a checkerboard, with the brush outline.
 class TWarpView : public QWidget {
@@ -25,9 +41,7 @@ class TWarpView : public QWidget {
  public:
   explicit TWarpView(TImageWarp& warp, QWidget* parent = nullptr);
   QSize sizeHint() const override;
-  // The outline (a circle alternating black and white, alpha 0xA0).
-  QPoint Center;
-  int Radius = 50;
+  TBrushLayer BrushLayer;
   std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
 
  protected:
@@ -79,7 +93,9 @@ class TLiquifyForm : public QDialog {
  private:
   void DrawBrushMeshPreview(QPainter& p, QSize size);
   QPoint ImagePoint(QPoint viewPoint) const;
-  static int ButtonOf(Qt::MouseButtons buttons);
+  // True when the left or the right button is held; the brush of the held
+  // button (the left one first) becomes the current one.
+  bool SetBrushMode(Qt::MouseButtons buttons);
   void RateChanged();
 
   TBitmap32 FSrc;

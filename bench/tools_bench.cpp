@@ -1,0 +1,47 @@
+// The resynthesizer filling outputs of growing size from one input texture
+// (fixed seed): the time per output pixel should stay about the same. The
+// fitted complexity printed at the end says how time grows with pixels.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "tools/resynthesizer.h"
+
+namespace {
+
+// A 96 x 96 texture of soft blobs and noise, the same every run.
+qtx::TBitmap32 InputTexture() {
+  qtx::TBitmap32 b(96, 96);
+  uint32_t s = 7;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      s = s * 1664525u + 1013904223u;
+      const double v = 0.5 + 0.25 * std::sin(x * 0.35) * std::cos(y * 0.27) + 0.15 * ((s >> 24) / 255.0 - 0.5);
+      const auto g = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+      b.SetPixel(x, y, qtx::Color32(g, uint8_t(g * 3 / 4), uint8_t(255 - g)));
+    }
+  return b;
+}
+
+void BM_Resynthesize(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const qtx::TBitmap32 input = InputTexture();
+  for (auto _ : state) {
+    qtx::TSeededResynthRandom random(1234);
+    qtx::TResynthesizer r;
+    r.SetRandom(&random);
+    r.Corpus() = input;
+    r.Data().SetSize(side, side);
+    r.SetHorizTile(true);
+    r.SetVertTile(true);
+    qtx::TBitmap32 out;
+    r.Run(out);
+    benchmark::DoNotOptimize(out.Bits());
+  }
+  state.SetComplexityN(int64_t(side) * side);
+  state.counters["us_per_pixel"] =
+      benchmark::Counter(double(side) * side, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Resynthesize)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
