@@ -15,4 +15,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/texture_recipes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_captions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/special_recipes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clipart_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_pack_page.cpp
 )
