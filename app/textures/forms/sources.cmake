@@ -1,0 +1,7 @@
+# Forms of the texture generator.
+target_sources(qtx_forms PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/picture_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clipart_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/add_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_pack_forms.cpp
+)
