@@ -22,7 +22,14 @@
 #include "gr32/qimage_view.h"
 #include "landscape_picture.h"
 #include "os/folders.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "ini/ini_file.h"
+#include "textures/forms/clipart_forms.h"
+#include "textures/preset_store.h"
+#include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
+#include "textures/texture_state.h"
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
 #include "tools/forms/color_balance_form.h"
@@ -218,6 +225,38 @@ void ShotLevels(const fs::path& folder) {
   f.btbtnCancel->click();
 }
 
+// The clipart dialog showing a shipped clipart (a preset of its own in a
+// store of the work folder), and the frame dialog with a turned frame.
+void ShotLoadClipartForm(const fs::path& folder) {
+  TCal cal;
+  SetCal(&cal);
+  TPropertiesForm store;
+  SetPropertiesForm(&store);
+  const fs::path presets = GetWorkFolder() / "shot_presets.cfg";
+  WriteFileAtomic(presets, "[Default]\nP1=0\n\n[5]\nMap=Butterfly01.cvx\n\n[6]\nMap=Frame003.jpg\n\n");
+  store.SetStore(presets, GetWorkFolder() / "shot_user.cfg");
+  {
+    TextureState().CurrentTextureCode = 996005;
+    ValidateTextureCode();
+    TLoadClipartForm form;
+    form.show();
+    Settle(250);
+    Save(form.grab().toImage(), folder / "clipart_parameters.png");
+  }
+  {
+    TextureState().CurrentTextureCode = 994006;
+    ValidateTextureCode();
+    TLoadFrameForm form;
+    form.show();
+    form.btnRotate->click();
+    Settle(250);
+    Save(form.grab().toImage(), folder / "frame_parameters.png");
+    form.btnClose->click();
+  }
+  SetPropertiesForm(nullptr);
+  SetCal(nullptr);
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -243,6 +282,7 @@ int main(int argc, char** argv) {
   qtx::ShotLutForm(out);
   qtx::ShotCurves(out);
   qtx::ShotLevels(out);
+  qtx::ShotLoadClipartForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }
