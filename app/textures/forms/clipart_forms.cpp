@@ -135,6 +135,7 @@ void TLoadClipartForm::done(int r) {
 
 void TLoadClipartForm::btnLoadClick() {
   QFileDialog dialog(this, "Open", QString::fromStdString(Model.PictureFolder().string()), PictureFilter());
+  dialog.setObjectName("OpenPictureDialog");
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QString file = ChosenFile(dialog);

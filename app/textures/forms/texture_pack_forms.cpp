@@ -43,6 +43,8 @@ TLoadTPForm::TLoadTPForm(QWidget* parent) : QDialog(parent) {
   Button1->setDefault(true);
   Button1->setGeometry(358, 250, 100, 28);
 
+  for (int i = 0; i < 3; ++i) Bitmap32List1[size_t(i)] = Banner(i);
+
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -96,7 +98,7 @@ void TLoadTPForm::FormShow() {
   const int item = TexturePackIndex(pack);
   if (item < 0) return;
   Button2->setText(QString::fromStdString(TexturePackButtonCaption(pack)));
-  Image1->setPixmap(QPixmap::fromImage(Banner(item)));
+  Image1->setPixmap(QPixmap::fromImage(Bitmap32List1[size_t(item)]));
   ShownBanner = item;
 }
 
@@ -176,6 +178,7 @@ QString TMakeClipartForm::PictureFilter() {
 
 QString TMakeClipartForm::ExecutePictureDialog() {
   QFileDialog dialog(this, "Open", QString(), PictureFilter());
+  dialog.setObjectName("OpenPictureDialog1");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   return ChosenFile(dialog);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
+#include <array>
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,9 @@ class TLoadTPForm : public QDialog {
   // The banner on show (0, 1, 2 for the packs 22, 23, 24; -1 before any).
   int ShownBanner = -1;
 
-  // The banner of item 0, 1 or 2 (450 x 230).
+  // The banners of the packs 22, 23 and 24 (450 x 230).
+  std::array<QImage, 3> Bitmap32List1;
+  // The banner of item 0, 1 or 2, drawn.
   static QImage Banner(int item);
 
   void FormShow();
