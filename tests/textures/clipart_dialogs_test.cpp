@@ -171,7 +171,8 @@ TEST_F(ClipartDialogs, GenerateUsesTheRecordAsReadOrWritesTheLoadedPictureFirst)
   m.Load(second);
   EXPECT_TRUE(m.ClipPictureChanged);
   EXPECT_EQ(m.ShownFileName(), second);
-  store.WriteParams("0");  // again something else
+  CurrentSetting().Map = "other.png";  // again something else
+  store.WriteParams("0");
   m.Generate();
   EXPECT_EQ(WorkingMap(), second);
   ASSERT_EQ(d.LayerCount(), 1);  // the first run named no file

@@ -271,11 +271,12 @@ TEST_F(TextureForms, TheFrameDialogTurnsAndInvertsItsPictureAndRegeneratesInPlac
 
   form.btnClose->click();
   EXPECT_FALSE(fs::exists(temp));
-  // Shown again, Add is back.
+  // Shown again for the tool, Add is back.
+  Tool(994, (dir / "half.png").string());
   form.show();
   EXPECT_TRUE(form.btnAdd->isEnabled());
   form.btnClose->click();
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
 // ---------------------------------------------------------------- the Add to ToolPalette dialog
@@ -329,6 +330,7 @@ TEST_F(TextureForms, AddAsksBeforeOverwritingAndKeysWork) {
   form.EditCategory->setText("sEARCH rESULT");
   EXPECT_EQ(form.EditCategory->text(), "");
   form.EditCategory->setText("Custom1");
+  form.hide();
   const fs::path file = MyTools() / "Custom1" / "Group1" / "Texture 1.qvx";
   fs::create_directories(file.parent_path());
   WriteFileAtomic(file, "old");
