@@ -1,6 +1,7 @@
 #include "textures/forms/add_form.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "textures/forms/picture_view.h"

@@ -58,7 +58,8 @@ TLoadClipartForm::TLoadClipartForm(TClipartKind kind, QWidget* parent) : QDialog
   EditFileName->setReadOnly(true);
   EditFileName->setGeometry(9, 134, 280, 22);
 
-  const int row1 = frame ? 165 : 165, row2 = row1 + 36;
+  // Load sits between the frame dialog's Invert and Rotate.
+  const int row1 = 165, row2 = row1 + 36;
   btnLoad = Button(this, "btnLoad", "&Load", 105, row1);
   btnOk = Button(this, "btnOk", "&Generate", 9, row2);
   btnAdd = Button(this, "btnAdd", "&Add...", 105, row2);
