@@ -33,6 +33,13 @@
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "ini/ini_file.h"
+#include "textures/forms/clipart_forms.h"
+#include "textures/preset_store.h"
+#include "textures/texture_code.h"
+#include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
@@ -449,6 +456,38 @@ void ShotLiquify(const fs::path& folder) {
   form.reject();
 }
 
+// The clipart dialog showing a shipped clipart (a preset of its own in a
+// store of the work folder), and the frame dialog with a turned frame.
+void ShotLoadClipartForm(const fs::path& folder) {
+  TCal cal;
+  SetCal(&cal);
+  TPropertiesForm store;
+  SetPropertiesForm(&store);
+  const fs::path presets = GetWorkFolder() / "shot_presets.cfg";
+  WriteFileAtomic(presets, "[Default]\nP1=0\n\n[5]\nMap=Butterfly01.cvx\n\n[6]\nMap=Frame003.jpg\n\n");
+  store.SetStore(presets, GetWorkFolder() / "shot_user.cfg");
+  {
+    TextureState().CurrentTextureCode = 996005;
+    ValidateTextureCode();
+    TLoadClipartForm form;
+    form.show();
+    Settle(250);
+    Save(form.grab().toImage(), folder / "clipart_parameters.png");
+  }
+  {
+    TextureState().CurrentTextureCode = 994006;
+    ValidateTextureCode();
+    TLoadFrameForm form;
+    form.show();
+    form.btnRotate->click();
+    Settle(250);
+    Save(form.grab().toImage(), folder / "frame_parameters.png");
+    form.btnClose->click();
+  }
+  SetPropertiesForm(nullptr);
+  SetCal(nullptr);
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -486,6 +525,7 @@ int main(int argc, char** argv) {
   qtx::ShotLightDirection(out);
   qtx::ShotResynthesizer(out);
   qtx::ShotLiquify(out);
+  qtx::ShotLoadClipartForm(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

@@ -37,6 +37,9 @@ struct TProgramState {
   // A tool window (the levels window, the gallery) holds the program still:
   // the tool palette answers clicks with a beep.
   bool ToolLock = false;
+  // A generation started from the tool palette runs (the main window is
+  // disabled meanwhile); the texture-pack page lifts it while it is shown.
+  bool PaletteGenerationBusy = false;
   // The full-screen tiled view is on screen.
   bool TiledViewShown = false;
   // Number of the next "Untitled-" image (wraps after 65535).

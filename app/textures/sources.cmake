@@ -18,4 +18,6 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/variations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light_direction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_parameters_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clipart_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_pack_page.cpp
 )
