@@ -53,7 +53,7 @@
 #include "tools/forms/deform_form.h"
 #include "tools/forms/tiling_forms.h"
 #include "tools/forms/flare_fx_form.h"
-#include "tools/forms/perspective_form.h"
+#include "tools/forms/projective_form.h"
 #include "tools/forms/sphere_form.h"
 #include "tools/forms/render3d_form.h"
 #include "tools/forms/resynthesizer_form.h"
@@ -308,7 +308,7 @@ void ShotFlareFXForm(const fs::path& folder) {
 // result after OK beside the dialog's picture.
 void ShotPerspectiveForm(const fs::path& folder) {
   TShotDocument d;
-  TPerspectiveForm form;
+  TProjectiveForm form;
   form.SrcBitmap() = d.Doc.Background;
   form.show();
   Settle(200);

@@ -14,7 +14,7 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/render3d_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flare_fx.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/perspective_tool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/projective_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sphere_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour_form_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/equalize_brightness.cpp

@@ -24,7 +24,7 @@
 #include "tools/forms/levels_form.h"
 #include "tools/forms/liquify_form.h"
 #include "tools/forms/lut_form.h"
-#include "tools/forms/perspective_form.h"
+#include "tools/forms/projective_form.h"
 #include "tools/forms/render3d_form.h"
 #include "tools/forms/resynthesizer_form.h"
 #include "tools/forms/sphere_form.h"
@@ -341,7 +341,7 @@ void TMainFormQTX::mnTransformingPerspectiveClick() {
   CheckSizeAndConvertToLayer();
   {
     ModifyScope scope(v->Doc().UndoRedo());
-    TPerspectiveForm& form = PerspectiveForm();
+    TProjectiveForm& form = ProjectiveForm();
     form.SrcBitmap().Assign(v->Doc().TargetBitmap());
     if (ExecModal(form) == QDialog::Accepted) {
       QApplication::processEvents();

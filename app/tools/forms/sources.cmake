@@ -14,7 +14,7 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/deform_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flare_fx_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_painting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/perspective_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/projective_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sphere_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render3d_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resynthesizer_form.cpp

@@ -22,7 +22,7 @@
 #include "services/forms/help_context.h"
 #include "services/settings_file.h"
 #include "test_support.h"
-#include "tools/forms/perspective_form.h"
+#include "tools/forms/projective_form.h"
 
 namespace qtx {
 namespace {
@@ -54,7 +54,7 @@ void Drag(QWidget* w, QPointF from, QPointF to) {
 }
 
 // Where a vertex shows on the source view now.
-QPointF Screen(TPerspectiveForm& f, int vertex) {
+QPointF Screen(TProjectiveForm& f, int vertex) {
   f.UpdateShift();
   const TFloatPoint s = f.Tool.ScreenVertex(vertex);
   return QPointF(s.X, s.Y);
@@ -66,7 +66,7 @@ QPointF Even(QPointF p) {
   return QPointF(even(p.x()), even(p.y()));
 }
 
-class PerspectiveForm : public ::testing::Test {
+class ProjectiveForm : public ::testing::Test {
  protected:
   void SetUp() override { SetDocumentsFolderOverride(dir.Path / "docs"); }
   void TearDown() override { SetDocumentsFolderOverride({}); }
@@ -74,8 +74,8 @@ class PerspectiveForm : public ::testing::Test {
   const TBitmap32 picture = test::NoiseBitmap(120, 80, 3);
 };
 
-TEST_F(PerspectiveForm, Texts) {
-  TPerspectiveForm f;
+TEST_F(ProjectiveForm, Texts) {
+  TProjectiveForm f;
   EXPECT_EQ(f.windowTitle(), "Transforming Perspective");
   EXPECT_EQ(HelpContext(&f), 1037);
   EXPECT_EQ(f.minimumSize(), QSize(713, 400));
@@ -100,8 +100,8 @@ TEST_F(PerspectiveForm, Texts) {
   EXPECT_TRUE(original && transformed);
 }
 
-TEST_F(PerspectiveForm, DragAVertexAndOkGivesTheAutomaticSize) {
-  TPerspectiveForm f;
+TEST_F(ProjectiveForm, DragAVertexAndOkGivesTheAutomaticSize) {
+  TProjectiveForm f;
   f.SrcBitmap() = picture;
   const int result = RunModal(f, [&] {
     // The first use starts on the source's corners: the output is the source.
@@ -130,9 +130,9 @@ TEST_F(PerspectiveForm, DragAVertexAndOkGivesTheAutomaticSize) {
   EXPECT_EQ(f.DstBitmap().Pixel(0, 0), picture.Pixel(0, 0));
 }
 
-TEST_F(PerspectiveForm, QuadrilateralComesBackEncodedAfterAnyClose) {
+TEST_F(ProjectiveForm, QuadrilateralComesBackEncodedAfterAnyClose) {
   {
-    TPerspectiveForm f;
+    TProjectiveForm f;
     f.SrcBitmap() = picture;
     RunModal(f, [&] {
       Drag(f.Src, Screen(f, 1), Screen(f, 1) + QPointF(-10, 5));
@@ -140,13 +140,13 @@ TEST_F(PerspectiveForm, QuadrilateralComesBackEncodedAfterAnyClose) {
     });
   }
   TMemIniFile ini(DefaultSettingsIniPath());
-  EXPECT_EQ(ini.ReadString("TPerspectiveForm", "Flag", ""), EncodeStoredValue("True", "HarborMistPeak"));
-  EXPECT_EQ(ini.ReadString("TPerspectiveForm", "Vertices1X", ""), EncodeStoredValue("110", "HarborMistPeak"));
-  EXPECT_EQ(ini.ReadString("TPerspectiveForm", "Vertices1Y", ""), EncodeStoredValue("5", "HarborMistPeak"));
-  EXPECT_EQ(ini.ReadString("TPerspectiveForm", "CheckBoxAutoSize_Checked", ""), "True");
+  EXPECT_EQ(ini.ReadString("TProjectiveForm", "Flag", ""), EncodeStoredValue("True", "HarborMistPeak"));
+  EXPECT_EQ(ini.ReadString("TProjectiveForm", "Vertices1X", ""), EncodeStoredValue("110", "HarborMistPeak"));
+  EXPECT_EQ(ini.ReadString("TProjectiveForm", "Vertices1Y", ""), EncodeStoredValue("5", "HarborMistPeak"));
+  EXPECT_EQ(ini.ReadString("TProjectiveForm", "CheckBoxAutoSize_Checked", ""), "True");
 
   // Another image shows the same quadrilateral; parts outside stay transparent.
-  TPerspectiveForm g;
+  TProjectiveForm g;
   g.SrcBitmap() = test::NoiseBitmap(40, 30, 9);
   RunModal(g, [&] {
     const std::array<TPoint, 4> kept{TPoint{0, 0}, TPoint{110, 5}, TPoint{120, 80}, TPoint{0, 80}};
@@ -161,8 +161,8 @@ TEST_F(PerspectiveForm, QuadrilateralComesBackEncodedAfterAnyClose) {
   EXPECT_TRUE(test::SamePixels(g.DstBitmap(), g.Tool.Output));
 }
 
-TEST_F(PerspectiveForm, CrossedEdgesShowTheLabelAndZoomScalesTheDrag) {
-  TPerspectiveForm f;
+TEST_F(ProjectiveForm, CrossedEdgesShowTheLabelAndZoomScalesTheDrag) {
+  TProjectiveForm f;
   f.SrcBitmap() = picture;
   RunModal(f, [&] {
     // Bottom-left past bottom-right: crossed edges.
@@ -192,8 +192,8 @@ TEST_F(PerspectiveForm, CrossedEdgesShowTheLabelAndZoomScalesTheDrag) {
   });
 }
 
-TEST_F(PerspectiveForm, OutputRectangleMovesAndResizesOnlyWithoutAutoSize) {
-  TPerspectiveForm f;
+TEST_F(ProjectiveForm, OutputRectangleMovesAndResizesOnlyWithoutAutoSize) {
+  TProjectiveForm f;
   f.SrcBitmap() = picture;
   RunModal(f, [&] {
     const QPointF o = f.DstOrigin();
@@ -221,17 +221,17 @@ namespace {
 
 // Stored values that do not decode (edited by hand, another key) are left
 // alone; the others are taken.
-TEST_F(PerspectiveForm, UndecodableStoredValuesAreIgnored) {
+TEST_F(ProjectiveForm, UndecodableStoredValuesAreIgnored) {
   {
     TMemIniFile ini(DefaultSettingsIniPath());
-    ini.WriteString("TPerspectiveForm", "Flag", EncodeStoredValue("True", "HarborMistPeak"));
-    ini.WriteString("TPerspectiveForm", "Vertices0X", "ZZ");
-    ini.WriteString("TPerspectiveForm", "Vertices0Y", "12");  // plain text, not encoded
-    ini.WriteString("TPerspectiveForm", "Vertices2X", EncodeStoredValue("37", "HarborMistPeak"));
-    ini.WriteString("TPerspectiveForm", "Vertices2Y", EncodeStoredValue("x9", "HarborMistPeak"));
+    ini.WriteString("TProjectiveForm", "Flag", EncodeStoredValue("True", "HarborMistPeak"));
+    ini.WriteString("TProjectiveForm", "Vertices0X", "ZZ");
+    ini.WriteString("TProjectiveForm", "Vertices0Y", "12");  // plain text, not encoded
+    ini.WriteString("TProjectiveForm", "Vertices2X", EncodeStoredValue("37", "HarborMistPeak"));
+    ini.WriteString("TProjectiveForm", "Vertices2Y", EncodeStoredValue("x9", "HarborMistPeak"));
     ini.UpdateFile();
   }
-  TPerspectiveForm f;
+  TProjectiveForm f;
   EXPECT_TRUE(f.StoredFlag);
   EXPECT_EQ(f.StoredVertices, (std::array<int, 8>{0, 0, 0, 0, 37, 0, 0, 0}));
 }

@@ -1,4 +1,4 @@
-// "Transforming Perspective" (TPerspectiveForm): the user drags the corners of
+// "Transforming Perspective" (TProjectiveForm): the user drags the corners of
 // a quadrilateral over the source on the left; the right-hand view shows the
 // region inside it rectified onto a rectangle. The main window hands in the
 // source (SrcBitmap), shows the window modally and on OK takes DstBitmap,
@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-#include "tools/perspective_tool.h"
+#include "tools/projective_tool.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,14 +22,14 @@ namespace qtx {
 
 class TFormStorage;
 
-class TPerspectiveForm : public QDialog {
+class TProjectiveForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TPerspectiveForm(QWidget* parent = nullptr);
-  ~TPerspectiveForm() override;
+  explicit TProjectiveForm(QWidget* parent = nullptr);
+  ~TProjectiveForm() override;
 
-  TPerspectiveTool Tool;
+  TProjectiveTool Tool;
 
   // The source: set by the caller before it shows the window.
   TBitmap32& SrcBitmap() { return FSrcBitmap; }
@@ -83,6 +83,6 @@ class TPerspectiveForm : public QDialog {
 };
 
 // The program's one dialog, created on first use.
-TPerspectiveForm& PerspectiveForm();
+TProjectiveForm& ProjectiveForm();
 
 }  // namespace qtx

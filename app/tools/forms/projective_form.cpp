@@ -1,4 +1,4 @@
-#include "tools/forms/perspective_form.h"
+#include "tools/forms/projective_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,9 +40,9 @@ void DashedLine(QPainter& p, const QPolygonF& line) {
 
 // The source at the zoom with the quadrilateral over it; presses and drags
 // move a vertex or the whole quadrilateral.
-class TPerspectiveSrcView : public QWidget {
+class TProjectiveSrcView : public QWidget {
  public:
-  explicit TPerspectiveSrcView(TPerspectiveForm& form) : QWidget(&form), FForm(form) {
+  explicit TProjectiveSrcView(TProjectiveForm& form) : QWidget(&form), FForm(form) {
     setObjectName("Src");
     setMinimumSize(200, 200);
   }
@@ -52,7 +52,7 @@ class TPerspectiveSrcView : public QWidget {
     QPainter p(this);
     PaintChecker(p, e->rect());
     FForm.UpdateShift();
-    TPerspectiveTool& t = FForm.Tool;
+    TProjectiveTool& t = FForm.Tool;
     const QPointF o = FForm.SrcOrigin();
     const QRectF image(o, QSizeF(t.Src().Width() * t.Scale, t.Src().Height() * t.Scale));
     if (!t.Src().Empty()) {
@@ -92,14 +92,14 @@ class TPerspectiveSrcView : public QWidget {
   }
 
  private:
-  TPerspectiveForm& FForm;
+  TProjectiveForm& FForm;
 };
 
 // The output layer over the (cleared) result bitmap, framed by a rubber band
 // that moves it, and resizes it unless "Auto Size" is checked.
-class TPerspectiveDstView : public QWidget {
+class TProjectiveDstView : public QWidget {
  public:
-  explicit TPerspectiveDstView(TPerspectiveForm& form) : QWidget(&form), FForm(form) {
+  explicit TProjectiveDstView(TProjectiveForm& form) : QWidget(&form), FForm(form) {
     setObjectName("Dst");
     setMinimumSize(200, 200);
     setMouseTracking(true);
@@ -120,7 +120,7 @@ class TPerspectiveDstView : public QWidget {
     return edges ? edges : 16;
   }
   QRectF LayerRect() const {
-    const TPerspectiveTool& t = FForm.Tool;
+    const TProjectiveTool& t = FForm.Tool;
     const QPointF o = FForm.DstOrigin();
     const TFloatRect& r = t.OutputRect;
     return QRectF(o + QPointF(r.Left, r.Top) * t.Scale, QSizeF(r.Width(), r.Height()) * t.Scale);
@@ -128,7 +128,7 @@ class TPerspectiveDstView : public QWidget {
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     PaintChecker(p, e->rect());
-    const TPerspectiveTool& t = FForm.Tool;
+    const TProjectiveTool& t = FForm.Tool;
     const TBitmap32& dst = FForm.DstBitmap();
     const QRectF image(FForm.DstOrigin(), QSizeF(dst.Width() * t.Scale, dst.Height() * t.Scale));
     if (!dst.Empty()) p.drawImage(image, AsQImage(dst));
@@ -155,7 +155,7 @@ class TPerspectiveDstView : public QWidget {
       SetGripCursor(HitTest(e->position()));
       return;
     }
-    TPerspectiveTool& t = FForm.Tool;
+    TProjectiveTool& t = FForm.Tool;
     const QPointF d = (e->position() - FPress) / t.Scale;
     TFloatRect r = FStart;
     if (FGrip == 16) {
@@ -194,7 +194,7 @@ class TPerspectiveDstView : public QWidget {
       unsetCursor();
   }
 
-  TPerspectiveForm& FForm;
+  TProjectiveForm& FForm;
   int FGrip = 0;
   QPointF FPress;
   TFloatRect FStart;
@@ -211,15 +211,15 @@ QToolButton* ZoomButton(QWidget* parent, const char* name, const char* text, con
 
 }  // namespace
 
-TPerspectiveForm::TPerspectiveForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("PerspectiveForm");
+TProjectiveForm::TProjectiveForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("ProjectiveForm");
   setWindowTitle("Transforming Perspective");
   SetHelpContext(this, 1037);
   setMinimumSize(713, 400);
   setSizeGripEnabled(true);
 
-  Src = new TPerspectiveSrcView(*this);
-  Dst = new TPerspectiveDstView(*this);
+  Src = new TProjectiveSrcView(*this);
+  Dst = new TProjectiveDstView(*this);
   auto* original = new QLabel("Original", this);
   auto* transformed = new QLabel("Transformed", this);
   for (QLabel* l : {original, transformed}) l->setAlignment(Qt::AlignHCenter);
@@ -294,7 +294,7 @@ TPerspectiveForm::TPerspectiveForm(QWidget* parent) : QDialog(parent) {
     DoTransform();
   });
   connect(CheckBoxDoTransform, &QCheckBox::toggled, this, [this](bool on) { Tool.AutoPreview = on; });
-  connect(ButtonReset, &QPushButton::clicked, this, &TPerspectiveForm::ButtonResetClick);
+  connect(ButtonReset, &QPushButton::clicked, this, &TProjectiveForm::ButtonResetClick);
   connect(btnOk, &QPushButton::clicked, this, [this] {
     if (!Tool.Result(FDstBitmap)) {
       QApplication::beep();  // a rectangle too large for a picture
@@ -308,7 +308,7 @@ TPerspectiveForm::TPerspectiveForm(QWidget* parent) : QDialog(parent) {
   // moves are taken first (a render meanwhile returns at once).
   Tool.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
-  FStorage = std::make_unique<TFormStorage>("TPerspectiveForm");
+  FStorage = std::make_unique<TFormStorage>("TProjectiveForm");
   FStorage->AddBool("CheckBoxAutoSize.Checked", [this] { return CheckBoxAutoSize->isChecked(); },
                     [this](bool v) { CheckBoxAutoSize->setChecked(v); });
   FStorage->AddBool("CheckBoxDoTransform.Checked", [this] { return CheckBoxDoTransform->isChecked(); },
@@ -325,38 +325,38 @@ TPerspectiveForm::TPerspectiveForm(QWidget* parent) : QDialog(parent) {
   VerticesChanged();
 }
 
-TPerspectiveForm::~TPerspectiveForm() = default;
+TProjectiveForm::~TProjectiveForm() = default;
 
-QPointF TPerspectiveForm::SrcOrigin() const {
+QPointF TProjectiveForm::SrcOrigin() const {
   // The image centred in its view.
   return QPointF(std::round((Src->width() - Tool.Src().Width() * Tool.Scale) / 2),
                  std::round((Src->height() - Tool.Src().Height() * Tool.Scale) / 2));
 }
 
-QPointF TPerspectiveForm::DstOrigin() const {
+QPointF TProjectiveForm::DstOrigin() const {
   return QPointF(std::round((Dst->width() - FDstBitmap.Width() * Tool.Scale) / 2),
                  std::round((Dst->height() - FDstBitmap.Height() * Tool.Scale) / 2));
 }
 
-void TPerspectiveForm::UpdateShift() {
+void TProjectiveForm::UpdateShift() {
   const QPointF o = SrcOrigin();
   Tool.Shift = TFloatPoint{o.x(), o.y()};
 }
 
-void TPerspectiveForm::Zoom(double scale) {
+void TProjectiveForm::Zoom(double scale) {
   Tool.Scale = scale;
   UpdateShift();
   Src->update();
   Dst->update();
 }
 
-void TPerspectiveForm::DoTransform() {
+void TProjectiveForm::DoTransform() {
   Tool.DoTransform();
   EditRect->setText(QString::fromStdString(Tool.OutputRectString()));
   Dst->update();
 }
 
-void TPerspectiveForm::VerticesChanged() {
+void TProjectiveForm::VerticesChanged() {
   EditVertices->setText(QString::fromStdString(Tool.GetVerticesString()));
   EditRect->setText(QString::fromStdString(Tool.OutputRectString()));
   LabelConvex->setVisible(!Tool.IsConvex());
@@ -364,13 +364,13 @@ void TPerspectiveForm::VerticesChanged() {
   Dst->update();
 }
 
-void TPerspectiveForm::ButtonResetClick() {
+void TProjectiveForm::ButtonResetClick() {
   Tool.InitVertices();
   VerticesChanged();
   DoTransform();
 }
 
-void TPerspectiveForm::showEvent(QShowEvent* e) {
+void TProjectiveForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (FShowing) return;
   FShowing = true;
@@ -393,12 +393,12 @@ void TPerspectiveForm::showEvent(QShowEvent* e) {
   Tool.ProcessMessages = std::move(pump);
 }
 
-void TPerspectiveForm::resizeEvent(QResizeEvent* e) {
+void TProjectiveForm::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   UpdateShift();
 }
 
-void TPerspectiveForm::done(int r) {
+void TProjectiveForm::done(int r) {
   // Every close keeps the quadrilateral for the next use.
   for (int i = 0; i < 4; ++i) {
     StoredVertices[2 * i] = Tool.Vertices[i].X;
@@ -410,8 +410,8 @@ void TPerspectiveForm::done(int r) {
   QDialog::done(r);
 }
 
-TPerspectiveForm& PerspectiveForm() {
-  static QPointer<TPerspectiveForm> form;
+TProjectiveForm& ProjectiveForm() {
+  static QPointer<TProjectiveForm> form;
   return SingleToolWindow(form);
 }
 

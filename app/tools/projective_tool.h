@@ -1,4 +1,4 @@
-// The perspective tool's model: a quadrilateral over the source image is
+// The projective tool's model: a quadrilateral over the source image is
 // rectified onto a rectangle by a projective mapping.
 //
 // The vertices are image pixels of the source in the order top-left,
@@ -21,9 +21,9 @@
 
 namespace qtx {
 
-class TPerspectiveTool {
+class TProjectiveTool {
  public:
-  TPerspectiveTool();
+  TProjectiveTool();
 
   // --- the image and the quadrilateral ---
   // The source image; reads outside it give its outer colour, kept 0.

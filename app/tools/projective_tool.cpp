@@ -1,4 +1,4 @@
-#include "tools/perspective_tool.h"
+#include "tools/projective_tool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,31 +9,31 @@
 
 namespace qtx {
 
-TPerspectiveTool::TPerspectiveTool() {
+TProjectiveTool::TProjectiveTool() {
   FSrc.OuterColor = 0;
   Output.Resampler = TLinearResampler();
   Output.DrawMode = dmBlend;
 }
 
-void TPerspectiveTool::SetSource(const TBitmap32& src) {
+void TProjectiveTool::SetSource(const TBitmap32& src) {
   FSrc.Assign(src);
   FSrc.OuterColor = 0;
   FSrc.ResetClipRect();
 }
 
-void TPerspectiveTool::InitVertices() {
+void TProjectiveTool::InitVertices() {
   const int w = FSrc.Width(), h = FSrc.Height();
   Vertices = {TPoint{0, 0}, TPoint{w, 0}, TPoint{w, h}, TPoint{0, h}};
 }
 
-void TPerspectiveTool::GenTransform() {
+void TProjectiveTool::GenTransform() {
   PT.X0 = Vertices[0].X, PT.Y0 = Vertices[0].Y;
   PT.X1 = Vertices[1].X, PT.Y1 = Vertices[1].Y;
   PT.X2 = Vertices[2].X, PT.Y2 = Vertices[2].Y;
   PT.X3 = Vertices[3].X, PT.Y3 = Vertices[3].Y;
 }
 
-bool TPerspectiveTool::IsConvex() const {
+bool TProjectiveTool::IsConvex() const {
   static constexpr int kTriples[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
   bool positive = false, negative = false;
   for (const auto& t : kTriples) {
@@ -45,7 +45,7 @@ bool TPerspectiveTool::IsConvex() const {
   return positive != negative;
 }
 
-std::string TPerspectiveTool::GetVerticesString() const {
+std::string TProjectiveTool::GetVerticesString() const {
   std::string s = "Vertices: ";
   for (int i = 0; i < 4; ++i) {
     s += "[" + IntToStr(i) + "] = (" + IntToStr(Vertices[i].X) + ", " + IntToStr(Vertices[i].Y) + ") ";
@@ -53,12 +53,12 @@ std::string TPerspectiveTool::GetVerticesString() const {
   return s;
 }
 
-std::string TPerspectiveTool::OutputRectString() const {
+std::string TProjectiveTool::OutputRectString() const {
   return "Left: " + FloatToStr(OutputRect.Left) + " Top: " + FloatToStr(OutputRect.Top) +
          " Right: " + FloatToStr(OutputRect.Right) + " Bottom: " + FloatToStr(OutputRect.Bottom);
 }
 
-void TPerspectiveTool::DoTransform() {
+void TProjectiveTool::DoTransform() {
   if (FBusy) return;
   FBusy = true;
   struct TClear {
@@ -107,7 +107,7 @@ void TPerspectiveTool::DoTransform() {
   Output.Changed();
 }
 
-TFloatRect TPerspectiveTool::SetOutputRect(const TFloatRect& r) {
+TFloatRect TProjectiveTool::SetOutputRect(const TFloatRect& r) {
   if (AutoSize) {
     const float w = OutputRect.Width(), h = OutputRect.Height();
     OutputRect = TFloatRect{r.Left, r.Top, r.Left + w, r.Top + h};
@@ -119,7 +119,7 @@ TFloatRect TPerspectiveTool::SetOutputRect(const TFloatRect& r) {
   return OutputRect;
 }
 
-bool TPerspectiveTool::Result(TBitmap32& dst) const {
+bool TProjectiveTool::Result(TBitmap32& dst) const {
   const int64_t w = std::max<int64_t>(1, Round(double(OutputRect.Right) - OutputRect.Left));
   const int64_t h = std::max<int64_t>(1, Round(double(OutputRect.Bottom) - OutputRect.Top));
   if (w > TBitmap32::kMaxSide || h > TBitmap32::kMaxSide) return false;
@@ -139,17 +139,17 @@ bool TPerspectiveTool::Result(TBitmap32& dst) const {
   return true;
 }
 
-int TPerspectiveTool::ZoomPercent() const { return RoundInt32(Scale * 100); }
+int TProjectiveTool::ZoomPercent() const { return RoundInt32(Scale * 100); }
 
-TFloatPoint TPerspectiveTool::ScreenVertex(int i) const {
+TFloatPoint TProjectiveTool::ScreenVertex(int i) const {
   return TFloatPoint{Vertices[i].X * Scale + Shift.X, Vertices[i].Y * Scale + Shift.Y};
 }
 
-TPoint TPerspectiveTool::ImagePoint(int x, int y) const {
+TPoint TProjectiveTool::ImagePoint(int x, int y) const {
   return TPoint{RoundInt32(x / Scale), RoundInt32(y / Scale)};
 }
 
-void TPerspectiveTool::MouseDown(int x, int y) {
+void TProjectiveTool::MouseDown(int x, int y) {
   DraggedVertex = 4;
   for (int i = 0; i < 4; ++i) {
     const TFloatPoint s = ScreenVertex(i);
@@ -161,7 +161,7 @@ void TPerspectiveTool::MouseDown(int x, int y) {
   LastMousePos = ImagePoint(x, y);
 }
 
-bool TPerspectiveTool::MouseMove(int x, int y) {
+bool TProjectiveTool::MouseMove(int x, int y) {
   if (DraggedVertex < 0) return false;
   const TPoint p = ImagePoint(x, y);
   const int dx = p.X - LastMousePos.X, dy = p.Y - LastMousePos.Y;
@@ -176,7 +176,7 @@ bool TPerspectiveTool::MouseMove(int x, int y) {
   return true;
 }
 
-void TPerspectiveTool::MouseUp() {
+void TProjectiveTool::MouseUp() {
   DraggedVertex = -1;
   if (!AutoPreview) DoTransform();
 }

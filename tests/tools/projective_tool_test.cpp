@@ -1,7 +1,7 @@
-// The perspective tool's model: output size from the quadrilateral, the
+// The projective tool's model: output size from the quadrilateral, the
 // rectified pixels for quadrilaterals whose mapping is known exactly,
 // convexity, the vertex text and the editing rules of the source view.
-#include "tools/perspective_tool.h"
+#include "tools/projective_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace {
 
 using namespace test;
 
-void SetVertices(TPerspectiveTool& t, std::array<TPoint, 4> v) { t.Vertices = v; }
+void SetVertices(TProjectiveTool& t, std::array<TPoint, 4> v) { t.Vertices = v; }
 
-TEST(PerspectiveTool, AutoSizeTakesTheMeanLengthsOfOppositeEdges) {
+TEST(ProjectiveTool, AutoSizeTakesTheMeanLengthsOfOppositeEdges) {
   const struct {
     const char* What;
     std::array<TPoint, 4> V;
@@ -29,7 +29,7 @@ TEST(PerspectiveTool, AutoSizeTakesTheMeanLengthsOfOppositeEdges) {
       {"all on one point", {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}}, 1, 1},
   };
   for (const auto& c : cases) {
-    TPerspectiveTool t;
+    TProjectiveTool t;
     t.SetSource(NoiseBitmap(40, 30, 1));
     SetVertices(t, c.V);
     t.DoTransform();
@@ -43,9 +43,9 @@ TEST(PerspectiveTool, AutoSizeTakesTheMeanLengthsOfOppositeEdges) {
   }
 }
 
-TEST(PerspectiveTool, CornerVerticesReproduceTheSource) {
+TEST(ProjectiveTool, CornerVerticesReproduceTheSource) {
   const TBitmap32 src = NoiseBitmap(37, 23, 5);
-  TPerspectiveTool t;
+  TProjectiveTool t;
   t.SetSource(src);
   t.InitVertices();
   EXPECT_EQ(t.GetVerticesString(), "Vertices: [0] = (0, 0) [1] = (37, 0) [2] = (37, 23) [3] = (0, 23) ");
@@ -57,11 +57,11 @@ TEST(PerspectiveTool, CornerVerticesReproduceTheSource) {
   EXPECT_TRUE(SamePixels(result, src));
 }
 
-TEST(PerspectiveTool, PartsMappingOutsideTheSourceStayTransparent) {
+TEST(ProjectiveTool, PartsMappingOutsideTheSourceStayTransparent) {
   // The quadrilateral reaches 20 pixels left of the source: output column c
   // reads source column c - 20.
   const TBitmap32 src = NoiseBitmap(20, 10, 9);
-  TPerspectiveTool t;
+  TProjectiveTool t;
   t.SetSource(src);
   SetVertices(t, {{{-20, 0}, {20, 0}, {20, 10}, {-20, 10}}});
   t.DoTransform();
@@ -78,13 +78,13 @@ TEST(PerspectiveTool, PartsMappingOutsideTheSourceStayTransparent) {
   EXPECT_TRUE(HasPixels(t.Output, 20, 10, std::vector<TColor32>(200, 0)));
 }
 
-TEST(PerspectiveTool, HalfPixelShiftReadsBilinearly) {
+TEST(ProjectiveTool, HalfPixelShiftReadsBilinearly) {
   // A black and a white column; the quadrilateral shifted by half a pixel
   // reads their mean.
   TBitmap32 src(2, 1);
   src.SetPixel(0, 0, Color32(0, 0, 0, 255));
   src.SetPixel(1, 0, Color32(200, 100, 50, 255));
-  TPerspectiveTool t;
+  TProjectiveTool t;
   t.SetSource(src);
   t.Vertices = {TPoint{0, 0}, TPoint{1, 0}, TPoint{1, 1}, TPoint{0, 1}};
   t.DoTransform();
@@ -99,7 +99,7 @@ TEST(PerspectiveTool, HalfPixelShiftReadsBilinearly) {
   EXPECT_EQ(Hex(t.Output.Pixel(1, 0)), Hex(Color32(100, 50, 25, 255)));
 }
 
-TEST(PerspectiveTool, ConvexityToleratesCollinearTriples) {
+TEST(ProjectiveTool, ConvexityToleratesCollinearTriples) {
   const struct {
     std::array<TPoint, 4> V;
     bool Convex;
@@ -113,13 +113,13 @@ TEST(PerspectiveTool, ConvexityToleratesCollinearTriples) {
       {{{{3, 3}, {3, 3}, {3, 3}, {3, 3}}}, false},
   };
   for (const auto& c : cases) {
-    TPerspectiveTool t;
+    TProjectiveTool t;
     t.Vertices = c.V;
     EXPECT_EQ(t.IsConvex(), c.Convex) << t.GetVerticesString();
   }
 }
 
-TEST(PerspectiveTool, PressPicksAVertexWithinTenPixelsOnBothAxes) {
+TEST(ProjectiveTool, PressPicksAVertexWithinTenPixelsOnBothAxes) {
   const struct {
     double Scale;
     TFloatPoint Shift;
@@ -134,7 +134,7 @@ TEST(PerspectiveTool, PressPicksAVertexWithinTenPixelsOnBothAxes) {
       {1, {30, 40}, 100, 0, 4},
   };
   for (const auto& c : cases) {
-    TPerspectiveTool t;
+    TProjectiveTool t;
     t.Vertices = {TPoint{0, 0}, TPoint{100, 0}, TPoint{100, 50}, TPoint{0, 50}};
     t.Scale = c.Scale;
     t.Shift = c.Shift;
@@ -143,8 +143,8 @@ TEST(PerspectiveTool, PressPicksAVertexWithinTenPixelsOnBothAxes) {
   }
 }
 
-TEST(PerspectiveTool, DraggingMovesInImagePixels) {
-  TPerspectiveTool t;
+TEST(ProjectiveTool, DraggingMovesInImagePixels) {
+  TProjectiveTool t;
   t.SetSource(NoiseBitmap(100, 50, 2));
   t.InitVertices();
   int renders = 0;
@@ -178,8 +178,8 @@ TEST(PerspectiveTool, DraggingMovesInImagePixels) {
   EXPECT_EQ(renders, 2);
 }
 
-TEST(PerspectiveTool, AutoSizeAllowsMovingButNotResizing) {
-  TPerspectiveTool t;
+TEST(ProjectiveTool, AutoSizeAllowsMovingButNotResizing) {
+  TProjectiveTool t;
   t.SetSource(NoiseBitmap(30, 20, 4));
   t.InitVertices();
   t.DoTransform();
@@ -203,8 +203,8 @@ TEST(PerspectiveTool, AutoSizeAllowsMovingButNotResizing) {
   EXPECT_EQ(result.Height(), 1);
 }
 
-TEST(PerspectiveTool, ZoomStepsAndReentry) {
-  TPerspectiveTool t;
+TEST(ProjectiveTool, ZoomStepsAndReentry) {
+  TProjectiveTool t;
   EXPECT_EQ(t.ZoomPercent(), 100);
   t.ZoomIn();
   EXPECT_EQ(t.ZoomPercent(), 108);
