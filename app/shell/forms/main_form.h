@@ -25,6 +25,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -362,7 +363,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mnTransformingPerspectiveClick();
   void mnSpherizeClick();
   void mn3DPreviewClick();
-  void TakeWarpResult(TView& v, const TBitmap32& result);
+  void RunResizingWarp(QDialog& form, TBitmap32& source, TBitmap32& result);
   void mnSpreadClick();
   void mnMakeSeamlessClick();
   void mnDeformationClick();

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <functional>
 
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
@@ -91,6 +92,30 @@ class TMainToolHost : public IToolHost {
   TMainFormQTX& FForm;
 };
 
+// A tool window on the active document's target: a pending selection
+// becomes a layer first; `show` runs the window (inside an undo step of the
+// main window's own when `undoStep`); the layer palette follows. False, and
+// nothing done, without a document.
+bool RunToolCommand(TMainFormQTX& form, bool undoStep, const std::function<void(TView&)>& show) {
+  TView* v = form.ActiveView();
+  if (!v) return false;
+  form.CheckSizeAndConvertToLayer();
+  if (undoStep) {
+    ModifyScope scope(v->Doc().UndoRedo());
+    show(*v);
+  } else {
+    show(*v);
+  }
+  form.UpdateLayerPalette();
+  return true;
+}
+
+template <class TForm>
+void ExecNew(TMainFormQTX& owner) {
+  TForm form(&owner);
+  ExecModal(form);
+}
+
 }  // namespace
 
 void TMainFormQTX::InitToolDialogs() {
@@ -168,65 +193,36 @@ void TMainFormQTX::BuildToolMenus() {
 // leaves its result there on OK.
 
 void TMainFormQTX::mnColorBalanceClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  {
-    ModifyScope scope(v->Doc().UndoRedo());
-    TColorBalanceForm form(this);
-    ExecModal(form);
-  }
-  UpdateLayerPalette();
-  ProgressComplete();
+  if (RunToolCommand(*this, true, [this](TView&) { ExecNew<TColorBalanceForm>(*this); })) ProgressComplete();
 }
 
 void TMainFormQTX::mnCurvesClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  {
-    // The dialog keeps the copy of the target and puts it back on Cancel.
-    ModifyScope scope(v->Doc().UndoRedo());
-    TfrmQTXCurves form(this);
-    ExecModal(form);
-  }
-  UpdateLayerPalette();
-  ProgressComplete();
+  // The dialog keeps the copy of the target and puts it back on Cancel.
+  if (RunToolCommand(*this, true, [this](TView&) { ExecNew<TfrmQTXCurves>(*this); })) ProgressComplete();
 }
 
 void TMainFormQTX::mnColorClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  TLutForm form(this);
-  ExecModal(form);
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [this](TView&) { ExecNew<TLutForm>(*this); });
 }
 
 void TMainFormQTX::mnRecolorClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  ExecModal(ColorFormWindow());
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [](TView&) { ExecModal(ColorFormWindow()); });
 }
 
 void TMainFormQTX::mnColorExchangeClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  ExecModal(ChangeForm());
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [](TView&) { ExecModal(ChangeForm()); });
 }
 
 void TMainFormQTX::mnModifyColorClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  if (ExecuteModifyFillColor(v->Doc(), ColorModifyForm())) v->ViewDraw();
-  UpdateLayerPalette();
-  ProgressComplete();
+  if (RunToolCommand(*this, false, [](TView& v) {
+        if (ExecuteModifyFillColor(v.Doc(), ColorModifyForm())) v.ViewDraw();
+      }))
+    ProgressComplete();
 }
 
 void TMainFormQTX::mnEqualizeBrightnessClick() {
-  // The dialog takes its own undo point, and cancels through Undo.
+  // No document needed here: the window says so itself. It takes its own
+  // undo point and cancels through Undo.
   CheckSizeAndConvertToLayer();
   ExecModal(EqualizeBrightnessForm());
   UpdateLayerPalette();
@@ -236,33 +232,15 @@ void TMainFormQTX::mnEqualizeBrightnessClick() {
 // The tiling and deformation windows take their own undo point.
 
 void TMainFormQTX::mnScrollClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  {
-    TRollForm form(this);
-    ExecModal(form);
-  }
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [this](TView&) { ExecNew<TRollForm>(*this); });
 }
 
 void TMainFormQTX::mnSpreadClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  {
-    TSpreadForm form(this);
-    ExecModal(form);
-  }
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [this](TView&) { ExecNew<TSpreadForm>(*this); });
 }
 
 void TMainFormQTX::mnDeformationClick() {
-  if (!ActiveView()) return;
-  CheckSizeAndConvertToLayer();
-  {
-    TDeformForm form(this);
-    ExecModal(form);
-  }
-  UpdateLayerPalette();
+  RunToolCommand(*this, false, [this](TView&) { ExecNew<TDeformForm>(*this); });
 }
 
 void TMainFormQTX::mnMakeSeamlessClick() {
@@ -291,14 +269,7 @@ void TMainFormQTX::mnMakeSeamlessClick() {
 }
 
 void TMainFormQTX::mnFlareFXClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  {
-    ModifyScope scope(v->Doc().UndoRedo());
-    ExecModal(FlareFXForm());
-  }
-  UpdateLayerPalette();
+  if (!RunToolCommand(*this, true, [](TView&) { ExecModal(FlareFXForm()); })) return;
   ClearDataTransform();
   ProgressComplete();
 }
@@ -313,64 +284,46 @@ void TMainFormQTX::mnResynthesizerClick() {
 
 // Perspective and spherize hand back a bitmap of another size: a layer keeps
 // its top-left corner and takes the new size, the background makes the
-// image that size.
-void TMainFormQTX::TakeWarpResult(TView& v, const TBitmap32& result) {
-  TDocument& d = v.Doc();
-  TBitmap32& target = d.TargetBitmap();
-  target.Assign(result);
-  target.Resampler = TLinearResampler();
-  target.Changed();
-  if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) {
-    target.DrawMode = dmCustom;
-    const TFloatRect r = l->Location;
-    v.SetSelection(nullptr);
-    l->Location = TFloatRect{r.Left, r.Top, r.Left + float(target.Width()), r.Top + float(target.Height())};
-    v.SetSelection(l);
-    l->DataTransform.clear();
-  } else {
-    d.ImageWidth = d.Background.Width();
-    d.ImageHeight = d.Background.Height();
-    v.SetCaption();
-  }
-  v.ViewDraw();
+// image that size. Both windows get a copy of the target and give their
+// bitmaps back shrunk.
+void TMainFormQTX::RunResizingWarp(QDialog& form, TBitmap32& source, TBitmap32& result) {
+  const bool done = RunToolCommand(*this, true, [&](TView& v) {
+    TDocument& d = v.Doc();
+    source.Assign(d.TargetBitmap());
+    if (ExecModal(form) == QDialog::Accepted) {
+      QApplication::processEvents();
+      TBitmap32& target = d.TargetBitmap();
+      target.Assign(result);
+      target.Resampler = TLinearResampler();
+      target.Changed();
+      if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) {
+        target.DrawMode = dmCustom;
+        const TFloatRect r = l->Location;
+        v.SetSelection(nullptr);
+        l->Location = TFloatRect{r.Left, r.Top, r.Left + float(target.Width()), r.Top + float(target.Height())};
+        v.SetSelection(l);
+        l->DataTransform.clear();
+      } else {
+        d.ImageWidth = d.Background.Width();
+        d.ImageHeight = d.Background.Height();
+        v.SetCaption();
+      }
+      v.ViewDraw();
+    }
+    source.SetSize(10, 10);
+    result.SetSize(10, 10);
+  });
+  if (done) ProgressComplete();
 }
 
 void TMainFormQTX::mnTransformingPerspectiveClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  {
-    ModifyScope scope(v->Doc().UndoRedo());
-    TProjectiveForm& form = ProjectiveForm();
-    form.SrcBitmap().Assign(v->Doc().TargetBitmap());
-    if (ExecModal(form) == QDialog::Accepted) {
-      QApplication::processEvents();
-      TakeWarpResult(*v, form.DstBitmap());
-    }
-    form.SrcBitmap().SetSize(10, 10);
-    form.DstBitmap().SetSize(10, 10);
-  }
-  UpdateLayerPalette();
-  ProgressComplete();
+  TProjectiveForm& form = ProjectiveForm();
+  RunResizingWarp(form, form.SrcBitmap(), form.DstBitmap());
 }
 
 void TMainFormQTX::mnSpherizeClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  {
-    ModifyScope scope(v->Doc().UndoRedo());
-    TSphereForm& form = SphereForm();
-    form.SrcBitmap().Assign(v->Doc().TargetBitmap());
-    if (ExecModal(form) == QDialog::Accepted) {
-      QApplication::processEvents();
-      TakeWarpResult(*v, form.DstBitmap());
-    }
-    form.SrcBitmap().SetSize(10, 10);
-    form.DstBitmap().SetSize(10, 10);
-  }
-  UpdateLayerPalette();
-  ProgressComplete();
+  TSphereForm& form = SphereForm();
+  RunResizingWarp(form, form.SrcBitmap(), form.DstBitmap());
 }
 
 void TMainFormQTX::mn3DPreviewClick() {
@@ -401,28 +354,24 @@ TLiquifyForm* TMainFormQTX::LiquifyForm() {
 }
 
 void TMainFormQTX::mnLiquifyClick() {
-  TView* v = ActiveView();
-  if (!v) return;
-  CheckSizeAndConvertToLayer();
-  TDocument& d = v->Doc();
-  {
-    ModifyScope scope(d.UndoRedo());
+  const bool done = RunToolCommand(*this, true, [this](TView& v) {
+    TDocument& d = v.Doc();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TLiquifyForm& form = *LiquifyForm();
     form.Src().Assign(d.TargetBitmap());
     QApplication::restoreOverrideCursor();
-    if (form.exec() == QDialog::Accepted) {
+    if (ExecModal(form) == QDialog::Accepted) {
       QApplication::processEvents();
       d.TargetBitmap().Assign(form.DstImg());
       d.TargetBitmap().Changed();
       // A layer's blend mode applies again.
       if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) l->Bitmap.DrawMode = dmCustom;
-      v->ViewDraw();
+      v.ViewDraw();
     }
     form.Src().SetSize(10, 10);
     form.DstImg().SetSize(10, 10);
-  }
-  UpdateLayerPalette();
+  });
+  if (!done) return;
   ClearDataTransform();
   ProgressComplete();
 }
