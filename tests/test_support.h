@@ -97,6 +97,13 @@ inline void FillNoise(TBitmap32& b, uint32_t seed) {
   for (int i = 0; i < b.Width() * b.Height(); ++i) b.Bits()[i] = g.Step();
 }
 
+// A w x h picture of the given pixels, row by row.
+inline TBitmap32 FromPixels(int w, int h, const std::vector<TColor32>& px) {
+  TBitmap32 b(w, h);
+  std::copy(px.begin(), px.begin() + std::min<size_t>(px.size(), size_t(w) * size_t(h)), b.Bits());
+  return b;
+}
+
 // The pixels of a bitmap, row by row.
 inline std::vector<TColor32> PixelsOf(const TBitmap32& b) {
   return std::vector<TColor32>(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());

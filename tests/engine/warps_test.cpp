@@ -13,7 +13,7 @@ namespace qtx::test {
 namespace {
 
 // red = 5x, green = 20y: each pixel tells where it came from.
-TBitmap32 Coords(int w, int h, int sx = 5, int sy = 20) {
+TBitmap32 WarpCoords(int w, int h, int sx = 5, int sy = 20) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -21,7 +21,7 @@ TBitmap32 Coords(int w, int h, int sx = 5, int sy = 20) {
   return b;
 }
 
-int Mod(int a, int n) { return ((a % n) + n) % n; }
+int WrapMod(int a, int n) { return ((a % n) + n) % n; }
 
 TBitmap32 Transposed(const TBitmap32& b) {
   TBitmap32 t(b.Height(), b.Width());
@@ -37,16 +37,16 @@ const struct {
 } kShifts[] = {{0, 0}, {5, 2}, {16, 5}, {25, 3}, {35, -2}};
 
 TEST_F(EngineTest, SineWaveUDWrapsColumns) {
-  const TBitmap32 src = Coords(40, 12);
+  const TBitmap32 src = WarpCoords(40, 12);
   Cal.bmap = src;
   Cal.SineWaveUD(10, 5, false, true);
   for (const auto& c : kShifts)
-    for (int y = 0; y < 12; ++y) ASSERT_EQ(Cal.bmap.Pixel(c.x, y), src.Pixel(c.x, Mod(y - c.d, 12))) << c.x << "," << y;
+    for (int y = 0; y < 12; ++y) ASSERT_EQ(Cal.bmap.Pixel(c.x, y), src.Pixel(c.x, WrapMod(y - c.d, 12))) << c.x << "," << y;
   EXPECT_EQ(Steps.Steps, 1);
 }
 
 TEST_F(EngineTest, SineWaveUDWithoutWrapRepeatsTheEdgeRows) {
-  const TBitmap32 src = Coords(40, 12);
+  const TBitmap32 src = WarpCoords(40, 12);
   Cal.bmap = src;
   Cal.SineWaveUD(10, 5, false, false);
   for (const auto& c : kShifts)
@@ -63,7 +63,7 @@ TEST_F(EngineTest, SineWaveUDPeaksAndAmplitudeLimit) {
   Cal.SineWaveUD(4, 5, true, true);
   for (int x : {0, 64, 128, 192, 256})
     for (int y = 0; y < 12; ++y) ASSERT_EQ(Cal.bmap.Pixel(x, y), src.Pixel(x, y)) << x;
-  for (int y = 0; y < 12; ++y) ASSERT_EQ(Cal.bmap.Pixel(32, y), src.Pixel(32, Mod(y - 5, 12)));
+  for (int y = 0; y < 12; ++y) ASSERT_EQ(Cal.bmap.Pixel(32, y), src.Pixel(32, WrapMod(y - 5, 12)));
   // A height beyond the image's is the image's.
   Cal.bmap = src;
   Cal.SineWaveUD(10, 1000, false, false);
@@ -102,7 +102,7 @@ TEST_F(EngineTest, SineWaveBoth) {
   EXPECT_TRUE(SamePixels(Cal.bmap, src));
   // gu = 19 / pi, gl = 15 / pi: column 10 moves rows by Round(3 sin(10 pi / 19)) = 3,
   // row 7 moves columns by Round(2 sin(7 pi / 15)) = 2: out (10, 7) = in (12, 10).
-  const TBitmap32 coords = Coords(20, 16, 10, 10);
+  const TBitmap32 coords = WarpCoords(20, 16, 10, 10);
   Cal.bmap = coords;
   Cal.SineWaveBoth(1, 3, 1, 2);
   EXPECT_EQ(Cal.bmap.Pixel(10, 7), coords.Pixel(12, 10));
@@ -143,10 +143,10 @@ TEST_F(EngineTest, SineWavesDegenerateArguments) {
     }
   }
   // A negative amplitude turns the wave over.
-  const TBitmap32 src = Coords(40, 12);
+  const TBitmap32 src = WarpCoords(40, 12);
   Cal.bmap = src;
   Cal.SineWaveUD(10, -5, false, true);
-  for (int y = 0; y < 12; ++y) EXPECT_EQ(Cal.bmap.Pixel(16, y), src.Pixel(16, Mod(y + 5, 12)));
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(Cal.bmap.Pixel(16, y), src.Pixel(16, WrapMod(y + 5, 12)));
 }
 
 TEST_F(EngineTest, TwistWithAHugeAmountIsAQuarterTurn) {

@@ -16,7 +16,7 @@ namespace {
 using test::Flat;
 using test::TRecordingCalls;
 
-using TValues = std::vector<std::pair<std::string, int>>;
+using TNamedValues = std::vector<std::pair<std::string, int>>;
 using TCalls = std::vector<std::string>;
 
 const TCalls kOutline = {"GaussianBlur(0.44999999999999996)", "FindEdgesLaplace()", "GrayScale()", "Negative()",
@@ -30,7 +30,7 @@ TCalls Then(TCalls a, const TCalls& b) {
 class EngineChains : public test::GalleryCoreTest {
  protected:
   EngineChains() { run.SourceBitmap = test::NoiseBitmap(100, 60, 5); }
-  void Set(const TValues& values) {
+  void Set(const TNamedValues& values) {
     for (const auto& [control, value] : values) model.Values.SetValue(control, value);
   }
   // Stage-edit mode over an original whose smaller side is `side`.
@@ -48,7 +48,7 @@ class EngineChains : public test::GalleryCoreTest {
 TEST_F(EngineChains, EachEffectCallsItsEngineChainWithItsPageValues) {
   struct TCase {
     std::string effect;
-    TValues values;
+    TNamedValues values;
     int stageSide;  // 0: plain mode
     TCalls calls;
   };

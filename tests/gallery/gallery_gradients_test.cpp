@@ -13,7 +13,7 @@ namespace qtx {
 namespace {
 
 constexpr const char* kBlackWhite = "$FF000000$FFFFFFFF,$0000$2710";
-constexpr const char* kRedBlue = "$FFFF0000$FF0000FF,$0000$2710";
+constexpr const char* kGradientRedBlue = "$FFFF0000$FF0000FF,$0000$2710";
 
 class GalleryGradients : public ::testing::Test {
  protected:
@@ -52,23 +52,23 @@ TEST_F(GalleryGradients, CopyAndPasteGoThroughTheSharedClipboard) {
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(TGalleryGradients::GradientPopupMenuPopup(true));  // never disabled again
 
-  model.Values.SetGradient("GradientEditor2", kRedBlue);
+  model.Values.SetGradient("GradientEditor2", kGradientRedBlue);
   Show("Brownian Motion");
   EXPECT_TRUE(gradients.PopupCopyClick());
-  EXPECT_EQ(GradientClipboard().Text(), kRedBlue);
+  EXPECT_EQ(GradientClipboard().Text(), kGradientRedBlue);
   EXPECT_EQ(runs, 0);  // copying does not run the effect
   EXPECT_TRUE(TGalleryGradients::GradientPopupMenuPopup(false));
 
   Show("Wood");
   EXPECT_TRUE(gradients.PopupPasteClick());
-  EXPECT_EQ(model.Values.Gradient("GradientEditor3"), kRedBlue);
+  EXPECT_EQ(model.Values.Gradient("GradientEditor3"), kGradientRedBlue);
   EXPECT_EQ(runs, 1);
 }
 
 TEST_F(GalleryGradients, CommandsOnAnEffectWithoutEditorDoNothing) {
   GradientClipboard().Copy([] {
     TGradientEditorModel e;
-    StringToGradient(kRedBlue, e);
+    StringToGradient(kGradientRedBlue, e);
     return e;
   }());
   bool dialogShown = false;
@@ -78,7 +78,7 @@ TEST_F(GalleryGradients, CommandsOnAnEffectWithoutEditorDoNothing) {
   EXPECT_FALSE(gradients.PopupPasteClick());
   EXPECT_FALSE(gradients.PopupEditClick());
   EXPECT_FALSE(dialogShown);
-  EXPECT_EQ(GradientClipboard().Text(), kRedBlue);
+  EXPECT_EQ(GradientClipboard().Text(), kGradientRedBlue);
   EXPECT_EQ(runs, 0);
 }
 
@@ -88,7 +88,7 @@ TEST_F(GalleryGradients, RandomizeHandsTheGradientToTheDialogAndTakesItBackOnOk)
   bool ok = false;
   gradients.RandomizeDialog = [&](std::string& g) {
     seen = g;
-    if (ok) g = kRedBlue;
+    if (ok) g = kGradientRedBlue;
     return ok;
   };
   // Cancelled: gradient and picture unchanged.
@@ -98,7 +98,7 @@ TEST_F(GalleryGradients, RandomizeHandsTheGradientToTheDialogAndTakesItBackOnOk)
   EXPECT_EQ(runs, 0);
   ok = true;
   EXPECT_TRUE(gradients.PopupEditClick());
-  EXPECT_EQ(model.Values.Gradient("GradientEditor4"), kRedBlue);
+  EXPECT_EQ(model.Values.Gradient("GradientEditor4"), kGradientRedBlue);
   EXPECT_EQ(runs, 1);
 }
 

@@ -16,7 +16,7 @@ namespace {
 using test::Flat;
 using test::TRecordingCalls;
 
-struct TCallCase {
+struct TRoutineCallCase {
   const char* Effect;
   std::vector<std::pair<const char*, int>> Values;
   std::vector<std::string> Calls;
@@ -30,7 +30,7 @@ class SingleRoutineWrappers : public test::GalleryCoreTest {
     ASSERT_TRUE(wrapper) << effect;
     wrapper(g());
   }
-  std::vector<std::string> Recorded(const TCallCase& c) {
+  std::vector<std::string> Recorded(const TRoutineCallCase& c) {
     model.Values.ResetToDesign();
     for (const auto& [name, value] : c.Values) model.Values.SetValue(name, value);
     TRecordingCalls rec(run);
@@ -42,7 +42,7 @@ class SingleRoutineWrappers : public test::GalleryCoreTest {
 const std::string kHalftone1 = "LoadImageByExtension(\"" + TextureFileName("Halftone1") + "\", bitmap 0x0)";
 const std::string kHalftone7 = "LoadImageByExtension(\"" + TextureFileName("Halftone7") + "\", bitmap 0x0)";
 
-const TCallCase kCases[] = {
+const TRoutineCallCase kRoutineCases[] = {
     // The untouched source into the copy, and the copy in place.
     {"Painting 2", {}, {"KuwaharaFilter(Source, Result, 4)"}},
     {"Water Paint", {{"Slider82", 7}}, {"KuwaharaFilter(Result, Result, 7)"}},
@@ -103,7 +103,7 @@ const TCallCase kCases[] = {
 };
 
 TEST_F(SingleRoutineWrappers, PassThePageValuesInTheRoutinesOrder) {
-  for (const TCallCase& c : kCases) EXPECT_EQ(Recorded(c), c.Calls) << c.Effect;
+  for (const TRoutineCallCase& c : kRoutineCases) EXPECT_EQ(Recorded(c), c.Calls) << c.Effect;
 }
 
 TEST_F(SingleRoutineWrappers, EveryWrapperCopiesTheSourceAndStepsTwice) {
@@ -121,12 +121,12 @@ TEST_F(SingleRoutineWrappers, EveryWrapperCopiesTheSourceAndStepsTwice) {
 }
 
 TEST_F(SingleRoutineWrappers, AStopSkipsTheSecondPassAndTheRoutinesThatCheckFirst) {
-  const TCallCase cases[] = {
+  const TRoutineCallCase cases[] = {
       {"Painting 3", {}, {"ContourFilter(Source, Result, 4, 1, 0, $FFFFFFFF)"}},
       {"Oil Painting 2", {}, {}},
       {"Linear Auto Level", {}, {}},
   };
-  for (const TCallCase& c : cases) {
+  for (const TRoutineCallCase& c : cases) {
     run.FilterAbort = true;
     EXPECT_EQ(Recorded(c), c.Calls) << c.Effect;
     EXPECT_TRUE(test::SamePixels(run.ResultBitmap, run.SourceBitmap)) << c.Effect;

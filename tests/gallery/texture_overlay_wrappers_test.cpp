@@ -22,7 +22,7 @@ namespace {
 using test::Flat;
 using test::TRecordingCalls;
 
-using TValues = std::vector<std::pair<std::string, int>>;
+using TNamedValues = std::vector<std::pair<std::string, int>>;
 using TCalls = std::vector<std::string>;
 
 std::string TextureFolder() { return (GetExeFolder() / "Data" / "Textures").string(); }
@@ -80,7 +80,7 @@ class TextureOverlays : public test::GalleryCoreTest {
 TEST_F(TextureOverlays, EachEffectEmbossesTilesAndLightsWithItsPageValues) {
   struct TCase {
     std::string effect;
-    TValues values;
+    TNamedValues values;
     TCalls calls;
   };
   const std::string shrink = "ResizeLayerLanczos(bmap, 2, 2)";

@@ -14,6 +14,7 @@ namespace qtx {
 namespace {
 
 using test::PixelsOf;
+using test::FromPixels;
 using test::HasPixels;
 using test::Hex;
 
@@ -21,12 +22,6 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 
 // A bitmap whose pixels are given row after row.
-TBitmap32 FromPixels(int w, int h, const std::vector<TColor32>& px) {
-  TBitmap32 b(w, h);
-  std::copy(px.begin(), px.end(), b.Bits());
-  return b;
-}
-
 // Pixels in `lit` must be c, all others still `background`.
 ::testing::AssertionResult LitExactly(const TBitmap32& b, const std::set<std::pair<int, int>>& lit, TColor32 c,
                                       TColor32 background = 0) {

@@ -20,6 +20,7 @@
 namespace qtx {
 namespace {
 
+using test::FromPixels;
 using test::HasPixels;
 using test::Hex;
 
@@ -38,12 +39,6 @@ const NamedResampler kResamplers[] = {
     {"mitchell", TKernelResampler(TKernelKind::Mitchell)},
     {"cubic", TKernelResampler(TKernelKind::Cubic)},
 };
-
-TBitmap32 FromPixels(int w, int h, const std::vector<TColor32>& px) {
-  TBitmap32 b(w, h);
-  std::copy(px.begin(), px.end(), b.Bits());
-  return b;
-}
 
 // One row of opaque greys.
 TBitmap32 GreyRow(const std::vector<int>& levels) {

@@ -23,7 +23,6 @@ TBitmap32 ShippedPicture(const char* name) {
   return picture;
 }
 
-int Intensity(TColor32 c) { return (RedComponent(c) * 61 + GreenComponent(c) * 174 + BlueComponent(c) * 21) >> 8; }
 
 int ChannelDistance(TColor32 a, TColor32 b) {
   return std::max({std::abs(int(RedComponent(a)) - int(RedComponent(b))),

@@ -37,7 +37,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Every family with a P recipe.
-const int kFamilies[] = {1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22,
+const int kRecipeFamilies[] = {1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22,
                          23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 42, 43, 44};
 
 Lines Rep(int n, const std::string& line) { return Lines(static_cast<size_t>(n), line); }
@@ -293,9 +293,9 @@ TEST_F(TextureRecipeTest, FamiliesWithoutARecipeHaveNoneAndTheOthersAreRegistere
   EXPECT_EQ(PRecipeFor(19), &TextureRecipe19);
   EXPECT_EQ(PRecipeFor(44), &TextureRecipe44);
   RegisterTextureRecipes();
-  for (int family : kFamilies) EXPECT_TRUE(TextureRecipeFor(family)) << family;
+  for (int family : kRecipeFamilies) EXPECT_TRUE(TextureRecipeFor(family)) << family;
   for (int family : {6, 8, 15, 36, 39, 41}) EXPECT_FALSE(TextureRecipeFor(family)) << family;
-  for (int family : kFamilies) RegisterTextureRecipe(family, {});
+  for (int family : kRecipeFamilies) RegisterTextureRecipe(family, {});
 }
 
 // ---------------------------------------------------------------- whole chains at W = 512
@@ -802,7 +802,7 @@ TEST_F(TextureRecipeTest, EveryFamilyDrawsATextureFromItsShippedPreset) {
   UseShippedStore();
   for (int side : {64, 256}) {
     Size(side, side);
-    for (int family : kFamilies) {
+    for (int family : kRecipeFamilies) {
       if (family == 44) continue;  // the gallery alone: no engine image
       const TBitmap32 t = DrawShipped(family);
       EXPECT_EQ(Form.ShownSection(), std::to_string(family * 10)) << family;
@@ -817,7 +817,7 @@ TEST_F(TextureRecipeTest, EveryFamilyDrawsATextureFromItsShippedPreset) {
 TEST_F(TextureRecipeTest, AKeptSeedGivesTheSamePixels) {
   UseShippedStore();
   Size(96, 96);
-  for (int family : kFamilies) {
+  for (int family : kRecipeFamilies) {
     if (family == 44) continue;
     const TBitmap32 first = DrawShipped(family, 1234);
     const TBitmap32 again = DrawShipped(family, 1234);
@@ -830,7 +830,7 @@ TEST_F(TextureRecipeTest, AKeptSeedGivesTheSamePixels) {
 TEST_F(TextureRecipeTest, TheThreadCountDoesNotShow) {
   UseShippedStore();
   Size(203, 203);
-  for (int family : kFamilies) {
+  for (int family : kRecipeFamilies) {
     if (family == 44) continue;
     SetParallelThreads(1);
     const TBitmap32 serial = DrawShipped(family);
@@ -846,7 +846,7 @@ TEST_F(TextureRecipeTest, TheThreadCountDoesNotShow) {
 // ---------------------------------------------------------------- a whole generation
 
 // A document window as the driver sees it.
-class TTestHost : public ITextureGenerationHost {
+class TRecipeHost : public ITextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;
@@ -871,7 +871,7 @@ class TextureGeneration : public ::testing::Test {
     RegisterTextureRecipes();
   }
   void TearDown() override {
-    for (int f : kFamilies) RegisterTextureRecipe(f, {});
+    for (int f : kRecipeFamilies) RegisterTextureRecipe(f, {});
     SetRecipeTrace(nullptr);
     SetTextureGenerationHost(nullptr);
     SetPropertiesForm(nullptr);
@@ -889,7 +889,7 @@ class TextureGeneration : public ::testing::Test {
   TCal cal;
   TSilentProgress progress;
   TPropertiesForm store;
-  TTestHost host;
+  TRecipeHost host;
   std::unique_ptr<TDocument> doc;
 };
 

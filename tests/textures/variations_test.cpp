@@ -73,7 +73,7 @@ TEST(Mutation, FollowsTheLevelAndTheRoundingOfTheRange) {
 }
 
 // A document for the driver (previews need one open) and nothing more.
-class TTestHost : public ITextureGenerationHost {
+class TVariationsTestHost : public ITextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;
@@ -158,7 +158,7 @@ class Variations : public ::testing::Test {
   TCal cal;
   TSilentProgress progress;
   TPropertiesForm store;
-  TTestHost host;
+  TVariationsTestHost host;
   TNamesHost names;
   std::unique_ptr<TDocument> doc;
   std::unique_ptr<TVariationsModel> model;

@@ -16,6 +16,7 @@
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "tools/forms/flare_fx_form.h"
 
 namespace qtx {
@@ -31,18 +32,7 @@ class TFlareFormHost : public IToolHost {
   int Completions = 0;
 };
 
-// Shows the dialog modally and runs `act` once it is up (polled, no fixed delay).
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 class FlareFXForm : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@ namespace qtx {
 namespace {
 
 // Every byte value on every channel: pixel i holds (i, 255 - i, i * 7, i).
-TBitmap32 EveryByte() {
+TBitmap32 LevelsEveryByte() {
   TBitmap32 b(256, 2);
   for (int i = 0; i < 256; ++i) {
     b.SetPixel(i, 0, Color32(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i)));
@@ -29,7 +29,7 @@ TBitmap32 EveryByte() {
 class LevelsModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    doc.Background = EveryByte();
+    doc.Background = LevelsEveryByte();
     host.Doc = &doc;
     host.Active = &doc;
   }
@@ -43,20 +43,20 @@ TEST_F(LevelsModel, NeutralLevelsLeaveEveryByte) {
   ASSERT_TRUE(m.Bind());
   m.Init();
   m.ExecuteQTXLevels();
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
   // Changed and reset: the identity again.
   m.SetLowInput(40);
   m.ExecuteQTXLevels();
-  EXPECT_FALSE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_FALSE(test::SamePixels(doc.Background, LevelsEveryByte()));
   m.ResetLevelsTool();
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
   m.Commit();
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
 }
 
 TEST_F(LevelsModel, OkKeepsTheResultForOneUndoCancelRestores) {
   for (bool ok : {true, false}) {
-    doc.Background = EveryByte();
+    doc.Background = LevelsEveryByte();
     TLevelsDialogModel m(&host);
     ASSERT_TRUE(m.Bind());
     m.FormShow();
@@ -64,7 +64,7 @@ TEST_F(LevelsModel, OkKeepsTheResultForOneUndoCancelRestores) {
     m.Init();
     m.ChangeLevelsChannel(1);
     m.SetHighInput(128);  // the number box: redrawn, not yet mapped
-    EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
     m.ExecuteQTXLevels();  // released: the preview follows
     EXPECT_EQ(RedComponent(doc.Background.Pixel(64, 0)), 128);
     EXPECT_EQ(GreenComponent(doc.Background.Pixel(64, 0)), 191);
@@ -74,12 +74,12 @@ TEST_F(LevelsModel, OkKeepsTheResultForOneUndoCancelRestores) {
       EXPECT_EQ(host.PaletteUpdates, 1);
       EXPECT_EQ(RedComponent(doc.Background.Pixel(64, 0)), 128);
       doc.UndoRedo().Undo();
-      EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+      EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
       doc.UndoRedo().Redo();
       EXPECT_EQ(RedComponent(doc.Background.Pixel(64, 0)), 128);
     } else {
       m.Cancel();
-      EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+      EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
     }
     EXPECT_FALSE(host.Locked);
     EXPECT_FALSE(m.HasTool());
@@ -94,11 +94,11 @@ TEST_F(LevelsModel, PreviewOffWritesOnlyOnOkAndFrameCloseKeepsWhatShows) {
     m.Preview = false;
     m.SetLowOutput(100);
     m.ExecuteQTXLevels();
-    EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
     m.Commit();
     EXPECT_EQ(BlueComponent(doc.Background.Pixel(0, 0)), 100);
   }
-  doc.Background = EveryByte();
+  doc.Background = LevelsEveryByte();
   TLevelsDialogModel m(&host);
   ASSERT_TRUE(m.Bind());
   m.Init();
@@ -125,7 +125,7 @@ TEST_F(LevelsModel, WritesIntoTheBoundDocumentAndKeepsTheLayersLook) {
   EXPECT_EQ(layer->Bitmap.Pixel(0, 0), 0x80002B56u);
   EXPECT_EQ(layer->Bitmap.MasterAlpha, 100);
   EXPECT_EQ(layer->Bitmap.DrawMode, mode);
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
   // The document closes under the window: nothing more is written.
   host.Doc = nullptr;
   m.SetLowInput(0);
@@ -146,7 +146,7 @@ TEST_F(LevelsModel, DraggingTheMarks) {
   EXPECT_TRUE(m.f_Drawing);
   m.InputBarMouseMove(131);
   EXPECT_EQ(t.prty_Levels_High_Input(), 128);
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));  // mapped on release
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));  // mapped on release
   m.InputBarMouseUp();
   EXPECT_FALSE(m.f_Drawing);
   EXPECT_EQ(RedComponent(doc.Background.Pixel(64, 0)), 128);
@@ -234,7 +234,7 @@ TEST_F(LevelsModel, PickersTakeTheOriginalsColour) {
   m.ChangeActivePicker(lapNone);
   EXPECT_FALSE(host.PickerCursor);
   m.Cancel();
-  EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
 }
 
 TEST_F(LevelsModel, AutoAdjustAsOneUndoStep) {
@@ -269,7 +269,7 @@ TEST_F(LevelsModel, LevelsFilesReplaceAllChannels) {
   EXPECT_EQ(m.f_LevelsTool->f_Levels.f_low_input, saved.f_low_input);
   EXPECT_EQ(m.f_LevelsTool->f_Levels.f_gamma[4], 0.5);
   EXPECT_EQ(m.f_LevelsTool->f_slider_pos[0], 6);  // the marks follow
-  EXPECT_NE(doc.Background.Pixel(10, 0), EveryByte().Pixel(10, 0));
+  EXPECT_NE(doc.Background.Pixel(10, 0), LevelsEveryByte().Pixel(10, 0));
 
   {
     std::ofstream bad(dir / "b.lve", std::ios::binary);

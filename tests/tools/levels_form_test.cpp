@@ -25,7 +25,7 @@
 namespace qtx {
 namespace {
 
-TBitmap32 Picture() {
+TBitmap32 LevelsPicture() {
   TBitmap32 b(64, 16);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 64; ++x)
@@ -40,7 +40,7 @@ class LevelsForm : public ::testing::Test {
     SetWorkFolderOverride(dir.Path / "work");
     std::filesystem::create_directories(dir.Path / "undo");
     doc = std::make_unique<TDocument>(dir.Path / "undo");
-    doc->Background = Picture();
+    doc->Background = LevelsPicture();
     host.Doc = doc.get();
     SetMessageHandlers({}, [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages << text; });
   }
@@ -50,7 +50,7 @@ class LevelsForm : public ::testing::Test {
     SetDocumentsFolderOverride({});
     SetWorkFolderOverride({});
   }
-  bool Unchanged() const { return test::SamePixels(doc->Background, Picture()); }
+  bool Unchanged() const { return test::SamePixels(doc->Background, LevelsPicture()); }
 
   test::TTempDir dir;
   std::unique_ptr<TDocument> doc;

@@ -22,22 +22,13 @@
 #include "services/forms/help_context.h"
 #include "services/settings_file.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "tools/forms/projective_form.h"
 
 namespace qtx {
 namespace {
 
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 void Mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
   QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,

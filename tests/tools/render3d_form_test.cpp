@@ -20,24 +20,14 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "tools/forms/render3d_form.h"
 #include "tools/model_3ds_writer.h"
 
 namespace qtx {
 namespace {
 
-// Shows the dialog modally and runs `act` once it is up (polled, no fixed delay).
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 // Whether this platform gives an OpenGL context with the fixed pipeline.
 bool CanMakeGLContext() {

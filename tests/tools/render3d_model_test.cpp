@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
+void WriteTextFile(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -42,7 +42,7 @@ std::vector<std::string> Names(const std::vector<TPreviewObject>& objects) {
 TEST(Render3DObjects, ListsTheFolderFilesWithTheCubeSortedIgnoringCase) {
   test::TTempDir dir;
   for (const char* name : {"b.3ds", "A.3DS", "Zed.3ds", "notes.txt", "sub/Deep.3ds", "x.3ds.bak"})
-    WriteFile(dir / name, "x");
+    WriteTextFile(dir / name, "x");
   const auto objects = ListPreviewObjects(dir.Path);
   EXPECT_EQ(Names(objects), (std::vector<std::string>{"A", "b", "Box1", "Zed"}));
   // Each name loads the file it was found as (the extension's case kept).
@@ -90,8 +90,8 @@ struct Render3DLoad : ::testing::Test {
 };
 
 TEST_F(Render3DLoad, InitialiseLoadsTheSecondEntryWithOneRandomColourPerMaterial) {
-  WriteFile(dir / "Alpha.3ds", ObjectFile({"red"}));
-  WriteFile(dir / "Beta.3ds", ObjectFile({"one", "two", "one"}));
+  WriteTextFile(dir / "Alpha.3ds", ObjectFile({"red"}));
+  WriteTextFile(dir / "Beta.3ds", ObjectFile({"one", "two", "one"}));
   m.Initialise(dir.Path);
   ASSERT_EQ(Names(m.Objects), (std::vector<std::string>{"Alpha", "Beta", "Box1"}));
   EXPECT_EQ(m.ItemIndex, 1);
@@ -110,8 +110,8 @@ TEST_F(Render3DLoad, InitialiseLoadsTheSecondEntryWithOneRandomColourPerMaterial
 }
 
 TEST_F(Render3DLoad, MessagesOfALoadComeWhileDrawingIsStopped) {
-  WriteFile(dir / "Later.3ds", ObjectFile({"m"}, 4));
-  WriteFile(dir / "Broken.3ds", ObjectFile({"m"}).substr(0, 40));
+  WriteTextFile(dir / "Later.3ds", ObjectFile({"m"}, 4));
+  WriteTextFile(dir / "Broken.3ds", ObjectFile({"m"}).substr(0, 40));
   m.Objects = ListPreviewObjects(dir.Path);  // Box1, Broken, Later
 
   m.ComboBoxChange(2);
@@ -139,7 +139,7 @@ TEST_F(Render3DLoad, MessagesOfALoadComeWhileDrawingIsStopped) {
 }
 
 TEST_F(Render3DLoad, DoubleClickTogglesTheSpecularLookAndReloadsWithNewColours) {
-  WriteFile(dir / "Cone.3ds", ObjectFile({"m"}));
+  WriteTextFile(dir / "Cone.3ds", ObjectFile({"m"}));
   m.Initialise(dir.Path);  // Box1, Cone: Cone
   ASSERT_EQ(m.CurrentObjectName, "Cone");
   const auto generation = m.ModelGeneration;

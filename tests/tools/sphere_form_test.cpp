@@ -20,22 +20,13 @@
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "tools/forms/sphere_form.h"
 
 namespace qtx {
 namespace {
 
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {}) {
   QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,

@@ -20,6 +20,7 @@
 #include "document/forms/slider_control.h"
 #include "os/folders.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "tools/forms/deform_form.h"
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tiling_forms.h"
@@ -27,7 +28,7 @@
 namespace qtx {
 namespace {
 
-TBitmap32 Picture(int w = 48, int h = 36) {
+TBitmap32 TilingFormPicture(int w = 48, int h = 36) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -49,18 +50,7 @@ class TFormHost : public IToolHost {
   bool TiledWindowEnabled = true;
 };
 
-// Shows the dialog modally and runs `act` once it is up (polled, no fixed delay).
-int RunModal(QDialog& dialog, std::function<void()> act) {
-  auto* poll = new QTimer(&dialog);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, act] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
-    poll->stop();
-    act();
-  });
-  poll->start();
-  return dialog.exec();
-}
+using test::RunModal;
 
 enum class TClose { Ok, Enter, Cancel, Esc };
 
@@ -78,7 +68,7 @@ bool Kept(TClose how) { return how == TClose::Ok || how == TClose::Enter; }
 class TilingForms : public ::testing::Test {
  protected:
   TilingForms() : doc(dir.Path), host(&doc) {
-    doc.Background = Picture();
+    doc.Background = TilingFormPicture();
     doc.ImageWidth = 48;
     doc.ImageHeight = 36;
   }
@@ -89,13 +79,13 @@ class TilingForms : public ::testing::Test {
   // After a close: kept as one undo step, or the picture back exactly.
   void ExpectOutcome(TClose how, const TBitmap32& shown) {
     if (!Kept(how)) {
-      EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+      EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
       return;
     }
     EXPECT_TRUE(test::SamePixels(doc.Background, shown));
     EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
     doc.UndoRedo().Undo();
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
   }
   test::TTempDir dir;
   TDocument doc;
@@ -118,18 +108,18 @@ TEST_F(TilingForms, ScrollingPreviewsAndClosesEachWay) {
     TBitmap32 shown;
     RunModal(f, [&] {
       EXPECT_FALSE(host.TiledWindowEnabled);
-      EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));  // 0, 0
+      EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));  // 0, 0
       f.OffsetX->setFocus();
       QTest::keyClick(f.OffsetX, Qt::Key_Up);  // the spin button's step
       EXPECT_EQ(f.OffsetX->value(), 1);
-      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      EXPECT_FALSE(test::SamePixels(doc.Background, TilingFormPicture()));
       f.OffsetY->setValue(-7);
       shown = doc.Background;
       Close(f, f.btnOk, f.btnCancel, how);
     });
     EXPECT_TRUE(host.TiledWindowEnabled);
     ExpectOutcome(how, shown);
-    doc.Background = Picture();
+    doc.Background = TilingFormPicture();
   }
 }
 
@@ -148,7 +138,7 @@ TEST_F(TilingForms, OffsetsTakeOnlyDigitsAndOFlipsTheUndoToggle) {
     QTest::keyClick(f.OffsetX, Qt::Key_O);
     EXPECT_EQ(f.btnUndo->text(), "Red&o");
     EXPECT_EQ(f.OffsetX->text(), "12");  // swallowed
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
     f.btnUndo->click();
     EXPECT_EQ(f.btnUndo->text(), "Und&o");
     EXPECT_TRUE(test::SamePixels(doc.Background, result));
@@ -158,7 +148,7 @@ TEST_F(TilingForms, OffsetsTakeOnlyDigitsAndOFlipsTheUndoToggle) {
     f.btnCancel->click();
   });
   EXPECT_FALSE(host.Tiled);  // closed with the dialog
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
   // The offsets are kept for the next run.
   TRollForm again(nullptr, &host);
   EXPECT_EQ(again.OffsetX->value(), 12);
@@ -176,15 +166,15 @@ TEST_F(TilingForms, SpreadPreviewsAndClosesEachWay) {
     TBitmap32 shown;
     RunModal(f, [&] {
       EXPECT_EQ(f.OffsetX->value(), 1);
-      EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));  // 1 x 1
+      EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));  // 1 x 1
       f.OffsetX->setValue(3);
-      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      EXPECT_FALSE(test::SamePixels(doc.Background, TilingFormPicture()));
       EXPECT_EQ(doc.Background.Pixel(0, 5), doc.Background.Pixel(16, 5));  // cells of 16 pixels
       shown = doc.Background;
       Close(f, f.btnOk, f.btnCancel, how);
     });
     ExpectOutcome(how, shown);
-    doc.Background = Picture();
+    doc.Background = TilingFormPicture();
   }
 }
 
@@ -217,13 +207,13 @@ TEST_F(TilingForms, MakeSeamlessPreviewsAndClosesEachWay) {
       EXPECT_EQ(doc.Background.Height(), 31);
       f.CheckBox1->click();  // preserve size
       EXPECT_EQ(doc.Background.Height(), 36);
-      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      EXPECT_FALSE(test::SamePixels(doc.Background, TilingFormPicture()));
       shown = doc.Background;
       Close(f, f.btnOk, f.btnCancel, how);
     });
     ExpectOutcome(how, shown);
     EXPECT_EQ(doc.ImageWidth, doc.Background.Width());
-    doc.Background = Picture();
+    doc.Background = TilingFormPicture();
   }
   // The direction, "Preserve size." and the shifts are kept.
   TMakeSeamlessForm again(nullptr, &host);
@@ -235,7 +225,7 @@ TEST_F(TilingForms, MakeSeamlessPreviewsAndClosesEachWay) {
 
 TEST_F(TilingForms, MakeSeamlessFullScreenEditAndALayer) {
   TBitmapLayerPlus* layer = doc.NewBitmapLayer(20, 16);
-  layer->Bitmap.AssignPixels(Picture(20, 16));
+  layer->Bitmap.AssignPixels(TilingFormPicture(20, 16));
   const TBitmap32 pixels = layer->Bitmap;
   TMakeSeamlessForm f(nullptr, &host);
   RunModal(f, [&] {
@@ -254,7 +244,7 @@ TEST_F(TilingForms, MakeSeamlessFullScreenEditAndALayer) {
   EXPECT_FALSE(host.Tiled);
   EXPECT_FALSE(f.CheckBox2->isChecked());
   EXPECT_TRUE(test::SamePixels(layer->Bitmap, pixels));
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
 }
 
 TEST_F(TilingForms, DeformationWaitsForItsTimerThenPreviews) {
@@ -269,7 +259,7 @@ TEST_F(TilingForms, DeformationWaitsForItsTimerThenPreviews) {
       EXPECT_EQ(f.Label2->text(), "&Intertwist : 30 %");
       // The first tick stops the timer and runs the chain.
       EXPECT_TRUE(QTest::qWaitFor([&] { return !f.Timer1->isActive(); }, 5000));
-      EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+      EXPECT_FALSE(test::SamePixels(doc.Background, TilingFormPicture()));
       const TBitmap32 first = doc.Background;
       f.SliderTwist->setFocus();
       QTest::keyClick(f.SliderTwist, Qt::Key_Left);
@@ -279,7 +269,7 @@ TEST_F(TilingForms, DeformationWaitsForItsTimerThenPreviews) {
       Close(f, f.btnOk, f.btnCancel, how);
     });
     ExpectOutcome(how, shown);
-    doc.Background = Picture();
+    doc.Background = TilingFormPicture();
   }
   TDeformForm again(nullptr, &host);
   EXPECT_EQ(again.SliderTwist->Value(), 25);

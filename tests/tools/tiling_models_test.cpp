@@ -20,7 +20,7 @@ namespace qtx {
 namespace {
 
 // Every byte value in every channel, alpha included.
-TBitmap32 EveryByte() {
+TBitmap32 TilingEveryByte() {
   TBitmap32 b(256, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 256; ++x)
@@ -28,7 +28,7 @@ TBitmap32 EveryByte() {
   return b;
 }
 
-TBitmap32 Picture(int w = 24, int h = 18) {
+TBitmap32 TilingPicture(int w = 24, int h = 18) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -68,7 +68,7 @@ class TTiledHost : public IToolHost {
 
 class TilingModels : public ::testing::Test {
  protected:
-  TilingModels() : doc(dir.Path), host(&doc) { SetPicture(Picture()); }
+  TilingModels() : doc(dir.Path), host(&doc) { SetPicture(TilingPicture()); }
   void SetPicture(const TBitmap32& b) {
     doc.Background = b;
     doc.ImageWidth = b.Width();
@@ -107,15 +107,15 @@ TEST_F(TilingModels, ScrollingShiftsWithWrapAround) {
     m.OffsetX = c.dx;
     m.OffsetY = c.dy;
     m.FormShow();
-    EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(Picture(), c.dx, c.dy))) << c.dx << "," << c.dy;
+    EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(TilingPicture(), c.dx, c.dy))) << c.dx << "," << c.dy;
     m.btnCancelClick();
     m.FormClose();
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   }
 }
 
 TEST_F(TilingModels, NeutralSettingsKeepEveryPixel) {
-  SetPicture(EveryByte());
+  SetPicture(TilingEveryByte());
   for (int kind = 0; kind < 2; ++kind) {
     std::unique_ptr<TTiledPreviewModel> m;
     if (kind == 0)
@@ -123,17 +123,17 @@ TEST_F(TilingModels, NeutralSettingsKeepEveryPixel) {
     else
       m = std::make_unique<TSpreadModel>(&host, &cal);  // 1 x 1: one cell of the image's size
     m->FormShow();
-    EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte())) << kind;
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingEveryByte())) << kind;
     if (kind == 0) {
       // A multiple of the size is no shift either.
       m->OffsetX = 512;
       m->OffsetY = -3;
       m->RunChange();
-      EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte()));
+      EXPECT_TRUE(test::SamePixels(doc.Background, TilingEveryByte()));
     }
     m->btnOkClick();
     m->FormClose();
-    EXPECT_TRUE(test::SamePixels(doc.Background, EveryByte())) << kind;
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingEveryByte())) << kind;
   }
 }
 
@@ -142,12 +142,12 @@ TEST_F(TilingModels, UndoToggleShowsTheSavedPictureAndTheResult) {
   m.OffsetX = 5;
   EXPECT_EQ(m.UndoCaption(), "Und&o");
   m.FormShow();
-  const TBitmap32 result = Shifted(Picture(), 5, 0);
+  const TBitmap32 result = Shifted(TilingPicture(), 5, 0);
   ASSERT_TRUE(test::SamePixels(doc.Background, result));
   m.btnUndoClick();
   EXPECT_TRUE(m.UndoToggle());
   EXPECT_EQ(m.UndoCaption(), "Red&o");
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   m.btnUndoClick();
   EXPECT_EQ(m.UndoCaption(), "Und&o");
   EXPECT_TRUE(test::SamePixels(doc.Background, result));
@@ -156,14 +156,14 @@ TEST_F(TilingModels, UndoToggleShowsTheSavedPictureAndTheResult) {
   m.OffsetY = 1;
   m.RunChange();
   EXPECT_FALSE(m.UndoToggle());
-  EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(Picture(), 5, 1)));
+  EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(TilingPicture(), 5, 1)));
   // OK keeps it as one undo step.
   m.btnOkClick();
   m.FormClose();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(Picture(), 5, 1)));
+  EXPECT_TRUE(test::SamePixels(doc.Background, Shifted(TilingPicture(), 5, 1)));
   EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
   doc.UndoRedo().Undo();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
 }
 
 TEST_F(TilingModels, TiledViewFollowsAndClosesWithTheDialog) {
@@ -217,7 +217,7 @@ TEST_F(TilingModels, WithoutADocumentTheControlsWorkAndNothingChanges) {
   deform.Timer1Timer();
   EXPECT_EQ(MainSeed(), seed);  // no chain, no draws
   deform.FormClose();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
 }
 
 TEST_F(TilingModels, SpreadTilesReducedCopies) {
@@ -237,14 +237,14 @@ TEST_F(TilingModels, SpreadTilesReducedCopies) {
     for (int y = 0; y < 18; ++y)
       for (int x = 0; x < 24; ++x)
         ASSERT_EQ(b.Pixel(x, y), b.Pixel(x % c.cw, y % c.ch)) << c.kx << "x" << c.ky << " at " << x << "," << y;
-    EXPECT_FALSE(test::SamePixels(b, Picture()));
+    EXPECT_FALSE(test::SamePixels(b, TilingPicture()));
     m.FormClose();
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   }
 }
 
 TEST_F(TilingModels, SpreadFillsALayersShownSize) {
-  const TBitmap32 pixels = Picture(10, 8);
+  const TBitmap32 pixels = TilingPicture(10, 8);
   TBitmapLayerPlus& layer = AddLayer(pixels, TFloatRect{3, 2, 23.4f, 17.6f});  // shown at 20 x 16 (rounded)
   TSpreadModel m(&host, &cal);
   m.OffsetX = 2;
@@ -252,14 +252,14 @@ TEST_F(TilingModels, SpreadFillsALayersShownSize) {
   m.FormShow();
   EXPECT_EQ(layer.Bitmap.Width(), 20);
   EXPECT_EQ(layer.Bitmap.Height(), 16);
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   m.FormClose();
   EXPECT_TRUE(test::SamePixels(layer.Bitmap, pixels));
 }
 
 TEST_F(TilingModels, SpreadTooLargeForABitmapKeepsThePicture) {
   // 100 x 100 whole copies of a layer shown at another size: far beyond a bitmap.
-  const TBitmap32 pixels = Picture(600, 600);
+  const TBitmap32 pixels = TilingPicture(600, 600);
   TBitmapLayerPlus& layer = AddLayer(pixels, TFloatRect{0, 0, 601, 601});
   TSpreadModel m(&host, &cal);
   m.FormShow();
@@ -273,7 +273,7 @@ TEST_F(TilingModels, SpreadTooLargeForABitmapKeepsThePicture) {
 // ------------------------------------------------------------------ Make Seamless
 
 TEST_F(TilingModels, MakeSeamlessSizes) {
-  SetPicture(Picture(200, 100));
+  SetPicture(TilingPicture(200, 100));
   const struct {
     int direction;
     bool preserve;
@@ -289,7 +289,7 @@ TEST_F(TilingModels, MakeSeamlessSizes) {
     m.SliderX = m.SliderY = 50;
     m.PreserveSize = c.preserve;
     m.RadioGroupClick(c.direction);  // before the first show: nothing runs
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture(200, 100)));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(200, 100)));
     EXPECT_EQ(m.SliderXEnabled(), c.direction != TMakeSeamlessModel::sdVertical);
     EXPECT_EQ(m.SliderYEnabled(), c.direction != TMakeSeamlessModel::sdHorizontal);
     host.Completions = 0;
@@ -302,20 +302,20 @@ TEST_F(TilingModels, MakeSeamlessSizes) {
     EXPECT_EQ(host.CaptionSize, std::make_pair(c.w, c.h));
     EXPECT_EQ(host.Completions, 1);
     m.FormClose();
-    EXPECT_TRUE(test::SamePixels(doc.Background, Picture(200, 100)));
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(200, 100)));
     EXPECT_EQ(doc.ImageWidth, 200);
     EXPECT_EQ(host.CaptionSize, std::make_pair(200, 100));
   }
 }
 
 TEST_F(TilingModels, MakeSeamlessMatchesTheEngineAndKeepsOneUndoStep) {
-  SetPicture(Picture(60, 40));
+  SetPicture(TilingPicture(60, 40));
   TMakeSeamlessModel m(&host, &cal);
   m.SliderX = 40;
   m.SliderY = 20;
   m.FormShow();
   TCal reference;
-  reference.bmap.AssignPixels(Picture(60, 40));
+  reference.bmap.AssignPixels(TilingPicture(60, 40));
   reference.MakeSeamlessEx(40, 20, true, true);
   EXPECT_TRUE(test::SamePixels(doc.Background, reference.Prima));
   // The engine's own bitmap keeps its settings.
@@ -328,11 +328,11 @@ TEST_F(TilingModels, MakeSeamlessMatchesTheEngineAndKeepsOneUndoStep) {
   EXPECT_EQ(doc.ImageWidth, result.Width());
   EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
   doc.UndoRedo().Undo();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture(60, 40)));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(60, 40)));
 }
 
 TEST_F(TilingModels, MakeSeamlessKeepsALayersSize) {
-  const TBitmap32 pixels = Picture(40, 30);
+  const TBitmap32 pixels = TilingPicture(40, 30);
   TBitmapLayerPlus& layer = AddLayer(pixels, TFloatRect{0, 0, 40, 30});
   TMakeSeamlessModel m(&host, &cal);
   m.PreserveSize = false;  // does not apply to a layer
@@ -341,7 +341,7 @@ TEST_F(TilingModels, MakeSeamlessKeepsALayersSize) {
   EXPECT_EQ(layer.Bitmap.Width(), 40);
   EXPECT_EQ(layer.Bitmap.Height(), 30);
   EXPECT_FALSE(test::SamePixels(layer.Bitmap, pixels));
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   EXPECT_EQ(host.CaptionSize, std::make_pair(0, 0));  // the document's size is not touched
   m.btnCancelClick();
   m.FormClose();
@@ -392,21 +392,21 @@ TEST_F(TilingModels, DeformationParametersFromTheSliders) {
 }
 
 TEST_F(TilingModels, DeformationRunsOnTheTimerAndDrawsInOrder) {
-  SetPicture(Picture(40, 28));
+  SetPicture(TilingPicture(40, 28));
   TDeformModel m(&host, &cal);
   m.SliderSmooth = 50;
   m.SliderTwist = 0;  // no marble: the chain's own draws only
   m.FormShow();
   EXPECT_TRUE(m.Timer1Enabled());
   EXPECT_EQ(TDeformModel::kTimerInterval, 50);
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture(40, 28)));  // deferred
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(40, 28)));  // deferred
 
   MainSeed() = 12345;
   // The chain as the sliders ask for it, with the same draws.
   TDraws d;
   const float S = float(0.5 * 0.124);
   TCal reference;
-  reference.bmap.AssignPixels(Picture(40, 28));
+  reference.bmap.AssignPixels(TilingPicture(40, 28));
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) reference.Rotate90();
     const int W = reference.bmap.Width();
@@ -423,15 +423,15 @@ TEST_F(TilingModels, DeformationRunsOnTheTimerAndDrawsInOrder) {
   EXPECT_FALSE(m.Timer1Enabled());
   EXPECT_EQ(MainSeed(), d.g.Seed);  // exactly the six draws
   EXPECT_TRUE(test::SamePixels(doc.Background, reference.bmap));
-  EXPECT_FALSE(test::SamePixels(doc.Background, Picture(40, 28)));
+  EXPECT_FALSE(test::SamePixels(doc.Background, TilingPicture(40, 28)));
   m.FormClose();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture(40, 28)));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(40, 28)));
 }
 
 TEST_F(TilingModels, DeformationWithoutSmoothnessOnlySoftensAndStillDraws) {
   // Smoothness 0: peaks 0 and heights 0 leave the waves flat; Intertwist 0:
   // no marble. The six draws still happen.
-  SetPicture(Picture(30, 30));
+  SetPicture(TilingPicture(30, 30));
   TDeformModel m(&host, &cal);
   m.SliderSmooth = 0;
   m.SliderTwist = 0;
@@ -441,7 +441,7 @@ TEST_F(TilingModels, DeformationWithoutSmoothnessOnlySoftensAndStillDraws) {
   m.Timer1Timer();
   EXPECT_EQ(MainSeed(), d.g.Seed);
   TCal reference;
-  reference.bmap.AssignPixels(Picture(30, 30));
+  reference.bmap.AssignPixels(TilingPicture(30, 30));
   reference.SoftenLess();
   EXPECT_TRUE(test::SamePixels(doc.Background, reference.bmap));
   // OK keeps it as one undo step.
@@ -450,11 +450,11 @@ TEST_F(TilingModels, DeformationWithoutSmoothnessOnlySoftensAndStillDraws) {
   m.FormClose();
   EXPECT_TRUE(test::SamePixels(doc.Background, result));
   doc.UndoRedo().Undo();
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture(30, 30)));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(30, 30)));
 }
 
 TEST_F(TilingModels, DeformationWorksOnALayerAndKeepsItsBlend) {
-  const TBitmap32 pixels = Picture(20, 14);
+  const TBitmap32 pixels = TilingPicture(20, 14);
   TBitmapLayerPlus& layer = AddLayer(pixels, TFloatRect{0, 0, 20, 14});
   layer.Bitmap.DrawMode = dmCustom;
   TDeformModel m(&host, &cal);
@@ -464,7 +464,7 @@ TEST_F(TilingModels, DeformationWorksOnALayerAndKeepsItsBlend) {
   EXPECT_EQ(layer.Bitmap.Height(), 14);
   EXPECT_EQ(layer.Bitmap.DrawMode, dmCustom);
   EXPECT_FALSE(test::SamePixels(layer.Bitmap, pixels));
-  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture()));
   m.FormClose();
   EXPECT_TRUE(test::SamePixels(layer.Bitmap, pixels));
 }
