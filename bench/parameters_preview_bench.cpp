@@ -4,6 +4,10 @@
 // under 150 ms per change for every family measured.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
+
+#include "document/document.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "os/folders.h"
@@ -11,11 +15,25 @@
 #include "textures/preset_store.h"
 #include "textures/texture_parameters_model.h"
 #include "textures/texture_parameters_state.h"
+#include "textures/texture_driver.h"
+#include "textures/special_recipes.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
 namespace {
+
+uint64_t PixelHash(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int i = 0; i < b.Width() * b.Height(); ++i) h = (h ^ b.Bits()[i]) * 1099511628211ull;
+  return h;
+}
+
+class TBenchDocHost : public ITextureGenerationHost {
+ public:
+  TDocument* ActiveDocument() override { return Doc; }
+  TDocument* Doc = nullptr;
+};
 
 // Args: a shipped texture code (MAP 34, the family's first preset).
 void BM_ParametersSliderPreview(benchmark::State& state) {
@@ -31,23 +49,47 @@ void BM_ParametersSliderPreview(benchmark::State& state) {
   SetProgress(&progress);
   TParametersFormState shared;
   SetParametersForm(&shared);
+  // The generator draws previews only while a document is open.
+  TDocument doc(user);
+  doc.Background.SetSize(256, 256);
+  TBenchDocHost docHost;
+  docHost.Doc = &doc;
+  SetTextureGenerationHost(&docHost);
   ResetTextureState();
   RegisterTextureRecipes();
+  RegisterSpecialTextureRecipes();
   TParametersDialogModel model;
   model.FormCreate(GetExeFolder());
   TextureState().CurrentTextureCode = code;
   model.FormShow();
   model.FormActivate();
+  // Both slider positions must draw a preview of the dialog's size, and
+  // different ones: otherwise the loop would time a change that draws nothing.
+  std::array<uint64_t, 2> hashes{};
+  for (int i = 0; i < 2; ++i) {
+    model.Controls.SliderP.fill(i ? 50 : -50);
+    model.Controls.SliderMAP.fill(i ? 50 : -50);
+    model.Controls.Twist = i ? 80 : 20;
+    if (!model.SetVariations() || model.Preview.Width() != kVariationPreviewSize ||
+        model.Preview.Height() != kVariationPreviewSize) {
+      state.SkipWithError("no preview was drawn");
+      break;
+    }
+    hashes[size_t(i)] = PixelHash(model.Preview);
+  }
+  if (hashes[0] == hashes[1]) state.SkipWithError("the slider does not change the preview");
   int value = 0;
   for (auto _ : state) {
     value = value == 50 ? -50 : 50;
-    model.Controls.SliderP[0] = value;
-    model.Controls.SliderMAP[0] = value;
+    model.Controls.SliderP.fill(value);
+    model.Controls.SliderMAP.fill(value);
+    model.Controls.Twist = value + 50;
     model.SliderChanged();
     benchmark::DoNotOptimize(model.Preview.Bits());
   }
   model.FormClose();
   state.SetLabel(std::to_string(code));
+  SetTextureGenerationHost(nullptr);
   SetParametersForm(nullptr);
   SetProgress(nullptr);
   SetCal(nullptr);
@@ -60,6 +102,7 @@ BENCHMARK(BM_ParametersSliderPreview)
     ->Arg(340005050)
     ->Arg(310020200)
     ->Arg(340030300)
+    ->Arg(500501)  // a gradient code: the Intertwist slider
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,10 +28,12 @@
 #include "engine/engine_instance.h"
 #include "numerics/random.h"
 #include "textures/forms/light_direction_form.h"
+#include "textures/forms/parameters_form.h"
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_state.h"
+#include "textures/special_recipes.h"
 #include "textures/texture_recipes.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -393,6 +395,42 @@ void ShotVariations(const fs::path& folder) {
   SetTextureGenerationHost(nullptr);
 }
 
+// "Texture parameters" for three layouts: a numbered family's sliders and
+// colours (with a slider moved, so the preview follows), a gradient code's
+// gradient editor and Mode bar, and a clipart code's file list.
+void ShotParametersForm(const fs::path& folder) {
+  TShotDocument d;
+  TShotTextureHost host;
+  host.Doc = &d.Doc;
+  SetTextureGenerationHost(&host);
+  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, folder / "work" / kPresetStoreFile);
+  RegisterTextureRecipes();
+  RegisterSpecialTextureRecipes();
+  const struct {
+    int32_t Code;
+    const char* Name;
+    int Page;  // the tab shown
+  } shots[] = {
+      {301042421, "parameters_adjustment", 1},  // "Copper Ovals", its Adjustment page
+      {301042421, "parameters_general", 0},     // the same code's colours and relief
+      {500501, "parameters_gradient", 0},       // "Cream Flow"
+      {995850, "parameters_clipart", 2},        // "Falling Leaves"
+  };
+  for (const auto& shot : shots) {
+    TextureState().CurrentTextureCode = shot.Code;
+    TParametersForm w;
+    w.show();
+    Settle(150);
+    if (shot.Page < w.PageControl->count() && w.PageControl->isTabVisible(shot.Page))
+      w.PageControl->setCurrentIndex(shot.Page);
+    if (shot.Page == 1 && w.SliderP[0]) Release(w.SliderP[0], 60);
+    w.Preview->click();
+    Shot(w, d.Doc, folder, shot.Name);
+    w.btnClose->click();
+  }
+  SetTextureGenerationHost(nullptr);
+}
+
 // "Light direction": the slider at 135 degrees.
 void ShotLightDirection(const fs::path& folder) {
   TShotDocument d;
@@ -522,6 +560,7 @@ int main(int argc, char** argv) {
   qtx::ShotSphereForm(out);
   qtx::ShotRender3DForm(out);
   qtx::ShotVariations(out);
+  qtx::ShotParametersForm(out);
   qtx::ShotLightDirection(out);
   qtx::ShotResynthesizer(out);
   qtx::ShotLiquify(out);

@@ -689,6 +689,13 @@ void TParametersForm::UpdateControls() {
   setWindowTitle(Q(c.Caption));
   UpdateCaptions();
   GradientEditor->update();
+  // The page scrolls only vertically: it is as wide as its widest row of the
+  // layout now shown.
+  if (QWidget* panel = PanelBox->widget()) {
+    panel->layout()->activate();
+    PanelBox->setMinimumWidth(panel->minimumSizeHint().width() + PanelBox->verticalScrollBar()->sizeHint().width() +
+                              2 * PanelBox->frameWidth());
+  }
   FSyncing = false;
 }
 

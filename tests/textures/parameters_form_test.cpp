@@ -1,0 +1,179 @@
+// The texture parameters window on Qt's offscreen platform, over the shipped
+// texture library and its real recipes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "document/document.h"
+#include "document/forms/gradient_editor_widget.h"
+#include "document/forms/slider_control.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "os/folders.h"
+#include "progress/progress.h"
+#include "services/app_flags.h"
+#include "test_support.h"
+#include "textures/forms/parameters_form.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+namespace {
+
+using test::TTempDir;
+
+class TParamsDocHost : public ITextureGenerationHost {
+ public:
+  TDocument* ActiveDocument() override { return Doc; }
+  TDocument* Doc = nullptr;
+};
+
+// Shipped codes of the three layouts.
+constexpr int32_t kCopperOvals = 301042421;   // a numbered family: sliders and colours
+constexpr int32_t kCreamFlow = 500501;        // a gradient code
+constexpr int32_t kFallingLeaves = 995850;    // cliparts
+
+class ParametersWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTextureState();
+    ResetProgramState();
+    SetDocumentsFolderOverride(dir / "settings");
+    SetCal(&cal);
+    SetProgress(&progress);
+    SetPropertiesForm(&store);
+    shared.LoadGradientPresets(GetExeFolder());
+    SetParametersForm(&shared);
+    std::filesystem::create_directories(dir / "user");
+    store.SetStore(GetExeFolder() / kPresetStoreFile, dir / "user" / kPresetStoreFile);
+    RegisterTextureRecipes();
+    RegisterSpecialTextureRecipes();
+    doc = std::make_unique<TDocument>(dir.Path);
+    doc->Background = test::NoiseBitmap(80, 60, 7);
+    doc->ImageWidth = 80;
+    doc->ImageHeight = 60;
+    host.Doc = doc.get();
+    SetTextureGenerationHost(&host);
+  }
+  void TearDown() override {
+    SetTextureGenerationHost(nullptr);
+    SetParametersForm(nullptr);
+    SetPropertiesForm(nullptr);
+    SetProgress(nullptr);
+    SetCal(nullptr);
+    SetDocumentsFolderOverride({});
+    ResetTextureState();
+    ResetProgramState();
+  }
+  void Open(TParametersForm& w, int32_t code) {
+    TextureState().CurrentTextureCode = code;
+    w.show();
+    QApplication::processEvents();
+  }
+  static QImage Shown(const TParametersForm& w) { return w.Image->pixmap().toImage(); }
+
+  TTempDir dir;
+  TCal cal;
+  TSilentProgress progress;
+  TPropertiesForm store;
+  TParametersFormState shared;
+  TParamsDocHost host;
+  std::unique_ptr<TDocument> doc;
+};
+
+TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
+  const struct {
+    int32_t Code;
+    bool General, Adjustment, Clipart, GradientPanel;
+    int CurrentTab;
+  } cases[] = {
+      {kCopperOvals, true, true, false, false, 0},
+      {kCreamFlow, true, false, false, true, 0},
+      {kFallingLeaves, false, false, true, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Code);
+    TParametersForm w;
+    Open(w, c.Code);
+    EXPECT_EQ(w.PageControl->isTabVisible(0), c.General);
+    EXPECT_EQ(w.PageControl->isTabVisible(1), c.Adjustment);
+    EXPECT_EQ(w.PageControl->isTabVisible(2), c.Clipart);
+    EXPECT_EQ(w.PageControl->currentIndex(), c.CurrentTab);
+    EXPECT_EQ(w.PanelTex->isVisibleTo(&w), c.GradientPanel);
+    if (c.Clipart) EXPECT_FALSE(w.FileListBox->toPlainText().isEmpty());
+    w.Preview->click();
+    const QImage shown = Shown(w);
+    ASSERT_EQ(shown.size(), QSize(96, 96));
+    // A texture, not an empty preview: several colours, nothing transparent in the middle.
+    EXPECT_NE(shown.pixel(20, 20), shown.pixel(70, 50));
+    EXPECT_EQ(qAlpha(shown.pixel(48, 48)), 255);
+    w.btnClose->click();
+    EXPECT_FALSE(w.isVisible());
+  }
+}
+
+TEST_F(ParametersWindow, ASliderEndsInANewPreviewAndTheWorkingRecord) {
+  TParametersForm w;
+  Open(w, kCopperOvals);
+  w.Preview->click();
+  const QImage before = Shown(w);
+  const auto& shown = w.Model().Controls.PVisible;
+  const int index = int(std::find(shown.begin(), shown.end(), true) - shown.begin());
+  ASSERT_LT(index, 9) << "the family shows no P slider";
+  TSlider* slider = w.SliderP[size_t(index)];
+  slider->SetValue(80);
+  emit slider->OnChange(slider);
+  emit slider->OnChanged(slider);
+  EXPECT_NE(Shown(w), before);
+  EXPECT_EQ(w.Model().Controls.SliderP[size_t(index)], 80);
+  // The label names the slider's value.
+  EXPECT_NE(w.Labels[size_t(index)]->text().indexOf("80 %"), -1) << w.Labels[size_t(index)]->text().toStdString();
+  // The preview drew the working sections, not the shipped preset.
+  EXPECT_EQ(TextureState().TextureCodeText.substr(7), "000");
+}
+
+TEST_F(ParametersWindow, GenerateGoesIntoTheDocumentAndUndoRestoresItExactly) {
+  const TBitmap32 original = doc->Background;
+  TParametersForm w;
+  Open(w, kCopperOvals);
+  w.btnOk->click();
+  ASSERT_GE(doc->LayerCount(), 1);
+  const TBitmap32& drawn = doc->SelectedBitmapLayer() ? doc->SelectedBitmapLayer()->Bitmap : doc->Background;
+  EXPECT_FALSE(test::SamePixels(drawn, original));
+  EXPECT_TRUE(w.isEnabled());
+  while (doc->UndoRedo().CanUndo()) doc->UndoRedo().Undo();
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_TRUE(test::SamePixels(doc->Background, original));
+  w.btnClose->click();
+}
+
+TEST_F(ParametersWindow, EscClosesTheWindowAndPutsTheWorkingGradientBack) {
+  TParametersForm w;
+  Open(w, kCreamFlow);
+  ASSERT_FALSE(shared.GradientPresetList.Lines.empty());
+  const std::string before = shared.GradientPresetList.Lines[0];  // the code's own gradient
+  // An edit of the gradient previews through the working gradient line.
+  shared.GradientEditor.SetColor(0xFF00FF00u, 0);
+  emit w.GradientEditor->Changed();
+  ASSERT_FALSE(shared.GradientPresetList.Lines.empty());
+  EXPECT_NE(shared.GradientPresetList.Lines[0], before);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&w, &esc);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(shared.GradientPresetList.Lines[0], before);
+}
+
+}  // namespace
+}  // namespace qtx
