@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QSpinBox>
 #include <QComboBox>
@@ -426,6 +427,9 @@ void ShotParametersForm(const fs::path& folder) {
     if (shot.Page == 1 && w.SliderP[0]) Release(w.SliderP[0], 60);
     w.Preview->click();
     Shot(w, d.Doc, folder, shot.Name);
+    // The whole scrolled page, down to the Mode bar.
+    if (shot.Page == 0 && w.PanelBox->isVisible())
+      Save(w.PanelBox->widget()->grab().toImage(), folder / (std::string(shot.Name) + "_page.png"));
     w.btnClose->click();
   }
   SetTextureGenerationHost(nullptr);

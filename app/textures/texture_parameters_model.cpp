@@ -557,6 +557,19 @@ void TParametersDialogModel::ClClick(const std::string& name, bool enabled) {
   SelectedColorButton = enabled ? name : std::string();
 }
 
+bool TParametersDialogModel::ClDblClick(const std::string& name, bool enabled, TColor chosen) {
+  if (!enabled) return false;
+  TColor* target = nullptr;
+  if (name.rfind("MapCl", 0) == 0 && name.size() == 6 && name[5] >= '1' && name[5] <= '4')
+    target = &Controls.MapCl[size_t(name[5] - '1')];
+  else if (name.rfind("PCl", 0) == 0 && name.size() == 4 && name[3] >= '1' && name[3] <= '4')
+    target = &Controls.PCl[size_t(name[3] - '1')];
+  if (!target) return false;
+  *target = chosen;
+  SetVariations();
+  return true;
+}
+
 void TParametersDialogModel::PickPanelColor(TColor32 color, bool drag) {
   if (drag && !FlagColorDrag) return;
   bool changed = false;

@@ -195,6 +195,10 @@ class TParametersDialogModel {
   void Timer1Timer();
   // A colour button clicked: it receives picked colours when it is enabled.
   void ClClick(const std::string& name, bool enabled);
+  // A colour button double-clicked and a colour chosen in the colour box:
+  // an enabled button takes it and the preview follows. False when the
+  // button is disabled or unknown (nothing changes).
+  bool ClDblClick(const std::string& name, bool enabled, TColor chosen);
   // A colour picked in the colours panel (down or drag): the selected colour
   // button, or the selected gradient stop, takes it.
   void PickPanelColor(TColor32 color, bool drag);

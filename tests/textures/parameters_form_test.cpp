@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "document/document.h"
+#include "document/forms/color_button.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
@@ -19,6 +20,7 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
+#include "services/forms/help_context.h"
 #include "test_support.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/preset_store.h"
@@ -173,6 +175,45 @@ TEST_F(ParametersWindow, EscClosesTheWindowAndPutsTheWorkingGradientBack) {
   QApplication::processEvents();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(shared.GradientPresetList.Lines[0], before);
+}
+
+TEST_F(ParametersWindow, ADoubleClickedColourButtonTakesTheChosenColour) {
+  TParametersForm w;
+  Open(w, kCopperOvals);
+  w.Preview->click();
+  int asked = 0;
+  SetColorDialogHandler([&](QWidget*, const QColor&) -> std::optional<QColor> {
+    ++asked;
+    return QColor(0, 128, 255);
+  });
+  const size_t on = size_t(std::find(w.Model().Controls.MapClEnabled.begin(), w.Model().Controls.MapClEnabled.end(),
+                                     true) - w.Model().Controls.MapClEnabled.begin());
+  const size_t off = size_t(std::find(w.Model().Controls.MapClEnabled.begin(), w.Model().Controls.MapClEnabled.end(),
+                                      false) - w.Model().Controls.MapClEnabled.begin());
+  ASSERT_LT(on, 4u);
+  ASSERT_LT(off, 4u);
+  const QImage before = Shown(w);
+  QTest::mouseDClick(w.MapCl[on], Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w.Model().Controls.MapCl[on], WinColorOf(QColor(0, 128, 255)));
+  EXPECT_EQ(w.MapCl[on]->Color(), QColor(0, 128, 255));
+  EXPECT_NE(Shown(w), before);
+  // A disabled button opens no colour box.
+  QTest::mouseDClick(w.MapCl[off], Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  SetColorDialogHandler({});
+}
+
+TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {
+  std::vector<int> topics;
+  THelpKeyFilter filter([&](QWidget* focus) { topics.push_back(HelpContextAt(focus)); }, nullptr);
+  for (int32_t code : {kCopperOvals, kCreamFlow, kFallingLeaves}) {
+    TParametersForm w;
+    Open(w, code);
+    w.Help->click();
+    w.btnClose->click();
+  }
+  EXPECT_EQ(topics, (std::vector<int>{kHelpAdjustment, kHelpGradient, kHelpClipart}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -27,11 +28,60 @@
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "engine/cal.h"
+#include "gr32/qimage_view.h"
 #include "os/folders.h"
+#include "codecs/picture_loader.h"
+#include "services/forms/help_context.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
+
+namespace {
+
+constexpr int kModeImageSize = 44;
+
+// The Mode bar's pictures: each gradient style drawn black to white, the
+// last one the texture folder's "Gradient.jpg" (the style that loads a
+// picture); the marked set has a two-pixel red frame. Drawn once.
+const std::array<std::pair<QPixmap, QPixmap>, 43>& ModeImages() {
+  static const std::array<std::pair<QPixmap, QPixmap>, 43> images = [] {
+    std::array<std::pair<QPixmap, QPixmap>, 43> out;
+    TCal cal;
+    for (size_t i = 0; i < out.size(); ++i) {
+      QImage picture;
+      if (i == 42) {
+        TBitmap32 file;
+        try {
+          LoadPictureFile(GetExeFolder() / "Data" / "Textures" / "Gradient.jpg", file);
+          picture = AsQImage(file).scaled(kModeImageSize, kModeImageSize, Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+        } catch (const std::exception&) {
+        }
+      } else {
+        cal.DrawGradient(kModeImageSize, kModeImageSize, 0x000000, 0xFFFFFF, 0,
+                         TCal::SetGradientStyle(kModeStyles[i]));
+        picture = AsQImage(cal.GradBmp).copy();
+      }
+      if (picture.isNull()) {
+        picture = QImage(kModeImageSize, kModeImageSize, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+      }
+      picture = picture.convertToFormat(QImage::Format_ARGB32);
+      out[i].first = QPixmap::fromImage(picture);
+      QImage marked = picture;
+      for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+          if (x < 2 || y < 2 || x >= marked.width() - 2 || y >= marked.height() - 2) marked.setPixel(x, y, 0xFFFF0000u);
+      out[i].second = QPixmap::fromImage(marked);
+    }
+    return out;
+  }();
+  return images;
+}
+
+}  // namespace
 
 // The form's side of the host: its own window and the event loop of a pick;
 // everything else goes on to the outer host when there is one.
@@ -213,6 +263,32 @@ void TParametersForm::BuildButtons() {
     setEnabled(true);
   });
   connect(btnClose, &QPushButton::clicked, this, [this] { FModel.btnCloseClick(); });
+  connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+}
+
+void TParametersForm::HelpClick() {
+  SetHelpContext(this, FModel.Controls.HelpContext);
+  // The program's help key handler answers F1 with the focused window's topic.
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(Help, &f1);
+}
+
+void TParametersForm::ClDblClick(TColorButton* button) {
+  if (!button->isEnabled()) return;
+  const std::optional<QColor> chosen = ExecColorDialog(this, button->Color());
+  if (!chosen) return;
+  ReadControls();
+  FModel.ClDblClick(button->objectName().toStdString(), button->isEnabled(), WinColorOf(*chosen));
+  UpdateControls();
+}
+
+bool TParametersForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonDblClick)
+    if (auto* b = qobject_cast<TColorButton*>(watched)) {
+      ClDblClick(b);
+      return true;
+    }
+  return QDialog::eventFilter(watched, e);
 }
 
 void TParametersForm::BuildGeneralPage() {
@@ -244,6 +320,7 @@ void TParametersForm::BuildGeneralPage() {
     colours->addWidget(LabelPCl[k], 3, k);
     for (TColorButton* b : {MapCl[k], PCl[k]}) {
       b->setFixedSize(40, 40);
+      b->installEventFilter(this);
       connect(b, &QToolButton::clicked, this, [this, b] { FModel.ClClick(b->objectName().toStdString(), b->isEnabled()); });
     }
   }
@@ -399,10 +476,13 @@ void TParametersForm::BuildGeneralPage() {
   for (int i = 0; i < 43; ++i) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(QString("ToolButton%1").arg(i + 1));
-    b->setText(QString::number(kModeStyles[size_t(i)]));
+    QIcon icon(ModeImages()[size_t(i)].first);
+    icon.addPixmap(ModeImages()[size_t(i)].second, QIcon::Normal, QIcon::On);
+    b->setIcon(icon);
+    b->setIconSize(QSize(kModeImageSize, kModeImageSize));
     b->setToolTip(QString("Mode %1").arg(i + 1));
     b->setCheckable(true);
-    b->setFixedSize(48, 48);
+    b->setFixedSize(kModeImageSize + 4, kModeImageSize + 4);
     grid->addWidget(b, i / 6, i % 6);
     ToolButtons[size_t(i)] = b;
     connect(b, &QToolButton::clicked, this, [this, i] {

@@ -86,12 +86,18 @@ class TParametersForm : public QDialog {
   QAction *PopupPasteGradient, *PopupMapMix, *PopupPMix;
   QTimer* Timer1;
   QScrollArea* PanelBox;
+  // A double-clicked colour button: the colour box on its colour; on OK the
+  // button takes the chosen colour and the preview follows.
+  void ClDblClick(TColorButton* button);
+  // Help at the layout's own help context.
+  void HelpClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   class THost;
