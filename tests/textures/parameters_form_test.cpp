@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <set>
 
 #include "document/document.h"
 #include "document/forms/color_button.h"
@@ -117,8 +118,11 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
     w.Preview->click();
     const QImage shown = Shown(w);
     ASSERT_EQ(shown.size(), QSize(96, 96));
-    // A texture, not an empty preview: several colours, nothing transparent in the middle.
-    EXPECT_NE(shown.pixel(20, 20), shown.pixel(70, 50));
+    // A texture, not an empty preview: many colours, nothing transparent in the middle.
+    std::set<QRgb> colours;
+    for (int y = 0; y < shown.height(); y += 3)
+      for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u);
     EXPECT_EQ(qAlpha(shown.pixel(48, 48)), 255);
     w.btnClose->click();
     EXPECT_FALSE(w.isVisible());
