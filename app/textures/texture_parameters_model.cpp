@@ -557,6 +557,17 @@ void TParametersDialogModel::ClClick(const std::string& name, bool enabled) {
   SelectedColorButton = enabled ? name : std::string();
 }
 
+void TParametersDialogModel::btnEditClick() {
+  TTextureState& s = TextureState();
+  s.GenerateIntoDocument = true;
+  struct TBack {
+    ~TBack() { TextureState().GenerateIntoDocument = false; }
+  } back;
+  FHost->EditTextureFilter();
+  s.GenerateIntoDocument = false;
+  SetVariations();
+}
+
 bool TParametersDialogModel::ClDblClick(const std::string& name, bool enabled, TColor chosen) {
   if (!enabled) return false;
   TColor* target = nullptr;

@@ -132,6 +132,9 @@ class IParametersDialogHost {
   virtual void KeepTopmost() {}
   // Asks a running generation to stop (true) or lets the next one run.
   virtual void SetFilterAbort(bool /*abort*/) {}
+  // The filter gallery shown modally on the current texture's filter (family
+  // 43's "Edit Parameters"), its remembered values kept around the visit.
+  virtual void EditTextureFilter() {}
 };
 
 class TParametersDialogModel {
@@ -211,6 +214,9 @@ class TParametersDialogModel {
   // Esc: ends a pending pick, else closes the dialog.
   void EscapeKey();
   void VariationClick();
+  // "Edit Parameters" (family 43): the texture's filter edited in the
+  // gallery, drawn into the document while it is open; then a new preview.
+  void btnEditClick();
 
   // ---- loading
   void PLoad(const std::string& fileName);

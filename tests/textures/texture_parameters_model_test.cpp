@@ -59,6 +59,12 @@ class TFakeHost : public IParametersDialogHost {
     ShownWithCode = TextureState().CurrentTextureCode;
     return false;
   }
+  void EditTextureFilter() override {
+    ++FilterEdits;
+    EditedIntoDocument = TextureState().GenerateIntoDocument;
+  }
+  int FilterEdits = 0;
+  bool EditedIntoDocument = false;
   TParametersDialogModel* Model = nullptr;
   std::string Picture;
   int32_t Pick = 0;
@@ -502,6 +508,18 @@ TEST_F(ParametersModel, APreviewNeverRunsInsideAnotherAndAFailureLeavesTheDialog
 }
 
 // ---------------------------------------------------------------- generating
+
+TEST_F(ParametersModel, EditParametersOpensTheTextureFilterDrawingIntoTheDocument) {
+  Open(340043001);  // family 43 shows "Edit Parameters"
+  ASSERT_TRUE(model.Controls.PanelEditVisible);
+  int previews = 0;
+  model.OnPreview = [&] { ++previews; };
+  model.btnEditClick();
+  EXPECT_EQ(host.FilterEdits, 1);
+  EXPECT_TRUE(host.EditedIntoDocument);
+  EXPECT_FALSE(TextureState().GenerateIntoDocument);
+  EXPECT_EQ(previews, 1);
+}
 
 TEST_F(ParametersModel, GenerateGoesIntoTheDocumentAndUndoRestoresItExactly) {
   TDocument doc(dir.Path);

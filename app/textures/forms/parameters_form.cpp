@@ -159,6 +159,9 @@ class TParametersForm::THost : public IParametersDialogHost {
       IParametersDialogHost::Engage();
   }
   void KeepTopmost() override { F.raise(); }
+  void EditTextureFilter() override {
+    if (O()) O()->EditTextureFilter();
+  }
   void SetFilterAbort(bool v) override {
     if (O()) O()->SetFilterAbort(v);
   }
@@ -573,6 +576,11 @@ void TParametersForm::BuildAdjustmentPage() {
   btnEdit = new QPushButton("Edit Parameters", PanelEdit);
   btnEdit->setObjectName("btnEdit");
   pe->addWidget(btnEdit);
+  connect(btnEdit, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    FModel.btnEditClick();
+    UpdateControls();
+  });
   grid->addWidget(PanelEdit, 1, 1);
   grid->setRowStretch(10, 1);
   PageControl->addTab(TabSheet1, "Adjustment");
