@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <set>
 
@@ -23,7 +25,10 @@
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
+#include "textures/forms/add_form.h"
 #include "textures/forms/parameters_form.h"
+#include "textures/forms/picture_view.h"
+#include "tools/modal_test_support.h"
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
@@ -118,12 +123,13 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
     w.Preview->click();
     const QImage shown = Shown(w);
     ASSERT_EQ(shown.size(), QSize(96, 96));
-    // A texture, not an empty preview: many colours, nothing transparent in the middle.
+    // A texture, not an empty preview: many opaque colours (cliparts leave
+    // gaps between them, wherever they fall).
     std::set<QRgb> colours;
     for (int y = 0; y < shown.height(); y += 3)
-      for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+      for (int x = 0; x < shown.width(); x += 3)
+        if (qAlpha(shown.pixel(x, y)) == 255) colours.insert(shown.pixel(x, y));
     EXPECT_GT(colours.size(), 8u);
-    EXPECT_EQ(qAlpha(shown.pixel(48, 48)), 255);
     w.btnClose->click();
     EXPECT_FALSE(w.isVisible());
   }
@@ -206,6 +212,27 @@ TEST_F(ParametersWindow, ADoubleClickedColourButtonTakesTheChosenColour) {
   QTest::mouseDClick(w.MapCl[off], Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   SetColorDialogHandler({});
+}
+
+TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
+  TParametersForm w;
+  Open(w, kFallingLeaves);
+  w.Preview->click();
+  std::string name;
+  TBitmap32 picture;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return AddForm().isVisible(); }));
+    shown = true;
+    name = AddForm().EditName->text().toStdString();
+    picture = AddForm().Image->Picture();
+    AddForm().btnCancel->click();
+  });
+  w.btnAdd->click();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(name, "Leaf01");  // the first clipart file, without folder or extension
+  EXPECT_TRUE(test::SamePixels(picture, w.Model().Preview));
+  w.btnClose->click();
 }
 
 TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {

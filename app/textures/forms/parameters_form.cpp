@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +29,9 @@
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "services/forms/modal_dialogs.h"
+#include "textures/forms/add_form.h"
+#include "textures/forms/picture_view.h"
 #include "engine/cal.h"
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
@@ -267,6 +271,20 @@ void TParametersForm::BuildButtons() {
   });
   connect(btnClose, &QPushButton::clicked, this, [this] { FModel.btnCloseClick(); });
   connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+}
+
+void TParametersForm::btnAddClick() {
+  ReadControls();
+  TAddForm& add = AddForm();
+  if (FModel.FlagClipart && !FModel.Controls.FileList.empty()) {
+    // The records keep Windows path texts: either separator ends the folder.
+    std::string name = FModel.Controls.FileList.front();
+    name = name.substr(name.find_last_of("/\\") + 1);
+    add.EditName->setText(Q(name.substr(0, name.find_last_of('.'))));
+  }
+  if (!FModel.Preview.Empty()) add.Image->SetPicture(FModel.Preview);
+  ExecModal(add);
 }
 
 void TParametersForm::HelpClick() {

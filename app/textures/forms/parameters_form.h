@@ -91,6 +91,9 @@ class TParametersForm : public QDialog {
   void ClDblClick(TColorButton* button);
   // Help at the layout's own help context.
   void HelpClick();
+  // "Add...": the Add to ToolPalette dialog on the current code, its picture
+  // the preview (and for cliparts its name the first file's), modally.
+  void btnAddClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
