@@ -535,7 +535,6 @@ void ShotTextAndMask(const fs::path& folder) {
   form.Memo->setPlainText("Pattern Loom\nText layer");
   form.ReadControls();
   form.TimerTimer();
-  form.PageControl->setCurrentIndex(1);
   Settle(250);
   Save(form.grab().toImage(), folder / "text_tool.png");
   form.btnOK->click();
