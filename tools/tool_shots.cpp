@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QSpinBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -20,6 +21,9 @@
 
 #include "document/document.h"
 #include "document/forms/color_button.h"
+#include "document/forms/mask_editor_form.h"
+#include "document/forms/text_form.h"
+#include "document/mask_editor.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
@@ -530,6 +534,58 @@ void ShotLoadClipartForm(const fs::path& folder) {
   SetCal(nullptr);
 }
 
+// The text tool's window over a new text layer, the mask editor with a mask
+// picked from the sky, and the document with both layers as it shows.
+void ShotTextAndMask(const fs::path& folder) {
+  TCal cal;
+  SetCal(&cal);
+  TShotDocument d;
+  // A layer of the landscape's lower half whose sky-coloured pixels are
+  // masked out.
+  TBitmapLayerPlus* masked = d.Doc.NewBitmapLayer(d.Doc.ImageWidth / 2, d.Doc.ImageHeight / 2);
+  masked->Bitmap.Draw(masked->Bitmap.BoundsRect(), d.Doc.Background.BoundsRect(), d.Doc.Background);
+  masked->Location = TFloatRect{230, 170, 230 + d.Doc.ImageWidth / 2.0f, 170 + d.Doc.ImageHeight / 2.0f};
+  {
+    TRGBALoaderForm form;
+    form.Prepare(masked->Bitmap);
+    form.Model.Range = 30;
+    form.SliderRange->SetValue(30);
+    form.btnColor->click();
+    form.Model.PickColor(masked->Bitmap.Pixel(masked->Bitmap.Width() / 2, 4));
+    form.mnSmooth->trigger();
+    form.ShowModel();
+    form.show();
+    Settle(250);
+    Save(form.grab().toImage(), folder / "mask_editor.png");
+    ApplyLayerMask(*masked, form.Model.Image, form.Model.Mask);
+    form.hide();
+  }
+  TBitmapLayerPlus* text = d.Doc.NewBitmapLayer(10, 10);
+  text->Location = TFloatRect{24, 24, 34, 34};
+  TTextTool tool(&d.Host);
+  TTextForm form(nullptr, &tool);
+  form.show();
+  form.SizeComboBox->setCurrentText("40");
+  form.Button1->click();
+  form.FontColor->SetWinColor(0x30D0FF);
+  form.ShadowCheckBox->click();
+  form.SoftEdgeEdit->setValue(3);
+  form.TransparencyEdit->setValue(30);
+  form.XOffsetEdit->setValue(6);
+  form.YOffsetEdit->setValue(6);
+  form.BorderCheckBox->click();
+  form.Memo->setPlainText("Pattern Loom\nText layer");
+  form.ReadControls();
+  form.TimerTimer();
+  Settle(250);
+  Save(form.grab().toImage(), folder / "text_tool.png");
+  form.btnOK->click();
+  TBitmap32 shown;
+  d.Doc.PaintTo(shown);
+  Save(AsQImage(shown).copy(), folder / "text_and_mask_document.png");
+  SetCal(nullptr);
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -569,6 +625,7 @@ int main(int argc, char** argv) {
   qtx::ShotResynthesizer(out);
   qtx::ShotLiquify(out);
   qtx::ShotLoadClipartForm(out);
+  qtx::ShotTextAndMask(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

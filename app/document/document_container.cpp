@@ -9,6 +9,7 @@
 #include "document/blend_modes.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
+#include "document/text_layer.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "progress/progress.h"
@@ -266,6 +267,8 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
       ReadBitmapBlock(r, *layer->SrcBitmap);
     }
     layer->DataFont = keys.ReadString(kInfo, N("DF", n), "");
+    // A text layer's record must be one the text tool can read.
+    if (!layer->DataFont.empty() && !TTextParams::FromDataFont(layer->DataFont)) Corrupt();
     if (!layer->DataFont.empty()) {
       layer->Texture = std::make_unique<TBitmap32>();
       ReadBitmapBlock(r, *layer->Texture);

@@ -59,6 +59,17 @@ class IToolHost {
   // The open documents in the order of their windows (the first window
   // first). Without a list of its own: the active document alone.
   virtual std::vector<TDocument*> OpenDocuments();
+  // The document's layer set or order changed (a layer came or went, an
+  // undo rebuilt it): the layer palette rebuilds its rows and the window
+  // repaints. Without a palette of its own: UpdateLayerPalette and
+  // DocumentChanged.
+  virtual void LayersChanged(TDocument& doc) {
+    UpdateLayerPalette();
+    DocumentChanged(doc);
+  }
+  // The selected layer's free transform is applied again to its untransformed
+  // source (a re-rendered text layer that was rotated or distorted).
+  virtual void ReapplyLayerTransform(TDocument& /*doc*/) {}
 };
 
 // The program's host; without one installed, a host with no document.

@@ -5,6 +5,8 @@
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
+#include "document/mask_editor.h"
+#include "document/text_layer.h"
 #include "progress/progress.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
@@ -254,6 +256,11 @@ TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
       {"coordinate not a number", Craft("[Info]\r\nLC=1\r\nL1=left\r\n", 1)},
       {"draw mode out of range", Craft("[Info]\r\nDM=7\r\n")},
       {"bad version", Craft("[Info]\r\nQTX=twelve\r\n")},
+      // Text records the text tool could not read.
+      {"text record too short", Craft("[Info]\r\nLC=1\r\nDF1=Arial,22\r\n", 2)},
+      {"text size not a number", Craft("[Info]\r\nLC=1\r\nDF1=Arial,huge,0,0,0,0,0,1,1,1,0,0,0,0,20,20,1,0,100,0,0\r\n", 2)},
+      {"text offset not whole", Craft("[Info]\r\nLC=1\r\nDF1=Arial,22,0,0,0,0,0,1,1,1,0,0,0,0,1e9,20,1,0,100,0,0\r\n", 2)},
+      {"text layer without its texture block", Craft("[Info]\r\nLC=1\r\nDF1=Arial,22,0,0,0,0,0,1,1,1,0,0,0,0,20,20,1,0,100,0,0\r\n", 1)},
   };
   TDocument doc(dir.Path);
   doc.Background = NoiseBitmap(3, 3, 6);
@@ -442,6 +449,46 @@ TEST_F(ContainerTest, SnapshotsStepTheProgressAsTheyWrite) {
   SetProgress(nullptr);
   EXPECT_GE(progress.Steps, 2 + 1);  // once per 8 MiB written, once per block
   EXPECT_EQ(progress.Completions, 0);
+}
+
+// A rendered text layer (record, lines, texture, pixels) and a layer whose
+// alpha came from a mask come back from a saved file exactly.
+TEST_F(ContainerTest, TextLayersAndMaskedLayersSurviveASaveAndAReopen) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(40, 30, 2);
+  doc.ImageWidth = 40;
+  doc.ImageHeight = 30;
+  TBitmapLayerPlus* masked = doc.NewBitmapLayer(40, 30);
+  TBitmap32 mask(20, 15);
+  test::FillNoise(mask, 4);
+  MakeGreyMask(mask);
+  ASSERT_TRUE(ApplyLayerMask(*masked, NoiseBitmap(40, 30, 3), mask));
+  TBitmapLayerPlus* text = doc.NewBitmapLayer(10, 10);
+  TTextParams p;
+  p.FontName = "DejaVu Sans Mono";
+  p.Shadow = p.Textured = true;
+  p.Transparency = 30;
+  text->DataFont = p.ToDataFont();
+  text->Text = TextFieldOfLines({"Line one", "two, \"quoted\""});
+  text->Texture = std::make_unique<TBitmap32>(NoiseBitmap(9, 5, 5));
+  DrawTextToLayer(doc, *text, p, LinesOfTextField(text->Text), false);
+  const auto file = dir / "text.qtx";
+  SaveTexture2(doc, file, false);
+  TDocument back(dir.Path);
+  ASSERT_EQ(LoadTexture2(back, file, false), TLoadResult::Loaded);
+  ExpectSameDocument(doc, back);
+  auto* t = dynamic_cast<TBitmapLayerPlus*>(back.Layer(1));
+  ASSERT_TRUE(t && t->IsTextLayer());
+  EXPECT_EQ(TTextParams::FromDataFont(t->DataFont), p);
+  EXPECT_EQ(LinesOfTextField(t->Text), (std::vector<std::string>{"Line one", "two, \"quoted\""}));
+  // The stored record reads with its numbers held to their ranges.
+  text->DataFont = "Arial,5000,0,0,0,0,0,1,1,1,0,0,0,0,99999,20,1,0,100,0,0";
+  SaveTexture2(doc, file, false);
+  ASSERT_EQ(LoadTexture2(back, file, false), TLoadResult::Loaded);
+  const auto held = TTextParams::FromDataFont(dynamic_cast<TBitmapLayerPlus*>(back.Layer(1))->DataFont);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->FontSize, kTextMaxFontSize);
+  EXPECT_EQ(held->XOffset, kTextMaxOffset);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The text tool's window "Text Parameters - Add a text to your image": a
+// modeless, stay-on-top tool window over the text tool (TTextTool). While
+// it is shown the selected layer of the document it opened on is a text
+// layer that every change redraws half a second later; OK keeps the
+// result, Cancel (or the close box) puts the document back.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <memory>
+
+#include "document/text_tool.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QAction;
+class QGroupBox;
+
+namespace qtx {
+
+class TBitmapView;
+class TColorButton;
+class TFormStorage;
+
+class TTextForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Works through `tool` (the program's text tool when none is given).
+  explicit TTextForm(QWidget* parent = nullptr, TTextTool* tool = nullptr);
+  ~TTextForm() override;
+
+  TTextTool& Tool() const { return *FTool; }
+
+  QTabWidget* PageControl;
+  // "Text"
+  QPlainTextEdit* Memo;
+  QComboBox* FontComboBox;
+  QComboBox* SizeComboBox;
+  QToolButton *Button1, *Button2, *Button3, *Button4;  // B, I, U, S
+  TColorButton* FontColor;
+  QToolButton* Button5;  // alignment
+  QMenu* AlignMenu;
+  QAction *mnLeft, *mnCenter, *mnRight;
+  QCheckBox* BorderCheckBox;
+  TColorButton* BorderColor;
+  // "Shadow"
+  QCheckBox* ShadowCheckBox;
+  QGroupBox* ShadowGroup;
+  TColorButton* ShadowColor;
+  QToolButton *Button6, *Button7, *Button8, *Button9, *Button10;  // directions
+  QLabel *XOffsetLabel, *YOffsetLabel;
+  QSpinBox *XOffsetEdit, *YOffsetEdit, *TransparencyEdit, *ShadowSizeEdit, *SoftEdgeEdit;
+  // "Texture"
+  QCheckBox* TextureCheckBox;
+  QGroupBox* TextureGroup;
+  TBitmapView* Preview;
+  QPushButton* LoadButton;
+  QMenu* SourceMenu;
+  QAction *mnFromFile, *mnFromClipboard;
+  // "Options"
+  QCheckBox* AntiAliasCheckBox;
+  QPushButton *btnOK, *btnCancel;
+  QTimer* Timer;
+
+  // Handlers.
+  void FormShow();
+  void MemoChange();
+  void FontComboBoxChange();
+  void SizeComboBoxChange();
+  // Bold, italic, underline and strikeout.
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void mnCenterClick(int tag);
+  void FontColorClick();
+  void BorderColorClick();
+  void ShadowColorClick();
+  void BorderCheckBoxClick();
+  void ShadowCheckBoxClick();
+  void TextureCheckBoxClick();
+  // Button6 to Button10: the shadow direction by tag 1 to 5.
+  void ButtonClick(int tag);
+  // The five spin boxes and the smoothing box: a redraw.
+  void EditChange();
+  void AntiAliasCheckBoxClick();
+  void LoadButtonClick();
+  void mnFromFileClick();
+  void mnFromClipboardClick();
+  void btnOKClick();
+  void btnCancelClick();
+  void TimerTimer();
+
+  // Restarts the delayed redraw (only while the tool draws).
+  void RunDrawTextToLayer();
+  // The tool's settings into the controls.
+  void InitForm();
+  // The controls into the tool's settings; false (and an error shown) when
+  // the size box holds no whole number in range.
+  bool ReadControls();
+  // Pressed looks of the style buttons, offset boxes by the direction.
+  void UpdateButton();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void done(int r) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void BuildTextPage(QWidget* page);
+  void BuildShadowPage(QWidget* page);
+  void BuildTexturePage(QWidget* page);
+  void ShowTexture();
+  void PreviewMouse(QMouseEvent* e, int kind);
+  void StyleButtonClick();
+  void ColorButtonClick(TColorButton* button);
+
+  TTextTool* FTool;
+  bool FLoading = false;
+  QPoint FDragPoint;
+  bool FDragging = false;
+  std::unique_ptr<TFormStorage> FStorage;
+};
+
+// The program's text window, made at its first use.
+TTextForm& TextForm();
+
+}  // namespace qtx

@@ -1,0 +1,331 @@
+#include "document/text_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "numerics/number_text.h"
+#include "numerics/numerics.h"
+#include "progress/progress.h"
+
+namespace qtx {
+
+// ---------------------------------------------------------------- the record
+
+std::string TTextParams::ToDataFont() const {
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  auto i = [](int v) { return IntToStr(v); };
+  return JoinCommaText({FontName, i(FontSize), b(Bold), b(Italic), b(Underline), b(StrikeOut), "0",
+                        i(TextAlignment), i(ShadowDirX), i(ShadowDirY), i(FontColor), b(Border), i(BorderColor),
+                        b(Shadow), i(XOffset), i(YOffset), i(SoftEdge), i(ShadowColor), i(ShadowSize),
+                        i(Transparency), b(Textured)});
+}
+
+std::optional<TTextParams> TTextParams::FromDataFont(std::string_view dataFont) {
+  const std::vector<std::string> items = SplitCommaText(dataFont);
+  if (items.size() < 21) return std::nullopt;
+  bool ok = true;
+  // A number outside its range is held to it, so that no stored record can
+  // ask for a giant font, offset or blur.
+  auto num = [&](int index, int lo, int hi) {
+    const auto v = TryStrToInt(items[size_t(index)]);
+    if (!v) {
+      ok = false;
+      return lo;
+    }
+    return std::clamp(int(*v), lo, hi);
+  };
+  auto flag = [&](int index) {
+    const auto v = TryStrToInt(items[size_t(index)]);
+    if (!v) ok = false;
+    return v && *v != 0;
+  };
+  auto colour = [&](int index) { return num(index, INT32_MIN, INT32_MAX); };
+  TTextParams p;
+  p.FontName = items[0];
+  p.FontSize = num(1, kTextMinFontSize, kTextMaxFontSize);
+  p.Bold = flag(2);
+  p.Italic = flag(3);
+  p.Underline = flag(4);
+  p.StrikeOut = flag(5);
+  p.TextAlignment = num(7, 0, 2);
+  p.ShadowDirX = num(8, -1, 1);
+  p.ShadowDirY = num(9, -1, 1);
+  p.FontColor = colour(10);
+  p.Border = flag(11);
+  p.BorderColor = colour(12);
+  p.Shadow = flag(13);
+  p.XOffset = num(14, 0, kTextMaxOffset);
+  p.YOffset = num(15, 0, kTextMaxOffset);
+  p.SoftEdge = num(16, 0, kTextMaxSoftEdge);
+  p.ShadowColor = colour(17);
+  p.ShadowSize = num(18, kTextMinShadowSize, kTextMaxShadowSize);
+  p.Transparency = num(19, 0, 100);
+  p.Textured = flag(20);
+  if (!ok) return std::nullopt;
+  return p;
+}
+
+std::string TextFieldOfLines(const std::vector<std::string>& lines) {
+  return lines.empty() ? std::string() : JoinCommaText(lines);
+}
+
+std::vector<std::string> LinesOfTextField(std::string_view field) { return SplitCommaText(field); }
+
+std::vector<std::string> LinesOfText(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t e = text.find_first_of("\r\n", p);
+    if (e == std::string_view::npos) e = text.size();
+    lines.emplace_back(text.substr(p, e - p));
+    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+    p = e + 1;
+  }
+  return lines;
+}
+
+std::string TextOfLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+TTextMargins TextMargins(const TTextParams& p) {
+  return {p.XOffset + 2 * p.SoftEdge + 10, p.YOffset + 2 * p.SoftEdge};
+}
+
+TRect TextRect(const TTextParams& p, int w, int h) {
+  const TTextMargins m = TextMargins(p);
+  return TRect{m.TextMarginX, m.TextMarginY, w - m.TextMarginX, h - m.TextMarginY};
+}
+
+TTextLayerSize TextLayerSize(const TTextParams& p, int widestLine, int lineHeight, int lineCount) {
+  const TTextMargins m = TextMargins(p);
+  const double k = p.ShadowSize > 100 ? p.ShadowSize / 100.0 : 1.0;
+  const int64_t textHeight = int64_t(lineHeight) * lineCount;
+  const int w = RoundInt32((double(widestLine) + m.TextMarginX + p.XOffset) * k + 2.0 * p.SoftEdge + 10);
+  const int h = RoundInt32((double(textHeight) + m.TextMarginY + p.YOffset) * k + 2.0 * p.SoftEdge + 10);
+  return {std::max(w, 50), std::max(h, 50)};
+}
+
+int WidestLineWidth(const TTextFont& font, const std::vector<std::string>& lines) {
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, TextLineWidth(font, line));
+  return widest;
+}
+
+TBitmap32 PrepareTextLayer(int w, int h) {
+  TBitmap32 b(w, h);
+  b.Clear(0);
+  b.DrawMode = dmBlend;
+  return b;
+}
+
+int ShadowBlurRadius(int softEdge, int fontSize) {
+  if (softEdge <= 0) return 0;
+  const int k = fontSize <= 32 ? 1 : (fontSize <= 82 ? 2 : 3);
+  const float q = static_cast<float>((std::log10(double(softEdge)) + 0.9) / k);
+  return RoundInt32(double(softEdge) / double(q));
+}
+
+namespace {
+
+// One run of n values at stride `step` blurred in place through `tmp`
+// (which holds the run extended by r copies of each end pixel).
+void BoxBlurRun(TColor32* first, int n, ptrdiff_t step, int r, uint32_t w, std::vector<TColor32>& ext) {
+  ext.resize(size_t(n + 2 * r));
+  for (int i = 0; i < n + 2 * r; ++i) ext[size_t(i)] = first[std::clamp(i - r, 0, n - 1) * step];
+  uint32_t sum[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 2 * r + 1; ++i)
+    for (int c = 0; c < 4; ++c) sum[c] += (ext[size_t(i)] >> (8 * c)) & 0xFF;
+  for (int x = 0; x < n; ++x) {
+    TColor32 out = 0;
+    // Rounded, so that weights a hair under 1 keep a flat run flat.
+    for (int c = 0; c < 4; ++c) out |= TColor32(std::min<uint32_t>((sum[c] * w + 32768) >> 16, 255)) << (8 * c);
+    first[x * step] = out;
+    if (x + 1 < n) {
+      const TColor32 leave = ext[size_t(x)], enter = ext[size_t(x + 2 * r + 1)];
+      for (int c = 0; c < 4; ++c) sum[c] += ((enter >> (8 * c)) & 0xFF) - ((leave >> (8 * c)) & 0xFF);
+    }
+  }
+}
+
+TTextFont ScaledFont(const TTextParams& p, int percent) {
+  TTextFont f = p.Font();
+  f.Size = std::max(1, RoundInt32(double(p.FontSize) * percent / 100.0));
+  return f;
+}
+
+TRect Shifted(TRect r, int dx, int dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+// A bitmap of the target's size, cleared to transparent black.
+TBitmap32 Scratch(const TBitmap32& like) {
+  TBitmap32 t(like.Width(), like.Height());
+  t.Clear(0);
+  return t;
+}
+
+}  // namespace
+
+void BoxBlur(TBitmap32& bitmap, int r, int passes) {
+  if (r <= 0 || bitmap.Empty()) return;
+  const float inv = 1.0f / float(2 * r + 1);
+  const uint32_t w = uint32_t(Round(double(inv) * 65536.0));
+  std::vector<TColor32> ext;
+  const int W = bitmap.Width(), H = bitmap.Height();
+  for (int y = 0; y < H; ++y)
+    for (int i = 0; i < passes; ++i) BoxBlurRun(bitmap.ScanLine(y), W, 1, r, w, ext);
+  for (int x = 0; x < W; ++x)
+    for (int i = 0; i < passes; ++i) BoxBlurRun(bitmap.Bits() + x, H, W, r, w, ext);
+}
+
+void KeepSmallerAlpha(const TBitmap32& A, TBitmap32& B) {
+  const int w = std::min(A.Width(), B.Width()), h = std::min(A.Height(), B.Height());
+  for (int y = 0; y < h; ++y) {
+    const TColor32* a = A.ScanLine(y);
+    TColor32* b = B.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const uint8_t aa = AlphaComponent(a[x]);
+      if (aa < AlphaComponent(b[x])) b[x] = Gray32(aa);
+    }
+  }
+}
+
+void TextToColour(TBitmap32& bitmap, TColor32 colour) {
+  const TColor32 rgb = colour & 0x00FFFFFFu;
+  TColor32* p = bitmap.Bits();
+  for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i)
+    if (p[i] != 0) p[i] = rgb | (TColor32(BlueComponent(p[i])) << 24);
+}
+
+void DrawTextShadow(const TTextParams& p, int Dx, int Dy, TBitmap32& bitmap, const std::vector<std::string>& lines,
+                    const TTextFont& font, TColor32 colour, int softEdge, int transparency) {
+  if (bitmap.Empty()) return;
+  const int f = RoundInt32(transparency * 255 / 100.0);
+  const int g = softEdge;
+  TBitmap32 t = Scratch(bitmap);
+  const TRect r = TextRect(p, bitmap.Width(), bitmap.Height());
+  const int shifts[5][2] = {{Dx, Dy}, {Dx + g, Dy + g}, {Dx - g, Dy + g}, {Dx - g, Dy - g}, {Dx + g, Dy - g}};
+  for (const auto& s : shifts) DrawTextLines(t, Shifted(r, s[0], s[1]), lines, font, TTextAlign(p.TextAlignment));
+  TextToColour(t, colour);
+  t.DrawMode = dmBlend;
+  t.MasterAlpha = uint8_t(std::clamp(255 - f, 0, 255));
+  bitmap.Draw(0, 0, t);
+  if (softEdge != 0) BoxBlur(bitmap, ShadowBlurRadius(softEdge, font.Size), 3);
+}
+
+void DrawTextBorder(const TTextParams& p, TBitmap32& bitmap, const std::vector<std::string>& lines,
+                    const TTextFont& font, TColor32 colour, int width) {
+  if (bitmap.Empty()) return;
+  TBitmap32 t = Scratch(bitmap);
+  const TRect r = TextRect(p, bitmap.Width(), bitmap.Height());
+  const int b = width;
+  const int shifts[4][2] = {{b, b}, {-b, b}, {-b, -b}, {b, -b}};
+  for (const auto& s : shifts) DrawTextLines(t, Shifted(r, s[0], s[1]), lines, font, TTextAlign(p.TextAlignment));
+  TextToColour(t, colour);
+  t.DrawMode = dmOpaque;
+  bitmap.Draw(0, 0, t);
+}
+
+void DrawColoredText(const TTextParams& p, TBitmap32& bitmap, const std::vector<std::string>& lines,
+                     const TTextFont& font, TColor32 colour) {
+  if (bitmap.Empty()) return;
+  TBitmap32 t = Scratch(bitmap);
+  DrawTextLines(t, TextRect(p, bitmap.Width(), bitmap.Height()), lines, font, TTextAlign(p.TextAlignment));
+  TextToColour(t, colour);
+  t.DrawMode = dmBlend;
+  bitmap.Draw(0, 0, t);
+}
+
+void DrawTexturedText(const TTextParams& p, TBitmap32& texture, TBitmap32& bitmap,
+                      const std::vector<std::string>& lines, const TTextFont& font) {
+  if (bitmap.Empty()) return;
+  TBitmap32 t1 = Scratch(bitmap);
+  DrawTextLines(t1, TextRect(p, bitmap.Width(), bitmap.Height()), lines, font, TTextAlign(p.TextAlignment));
+  if (!texture.Empty()) {
+    texture.Resampler = TKernelResampler(TKernelKind::Spline);
+    texture.DrawMode = dmBlend;
+    bitmap.Draw(bitmap.BoundsRect(), texture.BoundsRect(), texture);
+  }
+  for (int64_t i = 0, n = int64_t(t1.Width()) * t1.Height(); i < n; ++i)
+    t1.Bits()[i] = SetAlpha(t1.Bits()[i], uint8_t(Intensity(t1.Bits()[i])));
+  TBitmap32 t2 = bitmap;
+  for (int64_t i = 0, n = int64_t(t2.Width()) * t2.Height(); i < n; ++i) {
+    const uint8_t a = AlphaComponent(t2.Bits()[i]);
+    t2.Bits()[i] = Gray32(a, a);
+  }
+  KeepSmallerAlpha(t1, t2);
+  for (int64_t i = 0, n = int64_t(t2.Width()) * t2.Height(); i < n; ++i)
+    bitmap.Bits()[i] = SetAlpha(bitmap.Bits()[i], uint8_t(Intensity(t2.Bits()[i])));
+  bitmap.DrawMode = dmBlend;
+}
+
+// ---------------------------------------------------------------- rendering
+
+TBitmap32 RenderTextPicture(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
+                            bool antiAlias) {
+  IProgress& progress = Progress();
+  progress.StepIt();
+  const TTextFont font = p.Font();
+  const TTextLayerSize size = TextLayerSize(p, WidestLineWidth(font, lines), TextLineHeight(font), int(lines.size()));
+  progress.StepIt();
+  progress.StepIt();
+
+  // The compositor's three layers, each the picture's size and cleared.
+  const TColor32 shadowColour = Color32FromWin(p.ShadowColor);
+  TBitmap32 shadow = PrepareTextLayer(size.Width, size.Height);
+  shadow.Clear(SetAlpha(shadowColour, 0));
+  const TTextFont shadowFont = ScaledFont(p, p.ShadowSize);
+  progress.StepIt();
+  if (p.Shadow)
+    DrawTextShadow(p, p.ShadowDirX * p.XOffset, p.ShadowDirY * p.YOffset, shadow, lines, shadowFont, shadowColour,
+                   p.SoftEdge, p.Transparency);
+  progress.StepIt();
+
+  TBitmap32 text = PrepareTextLayer(size.Width, size.Height);
+  if (p.Border) DrawTextBorder(p, text, lines, font, Color32FromWin(p.BorderColor), 1);
+  progress.StepIt();
+  DrawColoredText(p, text, lines, font, Color32FromWin(p.FontColor));
+  progress.StepIt();
+
+  TBitmap32 textured = PrepareTextLayer(size.Width, size.Height);
+  if (p.Textured && texture) DrawTexturedText(p, *texture, textured, lines, font);
+  progress.StepIt();
+
+  // The compositor's own bitmap, then each layer blended over it.
+  TBitmap32 picture(size.Width, size.Height);
+  picture.Clear(SetAlpha(shadowColour, 0));
+  for (TBitmap32* layer : {&shadow, &text, &textured}) {
+    layer->DrawMode = dmBlend;
+    picture.Draw(0, 0, *layer);
+  }
+  progress.StepIt();
+  if (antiAlias) Cal().AntiAliasPicture(picture, nullptr);
+  return picture;
+}
+
+void DrawTextToLayer(TDocument& doc, TBitmapLayerPlus& layer, const TTextParams& p,
+                     const std::vector<std::string>& lines, bool antiAlias) {
+  struct TComplete {
+    ~TComplete() { Progress().Complete(); }
+  } complete;
+  TBitmap32 picture = RenderTextPicture(p, lines, layer.Texture.get(), antiAlias);
+  const int W = picture.Width(), H = picture.Height();
+  layer.Bitmap.SwapPixels(picture);
+  layer.Bitmap.Changed();
+  // The selection frame follows the new size.
+  TBitmapLayer* selected = doc.Selection();
+  doc.SetSelection(nullptr);
+  layer.Location.Right = layer.Location.Left + float(W);
+  layer.Location.Bottom = layer.Location.Top + float(H);
+  doc.SetSelection(selected);
+}
+
+}  // namespace qtx

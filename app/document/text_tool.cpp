@@ -1,0 +1,147 @@
+#include "document/text_tool.h"
+
+#include "document/layer_commands.h"
+
+namespace qtx {
+
+TBitmapLayerPlus* TTextTool::Layer() const { return DocumentOpen() ? FDoc->SelectedBitmapLayer() : nullptr; }
+
+bool TTextTool::BeginEdit() {
+  TDocument* doc = Host().ActiveDocument();
+  if (!doc || !doc->SelectedBitmapLayer()) return false;
+  FlagOK = false;
+  DrawEnabled = false;
+  Host().LockForTool(true);
+  try {
+    if (!TextLayerCreated) ModifyScope undoPoint(doc->UndoRedo());
+  } catch (...) {
+    Host().LockForTool(false);
+    throw;
+  }
+  FDoc = doc;
+  TBitmapLayerPlus* layer = doc->SelectedBitmapLayer();
+  if (!layer->IsTextLayer() || !LoadDataFont()) {
+    // Textured text is filled with what the layer showed before.
+    if (!layer->IsTextLayer()) SetTexture(layer->Bitmap);
+    InitDataFont();
+    SaveDataFont();
+  }
+  DrawEnabled = true;
+  DrawTextToLayer();
+  return true;
+}
+
+void TTextTool::EndEdit() {
+  if (!FDoc) return;
+  TDocument* doc = FDoc;
+  const bool open = DocumentOpen();
+  if (open) {
+    SaveDataFont();
+    FinishTextLayer();
+  }
+  DrawEnabled = false;
+  FlagFocused = false;
+  FDoc = nullptr;
+  const bool created = TextLayerCreated;
+  TextLayerCreated = false;
+  Host().LockForTool(false);
+  if (!open || FlagOK) return;
+  // Cancel: the document goes back to the undo point of the edit (or of the
+  // command that created the layer); a created layer that is still there goes.
+  doc->Mode = tmSelect;
+  try {
+    doc->UndoRedo().Undo();
+  } catch (...) {
+    if (created && doc->SelectedBitmapLayer()) DeleteSelectedLayer(*doc, false);
+    Host().LayersChanged(*doc);
+    throw;
+  }
+  if (created && doc->SelectedBitmapLayer()) DeleteSelectedLayer(*doc, false);
+  Host().LayersChanged(*doc);
+}
+
+void TTextTool::InitDataFont() {
+  Params = TTextParams();
+  Text.clear();
+}
+
+bool TTextTool::LoadDataFont() {
+  TBitmapLayerPlus* layer = Layer();
+  if (!layer) return false;
+  const auto p = TTextParams::FromDataFont(layer->DataFont);
+  if (!p) return false;
+  Params = *p;
+  Text = TextOfLines(LinesOfTextField(layer->Text));
+  return true;
+}
+
+void TTextTool::SaveDataFont() {
+  TBitmapLayerPlus* layer = Layer();
+  if (!layer) return;
+  layer->DataFont = Params.ToDataFont();
+  layer->Text = TextFieldOfLines(LinesOfText(Text));
+}
+
+void TTextTool::DrawTextToLayer() {
+  if (!DrawEnabled) return;
+  TBitmapLayerPlus* layer = Layer();
+  if (!layer) return;
+  qtx::DrawTextToLayer(*FDoc, *layer, Params, LinesOfText(Text), AntiAlias);
+  Host().DocumentChanged(*FDoc);
+  Host().UpdateLayerPalette();
+}
+
+void TTextTool::FinishTextLayer() {
+  TBitmapLayerPlus* layer = Layer();
+  if (!layer) return;
+  if (!layer->DataTransform.empty()) {
+    if (!layer->SrcBitmap) layer->SrcBitmap = std::make_unique<TBitmap32>();
+    layer->SrcBitmap->Assign(layer->Bitmap);
+    Host().ReapplyLayerTransform(*FDoc);
+  }
+  Host().UpdateLayerPalette();
+}
+
+void TTextTool::RefreshTextLayer() {
+  TDocument* doc = Host().ActiveDocument();
+  if (!doc) return;
+  TBitmapLayerPlus* layer = doc->SelectedBitmapLayer();
+  if (!layer || !layer->IsTextLayer()) return;
+  if (FDoc && FDoc != doc) return;  // an edit of another document keeps its settings
+  if (FDoc && FlagFocused) {
+    // The open dialog's settings, with the layer's (new) texture.
+    if (OnTextureChanged) OnTextureChanged();
+    DrawTextToLayer();
+    return;
+  }
+  // The layer's stored settings, rendered once; an open edit keeps its
+  // renders going afterwards.
+  const bool editing = FDoc != nullptr;
+  const bool drawEnabled = DrawEnabled;
+  FDoc = doc;
+  if (LoadDataFont()) {
+    DrawEnabled = true;
+    DrawTextToLayer();
+    FinishTextLayer();
+  }
+  DrawEnabled = drawEnabled;
+  if (!editing) FDoc = nullptr;
+}
+
+void TTextTool::SetTexture(const TBitmap32& picture) {
+  TBitmapLayerPlus* layer = FDoc ? Layer() : nullptr;
+  if (!layer) {
+    TDocument* doc = Host().ActiveDocument();
+    layer = doc ? doc->SelectedBitmapLayer() : nullptr;
+  }
+  if (!layer) return;
+  if (!layer->Texture) layer->Texture = std::make_unique<TBitmap32>();
+  if (layer->Texture.get() != &picture) layer->Texture->Assign(picture);
+}
+
+TTextTool& TextTool() {
+  static TTextTool tool;
+  return tool;
+}
+
+}  // namespace qtx

@@ -1,0 +1,89 @@
+// The text tool's work on a document, without its window: one edit of the
+// selected layer as a text layer (start, renders, end with OK or Cancel)
+// and the re-rendering of a stored text layer.
+//
+// An edit binds to the document that was active when it started and works
+// on that document's selected layer alone, also when another window comes
+// to the front meanwhile; a document closed during the edit ends it quietly.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/text_layer.h"
+#include "tools/tool_session.h"
+
+namespace qtx {
+
+class TTextTool {
+ public:
+  explicit TTextTool(IToolHost* host = nullptr) : FHost(host) {}
+
+  // The settings of the edit (the dialog mirrors them), the memo's text and
+  // the smoothing of the finished layer.
+  TTextParams Params;
+  std::string Text;
+  bool AntiAlias = false;
+  // Renders run only while set.
+  bool DrawEnabled = false;
+  // The edit ends with OK.
+  bool FlagOK = false;
+  // The dialog has been activated since it was shown.
+  bool FlagFocused = false;
+  // The Text Layer command made the layer for this edit (undo point taken
+  // before the layer existed).
+  bool TextLayerCreated = false;
+
+  // Starts an edit on the active document: the program is locked, an undo
+  // point is taken (unless the layer was created for the edit); an ordinary
+  // layer's pixels become its texture and the layer is turned into an empty
+  // text layer with the default settings; a text layer's settings are
+  // loaded. Renders once. False (nothing done) without a document or a
+  // selected bitmap layer.
+  bool BeginEdit();
+  // Ends the edit: the settings are stored, the layer finished; without
+  // FlagOK the undo point is restored (and a layer created for the edit
+  // removed). The program is unlocked.
+  void EndEdit();
+  bool Editing() const { return FDoc != nullptr; }
+  TDocument* Document() const { return FDoc; }
+  // The layer the edit works on (the bound document's selected bitmap layer).
+  TBitmapLayerPlus* Layer() const;
+
+  // Defaults into Params and Text (the memo is emptied).
+  void InitDataFont();
+  // The layer's record and lines into Params and Text; false when the layer
+  // holds no valid record (Params then keep their values).
+  bool LoadDataFont();
+  // Params and the lines of Text into the layer.
+  void SaveDataFont();
+  // Renders the layer from Params and Text (only while DrawEnabled).
+  void DrawTextToLayer();
+  // After a render that ends an edit: a transformed layer gets its new
+  // source and its transform again; the layer palette follows.
+  void FinishTextLayer();
+
+  // Re-renders the active document's selected text layer from its stored
+  // settings (the texture generator and the transform commit call it). While
+  // an edit on that document is open it renders the edit's settings instead.
+  void RefreshTextLayer();
+
+  // Any texture picture becomes the layer's texture (a copy).
+  void SetTexture(const TBitmap32& picture);
+  // Told when the layer's texture was replaced from outside during an edit
+  // (the dialog's preview follows).
+  std::function<void()> OnTextureChanged;
+
+ private:
+  IToolHost& Host() const { return FHost ? *FHost : ToolHost(); }
+  bool DocumentOpen() const { return FDoc && Host().IsOpen(FDoc); }
+
+  IToolHost* FHost;
+  TDocument* FDoc = nullptr;
+};
+
+// The program's text tool.
+TTextTool& TextTool();
+
+}  // namespace qtx
