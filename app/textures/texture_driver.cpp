@@ -1,5 +1,7 @@
 #include "textures/texture_driver.h"
 
+#include "document/text_tool.h"
+
 #include <map>
 #include <memory>
 #include <system_error>
@@ -219,6 +221,7 @@ void ApplyTextureToLayer() {
   if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
     if (l->IsTextLayer() && l->Texture) {
       l->Texture->Assign(result);
+      TextTool().RefreshTextLayer();
       gHost->DocumentChanged(*doc, false);
     } else if (!l->DataTransform.empty() && l->SrcBitmap) {
       StretchOpaque(result, *l->SrcBitmap);

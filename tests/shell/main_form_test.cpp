@@ -502,10 +502,10 @@ TEST_F(MainFormTest, SelectLayerIsOfferedWhenThereIsALayerToChoose) {
   emit form->mnLayers->aboutToShow();
   EXPECT_FALSE(selectLayer->isEnabled());
   EXPECT_FALSE(flattenAll->isEnabled());
-  // Entries without a handler stay off whatever the rule says.
+  // A layer again: the layer entries follow the rule.
   form->mnNewLayerClick(false);
   emit form->mnLayers->aboutToShow();
-  EXPECT_FALSE(form->findChild<QAction*>("mnMaskAlpha")->isEnabled());
+  EXPECT_TRUE(form->findChild<QAction*>("mnMaskAlpha")->isEnabled());
   EXPECT_TRUE(form->findChild<QAction*>("mnLayerName")->isEnabled());
 }
 
@@ -1391,8 +1391,8 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
   for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
   form->AppEventsIdle();
   EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "after every menu was opened";
-  // The clipboard and text tool entries are there, disabled until they are built.
-  for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage, form->tbbTextLayer})
+  // The clipboard entries are there, disabled until they are built.
+  for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
 

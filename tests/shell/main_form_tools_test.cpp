@@ -18,6 +18,9 @@
 #include "shell/forms/main_form.h"
 #include "test_support.h"
 #include "tools/forms/levels_form.h"
+#include "document/forms/text_form.h"
+#include "document/text_tool.h"
+#include <QPlainTextEdit>
 
 namespace qtx {
 namespace {
@@ -135,6 +138,28 @@ TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
   ASSERT_NE(levels.f_LevelsTool(), nullptr);
   levels.btbtnCancel->click();
   EXPECT_TRUE(test::SamePixels(d.Background, before));
+}
+
+// The tool bar's Text button: an empty layer for the text, then the text
+// window; typing renders into it, Cancel takes the layer away again.
+TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
+  form->tbbTextLayer->trigger();  // no document: nothing happens
+  EXPECT_FALSE(TextForm().isVisible());
+  TDocument& doc = NoiseDocument();
+  const TBitmap32 before = doc.Background;
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->tbbTextLayer->isEnabled());
+  form->tbbTextLayer->trigger();
+  ASSERT_EQ(doc.LayerCount(), 1);
+  EXPECT_TRUE(TextTool().TextLayerCreated);
+  ASSERT_TRUE(TextForm().isVisible());
+  TextForm().Memo->setPlainText("Hello");
+  QTest::qWait(50);
+  ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+  EXPECT_TRUE(doc.SelectedBitmapLayer()->IsTextLayer());
+  TextForm().btnCancel->click();
+  EXPECT_EQ(doc.LayerCount(), 0);
+  EXPECT_TRUE(test::SamePixels(doc.Background, before));
 }
 
 }  // namespace

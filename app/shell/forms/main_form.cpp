@@ -252,8 +252,10 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->addActions({mUndo, mRedo});
   tbbTextLayer = new QAction("Text", this);
   tbbTextLayer->setObjectName("tbbTextLayer");
+  tbbTextLayer->setToolTip("Add a text to your image.");
   tbbTextLayer->setEnabled(false);
   ToolBar1->addAction(tbbTextLayer);
+  connect(tbbTextLayer, &QAction::triggered, this, [this] { tbbTextLayerClick(); });
 
   ToolBar2 = addToolBar("View");
   ToolBar2->setObjectName("ToolBar2");

@@ -153,6 +153,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // goes on, with an undo point) and the layer lies just above the selected
   // one; from code the proposed name is taken and the layer goes on top.
   void mnNewLayerClick(bool fromMenu);
+  void mnMaskAlphaClick();
+  void mnEditTextClick();
+  void tbbTextLayerClick();
   void mnLayerFromBackgroundClick();
   // "Flatten Layer" (from code without an undo point) and "Flatten All Layers".
   void mnFlattenOneClick(bool fromMenu);

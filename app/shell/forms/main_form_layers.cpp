@@ -12,6 +12,9 @@
 #include "document/file_errors.h"
 #include "document/forms/image_options_form.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/mask_editor_form.h"
+#include "document/forms/text_form.h"
+#include "document/text_tool.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
@@ -46,16 +49,45 @@ QPoint ViewCentre(const TView& v) {
 
 // ------------------------------------------------------------- menu
 
+void TMainFormQTX::mnMaskAlphaClick() {
+  TView* v = ActiveView();
+  if (!v || !v->Doc().SelectedBitmapLayer()) return;
+  if (EditLayerMask(RGBALoaderForm(), v->Doc())) {
+    v->ViewDraw();
+    UpdateLayerPalette();
+  }
+}
+
+void TMainFormQTX::mnEditTextClick() {
+  if (!ActiveView() || !CheckSizeAndConvertToLayer()) return;
+  TTextForm& form = TextForm();
+  form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  form.show();
+  form.raise();
+  form.activateWindow();
+}
+
+void TMainFormQTX::tbbTextLayerClick() {
+  TextTool().TextLayerCreated = false;
+  TView* v = ActiveView();
+  if (v && v->Doc().Mode == tmMakeSelect) mnMakeSelectionClick();
+  if (v && CheckSizeAndConvertToLayer() && !v->Doc().SelectedBitmapLayer()) {
+    {
+      ModifyScope undoPoint(v->Doc().UndoRedo());
+      mnNewLayerClick(false);
+    }
+    TextTool().TextLayerCreated = true;
+  }
+  mnEditTextClick();
+}
+
 void TMainFormQTX::BuildLayersMenu() {
   AddCommand(mnLayers, "&New Bitmap Layer...", "mnNewBitmapLayer", [this] { mnNewBitmapLayerClick(); },
              QKeySequence(Qt::Key_Insert));
   AddCommand(mnLayers, "New &Layer...", "mnNewLayer", [this] { mnNewLayerClick(true); });
   AddCommand(mnLayers, "New Layer From &Background", "mnLayerFromBackground", [this] { mnLayerFromBackgroundClick(); });
-  // These two open the transparency mask editor and the text tool, which come
-  // with their own windows; until then the entries have no handler and stay
-  // disabled, as every command without one.
-  mnLayers->addAction("&Mask for Transparency...")->setObjectName("mnMaskAlpha");
-  mnLayers->addAction("&Edit Text Layer...")->setObjectName("mnEditText");
+  AddCommand(mnLayers, "&Mask for Transparency...", "mnMaskAlpha", [this] { mnMaskAlphaClick(); });
+  AddCommand(mnLayers, "&Edit Text Layer...", "mnEditText", [this] { mnEditTextClick(); });
   AddCommand(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
   AddCommand(mnLayers, "Save Layer &As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
   mnSelectLayer = mnLayers->addMenu("&Select Layer");

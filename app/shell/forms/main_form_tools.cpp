@@ -50,6 +50,10 @@ class TMainToolHost : public IToolHost {
     if (TView* v = ViewOf(&doc)) v->ViewDraw();
   }
   void UpdateLayerPalette() override { FForm.UpdateLayerPalette(); }
+  void LayersChanged(TDocument& doc) override {
+    FForm.InitLayerPalette(false);
+    if (TView* v = ViewOf(&doc)) v->ViewDraw();
+  }
   void ProgressComplete() override { FForm.ProgressComplete(); }
   void FocusDocument(TDocument& doc) override {
     TView* v = ViewOf(&doc);
