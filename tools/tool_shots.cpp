@@ -24,6 +24,7 @@
 #include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
 #include "codecs/png_codec.h"
+#include <QAbstractItemView>
 #include <QScreen>
 #include <QScrollBar>
 #include "document/forms/gradient_editor_widget.h"
@@ -558,7 +559,17 @@ void ShotOpenPictureDialog(const fs::path& folder) {
   dialog.resize(760, 420);
   dialog.show();
   Settle(500);
-  dialog.selectFile(QString::fromStdString((pictures / "landscape.png").string()));
+  // A click on the landscape's row, as the user picks it.
+  if (auto* list = dialog.findChild<QAbstractItemView*>("treeView")) {
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) {
+      const QModelIndex index = list->model()->index(row, 0, root);
+      if (index.data().toString() != "landscape.png") continue;
+      const QPoint at = list->visualRect(index).center();
+      Mouse(list->viewport(), QEvent::MouseButtonPress, at);
+      Mouse(list->viewport(), QEvent::MouseButtonRelease, at);
+    }
+  }
   Settle(500);
   Save(dialog.grab().toImage(), folder / "open_picture_dialog.png");
   dialog.reject();
