@@ -49,9 +49,11 @@ class TFullForm : public QWidget {
   // The tile's right and bottom border is marked.
   bool ShowImageLimit = false;
 
-  // The main window's image context menu and its items that belong to this
-  // view (the separator, "Zoom &In", "Zoom &Out", "&Actual Size (100%)",
-  // "Show/Hide Image Limit"): shown only while the view is on screen.
+  // The main window's image context menu (ImageViewPopupMenu) and its items
+  // that belong to this view (the separator Nul, mnZoomIn "Zoom &In",
+  // mnZoomOut "Zoom &Out", mn100p100 "&Actual Size (100%)", mnShowLine
+  // "Show/Hide Image Limit"): shown only while the view is on screen. The
+  // main window passes their clicks to the handlers below.
   void SetPopupMenu(QMenu* menu, const QList<QAction*>& viewItems);
 
   // Esc closes the view through the command that opened it: "&View Texture
