@@ -24,6 +24,14 @@
 #include "document/forms/mask_editor_form.h"
 #include "document/forms/text_form.h"
 #include "document/mask_editor.h"
+#include "document/forms/full_form.h"
+#include "document/forms/global_view_form.h"
+#include "document/forms/picture_dialogs.h"
+#include "document/forms/view_form.h"
+#include "codecs/png_codec.h"
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
@@ -586,6 +594,85 @@ void ShotTextAndMask(const fs::path& folder) {
   SetCal(nullptr);
 }
 
+// The screen's pixels over a rectangle (the windows as the user sees them).
+QImage ScreenShot(const QRect& area) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// A document window on the landscape, scrolled, with the navigator held
+// open beside it by a press on the overview button.
+void ShotNavigator(const fs::path& folder) {
+  TView view(GetWorkFolder());
+  TShotDocument d;
+  view.Doc().Background = d.Doc.Background;
+  view.Doc().FileName = "landscape.png";
+  view.SetCaption();
+  TGlobalView navigator(&view);
+  view.SetGlobalView(&navigator);
+  view.setGeometry(40, 40, 360, 280);
+  view.show();
+  view.ViewDraw();
+  Settle(200);
+  view.ImageView->horizontalScrollBar()->setValue(90);
+  view.ImageView->verticalScrollBar()->setValue(60);
+  QWidget* b = view.GlobalViewButton;
+  const QPoint press = b->mapToGlobal(QPoint(10, 10));
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(press), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(b, &down);
+  Settle(300);
+  Save(ScreenShot(view.frameGeometry().united(navigator.frameGeometry()).adjusted(-10, -10, 10, 10)),
+       folder / "navigator.png");
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(press), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(b, &up);
+}
+
+// The full-screen tiled view of the landscape at 50 % with its tile border.
+void ShotTiledView(const fs::path& folder) {
+  TShotDocument d;
+  TFullForm form;
+  form.ShowTiledView(d.Doc);
+  form.mnZoomOutClick();
+  form.mnZoomOutClick();
+  form.mnZoomOutClick();
+  form.mnShowLineClick();
+  Settle(300);
+  Save(form.grab().toImage(), folder / "tiled_view.png");
+  form.close();
+}
+
+// The open dialog in a folder of pictures with the landscape selected.
+void ShotOpenPictureDialog(const fs::path& folder) {
+  TShotDocument d;
+  const fs::path pictures = GetWorkFolder() / "pictures";
+  fs::create_directories(pictures);
+  SaveBitmap32ToPng(pictures / "landscape.png", d.Doc.Background);
+  TBitmap32 small(64, 48);
+  small.Clear(0xFF4080C0u);
+  SaveBitmap32ToPng(pictures / "blue.png", small);
+  TOpenPictureDialog32 dialog;
+  dialog.setWindowTitle("Open");
+  dialog.setDirectory(QString::fromStdString(pictures.string()));
+  dialog.resize(760, 420);
+  dialog.show();
+  Settle(500);
+  // A click on the landscape's row, as the user picks it.
+  if (auto* list = dialog.findChild<QAbstractItemView*>("treeView")) {
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) {
+      const QModelIndex index = list->model()->index(row, 0, root);
+      if (index.data().toString() != "landscape.png") continue;
+      const QPoint at = list->visualRect(index).center();
+      Mouse(list->viewport(), QEvent::MouseButtonPress, at);
+      Mouse(list->viewport(), QEvent::MouseButtonRelease, at);
+    }
+  }
+  Settle(500);
+  Save(dialog.grab().toImage(), folder / "open_picture_dialog.png");
+  dialog.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -626,6 +713,9 @@ int main(int argc, char** argv) {
   qtx::ShotLiquify(out);
   qtx::ShotLoadClipartForm(out);
   qtx::ShotTextAndMask(out);
+  qtx::ShotNavigator(out);
+  qtx::ShotTiledView(out);
+  qtx::ShotOpenPictureDialog(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

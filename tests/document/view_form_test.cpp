@@ -308,8 +308,7 @@ TEST_F(ViewFormTest, LayerControlsFollowTheSelection) {
 
 // Scroll bars come with an image that does not fit with a margin of 20
 // pixels each way, both at once, 20 pixels wide, the overview button in the
-// corner between them (present, the navigator's cross, but taking no clicks
-// yet). A tiled view has none.
+// corner between them (the navigator's cross). A tiled view has none.
 TEST_F(ViewFormTest, ScrollBarsAndTheOverviewButtonFollowTheFitRule) {
   struct Case {
     QSize viewSize;
@@ -342,7 +341,8 @@ TEST_F(ViewFormTest, ScrollBarsAndTheOverviewButtonFollowTheFitRule) {
     EXPECT_EQ(view->ImageViewClientWidth(), c.viewSize.width() - 20);
     EXPECT_EQ(view->ImageViewClientHeight(), c.viewSize.height() - 20);
   }
-  EXPECT_FALSE(view->GlobalViewButton->isEnabled());
+  // It takes clicks once the navigator is given.
+  EXPECT_EQ(view->GlobalViewButton->isEnabled(), view->GlobalView() != nullptr);
   const QCursor cross = ScreenCursor(crCross1);
   EXPECT_EQ(view->GlobalViewButton->cursor().pixmap().toImage(), cross.pixmap().toImage());
   EXPECT_EQ(view->GlobalViewButton->cursor().hotSpot(), cross.hotSpot());

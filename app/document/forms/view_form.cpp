@@ -42,6 +42,18 @@ void TOverviewButton::paintEvent(QPaintEvent*) {
   p.drawImage((width() - FPicture.width()) / 2, (height() - FPicture.height()) / 2, FPicture);
 }
 
+void TOverviewButton::mousePressEvent(QMouseEvent* e) {
+  if (OnMouseDown) OnMouseDown(e);
+}
+
+void TOverviewButton::mouseMoveEvent(QMouseEvent* e) {
+  if (OnMouseMove) OnMouseMove(e);
+}
+
+void TOverviewButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (OnMouseUp) OnMouseUp(e);
+}
+
 // ---------------------------------------------------------------- window
 
 TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
@@ -68,13 +80,15 @@ TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
   ImageView->OnPaintStage = [this](QPainter& p) { ImageViewPaintStage(p); };
   connect(ImageView, &TImageView::Scrolled, this, &TView::ImageViewScroll);
 
-  // The overview button lies over the corner between the scroll bars. It
-  // opens the navigator, which is not part of the program yet: it shows,
-  // but takes no clicks.
+  // The overview button lies over the corner between the scroll bars; it
+  // takes clicks once the navigator is given (SetGlobalView).
   GlobalViewButton = new TOverviewButton(PanelView);
   GlobalViewButton->setCursor(ScreenCursor(crCross1));
   GlobalViewButton->setEnabled(false);
   GlobalViewButton->hide();
+  GlobalViewButton->OnMouseDown = [this](QMouseEvent* e) { GlobalViewButtonMouseDown(e); };
+  GlobalViewButton->OnMouseMove = [this](QMouseEvent* e) { GlobalViewButtonMouseMove(e); };
+  GlobalViewButton->OnMouseUp = [this](QMouseEvent* e) { GlobalViewButtonMouseUp(e); };
 }
 
 TView::~TView() {

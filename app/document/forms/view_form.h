@@ -10,10 +10,13 @@
 
 #include "document/document.h"
 #include "document/forms/image_view.h"
+#include "document/navigator_model.h"
 
 class QFrame;
 
 namespace qtx {
+
+class TGlobalView;
 
 // The small square in the scroll-bar corner that opens the navigator: a
 // cyan square in a sunken bevel on a raised button face.
@@ -25,8 +28,14 @@ class TOverviewButton : public QWidget {
   // The button's picture: (s + 1) x (s + 1) for the scroll-bar size s.
   const QImage& Picture() const { return FPicture; }
 
+  // Mouse events of the button, in its own coordinates.
+  std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
+
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   QImage FPicture;
@@ -111,8 +120,22 @@ class TView : public QWidget {
 
   QFrame* PanelView = nullptr;
   TImageView* ImageView = nullptr;
-  // Opens the navigator while held; disabled until the navigator exists.
+  // Opens the navigator while held; disabled until a navigator is given.
   TOverviewButton* GlobalViewButton = nullptr;
+
+  // The navigator the overview button opens (the program's one instance).
+  void SetGlobalView(TGlobalView* navigator);
+  TGlobalView* GlobalView() const { return FGlobalView; }
+  // The overview button's mouse handlers: a left press shows the navigator
+  // over the button with the whole picture and the visible area, dragging
+  // scrolls the document, the release hides it again.
+  void GlobalViewButtonMouseDown(QMouseEvent* e);
+  void GlobalViewButtonMouseMove(QMouseEvent* e);
+  void GlobalViewButtonMouseUp(QMouseEvent* e);
+  // Draws the visible-area rectangle into the navigator's bitmap, or, called
+  // again with nothing changed in between, erases it.
+  void GlobalViewDraw();
+  bool NavigatorDragging() const { return FNavigatorDragging; }
   // The window's client area has been fitted to the image once.
   bool InitSize = false;
   int DraggedVertex = -1;
@@ -147,6 +170,17 @@ class TView : public QWidget {
   TFloatRect FDragLocation;  // the layer's location then
   bool FDragUndoTaken = false;
   bool FFitWhenRestored = false;  // maximized before it was fitted to the image
+
+  // The navigator and its drag: the state of the press, the last pointer
+  // position and the one to go back to (screen), the pointer's confinement
+  // (screen), and the rectangle last drawn into the navigator's bitmap.
+  TGlobalView* FGlobalView = nullptr;
+  bool FNavigatorDragging = false;
+  TNavigatorDrag FNavigator;
+  QPoint FNavigatorLast, FNavigatorSavedCursor;
+  QRect FNavigatorConfine;
+  TRect FNavigatorDrawn;
+  bool FNavigatorDrawnShown = false;
 };
 
 }  // namespace qtx

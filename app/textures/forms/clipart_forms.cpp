@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "document/forms/form_storage.h"
+#include "document/forms/picture_dialogs.h"
 #include "services/forms/help_context.h"
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/add_form.h"
@@ -135,10 +136,12 @@ void TLoadClipartForm::done(int r) {
 }
 
 void TLoadClipartForm::btnLoadClick() {
-  QFileDialog dialog(this, "Open", QString::fromStdString(Model.PictureFolder().string()), PictureFilter());
+  TOpenPictureDialog32 dialog(this);
+  dialog.setWindowTitle("Open");
+  dialog.setDirectory(QString::fromStdString(Model.PictureFolder().string()));
+  dialog.setNameFilters(PictureFilter().split(";;"));
   dialog.setObjectName("OpenPictureDialog");
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QString file = ChosenFile(dialog);
   if (file.isEmpty()) return;
   Model.Load(file.toStdString());

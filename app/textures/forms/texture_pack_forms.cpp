@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "document/forms/picture_dialogs.h"
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
 #include "services/forms/modal_dialogs.h"
@@ -178,10 +179,10 @@ QString TMakeClipartForm::PictureFilter() {
 }
 
 QString TMakeClipartForm::ExecutePictureDialog() {
-  QFileDialog dialog(this, "Open", QString(), PictureFilter());
+  TOpenPictureDialog32 dialog(this);
+  dialog.setWindowTitle("Open");
+  dialog.setNameFilters(PictureFilter().split(";;"));
   dialog.setObjectName("OpenPictureDialog1");
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   return ChosenFile(dialog);
 }
 
