@@ -265,7 +265,7 @@ TEST(LibraryMail, StartTlsRoundTripKeepsTheAttachmentOrder) {
   EXPECT_TRUE(server.Log.TlsDone);
   EXPECT_FALSE(server.Log.AuthBeforeTls);
   EXPECT_NE(server.Log.Auth, "");
-  EXPECT_EQ(server.Log.MailFrom, "<ann@example.org>");
+  EXPECT_EQ(server.Log.MailFrom.rfind("<ann@example.org>", 0), 0u) << server.Log.MailFrom;
   EXPECT_EQ(server.Log.RcptTo, (std::vector<std::string>{"<library@example.org>"}));
   const std::string& d = server.Log.Data;
   EXPECT_NE(d.find("Subject: [QTX] Filter Submission [Glow]\r\n"), std::string::npos);

@@ -160,35 +160,33 @@ TEST(LauncherRun, ABriefGapWhileTheFileIsReplacedIsNoEnd) {
 // The real system side with short polls: a program that cannot start and
 // a file that vanishes both end the wait.
 TEST(LauncherPosix, WaitEndsOnStartFailureAndVanishedFile) {
-  TTempDir dir;
-  const fs::path exchange = dir / "temp.qtxx2";
+  // One temporary folder per test: the exchange file lives in the install's.
+  TLauncherInstall broken;
+  const fs::path exchange = broken.Dir / "temp.qtxx2";
   test::WriteBytes(exchange, "BM");
   const TLauncherTimings quick{1, 1, 5, 3};
   TPosixLauncherSystem sys;
 
   // The named program is no program (not executable).
-  TLauncherInstall broken;
   fs::permissions(broken.Program, fs::perms::owner_read | fs::perms::owner_write);
   TLauncher failing(sys, {exchange.string()}, broken.Settings, quick);
   RunLauncher(failing, sys);
   EXPECT_EQ(failing.End(), TLauncherEnd::StartFailed);
 
   // A program that starts and ends at once; the file goes away meanwhile.
-  TLauncherInstall install;
-  test::WriteBytes(install.Program, "#!/bin/sh\nrm -f \"$1\"\n");
-  fs::permissions(install.Program, fs::perms::owner_all);
-  TLauncher vanishing(sys, {exchange.string()}, install.Settings, quick);
+  test::WriteBytes(broken.Program, "#!/bin/sh\nrm -f \"$1\"\n");
+  fs::permissions(broken.Program, fs::perms::owner_all);
+  TLauncher vanishing(sys, {exchange.string()}, broken.Settings, quick);
   RunLauncher(vanishing, sys);
   EXPECT_EQ(vanishing.End(), TLauncherEnd::FileVanished);
   EXPECT_FALSE(fs::exists(exchange));
 }
 
 TEST(LauncherPosix, TouchingTheFileEndsTheWait) {
-  TTempDir dir;
-  const fs::path exchange = dir / "temp.qtxx2";
+  TLauncherInstall install;
+  const fs::path exchange = install.Dir / "temp.qtxx2";
   test::WriteBytes(exchange, "BM");
   fs::last_write_time(exchange, fs::last_write_time(exchange) - std::chrono::hours(1));
-  TLauncherInstall install;
   // The program's Cancel: the file's date is set to now.
   test::WriteBytes(install.Program, "#!/bin/sh\ntouch \"$1\"\n");
   fs::permissions(install.Program, fs::perms::owner_all);
