@@ -11,9 +11,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
-  libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev libuemf-dev
+  libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev libssl-dev libuemf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
+  mingw-w64
   fonts-liberation fonts-dejavu-core
   xvfb xauth
 )

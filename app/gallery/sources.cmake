@@ -26,3 +26,11 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gallery_gradients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_preview.cpp
 )
+
+# The filter library submission and its mail (libcurl's SMTP client).
+find_package(CURL REQUIRED)
+target_sources(qtx_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/library_submission.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_mail.cpp
+)
+target_link_libraries(qtx_core PUBLIC CURL::libcurl)

@@ -279,4 +279,8 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
   return pieces;
 }
 
+std::string AnsiToUtf8(std::string_view bytes) { return DecodeCp1252(bytes); }
+
+std::string Utf8ToAnsi(std::string_view utf8) { return EncodeCp1252(utf8); }
+
 }  // namespace qtx

@@ -35,6 +35,11 @@ std::string Utf16LEBytesToUtf8(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Windows-1252 ("ANSI") bytes and UTF-8 text; characters the code page
+// cannot hold become '?'.
+std::string AnsiToUtf8(std::string_view bytes);
+std::string Utf8ToAnsi(std::string_view utf8);
+
 // The non-empty lines of a text whose lines end with LF or CR LF.
 std::vector<std::string> NonEmptyLines(std::string_view text);
 // Every line of a text whose lines end with CR LF, LF or CR, empty lines

@@ -1,0 +1,84 @@
+#include "exchange_bmp.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+// The image library only reads and writes files here: no display, no
+// outside converters.
+#define cimg_display 0
+#define cimg_verbosity 0
+#include <CImg.h>
+
+namespace qtx::plugin {
+
+namespace {
+
+uint32_t U32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t U16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw EExchangeFileError("Cannot open \"" + file.string() + "\"");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+void CheckBmpHeader(std::string_view b) {
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') throw EExchangeFileError("not a BMP file");
+  const uint32_t offset = U32(b, 0x0A), headerSize = U32(b, 0x0E);
+  const int32_t width = int32_t(U32(b, 0x12)), height = int32_t(U32(b, 0x16));
+  const uint16_t planes = U16(b, 0x1A), bpp = U16(b, 0x1C);
+  const uint32_t compression = U32(b, 0x1E);
+  if (headerSize < 40 || planes != 1) throw EExchangeFileError("unknown BMP header");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) throw EExchangeFileError("bad depth");
+  if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32))) {
+    throw EExchangeFileError("compressed BMP");
+  }
+  if (width <= 0 || height == 0 || height == INT32_MIN) throw EExchangeFileError("bad BMP size");
+  const int64_t h = std::llabs(int64_t(height));
+  if (int64_t(width) * h > kMaxExchangePixels) throw EExchangeFileError("BMP too large");
+  const int64_t rowBytes = (int64_t(width) * bpp + 31) / 32 * 4;
+  if (offset < 14 + headerSize || offset > b.size() || rowBytes * h > int64_t(b.size() - offset)) {
+    throw EExchangeFileError("BMP pixels outside the file");
+  }
+}
+
+void SaveExchangeBmp(const TExchangeImage& image, const std::filesystem::path& file) {
+  if (image.Width <= 0 || image.Height <= 0 || image.Channels < 3) throw EExchangeFileError("empty exchange image");
+  try {
+    // A shared view of the pixels: nothing is copied.
+    const cimg_library::CImg<unsigned char> view(image.Data.data(), unsigned(image.Width), unsigned(image.Height), 1,
+                                                 unsigned(image.Channels), true);
+    view.get_shared_channels(0, 2).save_bmp(file.string().c_str());
+  } catch (const cimg_library::CImgException& e) {
+    throw EExchangeFileError(std::string("Cannot write \"") + file.string() + "\": " + e.what());
+  }
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) != uint64_t(54 + (image.Width * 3 + 3) / 4 * 4 * int64_t(image.Height))) {
+    throw EExchangeFileError("Cannot write \"" + file.string() + "\"");
+  }
+}
+
+TExchangeImage LoadExchangeBmp(const std::filesystem::path& file) {
+  CheckBmpHeader(ReadBytes(file));
+  cimg_library::CImg<unsigned char> loaded;
+  try {
+    loaded.load_bmp(file.string().c_str());
+  } catch (const cimg_library::CImgException& e) {
+    throw EExchangeFileError(std::string("Cannot read \"") + file.string() + "\": " + e.what());
+  }
+  TExchangeImage image(int32_t(loaded.width()), int32_t(loaded.height()), 3);
+  for (int c = 0; c < 3; ++c) {
+    const int from = std::min(c, loaded.spectrum() - 1);
+    for (int y = 0; y < image.Height; ++y)
+      for (int x = 0; x < image.Width; ++x) image.At(x, y, c) = loaded(x, y, 0, from);
+  }
+  return image;
+}
+
+}  // namespace qtx::plugin
