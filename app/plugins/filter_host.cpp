@@ -11,6 +11,7 @@
 #include "plugins/plugin_memory.h"
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -109,6 +110,9 @@ int32_t AvailableMemory() {
   return int32_t(std::min<uint64_t>(bytes, 2147483647u));
 }
 
+// Red, green and blue, whatever the plug-in writes into the record's planes field.
+constexpr int kImagePlanes = 3;
+
 int StepOf(PIFixed rate) { return rate >> 16 > 0 ? rate >> 16 : 1; }
 
 // The plug-in module.
@@ -120,7 +124,7 @@ void* OpenModule(const std::string& path) {
 #ifdef _WIN32
   if (ModuleKindOf(std::string_view(head, size_t(in.gcount()))) != TModuleKind::Windows) return nullptr;
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  void* module = LoadLibraryA(path.c_str());
+  void* module = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
   SetErrorMode(previous);
   return module;
 #else
@@ -376,7 +380,7 @@ void TPSFilterHost::FillFilterRecord() {
   r.parameters = nullptr;
   r.imageSize = PIPoint{h, w};
   r.wholeSize = PIPoint{h, w};
-  r.planes = 3;
+  r.planes = kImagePlanes;
   r.filterRect = PIRect{0, 0, h, w};
   r.maxSpace = AvailableMemory();
   r.bufferSpace = 0;
@@ -514,7 +518,7 @@ void TPSFilterHost::AdvanceState() {
 void TPSFilterHost::CheckRequest(const TDataRequest& q, bool planesApply) const {
   bool ok = true;
   if (planesApply)
-    ok = q.LoPlane >= 0 && q.LoPlane <= q.HiPlane && q.HiPlane < FFilterRecord.planes && q.PreDummyPlanes >= 0 &&
+    ok = q.LoPlane >= 0 && q.LoPlane <= q.HiPlane && q.HiPlane < kImagePlanes && q.PreDummyPlanes >= 0 &&
          q.PreDummyPlanes <= 8 && q.PostDummyPlanes >= 0 && q.PostDummyPlanes <= 8;
   // The rectangle, in sampled coordinates, stays near the image.
   const int s = StepOf(q.Rate);

@@ -11,7 +11,7 @@
 //   params     keeps a counter in its parameter block and one in its data word
 //   abort      writes the first row, asks for the second, then cancels
 //   progress   inverts the image, reports progress 5 of 10, asks whether to stop
-//   badplanes  asks for planes 0 to 5
+//   badplanes  raises the record's planes field and asks for planes 0 to 5
 //   badrect    asks for a rectangle far outside the image
 //   loop       never finishes asking for data
 //   outside    writes outside the image (a rectangle partly past its right edge)
@@ -165,6 +165,7 @@ QTX_PLUGIN_EXPORT void ProbeFilterMain(int16_t selector, void* block, intptr_t* 
     }
     if (Is("badplanes")) {
       Rows(r, 0, 1);
+      r->planes = 8;  // the host keeps to the image's three planes all the same
       r->inHiPlane = 5;
     }
     if (Is("badrect")) r->inRect = PIRect{0, 0, 30000, 30000};
