@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests (clang and its libFuzzer
-# runtime for the fuzz step) and the screenshots need.
+# runtime for the fuzz step; the mingw-w64 cross compiler and resource
+# compiler for the Windows plug-in modules the plug-in tests read) and the
+# screenshots need.
 # Does nothing when everything is present; needs root (or sudo) otherwise.
 #
 #   scripts/setup.sh           what the build and the tests need
@@ -14,7 +16,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev libssl-dev libuemf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  mingw-w64
+  mingw-w64 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   fonts-liberation fonts-dejavu-core
   xvfb xauth
 )

@@ -28,6 +28,7 @@ const TFuzzTarget kTargets[] = {
     {"gallery_macro", FuzzGalleryMacro},
     {"stage_list", FuzzStageList},
     {"model_3ds", Fuzz3ds},
+    {"plugin_module", FuzzPluginModule},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

@@ -78,5 +78,6 @@ void FuzzGalleryList(std::string_view input);
 void FuzzGalleryMacro(std::string_view input);
 void FuzzStageList(std::string_view input);
 void Fuzz3ds(std::string_view input);
+void FuzzPluginModule(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -17,6 +17,7 @@
 #include "numerics/random.h"
 #include "document/document_container.h"
 #include "old_container_writer.h"
+#include "plugins/test_module_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
 #include "gallery/gallery_macro.h"
@@ -139,6 +140,15 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   lamp.Float(1).Float(2).Float(3).Begin(k3dsColour).Float(1).Float(0.5f).Float(0).End().End().End();
   lamp.Begin(k3dsNamedObject).Name("Eye").Begin(k3dsCamera).Float(0).Float(0).End().End().End().End();
   seeds["model_3ds"] = {Compose3ds({pyramid}), Compose3ds({pyramid, plain}, 4), lamp.Bytes()};
+
+  // Plug-in modules: a Windows module with two descriptions and one of the
+  // older kind, a native module, and a bare description.
+  using test::TTestModuleWriter;
+  const std::string blur = TTestModuleWriter::Description("Blur", "Soft", "BlurMain");
+  TTestModuleWriter twoFilters, oldStyle;
+  twoFilters.Resources = {{"PIPL", 0, 16000, blur}, {"PIPL", 0, 16001, TTestModuleWriter::Description("Edge", "Hard", "EdgeMain")}};
+  oldStyle.Resources = {{"PIMI", 0, 1, std::string("\0\0Old\0", 6)}, {"_8BFM", 0, 1, std::string("\0\0Emboss\0", 9)}};
+  seeds["plugin_module"] = {twoFilters.Write(), oldStyle.Write(), TTestModuleWriter::NativeModule({blur}), blur};
   return seeds;
 }
 

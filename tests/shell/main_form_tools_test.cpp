@@ -162,5 +162,19 @@ TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
 }
 
+// The Filters menu holds "Last Filter" and the plug-ins found at start-up,
+// and the idle handler keeps it hidden.
+TEST_F(MainFormToolsTest, TheFiltersMenuIsBuiltAndKeptHidden) {
+  ASSERT_NE(form->FilterMenu, nullptr);
+  EXPECT_EQ(form->FilterMenu->title(), "Filte&rs");
+  const QList<QAction*> items = form->FilterMenu->actions();
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.first()->text(), "Last &Filter");
+  EXPECT_FALSE(items.first()->isEnabled());
+  NoiseDocument();
+  form->AppEventsIdle();
+  EXPECT_FALSE(form->FilterMenu->menuAction()->isVisible());
+}
+
 }  // namespace
 }  // namespace qtx

@@ -3,6 +3,8 @@
 // events.
 #include "shell/forms/main_form.h"
 
+#include "plugins/forms/filters_menu.h"
+
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_gradients.h"
 #include "engine/engine_host.h"
@@ -94,6 +96,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   InitHelp();
   InitTextureGenerator();
   InitToolDialogs();
+  // The image-editor filter plug-ins of the program's "Plug-Ins" folder, with
+  // subfolders; the idle handler keeps the menu hidden.
+  FFiltersMenu = new TFiltersMenu(FilterMenu, this, *FToolHost);
+  FFiltersMenu->BeforeRun = [this] { CheckSizeAndConvertToLayer(); };
+  FFiltersMenu->LoadFromDir((GetExeFolder() / "Plug-Ins").string(), true);
   InitGalleryHost();
 
   NewImageForm = new TNewImageForm(this);
@@ -191,7 +198,7 @@ void TMainFormQTX::BuildMenus() {
   mnEffects->setObjectName("mnEffects");
   FEffectList = LoadGalleryList(GetExeFolder().string(), nullptr);
   BuildEffectsMenu();
-  FilterMenu = menuBar()->addMenu("Fi&lters");
+  FilterMenu = menuBar()->addMenu("Filte&rs");
   FilterMenu->setObjectName("FilterMenu");
   mnView = menuBar()->addMenu("&View");
   mnView->setObjectName("mnView");

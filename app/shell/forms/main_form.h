@@ -41,6 +41,7 @@ namespace qtx {
 
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
+class TFiltersMenu;
 class TExpandForm;
 class TGalleryGradients;
 class IToolHost;
@@ -521,6 +522,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
+  // The Filters menu and its plug-in host (a child of this window).
+  TFiltersMenu* FFiltersMenu = nullptr;
   TLiquifyForm* FLiquifyForm = nullptr;
   bool FLevelsUsed = false;  // the levels window exists
   TResynthesizerForm* FResynthesizerForm = nullptr;  // made at first use, a child window  // made at first use, owned as a child window
