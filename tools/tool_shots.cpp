@@ -151,7 +151,7 @@ void ShotChangeForm(const fs::path& folder) {
 void ShotColorModifyForm(const fs::path& folder) {
   TShotDocument d;
   TColorModifyForm form;
-  form.PanelColor->SetWinColor(0x3366CC);
+  form.PanelColor->SetColor(0x3366CC);
   form.show();
   Settle(300);
   Shot(form, d.Doc, folder, "modify_fill_color");

@@ -75,6 +75,7 @@ TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
   GlobalViewButton->setCursor(ScreenCursor(crCross1));
   GlobalViewButton->setEnabled(false);
   GlobalViewButton->hide();
+  AttachRulers();
 }
 
 TView::~TView() {
@@ -88,6 +89,7 @@ void TView::ViewDraw() {
 }
 
 void TView::ArrangeView() {
+  Update_Ruler();
   if (ImageViewScrollBarVisible()) {
     // Over the bottom-right corner of the image view, where the bars meet.
     const int sb = kViewScrollBarSize;
@@ -144,6 +146,7 @@ void TView::FormResize() {
 }
 
 void TView::ImageViewScroll() {
+  Update_Ruler();
   UpdateFrame();
 }
 
@@ -344,6 +347,7 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
 void TView::ImageViewMouseMove(QMouseEvent* e) {
   TDocument& d = *FDocument;
   const QPoint pos = e->position().toPoint();
+  ShowRulerPosition(pos);
   GetMouse(pos.x(), pos.y());
   const bool onImage = MouseImageX >= 0 && MouseImageY >= 0 && MouseImageX <= d.Background.Width() &&
                        MouseImageY <= d.Background.Height();

@@ -31,7 +31,7 @@ class QGroupBox;
 
 namespace qtx {
 
-class TColorButton;
+class TColoredButton97;
 class TGradientEditor;
 class TRGBPanel;
 class TSlider;
@@ -61,7 +61,7 @@ class TParametersForm : public QDialog {
   QLabel* Image;
   QTabWidget* PageControl;
   QWidget *TabSheet1, *TabSheet2, *TabSheet3;
-  std::array<TColorButton*, 4> MapCl{}, PCl{};
+  std::array<TColoredButton97*, 4> MapCl{}, PCl{};
   std::array<QLabel*, 4> LabelMapCl{}, LabelPCl{};
   QToolButton *Swap, *ResetColorsMap, *ResetColors, *BtnLoadGrad, *BtnGradient, *BtnMapMix, *BtnPMix;
   TRGBPanel* RGBPanel1;
