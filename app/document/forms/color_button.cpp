@@ -474,7 +474,9 @@ TPopupPanel97::TPopupPanel97(TColorButton97* dropBtn)
   hide();
 }
 
-void TPopupPanel97::resizeEvent(QResizeEvent*) {
+void TPopupPanel97::resizeEvent(QResizeEvent*) { LayoutClient(); }
+
+void TPopupPanel97::LayoutClient() {
   FClient->setGeometry(PopupFrameWidth, PopupFrameHeight + kPaletteTitleHeight, width() - 2 * PopupFrameWidth,
                        height() - 2 * PopupFrameHeight - kPaletteTitleHeight);
 }
@@ -567,6 +569,7 @@ void TColorButton97::BuildPalette() {
   ClearPalette();
   const TPoint size = PaletteWindowSize(FColorsCols, FColorsRows, FHeader, PopupFrameWidth, PopupFrameHeight);
   FPopUp->resize(size.X, size.Y);
+  FPopUp->LayoutClient();
   QWidget* client = FPopUp->Client();
   const int group = ColoredButtonCount();
   if (FHeader) {

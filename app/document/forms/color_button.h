@@ -171,6 +171,8 @@ class TPopupPanel97 : public QWidget {
   TColorButton97* DropBtn() const { return FDropBtn; }
   // The area below the title strip that holds the cells.
   QWidget* Client() const { return FClient; }
+  // Places the client area inside the frame and below the title strip.
+  void LayoutClient();
   // A mouse release on the window outside the cells.
   std::function<void(QMouseEvent*)> OnMouseUp;
 
