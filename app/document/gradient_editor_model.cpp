@@ -346,7 +346,7 @@ void TGradientEditorModel::MouseDown(bool left, bool alt, bool doubleClick, int 
         FSelectedIndex = i;
       }
       Repaint();
-      FBoxDragging = true;
+      BoxDragging = true;
       DragHint = StopColumn(FSelectedIndex) - X;
       Fire(OnSelectionChange);
       return;
@@ -354,13 +354,13 @@ void TGradientEditorModel::MouseDown(bool left, bool alt, bool doubleClick, int 
   }
   AddAutoItem(XToStop(X));
   FChanged = true;
-  FBoxDragging = true;
+  BoxDragging = true;
   DragHint = 0;
   Fire(OnSelectionChange);
 }
 
 void TGradientEditorModel::MouseMove(int X, int Y) {
-  if (!FBoxDragging || FSelectedIndex < 0) return;
+  if (!BoxDragging || FSelectedIndex < 0) return;
   FRemoving = Y >= FHeight && GetColorsNumber() >= 3;
   SetStop(XToStop(X + DragHint), FSelectedIndex);
   FChanged = true;
@@ -369,8 +369,8 @@ void TGradientEditorModel::MouseMove(int X, int Y) {
 
 void TGradientEditorModel::MouseUp(bool left) {
   if (!left) return;
-  if (FBoxDragging) {
-    FBoxDragging = false;
+  if (BoxDragging) {
+    BoxDragging = false;
     if (FRemoving) {
       FRemoving = false;
       const int sel = FSelectedIndex;

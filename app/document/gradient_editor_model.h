@@ -117,7 +117,7 @@ class TGradientEditorModel {
   void MouseDown(bool left, bool alt, bool doubleClick, int X, int Y);
   void MouseMove(int X, int Y);
   void MouseUp(bool left);
-  bool Dragging() const { return FBoxDragging; }
+  bool Dragging() const { return BoxDragging; }
 
   // ---------------------------------------------------------------- events
   std::function<void()> OnSelectionChange, OnChange, OnChanging;
@@ -138,7 +138,7 @@ class TGradientEditorModel {
   bool FRemoving = false;
   bool FChanged = false;
   bool FUndefined = false;
-  bool FBoxDragging = false;
+  bool BoxDragging = false;
   int DragHint = 0;
   int FWellSize = 11;
   int FCheckersSize = 4;

@@ -135,6 +135,7 @@ TColorButton97* DroppedColorButton() { return Dropped(); }
 
 void TButtonGlyph::SetOriginal(const QImage& bitmap) {
   FOriginal = bitmap.convertToFormat(QImage::Format_RGB32);
+  if (!FOriginal.isNull()) FTransparentColor = FOriginal.pixel(0, FOriginal.height() - 1) & 0xFFFFFFu;
   if (auto n = NumGlyphsFor(FOriginal.width(), FOriginal.height())) FNumGlyphs = *n;
 }
 
@@ -148,7 +149,7 @@ QSize TButtonGlyph::Size() const {
 QImage TButtonGlyph::Slice(int index) const {
   const QSize s = Size();
   QImage img = FOriginal.copy(index * s.width(), 0, s.width(), s.height()).convertToFormat(QImage::Format_ARGB32);
-  const QRgb transparent = FOriginal.pixel(0, FOriginal.height() - 1) & 0xFFFFFFu;
+  const QRgb transparent = FTransparentColor;
   for (int y = 0; y < img.height(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < img.width(); ++x)
@@ -366,7 +367,10 @@ void TCustomColoredButton97::mouseReleaseEvent(QMouseEvent* e) {
     update();
   }
   if (doClick) Click();
-  // The hover flag follows the pointer again.
+  RecheckHover();
+}
+
+void TCustomColoredButton97::RecheckHover() {
   FMouseInControl = FFlat && isEnabled() && rect().contains(mapFromGlobal(QCursor::pos()));
   update();
 }
@@ -734,7 +738,6 @@ void TColorButton97::Paint(QPainter& p) {
     FDragging = false;
   }
   const bool pressed = FState == bsDown || FState == bsExclusive;
-  const TRect whole{0, 0, width(), height()};
   TRect main{0, 0, width() - kArrowPartWidth, height()};
   const TRect arrow{width() - kArrowPartWidth, 0, width() - 2, height()};
   const bool edges = !FFlat || pressed || ((FMouseInControl || hasFocus()) && FState != bsDisabled) || FMenuIsDown;
@@ -747,7 +750,6 @@ void TColorButton97::Paint(QPainter& p) {
       DrawPushFrame(p, this, main, pressed && !FMenuIsDown);
     }
   }
-  (void)whole;
   main = Shrunk(main, FFlat ? 1 : 2);
   if (FState == bsExclusive && !FMenuIsDown && !(FFlat && FMouseInControl && hasFocus()))
     p.fillRect(ToQRect(main), QBrush(DownPattern(palette())));
@@ -762,7 +764,10 @@ void TColorButton97::Paint(QPainter& p) {
     p.fillRect(ToQRect(Shrunk(s, 1)), QColorOfWin(FColor));
   }
   DrawItems(p, main);
-  // The drop-down arrow.
+  DrawDropArrow(p);
+}
+
+void TColorButton97::DrawDropArrow(QPainter& p) {
   const TDropArrow a = DropArrow(width(), height());
   const QPolygon tri({QPoint(a.A.X, a.A.Y), QPoint(a.B.X, a.B.Y), QPoint(a.C.X, a.C.Y)});
   auto drawTri = [&](const QPolygon& t, const QColor& c) {

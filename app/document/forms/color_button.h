@@ -63,6 +63,8 @@ class TButtonGlyph {
   QImage Slice(int index) const;
   QImage FOriginal;
   int FNumGlyphs = 1;
+  // The bottom-left pixel's colour; olive before a bitmap is assigned.
+  QRgb FTransparentColor = 0x808000u;
 };
 
 class TCustomColoredButton97 : public QAbstractButton {
@@ -135,6 +137,8 @@ class TCustomColoredButton97 : public QAbstractButton {
   bool InsideForRelease(QPoint p) const;
   // Paints the glyph and caption in r.
   void DrawItems(QPainter& p, const TRect& r);
+  // The hover flag follows the pointer again (after a release).
+  void RecheckHover();
 
   TColorValue FColor = 0;
   TColorLayout FColorLayout = bcColorLeft;
@@ -235,6 +239,8 @@ class TColorButton97 : public TCustomColoredButton97 {
   void leaveEvent(QEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   virtual void DoAfterAccept();
+  // The filled triangle of the arrow part, embossed when disabled.
+  void DrawDropArrow(QPainter& p);
 
  private:
   void BuildPalette();

@@ -98,7 +98,7 @@ void TCustomRuler::DrawScale() {
   for (const TRulerMark& m : scale.Halves) FillAcross(p, m.Along, m.From, m.To);
   for (const TRulerMark& m : scale.Minors) FillAcross(p, m.Along, m.From, m.To);
   p.setPen(fontColour);
-  DrawLabels(p, scale);
+  DrawScaleText(p, scale);
   p.end();
   FPositionShowing = false;
   update();
@@ -154,11 +154,14 @@ void TVertRuler::SetScalaEdgePos(TPlaceVert v) {
 }
 
 void TVertRuler::DrawLabels(QPainter& p, const TRulerScale& scale) {
+  for (const TRulerLabel& l : scale.Labels) DrawVerticalText(p, l);
+}
+
+void TVertRuler::DrawVerticalText(QPainter& p, const TRulerLabel& label) {
   // The font's size in points, as the character stacking counts it.
   const int fs = font().pointSize() > 0 ? font().pointSize() : std::max(font().pixelSize(), 1);
-  for (const TRulerLabel& l : scale.Labels)
-    for (const TRulerGlyphPlace& g : VerticalTextLayout(l.Text, l.Along, fs))
-      p.drawText(QRect(g.X, g.Y, 64, 64), Qt::AlignLeft | Qt::AlignTop, QString(QChar(g.Ch)));
+  for (const TRulerGlyphPlace& g : VerticalTextLayout(label.Text, label.Along, fs))
+    p.drawText(QRect(g.X, g.Y, 64, 64), Qt::AlignLeft | Qt::AlignTop, QString(QChar(g.Ch)));
 }
 
 // ---------------------------------------------------------------- horizontal

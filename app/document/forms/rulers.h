@@ -76,6 +76,8 @@ class TCustomRuler : public QWidget {
   virtual int MarkerAlong(int p) const { return p; }
   // Labels and anything drawn over the scale.
   virtual void DrawLabels(class QPainter& p, const TRulerScale& scale) = 0;
+  // The label of each major line (its value: RulerLabelText).
+  void DrawScaleText(class QPainter& p, const TRulerScale& scale) { DrawLabels(p, scale); }
 
   // Along/across to picture pixels: a line across the ruler at `along`.
   void FillAcross(class QPainter& p, int along, int from, int to) const;
@@ -108,6 +110,8 @@ class TVertRuler : public TCustomRuler {
   bool Horizontal() const override { return false; }
   bool FarEdge() const override { return FScalaEdge == plRight; }
   void DrawLabels(QPainter& p, const TRulerScale& scale) override;
+  // A label's characters stacked down from its major line.
+  void DrawVerticalText(QPainter& p, const TRulerLabel& label);
 
  private:
   TPlaceVert FScalaEdge = plLeft;
