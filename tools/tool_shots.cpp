@@ -2,7 +2,7 @@
 // opened on the landscape picture, a control is moved so that the live
 // preview shows, and the dialog and the document's picture are saved as PNG.
 //
-// Usage: qtx_tool_shots <output folder>   (run it under xvfb-run)
+// Usage: qtx_tool_shots <output folder> [name part]   (run it under xvfb-run)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -32,6 +34,9 @@
 #include <QAbstractItemView>
 #include <QScreen>
 #include <QScrollBar>
+#include "document/forms/gradient_fill_widget.h"
+#include "document/forms/rulers.h"
+#include "document/forms/view_form.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
@@ -166,7 +171,7 @@ void ShotChangeForm(const fs::path& folder) {
 void ShotColorModifyForm(const fs::path& folder) {
   TShotDocument d;
   TColorModifyForm form;
-  form.PanelColor->SetWinColor(0x3366CC);
+  form.PanelColor->SetColor(0x3366CC);
   form.show();
   Settle(300);
   Shot(form, d.Doc, folder, "modify_fill_color");
@@ -541,6 +546,119 @@ void ShotLoadClipartForm(const fs::path& folder) {
   SetPropertiesForm(nullptr);
   SetCal(nullptr);
 }
+// The colour buttons: a group of coloured speed buttons (one held down), a
+// raised one with a caption, and a colour button with its 10 x 10 palette
+// dropped down (the palette is a window of its own: pasted under the panel).
+void ShotColorButtons(const fs::path& folder) {
+  QWidget panel;
+  panel.setWindowTitle("Colour buttons");
+  panel.resize(260, 60);
+  const int colours[] = {0x0000FF, 0x00C000, 0xFF0000, 0x00FFFF};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new TColoredButton97(&panel);
+    b->setGeometry(8 + 24 * i, 8, 22, 22);
+    b->SetColor(colours[i]);
+    b->SetGroupIndex(1);
+    if (i == 1) b->SetDown(true);
+  }
+  auto* raised = new TColoredButton97(&panel);
+  raised->setGeometry(110, 8, 70, 24);
+  raised->SetFlat(false);
+  raised->setText("Font");
+  raised->SetColor(0x2060C0);
+  auto* drop = new TColorButton97(&panel);
+  drop->move(190, 8);
+  drop->SetKind(cbkFillColor);
+  drop->SetColorsCols(10);
+  drop->SetColorsRows(10);
+  std::vector<std::string> lines;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) {
+      const QColor q = r == 0 ? QColor::fromHsv(0, 0, 255 - c * 28) : QColor::fromHsv(c * 36, 255 - (r - 1) * 20, 255 - (r - 1) * 12);
+      char name[16];
+      std::snprintf(name, sizeof name, "$00%02X%02X%02X", q.blue(), q.green(), q.red());
+      lines.push_back(std::string(name) + "=Colour " + std::to_string(r * 10 + c));
+    }
+  drop->SetColors(lines);
+  drop->SetColor(WinColorOf(QColor::fromHsv(4 * 36, 255 - 40, 255 - 24)));
+  panel.show();
+  Settle(200);
+  drop->DropDown();
+  Settle(300);
+  const QImage top = panel.grab().toImage();
+  const QImage pop = drop->PopUp()->grab().toImage();
+  QImage both(std::max(top.width(), 190 + pop.width()), top.height() + pop.height(), QImage::Format_RGB32);
+  both.fill(QColor(0xF0, 0xF0, 0xF0));
+  QPainter p(&both);
+  p.drawImage(0, 0, top);
+  p.drawImage(190, 8 + drop->height(), pop);
+  p.end();
+  Save(both, folder / "colour_buttons_dropdown.png");
+  drop->CloseUp(false);
+}
+
+// The gradient editor with four stops (one selected), the gradient fill
+// control in a few shapes and the colour field.
+void ShotGradientControls(const fs::path& folder) {
+  QWidget panel;
+  panel.resize(300, 230);
+  auto* editor = new TGradientEditor(&panel);
+  editor->setGeometry(10, 10, 278, 40);
+  editor->Model().SetGradient({0xFF1020A0u, 0xFFF0C020u, 0x80E02020u, 0xFFFFFFFFu}, {0.0f, 0.35f, 0.7f, 1.0f});
+  editor->Model().SetSelectedIndex(1);
+  const gradient_fill::TGradientStyle styles[] = {gradient_fill::TGradientStyle::gsRadialC,
+                                                  gradient_fill::TGradientStyle::gsDiamond,
+                                                  gradient_fill::TGradientStyle::gsArrowR,
+                                                  gradient_fill::TGradientStyle::gsButterfly};
+  for (int i = 0; i < 4; ++i) {
+    auto* g = new TGradient(&panel);
+    g->setGeometry(10 + 70 * i, 60, 64, 64);
+    g->Model().BeginUpdate();
+    g->Model().SetColorBegin(0x20C0FF);
+    g->Model().SetColorEnd(0x602010);
+    g->Model().SetStyle(styles[i]);
+    g->Model().SetRotation(i * 20);
+    g->Model().EndUpdate();
+  }
+  auto* field = new TRGBPanel(&panel);
+  field->setGeometry(10, 134, 278, 40);
+  field->SetGradType(gtHorzRGB);
+  field->SetSaturation(1.0f);
+  auto* plain = new TRGBPanel(&panel);
+  plain->setGeometry(10, 182, 278, 36);
+  plain->SetColorFrom(0xFF203080u);
+  plain->SetColorTo(0xFFF0E0A0u);
+  plain->SetBevelStyle(bsTransient);
+  panel.show();
+  Settle(300);
+  Save(panel.grab().toImage(), folder / "gradient_controls.png");
+}
+
+// A document window with its rulers, zoomed to 150 %, the pointer over the image.
+void ShotRulers(const fs::path& folder) {
+  TView view(GetWorkFolder());
+  const QImage big = AsQImage(tools::LandscapePicture())
+                         .scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32);
+  view.Doc().Background.SetSize(big.width(), big.height());
+  for (int y = 0; y < big.height(); ++y)
+    for (int x = 0; x < big.width(); ++x) view.Doc().Background.SetPixel(x, y, big.pixel(x, y));
+  view.Doc().FileName = "landscape.png";
+  view.resize(420, 320);
+  view.show();
+  view.SetRulersVisible(true);
+  view.SetScale(150);
+  view.ViewDraw();
+  Settle(300);
+  view.ImageView->horizontalScrollBar()->setValue(60);
+  Settle(100);
+  const QPointF at(140, 90);
+  QMouseEvent move(QEvent::MouseMove, at, view.ImageView->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view.ImageView->viewport(), &move);
+  Settle(200);
+  Save(view.grab().toImage(), folder / "document_rulers.png");
+}
 
 // The text tool's window over a new text layer, the mask editor with a mask
 // picked from the sky, and the document with both layers as it shows.
@@ -575,7 +693,7 @@ void ShotTextAndMask(const fs::path& folder) {
   form.show();
   form.SizeComboBox->setCurrentText("40");
   form.Button1->click();
-  form.FontColor->SetWinColor(0x30D0FF);
+  form.FontColor->SetColor(0x30D0FF);
   form.ShadowCheckBox->click();
   form.SoftEdgeEdit->setValue(3);
   form.TransparencyEdit->setValue(30);
@@ -690,32 +808,41 @@ int main(int argc, char** argv) {
   qtx::TParametersFormState params;
   params.LoadGradientPresets(qtx::GetExeFolder());
   qtx::SetParametersForm(&params);
-  qtx::ShotColorForm(out);
-  qtx::ShotChangeForm(out);
-  qtx::ShotColorModifyForm(out);
-  qtx::ShotEqualizeBrightnessForm(out);
-  qtx::ShotColorBalanceForm(out);
-  qtx::ShotLutForm(out);
-  qtx::ShotCurves(out);
-  qtx::ShotLevels(out);
-  qtx::ShotRollForm(out);
-  qtx::ShotSpreadForm(out);
-  qtx::ShotMakeSeamlessForm(out);
-  qtx::ShotDeformForm(out);
-  qtx::ShotFlareFXForm(out);
-  qtx::ShotPerspectiveForm(out);
-  qtx::ShotSphereForm(out);
-  qtx::ShotRender3DForm(out);
-  qtx::ShotVariations(out);
-  qtx::ShotParametersForm(out);
-  qtx::ShotLightDirection(out);
-  qtx::ShotResynthesizer(out);
-  qtx::ShotLiquify(out);
-  qtx::ShotLoadClipartForm(out);
-  qtx::ShotTextAndMask(out);
-  qtx::ShotNavigator(out);
-  qtx::ShotTiledView(out);
-  qtx::ShotOpenPictureDialog(out);
+  // An optional second argument picks the pictures whose function name holds it.
+  const std::string only = argc > 2 ? argv[2] : "";
+  const std::pair<const char*, void (*)(const std::filesystem::path&)> shots[] = {
+      {"ShotColorForm", qtx::ShotColorForm},
+      {"ShotChangeForm", qtx::ShotChangeForm},
+      {"ShotColorModifyForm", qtx::ShotColorModifyForm},
+      {"ShotEqualizeBrightnessForm", qtx::ShotEqualizeBrightnessForm},
+      {"ShotColorBalanceForm", qtx::ShotColorBalanceForm},
+      {"ShotLutForm", qtx::ShotLutForm},
+      {"ShotCurves", qtx::ShotCurves},
+      {"ShotLevels", qtx::ShotLevels},
+      {"ShotRollForm", qtx::ShotRollForm},
+      {"ShotSpreadForm", qtx::ShotSpreadForm},
+      {"ShotMakeSeamlessForm", qtx::ShotMakeSeamlessForm},
+      {"ShotDeformForm", qtx::ShotDeformForm},
+      {"ShotFlareFXForm", qtx::ShotFlareFXForm},
+      {"ShotPerspectiveForm", qtx::ShotPerspectiveForm},
+      {"ShotSphereForm", qtx::ShotSphereForm},
+      {"ShotRender3DForm", qtx::ShotRender3DForm},
+      {"ShotVariations", qtx::ShotVariations},
+      {"ShotParametersForm", qtx::ShotParametersForm},
+      {"ShotLightDirection", qtx::ShotLightDirection},
+      {"ShotResynthesizer", qtx::ShotResynthesizer},
+      {"ShotLiquify", qtx::ShotLiquify},
+      {"ShotLoadClipartForm", qtx::ShotLoadClipartForm},
+      {"ShotColorButtons", qtx::ShotColorButtons},
+      {"ShotGradientControls", qtx::ShotGradientControls},
+      {"ShotRulers", qtx::ShotRulers},
+      {"ShotTextAndMask", qtx::ShotTextAndMask},
+      {"ShotNavigator", qtx::ShotNavigator},
+      {"ShotTiledView", qtx::ShotTiledView},
+      {"ShotOpenPictureDialog", qtx::ShotOpenPictureDialog},
+  };
+  for (const auto& [name, shot] : shots)
+    if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);
   qtx::SetParametersForm(nullptr);
   return 0;
 }

@@ -287,6 +287,47 @@ void TGradientEditorModel::DrawToBitmap(TBitmap32& B, bool Trans) const {
   B.Changed();
 }
 
+TRect TGradientEditorModel::StopBox(int i) const {
+  const int xi = StopColumn(i), half = FWellSize / 2, rh = FRampHeight;
+  return TRect{xi - half, rh + 7, xi + half + 1, rh + FWellSize + 7};
+}
+
+void TGradientEditorModel::DrawStopMarker(TBitmap32& b, TColor32 color, int xi, int i, TColor32 btnFace,
+                                          TColor32 btnShadow) const {
+  const int rh = FRampHeight;
+  const TRect box = StopBox(i);
+  if (FRemoving && i == FSelectedIndex) {
+    // Crossed out, unfilled: the stop goes on release.
+    b.VertLineS(xi, rh + 2, rh + 7, btnShadow);
+    b.FrameRectS(box, btnShadow);
+    b.LineAS(box.Left + 1, box.Top + 1, box.Right - 2, box.Bottom - 2, btnShadow, true);
+    b.LineAS(box.Right - 2, box.Top + 1, box.Left + 1, box.Bottom - 2, btnShadow, true);
+    return;
+  }
+  b.VertLineS(xi, rh + 2, rh + 7, clBlack32);
+  b.FrameRectS(box, clBlack32);
+  const TRect inner{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1};
+  b.FrameRectS(inner, i == FSelectedIndex ? clBlack32 : btnFace);
+  b.FillRectS(inner.Left + 1, inner.Top + 1, inner.Right - 1, inner.Bottom - 1, color);
+}
+
+void TGradientEditorModel::PaintBuffer(TBitmap32& buffer, TColor32 color, TColor32 btnFace,
+                                       TColor32 btnShadow) const {
+  buffer.SetSize(FWidth, FHeight);
+  if (buffer.Empty()) return;
+  buffer.Clear(color | 0xFF000000u);
+  const int m = Margin(), rw = RampWidth(), rh = FRampHeight;
+  if (!FUndefined) {
+    // The ramp copied opaquely: its alpha goes to the screen unchanged.
+    for (int y = 0; y < FRampImage.Height(); ++y)
+      for (int x = 0; x < FRampImage.Width(); ++x) buffer.SetPixelS(m + x, 1 + y, FRampImage.Pixel(x, y));
+    for (int i = 0; i < GetColorsNumber(); ++i)
+      DrawStopMarker(buffer, FColors[static_cast<size_t>(i)], StopColumn(i), i, btnFace, btnShadow);
+  }
+  buffer.FrameRectS(m - 1, 0, m + rw + 1, rh + 2, clBlack32);
+  buffer.Changed();
+}
+
 // ---------------------------------------------------------------- mouse gestures
 
 void TGradientEditorModel::MouseDown(bool left, bool alt, bool doubleClick, int X, int Y) {
@@ -305,7 +346,7 @@ void TGradientEditorModel::MouseDown(bool left, bool alt, bool doubleClick, int 
         FSelectedIndex = i;
       }
       Repaint();
-      FBoxDragging = true;
+      BoxDragging = true;
       DragHint = StopColumn(FSelectedIndex) - X;
       Fire(OnSelectionChange);
       return;
@@ -313,13 +354,13 @@ void TGradientEditorModel::MouseDown(bool left, bool alt, bool doubleClick, int 
   }
   AddAutoItem(XToStop(X));
   FChanged = true;
-  FBoxDragging = true;
+  BoxDragging = true;
   DragHint = 0;
   Fire(OnSelectionChange);
 }
 
 void TGradientEditorModel::MouseMove(int X, int Y) {
-  if (!FBoxDragging || FSelectedIndex < 0) return;
+  if (!BoxDragging || FSelectedIndex < 0) return;
   FRemoving = Y >= FHeight && GetColorsNumber() >= 3;
   SetStop(XToStop(X + DragHint), FSelectedIndex);
   FChanged = true;
@@ -328,8 +369,8 @@ void TGradientEditorModel::MouseMove(int X, int Y) {
 
 void TGradientEditorModel::MouseUp(bool left) {
   if (!left) return;
-  if (FBoxDragging) {
-    FBoxDragging = false;
+  if (BoxDragging) {
+    BoxDragging = false;
     if (FRemoving) {
       FRemoving = false;
       const int sel = FSelectedIndex;

@@ -103,11 +103,21 @@ class TGradientEditorModel {
   // Trans the colours are blended over checkers.
   void DrawToBitmap(TBitmap32& B, bool Trans) const;
 
+  // The whole control as it shows (the buffer takes the control's size):
+  // cleared with `color`, the ramp with its top-left pixel at (Margin, 1),
+  // each stop's marker in index order, and a black outline around the ramp.
+  // While Undefined only the background and the outline are drawn.
+  // `btnFace` and `btnShadow` are the inner outline of unselected stops and
+  // the crossed marker of a stop being dragged off.
+  void PaintBuffer(TBitmap32& buffer, TColor32 color, TColor32 btnFace, TColor32 btnShadow) const;
+  // A stop's colour box, right and bottom edges exclusive.
+  TRect StopBox(int i) const;
+
   // ---------------------------------------------------------------- mouse gestures
   void MouseDown(bool left, bool alt, bool doubleClick, int X, int Y);
   void MouseMove(int X, int Y);
   void MouseUp(bool left);
-  bool Dragging() const { return FBoxDragging; }
+  bool Dragging() const { return BoxDragging; }
 
   // ---------------------------------------------------------------- events
   std::function<void()> OnSelectionChange, OnChange, OnChanging;
@@ -115,6 +125,7 @@ class TGradientEditorModel {
 
  private:
   void UpdateRamp();
+  void DrawStopMarker(TBitmap32& b, TColor32 color, int xi, int i, TColor32 btnFace, TColor32 btnShadow) const;
   // The ramp over the whole target, one period spanning `period` columns.
   void RenderInto(TBitmap32& target, bool trans, int period) const;
   void Repaint() const {
@@ -127,7 +138,7 @@ class TGradientEditorModel {
   bool FRemoving = false;
   bool FChanged = false;
   bool FUndefined = false;
-  bool FBoxDragging = false;
+  bool BoxDragging = false;
   int DragHint = 0;
   int FWellSize = 11;
   int FCheckersSize = 4;

@@ -144,7 +144,7 @@ TEST_F(TextMaskForms, ATextLayerShowsItsSettingsAndCancelPutsItBack) {
   EXPECT_TRUE(form.ShadowGroup->isEnabled());
   EXPECT_EQ(form.XOffsetEdit->value(), 7);
   EXPECT_FALSE(form.XOffsetEdit->isEnabled());  // direction (0, 0)
-  EXPECT_EQ(form.FontColor->WinColor(), 0x00FF00);
+  EXPECT_EQ(form.FontColor->Color(), 0x00FF00);
   EXPECT_TRUE(form.TextureCheckBox->isChecked());
   EXPECT_EQ(form.Memo->toPlainText(), "one\ntwo");
   EXPECT_EQ(form.Preview->Bitmap().Width(), 12);

@@ -312,7 +312,7 @@ TEST_F(GalleryForm, WidgetsAndValuesMirrorEachOther) {
   Form->Model().Values.SetValue("CheckBox12", 0);
   EXPECT_FALSE(static_cast<QCheckBox*>(Form->ControlWidget("CheckBox12"))->isChecked());
   Form->Model().Values.SetValue("cb5", 0x123456);
-  EXPECT_EQ(static_cast<TColorButton*>(Form->ControlWidget("cb5"))->WinColor(), 0x123456);
+  EXPECT_EQ(static_cast<TColoredButton97*>(Form->ControlWidget("cb5"))->Color(), 0x123456);
   Form->Model().Values.SetValue("cbg", 0);
   EXPECT_FALSE(Form->ControlWidget("Slider65")->isEnabled());
   EXPECT_FALSE(Form->SliderLabel("Slider65")->isEnabled());
@@ -347,7 +347,7 @@ TEST_F(GalleryForm, WidgetsAndValuesMirrorEachOther) {
   SetColorDialogHandler([](QWidget*, const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); });
   Form->ColorButtonClick(GalleryControlIndex("cb5"));
   EXPECT_EQ(Form->Model().Values.Value("cb5"), 0x030201);
-  EXPECT_EQ(static_cast<TColorButton*>(Form->ControlWidget("cb5"))->WinColor(), 0x030201);
+  EXPECT_EQ(static_cast<TColoredButton97*>(Form->ControlWidget("cb5"))->Color(), 0x030201);
   SetColorDialogHandler([](QWidget*, const QColor&) { return std::optional<QColor>(); });
   const int calls = brick.Calls;
   Form->ColorButtonClick(GalleryControlIndex("cb5"));

@@ -200,5 +200,69 @@ TEST(GradientEditorModel, AltPressDuplicatesTheStop) {
   e.MouseUp(true);
 }
 
+// The control as painted: 278 x 40, ramp 256 wide at (11, 1), 17 high; the
+// boxes 11 wide from row 24 to 34 under their stops' columns.
+constexpr TColor32 kEditorFace = 0xFFF0F0F0u, kEditorShadow = 0xFFA0A0A0u;
+
+TEST(GradientEditorModel, PaintedControlShowsRampOutlineAndBoxes) {
+  TGradientEditorModel e;
+  e.SetGradient({clRed32, clBlue32}, {0.0f, 1.0f});
+  e.SetSelectedIndex(1);
+  TBitmap32 b;
+  e.PaintBuffer(b, kEditorFace, kEditorFace, kEditorShadow);
+  ASSERT_EQ(b.Width(), 278);
+  ASSERT_EQ(b.Height(), 40);
+  struct Probe {
+    int x, y;
+    TColor32 c;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {2, 38, kEditorFace, "background"},
+      {10, 5, clBlack32, "outline left, column m - 1"},
+      {267, 5, clBlack32, "outline right, column m + RW"},
+      {100, 0, clBlack32, "outline top"},
+      {100, 18, clBlack32, "outline bottom, row RH + 1"},
+      {11, 1, clRed32, "ramp's first column"},
+      {11 + 128, 9, CombineReg(clBlue32, clRed32, 128), "ramp's middle"},
+      {11, 19, clBlack32, "stop 0's tick"},
+      {11, 23, clBlack32, "tick's end"},
+      {6, 24, clBlack32, "box outline"},
+      {16, 34, clBlack32, "box outline, far corner"},
+      {17, 30, kEditorFace, "right of the box"},
+      {7, 25, kEditorFace, "inner outline of an unselected stop"},
+      {11, 30, clRed32, "box fill"},
+      {263, 25, clBlack32, "inner outline of the selected stop"},
+      {267, 30, clBlue32, "selected box fill"},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(b.Pixel(p.x, p.y), p.c) << p.what;
+
+  e.SetUndefined(true);
+  e.PaintBuffer(b, kEditorFace, kEditorFace, kEditorShadow);
+  EXPECT_EQ(b.Pixel(100, 9), kEditorFace);
+  EXPECT_EQ(b.Pixel(11, 30), kEditorFace);
+  EXPECT_EQ(b.Pixel(10, 5), clBlack32);
+}
+
+TEST(GradientEditorModel, AStopDraggedOffShowsCrossedAndLeavesTheRamp) {
+  TGradientEditorModel e;
+  e.SetGradient({clRed32, clGreen32, clBlue32}, {0.0f, 0.5f, 1.0f});
+  e.MouseDown(true, false, false, 11 + 128, 30);  // stop 1
+  ASSERT_EQ(e.SelectedIndex(), 1);
+  e.MouseMove(11 + 128, 45);
+  ASSERT_TRUE(e.Removing());
+  TBitmap32 b;
+  e.PaintBuffer(b, kEditorFace, kEditorFace, kEditorShadow);
+  const int x = 11 + 128;
+  EXPECT_EQ(b.Pixel(x - 5, 24), kEditorShadow);  // outline
+  EXPECT_EQ(b.Pixel(x, 20), kEditorShadow);      // tick
+  EXPECT_EQ(b.Pixel(x, 29), kEditorShadow);      // the cross's centre
+  EXPECT_EQ(b.Pixel(x, 26), kEditorFace);        // not filled
+  // The ramp runs red to blue without the green stop.
+  EXPECT_EQ(b.Pixel(x, 9), CombineReg(clBlue32, clRed32, 128));
+  e.MouseUp(true);
+  EXPECT_EQ(e.GetColorsNumber(), 2);
+}
+
 }  // namespace
 }  // namespace qtx

@@ -206,7 +206,7 @@ TEST_F(ParametersWindow, ADoubleClickedColourButtonTakesTheChosenColour) {
   QTest::mouseDClick(w.MapCl[on], Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(w.Model().Controls.MapCl[on], WinColorOf(QColor(0, 128, 255)));
-  EXPECT_EQ(w.MapCl[on]->Color(), QColor(0, 128, 255));
+  EXPECT_EQ(w.MapCl[on]->Color(), WinColorOf(QColor(0, 128, 255)));
   EXPECT_NE(Shown(w), before);
   // A disabled button opens no colour box.
   QTest::mouseDClick(w.MapCl[off], Qt::LeftButton);

@@ -188,7 +188,7 @@ TEST_F(ColourToolForms, ReplaceColorsSlidersPreviewUndoRedoCancelRestores) {
     // The new colour from the hue strip.
     f.ChangeCl->click();
     QTest::mouseClick(f.ImageGrad, Qt::LeftButton, {}, QPoint(178, 10));
-    EXPECT_EQ(f.ChangeCl->WinColor(), WinColor(f.ImageGrad->ColorAt(178, 10)));
+    EXPECT_EQ(f.ChangeCl->Color(), WinColor(f.ImageGrad->ColorAt(178, 10)));
     f.btnCancel->click();
   });
   EXPECT_TRUE(test::SamePixels(doc->Background, before));
@@ -210,7 +210,7 @@ TEST_F(ColourToolForms, ModifyFillColorAnswersOneForOkTwoForCancel) {
   TColorModifyForm f;
   EXPECT_EQ(f.windowTitle(), "Modify Fill Color");
   EXPECT_EQ(f.CheckBox->text(), "&Make Transparent");
-  EXPECT_EQ(f.PanelColor->WinColor(), 0xFFFFFF);
+  EXPECT_EQ(f.PanelColor->Color(), 0xFFFFFF);
   SetColorDialogHandler([](QWidget*, const QColor&) { return std::optional<QColor>(QColor(0x11, 0x22, 0x33)); });
   f.PanelColorClick();
   SetColorDialogHandler({});
@@ -223,7 +223,7 @@ TEST_F(ColourToolForms, ModifyFillColorAnswersOneForOkTwoForCancel) {
 
 TEST_F(ColourToolForms, ModifyFillColorAsTheMainWindowRunsIt) {
   TColorModifyForm f;
-  f.PanelColor->SetWinColor(0x332211);
+  f.PanelColor->SetColor(0x332211);
   for (bool ok : {false, true}) {
     f.CheckBox->setChecked(false);
     QTimer poll;

@@ -18,13 +18,13 @@ TGradientEditor::~TGradientEditor() {
   FModel->OnRepaint = nullptr;
   FModel->OnChange = nullptr;
   FModel->OnChanging = nullptr;
+  FModel->OnSelectionChange = nullptr;
 }
 
 void TGradientEditor::Hook() {
-  setMinimumHeight(34);
+  setMinimumHeight(40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  FModel->SetRampHeight(20);
-  FModel->SetColorBoxSize(10);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   FModel->OnRepaint = [this] { update(); };
   FModel->OnChange = [this] {
     update();
@@ -32,6 +32,10 @@ void TGradientEditor::Hook() {
   };
   FModel->OnChanging = [this] {
     if (!FSetting) emit Changing();
+  };
+  FModel->OnSelectionChange = [this] {
+    update();
+    if (!FSetting) emit SelectionChange();
   };
 }
 
@@ -64,32 +68,19 @@ void TGradientEditor::resizeEvent(QResizeEvent* e) {
   FModel->SetBounds(width(), height());
 }
 
+void TGradientEditor::PaintBuffer() {
+  const QPalette& pal = palette();
+  FModel->PaintBuffer(FBuffer, pal.color(QPalette::Button).rgb(), pal.color(QPalette::Button).rgb(),
+                      pal.color(QPalette::Dark).rgb());
+}
+
 void TGradientEditor::paintEvent(QPaintEvent*) {
+  if (FModel->Width() != width() || FModel->Height() != height()) FModel->SetBounds(width(), height());
+  PaintBuffer();
   QPainter p(this);
-  const int m = FModel->Margin(), rh = FModel->RampHeight();
-  const QImage ramp = AsQImage(FModel->RampImage());
-  if (!ramp.isNull()) p.drawImage(QPoint(m, 0), ramp);
-  p.setPen(palette().color(QPalette::Shadow));
-  p.drawRect(m, 0, FModel->RampWidth() - 1, rh - 1);
-  TArrayOfColor32 colors;
-  TArrayOfSingle stops;
-  FModel->AquireGradient(colors, stops);
-  const int half = FModel->ColorBoxSize() / 2;
-  for (int i = 0; i < static_cast<int>(colors.size()); ++i) {
-    const int x = FModel->StopColumn(i);
-    const QColor c = QColor::fromRgba(colors[static_cast<size_t>(i)]);
-    const bool selected = i == FModel->SelectedIndex();
-    QPolygon arrow;
-    arrow << QPoint(x, rh) << QPoint(x - half, rh + half) << QPoint(x + half, rh + half);
-    p.setBrush(selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid));
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(arrow);
-    const QRect well(x - half, rh + half, 2 * half, height() - rh - half - 2);
-    p.fillRect(well, QColor(c.red(), c.green(), c.blue()));
-    p.setPen(selected ? QPen(palette().color(QPalette::Highlight), 2) : QPen(palette().color(QPalette::Shadow)));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(well);
-  }
+  // The buffer's colours go to the screen opaque.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(0, 0), AsQImage(FBuffer).convertToFormat(QImage::Format_RGB32));
 }
 
 void TGradientEditor::mousePressEvent(QMouseEvent* e) {

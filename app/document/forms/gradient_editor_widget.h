@@ -1,9 +1,10 @@
-// A compact gradient editor: the ramp of a multi-stop gradient with a well
-// under it for each stop. It shows TGradientEditorModel and passes it the
-// mouse: a click on a well selects that stop (elsewhere on the wells it adds
-// one), dragging moves it, dragging it off the bottom removes it; a double
-// click asks the form to edit the selected stop's colour. The gradient
-// travels as a gradient string.
+// The gradient editor control: the ramp of a multi-stop gradient with a row
+// of small colour boxes (the stops) under it. It shows TGradientEditorModel,
+// which paints the whole control into a buffer, and passes it the mouse: a
+// press on a box selects that stop (Alt: duplicates it; elsewhere below the
+// ramp: adds a stop that keeps the colour there), dragging moves it, dragging
+// it off the bottom removes it; a double click asks the form to edit the
+// selected stop's colour. The gradient travels as a gradient string.
 #pragma once
 
 #include <QWidget>
@@ -33,7 +34,9 @@ class TGradientEditor : public QWidget {
   // The selected stop takes `color` (opaque); nothing without a selection.
   void SetSelectedColor(TColor32 color);
 
-  QSize sizeHint() const override { return QSize(240, 40); }
+  QSize sizeHint() const override { return QSize(278, 40); }
+  // The painted control.
+  const TBitmap32& Buffer() const { return FBuffer; }
 
  signals:
   // The user changed the gradient (a drag ended, a stop was added or removed).
@@ -41,6 +44,8 @@ class TGradientEditor : public QWidget {
   // A stop is being dragged.
   void Changing();
   void DoubleClicked();
+  // The selected stop changed (a press below the ramp, an added or deleted stop).
+  void SelectionChange();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -52,7 +57,10 @@ class TGradientEditor : public QWidget {
 
  private:
   void Hook();
+  // Fills FBuffer from the model.
+  void PaintBuffer();
   TGradientEditorModel FOwn;
+  TBitmap32 FBuffer;
   TGradientEditorModel* FModel = &FOwn;
   bool FSetting = false;
 };

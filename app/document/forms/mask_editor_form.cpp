@@ -39,9 +39,9 @@ constexpr int kMaskViewSide = 221;
 constexpr double kMaskZoomStep = 1.08;
 
 // The colour button opens its dialog on a double click.
-class TMaskColorButton : public TColorButton {
+class TMaskColorButton : public TColoredButton97 {
  public:
-  using TColorButton::TColorButton;
+  using TColoredButton97::TColoredButton97;
   std::function<void()> OnDoubleClick;
 
  protected:
@@ -212,7 +212,7 @@ void TRGBALoaderForm::ShowModel() {
   ImgRGB->SetBitmap(Model.Image);
   ImgAlpha->SetBitmap(Model.Mask);
   btnColor->setChecked(Model.PickMode);
-  Cl->SetWinColor(WinColor(Model.PickedColor));
+  Cl->SetColor(WinColor(Model.PickedColor));
   mnSmooth->setChecked(Model.Smoothing == 1);
   mnSmoothMore->setChecked(Model.Smoothing == 2);
 }
@@ -247,9 +247,9 @@ void TRGBALoaderForm::btnColorClick() {
 }
 
 void TRGBALoaderForm::ClDblClick() {
-  const auto c = ExecColorDialog(this, Cl->Color());
+  const auto c = ExecColorDialog(this, QColorOfWin(Cl->Color()));
   if (!c) return;
-  Cl->SetWinColor(WinColorOf(*c));
+  Cl->SetColor(WinColorOf(*c));
   SliderRange->setEnabled(true);
   Model.PickColor(Color32FromWin(WinColorOf(*c)));
   ShowModel();

@@ -22,7 +22,7 @@ class QToolButton;
 namespace qtx {
 
 class TBitmapView;
-class TColorButton;
+class TColoredButton97;
 class TFormStorage;
 class TSlider;
 class TSliderCaption;
@@ -40,7 +40,7 @@ class TRGBALoaderForm : public QDialog {
   TBitmapView* ImgAlpha;
   QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3;  // +, -, 1:1
   QRadioButton *RadioBtnColor, *RadioBtnHue;
-  TColorButton* Cl;
+  TColoredButton97* Cl;
   QToolButton* btnColor;  // the "Set Transparency" toggle
   TSlider* SliderRange;
   TSliderCaption* LabelRange;

@@ -17,15 +17,14 @@ void TRGBPanel::SetSettings(const TRGBPanelSettings& s) {
   Repaint();
 }
 
-void TRGBPanel::SetGradType(TGradType t) {
-  FSettings.GradType = t;
-  Repaint();
-}
-
-void TRGBPanel::SetSaturation(float s) {
-  FSettings.Saturation = s;
-  Repaint();
-}
+void TRGBPanel::SetGradType(TGradType t) { Write(&TRGBPanelSettings::GradType, t); }
+void TRGBPanel::SetSaturation(float s) { Write(&TRGBPanelSettings::Saturation, s); }
+void TRGBPanel::SetColorFrom(TColor32 c) { Write(&TRGBPanelSettings::ColorFrom, c); }
+void TRGBPanel::SetColorTo(TColor32 c) { Write(&TRGBPanelSettings::ColorTo, c); }
+void TRGBPanel::SetBevelSize(int v) { Write(&TRGBPanelSettings::BevelSize, v); }
+void TRGBPanel::SetBevelContrast(int v) { Write(&TRGBPanelSettings::BevelContrast, v); }
+void TRGBPanel::SetFlipGradient(bool v) { Write(&TRGBPanelSettings::FlipGradient, v); }
+void TRGBPanel::SetBevelStyle(TRGBPanelBevelStyle v) { Write(&TRGBPanelSettings::BevelStyle, v); }
 
 void TRGBPanel::Repaint() {
   FBuffer.SetSize(std::max(width(), 1), std::max(height(), 1));

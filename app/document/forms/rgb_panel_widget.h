@@ -19,8 +19,15 @@ class TRGBPanel : public QWidget {
 
   const TRGBPanelSettings& Settings() const { return FSettings; }
   void SetSettings(const TRGBPanelSettings& s);
+  // Each writer stores a differing value and repaints the field.
   void SetGradType(TGradType t);
   void SetSaturation(float s);
+  void SetColorFrom(TColor32 c);
+  void SetColorTo(TColor32 c);
+  void SetBevelSize(int v);
+  void SetBevelContrast(int v);
+  void SetFlipGradient(bool v);
+  void SetBevelStyle(TRGBPanelBevelStyle v);
 
   // The painted field.
   const TBitmap32& Buffer() const { return FBuffer; }
@@ -44,6 +51,12 @@ class TRGBPanel : public QWidget {
 
  private:
   void Repaint();
+  template <class T>
+  void Write(T TRGBPanelSettings::*field, T v) {
+    if (FSettings.*field == v) return;
+    FSettings.*field = v;
+    Repaint();
+  }
   TRGBPanelSettings FSettings;
   TBitmap32 FBuffer;
 };

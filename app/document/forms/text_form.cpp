@@ -201,7 +201,7 @@ void TTextForm::BuildTextPage(QWidget* page) {
     *styles[i] = b;
   }
 
-  FontColor = new TColorButton(page);
+  FontColor = new TColoredButton97(page);
   FontColor->setObjectName("FontColor");
   FontColor->setToolTip("Font Color");
   connect(FontColor, &QToolButton::clicked, this, [this] { FontColorClick(); });
@@ -224,7 +224,7 @@ void TTextForm::BuildTextPage(QWidget* page) {
   BorderCheckBox = new QCheckBox("Border", page);
   BorderCheckBox->setObjectName("BorderCheckBox");
   connect(BorderCheckBox, &QCheckBox::clicked, this, [this] { BorderCheckBoxClick(); });
-  BorderColor = new TColorButton(page);
+  BorderColor = new TColoredButton97(page);
   BorderColor->setObjectName("BorderColor");
   BorderColor->setToolTip("Border Color");
   BorderColor->setEnabled(false);
@@ -252,7 +252,7 @@ void TTextForm::BuildShadowPage(QWidget* page) {
   connect(ShadowCheckBox, &QCheckBox::clicked, this, [this] { ShadowCheckBoxClick(); });
   ShadowGroup = new QGroupBox(page);
   ShadowGroup->setEnabled(false);
-  ShadowColor = new TColorButton(ShadowGroup);
+  ShadowColor = new TColoredButton97(ShadowGroup);
   ShadowColor->setObjectName("ShadowColor");
   ShadowColor->setToolTip("Shadow Color");
   connect(ShadowColor, &QToolButton::clicked, this, [this] { ShadowColorClick(); });
@@ -389,13 +389,13 @@ void TTextForm::InitForm() {
   Button2->setChecked(p.Italic);
   Button3->setChecked(p.Underline);
   Button4->setChecked(p.StrikeOut);
-  FontColor->SetWinColor(p.FontColor);
+  FontColor->SetColor(p.FontColor);
   BorderCheckBox->setChecked(p.Border);
-  BorderColor->SetWinColor(p.BorderColor);
+  BorderColor->SetColor(p.BorderColor);
   BorderColor->setEnabled(p.Border);
   ShadowCheckBox->setChecked(p.Shadow);
   ShadowGroup->setEnabled(p.Shadow);
-  ShadowColor->SetWinColor(p.ShadowColor);
+  ShadowColor->SetColor(p.ShadowColor);
   XOffsetEdit->setValue(p.XOffset);
   YOffsetEdit->setValue(p.YOffset);
   SoftEdgeEdit->setValue(p.SoftEdge);
@@ -417,11 +417,11 @@ bool TTextForm::ReadControls() {
   p.Italic = Button2->isChecked();
   p.Underline = Button3->isChecked();
   p.StrikeOut = Button4->isChecked();
-  p.FontColor = FontColor->WinColor();
+  p.FontColor = FontColor->Color();
   p.Border = BorderCheckBox->isChecked();
-  p.BorderColor = BorderColor->WinColor();
+  p.BorderColor = BorderColor->Color();
   p.Shadow = ShadowCheckBox->isChecked();
-  p.ShadowColor = ShadowColor->WinColor();
+  p.ShadowColor = ShadowColor->Color();
   p.XOffset = XOffsetEdit->value();
   p.YOffset = YOffsetEdit->value();
   p.SoftEdge = SoftEdgeEdit->value();
@@ -527,8 +527,8 @@ void TTextForm::EditChange() {
 
 void TTextForm::AntiAliasCheckBoxClick() { EditChange(); }
 
-void TTextForm::ColorButtonClick(TColorButton* button) {
-  if (const auto c = ExecColorDialog(this, button->Color())) button->SetWinColor(WinColorOf(*c));
+void TTextForm::ColorButtonClick(TColoredButton97* button) {
+  if (const auto c = ExecColorDialog(this, QColorOfWin(button->Color()))) button->SetColor(WinColorOf(*c));
   ReadControls();
   RunDrawTextToLayer();
 }

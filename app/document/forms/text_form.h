@@ -27,7 +27,7 @@ class QGroupBox;
 namespace qtx {
 
 class TBitmapView;
-class TColorButton;
+class TColoredButton97;
 class TFormStorage;
 
 class TTextForm : public QDialog {
@@ -46,16 +46,16 @@ class TTextForm : public QDialog {
   QComboBox* FontComboBox;
   QComboBox* SizeComboBox;
   QToolButton *Button1, *Button2, *Button3, *Button4;  // B, I, U, S
-  TColorButton* FontColor;
+  TColoredButton97* FontColor;
   QToolButton* Button5;  // alignment
   QMenu* AlignMenu;
   QAction *mnLeft, *mnCenter, *mnRight;
   QCheckBox* BorderCheckBox;
-  TColorButton* BorderColor;
+  TColoredButton97* BorderColor;
   // "Shadow"
   QCheckBox* ShadowCheckBox;
   QGroupBox* ShadowGroup;
-  TColorButton* ShadowColor;
+  TColoredButton97* ShadowColor;
   QToolButton *Button6, *Button7, *Button8, *Button9, *Button10;  // directions
   QLabel *XOffsetLabel, *YOffsetLabel;
   QSpinBox *XOffsetEdit, *YOffsetEdit, *TransparencyEdit, *ShadowSizeEdit, *SoftEdgeEdit;
@@ -123,7 +123,7 @@ class TTextForm : public QDialog {
   void ShowTexture();
   void PreviewMouse(QMouseEvent* e, int kind);
   void StyleButtonClick();
-  void ColorButtonClick(TColorButton* button);
+  void ColorButtonClick(TColoredButton97* button);
 
   TTextTool* FTool;
   bool FLoading = false;

@@ -89,6 +89,7 @@ TView::TView(const std::filesystem::path& workFolder, QWidget* parent)
   GlobalViewButton->OnMouseDown = [this](QMouseEvent* e) { GlobalViewButtonMouseDown(e); };
   GlobalViewButton->OnMouseMove = [this](QMouseEvent* e) { GlobalViewButtonMouseMove(e); };
   GlobalViewButton->OnMouseUp = [this](QMouseEvent* e) { GlobalViewButtonMouseUp(e); };
+  AttachRulers();
 }
 
 TView::~TView() {
@@ -102,6 +103,7 @@ void TView::ViewDraw() {
 }
 
 void TView::ArrangeView() {
+  Update_Ruler();
   if (ImageViewScrollBarVisible()) {
     // Over the bottom-right corner of the image view, where the bars meet.
     const int sb = kViewScrollBarSize;
@@ -158,6 +160,7 @@ void TView::FormResize() {
 }
 
 void TView::ImageViewScroll() {
+  Update_Ruler();
   UpdateFrame();
 }
 
@@ -358,6 +361,7 @@ void TView::ImageViewMouseDown(QMouseEvent* e) {
 void TView::ImageViewMouseMove(QMouseEvent* e) {
   TDocument& d = *FDocument;
   const QPoint pos = e->position().toPoint();
+  ShowRulerPosition(pos);
   GetMouse(pos.x(), pos.y());
   const bool onImage = MouseImageX >= 0 && MouseImageY >= 0 && MouseImageX <= d.Background.Width() &&
                        MouseImageY <= d.Background.Height();

@@ -15,6 +15,11 @@
 class QFrame;
 
 namespace qtx {
+class THorizRuler;
+class TVertRuler;
+}  // namespace qtx
+
+namespace qtx {
 
 class TGlobalView;
 
@@ -118,6 +123,20 @@ class TView : public QWidget {
   TFloatRect ResizingRules(const TFloatRect& oldLocation, const TFloatRect& proposed, TDrag drag,
                            Qt::KeyboardModifiers keys);
 
+  // ---------------------------------------------------------------- rulers
+  // The rulers across the top and down the left of the image view, hidden
+  // until the View menu shows them. Their scales follow the view's scroll
+  // offset and zoom (Update_Ruler) and their markers the pointer.
+  THorizRuler* HorizRuler1 = nullptr;
+  TVertRuler* VertRuler1 = nullptr;
+  bool RulersVisible() const;
+  // Shows or hides both rulers and lays the window out again.
+  void SetRulersVisible(bool visible);
+  // Pushes the view's scroll offset and zoom into the rulers.
+  void Update_Ruler();
+  // After each ruler update (the main window redraws them once more shortly after).
+  std::function<void(TView&)> OnRulerUpdate;
+
   QFrame* PanelView = nullptr;
   TImageView* ImageView = nullptr;
   // Opens the navigator while held; disabled until a navigator is given.
@@ -149,6 +168,10 @@ class TView : public QWidget {
 
  private:
   void FormResize();
+  // Creates the rulers around the image view (construction).
+  void AttachRulers();
+  // The rulers' markers go to a view point.
+  void ShowRulerPosition(QPoint viewPoint);
   // ViewDraw without rebuilding the picture: scroll bars, overview button, repaint.
   void ArrangeView();
   void ImageViewMouseDown(QMouseEvent* e);

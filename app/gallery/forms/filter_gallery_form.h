@@ -46,7 +46,7 @@ namespace qtx {
 
 class TSlider;
 class TKvoCustomSlider;
-class TColorButton;
+class TColoredButton97;
 class TGradientEditor;
 class TFilterGalleryForm;
 

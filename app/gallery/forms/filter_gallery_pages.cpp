@@ -216,7 +216,14 @@ QWidget* TFilterGalleryForm::BuildRow(int row, QBoxLayout* into) {
       w = new QRadioButton(caption);
       w->setToolTip(QString::fromStdString(c.Hint));
       break;
-    case TControlKind::ColorButton: w = new TColorButton; break;
+    case TControlKind::ColorButton: {
+      auto* b = new TColoredButton97;
+      b->setFixedSize(40, 22);
+      b->SetColorWidth(40);
+      b->SetColorHeight(22);
+      w = b;
+      break;
+    }
     case TControlKind::RadioGroup: {
       auto* box = new QGroupBox(caption.trimmed());
       auto* v = NewColumn(box, 6, 2);
@@ -334,7 +341,7 @@ void TFilterGalleryForm::ConnectRow(int row) {
               [this, row](int index) { ValueChangedByUser(row, index); });
       break;
     case TControlKind::ColorButton:
-      connect(static_cast<TColorButton*>(w), &QToolButton::clicked, this, [this, row] { ColorButtonClick(row); });
+      connect(static_cast<TColoredButton97*>(w), &TColoredButton97::clicked, this, [this, row] { ColorButtonClick(row); });
       break;
     case TControlKind::GradientEditor: {
       auto* e = static_cast<TGradientEditor*>(w);
@@ -432,7 +439,7 @@ void TFilterGalleryForm::SyncRow(int row) {
       break;
     }
     case TControlKind::ComboBox: static_cast<QComboBox*>(rw.Widget)->setCurrentIndex(v); break;
-    case TControlKind::ColorButton: static_cast<TColorButton*>(rw.Widget)->SetWinColor(v); break;
+    case TControlKind::ColorButton: static_cast<TColoredButton97*>(rw.Widget)->SetColor(v); break;
     case TControlKind::GradientEditor: {
       auto* e = static_cast<TGradientEditor*>(rw.Widget);
       const std::string& g = FModel.Values.GradientAt(row);

@@ -294,9 +294,9 @@ void TParametersForm::HelpClick() {
   QApplication::sendEvent(Help, &f1);
 }
 
-void TParametersForm::ClDblClick(TColorButton* button) {
+void TParametersForm::ClDblClick(TColoredButton97* button) {
   if (!button->isEnabled()) return;
-  const std::optional<QColor> chosen = ExecColorDialog(this, button->Color());
+  const std::optional<QColor> chosen = ExecColorDialog(this, QColorOfWin(button->Color()));
   if (!chosen) return;
   ReadControls();
   FModel.ClDblClick(button->objectName().toStdString(), button->isEnabled(), WinColorOf(*chosen));
@@ -305,7 +305,7 @@ void TParametersForm::ClDblClick(TColorButton* button) {
 
 bool TParametersForm::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonDblClick)
-    if (auto* b = qobject_cast<TColorButton*>(watched)) {
+    if (auto* b = qobject_cast<TColoredButton97*>(watched)) {
       ClDblClick(b);
       return true;
     }
@@ -329,20 +329,22 @@ void TParametersForm::BuildGeneralPage() {
   // Colours: A (the MAP part) and B (the P part).
   auto* colours = new QGridLayout;
   for (int k = 0; k < 4; ++k) {
-    MapCl[k] = new TColorButton(panel);
+    MapCl[k] = new TColoredButton97(panel);
     MapCl[k]->setObjectName(QString("MapCl%1").arg(k + 1));
     LabelMapCl[k] = new QLabel(QString("Color A%1").arg(k + 1), panel);
-    PCl[k] = new TColorButton(panel);
+    PCl[k] = new TColoredButton97(panel);
     PCl[k]->setObjectName(QString("PCl%1").arg(k + 1));
     LabelPCl[k] = new QLabel(QString("Color B%1").arg(k + 1), panel);
     colours->addWidget(MapCl[k], 0, k);
     colours->addWidget(LabelMapCl[k], 1, k);
     colours->addWidget(PCl[k], 2, k);
     colours->addWidget(LabelPCl[k], 3, k);
-    for (TColorButton* b : {MapCl[k], PCl[k]}) {
+    for (TColoredButton97* b : {MapCl[k], PCl[k]}) {
       b->setFixedSize(40, 40);
+      b->SetColorWidth(40);
+      b->SetColorHeight(40);
       b->installEventFilter(this);
-      connect(b, &QToolButton::clicked, this, [this, b] { FModel.ClClick(b->objectName().toStdString(), b->isEnabled()); });
+      connect(b, &TColoredButton97::clicked, this, [this, b] { FModel.ClClick(b->objectName().toStdString(), b->isEnabled()); });
     }
   }
   Swap = new QToolButton(panel);
@@ -689,8 +691,8 @@ void TParametersForm::ReadControls() {
     c.SliderMAP[k] = SliderMAP[k]->Value();
   }
   for (size_t k = 0; k < 4; ++k) {
-    c.PCl[k] = PCl[k]->WinColor();
-    c.MapCl[k] = MapCl[k]->WinColor();
+    c.PCl[k] = PCl[k]->Color();
+    c.MapCl[k] = MapCl[k]->Color();
   }
   c.SliderR1 = SliderR1->Value();
   c.SliderR2 = SliderR2->Value();
@@ -728,10 +730,10 @@ void TParametersForm::UpdateControls() {
   }
   PanelEdit->setVisible(c.PanelEditVisible);
   for (size_t k = 0; k < 4; ++k) {
-    PCl[k]->SetWinColor(c.PCl[k]);
+    PCl[k]->SetColor(c.PCl[k]);
     PCl[k]->setEnabled(c.PClEnabled[k]);
     LabelPCl[k]->setEnabled(c.PClEnabled[k]);
-    MapCl[k]->SetWinColor(c.MapCl[k]);
+    MapCl[k]->SetColor(c.MapCl[k]);
     MapCl[k]->setEnabled(c.MapClEnabled[k]);
     LabelMapCl[k]->setEnabled(c.MapClEnabled[k]);
   }

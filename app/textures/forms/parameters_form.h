@@ -31,7 +31,7 @@ class QGroupBox;
 
 namespace qtx {
 
-class TColorButton;
+class TColoredButton97;
 class TGradientEditor;
 class TRGBPanel;
 class TSlider;
@@ -61,7 +61,7 @@ class TParametersForm : public QDialog {
   QLabel* Image;
   QTabWidget* PageControl;
   QWidget *TabSheet1, *TabSheet2, *TabSheet3;
-  std::array<TColorButton*, 4> MapCl{}, PCl{};
+  std::array<TColoredButton97*, 4> MapCl{}, PCl{};
   std::array<QLabel*, 4> LabelMapCl{}, LabelPCl{};
   QToolButton *Swap, *ResetColorsMap, *ResetColors, *BtnLoadGrad, *BtnGradient, *BtnMapMix, *BtnPMix;
   TRGBPanel* RGBPanel1;
@@ -88,7 +88,7 @@ class TParametersForm : public QDialog {
   QScrollArea* PanelBox;
   // A double-clicked colour button: the colour box on its colour; on OK the
   // button takes the chosen colour and the preview follows.
-  void ClDblClick(TColorButton* button);
+  void ClDblClick(TColoredButton97* button);
   // Help at the layout's own help context.
   void HelpClick();
   // "Add...": the Add to ToolPalette dialog on the current code, its picture

@@ -1,7 +1,6 @@
 #include "tools/forms/change_form.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -56,19 +55,19 @@ TChangeForm::TChangeForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mo
   setWindowTitle("Replace Colors");
   setWindowFlag(Qt::WindowStaysOnTopHint);
 
-  OriginalCl = new TColorButton(this);
+  OriginalCl = new TColoredButton97(this);
   OriginalCl->setObjectName("OriginalCl");
-  ChangeCl = new TColorButton(this);
+  ChangeCl = new TColoredButton97(this);
   ChangeCl->setObjectName("ChangeCl");
-  auto* group = new QButtonGroup(this);
-  for (TColorButton* b : {OriginalCl, ChangeCl}) {
-    b->setCheckable(true);
+  // A two-button group: exactly one of them is down.
+  for (TColoredButton97* b : {OriginalCl, ChangeCl}) {
     b->setFixedSize(48, 24);
+    b->SetColorWidth(48);
+    b->SetColorHeight(24);
+    b->SetGroupIndex(1);
     b->installEventFilter(this);
-    group->addButton(b);
   }
-  group->setExclusive(true);
-  OriginalCl->setChecked(true);
+  OriginalCl->SetDown(true);
   ShowButtonColors();
 
   ImageGrad = new THueStrip(this);
@@ -127,8 +126,8 @@ TChangeForm::TChangeForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mo
   main->addLayout(sliders);
   main->addLayout(buttons);
 
-  connect(OriginalCl, &QToolButton::clicked, this, [this] { ColorButtonClick(OriginalCl); });
-  connect(ChangeCl, &QToolButton::clicked, this, [this] { ColorButtonClick(ChangeCl); });
+  connect(OriginalCl, &TColoredButton97::clicked, this, [this] { ColorButtonClick(OriginalCl); });
+  connect(ChangeCl, &TColoredButton97::clicked, this, [this] { ColorButtonClick(ChangeCl); });
   connect(ImageGrad, &THueStrip::MouseDown, this, &TChangeForm::ImageGradMouseDown);
   connect(ImageGrad, &THueStrip::MouseMove, this, &TChangeForm::ImageGradMouseMove);
   connect(ImageGrad, &THueStrip::MouseUp, this, &TChangeForm::ImageGradMouseUp);
@@ -152,8 +151,8 @@ void TChangeForm::ReadControls() {
 }
 
 void TChangeForm::ShowButtonColors() {
-  OriginalCl->SetWinColor(WinColor(Model.Settings.OriginalColor));
-  ChangeCl->SetWinColor(WinColor(Model.Settings.ChangeColor));
+  OriginalCl->SetColor(WinColor(Model.Settings.OriginalColor));
+  ChangeCl->SetColor(WinColor(Model.Settings.ChangeColor));
 }
 
 void TChangeForm::FormShow() {
@@ -180,22 +179,22 @@ void TChangeForm::SliderChanged() {
   btnUndo->setText(QString::fromStdString(Model.UndoCaption()));
 }
 
-void TChangeForm::ColorButtonClick(TColorButton* button) {
+void TChangeForm::ColorButtonClick(TColoredButton97* button) {
   Model.ActiveButton = button->objectName().toStdString();
 }
 
-void TChangeForm::ColorButtonDblClick(TColorButton* button) {
-  const auto chosen = ExecColorDialog(this, button->Color());
+void TChangeForm::ColorButtonDblClick(TColoredButton97* button) {
+  const auto chosen = ExecColorDialog(this, QColorOfWin(button->Color()));
   if (!chosen) return;
-  button->SetWinColor(WinColorOf(*chosen));
-  Model.SetButtonColor(button->objectName().toStdString(), Color32FromWin(button->WinColor()));
+  button->SetColor(WinColorOf(*chosen));
+  Model.SetButtonColor(button->objectName().toStdString(), Color32FromWin(button->Color()));
   button->update();
   SliderChanged();
 }
 
 bool TChangeForm::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonDblClick && (watched == OriginalCl || watched == ChangeCl)) {
-    ColorButtonDblClick(static_cast<TColorButton*>(watched));
+    ColorButtonDblClick(static_cast<TColoredButton97*>(watched));
     return true;
   }
   return QDialog::eventFilter(watched, e);
@@ -249,10 +248,12 @@ TColorModifyForm::TColorModifyForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ColorModifyForm");
   setWindowTitle("Modify Fill Color");
 
-  PanelColor = new TColorButton(this);
+  PanelColor = new TColoredButton97(this);
   PanelColor->setObjectName("PanelColor");
-  PanelColor->SetWinColor(0xFFFFFF);
+  PanelColor->SetColor(0xFFFFFF);
   PanelColor->setFixedSize(64, 28);
+  PanelColor->SetColorWidth(64);
+  PanelColor->SetColorHeight(28);
   auto* label = new QLabel("&New color", this);
   label->setBuddy(PanelColor);
   CheckBox = new QCheckBox("&Make Transparent", this);
@@ -277,14 +278,14 @@ TColorModifyForm::TColorModifyForm(QWidget* parent) : QDialog(parent) {
   main->addWidget(CheckBox);
   main->addLayout(buttons);
 
-  connect(PanelColor, &QToolButton::clicked, this, [this] { PanelColorClick(); });
+  connect(PanelColor, &TColoredButton97::clicked, this, [this] { PanelColorClick(); });
   connect(btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
   // The colour and the check box are kept between runs.
   FStorage = std::make_unique<TFormStorage>("TColorModifyForm");
-  FStorage->AddInteger("PanelColor.Color", [this] { return PanelColor->WinColor(); },
-                       [this](int v) { PanelColor->SetWinColor(v & 0xFFFFFF); });
+  FStorage->AddInteger("PanelColor.Color", [this] { return PanelColor->Color(); },
+                       [this](int v) { PanelColor->SetColor(v & 0xFFFFFF); });
   FStorage->AddBool("CheckBox.Checked", [this] { return CheckBox->isChecked(); },
                     [this](bool v) { CheckBox->setChecked(v); });
   FStorage->Restore();
@@ -292,12 +293,12 @@ TColorModifyForm::TColorModifyForm(QWidget* parent) : QDialog(parent) {
 
 TColorModifyForm::~TColorModifyForm() { FStorage->Store(); }
 
-TColor32 TColorModifyForm::FillColor() const { return Color32FromWin(PanelColor->WinColor()); }
+TColor32 TColorModifyForm::FillColor() const { return Color32FromWin(PanelColor->Color()); }
 
 bool TColorModifyForm::MakeTransparent() const { return CheckBox->isChecked(); }
 
 void TColorModifyForm::PanelColorClick() {
-  if (const auto chosen = ExecColorDialog(this, PanelColor->Color())) PanelColor->SetWinColor(WinColorOf(*chosen));
+  if (const auto chosen = ExecColorDialog(this, QColorOfWin(PanelColor->Color()))) PanelColor->SetColor(WinColorOf(*chosen));
 }
 
 void TColorModifyForm::reject() { done(mrCancel); }

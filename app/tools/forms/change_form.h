@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace qtx {
 
-class TColorButton;
+class TColoredButton97;
 class TFormStorage;
 class TSlider;
 class TSliderCaption;
@@ -55,8 +55,8 @@ class TChangeForm : public QDialog {
 
   TChangeFormModel Model;
 
-  TColorButton* OriginalCl = nullptr;
-  TColorButton* ChangeCl = nullptr;
+  TColoredButton97* OriginalCl = nullptr;
+  TColoredButton97* ChangeCl = nullptr;
   THueStrip* ImageGrad = nullptr;
   TSlider* SliderSaturation = nullptr;
   TSlider* SliderLightness = nullptr;
@@ -73,8 +73,8 @@ class TChangeForm : public QDialog {
   void FormShow();
   // A slider released: the settings from the controls, then the replacement.
   void SliderChanged();
-  void ColorButtonClick(TColorButton* button);
-  void ColorButtonDblClick(TColorButton* button);
+  void ColorButtonClick(TColoredButton97* button);
+  void ColorButtonDblClick(TColoredButton97* button);
   void ImageGradMouseDown(int X, int Y);
   void ImageGradMouseMove(int X, int Y);
   void ImageGradMouseUp(int X, int Y);
@@ -104,7 +104,7 @@ class TColorModifyForm : public QDialog {
   explicit TColorModifyForm(QWidget* parent = nullptr);
   ~TColorModifyForm() override;
 
-  TColorButton* PanelColor = nullptr;
+  TColoredButton97* PanelColor = nullptr;
   QCheckBox* CheckBox = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
