@@ -176,5 +176,23 @@ TEST_F(MainFormToolsTest, TheFiltersMenuIsBuiltAndKeptHidden) {
   EXPECT_FALSE(form->FilterMenu->menuAction()->isVisible());
 }
 
+// View > Ruler shows and hides the active document's two rulers, and the
+// item's check mark follows the active document.
+TEST_F(MainFormToolsTest, TheRulerItemFlipsTheActiveDocumentsRulers) {
+  form->mnRuler->trigger();  // no document: nothing to do
+  NoiseDocument();
+  TView* v = form->ActiveView();
+  ASSERT_NE(v, nullptr);
+  EXPECT_FALSE(v->RulersVisible());
+  form->mnRuler->trigger();
+  EXPECT_TRUE(v->RulersVisible());
+  emit form->mnView->aboutToShow();
+  EXPECT_TRUE(form->mnRuler->isChecked());
+  form->mnRuler->trigger();
+  EXPECT_FALSE(v->RulersVisible());
+  emit form->mnView->aboutToShow();
+  EXPECT_FALSE(form->mnRuler->isChecked());
+}
+
 }  // namespace
 }  // namespace qtx

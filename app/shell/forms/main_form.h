@@ -298,6 +298,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mAdjustW = nullptr;
   QAction* mnTestTextureTile = nullptr;
   QAction* mnWindowList = nullptr;
+  QAction* mnRuler = nullptr;
   QAction* mnLayerPalette = nullptr;
   QAction* tbbTextLayer = nullptr;
   QTimer* IdleTimer = nullptr;

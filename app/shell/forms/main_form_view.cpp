@@ -51,6 +51,19 @@ void TMainFormQTX::BuildViewMenu() {
   connect(mFit, &QAction::triggered, this, &TMainFormQTX::mFitExecute);
   connect(mAdjustW, &QAction::triggered, this, &TMainFormQTX::mAdjustWExecute);
   mnView->addSeparator();
+  mnRuler = NewAction("&Ruler", "mnRuler");
+  mnRuler->setCheckable(true);
+  mnView->addAction(mnRuler);
+  connect(mnRuler, &QAction::triggered, this, [this] {
+    TView* v = ActiveView();
+    if (!v) return;
+    v->SetRulersVisible(!v->RulersVisible());
+    mnRuler->setChecked(v->RulersVisible());
+  });
+  connect(mnView, &QMenu::aboutToShow, this, [this] {
+    const TView* v = ActiveView();
+    mnRuler->setChecked(v && v->RulersVisible());
+  });
   mnView->addAction(mnTestTextureTile);
   mnLayerPalette = NewAction("Layers &Palette", "mnLayerPalette");
   mnLayerPalette->setCheckable(true);
