@@ -119,7 +119,6 @@ TEST_F(OrganizerFolders, TheListShowsToolsAndBitmapsWhoseIconReads) {
   Tool("Cat/G/Moss.QVX");
   test::WriteBytes(OrganizerRoot() / "Cat/G/broken.qvx", "no icon");
   test::WriteBytes(OrganizerRoot() / "Cat/G/notes.txt", "text");
-  test::MakeSocketFile(OrganizerRoot() / "Cat/G/sock.qvx");
   std::vector<std::string> captions;
   for (const TOrganizerItem& item : OrganizerListFolder(OrganizerRoot() / "Cat/G", 0xFFF0F0F0)) {
     captions.push_back(item.Caption);

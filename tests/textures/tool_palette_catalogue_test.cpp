@@ -115,7 +115,7 @@ TEST_F(PaletteScan, NamesThatCannotStandInTheListAreRefused) {
   Touch("r/Gal/Box/a,b.qvx");         // a comma would split the button line
   Touch("r/Gal/Box/\"q\".qvx");       // a quote
   Touch("r/Gal/Box/ctl\x01.qvx");     // a control character
-  Touch("r/Gal/Bad\x02Box/X.qvx");
+  Touch("r/Gal/Bad\x02" "Box/X.qvx");
   Touch("r/G,al/Box/Y.qvx");
   Touch("r/Gal/Box/.qvx");            // no base name
   const TUserToolScan scan = ScanUserTools({dir / "r"});

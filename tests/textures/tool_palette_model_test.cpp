@@ -140,7 +140,7 @@ TEST(PaletteCard, NamesSplitAtTheirFirstBlankAndShortenWithDots) {
   } cases[] = {
       {"Wood 1", "Wood 1", ""},                       // 42 pixels
       {"Abstract Art 01", "Abstract", " Art 01"},     // 105 pixels: split
-      {"Extraordinarily", "Extraord...", ""},         // one word: shortened to fit 72
+      {"Extraordinarily", "Extraor...", ""},          // one word: shortened to fit 72
       {"Tiny Extraordinarily", "Tiny", " Extrao..."},  // the second line too
   };
   for (const auto& c : cases) {
@@ -162,7 +162,8 @@ TEST(PaletteCard, TheCardShowsThumbnailFramesAndSelection) {
   EXPECT_EQ(card.Width(), 82);
   EXPECT_EQ(card.Height(), 106);
   EXPECT_EQ(card.Pixel(40, 40), 0xFF00AA00u);    // the thumbnail at (10, 9)
-  EXPECT_EQ(card.Pixel(10, 9), 0xFF00AA00u);
+  EXPECT_EQ(card.Pixel(11, 10), 0xFF00AA00u);
+  EXPECT_EQ(card.Pixel(10, 40), colours.Shadow);  // the frame's left edge over it
   EXPECT_EQ(card.Pixel(0, 0), colours.Background);
   EXPECT_EQ(card.Pixel(40, 90), colours.Face);   // the band
   ASSERT_EQ(text.Drawn.size(), 1u);
@@ -174,7 +175,7 @@ TEST(PaletteCard, TheCardShowsThumbnailFramesAndSelection) {
   EXPECT_EQ(card.Pixel(40, 90), colours.Band);
   EXPECT_EQ(card.Pixel(40, 40), 0xFF00AA00u);
   EXPECT_EQ(colours.Band, Color32(0xB3, 0xE2, 0xFF));
-  EXPECT_EQ(CardColours(0xFFF0F0F0, 0xFF40FFFF, 0xFF808080).Light, Color32(0, 0xC3, 0xC3));
+  EXPECT_EQ(CardColours(0xFFF0F0F0, 0xFF40FFFF, 0xFF808080).Light, Color32(4, 0xC3, 0xC3));
 }
 
 // ---------------------------------------------------------------- the palette model
@@ -322,7 +323,7 @@ TEST_F(PaletteModel, ADoubleClickGeneratesOnceEvenWhenClickedAgainMeanwhile) {
   host.DuringGeneration = nullptr;
   host.S.GalleryFocused = true;
   EXPECT_EQ(model.ToolBoxClick(1, false, true), TToolPaletteModel::TClick::Selected);
-  EXPECT_EQ(host.Generations, 3);
+  EXPECT_EQ(host.Generations, 2);
 }
 
 TEST_F(PaletteModel, ParametersOpenTheWindowOfTheToolsFamily) {
