@@ -50,18 +50,18 @@ void TFolderTreeModel::SetInitialDirectory(const fs::path& folder) {
   FRoot->Placeholder = readable && HasSubfolders(folder);
 }
 
-fs::path TFolderTreeModel::NodePath(const TFolderNode* node) const {
+fs::path TFolderTreeModel::GetNodePath(const TFolderNode* node) const {
   if (!node) return {};
   if (!node->Parent) return FInitial / "";
-  return NodePath(node->Parent) / node->Text / "";
+  return GetNodePath(node->Parent) / node->Text / "";
 }
 
-bool TFolderTreeModel::Expand(TFolderNode* node) {
+bool TFolderTreeModel::CanExpand(TFolderNode* node) {
   if (!node) return false;
   if (node->Placeholder) {
     node->Placeholder = false;
     node->Children.clear();
-    const fs::path path = NodePath(node);
+    const fs::path path = GetNodePath(node);
     for (const std::string& name : ShownFolders(path, kMaxFolders, false)) {
       auto child = std::make_unique<TFolderNode>();
       child->Text = name;
@@ -86,7 +86,7 @@ void TFolderTreeModel::Collapse(TFolderNode* node) {
   if (node->Image == 1) node->Image = 0;
 }
 
-fs::path TFolderTreeModel::Directory() const { return FSelected ? NodePath(FSelected) : fs::path(); }
+fs::path TFolderTreeModel::Directory() const { return FSelected ? GetNodePath(FSelected) : fs::path(); }
 
 bool TFolderTreeModel::SetDirectory(const fs::path& path) {
   if (!FRoot) return false;
@@ -100,7 +100,7 @@ bool TFolderTreeModel::SetDirectory(const fs::path& path) {
   for (const fs::path& part : relative) {
     const std::string name = part.string();
     if (name.empty() || name == ".") continue;
-    Expand(node);
+    CanExpand(node);
     TFolderNode* next = nullptr;
     for (auto& c : node->Children)
       if (SameText(c->Text, name)) next = c.get();

@@ -39,11 +39,11 @@ class TFolderTreeModel {
 
   TFolderNode* Root() const { return FRoot.get(); }
   // A node's folder, with a trailing separator.
-  std::filesystem::path NodePath(const TFolderNode* node) const;
+  std::filesystem::path GetNodePath(const TFolderNode* node) const;
 
   // Opens a node, reading its folders first when it holds the
   // placeholder; false when it has none.
-  bool Expand(TFolderNode* node);
+  bool CanExpand(TFolderNode* node);
   // Closes a node: its children go and it is read again at the next Expand.
   void Collapse(TFolderNode* node);
 

@@ -16,6 +16,13 @@ std::string Field2(const std::string& line) {
 
 }  // namespace
 
+std::string TreeNT1Hint(const TPaletteNode* node) {
+  if (!node) return std::string();
+  int level = 0;
+  for (const TPaletteNode* p = node->Parent; p; p = p->Parent) ++level;
+  return level <= 1 ? node->Text : node->Text + " (" + node->Parent->Text + ")";
+}
+
 void TPaletteTree::Build(const std::vector<std::string>& lines) {
   for (auto& g : FRoots) {
     g->Seen = false;

@@ -38,6 +38,10 @@ struct TPaletteNode {
   bool Seen = false;
 };
 
+// The hint of a node: its text, and for a node below a toolbox also its
+// parent's text in brackets.
+std::string TreeNT1Hint(const TPaletteNode* node);
+
 class TPaletteTree {
  public:
   // Builds or updates the tree from the palette list.

@@ -149,11 +149,11 @@ TPageState* TToolPaletteModel::SlotOf(const TPaletteNode* node) {
   return it != FSlots.end() && it->second.PanelOk ? &it->second : nullptr;
 }
 
-void TToolPaletteModel::SaveOpenPage() {
+void TToolPaletteModel::PanelChanging() {
   if (FOpenToolbox) FSlots[FOpenToolbox] = Page.Save();
 }
 
-void TToolPaletteModel::OpenPage(TPaletteNode* toolbox) {
+void TToolPaletteModel::PanelChange(TPaletteNode* toolbox) {
   const TPageState* slot = SlotOf(toolbox);
   if (!slot) return;
   const TPaletteSurroundings s = FHost->Surroundings();
@@ -179,14 +179,14 @@ void TToolPaletteModel::TreeNT1Click() {
     explicit TClickScope(bool& f) : F(f) { F = true; }
     ~TClickScope() { F = false; }
   } scope(FClickInProgress);
-  SaveOpenPage();
+  PanelChanging();
   TPaletteNode* S = FSelected;
   if (!S) return;
   TPaletteNode* remembered = nullptr;
   if (S->IsToolbox()) {
     if (S->Data->TlxTab != -1) {
       FTabIndex = S->Data->TlxTab;
-      OpenPage(S);
+      PanelChange(S);
     } else {
       remembered = S;
       S = S->Parent;
@@ -215,12 +215,12 @@ void TToolPaletteModel::TreeNT1Click() {
       }
     }
     FTabIndex = 0;
-    OpenPage(S->Children.front().get());
+    PanelChange(S->Children.front().get());
   }
   if (!S->Children.empty()) FOpenGallery = S;
   if (remembered && remembered->Data->TlxTab != -1) {
     FTabIndex = remembered->Data->TlxTab;
-    OpenPage(remembered);
+    PanelChange(remembered);
   }
   Changed(pcTabs | pcSelection);
 }

@@ -189,8 +189,8 @@ class TToolPaletteModel {
 
  private:
   void Changed(unsigned changes);
-  void OpenPage(TPaletteNode* toolbox);
-  void SaveOpenPage();
+  void PanelChange(TPaletteNode* toolbox);
+  void PanelChanging();
   void ShowPage();
   void SelectButton(int32_t tag, const std::string& hint);
   void SelectUserTool(int index);

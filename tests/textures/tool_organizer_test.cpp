@@ -222,7 +222,7 @@ TEST(OrganizerFolderTree, FoldersAreReadLazilyAndAgainAfterACollapse) {
   TFolderNode* root = tree.Root();
   EXPECT_EQ(root->Text, "My Tools");
   EXPECT_TRUE(root->Placeholder);
-  ASSERT_TRUE(tree.Expand(root));
+  ASSERT_TRUE(tree.CanExpand(root));
   std::vector<std::string> names;
   for (auto& c : root->Children) names.push_back(c->Text);
   std::sort(names.begin(), names.end());
@@ -237,13 +237,13 @@ TEST(OrganizerFolderTree, FoldersAreReadLazilyAndAgainAfterACollapse) {
   tree.Collapse(root);
   EXPECT_EQ(tree.Selected(), root);
   EXPECT_EQ(root->Image, 0);
-  ASSERT_TRUE(tree.Expand(root));
+  ASSERT_TRUE(tree.CanExpand(root));
   EXPECT_EQ(root->Children.size(), 3u);
   EXPECT_FALSE(tree.SetDirectory("/elsewhere/A"));
   // A start folder that cannot be read: the caption in brackets, nothing to open.
   tree.SetInitialDirectory(dir / "missing");
   EXPECT_EQ(tree.Root()->Text, "(My Tools)");
-  EXPECT_FALSE(tree.Expand(tree.Root()));
+  EXPECT_FALSE(tree.CanExpand(tree.Root()));
 }
 
 class OrganizerAddFilter : public OrganizerFolders {

@@ -66,7 +66,7 @@ TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
   EXPECT_EQ(palette.height(), kRolledUpHeight);
   palette.RollUp();
   ASSERT_FALSE(palette.RolledUp());
-  EXPECT_GE(palette.TreeNT1->topLevelItemCount(), 7);
+  EXPECT_EQ(palette.TreeNT1->topLevelItemCount(), 6);  // five shipped galleries with toolboxes, and Mine
   EXPECT_EQ(palette.TabControl1->tabText(0), "Mixable");
   ASSERT_FALSE(palette.Buttons.empty());
   const TPaletteButtonImage* first = palette.Buttons[0];
@@ -102,6 +102,7 @@ TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
   paletteTree.Build({"gal,Cat", "tlx,A", "btn,-1000000000,Rock,Rock,-1", "tlx,B", "btn,-1000000001,x,x,-1"});
   TfmBrowser organizer;
   organizer.PaletteTree = &paletteTree;
+  organizer.OnMessage = [](const std::string&) {};
   organizer.show();
   ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat" / "A"));
   EXPECT_EQ(organizer.lvBrowse->count(), 2);
@@ -148,6 +149,8 @@ TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
 TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
   const fs::path file = Tool(dir / "Sunset_Glow@Nature_FX@Team7.qvxl");
   TAddFilterForm form;
+  std::vector<std::string> messages;
+  form.OnMessage = [&](const std::string& m) { messages.push_back(m); };
   form.FileName = file.string();
   ASSERT_TRUE(form.FormShow());
   EXPECT_EQ(form.Label1->text(), "Filter name : Sunset Glow");
@@ -161,6 +164,7 @@ TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
   form.FileName = Tool(dir / "@Nature@Team.qvxl").string();
   EXPECT_FALSE(form.FormShow());
   EXPECT_TRUE(form.ErrorShown());
+  EXPECT_EQ(messages, std::vector<std::string>{kAddFilterCorrupt});
 }
 
 }  // namespace

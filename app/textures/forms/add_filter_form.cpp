@@ -42,13 +42,20 @@ TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TAddFilterForm::ShowMessage(const std::string& text) {
+  if (OnMessage)
+    OnMessage(text);
+  else
+    QMessageBox::critical(this, QString(), Q(text));
+}
+
 bool TAddFilterForm::FormShow() {
   FError = !ParseLibraryFilter(FileName, FFilter);
   if (FError) {
     Label1->clear();
     Label2->clear();
     Label3->clear();
-    if (isVisible()) QMessageBox::critical(this, QString(), kAddFilterCorrupt);
+    ShowMessage(kAddFilterCorrupt);
     return false;
   }
   Image2->SetPicture(FFilter.Icon);
@@ -75,7 +82,7 @@ void TAddFilterForm::Button1Click() {
   const TInstallFilter result = InstallLibraryFilter(FFilter, ask, &error);
   QApplication::restoreOverrideCursor();
   if (result == TInstallFilter::Failed) {
-    if (isVisible()) QMessageBox::critical(this, QString(), Q(error));
+    ShowMessage(error);
     return;
   }
   accept();

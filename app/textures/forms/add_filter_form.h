@@ -41,11 +41,15 @@ class TAddFilterForm : public QDialog {
   void Button1Click();
   const TLibraryFilter& Filter() const { return FFilter; }
   bool ErrorShown() const { return FError; }
+  // Shows the error of a corrupt file or a failed copy (tests answer it);
+  // empty: an error box.
+  std::function<void(const std::string&)> OnMessage;
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  void ShowMessage(const std::string& text);
   TLibraryFilter FFilter;
   bool FError = false;
 };

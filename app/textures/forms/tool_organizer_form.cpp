@@ -78,7 +78,7 @@ TDirectoryTree::TDirectoryTree(QWidget* parent) : QTreeWidget(parent) {
     TFolderNode* node = NodeOf(item);
     if (!node) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = Model.Expand(node);
+    const bool opened = Model.CanExpand(node);
     FSyncing = true;
     qDeleteAll(item->takeChildren());
     if (opened)
@@ -118,7 +118,7 @@ void TDirectoryTree::Reload() {
   FSyncing = true;
   clear();
   if (TFolderNode* root = Model.Root()) {
-    Model.Expand(root);
+    Model.CanExpand(root);
     auto* item = new QTreeWidgetItem(this);
     Fill(item, root);
     item->setExpanded(true);
@@ -138,7 +138,7 @@ QTreeWidgetItem* TDirectoryTree::ItemOf(const TFolderNode* node) const {
 
 fs::path TDirectoryTree::Directory() const {
   const TFolderNode* node = SelectedNode();
-  return node ? Model.NodePath(node) : fs::path();
+  return node ? Model.GetNodePath(node) : fs::path();
 }
 
 bool TDirectoryTree::SetDirectory(const fs::path& path) {
@@ -167,7 +167,7 @@ void TDirectoryTree::dropEvent(QDropEvent* e) {
   const TFolderNode* node = NodeOf(itemAt(e->position().toPoint()));
   if (!node || !OnDropOnFolder) return e->ignore();
   e->acceptProposedAction();
-  OnDropOnFolder(Model.NodePath(node));
+  OnDropOnFolder(Model.GetNodePath(node));
 }
 
 // ---------------------------------------------------------------- properties and move dialogs
@@ -347,7 +347,7 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
 
 void TfmBrowser::ShowMessage(const std::string& text) {
   LastMessage = text;
-  if (!isVisible()) return;
+  if (OnMessage) return OnMessage(text);
   QMessageBox::critical(this, QString(), Q(text));
 }
 
@@ -437,7 +437,7 @@ void TfmBrowser::actDirectoryNewFolderExecute() {
     if (!ok) return;
   }
   if (name.empty()) return;
-  const fs::path parent = dtMain->Model.NodePath(node);
+  const fs::path parent = dtMain->Model.GetNodePath(node);
   if (const TOrganizerResult r = OrganizerNewFolder(parent, name); !r) return ShowMessage(r.Error);
   RefreshTree();
   dtMain->SetDirectory(parent / name);
@@ -447,11 +447,9 @@ void TfmBrowser::actRenameExecute(const std::string& newText) {
   if (FTreeActive) {
     TFolderNode* node = dtMain->SelectedNode();
     if (!node || !node->Parent) return;
-    const fs::path folder = dtMain->Model.NodePath(node);
-    const std::string oldName = node->Text, parentName = node->Parent->Text;
-    const bool category = node->Level() == 1;
+    const fs::path folder = dtMain->Model.GetNodePath(node);
     if (const TOrganizerResult r = OrganizerRenameFolder(folder, newText); !r) return ShowMessage(r.Error);
-    if (PaletteTree) OrganizerDeleteNodes(*PaletteTree, oldName, parentName, category, true);
+    DeleteNodes(true);
     const fs::path renamed = folder.parent_path().parent_path() / newText;
     RefreshTree();
     dtMain->SetDirectory(renamed);
@@ -465,6 +463,12 @@ void TfmBrowser::actRenameExecute(const std::string& newText) {
   item->setText(Q(caption));
 }
 
+void TfmBrowser::DeleteNodes(bool keepCategory) {
+  const TFolderNode* node = dtMain->SelectedNode();
+  if (PaletteTree && node && node->Parent)
+    OrganizerDeleteNodes(*PaletteTree, node->Text, node->Parent->Text, node->Level() == 1, keepCategory);
+}
+
 void TfmBrowser::RemoveSelectedItems() {
   int first = -1;
   for (int i = lvBrowse->count() - 1; i >= 0; --i)
@@ -476,21 +480,16 @@ void TfmBrowser::RemoveSelectedItems() {
     lvBrowse->clearSelection();
     lvBrowse->item(std::min(first, lvBrowse->count() - 1))->setSelected(true);
   }
-  if (lvBrowse->count() == 0 && PaletteTree) {
-    const TFolderNode* node = dtMain->SelectedNode();
-    if (node && node->Parent) OrganizerDeleteNodes(*PaletteTree, node->Text, node->Parent->Text, node->Level() == 1);
-  }
+  if (lvBrowse->count() == 0) DeleteNodes();
 }
 
 void TfmBrowser::actDeleteExecute() {
   if (FTreeActive) {
     TFolderNode* node = dtMain->SelectedNode();
     if (!node || !node->Parent) return;
-    const std::string name = node->Text, parentName = node->Parent->Text;
-    const bool category = node->Level() == 1;
-    fs::path folder = dtMain->Model.NodePath(node);
+    fs::path folder = dtMain->Model.GetNodePath(node);
     if (const TOrganizerResult r = OrganizerDelete({folder.parent_path()}); !r) return ShowMessage(r.Error);
-    if (PaletteTree) OrganizerDeleteNodes(*PaletteTree, name, parentName, category);
+    DeleteNodes();
     const fs::path parent = folder.parent_path().parent_path();
     RefreshTree();
     dtMain->SetDirectory(parent);

@@ -121,8 +121,13 @@ class TfmBrowser : public QDialog {
   void ImportTextures1Click();
   // Moves the selected tools into a group (a drop, or Move to).
   bool MoveSelectedTo(const std::filesystem::path& target);
-  // The last text shown to the user (errors), for tests.
+  // The palette's tree loses the entry of the selected folder (a category's
+  // gallery, a group's toolbox, or its gallery when it was the only one).
+  void DeleteNodes(bool keepCategory = false);
+  // The last text shown to the user (errors).
   std::string LastMessage;
+  // Shows a refusal or failure (tests answer it); empty: an error box.
+  std::function<void(const std::string&)> OnMessage;
 
  protected:
   void showEvent(QShowEvent* e) override;

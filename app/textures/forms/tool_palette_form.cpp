@@ -420,8 +420,9 @@ void TToolPal::BuildWindow() {
   Splitter1->setSizes({kPanelWidth, kPaletteCreateWidth - kPanelWidth});
   Splitter1->setStretchFactor(1, 1);
   root->addWidget(Splitter1, 1);
-  auto* grip = new QSizeGrip(this);
-  root->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+  Grip = new QSizeGrip(this);
+  root->addWidget(Grip, 0, Qt::AlignRight | Qt::AlignBottom);
+  root->setSizeConstraint(QLayout::SetNoConstraint);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -451,11 +452,11 @@ void TToolPal::BuildWindow() {
   connect(btnOrganize, &QToolButton::clicked, this, [this] { FModel.btnOrganizeClick(); });
   connect(PopupFind, &QAction::triggered, this, [this] { FModel.PopupFindClick(); });
   connect(btnFind, &QToolButton::clicked, this, [this] { btnFindClick(); });
-  connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int) { btnFindClick(); });
+  connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int index) { ComboBoxCloseUp(index); });
   ComboBox->lineEdit()->installEventFilter(this);
   connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
     Separator->setFixedWidth(pos + Splitter1->handleWidth());
-    SnapSize();
+    FormCanResize();
   });
   connect(TreeNT1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*) {
     if (!FSyncing) FModel.TreeNT1Click();
@@ -511,11 +512,11 @@ void TToolPal::RebuildTree() {
   FItems.clear();
   for (const auto& g : FModel.Tree().Galleries()) {
     auto* gi = new QTreeWidgetItem(TreeNT1, QStringList(Q(g->Text)));
-    gi->setToolTip(0, Q(g->Text));
+    gi->setToolTip(0, Q(TreeNT1Hint(g.get())));
     FItems.emplace_back(gi, g.get());
     for (const auto& t : g->Children) {
       auto* ti = new QTreeWidgetItem(gi, QStringList(Q(t->Text)));
-      ti->setToolTip(0, Q(t->Text));
+      ti->setToolTip(0, Q(TreeNT1Hint(t.get())));
       FItems.emplace_back(ti, t.get());
     }
   }
@@ -622,7 +623,7 @@ void TToolPal::FormShow() {
                                           monitor.height());
     setGeometry(b.Left, b.Top, b.Width, b.Height);
   }
-  PanelResize();
+  ToolBoxResize();
   FModel.Init();
   FlagInit = true;
   FSaved = {x(), y(), width(), height()};
@@ -637,11 +638,11 @@ void TToolPal::showEvent(QShowEvent* e) {
 
 void TToolPal::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!FRolledUp) SnapSize();
-  PanelResize();
+  if (!FRolledUp) FormCanResize();
+  ToolBoxResize();
 }
 
-void TToolPal::PanelResize() {
+void TToolPal::ToolBoxResize() {
   if (FRolledUp || !ToolBoutonPanel->isVisibleTo(this)) return;
   const QSize s = ToolBoutonPanel->size();
   const bool rebuilt = FModel.PanelResized(s.width() + kPaletteGutter, s.height());
@@ -653,7 +654,7 @@ void TToolPal::PanelResize() {
   RACaptionButton1->setVisible(true);
 }
 
-void TToolPal::SnapSize() {
+void TToolPal::FormCanResize() {
   if (FSnapping || FRolledUp) return;
   int w = width(), h = height();
   const int bar = PanelTop->height() + kTabHeight + 4 + Caption->height();
@@ -679,10 +680,11 @@ void TToolPal::RollUp() {
     FRolledUp = false;
     PanelTop->show();
     Splitter1->show();
+    Grip->show();
     setGeometry(FSaved.Left, FSaved.Top, FSaved.Width, FSaved.Height);
     activateWindow();
     RACaptionButton1->show();
-    PanelResize();
+    ToolBoxResize();
     return;
   }
   FSaved = {x(), y(), width(), height()};
@@ -694,6 +696,8 @@ void TToolPal::RollUp() {
   FRolledUp = true;
   PanelTop->hide();
   Splitter1->hide();
+  Grip->hide();
+  setMinimumSize(0, 0);
   setGeometry(strip.Left, strip.Top, strip.Width, strip.Height);
 }
 
@@ -722,10 +726,9 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   }
-  if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) PanelResize();
-  if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease &&
-      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
-    btnFindClick();
+  if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBoxResize();
+  if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
+    ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
   if (watched == TreeNT1 && e->type() == QEvent::KeyRelease && !FSyncing) FModel.TreeNT1Click();
   return QWidget::eventFilter(watched, e);
 }
@@ -742,6 +745,16 @@ void TToolPal::btnFindClick() {
   const std::string text = ComboBox->currentText().toStdString();
   FModel.btnFindClick(text);
   ComboBox->setEditText(Q(text));
+}
+
+void TToolPal::ComboBoxCloseUp(int index) {
+  if (index < 0 || index >= ComboBox->count()) return;
+  ComboBox->setEditText(ComboBox->itemText(index));
+  btnFindClick();
+}
+
+void TToolPal::ComboBoxKeyUp(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) btnFindClick();
 }
 
 TToolPal& ToolPal() {

@@ -106,6 +106,7 @@ class TToolPal : public QWidget {
   QWidget* ToolBoutonPanel = nullptr;
   QScrollBar* GaugeBarTB = nullptr;
   QLabel* LabelNul = nullptr;
+  QWidget* Grip = nullptr;
   QTimer* Timer1 = nullptr;
   QMenu* ToolPalPopupMenu = nullptr;
   QAction *mEngage = nullptr, *mModify = nullptr, *mVariations = nullptr, *mParameters = nullptr,
@@ -129,6 +130,10 @@ class TToolPal : public QWidget {
   }
   void ToolPalToolBarInit(bool flag) { FModel.ToolPalToolBarInit(flag); }
   void btnFindClick();
+  // A history item chosen: it becomes the text and is searched.
+  void ComboBoxCloseUp(int index);
+  // Enter in the search box searches.
+  void ComboBoxKeyUp(int key);
 
   // The page's colours (from the palette's style).
   TCardColours Colours() const;
@@ -149,8 +154,8 @@ class TToolPal : public QWidget {
   void DrawPage(TCardMode mode);
   void SyncCommands();
   void SyncScrollBar();
-  void PanelResize();
-  void SnapSize();
+  void ToolBoxResize();
+  void FormCanResize();
 
   TToolPaletteModel FModel;
   std::unique_ptr<TToolPaletteWindowsHost> FOwnHost;
