@@ -188,7 +188,8 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
   const std::string wanted = AsciiLowered(text);
   const std::string stop = std::string("gal,") + kSearchGallery;
   std::string gallery, toolbox;
-  for (const std::string& line : list) {
+  for (size_t index = 0; index < list.size(); ++index) {
+    const std::string& line = list[index];
     if (line == stop) break;
     // Lines are told apart by their kind, so that a name holding "gal," or
     // "tlx," cannot pass for a gallery or toolbox line.
@@ -206,7 +207,12 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
           results.push_back(stop);
           results.push_back(std::string("tlx,") + kSearchToolbox);
         }
-        results.push_back(line + "," + gallery + "," + toolbox);
+        // A picture field -1 stands for the line's own index, which the
+        // result line no longer has: it gets the index written out.
+        std::string found = line;
+        if (fields.size() == 5 && fields[4] == "-1")
+          found = line.substr(0, line.size() - 2) + std::to_string(index);
+        results.push_back(found + "," + gallery + "," + toolbox);
         break;
       }
       case TPaletteLineKind::Other:

@@ -94,7 +94,9 @@ bool AddToSearchHistory(std::vector<std::string>& history, const std::string& te
 // without a match; otherwise "gal,Search Result", "tlx,Tools" and per match
 // its button line + "," + gallery + "," + toolbox. A button matches when its
 // name field (uncut) contains the text, ASCII letters compared without
-// regard to case. The search stops at the line "gal,Search Result".
+// regard to case. The search stops at the line "gal,Search Result". A
+// picture field -1 (the button's own line) becomes that line's index, so
+// that the result shows the same thumbnail.
 std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list, const std::string& text);
 
 // ---------------------------------------------------------------- pictures

@@ -160,13 +160,13 @@ TEST(PaletteCatalogue, SearchFindsNamesAndRemembersWhereTheyCameFrom) {
                                "tlx,Tools",
                                "btn,0011001011,\"Wood 1\",\"Wood 1\",-1,Naturals,Material"};
   EXPECT_EQ(SearchPaletteList(list, "wood"),
-            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001011,\"Wood 1\",\"Wood 1\",-1,Naturals,Material",
-                            "btn,0011001014,\"Old Wood 2\",x,-1,Naturals,Other"}));
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001011,\"Wood 1\",\"Wood 1\",2,Naturals,Material",
+                            "btn,0011001014,\"Old Wood 2\",x,6,Naturals,Other"}));
   EXPECT_EQ(SearchPaletteList(list, "@MISC"),
             (CatalogueLines{"gal,Search Result", "tlx,Tools",
-                            "btn,-1000000000,Abstract Art 01@Misc@Team,x,-1,Library,Misc"}));
+                            "btn,-1000000000,Abstract Art 01@Misc@Team,x,9,Library,Misc"}));
   EXPECT_EQ(SearchPaletteList(list, "regal"),
-            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001012,Regal,Regal,-1,Naturals,Material"}));
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001012,Regal,Regal,3,Naturals,Material"}));
   EXPECT_TRUE(SearchPaletteList(list, "granite").empty());
   EXPECT_TRUE(SearchPaletteList(list, "").empty());
 }

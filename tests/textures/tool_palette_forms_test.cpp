@@ -88,6 +88,7 @@ TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
   palette.btnFindClick();
   EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
   EXPECT_EQ(palette.ComboBox->count(), 1);
+  EXPECT_EQ(palette.Buttons[0]->Thumbnail.Width(), 60);  // the found button's own cell
   // Unpinned, losing the focus rolls the palette up.
   palette.SetPinned(false);
   palette.FormDeactivate();

@@ -468,7 +468,12 @@ void TToolPal::BuildWindow() {
   });
   TreeNT1->installEventFilter(this);
   connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) {
-    if (!FSyncing) FModel.TabControl1Change(index);
+    if (FSyncing) return;
+    // A tab change waits for the page being drawn.
+    if (FModel.TabControl1Changing())
+      FModel.TabControl1Change(index);
+    else
+      SyncTabs();
   });
   connect(GaugeBarTB, &QScrollBar::valueChanged, this, [this](int v) {
     if (FSyncing) return;
