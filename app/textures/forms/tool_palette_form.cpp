@@ -144,14 +144,19 @@ TPaletteSurroundings TToolPaletteWindowsHost::Surroundings() {
 void TToolPaletteWindowsHost::Beep() { QApplication::beep(); }
 
 void TToolPaletteWindowsHost::BeginPaletteGeneration() {
+  FDisabled.clear();
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isWindow() && w != Palette && !w->isHidden() && w->parentWidget() == nullptr) w->setEnabled(false);
+    if (w->isWindow() && w != Palette && w->isVisible() && w->isEnabled() && w->parentWidget() == nullptr) {
+      w->setEnabled(false);
+      FDisabled.emplace_back(w);
+    }
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void TToolPaletteWindowsHost::EndPaletteGeneration() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isWindow() && w != Palette && w->parentWidget() == nullptr) w->setEnabled(true);
+  for (const QPointer<QWidget>& w : FDisabled)
+    if (w) w->setEnabled(true);
+  FDisabled.clear();
   QApplication::restoreOverrideCursor();
 }
 

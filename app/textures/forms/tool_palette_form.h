@@ -8,6 +8,7 @@
 // the caption.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -55,6 +56,10 @@ class TToolPaletteWindowsHost : public IToolPaletteHost {
   void ShowOrganizer() override;
   // The palette the host serves (owner of the dialogs it opens).
   TToolPal* Palette = nullptr;
+
+ private:
+  // The windows a generation disabled, enabled again at its end.
+  std::vector<QPointer<QWidget>> FDisabled;
 };
 
 // One button of the page: an 82 x 106 card.
