@@ -57,6 +57,12 @@
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
 #include "textures/forms/clipart_forms.h"
+#include "textures/forms/tool_organizer_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "codecs/jpeg_codec.h"
+#include "textures/tool_file.h"
+#include <QComboBox>
+#include <QListWidget>
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
 #include "textures/texture_parameters_state.h"
@@ -791,6 +797,52 @@ void ShotOpenPictureDialog(const fs::path& folder) {
   dialog.reject();
 }
 
+
+// The tool palette over the shipped library with a few user tools: a toolbox
+// page of thumbnails with a selected button, a search result, and the
+// organizer on the user's tools.
+void ShotToolPalette(const fs::path& folder) {
+  const fs::path tools = PersonalDataFolder() / "My Tools";
+  const QColor colours[] = {QColor(40, 90, 160), QColor(160, 70, 40), QColor(60, 140, 70), QColor(150, 140, 40)};
+  int k = 0;
+  for (const char* name : {"Blue Lagoon", "Rust Plates", "Moss Garden", "Sand Dunes"}) {
+    TBitmap32 icon(60, 64);
+    icon.Clear(colours[k % 4].rgba());
+    for (int y = 0; y < 64; y += 8) icon.FillRectS(0, y, 60, y + 3, Color32(255, 255, 255, 90 + 30 * k));
+    const fs::path file = tools / (k < 2 ? "Textures" : "Naturals") / (k < 2 ? "My Blues" : "Mine") / (std::string(name) + ".qvx");
+    fs::create_directories(file.parent_path());
+    WriteFileAtomic(file, ComposeToolFile(EncodeJpeg(icon, 90), "[Info]\r\nTag=1001001\r\n"));
+    ++k;
+  }
+  TToolPal palette;
+  palette.Model().Roots = {tools};
+  palette.SetPinned(true);
+  palette.resize(760, 560);
+  palette.move(40, 40);
+  palette.show();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.SetFilterFocus("Naturals", "Material", "");
+  palette.ToolBoxClick(6, Qt::LeftButton, false, QPoint());
+  Settle(300);
+  Save(palette.grab().toImage(), folder / "tool_palette.png");
+  palette.ComboBox->setEditText("waves");
+  palette.btnFindClick();
+  Settle(300);
+  Save(palette.grab().toImage(), folder / "tool_palette_search.png");
+  palette.SetFilterFocus("Textures", "My Blues", "");
+  Settle(200);
+  Save(palette.grab().toImage(), folder / "tool_palette_user_tools.png");
+  palette.hide();
+
+  TfmBrowser organizer;
+  organizer.show();
+  organizer.dtMain->SetDirectory(tools / "Textures" / "My Blues");
+  organizer.lvBrowse->setCurrentRow(0);
+  Settle(300);
+  Save(organizer.grab().toImage(), folder / "tool_organizer.png");
+  organizer.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -840,6 +892,7 @@ int main(int argc, char** argv) {
       {"ShotNavigator", qtx::ShotNavigator},
       {"ShotTiledView", qtx::ShotTiledView},
       {"ShotOpenPictureDialog", qtx::ShotOpenPictureDialog},
+      {"ShotToolPalette", qtx::ShotToolPalette},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);

@@ -7,4 +7,7 @@ target_sources(qtx_forms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/clipart_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/add_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_pack_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_palette_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_organizer_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/add_filter_form.cpp
 )

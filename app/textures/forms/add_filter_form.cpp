@@ -1,0 +1,99 @@
+#include "textures/forms/add_filter_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "textures/forms/picture_view.h"
+#include "textures/forms/tool_palette_form.h"
+
+namespace qtx {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName("AddFilterForm");
+  setWindowTitle(kAddFilterCaption);
+  setProperty("HelpContext", 1057);
+  setFixedSize(387, 210);
+  Image2 = new TPictureView(120, 120, 0xFFFFFFFF, this);
+  Image2->move(8, 8);
+  Label1 = new QLabel(this);
+  Label1->setGeometry(144, 8, 235, 20);
+  Label2 = new QLabel(this);
+  Label2->setGeometry(144, 30, 235, 20);
+  Label3 = new QLabel(this);
+  Label3->setGeometry(144, 52, 235, 20);
+  Label4 = new QLabel(kAddFilterQuestion, this);
+  Label4->setGeometry(48, 144, 330, 20);
+  Button1 = new QPushButton("Yes", this);
+  Button1->setGeometry(93, 176, 75, 25);
+  Button2 = new QPushButton("No", this);
+  Button2->setGeometry(218, 176, 75, 25);
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(10);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, &QDialog::reject);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TAddFilterForm::ShowMessage(const std::string& text) {
+  if (OnMessage)
+    OnMessage(text);
+  else
+    QMessageBox::critical(this, QString(), Q(text));
+}
+
+bool TAddFilterForm::FormShow() {
+  FError = !ParseLibraryFilter(FileName, FFilter);
+  if (FError) {
+    Label1->clear();
+    Label2->clear();
+    Label3->clear();
+    ShowMessage(kAddFilterCorrupt);
+    return false;
+  }
+  Image2->SetPicture(FFilter.Icon);
+  Label1->setText("Filter name : " + Q(FFilter.Filter));
+  Label2->setText("Filter group : " + Q(FFilter.Group));
+  Label3->setText("Author : " + Q(FFilter.Author));
+  return true;
+}
+
+void TAddFilterForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  raise();
+  // A corrupt file: the error, then the dialog closes by itself.
+  if (!FormShow()) Timer1->start();
+}
+
+void TAddFilterForm::Button1Click() {
+  if (FError) return;
+  auto ask = AskOverwrite ? AskOverwrite : [this](const std::string& q) {
+    return QMessageBox::information(this, QString(), Q(q), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string error;
+  const TInstallFilter result = InstallLibraryFilter(FFilter, ask, &error);
+  QApplication::restoreOverrideCursor();
+  if (result == TInstallFilter::Failed) {
+    ShowMessage(error);
+    return;
+  }
+  accept();
+  if (result != TInstallFilter::Installed) return;
+  if (OnInstalled) {
+    OnInstalled(FFilter.Group, FFilter.Name);
+  } else {
+    TToolPal& palette = ToolPal();
+    palette.UpDateToolPal();
+    palette.SetFilterFocus(kLibraryGallery, FFilter.Group, FFilter.Name);
+  }
+}
+
+}  // namespace qtx

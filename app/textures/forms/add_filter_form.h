@@ -1,0 +1,57 @@
+// "Add this filter setting into the ToolPalette" (TAddFilterForm): shows a
+// library tool file's icon, name, group and author and, on Yes, installs it
+// as a user tool of the gallery "Library", refreshes the tool palette and
+// selects the new tool. A corrupt file shows the error and the dialog closes
+// by itself.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "palette/add_filter.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qtx {
+
+class TPictureView;
+
+class TAddFilterForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAddFilterForm(QWidget* parent = nullptr);
+
+  // The library tool file; set before the dialog is shown.
+  std::string FileName;
+  // Asks before replacing a tool (tests answer it); empty: a message box.
+  std::function<bool(const std::string&)> AskOverwrite;
+  // After an install: the palette is refreshed and the tool selected (the
+  // main window connects its palette; empty: the program's palette).
+  std::function<void(const std::string& group, const std::string& name)> OnInstalled;
+
+  TPictureView* Image2 = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+  QPushButton *Button1 = nullptr, *Button2 = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  bool FormShow();
+  void Button1Click();
+  const TLibraryFilter& Filter() const { return FFilter; }
+  bool ErrorShown() const { return FError; }
+  // Shows the error of a corrupt file or a failed copy (tests answer it);
+  // empty: an error box.
+  std::function<void(const std::string&)> OnMessage;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void ShowMessage(const std::string& text);
+  TLibraryFilter FFilter;
+  bool FError = false;
+};
+
+}  // namespace qtx

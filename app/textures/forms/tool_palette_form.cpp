@@ -1,0 +1,779 @@
+#include "textures/forms/tool_palette_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QWindow>
+
+#include "document/forms/form_storage.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "gr32/qimage_view.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "textures/forms/clipart_forms.h"
+#include "textures/forms/texture_pack_forms.h"
+#include "textures/forms/tool_organizer_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/preset_store.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+
+namespace {
+
+constexpr int kTabHeight = 21;
+constexpr int kPanelWidth = 140;
+constexpr int kCaptionHeight = 32;
+constexpr const char* kStoreKey = "RoofKit";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The names on the cards: the panel's font, 11 pixels, black.
+class TQtCardText : public ICardText {
+ public:
+  TQtCardText() : FMetrics(Font()) {}
+  int Width(const std::string& text) override { return FMetrics.horizontalAdvance(Q(text)); }
+  void Draw(TBitmap32& card, int x, int y, const std::string& text) override {
+    QImage image = AsQImage(card);
+    QPainter p(&image);
+    p.setFont(Font());
+    p.setPen(Qt::black);
+    p.drawText(x, y + FMetrics.ascent(), Q(text));
+  }
+
+ private:
+  static QFont Font() {
+    QFont f("DejaVu Sans");
+    f.setPixelSize(11);
+    return f;
+  }
+  QFontMetrics FMetrics;
+};
+
+// The tool bar's 48 x 48 pictures and the pin, drawn here.
+QIcon PaletteIcon(const QString& name, bool pinned = false) {
+  const int side = name == "pin" ? 22 : 48;
+  QPixmap pm(side, name == "pin" ? 17 : 48);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 110), accent(230, 140, 30);
+  if (name == "generate") {
+    p.setBrush(QColor(90, 170, 90));
+    p.setPen(QPen(ink, 2));
+    p.drawRoundedRect(6, 6, 36, 36, 5, 5);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(18, 14), QPoint(34, 24), QPoint(18, 34)}));
+  } else if (name == "variations") {
+    for (int k = 0; k < 9; ++k) {
+      p.setBrush(k == 4 ? accent : QColor::fromHsv(k * 40, 120, 220));
+      p.setPen(QPen(ink, 1));
+      p.drawRect(6 + (k % 3) * 12, 6 + (k / 3) * 12, 10, 10);
+    }
+  } else if (name == "parameters") {
+    p.setPen(QPen(ink, 3));
+    for (int k = 0; k < 3; ++k) p.drawLine(8, 12 + k * 12, 40, 12 + k * 12);
+    p.setBrush(accent);
+    p.setPen(QPen(ink, 1));
+    for (int k = 0; k < 3; ++k) p.drawEllipse(QPoint(14 + ((k * 11) % 24), 12 + k * 12), 5, 5);
+  } else if (name == "organize") {
+    p.setBrush(QColor(240, 200, 90));
+    p.setPen(QPen(ink, 2));
+    p.drawPolygon(QPolygon({QPoint(5, 12), QPoint(18, 12), QPoint(22, 17), QPoint(43, 17), QPoint(43, 40),
+                            QPoint(5, 40)}));
+  } else if (name == "find") {
+    p.setPen(QPen(ink, 4));
+    p.drawEllipse(QPoint(20, 20), 11, 11);
+    p.drawLine(28, 28, 41, 41);
+  } else if (name == "pin") {
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(pinned ? accent : QColor(200, 200, 200));
+    if (pinned) {
+      p.drawEllipse(QPoint(11, 6), 5, 5);
+      p.drawLine(11, 11, 11, 16);
+    } else {
+      p.drawEllipse(QPoint(16, 8), 5, 5);
+      p.drawLine(11, 8, 2, 8);
+    }
+  }
+  return QIcon(pm);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the windows host
+
+TPaletteSurroundings TToolPaletteWindowsHost::Surroundings() {
+  TPaletteSurroundings s;
+  TVariations& v = Variations();
+  s.VariationsVisible = v.isVisible();
+  s.VariationsFocused = v.Model.FlagFocused;
+  s.VariationsActive = v.isActiveWindow();
+  TLoadClipartForm& c = LoadClipartForm();
+  s.ClipartVisible = c.isVisible();
+  s.ClipartFocused = c.Model.FlagFocused;
+  TLoadFrameForm& f = LoadFrameForm();
+  s.FrameVisible = f.isVisible();
+  s.FrameFocused = f.Model.FlagFocused;
+  if (TFilterGalleryForm* g = FilterGalleryForm()) s.GalleryFocused = g->Run().FlagFocused;
+  return s;
+}
+
+void TToolPaletteWindowsHost::Beep() { QApplication::beep(); }
+
+void TToolPaletteWindowsHost::BeginPaletteGeneration() {
+  FDisabled.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isWindow() && w != Palette && w->isVisible() && w->isEnabled() && w->parentWidget() == nullptr) {
+      w->setEnabled(false);
+      FDisabled.emplace_back(w);
+    }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TToolPaletteWindowsHost::EndPaletteGeneration() {
+  for (const QPointer<QWidget>& w : FDisabled)
+    if (w) w->setEnabled(true);
+  FDisabled.clear();
+  QApplication::restoreOverrideCursor();
+}
+
+void TToolPaletteWindowsHost::ShowError(const std::string& text) {
+  QMessageBox::critical(Palette, QString(), Q(text));
+}
+
+void TToolPaletteWindowsHost::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TToolPaletteWindowsHost::ShowVariations() {
+  TVariations& v = Variations();
+  v.Model.SelectedVariation = -1;
+  v.PaintFocus();
+  v.show();
+  v.raise();
+}
+
+void TToolPaletteWindowsHost::RefreshVariations() {
+  TVariations& v = Variations();
+  v.Model.SelectedVariation = -1;
+  v.PaintFocus();
+  v.Model.RefreshVariationsForm();
+}
+
+void TToolPaletteWindowsHost::ShowClipartDialog() {
+  TLoadClipartForm& c = LoadClipartForm();
+  c.raise();
+  c.exec();
+}
+
+void TToolPaletteWindowsHost::ShowFrameDialog() {
+  TLoadFrameForm& f = LoadFrameForm();
+  f.raise();
+  f.exec();
+}
+
+void TToolPaletteWindowsHost::OpenGalleryForTool(bool modal) {
+  TFilterGalleryForm* g = FilterGalleryForm();
+  if (!g) return;
+  g->InitFilter();
+  PropertiesForm().ReadParams(TextureState().PresetText);
+  const TSetting& s = CurrentSetting();
+  g->SetGallerySeedScale(int32_t(TextureState().FamilyText == "044" ? s.P1 : s.P2));
+  g->raise();
+  g->Run().FlagModal = modal;
+  if (modal) {
+    for (QWidget* w : {static_cast<QWidget*>(g->btnGenerate), static_cast<QWidget*>(g->btnAdd),
+                       static_cast<QWidget*>(g->btnLibrary)})
+      if (w) w->hide();
+    g->exec();
+  } else {
+    g->show();
+  }
+}
+
+void TToolPaletteWindowsHost::ShowTexturePackPage() {
+  TLoadTPForm page(Palette);
+  page.exec();
+}
+
+void TToolPaletteWindowsHost::ShowOrganizer() {
+  TfmBrowser organizer(Palette);
+  if (Palette) organizer.PaletteTree = &Palette->Model().Tree();
+  organizer.exec();
+}
+
+// ---------------------------------------------------------------- a button
+
+TPaletteButtonImage::TPaletteButtonImage(TToolPal& palette, int index, QWidget* parent)
+    : QWidget(parent), FPalette(palette), FIndex(index) {
+  setFixedSize(kPaletteButtonWidth, kPaletteButtonHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaletteButtonImage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!Card.Empty()) p.drawImage(0, 0, AsQImage(Card));
+}
+
+void TPaletteButtonImage::mousePressEvent(QMouseEvent* e) {
+  FPalette.ToolBoxClick(FIndex, e->button(), false, e->globalPosition().toPoint());
+}
+
+void TPaletteButtonImage::mouseDoubleClickEvent(QMouseEvent* e) {
+  FPalette.ToolBoxClick(FIndex, e->button(), true, e->globalPosition().toPoint());
+}
+
+// ---------------------------------------------------------------- the palette
+
+TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("ToolPal");
+  setWindowTitle("Tool Palette");
+  setProperty("HelpContext", 1016);
+  BuildWindow();
+  FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
+  SetHost(nullptr);
+  FModel.OnChanged = [this](unsigned changes) { ModelChanged(changes); };
+  FModel.FormCreate(GetExeFolder());
+  FStorage = std::make_unique<TFormStorage>("TToolPal");
+  FStorage->AddStoredBool("Flag", kStoreKey, [this] { return FStoredFlag; }, [this](bool v) { FStoredFlag = v; });
+  FStorage->AddStoredInteger("Left", kStoreKey, [this] { return FSaved.Left; }, [this](int v) { FStoredLeft = v; });
+  FStorage->AddStoredInteger("Top", kStoreKey, [this] { return FSaved.Top; }, [this](int v) { FStoredTop = v; });
+  FStorage->AddStoredInteger("Height", kStoreKey, [this] { return FSaved.Height; },
+                             [this](int v) { FStoredHeight = v; });
+  FStorage->AddStoredInteger("Width", kStoreKey, [this] { return FSaved.Width; }, [this](int v) { FStoredWidth = v; });
+  FStorage->AddString(
+      "ComboBox.Items",
+      [this] {
+        QStringList items;
+        for (const std::string& h : FModel.SearchHistory) items << Q(h);
+        return items.join('\n');
+      },
+      [this](const QString& v) {
+        FModel.SearchHistory.clear();
+        for (const QString& h : v.split('\n', Qt::SkipEmptyParts))
+          if (FModel.SearchHistory.size() < kMaxSearchHistory) FModel.SearchHistory.push_back(h.toStdString());
+        ComboBox->clear();
+        for (const std::string& h : FModel.SearchHistory) ComboBox->addItem(Q(h));
+        ComboBox->setCurrentIndex(-1);
+      });
+  FStorage->Restore();
+  resize(kPaletteCreateWidth, 420);
+  FSaved = {x(), y(), width(), height()};
+}
+
+TToolPal::~TToolPal() {
+  if (!FRolledUp) FSaved = {x(), y(), width(), height()};
+  FStoredFlag = true;
+  FStorage->Store();
+}
+
+void TToolPal::SetHost(TToolPaletteWindowsHost* host) {
+  FHost = host ? host : FOwnHost.get();
+  FHost->Palette = this;
+  FModel.SetHost(FHost);
+}
+
+void TToolPal::BuildWindow() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(1, 1, 1, 1);
+  root->setSpacing(0);
+
+  Caption = new QWidget(this);
+  Caption->setObjectName("Caption");
+  Caption->setFixedHeight(kCaptionHeight - 2);
+  Caption->setAutoFillBackground(true);
+  QPalette cp = Caption->palette();
+  cp.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+  cp.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+  Caption->setPalette(cp);
+  auto* cl = new QHBoxLayout(Caption);
+  cl->setContentsMargins(10, 0, 4, 0);
+  RACaptionButton1 = new QToolButton(Caption);
+  RACaptionButton1->setObjectName("RACaptionButton1");
+  RACaptionButton1->setCheckable(true);
+  RACaptionButton1->setAutoRaise(true);
+  RACaptionButton1->setIcon(PaletteIcon("pin"));
+  RACaptionButton1->setIconSize(QSize(22, 17));
+  RACaptionButton1->setFixedSize(24, 20);
+  RACaptionButton1->setToolTip("Pin");
+  connect(RACaptionButton1, &QToolButton::toggled, this, [this](bool on) { SetPinned(on); });
+  cl->addWidget(RACaptionButton1);
+  CaptionLabel = new QLabel("Tool Palette", Caption);
+  QFont bold = CaptionLabel->font();
+  bold.setBold(true);
+  CaptionLabel->setFont(bold);
+  cl->addWidget(CaptionLabel, 1);
+  auto* close = new QToolButton(Caption);
+  close->setText(QString::fromUtf8("\u2715"));
+  close->setAutoRaise(true);
+  connect(close, &QToolButton::clicked, this, &QWidget::hide);
+  cl->addWidget(close);
+  Caption->installEventFilter(this);
+  CaptionLabel->installEventFilter(this);
+  root->addWidget(Caption);
+
+  PanelTop = new QWidget(this);
+  PanelTop->setObjectName("PanelTop");
+  auto* tl = new QHBoxLayout(PanelTop);
+  tl->setContentsMargins(0, 0, 0, 0);
+  ToolBar = new QToolBar(PanelTop);
+  ToolBar->setObjectName("ToolBar");
+  ToolBar->setIconSize(QSize(48, 48));
+  Separator = new QWidget(ToolBar);
+  Separator->setObjectName("Separator");
+  Separator->setFixedWidth(kPanelWidth);
+  ToolBar->addWidget(Separator);
+  auto tool = [this](const char* name, const char* icon, const char* hint) {
+    auto* b = new QToolButton(ToolBar);
+    b->setObjectName(name);
+    b->setIcon(PaletteIcon(icon));
+    b->setIconSize(QSize(48, 48));
+    b->setFixedSize(55, 54);
+    b->setAutoRaise(true);
+    const QString h = hint;
+    b->setToolTip(h.section('|', 1).trimmed());
+    b->setStatusTip(h.section('|', 1).trimmed());
+    ToolBar->addWidget(b);
+    return b;
+  };
+  btnEngage = tool("btnEngage", "generate", "Generate|Generate the texture.");
+  btnVariations = tool("btnVariations", "variations", "Variations|Make variations of the texture.");
+  btnParameters = tool("btnParameters", "parameters",
+                       "Parameters|Set parameters of the texture and add this to the ToolPalette in your personal "
+                       "gallery.");
+  ToolBar->addSeparator();
+  btnOrganize = tool("btnOrganize", "organize", "Organizer|Show the ToolPalette Organizer.");
+  ToolBar->addSeparator();
+  ComboBox = new QComboBox(ToolBar);
+  ComboBox->setObjectName("ComboBox");
+  ComboBox->setEditable(true);
+  ComboBox->setFixedWidth(183);
+  ComboBox->setInsertPolicy(QComboBox::NoInsert);
+  ToolBar->addWidget(ComboBox);
+  btnFind = tool("btnFind", "find", "Search | Search Tools into the Tool Palette");
+  tl->addWidget(ToolBar);
+  root->addWidget(PanelTop);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  Panel = new QWidget(Splitter1);
+  Panel->setObjectName("Panel");
+  auto* pl = new QVBoxLayout(Panel);
+  pl->setContentsMargins(0, 0, 0, 0);
+  TreeNT1 = new QTreeWidget(Panel);
+  TreeNT1->setObjectName("TreeNT1");
+  TreeNT1->setHeaderHidden(true);
+  TreeNT1->setIndentation(19);
+  TreeNT1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pl->addWidget(TreeNT1);
+  Right = new QStackedWidget(Splitter1);
+  TabControl1Page = new QWidget(Right);
+  auto* rl = new QVBoxLayout(TabControl1Page);
+  rl->setContentsMargins(0, 0, 0, 0);
+  rl->setSpacing(0);
+  TabControl1 = new QTabBar(TabControl1Page);
+  TabControl1->setObjectName("TabControl1");
+  TabControl1->setExpanding(false);
+  TabControl1->setFixedHeight(kTabHeight + 4);
+  rl->addWidget(TabControl1);
+  auto* box = new QWidget(TabControl1Page);
+  box->setObjectName("ToolBox");
+  auto* bl = new QHBoxLayout(box);
+  bl->setContentsMargins(0, 0, 0, 0);
+  bl->setSpacing(0);
+  ToolBoutonPanel = new QWidget(box);
+  ToolBoutonPanel->setObjectName("ToolBoutonPanel");
+  ToolBoutonPanel->setAutoFillBackground(true);
+  QPalette wp = ToolBoutonPanel->palette();
+  wp.setColor(QPalette::Window, Qt::white);
+  ToolBoutonPanel->setPalette(wp);
+  ToolBoutonPanel->installEventFilter(this);
+  bl->addWidget(ToolBoutonPanel, 1);
+  GaugeBarTB = new QScrollBar(Qt::Vertical, box);
+  GaugeBarTB->setObjectName("GaugeBarTB");
+  GaugeBarTB->setFixedWidth(kPaletteGutter);
+  bl->addWidget(GaugeBarTB);
+  rl->addWidget(box, 1);
+  Right->addWidget(TabControl1Page);
+  LabelNul = new QLabel("Please,\n\rwait update...", Right);
+  LabelNul->setObjectName("LabelNul");
+  LabelNul->setAlignment(Qt::AlignCenter);
+  Right->addWidget(LabelNul);
+  Splitter1->addWidget(Panel);
+  Splitter1->addWidget(Right);
+  Splitter1->setSizes({kPanelWidth, kPaletteCreateWidth - kPanelWidth});
+  Splitter1->setStretchFactor(1, 1);
+  root->addWidget(Splitter1, 1);
+  Grip = new QSizeGrip(this);
+  root->addWidget(Grip, 0, Qt::AlignRight | Qt::AlignBottom);
+  root->setSizeConstraint(QLayout::SetNoConstraint);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(10);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, [this] { FModel.FlushRedraw(); });
+
+  ToolPalPopupMenu = new QMenu(this);
+  mEngage = ToolPalPopupMenu->addAction("&Generate");
+  mModify = ToolPalPopupMenu->addAction("&Modify and Generate");
+  mModify->setVisible(false);
+  mVariations = ToolPalPopupMenu->addAction("&Variations");
+  mParameters = ToolPalPopupMenu->addAction("&Parameters");
+  mProperties = ToolPalPopupMenu->addAction("Properties");
+  mProperties->setVisible(false);
+  PopupFind = ToolPalPopupMenu->addAction("Open containing group");
+  QFont defaultFont = mEngage->font();
+  defaultFont.setBold(true);
+  mEngage->setFont(defaultFont);
+
+  connect(btnEngage, &QToolButton::clicked, this, [this] { FModel.PopupEngageClick(); });
+  connect(mEngage, &QAction::triggered, this, [this] { FModel.PopupEngageClick(); });
+  connect(btnVariations, &QToolButton::clicked, this, [this] { FModel.PopupVariationsClick(); });
+  connect(mVariations, &QAction::triggered, this, [this] { FModel.PopupVariationsClick(); });
+  connect(btnParameters, &QToolButton::clicked, this, [this] { FModel.btnParametersClick(); });
+  connect(mParameters, &QAction::triggered, this, [this] { FModel.PopupParametersClick(); });
+  connect(btnOrganize, &QToolButton::clicked, this, [this] { FModel.btnOrganizeClick(); });
+  connect(PopupFind, &QAction::triggered, this, [this] { FModel.PopupFindClick(); });
+  connect(btnFind, &QToolButton::clicked, this, [this] { btnFindClick(); });
+  connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int index) { ComboBoxCloseUp(index); });
+  ComboBox->lineEdit()->installEventFilter(this);
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
+    Separator->setFixedWidth(pos + Splitter1->handleWidth());
+    FormCanResize();
+  });
+  connect(TreeNT1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*) {
+    if (!FSyncing) FModel.TreeNT1Click();
+  });
+  connect(TreeNT1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    if (FSyncing) return;
+    for (const auto& [it, node] : FItems)
+      if (it == item) FModel.SelectNode(node);
+  });
+  TreeNT1->installEventFilter(this);
+  connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) {
+    if (FSyncing) return;
+    // A tab change waits for the page being drawn.
+    if (FModel.TabControl1Changing())
+      FModel.TabControl1Change(index);
+    else
+      SyncTabs();
+  });
+  connect(GaugeBarTB, &QScrollBar::valueChanged, this, [this](int v) {
+    if (FSyncing) return;
+    FModel.GaugeBarTBUserChange(v);
+    Timer1->start();
+  });
+  connect(GaugeBarTB, &QScrollBar::sliderReleased, this, [this] {
+    FModel.GaugeBarTBMouseUp();
+    SyncScrollBar();
+    Timer1->start();
+  });
+}
+
+TCardColours TToolPal::Colours() const {
+  const QPalette p = palette();
+  return CardColours(p.color(QPalette::Button).rgba(), p.color(QPalette::Light).rgba(), p.color(QPalette::Dark).rgba());
+}
+
+// ---------------------------------------------------------------- model to widgets
+
+void TToolPal::ModelChanged(unsigned changes) {
+  if (changes & pcUpdating) Right->setCurrentWidget(FModel.Updating() ? static_cast<QWidget*>(LabelNul) : TabControl1Page);
+  if (changes & pcTree) RebuildTree();
+  if (changes & (pcTree | pcSelection)) SyncSelection();
+  if (changes & pcTabs) SyncTabs();
+  if (changes & pcPage) DrawPage(TCardMode::Show);
+  if (changes & pcPageSelect) DrawPage(TCardMode::Select);
+  if (changes & pcCommands) SyncCommands();
+  if (changes & pcHistory) {
+    const QString text = ComboBox->currentText();
+    ComboBox->clear();
+    for (const std::string& h : FModel.SearchHistory) ComboBox->addItem(Q(h));
+    ComboBox->setEditText(text);
+  }
+}
+
+void TToolPal::RebuildTree() {
+  FSyncing = true;
+  const int scroll = TreeNT1->verticalScrollBar()->value();
+  TreeNT1->clear();
+  FItems.clear();
+  for (const auto& g : FModel.Tree().Galleries()) {
+    auto* gi = new QTreeWidgetItem(TreeNT1, QStringList(Q(g->Text)));
+    gi->setToolTip(0, Q(TreeNT1Hint(g.get())));
+    FItems.emplace_back(gi, g.get());
+    for (const auto& t : g->Children) {
+      auto* ti = new QTreeWidgetItem(gi, QStringList(Q(t->Text)));
+      ti->setToolTip(0, Q(TreeNT1Hint(t.get())));
+      FItems.emplace_back(ti, t.get());
+    }
+  }
+  TreeNT1->verticalScrollBar()->setValue(scroll);
+  FSyncing = false;
+}
+
+void TToolPal::SyncSelection() {
+  FSyncing = true;
+  QTreeWidgetItem* selected = nullptr;
+  for (const auto& [item, node] : FItems)
+    if (node == FModel.SelectedNode()) selected = item;
+  TreeNT1->setCurrentItem(selected);
+  if (selected) {
+    if (selected->parent()) selected->parent()->setExpanded(true);
+    TreeNT1->scrollToItem(selected);
+  } else {
+    TreeNT1->clearSelection();
+  }
+  FSyncing = false;
+}
+
+void TToolPal::SyncTabs() {
+  FSyncing = true;
+  while (TabControl1->count() > 0) TabControl1->removeTab(0);
+  for (const std::string& t : FModel.Tabs()) TabControl1->addTab(Q(t));
+  TabControl1->setCurrentIndex(FModel.TabIndex());
+  FSyncing = false;
+}
+
+void TToolPal::BuildButtons() {
+  const int count = FModel.Page.State.NumBtn;
+  if (int(Buttons.size()) == count) return;
+  for (TPaletteButtonImage* b : Buttons) delete b;
+  Buttons.clear();
+  const int line = std::max(1, FModel.Page.State.NumBtnLine);
+  for (int n = 0; n < count; ++n) {
+    auto* b = new TPaletteButtonImage(*this, n, ToolBoutonPanel);
+    b->setObjectName(QString("IBtn%1").arg(FModel.Page.State.OffSet + n));
+    b->move(kPaletteMargin + (n % line) * kPaletteButtonWidth, kPaletteMargin + (n / line) * kPaletteButtonHeight);
+    b->show();
+    Buttons.push_back(b);
+  }
+}
+
+void TToolPal::DrawPage(TCardMode mode) {
+  if (FModel.Updating()) return;
+  BuildButtons();
+  FModel.PageBuilding = true;
+  FModel.AbortBuild = false;
+  TQtCardText text;
+  const TCardColours colours = Colours();
+  const TToolboxPage& page = FModel.Page;
+  for (size_t n = 0; n < Buttons.size() && n < page.Buttons.size(); ++n) {
+    TPaletteButtonImage* image = Buttons[n];
+    const TPageButton& b = page.Buttons[n];
+    image->setProperty("Tag", b.Tag);
+    image->setToolTip(b.Visible ? Q(b.Hint) : QString());
+    image->setVisible(b.Visible);
+    if (!b.Visible) continue;
+    if (mode != TCardMode::Select) {
+      image->Thumbnail.Delete();
+      FModel.ButtonThumbnail(b, image->Thumbnail);
+    }
+    DrawToolCard(image->Card, image->Thumbnail, b.Name, b.Tag == page.State.BtnClick && b.Valid, mode, colours, text);
+    image->update();
+  }
+  FModel.PageBuilding = false;
+  SyncScrollBar();
+}
+
+void TToolPal::SyncScrollBar() {
+  FSyncing = true;
+  const TPageScroll& s = FModel.Page.Scroll;
+  GaugeBarTB->setVisible(s.Visible);
+  GaugeBarTB->setRange(0, std::max(0, s.Maximum));
+  GaugeBarTB->setSingleStep(s.Change);
+  GaugeBarTB->setPageStep(s.Change);
+  GaugeBarTB->setValue(s.Position);
+  FSyncing = false;
+}
+
+void TToolPal::SyncCommands() {
+  const TPaletteCommands& c = FModel.Commands();
+  btnEngage->setEnabled(c.btnEngage);
+  btnVariations->setEnabled(c.btnVariations);
+  btnParameters->setEnabled(c.btnParameters);
+  mEngage->setEnabled(c.mEngage);
+  mModify->setEnabled(c.mModify);
+  mVariations->setEnabled(c.mVariations);
+  mParameters->setEnabled(c.mParameters);
+  PopupFind->setVisible(c.PopupFindVisible);
+  PopupFind->setText(Q(c.PopupFindCaption));
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TToolPal::FormShow() {
+  if (FlagInit) return;
+  if (FStoredFlag && FStoredWidth > 0 && FStoredHeight > 0) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize monitor = screen ? screen->size() : QSize(1920, 1080);
+    const TPaletteBounds b = FitOnMonitor({FStoredLeft, FStoredTop, FStoredWidth, FStoredHeight}, monitor.width(),
+                                          monitor.height());
+    setGeometry(b.Left, b.Top, b.Width, b.Height);
+  }
+  ToolBoxResize();
+  FModel.Init();
+  FlagInit = true;
+  FSaved = {x(), y(), width(), height()};
+  RollUp();
+}
+
+void TToolPal::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  FormShow();
+  raise();
+}
+
+void TToolPal::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!FRolledUp) FormCanResize();
+  ToolBoxResize();
+}
+
+void TToolPal::ToolBoxResize() {
+  if (FRolledUp || !ToolBoutonPanel->isVisibleTo(this)) return;
+  const QSize s = ToolBoutonPanel->size();
+  const bool rebuilt = FModel.PanelResized(s.width() + kPaletteGutter, s.height());
+  if (rebuilt) {
+    for (TPaletteButtonImage* b : Buttons) delete b;
+    Buttons.clear();
+    DrawPage(TCardMode::Show);
+  }
+  RACaptionButton1->setVisible(true);
+}
+
+void TToolPal::FormCanResize() {
+  if (FSnapping || FRolledUp) return;
+  int w = width(), h = height();
+  const int bar = PanelTop->height() + kTabHeight + 4 + Caption->height();
+  SnapPaletteSize(w, h, 0, 0, Panel->width() + Splitter1->handleWidth(), bar);
+  if (w == width() && h == height()) return;
+  FSnapping = true;
+  QTimer::singleShot(0, this, [this, w, h] {
+    resize(w, h);
+    FSnapping = false;
+  });
+}
+
+bool TToolPal::Pinned() const { return RACaptionButton1->isChecked(); }
+
+void TToolPal::SetPinned(bool pinned) {
+  if (RACaptionButton1->isChecked() != pinned) RACaptionButton1->setChecked(pinned);
+  RACaptionButton1->setIcon(PaletteIcon("pin", pinned));
+  RACaptionButton1->setProperty("Tag", pinned ? 1 : 0);
+}
+
+void TToolPal::RollUp() {
+  if (FRolledUp) {
+    FRolledUp = false;
+    PanelTop->show();
+    Splitter1->show();
+    Grip->show();
+    setGeometry(FSaved.Left, FSaved.Top, FSaved.Width, FSaved.Height);
+    activateWindow();
+    RACaptionButton1->show();
+    ToolBoxResize();
+    return;
+  }
+  FSaved = {x(), y(), width(), height()};
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
+  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  const TPaletteBounds strip =
+      RolledUpBounds(FSaved, area.right() + 1, area.bottom() + 1, main && main->isMaximized(), main ? main->height() : 0);
+  FRolledUp = true;
+  PanelTop->hide();
+  Splitter1->hide();
+  Grip->hide();
+  setMinimumSize(0, 0);
+  setGeometry(strip.Left, strip.Top, strip.Width, strip.Height);
+}
+
+void TToolPal::FormDeactivate() {
+  if (!FRolledUp && !Pinned()) RollUp();
+}
+
+void TToolPal::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FlagInit) {
+    // A menu or dialog of the palette itself keeps it open.
+    QWidget* active = QApplication::activeWindow();
+    if (!active || (active != this && active->parentWidget() != this && !active->isAncestorOf(this)))
+      FormDeactivate();
+  }
+}
+
+bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
+  if ((watched == Caption || watched == CaptionLabel)) {
+    if (e->type() == QEvent::Enter && FRolledUp) {
+      RollUp();
+      return false;
+    }
+    if (e->type() == QEvent::MouseButtonPress && windowHandle()) {
+      windowHandle()->startSystemMove();
+      return true;
+    }
+  }
+  if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBoxResize();
+  if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
+    ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
+  if (watched == TreeNT1 && e->type() == QEvent::KeyRelease && !FSyncing) FModel.TreeNT1Click();
+  return QWidget::eventFilter(watched, e);
+}
+
+void TToolPal::ToolBoxClick(int index, Qt::MouseButton button, bool doubleClick, QPoint globalPos) {
+  FModel.ToolBoxClick(index, button == Qt::RightButton, doubleClick && button == Qt::LeftButton);
+  if (button == Qt::RightButton) {
+    FModel.ToolPalPopupMenuPopup(true, true);
+    ToolPalPopupMenu->popup(globalPos);
+  }
+}
+
+void TToolPal::btnFindClick() {
+  const std::string text = ComboBox->currentText().toStdString();
+  FModel.btnFindClick(text);
+  ComboBox->setEditText(Q(text));
+}
+
+void TToolPal::ComboBoxCloseUp(int index) {
+  if (index < 0 || index >= ComboBox->count()) return;
+  ComboBox->setEditText(ComboBox->itemText(index));
+  btnFindClick();
+}
+
+void TToolPal::ComboBoxKeyUp(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) btnFindClick();
+}
+
+TToolPal& ToolPal() {
+  static TToolPal* palette = [] {
+    auto* p = new TToolPal();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, p, [p] { delete p; });
+    return p;
+  }();
+  return *palette;
+}
+
+}  // namespace qtx

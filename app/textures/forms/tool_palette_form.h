@@ -1,0 +1,181 @@
+// "Tool Palette" (TToolPal): the stay-on-top window from which the user
+// picks and generates textures and tools, over TToolPaletteModel. A caption
+// strip with the pin button, the tool bar (Generate, Variations,
+// Parameters, Organizer, the search box and its button), the gallery tree on
+// the left and, on the right, the tabs of the open gallery above the page of
+// buttons of the open toolbox. Unpinned, the palette rolls up to a strip of
+// its caption when it loses the focus and unrolls when the mouse passes over
+// the caption.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "palette/tool_palette_model.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qtx {
+
+class TFormStorage;
+class TToolPal;
+
+// The palette's side of the other texture windows: the variations window,
+// the clipart and frame dialogs and the filter gallery, which the palette
+// reaches itself. The main window derives from it to add the document, the
+// text tool, generation, the parameters and colour-map windows and the
+// stored selection.
+class TToolPaletteWindowsHost : public IToolPaletteHost {
+ public:
+  TPaletteSurroundings Surroundings() override;
+  void Beep() override;
+  void BeginPaletteGeneration() override;
+  void EndPaletteGeneration() override;
+  void ShowError(const std::string& text) override;
+  void ProcessMessages() override;
+  void ShowVariations() override;
+  void RefreshVariations() override;
+  void ShowClipartDialog() override;
+  void ShowFrameDialog() override;
+  void OpenGalleryForTool(bool modal) override;
+  void ShowTexturePackPage() override;
+  void ShowOrganizer() override;
+  // The palette the host serves (owner of the dialogs it opens).
+  TToolPal* Palette = nullptr;
+
+ private:
+  // The windows a generation disabled, enabled again at its end.
+  std::vector<QPointer<QWidget>> FDisabled;
+};
+
+// One button of the page: an 82 x 106 card.
+class TPaletteButtonImage : public QWidget {
+  Q_OBJECT
+ public:
+  TPaletteButtonImage(TToolPal& palette, int index, QWidget* parent);
+  int Index() const { return FIndex; }
+  TBitmap32 Card;
+  TBitmap32 Thumbnail;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  TToolPal& FPalette;
+  int FIndex;
+};
+
+class TToolPal : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TToolPal(QWidget* parent = nullptr);
+  ~TToolPal() override;
+
+  TToolPaletteModel& Model() { return FModel; }
+  // The host: the windows host above (or the main window's subclass of it).
+  void SetHost(TToolPaletteWindowsHost* host);
+
+  // Components under the names the rest of the program knows.
+  QWidget* Caption = nullptr;
+  QLabel* CaptionLabel = nullptr;
+  QToolButton* RACaptionButton1 = nullptr;  // the pin
+  QWidget* PanelTop = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QWidget* Separator = nullptr;
+  QToolButton *btnEngage = nullptr, *btnVariations = nullptr, *btnParameters = nullptr, *btnOrganize = nullptr,
+              *btnFind = nullptr;
+  QComboBox* ComboBox = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QWidget* Panel = nullptr;
+  QTreeWidget* TreeNT1 = nullptr;
+  QStackedWidget* Right = nullptr;
+  QWidget* TabControl1Page = nullptr;
+  QTabBar* TabControl1 = nullptr;
+  QWidget* ToolBoutonPanel = nullptr;
+  QScrollBar* GaugeBarTB = nullptr;
+  QLabel* LabelNul = nullptr;
+  QWidget* Grip = nullptr;
+  QTimer* Timer1 = nullptr;
+  QMenu* ToolPalPopupMenu = nullptr;
+  QAction *mEngage = nullptr, *mModify = nullptr, *mVariations = nullptr, *mParameters = nullptr,
+          *mProperties = nullptr, *PopupFind = nullptr;
+  std::vector<TPaletteButtonImage*> Buttons;
+
+  // ---- window behaviour
+  bool RolledUp() const { return FRolledUp; }
+  bool Pinned() const;
+  void SetPinned(bool pinned);
+  void RollUp();
+  void FormDeactivate();
+  bool FlagInit = false;
+
+  // ---- the spec's handlers
+  void FormShow();
+  void ToolBoxClick(int index, Qt::MouseButton button, bool doubleClick, QPoint globalPos);
+  void UpDateToolPal() { FModel.UpDateToolPal(); }
+  void SetFilterFocus(const std::string& cat, const std::string& group, const std::string& filter) {
+    FModel.SetFilterFocus(cat, group, filter);
+  }
+  void ToolPalToolBarInit(bool flag) { FModel.ToolPalToolBarInit(flag); }
+  void btnFindClick();
+  // A history item chosen: it becomes the text and is searched.
+  void ComboBoxCloseUp(int index);
+  // Enter in the search box searches.
+  void ComboBoxKeyUp(int key);
+
+  // The page's colours (from the palette's style).
+  TCardColours Colours() const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void BuildWindow();
+  void ModelChanged(unsigned changes);
+  void RebuildTree();
+  void SyncSelection();
+  void SyncTabs();
+  void BuildButtons();
+  void DrawPage(TCardMode mode);
+  void SyncCommands();
+  void SyncScrollBar();
+  void ToolBoxResize();
+  void FormCanResize();
+
+  TToolPaletteModel FModel;
+  std::unique_ptr<TToolPaletteWindowsHost> FOwnHost;
+  TToolPaletteWindowsHost* FHost = nullptr;
+  std::unique_ptr<TFormStorage> FStorage;
+  std::vector<std::pair<QTreeWidgetItem*, TPaletteNode*>> FItems;
+  TPaletteBounds FSaved;
+  bool FRolledUp = false;
+  bool FSyncing = false;
+  bool FSnapping = false;
+  bool FStoredFlag = false;
+  int FStoredLeft = 0, FStoredTop = 0, FStoredWidth = 0, FStoredHeight = 0;
+};
+
+// The program's one palette, created on first use.
+TToolPal& ToolPal();
+
+}  // namespace qtx

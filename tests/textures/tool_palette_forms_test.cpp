@@ -1,0 +1,173 @@
+#include <QLabel>
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "codecs/jpeg_codec.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "test_support.h"
+#include "textures/forms/add_filter_form.h"
+#include "textures/forms/tool_organizer_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/texture_state.h"
+#include "textures/tool_file.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Documents, settings and the trash in a temporary folder; tools carry a blue icon.
+class PaletteWindows : public ::testing::Test {
+ protected:
+  test::TTempDir dir;
+  std::string FOldData;
+  void SetUp() override {
+    ResetTextureState();
+    ResetProgramState();
+    SetDocumentsFolderOverride(dir / "docs");
+    if (const char* d = std::getenv("XDG_DATA_HOME")) FOldData = d;
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    fs::create_directories(OrganizerRoot());
+  }
+  void TearDown() override {
+    SetDocumentsFolderOverride({});
+    if (FOldData.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", FOldData.c_str(), 1);
+    ResetTextureState();
+  }
+  fs::path Tool(const fs::path& file, TColor32 colour = 0xFF2040C0) {
+    fs::create_directories(file.parent_path());
+    TBitmap32 icon(60, 64);
+    icon.Clear(colour);
+    test::WriteBytes(file, ComposeToolFile(EncodeJpeg(icon, 90), "[Info]\r\nTag=1001001\r\n[Filter]\r\nAuthor=Ann\r\n"));
+    return file;
+  }
+};
+
+TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
+  Tool(OrganizerRoot() / "Mine" / "Blues" / "Deep Sea.qvx");
+  TToolPal palette;
+  palette.Model().Roots = {OrganizerRoot()};
+  palette.SetPinned(true);
+  palette.resize(700, 520);
+  palette.show();
+  // The first show ends rolled up; the caption brings it back.
+  EXPECT_TRUE(palette.RolledUp());
+  EXPECT_EQ(palette.height(), kRolledUpHeight);
+  palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  EXPECT_EQ(palette.TreeNT1->topLevelItemCount(), 6);  // five shipped galleries with toolboxes, and Mine
+  EXPECT_EQ(palette.TabControl1->tabText(0), "Mixable");
+  ASSERT_FALSE(palette.Buttons.empty());
+  const TPaletteButtonImage* first = palette.Buttons[0];
+  EXPECT_TRUE(first->isVisibleTo(&palette));
+  EXPECT_EQ(first->Card.Width(), kPaletteButtonWidth);
+  EXPECT_EQ(first->Thumbnail.Width(), 60);  // its sheet cell
+  EXPECT_EQ(first->objectName(), "IBtn1000");
+  // A click selects, a right click keeps the selection and offers the menu.
+  palette.ToolBoxClick(1, Qt::LeftButton, false, QPoint());
+  EXPECT_EQ(TextureState().CurrentTextureCode, palette.Buttons[1]->property("Tag").toInt());
+  EXPECT_EQ(palette.Buttons[1]->Card.Pixel(40, 90), palette.Colours().Band);
+  // The user's tool has its own gallery and its icon from the file.
+  palette.SetFilterFocus("Mine", "Blues", "Deep");
+  EXPECT_EQ(palette.TabControl1->tabText(0), "Blues");
+  EXPECT_EQ(RedComponent(palette.Buttons[0]->Thumbnail.Pixel(30, 30)) < 60, true);
+  EXPECT_EQ(palette.Buttons[0]->toolTip(), "Deep Sea");
+  // A search shows its gallery.
+  palette.ComboBox->setEditText("blue");
+  palette.btnFindClick();
+  EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
+  EXPECT_EQ(palette.ComboBox->count(), 1);
+  EXPECT_EQ(palette.Buttons[0]->Thumbnail.Width(), 60);  // the found button's own cell
+  // Unpinned, losing the focus rolls the palette up.
+  palette.SetPinned(false);
+  palette.FormDeactivate();
+  EXPECT_TRUE(palette.RolledUp());
+}
+
+TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
+  Tool(OrganizerRoot() / "Cat" / "A" / "Rock.qvx");
+  Tool(OrganizerRoot() / "Cat" / "A" / "Moss.qvx");
+  fs::create_directories(OrganizerRoot() / "Cat" / "B");
+  TPaletteTree paletteTree;
+  paletteTree.Build({"gal,Cat", "tlx,A", "btn,-1000000000,Rock,Rock,-1", "tlx,B", "btn,-1000000001,x,x,-1"});
+  TfmBrowser organizer;
+  organizer.PaletteTree = &paletteTree;
+  organizer.OnMessage = [](const std::string&) {};
+  organizer.show();
+  ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat" / "A"));
+  EXPECT_EQ(organizer.lvBrowse->count(), 2);
+  auto select = [&](const QString& caption) {
+    organizer.lvBrowse->clearSelection();
+    for (int i = 0; i < organizer.lvBrowse->count(); ++i)
+      if (organizer.lvBrowse->item(i)->text() == caption) organizer.lvBrowse->item(i)->setSelected(true);
+    organizer.lvBrowse->setFocus();
+  };
+  // The list is active once an item is pressed.
+  select("Rock.qvx");
+  emit organizer.lvBrowse->itemPressed(organizer.lvBrowse->selectedItems().value(0));
+  organizer.actRenameExecute("Granite.txt");
+  EXPECT_TRUE(fs::exists(OrganizerRoot() / "Cat/A/Granite.qvx"));
+  organizer.actRenameExecute("../escape");
+  EXPECT_EQ(organizer.LastMessage, kInvalidFileNameMessage);
+  ASSERT_TRUE(organizer.MoveSelectedTo(OrganizerRoot() / "Cat" / "B" / ""));
+  EXPECT_TRUE(fs::exists(OrganizerRoot() / "Cat/B/Granite.qvx"));
+  EXPECT_EQ(organizer.lvBrowse->count(), 1);
+  select("Moss.qvx");
+  organizer.actDeleteExecute();
+  EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "Moss.qvx"));
+  EXPECT_EQ(organizer.lvBrowse->count(), 0);
+  // The emptied group left the palette's tree.
+  EXPECT_EQ(paletteTree.FindToolboxNode("A", "Cat"), nullptr);
+  EXPECT_NE(paletteTree.FindToolboxNode("B", "Cat"), nullptr);
+  // New Folder refuses a name that leaves its folder.
+  ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat"));
+  organizer.AskFolderName = [] { return std::string(".."); };
+  organizer.actDirectoryNewFolderExecute();
+  EXPECT_EQ(organizer.LastMessage, kInvalidFileNameMessage);
+  organizer.AskFolderName = [] { return std::string("C"); };
+  organizer.actDirectoryNewFolderExecute();
+  EXPECT_TRUE(fs::is_directory(OrganizerRoot() / "Cat" / "C"));
+  // The move dialog takes groups only.
+  TfmSelectDirectory select2;
+  select2.DirectoryTree1->SetInitialDirectory(OrganizerRoot());
+  ASSERT_TRUE(select2.DirectoryTree1->SetDirectory(OrganizerRoot() / "Cat"));
+  EXPECT_FALSE(select2.DirectoryTree1Changing(select2.DirectoryTree1->SelectedNode()));
+  ASSERT_TRUE(select2.DirectoryTree1->SetDirectory(OrganizerRoot() / "Cat" / "B"));
+  EXPECT_TRUE(select2.DirectoryTree1Changing(select2.DirectoryTree1->SelectedNode()));
+}
+
+TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
+  const fs::path file = Tool(dir / "Sunset_Glow@Nature_FX@Team7.qvxl");
+  TAddFilterForm form;
+  std::vector<std::string> messages;
+  form.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  form.FileName = file.string();
+  ASSERT_TRUE(form.FormShow());
+  EXPECT_EQ(form.Label1->text(), "Filter name : Sunset Glow");
+  EXPECT_EQ(form.Label2->text(), "Filter group : Nature FX");
+  EXPECT_EQ(form.Label3->text(), "Author : Ann");
+  std::string installed;
+  form.OnInstalled = [&](const std::string& group, const std::string& name) { installed = group + "/" + name; };
+  form.Button1Click();
+  EXPECT_EQ(installed, "Nature FX/Sunset Glow@Nature FX@Team7.qvxl");
+  EXPECT_TRUE(fs::exists(OrganizerRoot() / "Library/Nature FX/Sunset Glow@Nature FX@Team7.qvx"));
+  form.FileName = Tool(dir / "@Nature@Team.qvxl").string();
+  EXPECT_FALSE(form.FormShow());
+  EXPECT_TRUE(form.ErrorShown());
+  EXPECT_EQ(messages, std::vector<std::string>{kAddFilterCorrupt});
+}
+
+}  // namespace
+}  // namespace qtx
