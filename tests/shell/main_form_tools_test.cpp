@@ -20,6 +20,8 @@
 #include "tools/forms/levels_form.h"
 #include "document/forms/text_form.h"
 #include "document/text_tool.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/variations.h"
 #include <QPlainTextEdit>
 
 namespace qtx {
@@ -192,6 +194,21 @@ TEST_F(MainFormToolsTest, TheRulerItemFlipsTheActiveDocumentsRulers) {
   EXPECT_FALSE(v->RulersVisible());
   emit form->mnView->aboutToShow();
   EXPECT_FALSE(form->mnRuler->isChecked());
+}
+
+// "&ToolPalette" (F10) shows the palette; the variations window's commands
+// reach it through the main window's host while the window lives.
+TEST_F(MainFormToolsTest, TheToolPaletteIsShownByItsCommandAndServesTheVariations) {
+  ASSERT_NE(form->mToolPalette, nullptr);
+  EXPECT_EQ(form->mToolPalette->shortcut(), QKeySequence(Qt::Key_F10));
+  form->mToolPalette->trigger();
+  EXPECT_TRUE(ToolPal().isVisible());
+  EXPECT_NE(dynamic_cast<const IVariationsHost*>(&VariationsHost()), nullptr);
+  const IVariationsHost* host = &VariationsHost();
+  form.reset();
+  EXPECT_NE(&VariationsHost(), host);
+  EXPECT_FALSE(ToolPal().isVisible());
+  form = std::make_unique<TMainFormQTX>();
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   FFiltersMenu = new TFiltersMenu(FilterMenu, this, *FToolHost);
   FFiltersMenu->BeforeRun = [this] { CheckSizeAndConvertToLayer(); };
   FFiltersMenu->LoadFromDir((GetExeFolder() / "Plug-Ins").string(), true);
+  InitToolPalette();
   InitGalleryHost();
 
   NewImageForm = new TNewImageForm(this);
@@ -171,6 +172,7 @@ TMainFormQTX::~TMainFormQTX() {
   // The gallery forwards to this window: it goes first.
   GalleryHooks = {};
   DestroyFilterGallery();
+  CloseToolPalette();
   CloseToolDialogs();
   CloseTextureGenerator();
   if (gMainForm == this) gMainForm = nullptr;

@@ -299,6 +299,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mnTestTextureTile = nullptr;
   QAction* mnWindowList = nullptr;
   QAction* mnRuler = nullptr;
+  QAction* mToolPalette = nullptr;
   QAction* mnLayerPalette = nullptr;
   QAction* tbbTextLayer = nullptr;
   QTimer* IdleTimer = nullptr;
@@ -465,6 +466,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // (main_form_tools.cpp).
   void InitToolDialogs();
   void CloseToolDialogs();
+  void InitToolPalette();
+  void CloseToolPalette();
   // The levels window's colour picker took a press on a document.
   bool PickForTools(TView& view, QPoint image);
   // The tool entries of the Image menu (main_form_tools.cpp).
@@ -523,6 +526,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IEngineHost> FEngineHost;
   std::unique_ptr<IGalleryHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
+  // The tool palette's and the variations window's hosts (main_form_palette.cpp).
+  std::shared_ptr<void> FPaletteHost, FVariationsHost;
   // The Filters menu and its plug-in host (a child of this window).
   TFiltersMenu* FFiltersMenu = nullptr;
   TLiquifyForm* FLiquifyForm = nullptr;

@@ -1,0 +1,103 @@
+// The tool palette's side of the main window: the palette window is made at
+// start-up and reached by "&ToolPalette" (F10); its clicks reach the active
+// document, the variations window and the texture parameters window through
+// the host installed here; a tool written by Add to ToolPalette shows in it.
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include "document/forms/view_form.h"
+#include "services/app_flags.h"
+#include "shell/forms/main_form.h"
+#include "textures/forms/add_form.h"
+#include "textures/forms/parameters_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/texture_parameters_state.h"
+#include "textures/texture_state.h"
+#include "textures/variations.h"
+
+namespace qtx {
+
+namespace {
+
+// The texture parameters window, made when first asked for.
+QPointer<TParametersForm> gParameters;
+
+TParametersForm& ParametersWindow(QWidget* owner) {
+  if (!gParameters) gParameters = new TParametersForm(owner);
+  return *gParameters;
+}
+
+class TMainPaletteHost : public TToolPaletteWindowsHost {
+ public:
+  explicit TMainPaletteHost(TMainFormQTX& form) : FForm(form) {}
+
+  TPaletteSurroundings Surroundings() override {
+    TPaletteSurroundings s = TToolPaletteWindowsHost::Surroundings();
+    const TView* v = FForm.ActiveView();
+    s.DocumentActive = v != nullptr;
+    s.MakeSelectMode = v && v->Doc().Mode == tmMakeSelect;
+    if (gParameters) {
+      s.ParametersVisible = gParameters->isVisible();
+      s.ParametersActive = gParameters->isActiveWindow();
+      s.ParametersFocused = ParametersForm().FlagFocused;
+      s.ParametersMix = ParametersForm().FlagMix;
+    }
+    return s;
+  }
+  void ShowParameters() override {
+    TParametersForm& w = ParametersWindow(&FForm);
+    w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    w.show();
+    w.raise();
+    w.activateWindow();
+  }
+
+ private:
+  TMainFormQTX& FForm;
+};
+
+// The variations window's buttons go to the palette's commands.
+class TMainVariationsHost : public IVariationsHost {
+ public:
+  void PopupEngageClick() override { ToolPal().Model().PopupEngageClick(); }
+  void PopupVariationsClick() override { ToolPal().Model().PopupVariationsClick(); }
+  void PopupParametersClick() override { ToolPal().Model().PopupParametersClick(); }
+  void ToolPalToolBarInit(bool enable) override { ToolPal().ToolPalToolBarInit(enable); }
+};
+
+}  // namespace
+
+void TMainFormQTX::InitToolPalette() {
+  auto paletteHost = std::make_shared<TMainPaletteHost>(*this);
+  auto variationsHost = std::make_shared<TMainVariationsHost>();
+  ToolPal().SetHost(paletteHost.get());
+  SetVariationsHost(variationsHost.get());
+  FPaletteHost = paletteHost;
+  FVariationsHost = variationsHost;
+  // A tool written by Add to ToolPalette is selected in the rebuilt palette.
+  AddForm().OnToolWritten = [](const TAddToolOutcome& outcome) {
+    if (outcome.Result != TAddToolResult::Written) return;
+    ToolPal().UpDateToolPal();
+    ToolPal().SetFilterFocus(outcome.Category, outcome.Group, outcome.Name);
+  };
+  mToolPalette = NewAction("&ToolPalette", "mToolPalette", QKeySequence(Qt::Key_F10));
+  mnView->addAction(mToolPalette);
+  connect(mToolPalette, &QAction::triggered, this, [] {
+    TToolPal& p = ToolPal();
+    p.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    p.show();
+    p.raise();
+  });
+}
+
+void TMainFormQTX::CloseToolPalette() {
+  AddForm().OnToolWritten = nullptr;
+  if (&VariationsHost() == FVariationsHost.get()) SetVariationsHost(nullptr);
+  ToolPal().SetHost(nullptr);
+  ToolPal().close();
+  delete gParameters.data();
+}
+
+}  // namespace qtx
