@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "document/forms/view_form.h"
+#include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
 #include "shell/forms/main_form.h"
 #include "textures/forms/add_form.h"
@@ -21,11 +22,29 @@ namespace qtx {
 
 namespace {
 
+// What the texture parameters window asks of the program beyond itself:
+// family 43's "Edit Parameters" opens the texture's filter in the gallery,
+// modally, the gallery's remembered values kept around the visit.
+class TMainParametersHost : public IParametersDialogHost {
+ public:
+  void EditTextureFilter() override {
+    TFilterGalleryForm* g = FilterGalleryForm();
+    if (!g) return;
+    g->SaveMSValue();
+    ToolPal().Host().OpenGalleryForTool(true);
+    g->RestoreMSValue();
+  }
+};
+
 // The texture parameters window, made when first asked for.
 QPointer<TParametersForm> gParameters;
+TMainParametersHost gParametersHost;
 
 TParametersForm& ParametersWindow(QWidget* owner) {
-  if (!gParameters) gParameters = new TParametersForm(owner);
+  if (!gParameters) {
+    gParameters = new TParametersForm(owner);
+    gParameters->SetOuterHost(&gParametersHost);
+  }
   return *gParameters;
 }
 

@@ -91,6 +91,8 @@ class TToolPal : public QWidget {
   TToolPaletteModel& Model() { return FModel; }
   // The host: the windows host above (or the main window's subclass of it).
   void SetHost(TToolPaletteWindowsHost* host);
+  // The host in use (the palette's own when none was set).
+  TToolPaletteWindowsHost& Host() const { return *FHost; }
 
   // Components under the names the rest of the program knows.
   QWidget* Caption = nullptr;
