@@ -61,6 +61,29 @@ class TTempDir {
   }
 };
 
+// An environment variable set for the life of the object, then put back as
+// it was (unset when it was not set).
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const std::string& value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    FHad = std::getenv(name) != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~TScopedEnv() {
+    if (FHad)
+      setenv(FName.c_str(), FOld.c_str(), 1);
+    else
+      unsetenv(FName.c_str());
+  }
+  TScopedEnv(const TScopedEnv&) = delete;
+  TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+ private:
+  std::string FName, FOld;
+  bool FHad = false;
+};
+
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }

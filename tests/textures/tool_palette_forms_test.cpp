@@ -29,21 +29,16 @@ namespace fs = std::filesystem;
 class PaletteWindows : public ::testing::Test {
  protected:
   test::TTempDir dir;
-  std::string FOldData;
+  // The trash is under the user data folder: a temporary one.
+  test::TScopedEnv FData{"XDG_DATA_HOME", (dir / "data").string()};
   void SetUp() override {
     ResetTextureState();
     ResetProgramState();
     SetDocumentsFolderOverride(dir / "docs");
-    if (const char* d = std::getenv("XDG_DATA_HOME")) FOldData = d;
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     fs::create_directories(OrganizerRoot());
   }
   void TearDown() override {
     SetDocumentsFolderOverride({});
-    if (FOldData.empty())
-      unsetenv("XDG_DATA_HOME");
-    else
-      setenv("XDG_DATA_HOME", FOldData.c_str(), 1);
     ResetTextureState();
   }
   fs::path Tool(const fs::path& file, TColor32 colour = 0xFF2040C0) {

@@ -388,14 +388,11 @@ TEST_F(ColourFormTest, AFailedSaveRaisesTheFileErrorAndLeavesTheFilesAsTheyWere)
 
 TEST(UserDataFolder, IsTheProgramsFolderUnderTheUsersDataFolderAndIsCreated) {
   test::TTempDir dir;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", dir.Path.c_str(), 1);
-  const fs::path folder = GetUserDataFolder();
-  if (old)
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  fs::path folder;
+  {
+    test::TScopedEnv data("XDG_DATA_HOME", dir.Path.string());
+    folder = GetUserDataFolder();
+  }
   EXPECT_EQ(folder, dir.Path / "qtx" / "");
   EXPECT_TRUE(fs::is_directory(folder));
 }
