@@ -57,6 +57,8 @@ TIdleOutput IdleRules(const TIdleInput& in) {
     out.TextLayerEnabled = true;
     out.RevertEnabled = in.ModifiedAndOnDisk;
   }
+  // A free transform holds the palette's buttons, unless the text tool is at work.
+  out.PaletteToolBarEnabled = !(in.WorkInProgress && !in.TextToolFocused);
 
   const bool canPaste = in.ClipboardHasBitmap && !in.TiledViewShown && !in.WorkInProgress;
   if (canPaste) {

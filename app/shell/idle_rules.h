@@ -31,6 +31,8 @@ struct TIdleInput {
   bool MakeSelectMode = false;
   // It is modified and its file exists (what "Revert" goes back to).
   bool ModifiedAndOnDisk = false;
+  // The text tool's window has the focus.
+  bool TextToolFocused = false;
 };
 
 // Actions and menus the handler sets; an empty optional leaves the item as it is.
@@ -51,6 +53,8 @@ struct TIdleOutput {
   std::optional<bool> DocumentMenusVisible;  // Selection, Image, Effects, View
   std::optional<bool> FiltersMenuVisible;
   std::optional<bool> TextLayerEnabled;
+  // The tool palette's Generate, Variations and Parameters buttons.
+  std::optional<bool> PaletteToolBarEnabled;
   std::optional<bool> PasteAsNewLayerEnabled;
   std::optional<bool> PasteAsNewImageEnabled;
   bool HideWindowListAndPlugInBar = false;

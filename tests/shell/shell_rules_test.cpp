@@ -128,6 +128,22 @@ TEST(IdleRules, RevertNeedsAModifiedDocumentOnDisk) {
   EXPECT_EQ(IdleRules(in).RevertEnabled, false);
 }
 
+TEST(IdleRules, AFreeTransformHoldsThePaletteButtonsUnlessTheTextToolIsAtWork) {
+  const struct {
+    bool work, text, enabled;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    TIdleInput in;
+    in.HasDocument = true;
+    in.WorkInProgress = c.work;
+    in.TextToolFocused = c.text;
+    EXPECT_EQ(IdleRules(in).PaletteToolBarEnabled, c.enabled) << c.work << c.text;
+  }
+  TIdleInput early;
+  early.ToolFormsCreated = false;  // before the texture windows exist the handler stops earlier
+  EXPECT_FALSE(IdleRules(early).PaletteToolBarEnabled.has_value());
+}
+
 TEST(IdleRules, ClosingMakesTheHandlerInert) {
   TIdleInput in;
   in.MainClosing = true;

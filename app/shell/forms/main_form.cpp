@@ -4,6 +4,8 @@
 #include "shell/forms/main_form.h"
 
 #include "plugins/forms/filters_menu.h"
+#include "document/text_tool.h"
+#include "textures/forms/tool_palette_form.h"
 
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_gradients.h"
@@ -447,6 +449,7 @@ TIdleInput TMainFormQTX::IdleState() const {
                                                                                          : TForegroundWindow::Other;
   in.GeneratingTexture = st.GeneratingTexture;
   in.WorkInProgress = st.WorkInProgress;
+  in.TextToolFocused = TextTool().FlagFocused;
   in.TiledViewShown = st.TiledViewShown;
   in.WindowListHasControls = TabControlWindow->count() > 0;
   in.WindowListVisible = ToolBarWindow->isVisible();
@@ -495,6 +498,7 @@ void TMainFormQTX::AppEventsIdle() {
   set(mUndo, out.UndoRedoEnabled);
   set(mRedo, out.UndoRedoEnabled);
   set(tbbTextLayer, out.TextLayerEnabled);
+  if (out.PaletteToolBarEnabled) ToolPal().ToolPalToolBarInit(*out.PaletteToolBarEnabled);
   set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
   set(mPasteNewImage, out.PasteAsNewImageEnabled);
   DisableUnbuiltCommands(*this);
