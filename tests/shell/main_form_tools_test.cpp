@@ -18,6 +18,9 @@
 #include "shell/forms/main_form.h"
 #include "test_support.h"
 #include "tools/forms/levels_form.h"
+#include "tools/forms/colour_form.h"
+#include "textures/texture_state.h"
+#include "textures/texture_code.h"
 #include "document/forms/text_form.h"
 #include "document/text_tool.h"
 #include "textures/forms/tool_palette_form.h"
@@ -26,6 +29,9 @@
 
 namespace qtx {
 namespace {
+
+// A shipped colour-map tool of the palette.
+constexpr int32_t kColourMapCode = 998950;  // "Old Photo"
 
 class MainFormToolsTest : public ::testing::Test {
  protected:
@@ -209,6 +215,24 @@ TEST_F(MainFormToolsTest, TheToolPaletteIsShownByItsCommandAndServesTheVariation
   EXPECT_NE(&VariationsHost(), host);
   EXPECT_FALSE(ToolPal().isVisible());
   form = std::make_unique<TMainFormQTX>();
+}
+
+// The palette's Parameters for a colour-map code opens the colour dialog
+// modally on the preset's map; Cancel leaves the picture as it was.
+TEST_F(MainFormToolsTest, ColourMapParametersOpenTheColourDialog) {
+  TDocument& doc = NoiseDocument();
+  const TBitmap32 before = doc.Background;
+  TextureState().CurrentTextureCode = kColourMapCode;
+  ValidateTextureCode();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return ColorFormWindow().isVisible(); }));
+    shown = true;
+    ColorFormWindow().btnCancel->click();
+  });
+  ToolPal().Host().ShowColorMapDialog();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(test::SamePixels(doc.Background, before));
 }
 
 }  // namespace

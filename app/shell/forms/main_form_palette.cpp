@@ -9,6 +9,9 @@
 #include "document/forms/view_form.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
+#include "services/forms/modal_dialogs.h"
+#include "textures/preset_store.h"
+#include "tools/forms/colour_form.h"
 #include "shell/forms/main_form.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/parameters_form.h"
@@ -64,6 +67,17 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
       s.ParametersMix = ParametersForm().FlagMix;
     }
     return s;
+  }
+  // Parameters of a colour-map code: the colour dialog on the preset's map.
+  void ShowColorMapDialog() override {
+    if (!FForm.ActiveView()) return;
+    PropertiesForm().ReadParams(TextureState().PresetText);
+    TColorForm& dialog = ColorFormWindow();
+    const int item = dialog.ComboBox->findText(QString::fromStdString(CurrentSetting().Map));
+    dialog.ComboBox->setCurrentIndex(item < 0 ? 0 : item);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ExecModal(dialog);
+    FForm.UpdateLayerPalette();
   }
   void ShowParameters() override {
     TParametersForm& w = ParametersWindow(&FForm);
