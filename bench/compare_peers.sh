@@ -50,8 +50,8 @@ compare_pair() {
   # shellcheck disable=SC2086
   "$op" "$opName" "$in" "$ourOut" $params >/dev/null
   local cmds=("$op $opName $in $work/t_ours.bmp $params") tools=(ours) notes=("")
-  for spec in "$@"; do
-    local tool=${spec%%|*} cmd=${spec#*|}
+  for peer in "$@"; do
+    local tool=${peer%%|*} cmd=${peer#*|}
     local out="$work/$tool.bmp"
     local run=${cmd//IN/$in}
     eval "${run//OUT/$out}" >/dev/null 2>&1 || { notes+=("failed"); tools+=("$tool"); cmds+=(""); continue; }

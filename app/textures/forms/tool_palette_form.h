@@ -128,7 +128,7 @@ class TToolPal : public QWidget {
   void FormDeactivate();
   bool FlagInit = false;
 
-  // ---- the spec's handlers
+  // ---- the palette's handlers
   void FormShow();
   void ToolBoxClick(int index, Qt::MouseButton button, bool doubleClick, QPoint globalPos);
   void UpDateToolPal() { FModel.UpDateToolPal(); }
