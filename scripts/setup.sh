@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev libssl-dev libuemf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   mingw-w64 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   fonts-liberation fonts-dejavu-core
   xvfb xauth

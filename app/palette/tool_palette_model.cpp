@@ -235,6 +235,20 @@ void TToolPaletteModel::TabControl1Change(int index) {
   TreeNT1Click();
 }
 
+std::optional<TStoredPaletteSelection> TToolPaletteModel::SelectionToStore() const {
+  if (!FSelected) return std::nullopt;
+  TStoredPaletteSelection stored;
+  if (FSelected->IsToolbox()) {
+    stored.SavGal = FSelected->Parent->Text;
+    stored.SavToolBox = FSelected->Text;
+  } else {
+    stored.SavGal = FSelected->Text;
+    if (FTabIndex >= 0 && FTabIndex < int(FTabs.size())) stored.SavToolBox = FTabs[size_t(FTabIndex)];
+  }
+  stored.SavFilterName = TextureState().CurrentToolName;
+  return stored;
+}
+
 void TToolPaletteModel::SetFilterFocus(const std::string& cat, const std::string& group, std::string filter) {
   if (cat.empty() || group.empty() || !PanelEnabled) return;
   FSelected = nullptr;

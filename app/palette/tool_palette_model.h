@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ class TToolPaletteModel {
   // Opens toolbox `group` of gallery `cat` and selects the first button
   // whose name contains `filter` (its extension dropped).
   void SetFilterFocus(const std::string& cat, const std::string& group, std::string filter);
+  // What the program stores at shutdown: with a gallery node selected, that
+  // gallery and the current tab's caption; with a toolbox node, its gallery
+  // and itself; the tool last chosen. Nothing without a selected node.
+  std::optional<TStoredPaletteSelection> SelectionToStore() const;
 
   TToolboxPage Page;
   bool PanelEnabled = true;

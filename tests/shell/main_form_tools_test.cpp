@@ -21,11 +21,18 @@
 #include "tools/forms/colour_form.h"
 #include "textures/texture_state.h"
 #include "textures/texture_code.h"
+#include "textures/texture_recipes.h"
 #include "document/forms/text_form.h"
 #include "document/text_tool.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/variations.h"
+#include <QLabel>
 #include <QPlainTextEdit>
+
+#include "codecs/jpeg_codec.h"
+#include "ini/ini_file.h"
+#include "textures/forms/add_filter_form.h"
+#include "textures/tool_file.h"
 
 namespace qtx {
 namespace {
@@ -233,6 +240,73 @@ TEST_F(MainFormToolsTest, ColourMapParametersOpenTheColourDialog) {
   ToolPal().Host().ShowColorMapDialog();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
+}
+
+// Double-clicking a tool of the palette's page generates its texture into
+// the active document as one undo step.
+TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOnce) {
+  RegisterTextureRecipes();
+  TDocument& doc = NoiseDocument();
+  const TBitmap32 before = doc.Background;
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
+  QWidget* button = palette.Buttons[0];
+  const int undoBefore = doc.UndoRedo().UndoPos();
+  QTest::mouseDClick(button, Qt::LeftButton);
+  QTest::qWaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; });
+  EXPECT_EQ(doc.UndoRedo().UndoPos(), undoBefore + 1);
+  // Into a new layer or over the picture, as the generator is set.
+  if (TextureState().GenerateIntoLayer) {
+    ASSERT_EQ(doc.LayerCount(), 1);
+    ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+    EXPECT_GT(doc.SelectedBitmapLayer()->Bitmap.Width(), 0);
+    EXPECT_TRUE(test::SamePixels(doc.Background, before));
+  } else {
+    EXPECT_FALSE(test::SamePixels(doc.Background, before));
+  }
+  EXPECT_TRUE(form->isEnabled());
+}
+
+// The palette's selection goes into the settings when the program closes,
+// and is what the next start's palette opens.
+TEST_F(MainFormToolsTest, ThePaletteSelectionIsStoredForTheNextStart) {
+  form->mToolPalette->trigger();
+  ToolPal().SetFilterFocus("Textures", "Mixable", "Amber Flames");
+  ASSERT_EQ(TextureState().CurrentToolName, "Amber Flames");
+  {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    form->SaveSelectedFilter(ini);
+    ini.UpdateFile();
+  }
+  const TStoredPaletteSelection stored = ToolPal().Host().StoredSelection();
+  EXPECT_EQ(stored.SavGal, "Textures");
+  EXPECT_EQ(stored.SavToolBox, "Mixable");
+  EXPECT_EQ(stored.SavFilterName, TextureState().CurrentToolName);
+}
+
+// A library filter file opened as a picture goes to the add-filter dialog
+// instead: no document is made.
+TEST_F(MainFormToolsTest, OpeningALibraryFilterFileShowsTheAddFilterDialog) {
+  const std::filesystem::path file = dir.Path / "Sunset_Glow@Nature_FX@Team7.qvxl";
+  TBitmap32 icon(60, 64);
+  icon.Clear(0xFF2040C0);
+  test::WriteBytes(file, ComposeToolFile(EncodeJpeg(icon, 90), "[Info]\r\nTag=1001001\r\n[Filter]\r\nAuthor=Ann\r\n"));
+  std::string name;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TAddFilterForm*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    poll.stop();
+    name = d->Label1->text().toStdString();
+    d->reject();
+  });
+  poll.start();
+  EXPECT_FALSE(form->OpenImage(file.string(), false));
+  EXPECT_EQ(name, "Filter name : Sunset Glow");
+  EXPECT_TRUE(form->Views().empty());
 }
 
 }  // namespace

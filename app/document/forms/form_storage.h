@@ -59,7 +59,7 @@ class TFormStorage {
     TKind Kind;
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
-    std::string KeyString;  // non-empty: the value is kept encoded with it
+    std::string KeyString = {};  // non-empty: the value is kept encoded with it
   };
   QString FSection;
   std::vector<TItem> FItems;

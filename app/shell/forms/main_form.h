@@ -248,6 +248,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   // Settings: the main window's section and keys.
   void StoreSettings();
+  // The tool palette's selection, kept for the next start.
+  void SaveSelectedFilter(TMemIniFile& ini);
   void RestoreSettings();
 
   // Widgets and actions, named as the program names them.

@@ -28,6 +28,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/start_up_check.h"
+#include "textures/forms/add_filter_form.h"
 
 namespace qtx {
 
@@ -242,7 +243,16 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     return false;
   }
   const std::string ext = UpperExt(fileName);
-  if (ext == ".QVXL") return false;  // the tool palette's add-filter dialog takes these
+  if (ext == ".QVXL") {
+    // A filter setting from the online library: the add-filter dialog asks
+    // whether to install it into the tool palette; it is not an image.
+    QApplication::processEvents();
+    TAddFilterForm dialog(this);
+    dialog.FileName = fileName;
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ExecModal(dialog);
+    return false;
+  }
 
   if (ext == ".QTXX" || ext == ".QTXX2" || IsHostEditorHandOff(fileName)) {
     st.StartedByHostEditor = IsHostEditorHandOff(fileName);

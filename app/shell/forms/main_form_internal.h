@@ -13,6 +13,8 @@
 namespace qtx::main_form {
 
 inline constexpr int kMruCapacity = 9;
+// The main window's own section of the settings file.
+inline constexpr const char* kMainFormSection = "TMainFormQTX";
 
 // The smallest document window that still shows a usable view.
 inline constexpr QSize kMinDocumentWindow{160, 120};

@@ -7,6 +7,10 @@
 #include <QPointer>
 
 #include "document/forms/view_form.h"
+#include "document/text_tool.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "shell/forms/main_form_internal.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
 #include "services/forms/modal_dialogs.h"
@@ -57,6 +61,7 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
 
   TPaletteSurroundings Surroundings() override {
     TPaletteSurroundings s = TToolPaletteWindowsHost::Surroundings();
+    s.TextToolFocused = TextTool().FlagFocused;
     const TView* v = FForm.ActiveView();
     s.DocumentActive = v != nullptr;
     s.MakeSelectMode = v && v->Doc().Mode == tmMakeSelect;
@@ -78,6 +83,18 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     ExecModal(dialog);
     FForm.UpdateLayerPalette();
+  }
+  TStoredPaletteSelection StoredSelection() override {
+    TStoredPaletteSelection stored;
+    try {
+      TMemIniFile ini(DefaultSettingsIniPath());
+      stored.SavGal = ini.ReadString(main_form::kMainFormSection, "SavGal", "");
+      stored.SavToolBox = ini.ReadString(main_form::kMainFormSection, "SavToolBox", "");
+      stored.SavFilterName = ini.ReadString(main_form::kMainFormSection, "SavFilterName", "");
+    } catch (const std::exception&) {
+      // An unreadable settings file opens the palette on its default tool.
+    }
+    return stored;
   }
   void ShowParameters() override {
     TParametersForm& w = ParametersWindow(&FForm);
@@ -123,6 +140,14 @@ void TMainFormQTX::InitToolPalette() {
     p.show();
     p.raise();
   });
+}
+
+void TMainFormQTX::SaveSelectedFilter(TMemIniFile& ini) {
+  const std::optional<TStoredPaletteSelection> stored = ToolPal().Model().SelectionToStore();
+  if (!stored) return;
+  ini.WriteString(main_form::kMainFormSection, "SavGal", stored->SavGal);
+  ini.WriteString(main_form::kMainFormSection, "SavToolBox", stored->SavToolBox);
+  ini.WriteString(main_form::kMainFormSection, "SavFilterName", stored->SavFilterName);
 }
 
 void TMainFormQTX::CloseToolPalette() {

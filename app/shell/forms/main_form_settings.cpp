@@ -18,7 +18,7 @@ namespace qtx {
 
 namespace {
 
-constexpr const char* kSection = "TMainFormQTX";
+constexpr const char* kSection = main_form::kMainFormSection;
 constexpr const char* kMruSection = "TMainFormQTX.MRUManager";
 
 }  // namespace
@@ -74,6 +74,7 @@ void TMainFormQTX::StoreSettings() {
     WriteFormPlacement(this, ini, kSection);
     ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
     ini.WriteBool(kSection, "ShowLayerPalette_Checked", LayerPaletteDock->PaletteOpen());
+    SaveSelectedFilter(ini);
     ini.UpdateFile();
   } catch (const std::exception&) {
     // Settings that cannot be written are not worth keeping the program open for.

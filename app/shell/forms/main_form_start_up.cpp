@@ -5,13 +5,14 @@
 #include "services/app_flags.h"
 #include "os/folders.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/main_form_internal.h"
 #include "shell/start_up_check.h"
 
 namespace qtx {
 
 namespace {
 
-constexpr const char* kSection = "TMainFormQTX";
+constexpr const char* kPlacementSection = main_form::kMainFormSection;
 
 }  // namespace
 
@@ -30,7 +31,7 @@ void TMainFormQTX::Timer4Timer(bool fired) {
   // main window comes back here.
   try {
     TMemIniFile ini(DefaultSettingsIniPath());
-    if (PlacementAsksMaximized(ini, kSection)) setWindowState(windowState() | Qt::WindowMaximized);
+    if (PlacementAsksMaximized(ini, kPlacementSection)) setWindowState(windowState() | Qt::WindowMaximized);
     ini.UpdateFile();
   } catch (const std::exception&) {
     // Start-up has reported a settings file it cannot use already.

@@ -8,11 +8,11 @@
 
 #include "textures/forms/picture_view.h"
 #include "textures/forms/tool_palette_form.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {

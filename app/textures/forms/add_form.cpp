@@ -17,6 +17,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "textures/forms/picture_view.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kImageSide = 100;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/picture_view.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, int x, int y) {
   auto* b = new QPushButton(text, parent);

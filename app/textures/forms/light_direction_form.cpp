@@ -10,8 +10,8 @@
 namespace qtx {
 
 namespace {
-constexpr int kClientWidth = 169;
-constexpr int kClientHeight = 45;
+constexpr int kLightClientWidth = 169;
+constexpr int kLightClientHeight = 45;
 constexpr int kLabelHeight = 20;
 }  // namespace
 
@@ -21,7 +21,7 @@ TLightDirection::TLightDirection(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setModal(false);
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kLightClientWidth, kLightClientHeight);
 
   SliderR3 = new TSlider(this);
   SliderR3->setObjectName("SliderR3");
@@ -29,14 +29,14 @@ TLightDirection::TLightDirection(QWidget* parent) : QDialog(parent) {
   SliderR3->SetMaxValue(kLightAngleMax);
   SliderR3->SetIncrement(kLightAngleStep);
   SliderR3->SetOptions(TSliderOptions{soShowFocus, soShowPoints});
-  SliderR3->setGeometry(0, 0, kClientWidth, kClientHeight);
+  SliderR3->setGeometry(0, 0, kLightClientWidth, kLightClientHeight);
   SliderR3->setFocusPolicy(Qt::StrongFocus);
 
   LabelR3 = new QLabel("&Angle", SliderR3);
   LabelR3->setObjectName("LabelR3");
   LabelR3->setAlignment(Qt::AlignCenter);
   LabelR3->setAttribute(Qt::WA_TranslucentBackground);
-  LabelR3->setGeometry(0, kClientHeight - kLabelHeight, kClientWidth, kLabelHeight);
+  LabelR3->setGeometry(0, kLightClientHeight - kLabelHeight, kLightClientWidth, kLabelHeight);
   LabelR3->setBuddy(SliderR3);
   LabelR3->installEventFilter(this);
 

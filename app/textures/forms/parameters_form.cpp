@@ -39,6 +39,7 @@
 #include "services/forms/help_context.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -193,7 +194,6 @@ void SetSliderValue(TSlider* s, int v) {
   if (s->Value() != v) s->SetValue(v);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

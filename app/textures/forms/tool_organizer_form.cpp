@@ -27,6 +27,7 @@
 #include "textures/texture_parameters_model.h"
 #include "textures/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The import's default: the picture as the P part of the texture 999000,
 // previewed by the texture parameters and written by Add to ToolPalette.

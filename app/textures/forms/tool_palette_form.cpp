@@ -38,6 +38,7 @@
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_state.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -48,7 +49,6 @@ constexpr int kPanelWidth = 140;
 constexpr int kCaptionHeight = 32;
 constexpr const char* kStoreKey = "RoofKit";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The names on the cards: the panel's font, 11 pixels, black.
 class TQtCardText : public ICardText {

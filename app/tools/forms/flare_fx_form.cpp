@@ -12,6 +12,7 @@
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -29,10 +30,6 @@ QSpinBox* FlareEdit(QWidget* parent, const char* name, const char* hint) {
 
 // The hourglass while a render runs, the cursor before it back afterwards
 // (also when the render throws).
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

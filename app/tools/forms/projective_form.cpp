@@ -17,6 +17,7 @@
 #include "services/forms/help_context.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -200,15 +201,6 @@ class TProjectiveDstView : public QWidget {
   TFloatRect FStart;
 };
 
-QToolButton* ZoomButton(QWidget* parent, const char* name, const char* text, const char* hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setMinimumWidth(32);
-  return b;
-}
-
 }  // namespace
 
 TProjectiveForm::TProjectiveForm(QWidget* parent) : QDialog(parent) {
@@ -230,9 +222,9 @@ TProjectiveForm::TProjectiveForm(QWidget* parent) : QDialog(parent) {
   LabelConvex->setAlignment(Qt::AlignHCenter);
   LabelConvex->setVisible(false);
 
-  SpeedButton1 = ZoomButton(this, "SpeedButton1", "+", "Zoom In");
-  SpeedButton2 = ZoomButton(this, "SpeedButton2", "-", "Zoom Out");
-  SpeedButton3 = ZoomButton(this, "SpeedButton3", "1:1", "Scales 1:1");
+  SpeedButton1 = NewToolButton(this, "SpeedButton1", "+", "Zoom In");
+  SpeedButton2 = NewToolButton(this, "SpeedButton2", "-", "Zoom Out");
+  SpeedButton3 = NewToolButton(this, "SpeedButton3", "1:1", "Scales 1:1");
   CheckBoxAutoSize = new QCheckBox("Auto Size", this);
   CheckBoxAutoSize->setObjectName("CheckBoxAutoSize");
   CheckBoxAutoSize->setChecked(true);

@@ -20,6 +20,7 @@
 #include "services/forms/help_context.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -78,15 +79,6 @@ class TSphereView : public QWidget {
   TSphereForm& FForm;
 };
 
-QToolButton* ZoomButton(QWidget* parent, const char* name, const char* text, const char* hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setMinimumWidth(32);
-  return b;
-}
-
 }  // namespace
 
 TSphereForm::TSphereForm(QWidget* parent) : QDialog(parent), Tool(480, 320, 100) {
@@ -106,9 +98,9 @@ TSphereForm::TSphereForm(QWidget* parent) : QDialog(parent), Tool(480, 320, 100)
   radius->setBuddy(RxSpinEdit);
   CheckBox1 = new QCheckBox("Fast Preview", this);
   CheckBox1->setObjectName("CheckBox1");
-  SpeedButton1 = ZoomButton(this, "SpeedButton1", "+", "Zoom In");
-  SpeedButton2 = ZoomButton(this, "SpeedButton2", "-", "Zoom Out");
-  SpeedButton3 = ZoomButton(this, "SpeedButton3", "1:1", "Scales 1:1");
+  SpeedButton1 = NewToolButton(this, "SpeedButton1", "+", "Zoom In");
+  SpeedButton2 = NewToolButton(this, "SpeedButton2", "-", "Zoom Out");
+  SpeedButton3 = NewToolButton(this, "SpeedButton3", "1:1", "Scales 1:1");
   btnOk = new QPushButton("OK", this);
   btnOk->setObjectName("btnOk");
   btnOk->setDefault(true);

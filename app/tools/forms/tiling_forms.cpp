@@ -16,6 +16,7 @@
 #include "document/forms/slider_control.h"
 #include "services/forms/help_context.h"
 #include "tools/forms/slider_caption.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -24,13 +25,6 @@ namespace {
 constexpr const char* kTiledHint = "Press F1 for Help, F11 for Full Screen Edit mode.";
 
 // The hourglass for the length of a preview.
-class TBusyCursor {
- public:
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 bool IsUndoKey(const QKeyEvent* e) {
   return (e->text() == "o" || e->text() == "O") && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
