@@ -23,13 +23,14 @@ bool TWelcomeFader::Step() {
       FFadingIn[i] = false;
     }
   }
-  if (FFading) {
-    // The first hover picture still lit goes down; the next one follows once it is dark.
-    auto lit = std::find_if(FAlpha.begin(), FAlpha.end(), [](int a) { return a != 0; });
-    if (lit != FAlpha.end()) *lit = std::max(0, *lit - kStep);
-    FFading = std::any_of(FAlpha.begin(), FAlpha.end(), [](int a) { return a != 0; });
-  }
+  if (FFading) FadeOutLayer();
   return Active();
+}
+
+void TWelcomeFader::FadeOutLayer() {
+  auto lit = std::find_if(FAlpha.begin(), FAlpha.end(), [](int a) { return a != 0; });
+  if (lit != FAlpha.end()) *lit = std::max(0, *lit - kStep);
+  FFading = std::any_of(FAlpha.begin(), FAlpha.end(), [](int a) { return a != 0; });
 }
 
 void TWelcomeFader::Stop() {

@@ -6,7 +6,7 @@
 //    until 255 (a step that would pass 255 gives 255).
 //  - The pointer over no hot spot: each hover picture that is not dark fades
 //    out, one after the other, 12 a step down to 0; while one fades out
-//    (Fading()), pointer moves are ignored.
+//    (WelcomeFading()), pointer moves are ignored.
 #pragma once
 
 #include <vector>
@@ -28,12 +28,16 @@ class TWelcomeFader {
   // Every fade ends at once (the window closes).
   void Stop();
 
-  bool Fading() const { return FFading; }
+  // A fade-out runs: pointer moves are ignored.
+  bool WelcomeFading() const { return FFading; }
   bool Active() const;
   int Alpha(int spot) const { return FAlpha.at(spot); }
   int Count() const { return static_cast<int>(FAlpha.size()); }
 
  private:
+  // One step of the fade-out: the first hover picture still lit goes down by
+  // kStep (not below 0); the next one follows once it is dark.
+  void FadeOutLayer();
   std::vector<int> FAlpha;
   std::vector<bool> FFadingIn;
   bool FFading = false;

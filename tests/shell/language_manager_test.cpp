@@ -152,7 +152,7 @@ TEST(AboutPanelBands, GreyToSilverInAtMost64BandsThatCoverTheArea) {
 TEST(WelcomeFades, AHotSpotLightsUpAndAFadeOutHoldsThePointerUntilItEnds) {
   TWelcomeFader fader(5);
   fader.MouseMove(1);  // hot spot 2
-  EXPECT_FALSE(fader.Fading());
+  EXPECT_FALSE(fader.WelcomeFading());
   int steps = 0;
   while (fader.Step()) ++steps;
   EXPECT_EQ(steps + 1, 22);  // 21 steps of 12 reach 252, the 22nd stops at 255
@@ -160,7 +160,7 @@ TEST(WelcomeFades, AHotSpotLightsUpAndAFadeOutHoldsThePointerUntilItEnds) {
 
   // Off the hot spots: hot spot 2 fades out; hot spot 3 meanwhile is ignored.
   fader.MouseMove(-1);
-  EXPECT_TRUE(fader.Fading());
+  EXPECT_TRUE(fader.WelcomeFading());
   fader.Step();
   EXPECT_EQ(fader.Alpha(1), 243);
   fader.MouseMove(2);
@@ -169,7 +169,7 @@ TEST(WelcomeFades, AHotSpotLightsUpAndAFadeOutHoldsThePointerUntilItEnds) {
   EXPECT_EQ(fader.Alpha(1), 231);
   while (fader.Step()) {
   }
-  EXPECT_FALSE(fader.Fading());
+  EXPECT_FALSE(fader.WelcomeFading());
   EXPECT_EQ(fader.Alpha(1), 0);
   fader.MouseMove(2);
   fader.Step();
@@ -188,11 +188,11 @@ TEST(WelcomeFades, LitHotSpotsGoDarkOneAfterTheOther) {
   for (int i = 0; i < 22; ++i) fader.Step();
   EXPECT_EQ(fader.Alpha(0), 0);
   EXPECT_EQ(fader.Alpha(4), 255);  // its turn comes next
-  EXPECT_TRUE(fader.Fading());
+  EXPECT_TRUE(fader.WelcomeFading());
   fader.Step();
   EXPECT_EQ(fader.Alpha(4), 243);
   fader.Stop();
-  EXPECT_FALSE(fader.Fading());
+  EXPECT_FALSE(fader.WelcomeFading());
   EXPECT_FALSE(fader.Active());
 }
 

@@ -339,9 +339,9 @@ TEST_F(MainFormLanguageTest, WelcomePicturesAreHitWhereTheyAreOpaqueAndFadeOnATi
   ASSERT_TRUE(welcome->FadeTimer->isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return welcome->Fader().Alpha(1) == 255; }));
   welcome->ImageMouseMove(-1);
-  EXPECT_TRUE(welcome->Fader().Fading());
+  EXPECT_TRUE(welcome->Fader().WelcomeFading());
   welcome->ImageMouseMove(2);  // ignored while the fade-out runs
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !welcome->Fader().Fading(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !welcome->Fader().WelcomeFading(); }));
   EXPECT_EQ(welcome->Fader().Alpha(1), 0);
   EXPECT_EQ(welcome->Fader().Alpha(2), 0);
   welcome->close();

@@ -93,6 +93,10 @@ void TSecretPanel::Step() {
 
 void TSecretPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  SecretPanel1PaintClient(p);
+}
+
+void TSecretPanel::SecretPanel1PaintClient(QPainter& p) {
   for (const TPanelBand& band : PanelGradientBands(height()))
     p.fillRect(QRect(0, band.Top, width(), band.Bottom - band.Top), QColor::fromRgb(band.Color));
   QFont f = font();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -22,6 +23,8 @@ class TSecretPanel : public QWidget {
   // One scrolling step (the timer's tick).
   void Step();
   int Offset() const { return FOffset; }
+  // The gradient and the lines at the current offset.
+  void SecretPanel1PaintClient(QPainter& p);
   QTimer* Timer = nullptr;
 
  protected:

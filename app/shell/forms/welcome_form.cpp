@@ -170,10 +170,8 @@ void TWelcomeForm::RxLabel1Click() { close(); }
 
 void TWelcomeForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (CloseSplash) {
-    CloseSplash();
-    CloseSplash = nullptr;
-  }
+  if (SplashPending && CloseSplash) CloseSplash();
+  SplashPending = false;
 }
 
 void TWelcomeForm::closeEvent(QCloseEvent* e) {
