@@ -83,6 +83,11 @@
 #include "tools/forms/sphere_form.h"
 #include "tools/forms/render3d_form.h"
 #include "tools/forms/resynthesizer_form.h"
+#include <QAction>
+#include <QMenu>
+#include "shell/forms/about_form.h"
+#include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
 
 namespace qtx {
 namespace {
@@ -843,6 +848,63 @@ void ShotToolPalette(const fs::path& folder) {
   organizer.reject();
 }
 
+
+// The about box, then its credits scrolling.
+void ShotAbout(const fs::path& folder) {
+  TAboutForm box;
+  box.show();
+  Settle(200);
+  Save(box.grab().toImage(), folder / "about.png");
+  box.AppIconDblClick();
+  for (int i = 0; i < 120; ++i) box.SecretPanel1->Step();
+  Settle(100);
+  Save(box.grab().toImage(), folder / "about_credits.png");
+  box.close();
+}
+
+// The welcome window, plain and with its "Download Center" spot lit.
+void ShotWelcome(const fs::path& folder) {
+  TWelcomeForm welcome(nullptr, GetExeFolder() / "Data" / "Welcome");
+  welcome.show();
+  Settle(200);
+  Save(welcome.grab().toImage(), folder / "welcome.png");
+  welcome.ImageMouseMove(1);
+  Settle(300);
+  Save(welcome.grab().toImage(), folder / "welcome_hover.png");
+  welcome.close();
+}
+
+// The main window in French with a document, its File menu and the
+// Customize submenu open.
+void ShotMainFormSecondLanguage(const fs::path& folder) {
+  auto* form = new TMainFormQTX;
+  form->ShowWelcomeWindow = nullptr;
+  form->resize(1100, 720);
+  form->show();
+  form->CreateNewImage(640, 400, 0xFF3A7385u);
+  form->AppEventsIdle();
+  for (QAction* item : form->smViewLanguage->actions())
+    if (item->data().toInt() == 1036) item->trigger();
+  Settle(300);
+  Save(form->grab().toImage(), folder / "main_form_french.png");
+  for (QMenu* menu : {form->FileMenu, form->mnEffects, form->mnView}) {
+    menu->popup(form->mapToGlobal(QPoint(10, 30)));
+    Settle(200);
+    Save(menu->grab().toImage(), folder / ("main_form_french_" + menu->objectName().toStdString() + ".png"));
+    if (menu == form->FileMenu) {
+      form->mnCustomize->popup(form->mapToGlobal(QPoint(300, 30)));
+      Settle(200);
+      Save(form->mnCustomize->grab().toImage(), folder / "main_form_french_customize.png");
+      form->mnCustomize->hide();
+    }
+    menu->hide();
+  }
+  for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+  for (QAction* item : form->smViewLanguage->actions())
+    if (item->data().toInt() == 1033) item->trigger();
+  delete form;
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -893,6 +955,9 @@ int main(int argc, char** argv) {
       {"ShotTiledView", qtx::ShotTiledView},
       {"ShotOpenPictureDialog", qtx::ShotOpenPictureDialog},
       {"ShotToolPalette", qtx::ShotToolPalette},
+      {"ShotAbout", qtx::ShotAbout},
+      {"ShotWelcome", qtx::ShotWelcome},
+      {"ShotMainFormSecondLanguage", qtx::ShotMainFormSecondLanguage},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);

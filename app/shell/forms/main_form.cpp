@@ -161,6 +161,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   IdleTimer->start();
   DisableUnbuiltCommands(*this);
   InitFilterGallery();
+  InitLanguagesAndWelcome();
 }
 
 TMainFormQTX::~TMainFormQTX() {

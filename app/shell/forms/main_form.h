@@ -28,6 +28,7 @@ class QComboBox;
 class QDialog;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -42,6 +43,10 @@ namespace qtx {
 inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
 class TFiltersMenu;
+class TAboutForm;
+class TDownloadForm;
+class TFormStorage;
+class TWelcomeForm;
 class TExpandForm;
 class TGalleryGradients;
 class IToolHost;
@@ -415,6 +420,51 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void OpenSamplesClick();
   QAction* OpenSamples = nullptr;
 
+  // --- languages, appearance, about, welcome and download centre (main_form_language.cpp) ---
+  // View > "&Language" (shown, after the separator N18): one item per
+  // language, Tag (data) = its ID; the hidden edit LanguageID holds the
+  // language in use, kept in the settings and applied at start-up.
+  QMenu* smViewLanguage = nullptr;
+  QAction* N18 = nullptr;
+  QLineEdit* LanguageID = nullptr;
+  // Registers the language files of `folder` (the program folder at
+  // start-up) and builds the menu again; the language stays as it is.
+  void ScanLanguages(const std::filesystem::path& folder);
+  void BuildLanguageMenu();
+  void LanguageItemClick(QAction* Sender);
+  // TranslationTable from the current language's "$CONSTANTS" (empty for the
+  // default language or a file without them).
+  void InitTranslation();
+  // The language items' check marks, the Effects menu and the gallery in the
+  // current language.
+  void UpdateState();
+  // File > "&Customize...": tool-bar icon size, menu theme, dark theme.
+  QMenu* mnCustomize = nullptr;
+  QAction* mnSmallIcones = nullptr;
+  QAction* mnBigIcones = nullptr;
+  QAction* mnMenuXP = nullptr;
+  QAction* nmDarkTheme = nullptr;
+  void mnSmallIconesClick();
+  void mnBigIconesClick();
+  // The same two sizes for the tool palette's tool bar.
+  void SmallIcones();
+  void BigIcones();
+  void mnMenuXPClick();
+  void nmDarkThemeClick();
+  // The language and the check states kept in the settings (called by
+  // RestoreSettings and StoreSettings).
+  void RestoreAppearance(const TMemIniFile& ini);
+  void StoreAppearance(TMemIniFile& ini) const;
+  // Help > "&About..." (a fresh modal box each time) and "&Welcome Screen".
+  QAction* mnAbout = nullptr;
+  QAction* mnWelcome = nullptr;
+  void mnAboutClick();
+  void mnWelcomeClick();
+  TWelcomeForm* WelcomeForm = nullptr;
+  TDownloadForm* DownloadForm = nullptr;
+  // The open about box (nullptr when none is open).
+  TAboutForm* AboutForm = nullptr;
+
  signals:
   void DocumentOpened(TView* view);
 
@@ -542,6 +592,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs
   QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
+  // Languages and appearance (main_form_language.cpp).
+  void BuildCustomizeMenu();
+  void BuildLanguageViewMenu();
+  void BuildAboutMenuItems();
+  void InitLanguagesAndWelcome();
+  std::shared_ptr<TFormStorage> FAppearanceStorage;  // shared: complete only in its own file
 };
 
 // The running main window (or nullptr).

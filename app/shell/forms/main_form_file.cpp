@@ -27,6 +27,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "shell/language_manager.h"
 #include "shell/start_up_check.h"
 #include "textures/forms/add_filter_form.h"
 
@@ -49,9 +50,14 @@ std::string NormalisedPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
-constexpr const char* kVersionTooNewText =
-    "This version of Corvalin Pattern Loom \n\r is not compatible with this file.\n\r"
-    "Please visit the Corvalin Web Site and upgrade it.";
+// "This version ... is not compatible with this file." and "Please visit ...",
+// in the language in use.
+QString FileVersionTooNewText() {
+  return QString::fromStdString(
+      TranslatedText("SMsg_Error2", "This version of Corvalin Pattern Loom %s is not compatible with this file.",
+                     "\n\r") +
+      "\n\r" + TranslatedText("SMsg_Web1", "Please visit the Corvalin Web Site and upgrade it."));
+}
 
 }  // namespace
 
@@ -81,6 +87,7 @@ void TMainFormQTX::BuildFileMenu() {
     ImageOptionsForm->exec();
     ImageOptionsForm->SetDocument(nullptr);
   });
+  BuildCustomizeMenu();
   FileMenu->addSeparator();
   FileMenu->addAction(mExit);
   connect(mNew1, &QAction::triggered, this, &TMainFormQTX::New1Click);
@@ -239,7 +246,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
 
   std::error_code ec;
   if (!fs::exists(fileName, ec)) {
-    ShowError(this, QString("File %1 does not exist").arg(QString::fromStdString(fileName)));
+    ShowError(this, QString::fromStdString(TranslatedText("SMsg_Error1", "File %s does not exist", fileName)));
     return false;
   }
   const std::string ext = UpperExt(fileName);
@@ -321,7 +328,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
   // A newer version is refused before any window is made for it.
   if (IsNewerContainer(fileName)) {
-    ShowError(this, kVersionTooNewText);
+    ShowError(this, FileVersionTooNewText());
     return false;
   }
   TView* v = undoMode ? ActiveView() : NewView();
@@ -329,7 +336,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   try {
     if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
       if (!undoMode) CloseView(v);
-      ShowError(this, kVersionTooNewText);
+      ShowError(this, FileVersionTooNewText());
       return false;
     }
   } catch (const std::exception& e) {

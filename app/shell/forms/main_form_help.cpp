@@ -39,6 +39,7 @@ void TMainFormQTX::THelpFormDeleter::operator()(THelpForm* form) const { delete 
 void TMainFormQTX::BuildHelpMenu() {
   mnHelp = AddCommand(HelpMenu, "&Help Topics...", "mnHelp", [this] { mnHelpClick(); });
   mnTutorials = AddCommand(HelpMenu, "&Tutorials", "mnTutorials", [this] { mnTutorialsClick(); });
+  BuildAboutMenuItems();
 }
 
 void TMainFormQTX::InitHelp() {

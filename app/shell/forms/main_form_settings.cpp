@@ -54,6 +54,7 @@ void TMainFormQTX::RestoreSettings() {
     ReadFormPlacement(this, ini, kSection, false);  // the start-up check maximises (Timer4Timer)
     LayerPaletteDock->LayerPaletteDocking = ini.ReadBool(kSection, "LayerPaletteDocking_Checked", false);
     FShowLayerPalette = ini.ReadBool(kSection, "ShowLayerPalette_Checked", true);
+    RestoreAppearance(ini);
     ini.UpdateFile();
   } catch (const std::exception& e) {
     ShowError(this, e.what());
@@ -75,6 +76,7 @@ void TMainFormQTX::StoreSettings() {
     ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
     ini.WriteBool(kSection, "ShowLayerPalette_Checked", LayerPaletteDock->PaletteOpen());
     SaveSelectedFilter(ini);
+    StoreAppearance(ini);
     ini.UpdateFile();
   } catch (const std::exception&) {
     // Settings that cannot be written are not worth keeping the program open for.

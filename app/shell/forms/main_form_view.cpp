@@ -81,6 +81,7 @@ void TMainFormQTX::BuildViewMenu() {
       v->ViewDraw();
     }
   });
+  BuildLanguageViewMenu();
 }
 
 // ------------------------------------------------------------- zoom

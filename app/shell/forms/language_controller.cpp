@@ -1,0 +1,147 @@
+#include "shell/forms/language_controller.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "shell/language_manager.h"
+
+namespace qtx {
+
+namespace {
+
+constexpr const char* kLanguageCaptionProperty = "Caption";
+constexpr const char* kLanguageHintProperty = "Hint";
+
+// The caption of a component as a language file names it: how to read and
+// set it, or nothing for components without one.
+struct TLanguageTextSlot {
+  std::function<QString()> Get;
+  std::function<void(const QString&)> Set;
+};
+
+constexpr const char* kLanguageKeepCaption = "qtxKeepCaption";
+constexpr const char* kLanguageOwnSection = "qtxOwnLanguageSection";
+
+std::optional<TLanguageTextSlot> LanguageCaptionSlot(QObject* o, QWidget& window) {
+  if (o->property(kLanguageKeepCaption).toBool()) return std::nullopt;
+  if (o == &window) {
+    auto* w = static_cast<QWidget*>(o);
+    return TLanguageTextSlot{[w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); }};
+  }
+  if (auto* m = qobject_cast<QMenu*>(o))
+    return TLanguageTextSlot{[m] { return m->title(); }, [m](const QString& t) { m->setTitle(t); }};
+  if (auto* a = qobject_cast<QAction*>(o)) {
+    if (a->isSeparator() || a->menu()) return std::nullopt;
+    return TLanguageTextSlot{[a] { return a->text(); }, [a](const QString& t) { a->setText(t); }};
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(o))
+    return TLanguageTextSlot{[b] { return b->text(); }, [b](const QString& t) { b->setText(t); }};
+  if (auto* l = qobject_cast<QLabel*>(o))
+    return TLanguageTextSlot{[l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
+  if (auto* g = qobject_cast<QGroupBox*>(o))
+    return TLanguageTextSlot{[g] { return g->title(); }, [g](const QString& t) { g->setTitle(t); }};
+  if (qobject_cast<QDockWidget*>(o) || qobject_cast<QToolBar*>(o)) {
+    auto* w = static_cast<QWidget*>(o);
+    return TLanguageTextSlot{[w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); }};
+  }
+  return std::nullopt;
+}
+
+std::optional<TLanguageTextSlot> LanguageHintSlot(QObject* o) {
+  if (auto* a = qobject_cast<QAction*>(o)) {
+    if (a->isSeparator() || a->menu()) return std::nullopt;
+    // An action's own tool tip is its text without "&" and "..." unless one was set.
+    return TLanguageTextSlot{[a] { return a->toolTip() == QString(a->text()).remove("...").remove('&') ? QString()
+                                                                                                         : a->toolTip(); },
+                             [a](const QString& t) { a->setToolTip(t); }};
+  }
+  if (auto* w = qobject_cast<QWidget*>(o))
+    return TLanguageTextSlot{[w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); }};
+  return std::nullopt;
+}
+
+// The window and its named components, window first. Other windows inside
+// it (dialogs, tool windows) have sections of their own and are left out;
+// menus are walked into.
+void CollectLanguageComponents(QObject& parent, std::vector<QObject*>& out) {
+  for (QObject* o : parent.children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
+    if (o->property(kLanguageOwnSection).toBool()) continue;  // translated by its own controller
+    if (!o->objectName().isEmpty() && !o->objectName().startsWith("qt_")) out.push_back(o);
+    CollectLanguageComponents(*o, out);
+  }
+}
+
+std::vector<QObject*> LanguageComponents(QWidget& window) {
+  std::vector<QObject*> r{&window};
+  CollectLanguageComponents(window, r);
+  return r;
+}
+
+QByteArray KeptEnglishName(const char* property) { return QByteArray("qtxEnglish") + property; }
+
+// The English text: kept on the component since its first translation, else
+// the text it shows.
+QString EnglishText(QObject* o, const char* property, const TLanguageTextSlot& slot) {
+  const QVariant kept = o->property(KeptEnglishName(property));
+  return kept.isValid() ? kept.toString() : slot.Get();
+}
+
+void ApplyLanguageText(QObject* o, QWidget& window, const char* property, const std::optional<TLanguageTextSlot>& slot,
+                       const TLanguageManager& manager) {
+  if (!slot) return;
+  const QByteArray keptName = KeptEnglishName(property);
+  const std::string* text = manager.Translation(window.objectName().toStdString(), o->objectName().toStdString(), property);
+  if (text) {
+    if (!o->property(keptName).isValid()) o->setProperty(keptName, slot->Get());
+    slot->Set(QString::fromStdString(*text).replace("\\n", "\n"));
+  } else if (o->property(keptName).isValid()) {
+    slot->Set(o->property(keptName).toString());
+  }
+}
+
+}  // namespace
+
+void KeepCaptionUntranslated(QObject* component) { component->setProperty(kLanguageKeepCaption, true); }
+
+void TranslateWindow(QWidget& window, const TLanguageManager& manager) {
+  for (QObject* o : LanguageComponents(window)) {
+    ApplyLanguageText(o, window, kLanguageCaptionProperty, LanguageCaptionSlot(o, window), manager);
+    ApplyLanguageText(o, window, kLanguageHintProperty, LanguageHintSlot(o), manager);
+  }
+}
+
+std::vector<TTranslatableText> TranslatableTexts(QWidget& window) {
+  std::vector<TTranslatableText> r;
+  for (QObject* o : LanguageComponents(window)) {
+    const QString name = o->objectName();
+    if (auto slot = LanguageCaptionSlot(o, window)) {
+      const QString text = EnglishText(o, kLanguageCaptionProperty, *slot);
+      if (!text.trimmed().isEmpty()) r.push_back({name + "." + kLanguageCaptionProperty, text});
+    }
+    if (auto slot = LanguageHintSlot(o)) {
+      const QString text = EnglishText(o, kLanguageHintProperty, *slot);
+      if (!text.trimmed().isEmpty()) r.push_back({name + "." + kLanguageHintProperty, text});
+    }
+  }
+  return r;
+}
+
+TLanguageController::TLanguageController(QWidget* window) : QObject(window), FWindow(window) {
+  window->setProperty(kLanguageOwnSection, true);
+  FHandle = LanguageManager().AddListener([this] { TranslateWindow(*FWindow, LanguageManager()); });
+  if (LanguageManager().LanguageID() != kDefaultLanguageID) TranslateWindow(*FWindow, LanguageManager());
+}
+
+TLanguageController::~TLanguageController() { LanguageManager().RemoveListener(FHandle); }
+
+}  // namespace qtx

@@ -1,0 +1,198 @@
+#include "shell/language_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ini/ini_file.h"
+#include "text/text_codec.h"
+
+namespace qtx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLanguageHeaderSection = "$HEADER";
+constexpr const char* kLanguageConstantsSection = "$CONSTANTS";
+
+std::string LanguageLower(std::string_view s) {
+  std::string r(s);
+  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return r;
+}
+
+// "*" matches any run of characters; letters in any case.
+bool LanguageMaskMatches(std::string_view mask, std::string_view name) {
+  const std::string m = LanguageLower(mask), n = LanguageLower(name);
+  size_t mi = 0, ni = 0, star = std::string::npos, mark = 0;
+  while (ni < n.size()) {
+    if (mi < m.size() && m[mi] == '*') {
+      star = mi++;
+      mark = ni;
+    } else if (mi < m.size() && m[mi] == n[ni]) {
+      ++mi;
+      ++ni;
+    } else if (star != std::string::npos) {
+      mi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (mi < m.size() && m[mi] == '*') ++mi;
+  return mi == m.size();
+}
+
+TMemIniFile ReadLanguageIni(const fs::path& file) {
+  TMemIniFile ini;
+  ini.LoadFromBytes(ReadFileBytes(file));
+  return ini;
+}
+
+}  // namespace
+
+TLanguageManager::TLanguageManager() { Reset(); }
+
+void TLanguageManager::Reset() {
+  FLanguages.assign(1, TLanguage{kDefaultLanguageName, kDefaultLanguageID, {}});
+  FCurrentID = kDefaultLanguageID;
+  FTexts.clear();
+}
+
+void TLanguageManager::ScanForLangFiles(const fs::path& folder, std::string_view mask, bool recursive) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  auto consider = [&](const fs::directory_entry& e) {
+    std::error_code fec;
+    if (e.is_regular_file(fec) && LanguageMaskMatches(mask, e.path().filename().string())) files.push_back(e.path());
+  };
+  if (recursive) {
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      consider(*it);
+  } else {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) consider(*it);
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const bool known = std::any_of(FLanguages.begin(), FLanguages.end(), [&](const TLanguage& l) {
+      std::error_code eq;
+      return !l.File.empty() && fs::equivalent(l.File, file, eq);
+    });
+    if (known) continue;
+    try {
+      const TMemIniFile ini = ReadLanguageIni(file);
+      TLanguage l;
+      l.Name = ini.ReadString(kLanguageHeaderSection, "LangName", "");
+      l.ID = ini.ReadInteger(kLanguageHeaderSection, "LangID", 0);
+      l.File = file;
+      if (l.Name.empty() || l.ID <= 0 || l.ID > 65535 || IndexOfLanguageID(l.ID) >= 0) continue;
+      FLanguages.push_back(std::move(l));
+    } catch (const std::exception&) {
+      // A file that cannot be read offers no language.
+    }
+  }
+}
+
+int TLanguageManager::IndexOfLanguageID(int id) const {
+  for (size_t i = 0; i < FLanguages.size(); ++i)
+    if (FLanguages[i].ID == id) return static_cast<int>(i);
+  return -1;
+}
+
+void TLanguageManager::SetLanguageID(int id) {
+  FTexts.clear();
+  int index = IndexOfLanguageID(id);
+  if (index > 0) {
+    try {
+      const TMemIniFile ini = ReadLanguageIni(FLanguages[index].File);
+      for (const std::string& section : ini.ReadSections()) {
+        if (section.empty() || section[0] == '$') continue;
+        auto& texts = FTexts[LanguageLower(section)];
+        for (const std::string& line : ini.ReadSectionValues(section)) {
+          const size_t eq = line.find('=');
+          if (eq == std::string::npos || eq == 0) continue;
+          texts[LanguageLower(line.substr(0, eq))] = line.substr(eq + 1);
+        }
+      }
+    } catch (const std::exception&) {
+      FTexts.clear();
+      index = 0;
+    }
+  }
+  FCurrentID = index > 0 ? FLanguages[index].ID : kDefaultLanguageID;
+  // A listener may remove itself (a window going away): walk a copy.
+  const auto listeners = FListeners;
+  for (const auto& [handle, listener] : listeners)
+    if (FListeners.count(handle)) listener();
+}
+
+const std::string* TLanguageManager::Translation(std::string_view window, std::string_view component,
+                                                 std::string_view property) const {
+  const auto w = FTexts.find(LanguageLower(window));
+  if (w == FTexts.end()) return nullptr;
+  const auto t = w->second.find(LanguageLower(std::string(component) + "." + std::string(property)));
+  return t == w->second.end() ? nullptr : &t->second;
+}
+
+std::vector<std::string> TLanguageManager::TranslatedWindows() const {
+  std::vector<std::string> r;
+  for (const auto& [name, texts] : FTexts) r.push_back(name);
+  return r;
+}
+
+int TLanguageManager::AddListener(std::function<void()> listener) {
+  const int handle = FNextListener++;
+  FListeners.emplace(handle, std::move(listener));
+  return handle;
+}
+
+void TLanguageManager::RemoveListener(int handle) { FListeners.erase(handle); }
+
+TLanguageManager& LanguageManager() {
+  static TLanguageManager manager;
+  return manager;
+}
+
+TTranslationTable& TranslationTable() {
+  static TTranslationTable table;
+  return table;
+}
+
+TTranslationTable ReadLanguageConstants(const fs::path& file) {
+  return ReadLanguageIni(file).ReadSectionValues(kLanguageConstantsSection);
+}
+
+std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument) {
+  std::string text(english);
+  for (const std::string& line : TranslationTable()) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && SameText(line.substr(0, eq), key)) {
+      text = line.substr(eq + 1);
+      break;
+    }
+  }
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + argument.size()))
+    text.replace(at, 2, argument);
+  return text;
+}
+
+std::string TLanguageFileText::Render() const {
+  std::string out;
+  out += "; Language file of Corvalin Pattern Loom (UTF-8).\r\n";
+  out += std::string("[") + kLanguageHeaderSection + "]\r\nLangName=" + Name + "\r\nLangID=" + std::to_string(ID) +
+         "\r\n\r\n";
+  for (const auto& [window, lines] : Windows) {
+    out += "[" + window + "]\r\n";
+    for (const auto& [key, text] : lines) out += key + "=" + text + "\r\n";
+    out += "\r\n";
+  }
+  if (!Constants.empty()) {
+    out += std::string("[") + kLanguageConstantsSection + "]\r\n";
+    for (const auto& [key, text] : Constants) out += key + "=" + text + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace qtx

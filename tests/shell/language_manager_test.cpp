@@ -1,0 +1,200 @@
+// The language manager (language files, switching, constants), the about
+// box's panel bands and the welcome window's fades.
+#include <gtest/gtest.h>
+
+#include "shell/about_panel.h"
+#include "shell/language_manager.h"
+#include "shell/welcome_fader.h"
+#include "test_support.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LangFileText(const std::string& name, int id, const std::string& body) {
+  return "[$HEADER]\r\nLangName=" + name + "\r\nLangID=" + std::to_string(id) + "\r\n\r\n" + body;
+}
+
+class LanguageManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TranslationTable().clear(); }
+  test::TTempDir dir;
+  TLanguageManager manager;
+};
+
+TEST_F(LanguageManagerTest, AFolderWithoutLanguageFilesOffersTheDefaultLanguageAlone) {
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  manager.ScanForLangFiles(dir / "missing", "*.lng", false);
+  ASSERT_EQ(manager.LanguageCount(), 1);
+  EXPECT_EQ(manager.LanguageIDs(0), 1033);
+  EXPECT_EQ(manager.LanguageNames(0), "English");
+  EXPECT_TRUE(manager.LanguageResources(0).empty());
+  EXPECT_EQ(manager.LanguageID(), 1033);
+}
+
+TEST_F(LanguageManagerTest, OnlyWellFormedFilesOfTheMaskRegisterInNameOrder) {
+  test::WriteBytes(dir / "b_german.lng", LangFileText("Deutsch", 1031, ""));
+  test::WriteBytes(dir / "a_french.LNG", LangFileText("Français", 1036, ""));
+  test::WriteBytes(dir / "c_same_id.lng", LangFileText("Autre", 1036, ""));      // ID taken
+  test::WriteBytes(dir / "d_english.lng", LangFileText("English 2", 1033, ""));  // the built-in ID
+  test::WriteBytes(dir / "e_no_name.lng", LangFileText("", 1040, ""));
+  test::WriteBytes(dir / "f_bad_id.lng", LangFileText("Italiano", 70000, ""));
+  test::WriteBytes(dir / "g_spanish.txt", LangFileText("Español", 1034, ""));
+  fs::create_directories(dir / "sub");
+  test::WriteBytes(dir / "sub" / "dutch.lng", LangFileText("Nederlands", 1043, ""));
+
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  ASSERT_EQ(manager.LanguageCount(), 3);
+  EXPECT_EQ(manager.LanguageNames(1), "Français");
+  EXPECT_EQ(manager.LanguageIDs(1), 1036);
+  EXPECT_EQ(manager.LanguageResources(1), dir / "a_french.LNG");
+  EXPECT_EQ(manager.LanguageIDs(2), 1031);
+  EXPECT_EQ(manager.IndexOfLanguageID(1031), 2);
+  EXPECT_EQ(manager.IndexOfLanguageID(1043), -1);
+  // A second scan registers nothing twice; a recursive one finds the subfolder.
+  manager.ScanForLangFiles(dir.Path, "*.lng", true);
+  ASSERT_EQ(manager.LanguageCount(), 4);
+  EXPECT_EQ(manager.LanguageNames(3), "Nederlands");
+}
+
+TEST_F(LanguageManagerTest, SwitchingReadsTheWindowsTextsAndTellsEveryListener) {
+  test::WriteBytes(dir / "fr.lng", LangFileText("Français", 1036,
+                                                "[MainFormQTX]\r\nmNew1.Caption=&Nouveau...\r\n"
+                                                "mNew1.Hint=Nouvelle image\r\nMainFormQTX.Caption=Métier\r\n"));
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  int told = 0;
+  const int handle = manager.AddListener([&] { ++told; });
+
+  manager.SetLanguageID(1036);
+  EXPECT_EQ(manager.LanguageID(), 1036);
+  ASSERT_NE(manager.Translation("mainformqtx", "MNEW1", "caption"), nullptr);
+  EXPECT_EQ(*manager.Translation("MainFormQTX", "mNew1", "Caption"), "&Nouveau...");
+  EXPECT_EQ(*manager.Translation("MainFormQTX", "mNew1", "Hint"), "Nouvelle image");
+  EXPECT_EQ(manager.Translation("MainFormQTX", "mOpen1", "Caption"), nullptr);
+  EXPECT_EQ(manager.Translation("OtherForm", "mNew1", "Caption"), nullptr);
+
+  // An unknown language is the default one.
+  manager.SetLanguageID(4242);
+  EXPECT_EQ(manager.LanguageID(), 1033);
+  EXPECT_EQ(manager.Translation("MainFormQTX", "mNew1", "Caption"), nullptr);
+  EXPECT_EQ(told, 2);
+
+  // A file that went away since the scan gives the default language.
+  fs::remove(dir / "fr.lng");
+  manager.SetLanguageID(1036);
+  EXPECT_EQ(manager.LanguageID(), 1033);
+  manager.RemoveListener(handle);
+  manager.SetLanguageID(1033);
+  EXPECT_EQ(told, 3);
+}
+
+TEST_F(LanguageManagerTest, ConstantsComeFromTheirSectionOnlyAndFormatTheirArgument) {
+  test::WriteBytes(dir / "with.lng", LangFileText("Français", 1036,
+                                                  "[MainFormQTX]\r\nmNew1.Caption=&Nouveau...\r\n\r\n"
+                                                  "[$CONSTANTS]\r\nSMsg_Error1=Le fichier %s n'existe pas\r\n"
+                                                  "SFGaussian_Blur=Flou gaussien\r\n"));
+  test::WriteBytes(dir / "without.lng", LangFileText("Deutsch", 1031, "[MainFormQTX]\r\nmNew1.Caption=&Neu...\r\n"));
+  EXPECT_EQ(ReadLanguageConstants(dir / "with.lng"),
+            (TTranslationTable{"SMsg_Error1=Le fichier %s n'existe pas", "SFGaussian_Blur=Flou gaussien"}));
+  EXPECT_TRUE(ReadLanguageConstants(dir / "without.lng").empty());
+
+  TranslationTable() = ReadLanguageConstants(dir / "with.lng");
+  EXPECT_EQ(TranslatedText("smsg_error1", "File %s does not exist", "/x.png"), "Le fichier /x.png n'existe pas");
+  EXPECT_EQ(TranslatedText("SMsg_Web1", "Please visit the Corvalin Web Site and upgrade it."),
+            "Please visit the Corvalin Web Site and upgrade it.");
+  EXPECT_EQ(GetTranslation("&Gaussian Blur...", TranslationTable()), "Flou gaussien");
+  TranslationTable().clear();
+  EXPECT_EQ(TranslatedText("SMsg_Error1", "File %s does not exist", "a%sb"), "File a%sb does not exist");
+}
+
+TEST_F(LanguageManagerTest, AWrittenFileReadsBack) {
+  TLanguageFileText text;
+  text.Name = "Français";
+  text.ID = 1036;
+  text.Windows = {{"AboutForm", {{"OkBtn.Caption", "D'accord"}, {"Button1.Caption", "Ligne 1\\nLigne 2"}}}};
+  text.Constants = {{"SMsg_File2", "Ce fichier est introuvable."}};
+  test::WriteBytes(dir / "fr.lng", text.Render());
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  ASSERT_EQ(manager.LanguageCount(), 2);
+  manager.SetLanguageID(1036);
+  EXPECT_EQ(*manager.Translation("AboutForm", "OkBtn", "Caption"), "D'accord");
+  EXPECT_EQ(*manager.Translation("AboutForm", "Button1", "Caption"), "Ligne 1\\nLigne 2");
+  EXPECT_EQ(ReadLanguageConstants(dir / "fr.lng"), (TTranslationTable{"SMsg_File2=Ce fichier est introuvable."}));
+}
+
+TEST(AboutPanelBands, GreyToSilverInAtMost64BandsThatCoverTheArea) {
+  struct Case {
+    int height;
+    int bands;
+  } cases[] = {{300, 64}, {64, 64}, {63, 63}, {10, 10}, {2, 2}, {1, 2}, {0, 2}};
+  for (const Case& c : cases) {
+    const std::vector<TPanelBand> bands = PanelGradientBands(c.height);
+    ASSERT_EQ(int(bands.size()), c.bands) << c.height;
+    EXPECT_EQ(bands.front().Top, 0) << c.height;
+    EXPECT_EQ(bands.back().Bottom, c.height) << c.height;
+    EXPECT_EQ(bands.front().Color, 0x808080u) << c.height;
+    EXPECT_EQ(bands.back().Color, 0xC0C0C0u) << c.height;
+    for (size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].Top, bands[i - 1].Bottom) << c.height;
+      EXPECT_GE(bands[i].Color & 0xFF, bands[i - 1].Color & 0xFF) << c.height;
+      // Grey: the three channels alike.
+      EXPECT_EQ(bands[i].Color, (bands[i].Color & 0xFF) * 0x010101u) << c.height;
+    }
+  }
+  // 64 bands over 0x40 levels: one level a band, at most.
+  const std::vector<TPanelBand> bands = PanelGradientBands(640);
+  EXPECT_EQ(bands[1].Color, 0x818181u);
+  EXPECT_EQ(bands[1].Top, 10);
+  EXPECT_EQ(bands[32].Color, 0xA0A0A0u);
+}
+
+TEST(WelcomeFades, AHotSpotLightsUpAndAFadeOutHoldsThePointerUntilItEnds) {
+  TWelcomeFader fader(5);
+  fader.MouseMove(1);  // hot spot 2
+  EXPECT_FALSE(fader.WelcomeFading());
+  int steps = 0;
+  while (fader.Step()) ++steps;
+  EXPECT_EQ(steps + 1, 22);  // 21 steps of 12 reach 252, the 22nd stops at 255
+  EXPECT_EQ(fader.Alpha(1), 255);
+
+  // Off the hot spots: hot spot 2 fades out; hot spot 3 meanwhile is ignored.
+  fader.MouseMove(-1);
+  EXPECT_TRUE(fader.WelcomeFading());
+  fader.Step();
+  EXPECT_EQ(fader.Alpha(1), 243);
+  fader.MouseMove(2);
+  fader.Step();
+  EXPECT_EQ(fader.Alpha(2), 0);
+  EXPECT_EQ(fader.Alpha(1), 231);
+  while (fader.Step()) {
+  }
+  EXPECT_FALSE(fader.WelcomeFading());
+  EXPECT_EQ(fader.Alpha(1), 0);
+  fader.MouseMove(2);
+  fader.Step();
+  EXPECT_EQ(fader.Alpha(2), 12);
+}
+
+TEST(WelcomeFades, LitHotSpotsGoDarkOneAfterTheOther) {
+  TWelcomeFader fader(5);
+  fader.MouseMove(0);
+  fader.MouseMove(4);
+  while (fader.Step()) {
+  }
+  ASSERT_EQ(fader.Alpha(0), 255);
+  ASSERT_EQ(fader.Alpha(4), 255);
+  fader.MouseMove(-1);
+  for (int i = 0; i < 22; ++i) fader.Step();
+  EXPECT_EQ(fader.Alpha(0), 0);
+  EXPECT_EQ(fader.Alpha(4), 255);  // its turn comes next
+  EXPECT_TRUE(fader.WelcomeFading());
+  fader.Step();
+  EXPECT_EQ(fader.Alpha(4), 243);
+  fader.Stop();
+  EXPECT_FALSE(fader.WelcomeFading());
+  EXPECT_FALSE(fader.Active());
+}
+
+}  // namespace
+}  // namespace qtx

@@ -1,0 +1,374 @@
+// The main window's languages and appearance commands, and the about,
+// welcome and download-centre windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <set>
+
+#include "document/forms/image_size_forms.h"
+#include "document/forms/view_form.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "services/forms/command_actions.h"
+#include "services/forms/message_box.h"
+#include "services/version.h"
+#include "shell/forms/about_form.h"
+#include "shell/forms/download_form.h"
+#include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
+#include "shell/language_manager.h"
+#include "shell/web_links.h"
+#include "test_support.h"
+#include "text/text_codec.h"
+#include "tools/modal_test_support.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A main window over temporary folders; messages and opened addresses are
+// collected. The language goes back to the default one afterwards.
+class MainFormLanguageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetWorkFolderOverride(dir.Path / "work");
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers({}, [this](QWidget*, const QString& text, QMessageBox::Icon) {
+      Messages.push_back(text.toStdString());
+    });
+    SetUrlOpener([this](const QUrl& url) {
+      Opened.push_back(url.toString().toStdString());
+      return true;
+    });
+    form = std::make_unique<TMainFormQTX>();
+    form->ShowWelcomeWindow = nullptr;  // no welcome window from the start-up check here
+    form->show();
+  }
+  void TearDown() override {
+    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    if (LanguageManager().LanguageID() != kDefaultLanguageID) ChooseLanguage(kDefaultLanguageID);
+    form.reset();
+    SetMessageHandlers({}, {});
+    SetUrlOpener({});
+    SetWorkFolderOverride({});
+    SetDocumentsFolderOverride({});
+  }
+  QAction* LanguageItem(int id) const {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) return a;
+    return nullptr;
+  }
+  void ChooseLanguage(int id) {
+    QAction* item = LanguageItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    item->trigger();
+  }
+  std::vector<int> CheckedLanguages() const {
+    std::vector<int> r;
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->isChecked()) r.push_back(a->data().toInt());
+    return r;
+  }
+  // The Effects menu's first category and its first entry.
+  QString FirstEffectCaption() const {
+    for (QAction* c : form->mnEffects->actions())
+      if (c->menu() && c->objectName() == "mnBlur") return c->menu()->actions().front()->text();
+    return {};
+  }
+
+  test::TTempDir dir;
+  std::unique_ptr<TMainFormQTX> form;
+  std::vector<std::string> Messages, Opened;
+};
+
+TEST_F(MainFormLanguageTest, AFolderWithoutLanguageFilesGivesTheDefaultLanguageAloneChecked) {
+  LanguageManager().Reset();
+  form->ScanLanguages(dir.Path);
+  ASSERT_EQ(form->smViewLanguage->actions().size(), 1);
+  EXPECT_EQ(form->smViewLanguage->actions().front()->text(), "English");
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{1033});
+  // The submenu is offered (View > Language).
+  EXPECT_TRUE(form->smViewLanguage->menuAction()->isVisible());
+  EXPECT_TRUE(form->mnView->actions().contains(form->smViewLanguage->menuAction()));
+}
+
+TEST_F(MainFormLanguageTest, TheSecondLanguageTranslatesTheMenusAndTheEffectsAndGoesBack) {
+  ASSERT_NE(LanguageItem(1036), nullptr) << "the program folder holds the French language file";
+  const QString english = FirstEffectCaption();
+  ASSERT_FALSE(english.isEmpty());
+
+  ChooseLanguage(1036);
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{1036});
+  EXPECT_EQ(form->LanguageID->text(), "1036");
+  EXPECT_EQ(form->mNew1->text(), "&Nouveau...");
+  EXPECT_EQ(form->FileMenu->title(), "&Fichier");
+  EXPECT_FALSE(TranslationTable().empty());
+  EXPECT_NE(FirstEffectCaption(), english);
+  EXPECT_EQ(TranslatedText("SMsg_File2", "This file is not found."), "Ce fichier est introuvable.");
+  // The main window's dialogs follow.
+  EXPECT_NE(form->NewImageForm->windowTitle(), "New");
+
+  ChooseLanguage(1033);
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{1033});
+  EXPECT_EQ(form->LanguageID->text(), "1033");
+  EXPECT_EQ(form->mNew1->text(), "&New...");
+  EXPECT_EQ(form->FileMenu->title(), "&File");
+  EXPECT_TRUE(TranslationTable().empty());
+  EXPECT_EQ(FirstEffectCaption(), english);
+}
+
+TEST_F(MainFormLanguageTest, ALanguageFileWithoutConstantsLeavesTheTableEmpty) {
+  test::WriteBytes(dir / "bare.lng",
+                   "[$HEADER]\r\nLangName=Bare\r\nLangID=2000\r\n\r\n[MainFormQTX]\r\nmOpen1.Caption=&Ouvrir...\r\n");
+  form->ScanLanguages(dir.Path);
+  ChooseLanguage(2000);
+  EXPECT_EQ(form->mOpen1->text(), "&Ouvrir...");
+  EXPECT_TRUE(TranslationTable().empty());
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{2000});
+}
+
+TEST_F(MainFormLanguageTest, EveryMenuCommandHasAFrenchText) {
+  TMemIniFile french;
+  french.LoadFromBytes(ReadFileBytes(GetExeFolder() / "Francais.lng"));
+  form->CreateNewImage(30, 20, 0xFF808080u);
+  int checked = 0;
+  for (QAction* a : CommandActions(*form)) {
+    // Entries built from data: effects (their own constants), plug-ins,
+    // recent files, languages, layers.
+    bool data = false;
+    for (QObject* p = a->parent(); p; p = p->parent())
+      for (const char* m : {"mnEffects", "FilterMenu", "RecentMenu", "smViewLanguage", "mnSelectLayer"})
+        data = data || p->objectName() == m;
+    if (data || a->text().isEmpty()) continue;
+    // The window whose section holds it: the layer palette has its own.
+    std::string section = "MainFormQTX";
+    for (QObject* p = a->parent(); p; p = p->parent())
+      if (p == form->LayerPaletteForm) section = "LayerPaletteForm";
+    const std::string key = a->objectName().toStdString() + ".Caption";
+    if (a->menu()) {
+      EXPECT_TRUE(french.ValueExists(section, a->menu()->objectName().toStdString() + ".Caption"))
+          << a->text().toStdString();
+    } else {
+      EXPECT_FALSE(a->objectName().isEmpty()) << a->text().toStdString();
+      EXPECT_TRUE(french.ValueExists(section, key)) << section << " " << key << " " << a->text().toStdString();
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 60);
+  // And every effect name of the Effects menu has its constant.
+  std::set<std::string> keys;
+  for (const std::string& line : ReadLanguageConstants(GetExeFolder() / "Francais.lng"))
+    keys.insert(UpperCase(line.substr(0, line.find('='))));
+  auto keyOf = [](const QString& caption) {
+    std::string name = GetTranslation(caption.toStdString(), {});
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name == "Anti-alias") name = "Antialias";
+    return UpperCase("SF" + name);
+  };
+  int effects = 0;
+  for (QAction* c : form->mnEffects->actions()) {
+    ASSERT_TRUE(c->menu());
+    EXPECT_TRUE(keys.count(keyOf(c->text()))) << c->text().toStdString();
+    for (QAction* e : c->menu()->actions()) {
+      EXPECT_TRUE(keys.count(keyOf(e->text()))) << e->text().toStdString();
+      ++effects;
+    }
+  }
+  EXPECT_GT(effects, 60);
+}
+
+TEST_F(MainFormLanguageTest, TheStoredLanguageAndChecksComeBackAtStart) {
+  {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    ini.WriteString("TMainFormQTX", "LanguageID_Text", "\"1036\"");
+    ini.WriteString("TMainFormQTX", "mnSmallIcones_Checked", "False");
+    ini.WriteString("TMainFormQTX", "mnMenuXP_Checked", "False");
+    ini.UpdateFile();
+  }
+  form->RestoreSettings();
+  EXPECT_EQ(LanguageManager().LanguageID(), 1036);
+  EXPECT_EQ(form->mNew1->text(), "&Nouveau...");
+  EXPECT_TRUE(form->mnBigIcones->isChecked());
+  EXPECT_EQ(form->ToolBar1->iconSize(), QSize(48, 48));
+  EXPECT_FALSE(form->mnMenuXP->isChecked());
+  EXPECT_TRUE(form->menuBar()->styleSheet().isEmpty());
+
+  ChooseLanguage(1033);
+  form->mnSmallIcones->trigger();
+  form->StoreSettings();
+  const TMemIniFile ini(DefaultSettingsIniPath());
+  EXPECT_NE(ini.ReadString("TMainFormQTX", "LanguageID_Text", "").find("1033"), std::string::npos);
+  EXPECT_EQ(ini.ReadString("TMainFormQTX", "mnSmallIcones_Checked", ""), "True");
+  EXPECT_EQ(ini.ReadString("TMainFormQTX", "mnMenuXP_Checked", ""), "False");
+}
+
+TEST_F(MainFormLanguageTest, CustomizeCommands) {
+  // Tool-bar sizes, main and palette.
+  form->mnBigIconesClick();
+  EXPECT_EQ(form->ToolBar1->iconSize(), QSize(48, 48));
+  EXPECT_TRUE(form->mnBigIcones->isChecked());
+  EXPECT_FALSE(form->mnSmallIcones->isChecked());
+  form->mnSmallIcones->trigger();
+  EXPECT_EQ(form->ToolBar1->iconSize(), QSize(24, 24));
+  EXPECT_FALSE(form->mnBigIcones->isChecked());
+
+  // The menu theme: applied and removed at once, the restart message each time.
+  ASSERT_TRUE(form->mnMenuXP->isChecked());
+  EXPECT_FALSE(form->menuBar()->styleSheet().isEmpty());
+  form->mnMenuXP->trigger();
+  EXPECT_TRUE(form->menuBar()->styleSheet().isEmpty());
+  form->mnMenuXP->trigger();
+  EXPECT_FALSE(form->menuBar()->styleSheet().isEmpty());
+  const std::string restart = "Corvalin Pattern Loom must be restarted so that the theme change is applied.";
+  EXPECT_EQ(Messages, (std::vector<std::string>{restart, restart}));
+
+  // The dark theme: decided by the start-up style, not by the last click.
+  Messages.clear();
+  form->nmDarkTheme->trigger();
+  form->nmDarkTheme->trigger();
+  EXPECT_EQ(TMemIniFile(DefaultSettingsIniPath()).ReadString("User", "Theme", ""), "Dark");
+  EXPECT_EQ(Messages.size(), 2u);
+  DarkThemeActive() = true;
+  form->nmDarkThemeClick();
+  EXPECT_EQ(TMemIniFile(DefaultSettingsIniPath()).ReadString("User", "Theme", ""), "None");
+  // Its check mark shows the start-up state when the menu opens.
+  emit form->FileMenu->aboutToShow();
+  EXPECT_TRUE(form->nmDarkTheme->isChecked());
+  DarkThemeActive() = false;
+}
+
+TEST_F(MainFormLanguageTest, TheAboutBoxIsFreshEachTimeWithItsVersionOnce) {
+  const QString version = " Version " + QString::fromStdString(GetVersionText()) + "  --  x64";
+  for (int i = 0; i < 2; ++i) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TAboutForm* box = form->AboutForm;
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      EXPECT_EQ(box->Label1->text(), version);
+      EXPECT_EQ(box->Button1->text(), "Subscribe now to the Corvalin blog.\nGet free gifts and exclusives news.");
+      // The credits scroll from the icon and stop on the panel.
+      box->AppIconDblClick();
+      EXPECT_TRUE(box->SecretPanel1->Active());
+      box->SecretPanel1->Step();
+      EXPECT_EQ(box->SecretPanel1->Offset(), 1);
+      box->SecretPanel1DblClick();
+      EXPECT_FALSE(box->SecretPanel1->Active());
+      // The blog button opens the blog and closes the box.
+      box->Button1->click();
+      seen = true;
+    });
+    poll.start();
+    form->mnAbout->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form->AboutForm, nullptr);
+  }
+  EXPECT_EQ(Opened, (std::vector<std::string>{WebAddress(kWebMakerBlogKey).toStdString(),
+                                              WebAddress(kWebMakerBlogKey).toStdString()}));
+}
+
+TEST_F(MainFormLanguageTest, WelcomeHotSpotsRunTheirActionsAndTagFiveClosesFirst) {
+  TWelcomeForm* welcome = form->WelcomeForm;
+  form->mnWelcomeClick();
+  ASSERT_TRUE(welcome->isVisible());
+  EXPECT_EQ(welcome->size(), QSize(kWelcomeWidth, kWelcomeHeight));
+
+  // Tag 5: the window closes, then the new-image window asks.
+  bool welcomeOpenAtNew = true;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != form->NewImageForm) return;
+    poll.stop();
+    welcomeOpenAtNew = welcome->isVisible();
+    form->NewImageForm->reject();
+  });
+  poll.start();
+  welcome->LayerMouseUp(5);
+  EXPECT_FALSE(welcomeOpenAtNew);
+  EXPECT_FALSE(welcome->isVisible());
+
+  // The web spots open their pages and leave the window open.
+  form->mnWelcomeClick();
+  welcome->LayerMouseUp(4);
+  welcome->LayerMouseUp(6);
+  EXPECT_EQ(Opened, (std::vector<std::string>{WebAddress(kWebFilterLibraryKey).toStdString(),
+                                              WebAddress(kWebMakerSiteKey).toStdString()}));
+  EXPECT_TRUE(welcome->isVisible());
+  // Tag 2 without the download handler: the download centre window.
+  welcome->LayerMouseUp(2);
+  EXPECT_TRUE(form->DownloadForm->isVisible());
+  form->DownloadForm->btnCancel->click();
+  // Esc closes.
+  QTest::keyClick(welcome, Qt::Key_Escape);
+  EXPECT_FALSE(welcome->isVisible());
+}
+
+TEST_F(MainFormLanguageTest, WelcomePicturesAreHitWhereTheyAreOpaqueAndFadeOnATimer) {
+  TWelcomeForm* welcome = form->WelcomeForm;
+  form->mnWelcomeClick();
+  TWelcomeImage* image = welcome->Image;
+  ASSERT_EQ(image->Spots.size(), 7u);
+  for (const TWelcomeSpot& s : image->Spots) {
+    EXPECT_FALSE(s.Normal.isNull()) << s.Tag;
+    EXPECT_EQ(s.Hover.isNull(), s.Tag > 5) << s.Tag;
+  }
+  // Hot spot 2: its middle is hit, its rounded corner is not.
+  const QRect place = image->Spots[1].Place;
+  EXPECT_EQ(image->SpotAt(place.center()), 1);
+  EXPECT_EQ(image->SpotAt(place.topLeft()), -1);
+  EXPECT_EQ(image->SpotAt(QPoint(5, 300)), -1);
+
+  welcome->ImageMouseMove(1);
+  ASSERT_TRUE(welcome->FadeTimer->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return welcome->Fader().Alpha(1) == 255; }));
+  welcome->ImageMouseMove(-1);
+  EXPECT_TRUE(welcome->Fader().WelcomeFading());
+  welcome->ImageMouseMove(2);  // ignored while the fade-out runs
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !welcome->Fader().WelcomeFading(); }));
+  EXPECT_EQ(welcome->Fader().Alpha(1), 0);
+  EXPECT_EQ(welcome->Fader().Alpha(2), 0);
+  welcome->close();
+}
+
+TEST_F(MainFormLanguageTest, TheDownloadCentreKeepsItsCheckBoxAndOpensItsPage) {
+  TDownloadForm* download = form->DownloadForm;
+  EXPECT_EQ(download->windowTitle(), "Download Center");
+  EXPECT_TRUE(download->CheckBox->isChecked());
+  EXPECT_FALSE(download->btnOk->isEnabled());
+  download->CheckBox->setChecked(false);
+  EXPECT_EQ(TMemIniFile(DefaultSettingsIniPath()).ReadString("TDownloadForm", "CheckBox_Checked", ""), "False");
+  // A fresh window reads the setting back.
+  TDownloadForm again;
+  EXPECT_FALSE(again.CheckBox->isChecked());
+
+  int refreshed = 0;
+  download->SetRefreshHandler([&] { ++refreshed; });
+  download->btnOk->click();
+  EXPECT_EQ(refreshed, 1);
+  download->SetPageAddress("https://downloads.corvalin.example/news");
+  emit download->WebBrowser->linkActivated("https://downloads.corvalin.example/news");
+  EXPECT_EQ(Opened, std::vector<std::string>{"https://downloads.corvalin.example/news"});
+  // Only web pages open.
+  EXPECT_FALSE(OpenWebAddress(QUrl("file:///etc/passwd")));
+  EXPECT_EQ(Opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qtx
