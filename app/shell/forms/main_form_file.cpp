@@ -28,6 +28,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/language_manager.h"
+#include "shell/forms/welcome_form.h"
 #include "shell/start_up_check.h"
 #include "textures/forms/add_filter_form.h"
 
@@ -253,6 +254,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   if (ext == ".QVXL") {
     // A filter setting from the online library: the add-filter dialog asks
     // whether to install it into the tool palette; it is not an image.
+    if (WelcomeForm) WelcomeForm->close();
     QApplication::processEvents();
     TAddFilterForm dialog(this);
     dialog.FileName = fileName;
