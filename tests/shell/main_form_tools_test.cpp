@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "document/forms/global_view_form.h"
 #include "document/forms/view_form.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -307,6 +308,21 @@ TEST_F(MainFormToolsTest, OpeningALibraryFilterFileShowsTheAddFilterDialog) {
   EXPECT_FALSE(form->OpenImage(file.string(), false));
   EXPECT_EQ(name, "Filter name : Sunset Glow");
   EXPECT_TRUE(form->Views().empty());
+}
+
+// Every document window shows the one navigator while its overview button is
+// held down.
+TEST_F(MainFormToolsTest, DocumentWindowsShareTheNavigator) {
+  TView* v = form->CreateNewImage(900, 700, 0xFF204060u);
+  ASSERT_NE(form->GlobalView, nullptr);
+  EXPECT_EQ(v->GlobalView(), form->GlobalView);
+  v->parentWidget()->resize(200, 160);
+  QApplication::processEvents();
+  ASSERT_TRUE(v->GlobalViewButton->isVisible());
+  QTest::mousePress(v->GlobalViewButton, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(form->GlobalView->isVisible());
+  QTest::mouseRelease(v->GlobalViewButton, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(form->GlobalView->isVisible());
 }
 
 }  // namespace

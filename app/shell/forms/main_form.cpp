@@ -40,6 +40,7 @@
 
 #include "document/blend_modes.h"
 #include "document/forms/image_options_form.h"
+#include "document/forms/global_view_form.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
@@ -110,6 +111,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   ResizeForm = new TResizeForm(this);
   ExpandForm = new TExpandForm(this);
   ImageOptionsForm = new TImageOptionsForm(this);
+  GlobalView = new TGlobalView(this);
 
   LayerPaletteForm = new TLayerPaletteForm;
   LayerPaletteDock = new TLayerPaletteDock(LayerPaletteForm, this);

@@ -58,6 +58,8 @@ class TLayerPaletteDock;
 class TNewImageForm;
 class TResizeForm;
 class TLayerPaletteForm;
+class TGlobalView;
+class TSavePictureDialog32;
 class TSlider;
 class TView;
 class TMemIniFile;
@@ -113,6 +115,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SaveAs1Click();
   // Save As: a new name and file type chosen, then written.
   bool SaveAsDocument(TView& view);
+  // The save dialog: its file types, the "Options..." button enabled for the
+  // selected type's extension, the options window behind the button.
+  void PrepareSaveBox(TSavePictureDialog32& SaveBox, int type);
+  void SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type);
+  void SaveBoxClickOptionsButton();
   // Writes the document to `file` by the name's extension; only once the
   // write succeeded does the document take that name and count as unmodified.
   // A failure shows why and leaves the document as it was.
@@ -206,6 +213,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void InitLayerPalette(bool flag);
   void UpdateLayerPalette();
   TLayerPaletteForm* LayerPaletteForm = nullptr;
+  // The navigator the document windows' overview buttons show in turn.
+  TGlobalView* GlobalView = nullptr;
   TNewImageForm* NewImageForm = nullptr;
   TResizeForm* ResizeForm = nullptr;
   TExpandForm* ExpandForm = nullptr;
@@ -591,6 +600,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs
+  QString FOpenBoxFolder;  // where the open dialog starts: the last file opened through it
   QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
   // Languages and appearance (main_form_language.cpp).
   void BuildCustomizeMenu();

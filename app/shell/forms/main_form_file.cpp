@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +19,8 @@
 #include "document/file_errors.h"
 #include "document/forms/image_options_form.h"
 #include "document/forms/image_size_forms.h"
+#include "document/forms/picture_dialogs.h"
+#include "document/picture_dialog_model.h"
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
 #include "document/picture_helpers.h"
@@ -39,7 +42,7 @@ using main_form::FilePart;
 using main_form::kMruCapacity;
 using main_form::kOpenFilter;
 using main_form::kSamplesFilter;
-using main_form::QtFilter;
+using main_form::kSaveFilter;
 using main_form::UpperExt;
 
 namespace {
@@ -132,10 +135,14 @@ void TMainFormQTX::New1Click() {
 }
 
 void TMainFormQTX::Open1Click() {
-  QFileDialog dialog(this, "Open", QString(), QtFilter(kOpenFilter));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
+  TOpenPictureDialog32 OpenBox(this);
+  OpenBox.setWindowTitle("Open");
+  OpenBox.setFileMode(QFileDialog::ExistingFile);
+  OpenBox.SetFilter(kOpenFilter);
+  if (!FOpenBoxFolder.isEmpty()) OpenBox.setDirectory(FOpenBoxFolder);
+  if (!OpenBox.Execute()) return;
+  const QString chosen = OpenBox.FileName();
+  FOpenBoxFolder = QFileInfo(chosen).absolutePath();
   const std::string path = chosen.toStdString();
   const std::string ext = UpperExt(path);
   if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
@@ -399,13 +406,16 @@ void TMainFormQTX::OpenExternalFile(const std::string& path) {
 
 void TMainFormQTX::OpenSamplesClick() {
   const fs::path samples = GetExeFolder() / "Samples";
-  QFileDialog dialog(this, "Open", QString::fromStdString(samples.string()), QtFilter(kSamplesFilter));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::ReadOnly);
-  dialog.selectNameFilter(dialog.nameFilters().value(1));  // the document format
-  dialog.selectFile(QString::fromStdString((samples / "Sandy Beach.qtx").string()));
-  const int result = ExecFileDialog(dialog);
-  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  TOpenPictureDialog32 OpenBox2(this);
+  OpenBox2.setWindowTitle("Open");
+  OpenBox2.setFileMode(QFileDialog::ExistingFile);
+  OpenBox2.setOption(QFileDialog::ReadOnly);
+  OpenBox2.SetFilter(kSamplesFilter);
+  OpenBox2.setDirectory(QString::fromStdString(samples.string()));
+  OpenBox2.selectNameFilter(OpenBox2.nameFilters().value(1));  // the document format
+  OpenBox2.selectFile(QString::fromStdString((samples / "Sandy Beach.qtx").string()));
+  if (!OpenBox2.Execute()) return;
+  QFileDialog& dialog = OpenBox2;
   const std::string path = dialog.selectedFiles().first().toStdString();
   if (OpenImage(path, false)) AddToWindowList();
   AddRecentFile(path);
@@ -413,11 +423,30 @@ void TMainFormQTX::OpenSamplesClick() {
 
 // ------------------------------------------------------------- save
 
+void TMainFormQTX::PrepareSaveBox(TSavePictureDialog32& SaveBox, int type) {
+  SaveBox.SetFilter(kSaveFilter);
+  SaveBox.selectNameFilter(SaveBox.nameFilters().value(type));
+  SaveBox.SetOptionsButtonVisible(true);
+  SaveBoxTypeChange(SaveBox, type);
+  connect(&SaveBox, &QFileDialog::filterSelected, &SaveBox, [this, &SaveBox](const QString& filter) {
+    SaveBoxTypeChange(SaveBox, int(SaveBox.nameFilters().indexOf(filter)));
+  });
+  SaveBox.OnClickOptionsButton = [this] { SaveBoxClickOptionsButton(); };
+}
+
+void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
+  const auto& exts = SaveExtensions();
+  if (type < 0 || type >= int(exts.size())) return;
+  SaveBox.SetOptionsButtonEnabled(OptionsButtonEnabledFor(exts[size_t(type)]));
+  ImageOptionsForm->ShowPagesFor(QString::fromStdString(exts[size_t(type)]).toUpper());
+}
+
+void TMainFormQTX::SaveBoxClickOptionsButton() { ExecModal(*ImageOptionsForm); }
+
 bool TMainFormQTX::SaveAsDocument(TView& view) {
   TDocument& d = view.Doc();
-  static const QStringList kTypes = {"Corvalin Picture (*.qtx)",          "GIF Image (*.gif)",
-                                     "JPEG Image (*.jpg *.jpeg)",         "Bitmaps (*.bmp)",
-                                     "Portable Network Graphics (*.png)", "TIF Image (*.tif *.tiff)"};
+  QStringList kTypes;
+  for (const std::string& n : PictureNameFilters(kSaveFilter)) kTypes << QString::fromStdString(n);
   std::string ext = UpperExt(d.FileName);
   if (ext.empty()) ext = ".QTX";
   const auto& exts = SaveExtensions();
@@ -433,10 +462,12 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
   std::error_code ec;
   if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
     proposed = current.parent_path() / proposed;
-  QFileDialog dialog(this, "Save As", QString::fromStdString(proposed.string()), kTypes.join(";;"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.selectNameFilter(kTypes[type]);
-  if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  TSavePictureDialog32 SaveBox(this);
+  SaveBox.setWindowTitle("Save As");
+  PrepareSaveBox(SaveBox, type);
+  SaveBox.selectFile(QString::fromStdString(proposed.string()));
+  if (!SaveBox.Execute()) return false;
+  QFileDialog& dialog = SaveBox;
   type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
   const fs::path chosen = dialog.selectedFiles().first().toStdString();
   return WriteDocument(view, SaveAsFileName(chosen, exts[size_t(type)]).string());

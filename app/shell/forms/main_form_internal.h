@@ -27,25 +27,17 @@ inline constexpr const char* kOpenFilter =
     "Portable Network Graphics (*.png)|*.png|Icons (*.ico)|*.ico|Corvalin Filter (*.qvxl)|*.qvxl|TIFF Image File "
     "(*.tif;*.tiff)|*.tif;*.tiff";
 
+// The save dialog's six file types, in the order of SaveExtensions.
+inline constexpr const char* kSaveFilter =
+    "Corvalin Picture (*.qtx)|*.qtx|GIF Image (*.gif)|*.gif|JPEG Image (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|"
+    "*.bmp|Portable Network Graphics (*.png)|*.png|TIF Image (*.tif;*.tiff)|*.tif;*.tiff";
+
 // The filter of the samples' open dialog (no tool files, no TIFF).
 inline constexpr const char* kSamplesFilter =
     "All (*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png)|*.qtx;*.gif;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf;*.png;"
     "*.ico|Corvalin Picture (*.qtx)|*.qtx|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
     "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Portable Network Graphics "
     "(*.png)|*.png|Icons (*.ico)|*.ico";
-
-// The filter in Qt's form: "Name (*.a *.b);;Other (*.c)".
-inline QString QtFilter(const char* filter) {
-  const QStringList parts = QString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString name = parts[i];
-    const int paren = name.indexOf('(');
-    if (paren > 0) name = name.left(paren).trimmed();
-    out << name + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-  }
-  return out.join(";;");
-}
 
 // The opacity label's text for a slider value (0 to 100).
 inline QString OpacityCaption(int value) { return QString(" Opacity : %1 % ").arg(value); }

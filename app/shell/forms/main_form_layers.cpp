@@ -16,6 +16,7 @@
 #include "document/forms/text_form.h"
 #include "document/text_tool.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
 #include "document/layer_commands.h"
@@ -34,7 +35,6 @@
 namespace qtx {
 
 using main_form::kOpenFilter;
-using main_form::QtFilter;
 using main_form::UpperExt;
 
 namespace {
@@ -194,10 +194,12 @@ void TMainFormQTX::mnLayerSelectedClick(int tag) {
 
 void TMainFormQTX::mnNewBitmapLayerClick() {
   OnDocument([this](TView& v) {
-    QFileDialog dialog(this, "New Bitmap Layer", QString(), QtFilter(kOpenFilter));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QString chosen = ChosenFile(dialog);
-    if (chosen.isEmpty()) return;
+    TOpenPictureDialog32 OpenBox(this);
+    OpenBox.setWindowTitle("New Bitmap Layer");
+    OpenBox.setFileMode(QFileDialog::ExistingFile);
+    OpenBox.SetFilter(kOpenFilter);
+    if (!OpenBox.Execute()) return;
+    const QString chosen = OpenBox.FileName();
     bool noSave = false;
     TBitmap32 picture = LoadPictureByExtension(chosen.toStdString(), false, noSave);
     ModifyScope scope(v.Doc().UndoRedo());
@@ -288,17 +290,24 @@ void TMainFormQTX::SaveLayerAs() {
   TView* v = ActiveView();
   TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
   if (!l || l->NoSave) return;
-  QFileDialog dialog(
-      this, "Save Layer As", QString::fromStdString(l->LayerName),
-      "Portable Network Graphics (*.png);;Bitmaps (*.bmp);;TIF Image (*.tif);;JPEG Image (*.jpg);;GIF Image (*.gif)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
+  // The document's save dialog, on PNG unless another picture type is chosen.
+  TSavePictureDialog32 SaveBox(this);
+  SaveBox.setWindowTitle("Save Layer As");
+  PrepareSaveBox(SaveBox, 4);
+  SaveBox.selectFile(QString::fromStdString(l->LayerName));
+  const bool confirmed = SaveBox.Execute();
+  v->ImageView->update();
+  if (!confirmed) return;
+  const int type = std::max(0, int(SaveBox.nameFilters().indexOf(SaveBox.selectedNameFilter())));
+  const QString chosen = QString::fromStdString(
+      SaveAsFileName(SaveBox.FileName().toStdString(), SaveExtensions()[size_t(type)]).string());
   TBusyScope busy;
   try {
-    if (SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr) ==
-        TSaveImageResult::UnknownFormat)
-      ShowError(this, kFileFormatErrorText);
+    // The document type writes the whole document, as Save As would.
+    const TSaveImageResult r =
+        type == 0 ? SaveDocumentImage(v->Doc(), chosen.toStdString(), ImageOptionsForm->ExportOptions(), CompositeBitmap)
+                  : SaveImage(l->Bitmap, chosen.toStdString(), ImageOptionsForm->ExportOptions(), nullptr);
+    if (r == TSaveImageResult::UnknownFormat) ShowError(this, kFileFormatErrorText);
   } catch (const ESaveError& e) {
     ShowError(this, QString::fromStdString(e.UserText()));
   }
