@@ -235,6 +235,7 @@ class TCorvalinRun {
       return Fail("Load Error : File \"" + PluginPathText(FExchangeFile) + "\" is corrupted.");
     }
     const TBitmap32 result = ResultForHost(returned, R.imageSize.h, R.imageSize.v);
+    R.inRect = PIRect{};  // only the output now
     if (!Request(false)) return Fail("Corvalin Pattern Loom: the image cannot be written to the host.");
     BitmapToHost(result, Area(false));
     std::error_code ec;
