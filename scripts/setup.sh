@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests (clang and its libFuzzer
 # runtime for the fuzz step; the mingw-w64 cross compiler and resource
-# compiler for the Windows plug-in modules the plug-in tests read) and the
-# screenshots need.
+# compiler, 64-bit and 32-bit, for the Windows launcher and plug-in modules;
+# wine64 to run the 64-bit plug-in's round trip) and the screenshots need.
 # Does nothing when everything is present; needs root (or sudo) otherwise.
 #
 #   scripts/setup.sh           what the build and the tests need
@@ -16,7 +16,9 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev cimg-dev libgif-dev libtiff-dev libcurl4-openssl-dev libssl-dev libuemf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev lld
-  mingw-w64 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+  mingw-w64 gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+  gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
+  wine64 wine
   fonts-liberation fonts-dejavu-core
   xvfb xauth
 )

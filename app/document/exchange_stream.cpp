@@ -1,7 +1,9 @@
 #include "document/exchange_stream.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <bit>
 #include <chrono>
@@ -134,8 +136,14 @@ void ReadExchangeFile(const fs::path& file, TBitmap32& image, TByteMap& mask) {
 
 std::string ReadHandOffFile(const fs::path& file, int tries, int pauseMs) {
   // A hand-off file that belongs to someone else is not ours to read or delete.
+#ifdef _WIN32
+  // The temporary folder is the user's own; a link or a folder is not read.
+  std::error_code linkEc;
+  if (!fs::is_regular_file(fs::symlink_status(file, linkEc))) return {};
+#else
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return {};
+#endif
   std::string bytes;
   bool read = false;
   for (int i = 0; i < std::max(tries, 1) && !read; ++i) {

@@ -25,6 +25,34 @@ class TPeReader {
  public:
   explicit TPeReader(std::string_view file) : FFile(file) {}
 
+  uint16_t Machine() {
+    ReadHeaders();
+    return FMachine;
+  }
+
+  std::vector<std::string> Exports() {
+    ReadHeaders();
+    std::vector<std::string> names;
+    if (FExportRva == 0 || FExportSize == 0) return names;
+    uint64_t dir = 0;
+    if (!MapRva(FExportRva, 40, dir)) Refuse("The export directory lies outside the module's sections.");
+    const uint32_t count = LE32(FFile, size_t(dir + 24));
+    const uint32_t table = LE32(FFile, size_t(dir + 32));
+    if (count > kMaxExportNames) Refuse("The module claims more exported names than allowed.");
+    uint64_t tableAt = 0;
+    if (count > 0 && !MapRva(table, uint64_t(count) * 4, tableAt)) Refuse("The export name table lies outside the file.");
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t nameRva = LE32(FFile, size_t(tableAt + 4 * uint64_t(i)));
+      uint64_t at = 0;
+      if (!MapRva(nameRva, 1, at)) Refuse("An exported name lies outside the file.");
+      const std::string_view rest = FFile.substr(size_t(at), size_t(std::min<uint64_t>(AvailableFrom(nameRva), 4096)));
+      const size_t end = rest.find('\0');
+      if (end == std::string_view::npos) Refuse("An exported name has no end.");
+      names.emplace_back(rest.substr(0, end));
+    }
+    return names;
+  }
+
   std::vector<TModuleResource> Resources() {
     const auto [rva, size] = ReadHeaders();
     std::vector<TModuleResource> out;
@@ -46,6 +74,7 @@ class TPeReader {
     const uint64_t pe = LE32(FFile, 0x3C);
     if (!Fits(FFile.size(), pe, 24) || FFile.substr(size_t(pe), 4) != std::string_view("PE\0\0", 4))
       Refuse("The module's header lies outside the file.");
+    FMachine = LE16(FFile, size_t(pe) + 4);
     const uint16_t sections = LE16(FFile, size_t(pe) + 6);
     const uint16_t optionalSize = LE16(FFile, size_t(pe) + 20);
     const uint64_t optional = pe + 24;
@@ -68,9 +97,13 @@ class TPeReader {
       const size_t at = size_t(table + 40 * uint64_t(i));
       FSections.push_back({LE32(FFile, at + 12), LE32(FFile, at + 8), LE32(FFile, at + 16), LE32(FFile, at + 20)});
     }
-    // Data directory 2 is the resource directory.
+    // Data directory 0 is the export directory, 2 the resource directory.
     if (optionalSize < countAt + 4) return {0, 0};
     const uint32_t dirCount = LE32(FFile, size_t(optional + countAt));
+    if (dirCount >= 1 && optionalSize >= dirsAt + 8) {
+      FExportRva = LE32(FFile, size_t(optional + dirsAt));
+      FExportSize = LE32(FFile, size_t(optional + dirsAt + 4));
+    }
     if (dirCount <= 2 || optionalSize < dirsAt + 3 * 8) return {0, 0};
     return {LE32(FFile, size_t(optional + dirsAt + 16)), LE32(FFile, size_t(optional + dirsAt + 20))};
   }
@@ -161,6 +194,8 @@ class TPeReader {
   }
 
   std::string_view FFile;
+  uint16_t FMachine = 0;
+  uint32_t FExportRva = 0, FExportSize = 0;
   std::vector<TSection> FSections;
   uint64_t FResBase = 0, FResSize = 0;
   std::unordered_set<uint32_t> FVisited;
@@ -178,6 +213,16 @@ TModuleKind ModuleKindOf(std::string_view head) {
 std::vector<TModuleResource> ReadWindowsResources(std::string_view file) {
   if (file.size() > kMaxModuleFileSize) Refuse("The module is too large.");
   return TPeReader(file).Resources();
+}
+
+uint16_t WindowsModuleMachine(std::string_view file) {
+  if (file.size() > kMaxModuleFileSize) Refuse("The module is too large.");
+  return TPeReader(file).Machine();
+}
+
+std::vector<std::string> ReadWindowsExports(std::string_view file) {
+  if (file.size() > kMaxModuleFileSize) Refuse("The module is too large.");
+  return TPeReader(file).Exports();
 }
 
 std::vector<std::string_view> ReadNativeDescriptions(std::string_view file) {

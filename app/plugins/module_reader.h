@@ -44,6 +44,17 @@ inline constexpr int kMaxResourceEntries = 65536;
 // language). A module without a resource directory has none.
 std::vector<TModuleResource> ReadWindowsResources(std::string_view file);
 
+// The machine field of a Windows module's header.
+inline constexpr uint16_t kMachineI386 = 0x14C;
+inline constexpr uint16_t kMachineX64 = 0x8664;
+uint16_t WindowsModuleMachine(std::string_view file);
+
+// The most names one export directory may list.
+inline constexpr uint32_t kMaxExportNames = 65536;
+// The names a Windows module exports, in the order of its name table; none
+// when it has no export directory.
+std::vector<std::string> ReadWindowsExports(std::string_view file);
+
 // The section of a native module that holds its descriptions: records of a
 // 32-bit little-endian size and that many bytes (one stored description
 // resource), each starting at a multiple of 4 from the section's start.

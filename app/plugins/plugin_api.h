@@ -51,6 +51,7 @@ enum {
 enum {
   piNoErr = 0,
   piUserCanceledErr = -128,
+  piErrReportString = -30904,  // the host shows the plug-in's errorString
   piErrPlugInPropertyUndefined = -30901,
   piErrPlugInHostInsufficient = -30900,
   piFilterBadMode = -30101,

@@ -1,7 +1,12 @@
 #include "corvalin_exchange.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <random>
@@ -31,11 +36,19 @@ fs::path MakeExchangePath(const fs::path& tempFolder) {
     char name[32];
     std::snprintf(name, sizeof(name), "qtx%04X.qtxx", unsigned(next() & 0xFFFF));
     const fs::path path = tempFolder / name;
+#ifdef _WIN32
+    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      ::_close(fd);
+      return path;
+    }
+#else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       return path;
     }
+#endif
     if (errno != EEXIST) break;
   }
   throw EFileError("Cannot make an exchange file in \"" + tempFolder.string() + "\": " + std::strerror(errno));

@@ -41,6 +41,25 @@ std::string ProgramFromOpenCommand(std::string_view command, const std::function
   return std::string(command.substr(0, command.find(' ')));
 }
 
+std::string QuoteWindowsArgument(std::string_view arg) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote escape it, so they are doubled and the
+    // quote gets one more; elsewhere they stand for themselves.
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, '\\');
+  out.push_back('"');
+  return out;
+}
+
 const std::vector<std::string>& VersionKeys() {
   static const std::vector<std::string> keys{"FileDescription", "CompanyName",      "FileVersion", "InternalName",
                                              "LegalCopyright",  "OriginalFileName", "ProductName", "ProductVersion"};

@@ -49,6 +49,11 @@ std::filesystem::path LauncherPath(const std::filesystem::path& settingsFile);
 // blank. A folder named "my %1 files" or "a.exe.d" is never cut apart.
 std::string ProgramFromOpenCommand(std::string_view command, const std::function<bool(const std::string&)>& isFile);
 
+// One argument of a Windows command line, quoted so that the started
+// program's argument parser gives back exactly `arg`: in double quotes,
+// backslashes before a quote and at the end doubled, quotes escaped.
+std::string QuoteWindowsArgument(std::string_view arg);
+
 // The eight standard version keys, in the order the version listing uses.
 const std::vector<std::string>& VersionKeys();
 // The listing: for each key the file has, "key : value".

@@ -41,6 +41,11 @@ void FuzzPluginModule(std::string_view input) {
   } catch (const EModuleFormatError&) {
   }
   try {
+    WindowsModuleMachine(input);
+    for (const std::string& name : ReadWindowsExports(input)) Expect(name.size() < 4096);
+  } catch (const EModuleFormatError&) {
+  }
+  try {
     for (std::string_view d : ReadNativeDescriptions(input)) {
       Expect(Inside(d, input));
       ReadDescription(d);

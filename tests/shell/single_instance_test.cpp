@@ -5,7 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "os/instance_socket.h"
 #include "shell/forms/single_instance.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -47,6 +49,18 @@ TEST(SingleInstance, ASecondCopyHandsItsCommandLineToTheFirst) {
 TEST(SingleInstance, WithoutARunningCopyNothingIsHandedOver) {
   TMainInstance alone(QString("qtx-test-nobody-%1").arg(QCoreApplication::applicationPid()));
   EXPECT_FALSE(alone.HandOver("x.png"));
+}
+
+// The launcher asks whether the main program runs through the socket path;
+// a copy listening under the default name must be the one it finds.
+TEST(SingleInstance, TheLauncherSeesTheListeningCopy) {
+  test::TTempDir runtime;
+  test::TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path.string());
+  EXPECT_EQ(TMainInstance::DefaultName().toStdString(), MainInstanceSocketPath().string());
+  EXPECT_FALSE(MainInstanceListening());
+  TMainInstance first;
+  ASSERT_TRUE(first.Listen());
+  EXPECT_TRUE(MainInstanceListening());
 }
 
 }  // namespace

@@ -2,26 +2,14 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <unistd.h>
 
-#include <filesystem>
-
-#include "os/folders.h"
+#include "os/instance_socket.h"
 
 namespace qtx {
 
-// A full path in a folder only the user can enter (the runtime folder, else
-// the program's per-user work folder), so no one else can take the name.
-QString TMainInstance::DefaultName() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && std::filesystem::is_directory(runtime.toStdString()))
-    return QString::fromLocal8Bit(runtime) + QString("/qtx-pattern-loom-%1.sock").arg(::getuid());
-  try {
-    return QString::fromStdString((GetWorkFolder() / "qtx.sock").string());
-  } catch (const std::exception&) {
-    return QString("qtx-pattern-loom-%1").arg(::getuid());
-  }
-}
+// The same path the launcher asks (a folder only the user can enter), so the
+// launcher sees the running copy that listens here.
+QString TMainInstance::DefaultName() { return QString::fromStdString(MainInstanceSocketPath().string()); }
 
 TMainInstance::TMainInstance(QString name, QObject* parent) : QObject(parent), FName(std::move(name)) {}
 

@@ -1,0 +1,321 @@
+// The host of the plug-in round trip test, a Windows console program run
+// under wine: it loads a filter module, fills a filter record the way an
+// image editor does (handles, tiles, planes, a selection mask) and calls
+// the selectors. The plug-in hands the image through the launcher to a
+// stand-in main program that inverts red, green and blue; the host then
+// checks every sample and writes the result image.
+//
+//   qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp>
+//
+// The install folder holds the launcher and the stand-in; the empty folder
+// is named as an install folder for the case where the launcher cannot
+// start. Exit code 0 when every check held.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ini/ini_file.h"
+#include "plugins/plugin_api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int gHostFailures = 0;
+
+void HostCheck(bool ok, const std::string& what) {
+  if (!ok) {
+    ++gHostFailures;
+    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+  }
+}
+
+// --- handles: a block whose first member is the data pointer ---
+struct THostHandle {
+  char* Data;
+  int32_t Size;
+  int Locks;
+};
+
+PIHandle HostNewHandle(int32_t size) {
+  auto* h = new THostHandle{static_cast<char*>(std::calloc(size_t(size > 0 ? size : 1), 1)), size, 0};
+  return &h->Data;
+}
+THostHandle* HostBlock(PIHandle h) { return reinterpret_cast<THostHandle*>(h); }
+void HostDisposeHandle(PIHandle h) {
+  if (!h) return;
+  std::free(HostBlock(h)->Data);
+  delete HostBlock(h);
+}
+int32_t HostGetHandleSize(PIHandle h) { return h ? HostBlock(h)->Size : 0; }
+PIOSErr HostSetHandleSize(PIHandle, int32_t) { return piMemFullErr; }
+char* HostLockHandle(PIHandle h, PIBoolean) {
+  ++HostBlock(h)->Locks;
+  return HostBlock(h)->Data;
+}
+void HostUnlockHandle(PIHandle h) { --HostBlock(h)->Locks; }
+void HostRecoverSpace(int32_t) {}
+
+// --- the document: planar samples, and the selection ---
+struct THostDocument {
+  int Width = 37, Height = 23, Planes = 4;
+  std::vector<uint8_t> Samples;  // plane, row, column
+  std::vector<uint8_t> Mask;     // row, column over the document
+  uint8_t& At(int plane, int x, int y) { return Samples[(size_t(plane) * Height + y) * Width + x]; }
+};
+
+THostDocument gDoc;
+PIFilterRecord gRecord;
+std::vector<uint8_t> gInBuffer, gOutBuffer, gMaskBuffer;
+PIRect gPendingOut{};
+int16_t gPendingLo = 0, gPendingHi = -1;
+int32_t gProgressDone = 0, gProgressTotal = 0;
+
+// Row padding of the buffers handed to the plug-in, so that it must use
+// the row bytes the record gives.
+constexpr int kHostRowPadding = 3;
+
+uint8_t OriginalSample(int plane, int x, int y) { return uint8_t((plane * 71 + x * 13 + y * 29 + x * y) & 0xFF); }
+bool Selected(int x, int y) { return (x + 2 * y) % 5 != 0; }
+
+void FillDocument() {
+  gDoc.Samples.assign(size_t(gDoc.Planes) * gDoc.Width * gDoc.Height, 0);
+  gDoc.Mask.assign(size_t(gDoc.Width) * gDoc.Height, 0);
+  for (int k = 0; k < gDoc.Planes; ++k)
+    for (int y = 0; y < gDoc.Height; ++y)
+      for (int x = 0; x < gDoc.Width; ++x) gDoc.At(k, x, y) = OriginalSample(k, x, y);
+  for (int y = 0; y < gDoc.Height; ++y)
+    for (int x = 0; x < gDoc.Width; ++x) gDoc.Mask[size_t(y) * gDoc.Width + x] = Selected(x, y) ? 255 : 0;
+}
+
+int RectWidth(const PIRect& r) { return r.right - r.left; }
+int RectHeight(const PIRect& r) { return r.bottom - r.top; }
+
+void FlushOut() {
+  const int n = gPendingHi - gPendingLo + 1;
+  if (n > 0 && RectWidth(gPendingOut) > 0 && RectHeight(gPendingOut) > 0) {
+    const int rowBytes = gRecord.outRowBytes;
+    for (int y = 0; y < RectHeight(gPendingOut); ++y)
+      for (int x = 0; x < RectWidth(gPendingOut); ++x)
+        for (int k = 0; k < n; ++k)
+          gDoc.At(gPendingLo + k, gPendingOut.left + x, gPendingOut.top + y) =
+              gOutBuffer[size_t(y) * rowBytes + size_t(x) * n + k];
+  }
+  gPendingHi = -1;
+}
+
+// Fills `buffer` with planes lo..hi of `r`, interleaved, rows padded.
+void FillBuffer(std::vector<uint8_t>& buffer, const PIRect& r, int lo, int hi, int32_t& rowBytes) {
+  const int n = hi - lo + 1;
+  rowBytes = RectWidth(r) * n + kHostRowPadding;
+  buffer.assign(size_t(rowBytes) * RectHeight(r) + 1, 0);
+  for (int y = 0; y < RectHeight(r); ++y)
+    for (int x = 0; x < RectWidth(r); ++x)
+      for (int k = 0; k < n; ++k) buffer[size_t(y) * rowBytes + size_t(x) * n + k] = gDoc.At(lo + k, r.left + x, r.top + y);
+}
+
+bool RectInside(const PIRect& r) {
+  return r.left >= 0 && r.top >= 0 && r.right <= gDoc.Width && r.bottom <= gDoc.Height && r.left <= r.right &&
+         r.top <= r.bottom;
+}
+
+PIOSErr HostAdvanceState() {
+  FlushOut();
+  PIFilterRecord& r = gRecord;
+  if (!RectInside(r.inRect) || !RectInside(r.outRect) || !RectInside(r.maskRect)) return piParamErr;
+  if (r.inHiPlane >= gDoc.Planes || r.outHiPlane >= gDoc.Planes) return piParamErr;
+  r.inData = nullptr;
+  r.outData = nullptr;
+  r.maskData = nullptr;
+  if (RectWidth(r.inRect) > 0 && RectHeight(r.inRect) > 0 && r.inHiPlane >= r.inLoPlane) {
+    FillBuffer(gInBuffer, r.inRect, r.inLoPlane, r.inHiPlane, r.inRowBytes);
+    r.inData = gInBuffer.data();
+  }
+  if (RectWidth(r.outRect) > 0 && RectHeight(r.outRect) > 0 && r.outHiPlane >= r.outLoPlane) {
+    FillBuffer(gOutBuffer, r.outRect, r.outLoPlane, r.outHiPlane, r.outRowBytes);
+    r.outData = gOutBuffer.data();
+    gPendingOut = r.outRect;
+    gPendingLo = r.outLoPlane;
+    gPendingHi = r.outHiPlane;
+  }
+  if (r.haveMask && RectWidth(r.maskRect) > 0 && RectHeight(r.maskRect) > 0) {
+    r.maskRowBytes = RectWidth(r.maskRect) + kHostRowPadding;
+    gMaskBuffer.assign(size_t(r.maskRowBytes) * RectHeight(r.maskRect), 0);
+    for (int y = 0; y < RectHeight(r.maskRect); ++y)
+      for (int x = 0; x < RectWidth(r.maskRect); ++x)
+        gMaskBuffer[size_t(y) * r.maskRowBytes + x] = gDoc.Mask[size_t(r.maskRect.top + y) * gDoc.Width + r.maskRect.left + x];
+    r.maskData = gMaskBuffer.data();
+  }
+  return piNoErr;
+}
+
+PIBoolean HostAbort() { return false; }
+void HostProgress(int32_t done, int32_t total) {
+  gProgressDone = done;
+  gProgressTotal = total;
+}
+
+PIHandleProcs gHandleProcs{2, 7, HostNewHandle, HostDisposeHandle, HostGetHandleSize, HostSetHandleSize,
+                           HostLockHandle, HostUnlockHandle, HostRecoverSpace};
+unsigned char gErrorString[256];
+
+void FillRecord(const PIRect& filterRect) {
+  std::memset(&gRecord, 0, sizeof(gRecord));
+  gRecord.abortProc = HostAbort;
+  gRecord.progressProc = HostProgress;
+  gRecord.imageSize = PIPoint{int16_t(gDoc.Height), int16_t(gDoc.Width)};
+  gRecord.planes = int16_t(gDoc.Planes);
+  gRecord.filterRect = filterRect;
+  gRecord.maxSpace = 1 << 24;
+  gRecord.haveMask = 1;
+  gRecord.maskData = gDoc.Mask.data();  // a mask is present; its tiles come with advanceState
+  gRecord.handleProcs = &gHandleProcs;
+  gRecord.advanceState = HostAdvanceState;
+  gRecord.imageMode = 3;  // RGB
+  gRecord.depth = 8;
+  gRecord.outTileWidth = gRecord.inTileWidth = 8;
+  gRecord.outTileHeight = gRecord.inTileHeight = 8;
+  gRecord.errorString = gErrorString;
+  gRecord.filterCase = filterCaseFlatImageWithSelection;
+  std::memset(gErrorString, 0, sizeof(gErrorString));
+}
+
+fs::path DocumentsFolder() {
+  PWSTR path = nullptr;
+  fs::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// Names `installFolder` (with its trailing separator) in the settings file
+// the plug-in and the launcher read.
+void WriteSettings(const fs::path& installFolder) {
+  const fs::path settings = DocumentsFolder() / "Corvalin" / "qtx.ini";
+  fs::create_directories(settings.parent_path());
+  qtx::TMemIniFile ini(settings);
+  const std::u8string folder = (fs::absolute(installFolder) / "").u8string();
+  ini.WriteString("QTX", "Install", std::string(folder.begin(), folder.end()));
+  ini.UpdateFile();
+}
+
+int16_t Call(PIPluginEntry entry, int16_t selector, intptr_t& data) {
+  int16_t result = 12345;
+  entry(selector, &gRecord, &data, &result);
+  FlushOut();
+  return result;
+}
+
+std::string ErrorText() { return std::string(reinterpret_cast<const char*>(gErrorString + 1), gErrorString[0]); }
+
+void WriteResultBmp(const fs::path& file) {
+  std::string s = "BM";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  const uint32_t rowBytes = (uint32_t(gDoc.Width) * 3 + 3) / 4 * 4;
+  put32(54 + rowBytes * gDoc.Height);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(uint32_t(gDoc.Width));
+  put32(uint32_t(gDoc.Height));
+  put32(1 | (24 << 16));
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int y = gDoc.Height - 1; y >= 0; --y) {
+    for (int x = 0; x < gDoc.Width; ++x)
+      for (int k = 2; k >= 0; --k) s.push_back(char(gDoc.At(k, x, y)));
+    s.append(rowBytes - uint32_t(gDoc.Width) * 3, '\0');
+  }
+  std::ofstream(file, std::ios::binary) << s;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp>\n");
+    return 2;
+  }
+  HMODULE module = LoadLibraryW(argv[1]);
+  if (!module) {
+    std::fprintf(stderr, "FAILED: the module cannot be loaded (error %lu)\n", GetLastError());
+    return 1;
+  }
+  const auto entry = reinterpret_cast<PIPluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
+  if (!entry) {
+    std::fprintf(stderr, "FAILED: the module exports no PluginMain\n");
+    return 1;
+  }
+  // The selection's bounding rectangle, away from the document's origin and
+  // not a multiple of the tile size.
+  const PIRect area{3, 5, 21, 30};
+  intptr_t data = 0;
+
+  // Parameters and Prepare: the handles, their defaults, the buffer size.
+  FillDocument();
+  FillRecord(area);
+  HostCheck(Call(entry, filterSelectorParameters, data) == piNoErr, "Parameters succeeds");
+  HostCheck(gRecord.parameters && HostGetHandleSize(gRecord.parameters) == 6, "a 6-byte parameters handle");
+  HostCheck(data != 0 && HostGetHandleSize(reinterpret_cast<PIHandle>(data)) == 96, "a 96-byte data handle");
+  if (gRecord.parameters) {
+    const char* p = *gRecord.parameters;
+    HostCheck(p[0] == 50 && p[1] == 0 && p[2] == 1 && p[3] == 0 && p[4] == 0, "the default parameters");
+    HostCheck(HostBlock(gRecord.parameters)->Locks == 0, "the parameters handle is unlocked again");
+  }
+  HostCheck(Call(entry, filterSelectorPrepare, data) == piNoErr, "Prepare succeeds");
+  HostCheck(gRecord.maxSpace == 25 * 18 * 2 * 5, "Prepare lowers maxSpace to the area's need");
+  HostCheck(gRecord.bufferSpace == 0, "Prepare asks no buffer space");
+  const PIHandle parameters = gRecord.parameters;
+
+  // The launcher cannot start: an error with a message, the image untouched.
+  WriteSettings(argv[3]);
+  FillRecord(area);
+  gRecord.parameters = parameters;
+  const int16_t failed = Call(entry, filterSelectorStart, data);
+  HostCheck(failed != piNoErr, "a launcher that cannot start is an error (got " + std::to_string(failed) + ")");
+  HostCheck(failed == piErrReportString && !ErrorText().empty(), "the error comes with a message for the user");
+  bool untouched = true;
+  for (int k = 0; k < gDoc.Planes; ++k)
+    for (int y = 0; y < gDoc.Height; ++y)
+      for (int x = 0; x < gDoc.Width; ++x) untouched = untouched && gDoc.At(k, x, y) == OriginalSample(k, x, y);
+  HostCheck(untouched, "the image stays as it was when the launcher cannot start");
+  std::printf("launcher missing: result %d, message \"%s\"\n", failed, ErrorText().c_str());
+
+  // The round trip through the launcher and the stand-in main program.
+  WriteSettings(argv[2]);
+  FillRecord(area);
+  gRecord.parameters = parameters;
+  const int16_t started = Call(entry, filterSelectorStart, data);
+  HostCheck(started == piNoErr, "the round trip succeeds (got " + std::to_string(started) + ", \"" + ErrorText() + "\")");
+  HostCheck(gProgressTotal == 2 * 3 * 4 && gProgressDone == gProgressTotal, "progress counts every tile of both passes");
+  int wrong = 0;
+  for (int k = 0; k < gDoc.Planes; ++k) {
+    for (int y = 0; y < gDoc.Height; ++y) {
+      for (int x = 0; x < gDoc.Width; ++x) {
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const bool edited = inside && Selected(x, y) && k < 3;
+        const uint8_t want = edited ? uint8_t(255 - OriginalSample(k, x, y)) : OriginalSample(k, x, y);
+        if (gDoc.At(k, x, y) != want && wrong++ < 5) {
+          std::fprintf(stderr, "plane %d at (%d, %d): %d, expected %d\n", k, x, y, gDoc.At(k, x, y), want);
+        }
+      }
+    }
+  }
+  HostCheck(wrong == 0, "selected pixels of the area come back inverted, all others and the alpha plane unchanged (" +
+                            std::to_string(wrong) + " wrong samples)");
+  HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr, "Continue succeeds");
+  HostCheck(RectWidth(gRecord.inRect) == 0 && RectWidth(gRecord.outRect) == 0, "Continue empties the rectangles");
+  HostCheck(Call(entry, filterSelectorFinish, data) == piNoErr, "Finish succeeds");
+  WriteResultBmp(argv[4]);
+
+  if (gHostFailures == 0) std::printf("round trip passed\n");
+  return gHostFailures == 0 ? 0 : 1;
+}
