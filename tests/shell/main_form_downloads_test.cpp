@@ -405,6 +405,22 @@ TEST_F(MainFormDownloadListTest, RefreshRereadsTheListWithoutTheNewsWindow) {
   EXPECT_EQ(ProgramState().DownloadListVersion, "7");
 }
 
+TEST_F(MainFormDownloadListTest, AListArrivingWhileTheNewsShowsRenewsItsLines) {
+  test::WriteBytes(ListFile, "Version=1\r\nPromo=first\r\n");
+  QString news;
+  int shown = 0;
+  auto poll = WhenModal(form->Downloadv2Form, [&] {
+    ++shown;
+    test::WriteBytes(ListFile, "Version=2\r\nPromo=second\r\n");
+    form->HTTPGetFileDoneFile(form->HTTPGetFile, ListFile.string(), 0);  // no second window
+    news = form->Downloadv2Form->Memo->toPlainText();
+    form->Downloadv2Form->reject();
+  });
+  form->HTTPGetFileDoneFile(form->HTTPGetFile, ListFile.string(), 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(news, "2\nsecond");
+}
+
 TEST_F(MainFormDownloadListTest, TheNewsWindowKeepsItsCheckBox) {
   EXPECT_TRUE(form->Downloadv2Form->CheckBox->isChecked());
   EXPECT_EQ(form->Downloadv2Form->CheckBox->text(), "Automatic check of the new downloads");

@@ -306,6 +306,8 @@ void TMainFormQTX::HTTPGetFileDoneFile(QObject* Sender, const std::string& FileN
   Downloadv2Form->Memo->clear();
   Downloadv2Form->Memo->appendPlainText(QString::fromStdString(st.DownloadListVersion));
   Downloadv2Form->Memo->appendPlainText(QString::fromStdString(st.DownloadListPromo));
+  // A list that arrives while the news window is up only renews its lines.
+  if (Downloadv2Form->isVisible()) return;
   ExecModal(*Downloadv2Form);
   // Packs installed meanwhile: the tool palette shows their tools.
   std::string now;
