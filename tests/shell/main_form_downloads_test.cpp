@@ -33,6 +33,7 @@
 #include "shell/sister_program.h"
 #include "shell/web_links.h"
 #include "test_support.h"
+#include "tools/forms/render3d_form.h"
 
 namespace qtx {
 namespace {
@@ -50,7 +51,9 @@ class MainFormDownloadsTest : public ::testing::Test {
     SetUserDataFolderOverride(dir.Path / "data");
     SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
                           QMessageBox::Icon) { return QMessageBox::No; },
-                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+                       [this](QWidget*, const QString& text, QMessageBox::Icon) {
+                         Messages.push_back(text.toStdString());
+                       });
     SetWebAddressOpener([this](const std::string& a) {
       Opened.push_back(a);
       return true;
@@ -178,7 +181,7 @@ TEST_F(MainFormDownloadsTest, ExportToTheWebWritesTheChosenFileInThePagesType) {
   QString proposed;
   SetFileDialogHandler([&](QFileDialog& d) {
     proposed = d.selectedFiles().value(0);
-    d.selectFile(QString::fromStdString((dir / "web" ).string()));  // typed without extension
+    d.selectFile(QString::fromStdString((dir / "web").string()));  // typed without extension
     return int(QDialog::Accepted);
   });
   QWidget* page = nullptr;
@@ -265,6 +268,29 @@ TEST_F(MainFormSisterTest, TheProgramsResultComesBackAsOneUndoStep) {
   EXPECT_EQ(Target().Bits()[23], 0x800000FFu);
   form->mUndoExecute();
   EXPECT_TRUE(test::SamePixels(form->ActiveView()->Doc().TargetBitmap(), before));
+}
+
+// ------------------------------------------------------------- 3D preview
+
+TEST_F(MainFormDownloadsTest, ThreeDPreviewsSnapshotBecomesANewImage) {
+  form->mn3DPreviewClick();  // no document: nothing
+  EXPECT_TRUE(form->Views().empty());
+  TView& v = Document("a.png");
+  const TBitmap32 shot = test::NoiseBitmap(7, 5, 21);
+  TRender3DForm& preview = Render3DForm();
+  auto poll = WhenModal(&preview, [&] {
+    preview.PreviewSnapshot.Assign(shot);
+    static_cast<QDialog&>(preview).done(QDialog::Accepted);
+  });
+  form->mn3DPreviewClick();
+  ASSERT_EQ(form->Views().size(), 2u);
+  TView* made = form->ActiveView();
+  ASSERT_NE(made, &v);
+  EXPECT_TRUE(test::SamePixels(made->Doc().Background, shot));
+  EXPECT_EQ(made->Doc().Background.Resampler, TLinearResampler());
+  EXPECT_EQ(preview.PreviewSnapshot.Width(), 10);
+  EXPECT_EQ(form->CompositeBitmap.Width(), 10);
+  Messages.clear();  // without a GL context the preview says so
 }
 
 // ------------------------------------------------------------- web links and welcome
@@ -426,6 +452,10 @@ TEST_F(MainFormDownloadListTest, TheNewsWindowKeepsItsCheckBox) {
   EXPECT_EQ(form->Downloadv2Form->CheckBox->text(), "Automatic check of the new downloads");
   form->Downloadv2Form->CheckBox->setChecked(false);
   form.reset();
+  const std::string ini = test::ReadBytes(dir / "docs" / "Corvalin" / "qtx.ini");
+  const size_t section = ini.find("[TDownloadv2Form]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(ini.find("CheckBox_Checked=False", section), std::string::npos);
   form = std::make_unique<TMainFormQTX>();
   EXPECT_FALSE(form->Downloadv2Form->CheckBox->isChecked());
 }

@@ -69,7 +69,8 @@ void TMainFormQTX::InitDownloads() {
   mnFilterLibrary = AddCommand(HelpMenu, "&Filter Library", "mnFilterLibrary", [this] { mnFilterLibraryClick(); });
   mnFilterLibrary->setStatusTip("You can download more filters");
   mnFilterLibrary->setToolTip("You can download more filters");
-  mnBlog = AddCommand(HelpMenu, "You can visit the Corvalin Blog and Subscribe Now.", "mnBlog", [this] { mnBlogClick(); });
+  mnBlog = AddCommand(HelpMenu, "You can visit the Corvalin Blog and Subscribe Now.", "mnBlog",
+                      [this] { mnBlogClick(); });
   mnFacebook = AddCommand(HelpMenu, "&Like us on Facebook", "mnFacebook", [this] { mnFacebookClick(); });
 
   // The download list: fetched in its own thread, reported here.
