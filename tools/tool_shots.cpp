@@ -5,6 +5,7 @@
 // Usage: qtx_tool_shots <output folder> [name part]   (run it under xvfb-run)
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include "document/document.h"
 #include "document/forms/color_button.h"
+#include "document/forms/image_options_form.h"
 #include "document/forms/mask_editor_form.h"
 #include "document/forms/text_form.h"
 #include "document/mask_editor.h"
@@ -41,6 +43,7 @@
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
 #include "gr32/qimage_view.h"
+#include "shell/forms/download_news_form.h"
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "engine/engine_instance.h"
@@ -905,6 +908,33 @@ void ShotMainFormSecondLanguage(const fs::path& folder) {
   delete form;
 }
 
+// The news window of the download list, as the download shows it.
+void ShotDownloadNews(const fs::path& folder) {
+  TDownloadv2Form form;
+  form.Memo->appendPlainText("Pattern Loom 3.2 is available.");
+  form.Memo->appendPlainText("Two new texture packs: Stones and Fabrics.");
+  form.show();
+  Settle(250);
+  Save(form.grab().toImage(), folder / "download_news.png");
+  form.reject();
+}
+
+// The options window as "Export to the Web" opens it: every page, OK as "Save As...".
+void ShotExportToWeb(const fs::path& folder) {
+  TShotDocument d;
+  TImageOptionsForm form;
+  form.SetDocument(&d.Doc);
+  form.btnOK->setText("Save As...");
+  form.btnOKModalResult = 0;
+  for (QWidget* page : {form.TabSheetJPEG, form.TabSheetGIF, form.TabSheetPNG})
+    form.PageControl->setTabVisible(form.PageControl->indexOf(page), true);
+  form.PageControl->setCurrentWidget(form.TabSheetJPEG);
+  form.show();
+  Shot(form, d.Doc, folder, "export_to_the_web");
+  form.SetDocument(nullptr);
+  form.reject();
+}
+
 }  // namespace
 }  // namespace qtx
 
@@ -958,6 +988,8 @@ int main(int argc, char** argv) {
       {"ShotAbout", qtx::ShotAbout},
       {"ShotWelcome", qtx::ShotWelcome},
       {"ShotMainFormSecondLanguage", qtx::ShotMainFormSecondLanguage},
+      {"ShotDownloadNews", qtx::ShotDownloadNews},
+      {"ShotExportToWeb", qtx::ShotExportToWeb},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);

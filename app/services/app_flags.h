@@ -55,6 +55,16 @@ struct TProgramState {
   // Pictures whose pixels would take more are refused before they are read
   // (setting [QTX] PictureMemoryMB).
   int64_t PictureMemoryBudget = kDefaultPictureMemoryBudget;
+
+  // --- downloads and web export ---
+  // The options window is shown for "Export to the Web": a save keeps the
+  // document's modified mark and the save dialog's options logic rests.
+  bool ExportingToWeb = false;
+  // The download-centre page for the installed packs, built from the last
+  // download list read; the list's "Version" and "Promo" values.
+  std::string DownloadCentreUrl;
+  std::string DownloadListVersion;
+  std::string DownloadListPromo;
 };
 
 TProgramState& ProgramState();

@@ -42,6 +42,7 @@ TIdleOutput IdleRules(const TIdleInput& in) {
     out.DocumentMenusVisible = false;
     out.FiltersMenuVisible = false;
     out.RevertEnabled = false;
+    out.ExportToWebEnabled = false;
     out.UndoRedoEnabled = false;
     out.MakeSelectionEnabled = false;
     out.TextLayerEnabled = false;
@@ -50,6 +51,7 @@ TIdleOutput IdleRules(const TIdleInput& in) {
   } else {
     out.CutCopyEnabled = !in.TiledViewShown;
     out.SaveEnabled = true;
+    out.ExportToWebEnabled = true;
     out.DocumentMenusVisible = true;
     out.FiltersMenuVisible = false;
     out.UndoRedoEnabled = true;

@@ -49,6 +49,7 @@ struct TIdleOutput {
   std::optional<bool> CutCopyEnabled;
   std::optional<bool> SaveEnabled;  // save, save as, export to the web
   std::optional<bool> RevertEnabled;
+  std::optional<bool> ExportToWebEnabled;
   std::optional<bool> UndoRedoEnabled;
   std::optional<bool> DocumentMenusVisible;  // Selection, Image, Effects, View
   std::optional<bool> FiltersMenuVisible;

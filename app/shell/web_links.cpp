@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kWebSection = "Web";
 
-std::function<bool(const QUrl&)>& WebUrlOpener() {
-  static std::function<bool(const QUrl&)> opener;
+std::function<bool(const std::string&)>& WebAddressOpener() {
+  static std::function<bool(const std::string&)> opener;
   return opener;
 }
 
@@ -28,6 +28,7 @@ const char* WebDefaultAddress(const char* key) {
       {kWebFilterLibraryKey, "https://www.corvalin.example/filter-library/"},
       {kWebFacebookKey, "https://www.corvalin.example/facebook/"},
       {kWebDownloadCenterKey, "https://www.corvalin.example/downloads/"},
+      {kWebDownloadListKey, "https://www.corvalin.example/download.cfg"},
   };
   for (const TWebDefault& d : kDefaults)
     if (std::strcmp(d.Key, key) == 0) return d.Address;
@@ -40,25 +41,51 @@ QString WebAddress(const char* key) {
   std::string address = WebDefaultAddress(key);
   try {
     const TMemIniFile ini(DefaultSettingsIniPath());
-    address = ini.ReadString(kWebSection, key, address);
+    const std::string value = ini.ReadString(kWebSection, key, address);
+    if (!value.empty()) address = value;
   } catch (const std::exception&) {
     // No settings: the default address.
   }
   return QString::fromStdString(address);
 }
 
-bool OpenWebAddress(const QUrl& url) {
+std::string MakerWebSiteAddress() {
+  std::string site = WebAddress(kWebMakerSiteKey).toStdString();
+  if (site.empty() || site.back() != '/') site += '/';
+  return site;
+}
+std::string MakerBlogAddress() { return WebAddress(kWebMakerBlogKey).toStdString(); }
+std::string FacebookPageAddress() { return WebAddress(kWebFacebookKey).toStdString(); }
+std::string FilterLibraryAddress() { return WebAddress(kWebFilterLibraryKey).toStdString(); }
+std::string DownloadListAddress() { return WebAddress(kWebDownloadListKey).toStdString(); }
+
+bool OpenWebAddress(const std::string& address) {
   // Only web pages: a setting cannot make the program open a file or run a scheme handler.
+  const QUrl url(QString::fromStdString(address));
   if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) return false;
-  if (WebUrlOpener()) return WebUrlOpener()(url);
+  if (WebAddressOpener()) return WebAddressOpener()(address);
   return QDesktopServices::openUrl(url);
 }
 
-bool OpenMakerWebSite() { return OpenWebAddress(QUrl(WebAddress(kWebMakerSiteKey))); }
-bool OpenMakerBlog() { return OpenWebAddress(QUrl(WebAddress(kWebMakerBlogKey))); }
-bool OpenFilterLibrary() { return OpenWebAddress(QUrl(WebAddress(kWebFilterLibraryKey))); }
-bool OpenFacebookPage() { return OpenWebAddress(QUrl(WebAddress(kWebFacebookKey))); }
+bool OpenWebAddress(const QUrl& url) { return OpenWebAddress(url.toString().toStdString()); }
 
-void SetUrlOpener(std::function<bool(const QUrl&)> opener) { WebUrlOpener() = std::move(opener); }
+bool OpenMakerWebSite() { return OpenWebAddress(MakerWebSiteAddress()); }
+bool OpenMakerBlog() { return OpenWebAddress(MakerBlogAddress()); }
+bool OpenFilterLibrary() { return OpenWebAddress(FilterLibraryAddress()); }
+bool OpenFacebookPage() { return OpenWebAddress(FacebookPageAddress()); }
+
+void SetWebAddressOpener(std::function<bool(const std::string& address)> opener) {
+  WebAddressOpener() = std::move(opener);
+}
+
+void SetUrlOpener(std::function<bool(const QUrl&)> opener) {
+  if (!opener) {
+    WebAddressOpener() = nullptr;
+    return;
+  }
+  WebAddressOpener() = [opener = std::move(opener)](const std::string& address) {
+    return opener(QUrl(QString::fromStdString(address)));
+  };
+}
 
 }  // namespace qtx

@@ -90,7 +90,10 @@ class MainFormEffectsTest : public ::testing::Test {
 
 TEST_F(MainFormEffectsTest, MenuListsEveryEffectOfTheListWithItsCaption) {
   const auto menu = TGalleryList::BuiltIn().MenuItems();
-  ASSERT_EQ(form->mnEffects->actions().size(), qsizetype(menu.size()));
+  // The category menus, then the sister program's item after a separator.
+  ASSERT_EQ(form->mnEffects->actions().size(), qsizetype(menu.size()) + 2);
+  EXPECT_TRUE(form->mnEffects->actions()[qsizetype(menu.size())]->isSeparator());
+  EXPECT_EQ(form->mnEffects->actions().last(), form->mnMotifBench);
   for (size_t i = 0; i < menu.size(); ++i) {
     SCOPED_TRACE(menu[i].Category);
     QAction* categoryAction = form->mnEffects->actions()[qsizetype(i)];

@@ -311,10 +311,14 @@ TEST_F(MainFormLanguageTest, WelcomeHotSpotsRunTheirActionsAndTagFiveClosesFirst
   EXPECT_EQ(Opened, (std::vector<std::string>{WebAddress(kWebFilterLibraryKey).toStdString(),
                                               WebAddress(kWebMakerSiteKey).toStdString()}));
   EXPECT_TRUE(welcome->isVisible());
-  // Tag 2 without the download handler: the download centre window.
+  // Tag 2: the download centre's command (a manual check of the list).
+  {
+    TMemIniFile ini(DefaultSettingsIniPath());
+    ini.WriteString("Web", kWebDownloadListKey, "http://127.0.0.1:1/download.cfg");
+    ini.UpdateFile();
+  }
   welcome->LayerMouseUp(2);
-  EXPECT_TRUE(form->DownloadForm->isVisible());
-  form->DownloadForm->btnCancel->click();
+  EXPECT_TRUE(form->DownloadCheckManual);
   // Esc closes.
   QTest::keyClick(welcome, Qt::Key_Escape);
   EXPECT_FALSE(welcome->isVisible());

@@ -128,6 +128,13 @@ TEST(IdleRules, RevertNeedsAModifiedDocumentOnDisk) {
   EXPECT_EQ(IdleRules(in).RevertEnabled, false);
 }
 
+TEST(IdleRules, ExportToTheWebNeedsADocument) {
+  TIdleInput in;
+  EXPECT_EQ(IdleRules(in).ExportToWebEnabled, false);
+  in.HasDocument = true;
+  EXPECT_EQ(IdleRules(in).ExportToWebEnabled, true);
+}
+
 TEST(IdleRules, AFreeTransformHoldsThePaletteButtonsUnlessTheTextToolIsAtWork) {
   const struct {
     bool work, text, enabled;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/forms/help_context.h"
+#include "services/forms/modal_dialogs.h"
 
 namespace qtx {
 
@@ -676,7 +678,30 @@ void TImageOptionsForm::btnZoom11Click() {
   }
 }
 
-void TImageOptionsForm::btnOKClick() { accept(); }
+void TImageOptionsForm::btnOKClick() {
+  if (btnOKModalResult != 0) {
+    done(btnOKModalResult);
+    return;
+  }
+  // The web export's "Save As...": the document's name with the page's
+  // type; the window stays open when no name is chosen.
+  if (!FDocument) return;
+  const QString ext = SetFileExt();
+  const QString filter = ext == ".gif"   ? "GIF Image (*.gif)"
+                         : ext == ".png" ? "Portable Network Graphics (*.png)"
+                                         : "JPEG Image File (*.jpg *.jpeg)";
+  const std::filesystem::path current(FDocument->FileName);
+  QFileDialog dialog(this, "Save As", SavePictureDialogInitialDir, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(QString::fromStdString(current.stem().string()) + ext);
+  if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  std::filesystem::path chosen = dialog.selectedFiles().first().toStdString();
+  chosen.replace_extension(ext.toStdString());
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(chosen, ec);
+  SavePictureDialogFileName = QString::fromStdString((ec ? chosen : full).lexically_normal().string());
+  accept();
+}
 
 void TImageOptionsForm::btnCancelClick() {
   LoadParam();

@@ -95,6 +95,11 @@ class TImageOptionsForm : public QDialog {
   QLabel* LabelSav = nullptr;
   QTimer* Timer1 = nullptr;            // 50 ms, delayed preview
   QString SavePictureDialogInitialDir;
+  // What OK does: close the window with this result; 0 (the web export's
+  // "Save As..." button) asks for a file name first (with a document open)
+  // and closes with OK only when one was chosen: SavePictureDialogFileName.
+  int btnOKModalResult = QDialog::Accepted;
+  QString SavePictureDialogFileName;
 
   // --- the values the GIF export reads ---
   TGifColorReduction GifColorReduction = TGifColorReduction::Optimized;

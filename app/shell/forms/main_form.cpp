@@ -156,6 +156,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Timer5->setInterval(50);
   connect(Timer5, &QTimer::timeout, this, &TMainFormQTX::Timer5Timer);
   InitStartUpCheck();
+  InitDownloads();
 
   IdleTimer = new QTimer(this);
   IdleTimer->setInterval(100);
@@ -498,6 +499,7 @@ void TMainFormQTX::AppEventsIdle() {
   set(mSave, out.SaveEnabled);
   set(mSaveAs, out.SaveEnabled);
   set(mRevert, out.RevertEnabled);
+  set(mnExporttotheWeb, out.ExportToWebEnabled);
   set(mUndo, out.UndoRedoEnabled);
   set(mRedo, out.UndoRedoEnabled);
   set(tbbTextLayer, out.TextLayerEnabled);

@@ -63,6 +63,8 @@ class TSavePictureDialog32;
 class TSlider;
 class TView;
 class TMemIniFile;
+class THTTPGetFile;
+class TDownloadv2Form;
 class ITextureGenerationHost;
 class IEngineHost;
 class IGalleryHost;
@@ -473,6 +475,54 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   TDownloadForm* DownloadForm = nullptr;
   // The open about box (nullptr when none is open).
   TAboutForm* AboutForm = nullptr;
+  // --- downloads, web export, sister program and web links (main_form_downloads.cpp) ---
+  // The File menu's states as it opens: Revert for a modified document with
+  // its file on disk; Save, Save As and Export to the Web; the dark theme's mark.
+  void FileMenuClick();
+  // "Export to the Web": the options window with its OK as "Save As...",
+  // opened on the page of the document's type; the chosen file is written
+  // and becomes the document's name. Cancelled, nothing is saved.
+  void mnExporttotheWebClick();
+  QAction* mnExporttotheWeb = nullptr;
+  std::string LastOpenedExt;  // upper case, with the dot
+  // "Apply Effects with Corvalin Motif Bench...": the target goes to the
+  // sister program through the work folder's exchange files and comes back
+  // with the alpha it gives, in one undo step. Without the program (or when
+  // it cannot start) the user is told and the image stays as it was.
+  void mnMotifBenchClick();
+  QAction* mnMotifBench = nullptr;
+  // Starts the sister program with the file and waits, pumping events, until
+  // it ends or the program quits; false (after the message) when it could
+  // not start.
+  bool RunSisterProgramAndWait(const std::string& FileName);
+  // The Help menu's web links.
+  void mnBlogClick();
+  void mnFacebookClick();
+  void mnFilterLibraryClick();
+  QAction* mnBlog = nullptr;
+  QAction* mnFacebook = nullptr;
+  QAction* mnFilterLibrary = nullptr;
+  QAction* mnDownloadCenter = nullptr;
+  // The download list: "Download Center" fetches it and reports errors;
+  // Timer3 (every minute, fired: true) fetches it silently when both download
+  // windows allow it and the last list is 14 or more days old.
+  void mnDownloadCenterClick();
+  void FetchDownloadList();
+  void Timer3Timer(bool fired);
+  // A list arrived (Sender null: the download centre's "Refresh", which only
+  // reads the list again): the download-centre address, the news window, the
+  // tool palette when the installed packs changed meanwhile.
+  void HTTPGetFileDoneFile(QObject* Sender, const std::string& FileName, int64_t FileSize);
+  void HTTPGetFileError();
+  // Reads the list into the program state; the installed packs ("TP01,...").
+  // Throws for a list that cannot be taken.
+  std::string ReadDownloadList(const std::string& FileName);
+  // "download.cfg" in the user's data folder (the program folder is read-only).
+  std::filesystem::path DownloadListFile() const;
+  bool DownloadCheckManual = false;
+  THTTPGetFile* HTTPGetFile = nullptr;
+  TDownloadv2Form* Downloadv2Form = nullptr;
+  QTimer* Timer3 = nullptr;
 
  signals:
   void DocumentOpened(TView* view);
@@ -572,6 +622,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // An old container, read in full before a window is made; Revert (undo
   // mode) rebuilds the active document in place instead.
   bool OpenOldContainer(const std::string& fileName, bool undoMode);
+  // Downloads, web export and the sister program (main_form_downloads.cpp):
+  // the menu items, the news window, the downloader and Timer3.
+  void InitDownloads();
+  // The sister program's Effects item (the Effects menu is rebuilt with the
+  // effect list).
+  void AddMotifBenchItem();
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes

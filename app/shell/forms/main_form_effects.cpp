@@ -255,6 +255,7 @@ void TMainFormQTX::BuildEffectsMenu() {
       });
     }
   }
+  if (mnMotifBench) AddMotifBenchItem();  // made first by InitDownloads
 }
 
 void TMainFormQTX::nmApplyEffectsClick(QAction* Sender) {

@@ -100,10 +100,6 @@ void TMainFormQTX::BuildFileMenu() {
   connect(mSaveAs, &QAction::triggered, this, &TMainFormQTX::SaveAs1Click);
   connect(mRevert, &QAction::triggered, this, &TMainFormQTX::mnRevertClick);
   connect(mExit, &QAction::triggered, this, &QWidget::close);
-  connect(FileMenu, &QMenu::aboutToShow, this, [this] {
-    TView* v = ActiveView();
-    mRevert->setEnabled(v && CanRevert(*v));
-  });
   RebuildRecentMenu();
 }
 

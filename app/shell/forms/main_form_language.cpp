@@ -1,5 +1,6 @@
 // The main window's languages (View > Language), the appearance commands of
 // File > Customize, and the about, welcome and download-centre windows.
+#include <QPushButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
@@ -152,29 +153,18 @@ void TMainFormQTX::InitLanguagesAndWelcome() {
 
   WelcomeForm = new TWelcomeForm(this, GetExeFolder() / "Data" / "Welcome");
   WelcomeForm->Actions[1] = [this] { mnHelpClick(); };
-  WelcomeForm->Actions[2] = [this] {
-    // The download centre of the download handler when the program has it,
-    // else the window with the download page's address.
-    if (auto* a = findChild<QAction*>("mnDownloadCenter"); a && a->isEnabled()) {
-      a->trigger();
-    } else {
-      DownloadForm->show();
-      DownloadForm->raise();
-    }
-  };
+  WelcomeForm->Actions[2] = [this] { mnDownloadCenterClick(); };
   WelcomeForm->Actions[3] = [this] { mnTutorialsClick(); };
   WelcomeForm->Actions[4] = [] { OpenFilterLibrary(); };
   WelcomeForm->Actions[5] = [this] { New1Click(); };
   WelcomeForm->Actions[6] = [] { OpenMakerWebSite(); };
-  WelcomeForm->Actions[7] = [this] {
-    if (auto* a = findChild<QAction*>("mnFacebook"); a && a->isEnabled()) {
-      a->trigger();
-    } else {
-      OpenFacebookPage();
-    }
-  };
+  WelcomeForm->Actions[7] = [this] { mnFacebookClick(); };
   ShowWelcomeWindow = [this] { mnWelcomeClick(); };
   DownloadForm = new TDownloadForm(this);
+  // "Refresh" reads the list again (no news window); it is offered once a list was read.
+  DownloadForm->SetRefreshHandler([this] { HTTPGetFileDoneFile(nullptr, DownloadListFile().string(), 0); });
+  std::error_code listError;
+  DownloadForm->btnOk->setEnabled(std::filesystem::exists(DownloadListFile(), listError));
 }
 
 // ------------------------------------------------------------- languages
