@@ -95,6 +95,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
 
   BuildMenus();
   BuildToolBars();
+  InitClipboard();
   SetProgress(this);
   InitHelp();
   InitTextureGenerator();
@@ -261,7 +262,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->setMovable(false);
   ToolBar1->addActions({mNew1, mOpen1, mSave});
   ToolBar1->addSeparator();
-  ToolBar1->addActions({mCut, mCopy, mPasteNewLayer});
+  ToolBar1->addActions({mCut, mCopy, mPasteLayer});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mUndo, mRedo});
   tbbTextLayer = new QAction("Text", this);
@@ -457,6 +458,7 @@ TIdleInput TMainFormQTX::IdleState() const {
   in.WindowListHasControls = TabControlWindow->count() > 0;
   in.WindowListVisible = ToolBarWindow->isVisible();
   in.PendingFiles = !st.PendingFiles.empty();
+  in.ClipboardHasBitmap = ClipboardHasPicture;
   if (TView* v = ActiveView()) {
     in.HasDocument = true;
     in.Selector = v->Doc().Selector;
@@ -502,8 +504,8 @@ void TMainFormQTX::AppEventsIdle() {
   set(mRedo, out.UndoRedoEnabled);
   set(tbbTextLayer, out.TextLayerEnabled);
   if (out.PaletteToolBarEnabled) ToolPal().ToolPalToolBarInit(*out.PaletteToolBarEnabled);
-  set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
-  set(mPasteNewImage, out.PasteAsNewImageEnabled);
+  set(mPasteLayer, out.PasteAsNewLayerEnabled);
+  set(mPasteImage, out.PasteAsNewImageEnabled);
   DisableUnbuiltCommands(*this);
   show(mnSelection, out.DocumentMenusVisible);
   show(mnImage, out.DocumentMenusVisible);
