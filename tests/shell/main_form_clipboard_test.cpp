@@ -271,14 +271,14 @@ TEST_F(MainFormClipboardTest, ImagePopupFollowsTheClickedDocument) {
 
 TEST_F(MainFormClipboardTest, DroppingTwoFilesOpensBoth) {
   std::vector<QUrl> urls;
-  for (const char* name : {"first.bmp", "second.bmp"}) {
+  for (const char* name : {"first.bmp", "second.bmp", "third.bmp"}) {
     const auto path = dir / name;
     test::WriteBytes(path, EncodeBmp32(test::NoiseBitmap(9, 7, 4)));
     urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
   }
-  urls.push_back(QUrl("https://example.invalid/remote.bmp"));  // not a local file: passed over
   QMimeData mime;
-  mime.setUrls(QList<QUrl>(urls.begin(), urls.end()));
+  // A URL that is no local file is passed over.
+  mime.setUrls({urls[0], urls[1], QUrl("https://example.invalid/remote.bmp")});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(form.get(), &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -288,6 +288,21 @@ TEST_F(MainFormClipboardTest, DroppingTwoFilesOpensBoth) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(std::filesystem::path(views[0]->Doc().FileName).filename(), "first.bmp");
   EXPECT_EQ(std::filesystem::path(views[1]->Doc().FileName).filename(), "second.bmp");
+
+  // A drop while another file is being opened waits for the idle handler.
+  ProgramState().OpenExternalFileBusy = true;
+  QMimeData one;
+  one.setUrls({urls[2]});
+  QDragEnterEvent lateEnter(QPoint(10, 10), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &lateEnter);
+  QDropEvent late(QPointF(10, 10), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &late);
+  EXPECT_EQ(form->Views().size(), 2u);
+  ASSERT_EQ(ProgramState().PendingFiles.size(), 1u);
+  ProgramState().OpenExternalFileBusy = false;
+  form->AppEventsIdle();
+  EXPECT_EQ(form->Views().size(), 3u);
+  EXPECT_TRUE(ProgramState().PendingFiles.empty());
   EXPECT_TRUE(Messages.empty());
 }
 

@@ -615,9 +615,18 @@ void TMainFormQTX::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void TMainFormQTX::dropEvent(QDropEvent* e) {
+  // Each local file in the order the drop lists them, the path read in full.
+  // A drop while a file is being opened waits in the queue of handed-over
+  // files, which the idle handler opens next.
   for (const QUrl& url : e->mimeData()->urls()) {
-    if (url.isLocalFile()) OpenExternalFile(url.toLocalFile().toStdString());
+    if (!url.isLocalFile()) continue;
+    const std::string path = url.toLocalFile().toStdString();
+    if (ProgramState().OpenExternalFileBusy)
+      ProgramState().PendingFiles.push_back(path);
+    else
+      OpenExternalFile(path);
   }
+  e->acceptProposedAction();
 }
 
 }  // namespace qtx
