@@ -18,6 +18,7 @@
 #include "shell/forms/main_form.h"
 #include "tools/forms/render3d_form.h"
 #include "shell/forms/single_instance.h"
+#include "shell/work_folder.h"
 #include "effects/effect_services.h"
 #include "engine/engine_instance.h"
 #include "textures/preset_store.h"
@@ -89,16 +90,6 @@ QPixmap SplashPicture() {
   return pm;
 }
 
-// Every file and folder in the work folder is removed; failures are ignored.
-void EmptyWorkFolder() {
-  try {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(qtx::GetWorkFolder(), ec))
-      std::filesystem::remove_all(entry.path(), ec);
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +127,7 @@ int main(int argc, char** argv) {
   app.processEvents();
 
   // Temporary files of an earlier run are of no use any more.
-  EmptyWorkFolder();
+  qtx::ClearWorkFolder();
 
   // The texture parameters' gradient presets (the user's own copy when the
   // program has written one).

@@ -54,7 +54,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"&Redo", "&Rétablir"},
       {"Cu&t", "Co&uper"},
       {"&Copy", "&Copier"},
-      {"Paste as New &Layer", "Coller comme nouveau &calque"},
+      {"&Paste as New Layer", "Coller comme nouveau &calque"},
       {"Paste as New &Image", "Coller comme nouvelle &image"},
       {"&Make a Selection", "&Faire une sélection"},
       {"&Crop to Selection", "&Recadrer sur la sélection"},

@@ -1391,9 +1391,11 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
   for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
   form->AppEventsIdle();
   EXPECT_EQ(EnabledWithoutHandler(*form), QStringList()) << "after every menu was opened";
-  // The clipboard entries are there, disabled until they are built.
-  for (QAction* a : {form->mCut, form->mCopy, form->mPasteNewLayer, form->mPasteNewImage})
-    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  // The clipboard entries have their handlers: Cut and Copy work on a document.
+  for (QAction* a : {form->mCut, form->mCopy, form->mPasteLayer, form->mPasteImage})
+    EXPECT_TRUE(HasHandler(*a)) << a->objectName().toStdString();
+  EXPECT_TRUE(form->mCut->isEnabled());
+  EXPECT_TRUE(form->mCopy->isEnabled());
 }
 
 // ------------------------------------------------------------- long commands

@@ -95,6 +95,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
 
   BuildMenus();
   BuildToolBars();
+  InitClipboard();
   SetProgress(this);
   InitHelp();
   InitTextureGenerator();
@@ -262,7 +263,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->setMovable(false);
   ToolBar1->addActions({mNew1, mOpen1, mSave});
   ToolBar1->addSeparator();
-  ToolBar1->addActions({mCut, mCopy, mPasteNewLayer});
+  ToolBar1->addActions({mCut, mCopy, mPasteLayer});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mUndo, mRedo});
   tbbTextLayer = new QAction("Text", this);
@@ -458,6 +459,7 @@ TIdleInput TMainFormQTX::IdleState() const {
   in.WindowListHasControls = TabControlWindow->count() > 0;
   in.WindowListVisible = ToolBarWindow->isVisible();
   in.PendingFiles = !st.PendingFiles.empty();
+  in.ClipboardHasBitmap = ClipboardHasPicture;
   if (TView* v = ActiveView()) {
     in.HasDocument = true;
     in.Selector = v->Doc().Selector;
@@ -504,8 +506,8 @@ void TMainFormQTX::AppEventsIdle() {
   set(mRedo, out.UndoRedoEnabled);
   set(tbbTextLayer, out.TextLayerEnabled);
   if (out.PaletteToolBarEnabled) ToolPal().ToolPalToolBarInit(*out.PaletteToolBarEnabled);
-  set(mPasteNewLayer, out.PasteAsNewLayerEnabled);
-  set(mPasteNewImage, out.PasteAsNewImageEnabled);
+  set(mPasteLayer, out.PasteAsNewLayerEnabled);
+  set(mPasteImage, out.PasteAsNewImageEnabled);
   DisableUnbuiltCommands(*this);
   show(mnSelection, out.DocumentMenusVisible);
   show(mnImage, out.DocumentMenusVisible);
@@ -615,9 +617,18 @@ void TMainFormQTX::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void TMainFormQTX::dropEvent(QDropEvent* e) {
+  // Each local file in the order the drop lists them, the path read in full.
+  // A drop while a file is being opened waits in the queue of handed-over
+  // files, which the idle handler opens next.
   for (const QUrl& url : e->mimeData()->urls()) {
-    if (url.isLocalFile()) OpenExternalFile(url.toLocalFile().toStdString());
+    if (!url.isLocalFile()) continue;
+    const std::string path = url.toLocalFile().toStdString();
+    if (ProgramState().OpenExternalFileBusy)
+      ProgramState().PendingFiles.push_back(path);
+    else
+      OpenExternalFile(path);
   }
+  e->acceptProposedAction();
 }
 
 }  // namespace qtx

@@ -304,8 +304,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mRedo = nullptr;
   QAction* mCut = nullptr;
   QAction* mCopy = nullptr;
-  QAction* mPasteNewLayer = nullptr;
-  QAction* mPasteNewImage = nullptr;
+  QAction* mPasteLayer = nullptr;
+  QAction* mPasteImage = nullptr;
   QAction* mMakeSelection = nullptr;
   QAction* mCrop = nullptr;
   QAction* mSetSize = nullptr;
@@ -524,6 +524,57 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   TDownloadv2Form* Downloadv2Form = nullptr;
   QTimer* Timer3 = nullptr;
 
+  // --- the clipboard, the image popup and the plain effect commands
+  // (main_form_clipboard.cpp, main_form_plain_effects.cpp) ---
+  // "Cu&t" and "&Copy": a pending selection's part of the background, else
+  // the selected bitmap layer (which Cut then deletes), else the whole
+  // background (which Cut then clears to transparent) goes onto the
+  // clipboard; Cut takes one undo step. A layer's properties are kept for a
+  // paste (CopiedLayer).
+  void mCutExecute();
+  void mCopyExecute();
+  // "&Paste as New Layer": the clipboard's picture as a new layer centred on
+  // the view, at the opacity slider's value and the blend box's mode, or with
+  // the copied layer's properties when the picture is this program's; one
+  // undo step. A pending selection stays pending and selected.
+  void mPasteLayerExecute();
+  // "Paste as New &Image": a new document holding the clipboard's picture.
+  void mPasteImageExecute();
+  // The clipboard changed: ClipboardHasPicture and ClipboardHasAlpha anew.
+  void ClipboardChanged();
+  bool ClipboardHasPicture = false;
+  // The document windows' context menu: the clipboard commands and "&Select
+  // Layer" (mnSelectLayerPM, filled as the Layers menu's).
+  QMenu* ImageViewPopupMenu = nullptr;
+  QMenu* mnSelectLayerPM = nullptr;
+  // Run as the menu opens over `clicked`'s image: while other work runs the
+  // paste commands and "&Select Layer" are only disabled; otherwise that
+  // document comes to the front and "&Select Layer" is enabled and filled
+  // when the document has more than one layer.
+  void ImageViewPopupMenuPopup(TView* clicked);
+  // A new document window shows the popup on a right click on its image.
+  void InstallImageViewPopup(TView& view);
+  // The plain commands of the Effects menu, one handler each (RunPlainCommand).
+  void mnColorEmbossClick();
+  void mnEdgeEmbossClick();
+  void mnEmbossClick();
+  void mnFindEdgesClick();
+  void mnFindEdgesMoreClick();
+  void mnTraceEdgesClick();
+  void mnGrayScaleClick();
+  void mnNegativeClick();
+  void mnOldPhotoClick();
+  void mnAntiAliasClick();
+  void mnBlurClick();
+  void mnBlurMoreClick();
+  void mnSoftenClick();
+  void mnSoftenMoreClick();
+  void mnSharpenClick();
+  void mnSharpenMoreClick();
+  void mnUnshapMaskClick();
+  void mnGrayed();
+  void mnSolarize();
+
  signals:
   void DocumentOpened(TView* view);
 
@@ -567,6 +618,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // gallery's host with the preview timer.
   void BuildEffectsMenu();
   void InitGalleryHost();
+  // Connects the clipboard commands and the clipboard's change signal, and
+  // builds the image popup (main_form_clipboard.cpp).
+  void InitClipboard();
   // Creates the filter gallery and connects it to this window, the gradient
   // dialogs and the Effects menu; DestroyFilterGallery takes it down first
   // when the window goes (main_form_effects.cpp).

@@ -13,11 +13,11 @@ void TMainFormQTX::BuildEditMenu() {
   mRedo = NewAction("&Redo", "mRedo", QKeySequence::Redo);
   mCut = NewAction("Cu&t", "mCut", QKeySequence::Cut);
   mCopy = NewAction("&Copy", "mCopy", QKeySequence::Copy);
-  mPasteNewLayer = NewAction("Paste as New &Layer", "mPasteNewLayer", QKeySequence::Paste);
-  mPasteNewImage = NewAction("Paste as New &Image", "mPasteNewImage");
+  mPasteLayer = NewAction("&Paste as New Layer", "mPasteLayer", QKeySequence::Paste);
+  mPasteImage = NewAction("Paste as New &Image", "mPasteImage", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   mnEdit->addActions({mUndo, mRedo});
   mnEdit->addSeparator();
-  mnEdit->addActions({mCut, mCopy, mPasteNewLayer, mPasteNewImage});
+  mnEdit->addActions({mCut, mCopy, mPasteLayer, mPasteImage});
   connect(mUndo, &QAction::triggered, this, &TMainFormQTX::mUndoExecute);
   connect(mRedo, &QAction::triggered, this, &TMainFormQTX::mRedoExecute);
 }

@@ -10,7 +10,16 @@
 
 #include "text/text_codec.h"
 
+class QPoint;
+
+namespace qtx {
+class TView;
+}
+
 namespace qtx::main_form {
+
+// The image point under the middle of a document window.
+QPoint ViewCentre(const TView& v);
 
 inline constexpr int kMruCapacity = 9;
 // The main window's own section of the settings file.

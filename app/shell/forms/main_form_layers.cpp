@@ -37,15 +37,12 @@ namespace qtx {
 using main_form::kOpenFilter;
 using main_form::UpperExt;
 
-namespace {
+using main_form::ViewCentre;
 
-// The image point under the middle of the document window.
-QPoint ViewCentre(const TView& v) {
+QPoint main_form::ViewCentre(const TView& v) {
   const QPointF c = v.ImageView->ViewToImageF(v.ImageView->viewport()->rect().center());
   return QPoint(int(c.x()), int(c.y()));
 }
-
-}  // namespace
 
 // ------------------------------------------------------------- menu
 
@@ -162,28 +159,32 @@ void TMainFormQTX::mnArrangeClick() {
 }
 
 void TMainFormQTX::SelectLayerInit() {
-  mnSelectLayer->clear();
-  TView* v = ActiveView();
-  if (!v) return;
-  const TDocument& d = v->Doc();
-  // Every layer but the topmost (the selection frame), top of the stack
-  // first; the mask overlay has no entry.
-  const int top = CollectionCount(d) - 1;
-  if (top < 1) return;
-  for (int i = top - 1; i >= 0; --i) {
-    const TBitmapLayer* l = d.Layer(i);
-    if (!l || dynamic_cast<const TMaskLayer*>(l)) continue;
-    const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(l);
-    QAction* a = mnSelectLayer->addAction(i == d.Selector ? QString("Selection")
-                                                          : QString::fromStdString(plus ? plus->LayerName : ""));
-    a->setCheckable(true);
-    a->setChecked(d.Selection() == l);
-    connect(a, &QAction::triggered, this, [this, i] { mnLayerSelectedClick(i); });
+  // The Layers menu's submenu and the image popup's are filled alike.
+  for (QMenu* menu : {mnSelectLayer, mnSelectLayerPM}) {
+    if (!menu) continue;
+    menu->clear();
+    TView* v = ActiveView();
+    if (!v) continue;
+    const TDocument& d = v->Doc();
+    // Every layer but the topmost (the selection frame), top of the stack
+    // first; the mask overlay has no entry.
+    const int top = CollectionCount(d) - 1;
+    if (top < 1) continue;
+    for (int i = top - 1; i >= 0; --i) {
+      const TBitmapLayer* l = d.Layer(i);
+      if (!l || dynamic_cast<const TMaskLayer*>(l)) continue;
+      const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(l);
+      QAction* a = menu->addAction(i == d.Selector ? QString("Selection")
+                                                   : QString::fromStdString(plus ? plus->LayerName : ""));
+      a->setCheckable(true);
+      a->setChecked(d.Selection() == l);
+      connect(a, &QAction::triggered, this, [this, i] { mnLayerSelectedClick(i); });
+    }
+    QAction* bg = menu->addAction("&Background");
+    bg->setCheckable(true);
+    bg->setChecked(d.Selection() == nullptr);
+    connect(bg, &QAction::triggered, this, [this] { mnLayerSelectedClick(-1); });
   }
-  QAction* bg = mnSelectLayer->addAction("&Background");
-  bg->setCheckable(true);
-  bg->setChecked(d.Selection() == nullptr);
-  connect(bg, &QAction::triggered, this, [this] { mnLayerSelectedClick(-1); });
 }
 
 // ------------------------------------------------------------- commands

@@ -94,6 +94,7 @@ TView* TMainFormQTX::NewView() {
   view->OnMessage = [this](const QString& text) {
     MessagePanel->setText(text.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : text);
   };
+  InstallImageViewPopup(*view);
   QMdiSubWindow* sub = MDIArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   connect(view, &QObject::destroyed, this, [this, view] {
