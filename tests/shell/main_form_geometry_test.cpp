@@ -264,6 +264,18 @@ TEST_F(MainFormGeometryTest, TiledViewCommandsFollowTheirModes) {
     EXPECT_EQ(form->TiledModes.TiledEditMode, s.edit);
     EXPECT_EQ(form->TiledModes.TiledViewOnlyMode, s.viewOnly);
   }
+  // A floating layer palette goes with the tool windows and comes back.
+  form->LayerPaletteDock->mnLayerPaletteClick();
+  QApplication::processEvents();
+  if (form->LayerPaletteDock->isFloating() && form->LayerPaletteDock->isVisible()) {
+    form->mnTestTextureTile->trigger();
+    EXPECT_FALSE(form->LayerPaletteDock->isVisible());
+    form->mnTestTextureTile->trigger();
+    EXPECT_TRUE(form->LayerPaletteDock->isVisible());
+    EXPECT_FALSE(shown());
+  } else {
+    ADD_FAILURE() << "the layer palette did not open floating";
+  }
   // The view shows the document's picture; its popup's limit item marks the tile.
   form->mnEditTextureTile->trigger();
   ASSERT_TRUE(shown());
