@@ -17,6 +17,7 @@
 #include <set>
 
 #include "document/forms/image_size_forms.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"

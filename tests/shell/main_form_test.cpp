@@ -187,10 +187,11 @@ TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
   QTest::keyClick(edit, Qt::Key_Return);
   form->ZoomOutClick();
   EXPECT_EQ(v->Doc().Scale, 100);
-  // An entry picked in the list applies its step at once.
+  // An entry picked in the list applies its zoom at once, like a typed one:
+  // the step stays as the last zoom command left it.
   emit form->ZoomComboBox->activated(4);
   EXPECT_EQ(v->Doc().Scale, 33);
-  EXPECT_EQ(v->Doc().ScaleIndex, 5);
+  EXPECT_EQ(v->Doc().ScaleIndex, 9);
 }
 
 // Each shown tool bar of the main window shows all of its controls: none

@@ -163,6 +163,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   IdleTimer->setInterval(100);
   connect(IdleTimer, &QTimer::timeout, this, &TMainFormQTX::AppEventsIdle);
   IdleTimer->start();
+  InitTiledCommands();
   DisableUnbuiltCommands(*this);
   InitFilterGallery();
   InitLanguagesAndWelcome();
@@ -526,6 +527,7 @@ void TMainFormQTX::AppEventsIdle() {
     ToolBarWindow->hide();
     PlugInToolBar->hide();
   }
+  IdleHiddenKeySequence();
   if (out.OpenNextPendingFile) OpenExternalFile(ProgramState().PendingFiles.front());
 }
 

@@ -20,13 +20,16 @@
 
 #include "gallery/gallery_list.h"
 #include "gr32/bitmap32.h"
+#include "document/tiled_view_model.h"
 #include "progress/progress.h"
 #include "shell/idle_rules.h"
+#include "shell/shortcut_rules.h"
 
 class QAction;
 class QComboBox;
 class QDialog;
 class QDockWidget;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
@@ -48,6 +51,7 @@ class TDownloadForm;
 class TFormStorage;
 class TWelcomeForm;
 class TExpandForm;
+class TFullForm;
 class TGalleryGradients;
 class IToolHost;
 class TLiquifyForm;
@@ -574,6 +578,50 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mnUnshapMaskClick();
   void mnGrayed();
   void mnSolarize();
+  // --- image geometry, zoom, full-screen tiled view and tool-window commands
+  // (main_form_geometry.cpp, main_form_tiled.cpp) ---
+  // The zoom box: a pick in its list arms ZoomChosen (Click), and its change
+  // applies the box's text only while armed. KeyPress drops what is neither a
+  // digit nor '.', and applies the text on Enter; true when it took the key.
+  bool ZoomChosen = false;
+  void ZoomComboBoxClick();
+  bool ZoomComboBoxKeyPress(QKeyEvent* key);
+  void ZoomComboBoxChange();
+  // The Image menu as it opens, and its "&Flip && Rotate" submenu.
+  void mnImageClick();
+  void mnRotateClick();
+  QMenu* mnRotate = nullptr;
+  void mnFlipHorzClick();
+  void mnFlipVertClick();
+  void mnRotate180Click();
+  void mnRotate90Click();   // "90° &Right" (item mnRotate270), clockwise
+  void mnRotate270Click();  // "90° &Left" (item mnRotate90), counter-clockwise
+  void mnRotate45LeftClick();
+  void mnRotate45RightClick();
+  // The full-screen tiled view: drawn from the active document and shown;
+  // "&Edit Texture Tiled" (F11) and "&View Texture Tiled" (F12), which also
+  // hides and restores the tool windows; the image limit of its popup menu.
+  void ShowTiledView();
+  void mnEditTextureTileClick();
+  void mnTestTextureTileClick();
+  void mnShowLineClick();
+  TTiledViewModes TiledModes;
+  TFullForm* FullForm = nullptr;
+  QAction* mnEditTextureTile = nullptr;
+  QAction* mnShowLine = nullptr;
+  // "&ToolPalette" (F10); the Effects menu as it opens (the sister program's
+  // item shows when the program is installed).
+  void tbbToolPalClick();
+  void mnEffectsClick();
+  // The application's short-cut hook: true when the key is taken. The last
+  // letter or Enter seen in the texture windows (0 when none).
+  bool AppEventsShortCut(QKeyEvent* key);
+  uint16_t LastShortCutKey = 0;
+  // The main window's own keys: the hidden Ctrl sequence, whose message the
+  // idle handler shows once it is complete.
+  void FormKeyDown(QKeyEvent* key);
+  void IdleHiddenKeySequence();
+  THiddenKeySequence HiddenKeys;
 
  signals:
   void DocumentOpened(TView* view);
@@ -718,6 +766,19 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void BuildAboutMenuItems();
   void InitLanguagesAndWelcome();
   std::shared_ptr<TFormStorage> FAppearanceStorage;  // shared: complete only in its own file
+
+  // --- image geometry and tiled view (main_form_geometry.cpp, main_form_tiled.cpp) ---
+  void BuildRotateMenu();
+  void InitTiledCommands();
+  void RotateSeamlessTarget(int angle);
+  void SaveToolWindowPlacements();
+  void HideToolWindows();
+  void RestoreToolWindows();
+  // The tool windows' visibility as "&View Texture Tiled" hid them.
+  struct TToolWindowsShown {
+    bool ToolPal = false, Variations = false, ParametersForm = false, LayerPalette = false;
+  };
+  TToolWindowsShown FToolWindowsShown;
 };
 
 // The running main window (or nullptr).

@@ -61,7 +61,6 @@ void TMainFormQTX::InitDownloads() {
 
   // Effects menu: the sister program's item, shown only when it is installed.
   AddMotifBenchItem();
-  connect(mnEffects, &QMenu::aboutToShow, this, [this] { mnMotifBench->setVisible(!ReadSisterProgramPath().empty()); });
 
   // Help menu: the web links, the welcome screen and the download centre.
   HelpMenu->addSeparator();

@@ -29,6 +29,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/effect_commands.h"
+#include "document/forms/full_form.h"
 #include "shell/forms/main_form.h"
 
 namespace qtx {
@@ -102,6 +103,10 @@ class TMainGalleryHost : public IGalleryHost {
   int OpacityValue() override { return FForm.OpacitySlider->Value(); }
   void SetOpacityValue(int value) override { FForm.OpacitySlider->SetValue(value); }
   bool TiledViewShown() override { return ProgramState().TiledViewShown; }
+  bool TiledViewAvailable() override { return true; }
+  void ShowTiledView() override { FForm.ShowTiledView(); }
+  void EditTextureTiled() override { FForm.mnEditTextureTileClick(); }
+  void SetTiledWindowEnabled(bool enabled) override { FForm.FullForm->setEnabled(enabled); }
   void UndoDocument() override { FForm.mUndoExecute(); }
   void UpdateLayerPalette(bool rebuild) override {
     if (rebuild)

@@ -153,7 +153,6 @@ void TMainFormQTX::InitImage() {
   d.ImageHeight = d.Background.Height();
   d.Background.Resampler = TLinearResampler();
   SetScaleFromIndex(*v, 9);
-  v->ImageView->SetTiled(mnTestTextureTile->isChecked());
   if (QMdiSubWindow* sub = SubWindowOf(v); sub && !sub->isMaximized() && !sub->isMinimized()) {
     // The client area fits the image with a small margin, within the work area.
     const QSize frame = sub->size() - v->size();

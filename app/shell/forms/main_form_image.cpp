@@ -19,26 +19,6 @@ namespace qtx {
 namespace fs = std::filesystem;
 
 void TMainFormQTX::BuildImageMenu() {
-  // Flips and quarter turns of the target.
-  auto geometry = [this](const char* text, const char* name, void (TBitmap32::*op)()) {
-    QAction* a = mnImage->addAction(text);
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, OnDocument([this, op](TView& v) {
-              CheckSizeAndConvertToLayer();
-              ModifyScope scope(v.Doc().UndoRedo());
-              (v.Doc().TargetBitmap().*op)();
-              if (TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
-                  l && (op == &TBitmap32::Rotate90 || op == &TBitmap32::Rotate270)) {
-                TFloatRect& r = l->Location;
-                const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-                const float hw = (r.Right - r.Left) / 2, hh = (r.Bottom - r.Top) / 2;
-                r = TFloatRect{cx - hh, cy - hw, cx + hh, cy + hw};
-              }
-              v.Doc().ImageWidth = v.Doc().Background.Width();
-              v.Doc().ImageHeight = v.Doc().Background.Height();
-              v.SetCaption();
-            }));
-  };
   QAction* resize = mnImage->addAction("Re&size Image...");
   resize->setObjectName("mnResize");
   connect(resize, &QAction::triggered, this, &TMainFormQTX::mnResizeClick);
@@ -54,11 +34,7 @@ void TMainFormQTX::BuildImageMenu() {
   centred->setObjectName("mnCenter");
   connect(centred, &QAction::triggered, this, &TMainFormQTX::mnCenterClick);
   mnImage->addSeparator();
-  geometry("Flip &Horizontal", "mnFlipHorz", &TBitmap32::FlipHorz);
-  geometry("Flip &Vertical", "mnFlipVert", &TBitmap32::FlipVert);
-  geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
-  geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
-  geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+  BuildRotateMenu();
   BuildToolMenus();
 }
 

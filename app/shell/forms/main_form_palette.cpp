@@ -134,12 +134,7 @@ void TMainFormQTX::InitToolPalette() {
   };
   mToolPalette = NewAction("&ToolPalette", "mToolPalette", QKeySequence(Qt::Key_F10));
   mnView->addAction(mToolPalette);
-  connect(mToolPalette, &QAction::triggered, this, [] {
-    TToolPal& p = ToolPal();
-    p.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    p.show();
-    p.raise();
-  });
+  connect(mToolPalette, &QAction::triggered, this, &TMainFormQTX::tbbToolPalClick);
 }
 
 void TMainFormQTX::SaveSelectedFilter(TMemIniFile& ini) {

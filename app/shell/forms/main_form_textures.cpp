@@ -55,6 +55,7 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
   bool RenderToDocument() const override { return TextureState().GenerateIntoDocument; }
   bool SourceFromDocument() const override { return TextureState().GenerateIntoLayer; }
   bool TiledViewShown() const override { return ProgramState().TiledViewShown; }
+  void ShowTiledView() override { FForm.ShowTiledView(); }
   void DocumentChanged(TDocument& doc, bool layersAdded) override {
     TView* v = FForm.ActiveView();
     if (!v || &v->Doc() != &doc) return;

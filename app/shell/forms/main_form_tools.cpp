@@ -12,6 +12,7 @@
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
 #include "document/layer_commands.h"
+#include "document/forms/full_form.h"
 #include "shell/forms/main_form.h"
 #include "services/app_flags.h"
 #include "services/forms/modal_dialogs.h"
@@ -71,6 +72,9 @@ class TMainToolHost : public IToolHost {
       FForm.ShowMenu();
   }
   bool TiledViewShown() override { return ProgramState().TiledViewShown; }
+  void ShowTiledView() override { FForm.ShowTiledView(); }
+  void EditTextureTiled() override { FForm.mnEditTextureTileClick(); }
+  void SetTiledWindowEnabled(bool enabled) override { FForm.FullForm->setEnabled(enabled); }
   std::vector<TDocument*> OpenDocuments() override {
     std::vector<TDocument*> docs;
     for (TView* v : FForm.Views()) docs.push_back(&v->Doc());
@@ -161,6 +165,7 @@ void TMainFormQTX::mnAutoAdjustClick() {
   FLevelsUsed = true;
   frmQTXLevelsTool().AutoAdjust();
   ProgressComplete();
+  UpdateLayerPalette();
 }
 
 void TMainFormQTX::BuildToolMenus() {

@@ -164,7 +164,6 @@ void TMainFormQTX::ActiveFormChange() {
   TView* v = ActiveView();
   if (!v) return;
   ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
-  mnTestTextureTile->setChecked(v->ImageView->Tiled());
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
     const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
     if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
