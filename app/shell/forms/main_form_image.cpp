@@ -59,6 +59,9 @@ void TMainFormQTX::BuildImageMenu() {
   geometry("&180\u00B0", "mnRotate180", &TBitmap32::Rotate180);
   geometry("90\u00B0 &Right", "mnRotate90", &TBitmap32::Rotate90);
   geometry("90\u00B0 &Left", "mnRotate270", &TBitmap32::Rotate270);
+  mnImage->addSeparator();
+  mnFreeTransform = AddCommand(mnImage, "Free &Transform", "mnFreeTransform", [this] { mnFreeTransformClick(true); });
+  mnFreeTransform->setToolTip("Rotate and Skew");
   BuildToolMenus();
 }
 
