@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include "document/forms/view_form.h"
 #include "document/free_transform.h"
@@ -117,6 +120,14 @@ TEST_F(MainFormTransformTest, ToolBarEditsPivotAndCancelBackToTheStartExactly) {
   EXPECT_EQ(view->Doc().Selection(), nullptr);
   EXPECT_EQ(view->Doc().UndoRedo().UndoPos(), undoSteps + 1);
   EXPECT_TRUE(Frame()->Options & (rboShowFrame | rboShowHandles | rboAllowPivotMove));
+  // The short-cuts of the hidden menu do not reach past the frame.
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(view->Doc().UndoRedo().UndoPos(), undoSteps + 1);
 
   // The pivot goes to the top-left corner; the picture stays; the menu shows it.
   const TFloatRect bounds = Frame()->TransformedBounds();
@@ -234,6 +245,51 @@ TEST_F(MainFormTransformTest, ANewSourceIsDrawnAgainThroughTheStoredTransform) {
   EXPECT_EQ(l->Location, (TFloatRect{50, 0, 90, 100}));
   EXPECT_TRUE(test::HasPixels(l->Bitmap, 40, 100, std::vector<TColor32>(4000, 0xFF10E020u)));
   EXPECT_EQ(l->DataTransform, "90,20,30,50,20,1,1,0,0");
+}
+
+TEST_F(MainFormTransformTest, TheMouseDragsTheFrameAndTheAngleSnapsToWholeDegrees) {
+  LayerDocument();
+  form->mnFreeTransformClick(true);
+  ASSERT_TRUE(Frame());
+  QWidget* port = view->ImageView->viewport();
+  auto drag = [&](QPointF from, QPointF to) {
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+  };
+  const double k = view->ImageView->Scale();
+  // The bottom-right handle, dragged 20 view pixels right: wider, same height.
+  const QPointF corner = view->ImageView->ImageToView(120, 70);
+  drag(corner, corner + QPointF(20, 0));
+  EXPECT_NEAR(Frame()->TransformedBounds().Right, 120 + 20 / k, 0.6);
+  EXPECT_NEAR(Frame()->TransformedBounds().Left, 20, 1e-3);
+  EXPECT_GT(Frame()->ChildLayer->Scaling.X, 1.0f);
+  EXPECT_EQ(Frame()->ChildLayer->Scaling.Y, 1.0f);
+  // Just outside the top-right corner the drag turns the copy; the edit shows
+  // the whole number and the frame snaps to it.
+  const TFloatRect b = Frame()->TransformedBounds();
+  const QPointF outside = view->ImageView->ImageToView(b.Right + 6 / k, b.Top - 6 / k);
+  drag(outside, outside + QPointF(-25, -30));
+  EXPECT_NE(form->EditAngle->value(), 0);
+  EXPECT_EQ(Frame()->Angle, float(form->EditAngle->value()));
+  EXPECT_EQ(Frame()->ChildLayer->Angle, Frame()->Angle);
+  EXPECT_FALSE(form->tbbRotate->isEnabled());
+  form->tbbCancelClick();
+}
+
+TEST_F(MainFormTransformTest, ClosingTheDocumentEndsTheFreeTransform) {
+  LayerDocument();
+  form->mnFreeTransformClick(true);
+  ASSERT_TRUE(ProgramState().WorkInProgress);
+  view->Doc().UndoRedo().SetModified(false);
+  ASSERT_TRUE(form->CloseView(view));
+  view = nullptr;
+  form->AppEventsIdle();
+  EXPECT_FALSE(ProgramState().WorkInProgress);
+  EXPECT_EQ(ProgramState().ToolModeWindow, nullptr);
+  EXPECT_TRUE(form->ToolBar3->isHidden());
+  EXPECT_TRUE(form->menuBar()->isEnabled());
 }
 
 }  // namespace
