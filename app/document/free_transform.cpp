@@ -118,14 +118,18 @@ TFreeTransformEntry EnterFreeTransform(TDocument& doc, bool interactive) {
 
 void CommitFreeTransform(TDocument& doc, uint8_t masterAlpha) {
   if (!doc.ERBLayer) return;
-  std::unique_ptr<TExtRubberBandLayer> frame = std::move(doc.ERBLayer);
+  TExtRubberBandLayer* frame = doc.ERBLayer.get();
   auto* layer = dynamic_cast<TBitmapLayerPlus*>(frame->Target);
-  if (!layer || doc.IndexOf(layer) < 0 || !frame->ChildLayer) return;
+  if (!layer || doc.IndexOf(layer) < 0 || !frame->ChildLayer) {
+    doc.ERBLayer.reset();
+    return;
+  }
   TExtBitmapLayer& copy = *frame->ChildLayer;
   copy.Params() = frame->Params();
   const TFloatRect r = frame->TransformedBounds();
   const TPixelCombineEvent combine = layer->Bitmap.OnPixelCombine;
-  // Throws (and leaves the layer as it was) when the bounds are too large to hold.
+  // Throws when the bounds are too large to hold; the frame, the copy and the
+  // layer are then as they were.
   TBitmap32 rendered(RoundInt32(double(r.Right) - r.Left), RoundInt32(double(r.Bottom) - r.Top));
   rendered.Clear(0);
   copy.Bitmap.DrawMode = dmOpaque;
@@ -146,6 +150,7 @@ void CommitFreeTransform(TDocument& doc, uint8_t masterAlpha) {
     layer->SrcBitmap = std::move(source);
   }
   layer->DataTransform = SaveTransformData(copy.Params());
+  doc.ERBLayer.reset();
 }
 
 void CancelFreeTransform(TDocument& doc, uint8_t masterAlpha) {

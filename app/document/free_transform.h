@@ -46,6 +46,7 @@ TFreeTransformEntry EnterFreeTransform(TDocument& doc, bool interactive);
 // master alpha `masterAlpha` and its blend routine; a layer that is not a
 // text layer keeps the copy's bitmap as its new source; the parameters go
 // into DataTransform. The frame and the copy go. Nothing without a frame.
+// Bounds too large for a bitmap throw, with frame, copy and layer as they were.
 void CommitFreeTransform(TDocument& doc, uint8_t masterAlpha);
 // Drops frame and copy; the target layer shows again at `masterAlpha`.
 void CancelFreeTransform(TDocument& doc, uint8_t masterAlpha);

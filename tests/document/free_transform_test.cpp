@@ -203,6 +203,18 @@ TEST_F(FreeTransformDocTest, CancelShowsTheLayerAgainUnchanged) {
   EXPECT_TRUE(layer->DataTransform.empty());
 }
 
+TEST_F(FreeTransformDocTest, BoundsTooLargeToHoldAreRefusedWithNothingChanged) {
+  ASSERT_EQ(EnterFreeTransform(doc, true), TFreeTransformEntry::Entered);
+  doc.ERBLayer->Scaling = {1e5f, 1e5f};
+  doc.ERBLayer->SyncChild();
+  EXPECT_THROW(CommitFreeTransform(doc, 255), std::exception);
+  ASSERT_TRUE(doc.ERBLayer);
+  EXPECT_TRUE(test::SamePixels(layer->Bitmap, original));
+  EXPECT_TRUE(layer->DataTransform.empty());
+  CancelFreeTransform(doc, 255);
+  EXPECT_EQ(layer->Bitmap.MasterAlpha, 255);
+}
+
 TEST_F(FreeTransformDocTest, NoBitmapLayerOrDamagedDataChangesNothing) {
   doc.SetSelection(nullptr);
   EXPECT_EQ(EnterFreeTransform(doc, true), TFreeTransformEntry::NoBitmapLayer);
