@@ -91,6 +91,9 @@
 #include "shell/forms/about_form.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
+#include "shell/forms/main_form.h"
+#include <QMdiSubWindow>
+#include <QToolBar>
 
 namespace qtx {
 namespace {
@@ -760,6 +763,33 @@ void ShotNavigator(const fs::path& folder) {
   QApplication::sendEvent(b, &up);
 }
 
+// The main window in free transform: a layer of the landscape turned by 25
+// degrees in its frame, with the handles, the pivot and the tool bar.
+void ShotFreeTransform(const fs::path& folder) {
+  TShotDocument d;
+  TMainFormQTX form;
+  form.resize(900, 680);
+  form.show();
+  TView* v = form.CreateNewImage(512, 384, 0xFF808080u);
+  if (!v) return;
+  v->Doc().Background.AssignPixels(d.Doc.Background);
+  TBitmapLayerPlus* layer = v->Doc().NewBitmapLayer(200, 120);
+  layer->Bitmap.Draw(layer->Bitmap.BoundsRect(), TRect{100, 80, 300, 200}, d.Doc.Background);
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 6; ++y) layer->Bitmap.SetPixel(x, y, 0xFFE03020u);  // a red top edge shows the turn
+  layer->Location = TFloatRect{150, 120, 350, 240};
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
+  v->ViewDraw();
+  form.InitLayerPalette(false);
+  Settle(200);
+  form.mnFreeTransformClick(true);
+  form.EditAngle->setValue(25);
+  Settle(300);
+  Save(form.grab().toImage(), folder / "free_transform.png");
+  form.tbbCancelClick();
+  v->Doc().UndoRedo().SetModified(false);
+}
+
 // The full-screen tiled view of the landscape at 50 % with its tile border.
 void ShotTiledView(const fs::path& folder) {
   TShotDocument d;
@@ -990,6 +1020,7 @@ int main(int argc, char** argv) {
       {"ShotMainFormSecondLanguage", qtx::ShotMainFormSecondLanguage},
       {"ShotDownloadNews", qtx::ShotDownloadNews},
       {"ShotExportToWeb", qtx::ShotExportToWeb},
+      {"ShotFreeTransform", qtx::ShotFreeTransform},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);

@@ -64,10 +64,12 @@ void TDocument::DeleteLayer(int index) {
   if (!layer) return;
   if (FSelection == layer) FSelection = nullptr;
   if (FMaskLayer == layer) FMaskLayer = nullptr;
+  if (ERBLayer && ERBLayer->Target == layer) ERBLayer.reset();
   FLayers.erase(FLayers.begin() + index);
 }
 
 void TDocument::ClearLayers() {
+  ERBLayer.reset();
   FSelection = nullptr;
   FSelectionFrame = false;
   FMaskLayer = nullptr;
@@ -130,7 +132,14 @@ void TDocument::DrawContent(TBitmap32& dst, int top, double viewScale) const {
   dst.Draw(0, -top, Background);
   // An opaque background shows its colours whatever its alpha bytes hold.
   if (Background.DrawMode == dmOpaque) dst.ResetAlpha(255);
+  const TExtBitmapLayer* copy = ERBLayer && ERBLayer->Target ? ERBLayer->ChildLayer.get() : nullptr;
   for (const auto& layer : FLayers) {
+    if (copy && layer.get() == ERBLayer->Target) {
+      // Under free transform the layer is hidden and its transformed copy
+      // shows in its place.
+      if (copy->Visible) copy->PaintTo(dst, 0, -top);
+      continue;
+    }
     if (!layer->Visible || layer->Bitmap.Empty()) continue;
     TRect target = layer->PixelRect();
     if (!layer->Scaled && viewScale > 0 && viewScale != 1.0) {

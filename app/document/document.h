@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/layers.h"
+#include "document/transform_layers.h"
 #include "document/undo_store.h"
 #include "gr32/bitmap32.h"
 
@@ -98,6 +99,11 @@ class TDocument : public IState {
   std::string HostFileName;
 
   TUndoRedoState& UndoRedo() { return *FUndoRedo; }
+
+  // The free transform at work on this document, or null: the frame with its
+  // handles, holding the transformed copy that is drawn in the place of the
+  // frame's target layer. It goes with its target layer.
+  std::unique_ptr<TExtRubberBandLayer> ERBLayer;
 
   // IState: the whole document through the container in undo mode. Both
   // step the program's progress sink (Progress()) as they go; completing the

@@ -28,6 +28,8 @@ struct TProgramState {
   bool CloseRequested = false;
   // A plug-in run, a tool run, a free transform or a hand-off is in progress.
   bool WorkInProgress = false;
+  // The document window under free transform (it keeps the focus), or null.
+  const void* ToolModeWindow = nullptr;
   // The file being opened is the host editor's hand-off image.
   bool StartedByHostEditor = false;
   // The dark style was chosen at start-up.

@@ -125,11 +125,7 @@ TEST(GeometryShortCuts, HiddenSequenceFollowsItsMarks) {
   EXPECT_FALSE(HiddenSequenceMessage().empty());
 }
 
-TEST(GeometryImageMenu, FreeTransformAndCropRules) {
-  EXPECT_TRUE(FreeTransformEnabled(false, true, -1));
-  EXPECT_FALSE(FreeTransformEnabled(true, true, -1));
-  EXPECT_FALSE(FreeTransformEnabled(false, false, -1));
-  EXPECT_FALSE(FreeTransformEnabled(false, true, 0));
+TEST(GeometryImageMenu, CropRule) {
   EXPECT_TRUE(CropToSelectionEnabled(0));
   EXPECT_FALSE(CropToSelectionEnabled(-1));
 }

@@ -248,6 +248,8 @@ void TImageView::paintEvent(QPaintEvent*) {
     for (const QPointF& h : handles) p.drawRect(QRectF(h.x() - 3, h.y() - 3, 6, 6));
   }
   if (MakeSelectLayer) MakeSelectLayer->Paint(p);
+  if (FDocument->ERBLayer)
+    PaintTransformFrame(p, *FDocument->ERBLayer, [this](double x, double y) { return ImageToView(x, y); });
 }
 
 }  // namespace qtx

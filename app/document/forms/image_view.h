@@ -23,6 +23,11 @@ class TMakeSelectLayer {
   void Paint(QPainter& p) const;
 };
 
+// The free-transform frame drawn over the picture: its outline, and its
+// handles and pivot when its options show them (view_transform_frame.cpp).
+void PaintTransformFrame(QPainter& p, const TExtRubberBandLayer& frame,
+                         const std::function<QPointF(double, double)>& toView);
+
 // The view's scroll-bar size, which its fit rule also reserves.
 inline constexpr int kViewScrollBarSize = 20;
 

@@ -321,6 +321,7 @@ TFloatRect TView::ResizingRules(const TFloatRect& oldLoc, const TFloatRect& prop
 
 void TView::ImageViewMouseDown(QMouseEvent* e) {
   TDocument& d = *FDocument;
+  if (TransformFrameMouseDown(e)) return;
   if (ProgramState().WorkInProgress) return;
   const QPointF pos = e->position();
   const bool left = e->button() == Qt::LeftButton;
@@ -366,6 +367,7 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
   const bool onImage = MouseImageX >= 0 && MouseImageY >= 0 && MouseImageX <= d.Background.Width() &&
                        MouseImageY <= d.Background.Height();
   if (OnMousePosition) OnMousePosition(*this, QPoint(MouseImageX, MouseImageY), onImage);
+  if (TransformFrameMouseMove(e)) return;
   if (d.Mode == tmSelect) {
     // The default cursor; the frame's handles show which way they resize.
     const TDrag hover = FDrag != TDrag::None ? FDrag : FrameHit(e->position());
@@ -431,8 +433,9 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
   }
 }
 
-void TView::ImageViewMouseUp(QMouseEvent*) {
+void TView::ImageViewMouseUp(QMouseEvent* e) {
   TDocument& d = *FDocument;
+  if (TransformFrameMouseUp(e)) return;
   DraggedVertex = -1;
   if (FDrag != TDrag::None) {
     FDrag = TDrag::None;

@@ -184,6 +184,11 @@ class TView : public QWidget {
   void ImageViewPaintStage(QPainter& p);
   void SetViewZoom(double k);
   TDrag FrameHit(QPointF viewPoint) const;
+  // The free-transform frame takes the mouse while it shows its handles
+  // (view_transform_frame.cpp); true when it took the event.
+  bool TransformFrameMouseDown(QMouseEvent* e);
+  bool TransformFrameMouseMove(QMouseEvent* e);
+  bool TransformFrameMouseUp(QMouseEvent* e);
   // A layer's location in view coordinates.
   QRectF LayerViewRect(const TBitmapLayer& layer) const;
 

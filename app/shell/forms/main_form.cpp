@@ -96,6 +96,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBars();
   InitClipboard();
+  BuildTransformToolBar();
   SetProgress(this);
   InitHelp();
   InitTextureGenerator();
@@ -348,7 +349,8 @@ void TMainFormQTX::BuildToolBars() {
 void TMainFormQTX::FitToolBars() {
   const int room = width() - 8;
   int used = 0;
-  for (QToolBar* bar : {ToolBar1, ToolBar2, PlugInToolBar}) {
+  for (QToolBar* bar : {ToolBar1, ToolBar2, PlugInToolBar, ToolBar3}) {
+    if (!bar) continue;
     const bool shown = !bar->isHidden();
     const int w = bar->sizeHint().width();
     const bool newRow = shown && used > 0 && used + w > room;
@@ -473,6 +475,7 @@ TIdleInput TMainFormQTX::IdleState() const {
 void TMainFormQTX::AppEventsIdle() {
   const TIdleOutput out = IdleRules(IdleState());
   if (ProgramState().MainClosing) return;
+  FreeTransformIdle();
   if (out.HandOffTimerEnabled != Timer5->isActive()) {
     if (out.HandOffTimerEnabled) {
       Timer5->start();

@@ -39,7 +39,9 @@ class QPlainTextEdit;
 class QProgressBar;
 class QTabBar;
 class QTimer;
+class QSpinBox;
 class QToolBar;
+class QToolButton;
 
 namespace qtx {
 
@@ -66,6 +68,8 @@ class TGlobalView;
 class TSavePictureDialog32;
 class TSlider;
 class TView;
+class TBitmapLayer;
+class TExtBitmapLayer;
 class TMemIniFile;
 class THTTPGetFile;
 class TDownloadv2Form;
@@ -622,6 +626,57 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void FormKeyDown(QKeyEvent* key);
   void IdleHiddenKeySequence();
   THiddenKeySequence HiddenKeys;
+  // --- free transform (main_form_transform.cpp) ---
+  // "Free Transform" of the Image menu: the selected bitmap layer is shown as
+  // a transformed copy in a frame with handles, driven by the mouse and by
+  // ToolBar3, until tbbValidClick renders it into the layer (one undo step)
+  // or tbbCancelClick goes back to the state before. Interactive from the
+  // menu; without it (ReapplyLayerTransform) no undo point, tool bar or menu.
+  void mnFreeTransformClick(bool interactive);
+  // The frame changed: the tool bar reads its angle and skews.
+  void TransformChange();
+  void EditAngleChange();
+  void EditSkewChange();
+  // A pivot item by its tag (1 centre, 2 top-right, 3 bottom-right, 4
+  // bottom-left, 5 top-left), and the check marks as the menu opens.
+  void mnPivotClick(int tag);
+  void RotatePopupMenuPopup();
+  void tbbRotateClick();
+  void tbbResetClick();
+  void tbbValidClick();
+  void tbbCancelClick();
+  void CommitFreeTransform();
+  // The selected layer drawn again through its stored transform, after its
+  // source changed (a new texture, a redrawn text layer).
+  void ReapplyLayerTransform();
+  QAction* mnFreeTransform = nullptr;
+  QToolBar* ToolBar3 = nullptr;
+  QSpinBox* EditAngle = nullptr;
+  QSpinBox* EditHSkew = nullptr;
+  QSpinBox* EditVSkew = nullptr;
+  QToolButton* tbbRotate = nullptr;
+  QMenu* RotatePopupMenu = nullptr;
+  QAction* mnPivotCenter = nullptr;
+  QAction* mnNul = nullptr;
+  QAction* mnTopRight = nullptr;
+  QAction* mnBottomRight = nullptr;
+  QAction* mnBottomLeft = nullptr;
+  QAction* mnTopLeft = nullptr;
+  QAction* tbbReset = nullptr;
+  QAction* tbbValid = nullptr;
+  QAction* tbbCancel = nullptr;
+  // The layer under free transform (null when none), how it was entered,
+  // and whether the skew edits may act (not while the tool bar is filled).
+  TBitmapLayer* FreeTransformTarget = nullptr;
+  // The transformed copy shown meanwhile (the active document's), or null.
+  TExtBitmapLayer* FreeTransformCopy() const;
+  bool FreeTransformInteractive = false;
+  bool SkewEditsEnabled = false;
+  // Builds ToolBar3 and its pivot menu, hidden (after BuildToolBars).
+  void BuildTransformToolBar();
+  // Idle: the document under free transform keeps the focus; when its
+  // window went, the program leaves the free transform.
+  void FreeTransformIdle();
 
  signals:
   void DocumentOpened(TView* view);

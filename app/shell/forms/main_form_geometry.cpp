@@ -13,6 +13,7 @@
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "services/forms/command_actions.h"
+#include "document/free_transform.h"
 #include "shell/forms/main_form.h"
 #include "shell/image_menu_rules.h"
 #include "shell/zoom.h"
@@ -214,7 +215,7 @@ void TMainFormQTX::mnImageClick() {
   // "Free &Transform" is built with the transform commands; it follows the rule here.
   if (QAction* ft = findChild<QAction*>("mnFreeTransform"))
     ft->setEnabled(
-        FreeTransformEnabled(d.Background.Empty(), d.SelectedBitmapLayer() != nullptr, d.Selector) && HasHandler(*ft));
+        FreeTransformAllowed(&d) && HasHandler(*ft));
   if (mCrop) mCrop->setEnabled(CropToSelectionEnabled(d.Selector) && HasHandler(*mCrop));
 }
 

@@ -35,6 +35,9 @@ void TMainFormQTX::BuildImageMenu() {
   connect(centred, &QAction::triggered, this, &TMainFormQTX::mnCenterClick);
   mnImage->addSeparator();
   BuildRotateMenu();
+  mnImage->addSeparator();
+  mnFreeTransform = AddCommand(mnImage, "Free &Transform", "mnFreeTransform", [this] { mnFreeTransformClick(true); });
+  mnFreeTransform->setToolTip("Rotate and Skew");
   BuildToolMenus();
 }
 

@@ -49,6 +49,9 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
     else
       ITextureGenerationHost::FlattenSelectedLayer(doc);
   }
+  void ReapplyLayerTransform(TDocument& doc) override {
+    if (TView* v = FForm.ActiveView(); v && &v->Doc() == &doc) FForm.ReapplyLayerTransform();
+  }
   // The colour map's view of the program: the generator's flags say where
   // a preset's picture comes from and where its result goes.
   TCal* Engine() override { return &Cal(); }

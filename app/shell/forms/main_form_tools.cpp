@@ -86,6 +86,9 @@ class TMainToolHost : public IToolHost {
       v->ViewDraw();
     }
   }
+  void ReapplyLayerTransform(TDocument& doc) override {
+    if (TView* v = FForm.ActiveView(); v && &v->Doc() == &doc) FForm.ReapplyLayerTransform();
+  }
   void SetPickerCursor(bool on) override {
     if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ScreenCursor(crToolColorPicker) : QCursor());
   }
