@@ -212,11 +212,8 @@ TEST_F(MainFormGeometryTest, CommandsWithoutADocumentDoNothing) {
 }
 
 TEST_F(MainFormGeometryTest, ImageMenuEnablesFreeTransformAndCropByTheirRules) {
-  // The free transform item comes with the transform commands; a stand-in
-  // with a handler shows the rule.
-  QAction* ft = form->mnImage->addAction("Free &Transform");
-  ft->setObjectName("mnFreeTransform");
-  QObject::connect(ft, &QAction::triggered, [] {});
+  QAction* ft = form->mnFreeTransform;
+  ASSERT_NE(ft, nullptr);
   TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
   form->mnImageClick();
   EXPECT_FALSE(ft->isEnabled());  // no layer selected

@@ -182,6 +182,7 @@ TEST_F(MainFormLanguageTest, EveryMenuCommandHasAFrenchText) {
   };
   int effects = 0;
   for (QAction* c : form->mnEffects->actions()) {
+    if (c->isSeparator() || c == form->mnMotifBench) continue;  // the sister program's item
     ASSERT_TRUE(c->menu());
     EXPECT_TRUE(keys.count(keyOf(c->text()))) << c->text().toStdString();
     for (QAction* e : c->menu()->actions()) {
