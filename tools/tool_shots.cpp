@@ -790,6 +790,76 @@ void ShotFreeTransform(const fs::path& folder) {
   v->Doc().UndoRedo().SetModified(false);
 }
 
+// The editor's controls together in the program: a document with its
+// rulers, a layer whose sky is masked out, a text layer being edited, the
+// navigator held open by the overview button; the tool palette beside it.
+void ShotEditorControls(const fs::path& folder) {
+  TCal cal;
+  SetCal(&cal);
+  TShotDocument d;
+  auto* form = new TMainFormQTX;
+  form->ShowWelcomeWindow = nullptr;
+  form->setGeometry(0, 0, 1000, 720);
+  form->show();
+  TView* v = form->CreateNewImage(d.Doc.ImageWidth, d.Doc.ImageHeight, 0xFF808080u);
+  if (!v) return;
+  TDocument& doc = v->Doc();
+  doc.Background.AssignPixels(d.Doc.Background);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setGeometry(10, 10, 560, 470);
+  TBitmapLayerPlus* masked = doc.NewBitmapLayer(doc.ImageWidth / 2, doc.ImageHeight / 2);
+  masked->Bitmap.Draw(masked->Bitmap.BoundsRect(), doc.Background.BoundsRect(), doc.Background);
+  masked->Location = TFloatRect{230, 170, 230 + doc.ImageWidth / 2.0f, 170 + doc.ImageHeight / 2.0f};
+  {
+    TRGBALoaderForm mask;
+    mask.Prepare(masked->Bitmap);
+    mask.Model.Range = 30;
+    mask.SliderRange->SetValue(30);
+    mask.btnColor->click();
+    mask.Model.PickColor(masked->Bitmap.Pixel(masked->Bitmap.Width() / 2, 4));
+    mask.mnSmooth->trigger();
+    mask.ShowModel();
+    ApplyLayerMask(*masked, mask.Model.Image, mask.Model.Mask);
+  }
+  form->mnRuler->trigger();
+  form->AppEventsIdle();
+  form->tbbTextLayer->trigger();
+  TTextForm& text = TextForm();
+  text.SizeComboBox->setCurrentText("36");
+  text.FontColor->SetColor(0x30D0FF);
+  text.ShadowCheckBox->click();
+  text.Memo->setPlainText("Pattern Loom");
+  text.ReadControls();
+  text.TimerTimer();
+  text.move(form->geometry().right() - text.width() - 10, 60);
+  form->InitLayerPalette(false);
+  v->ViewDraw();
+  Settle(300);
+  QWidget* b = v->GlobalViewButton;
+  const QPoint press = b->mapToGlobal(QPoint(10, 10));
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(press), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(b, &down);
+  Settle(300);
+  Save(ScreenShot(QRect(0, 0, 1280, 760)), folder / "editor_controls.png");
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(press), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(b, &up);
+  text.btnOK->click();
+
+  // The tool palette beside the document, on a toolbox of thumbnails.
+  TToolPal& palette = ToolPal();
+  palette.setGeometry(form->geometry().right() - 420, 80, 410, 600);
+  palette.show();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.SetFilterFocus("Naturals", "Material", "");
+  Settle(400);
+  Save(ScreenShot(QRect(0, 0, 1280, 760)), folder / "palette_beside_document.png");
+  palette.hide();
+  for (TView* view : form->Views()) view->Doc().UndoRedo().SetModified(false);
+  delete form;
+  SetCal(nullptr);
+}
+
 // The full-screen tiled view of the landscape at 50 % with its tile border.
 void ShotTiledView(const fs::path& folder) {
   TShotDocument d;
@@ -1015,6 +1085,7 @@ int main(int argc, char** argv) {
       {"ShotTiledView", qtx::ShotTiledView},
       {"ShotOpenPictureDialog", qtx::ShotOpenPictureDialog},
       {"ShotToolPalette", qtx::ShotToolPalette},
+      {"ShotEditorControls", qtx::ShotEditorControls},
       {"ShotAbout", qtx::ShotAbout},
       {"ShotWelcome", qtx::ShotWelcome},
       {"ShotMainFormSecondLanguage", qtx::ShotMainFormSecondLanguage},
