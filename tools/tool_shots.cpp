@@ -808,7 +808,7 @@ void ShotEditorControls(const fs::path& folder) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setGeometry(10, 10, 560, 470);
   TBitmapLayerPlus* masked = doc.NewBitmapLayer(doc.ImageWidth / 2, doc.ImageHeight / 2);
   masked->Bitmap.Draw(masked->Bitmap.BoundsRect(), doc.Background.BoundsRect(), doc.Background);
-  masked->Location = TFloatRect{230, 170, 230 + doc.ImageWidth / 2.0f, 170 + doc.ImageHeight / 2.0f};
+  masked->Location = TFloatRect{250, 10, 250 + doc.ImageWidth / 2.0f, 10 + doc.ImageHeight / 2.0f};
   {
     TRGBALoaderForm mask;
     mask.Prepare(masked->Bitmap);
@@ -821,13 +821,14 @@ void ShotEditorControls(const fs::path& folder) {
     ApplyLayerMask(*masked, mask.Model.Image, mask.Model.Mask);
   }
   form->mnRuler->trigger();
+  v->SetSelection(nullptr);
   form->AppEventsIdle();
   form->tbbTextLayer->trigger();
   TTextForm& text = TextForm();
   text.SizeComboBox->setCurrentText("36");
   text.FontColor->SetColor(0x30D0FF);
   text.ShadowCheckBox->click();
-  text.Memo->setPlainText("Pattern Loom");
+  text.Memo->setPlainText("Loom");
   text.ReadControls();
   text.TimerTimer();
   text.move(form->geometry().right() - text.width() - 10, 60);
@@ -848,7 +849,8 @@ void ShotEditorControls(const fs::path& folder) {
 
   // The tool palette beside the document, on a toolbox of thumbnails.
   TToolPal& palette = ToolPal();
-  palette.setGeometry(form->geometry().right() - 420, 80, 410, 600);
+  form->setGeometry(0, 0, 1270, 720);
+  palette.setGeometry(590, 80, 600, 600);
   palette.show();
   if (palette.RolledUp()) palette.RollUp();
   palette.SetFilterFocus("Naturals", "Material", "");
