@@ -111,9 +111,27 @@ std::string UserToolLine(int index, const std::string& baseName) {
   return "btn,-" + std::to_string(int64_t(kUserTextureBase) + index) + "," + baseName + "," + baseName + ",-1";
 }
 
+namespace {
+
+// A button line whose picture field is -1 (its own line's sheet cell) with
+// the index written out, so that the line keeps its picture wherever it is
+// moved to.
+std::string WithPictureIndex(const std::string& line, size_t index) {
+  if (PaletteLineKind(line) != TPaletteLineKind::Button) return line;
+  const std::vector<std::string> fields = PaletteFields(line);
+  if (fields.size() != 5 || fields[4] != "-1") return line;
+  return line.substr(0, line.size() - 2) + std::to_string(index);
+}
+
+}  // namespace
+
 std::vector<std::string> MergePaletteList(const std::vector<std::string>& base, const std::vector<TUserTool>& tools,
                                           const std::vector<std::string>& searchResults) {
-  std::vector<std::string> list = base;
+  // The base lines' pictures are cells of the base list: user tools merged
+  // in between must not shift them.
+  std::vector<std::string> list;
+  list.reserve(base.size() + tools.size() * 2 + searchResults.size() + 3);
+  for (size_t k = 0; k < base.size(); ++k) list.push_back(WithPictureIndex(base[k], k));
   constexpr size_t kNone = size_t(-1);
   std::string previousGallery, previousToolbox;
   bool first = true;
@@ -207,12 +225,8 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
           results.push_back(stop);
           results.push_back(std::string("tlx,") + kSearchToolbox);
         }
-        // A picture field -1 stands for the line's own index, which the
-        // result line no longer has: it gets the index written out.
-        std::string found = line;
-        if (fields.size() == 5 && fields[4] == "-1")
-          found = line.substr(0, line.size() - 2) + std::to_string(index);
-        results.push_back(found + "," + gallery + "," + toolbox);
+        // The result line is no longer at the line's own index.
+        results.push_back(WithPictureIndex(line, index) + "," + gallery + "," + toolbox);
         break;
       }
       case TPaletteLineKind::Other:

@@ -41,33 +41,36 @@ TEST(PaletteCatalogue, UserToolsMergeIntoTheirGalleryAndToolbox) {
   const struct {
     const char* what;
     std::vector<TUserTool> tools;
-    CatalogueLines expected;  // the lines after the base list's changes, up to the blanks
+    // The lines after the base list's changes, up to the blanks; a base
+    // button keeps the sheet cell of its base line whatever was inserted
+    // before it.
+    CatalogueLines expected;
   } cases[] = {
       {"a tool of a built-in toolbox ends that toolbox",
        {CatalogueTool("Textures", "Mixable", "A")},
-       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,-1", "btn,0301042422,b,b,-1", "btn,-1000000000,A,A,-1",
-        "tlx,Multicolor", "btn,0301042423,c,c,-1", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,-1",
+       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,2", "btn,0301042422,b,b,3", "btn,-1000000000,A,A,-1",
+        "tlx,Multicolor", "btn,0301042423,c,c,5", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,8",
         "gal,Library"}},
       {"a new toolbox of a built-in gallery comes first, in any letter case",
        {CatalogueTool("textures", "Mine", "A"), CatalogueTool("textures", "Mine", "B")},
        {"gal,Textures", "tlx,Mine", "btn,-1000000000,A,A,-1", "btn,-1000000001,B,B,-1", "tlx,Mixable",
-        "btn,0301042421,a,a,-1", "btn,0301042422,b,b,-1", "tlx,Multicolor", "btn,0301042423,c,c,-1", "gal,Naturals",
-        "tlx,Several", "btn,0301042424,d,d,-1", "gal,Library"}},
+        "btn,0301042421,a,a,2", "btn,0301042422,b,b,3", "tlx,Multicolor", "btn,0301042423,c,c,5", "gal,Naturals",
+        "tlx,Several", "btn,0301042424,d,d,8", "gal,Library"}},
       {"a gallery line without toolboxes receives them",
        {CatalogueTool("Library", "Misc", "A")},
-       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,-1", "btn,0301042422,b,b,-1", "tlx,Multicolor",
-        "btn,0301042423,c,c,-1", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,-1", "gal,Library", "tlx,Misc",
+       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,2", "btn,0301042422,b,b,3", "tlx,Multicolor",
+        "btn,0301042423,c,c,5", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,8", "gal,Library", "tlx,Misc",
         "btn,-1000000000,A,A,-1"}},
       {"a new gallery is appended; two roots with the same names share one toolbox",
        {CatalogueTool("Mine", "Box", "A"), CatalogueTool("Mine", "Box", "B")},
-       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,-1", "btn,0301042422,b,b,-1", "tlx,Multicolor",
-        "btn,0301042423,c,c,-1", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,-1", "gal,Library", "gal,Mine",
+       {"gal,Textures", "tlx,Mixable", "btn,0301042421,a,a,2", "btn,0301042422,b,b,3", "tlx,Multicolor",
+        "btn,0301042423,c,c,5", "gal,Naturals", "tlx,Several", "btn,0301042424,d,d,8", "gal,Library", "gal,Mine",
         "tlx,Box", "btn,-1000000000,A,A,-1", "btn,-1000000001,B,B,-1"}},
       {"a toolbox is looked for in its own gallery only",
        {CatalogueTool("Textures", "Several", "A")},
-       {"gal,Textures", "tlx,Several", "btn,-1000000000,A,A,-1", "tlx,Mixable", "btn,0301042421,a,a,-1",
-        "btn,0301042422,b,b,-1", "tlx,Multicolor", "btn,0301042423,c,c,-1", "gal,Naturals", "tlx,Several",
-        "btn,0301042424,d,d,-1", "gal,Library"}},
+       {"gal,Textures", "tlx,Several", "btn,-1000000000,A,A,-1", "tlx,Mixable", "btn,0301042421,a,a,2",
+        "btn,0301042422,b,b,3", "tlx,Multicolor", "btn,0301042423,c,c,5", "gal,Naturals", "tlx,Several",
+        "btn,0301042424,d,d,8", "gal,Library"}},
   };
   for (const auto& c : cases) {
     CatalogueLines expected = c.expected;
