@@ -398,4 +398,19 @@ void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit) {
   }
 }
 
+TMaskLayer* CreateMaskLayerFromByteMap(TDocument& doc, const TByteMap& Source) {
+  auto layer = std::make_unique<TMaskLayer>();
+  layer->Bitmap.Assign(doc.Background);
+  layer->Bitmap.DrawMode = dmBlend;
+  if (Source.Empty()) {
+    layer->Bitmap.SetSize(0, 0);
+  } else {
+    Source.WriteTo(layer->Bitmap, ctAlpha);
+  }
+  layer->Location = TFloatRect{0, 0, float(doc.Background.Width()), float(doc.Background.Height())};
+  TMaskLayer* made = layer.get();
+  doc.AddLayer(std::move(layer));
+  return made;
+}
+
 }  // namespace qtx

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "gr32/bytemap.h"
 
 namespace qtx {
 
@@ -30,6 +31,11 @@ TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name);
 // "New Layer From Background": the background moves into a new bottom layer
 // and becomes transparent.
 void LayerFromBackground(TDocument& doc);
+// The mask layer of a picture handed over by a host editor: the background
+// with the host's mask as alpha, over the background's bounds, drawn blended,
+// so that the parts the host keeps show unedited; an empty mask gives an
+// empty layer that covers nothing. It becomes the document's mask layer.
+TMaskLayer* CreateMaskLayerFromByteMap(TDocument& doc, const TByteMap& Source);
 // "Flatten Layer": the selected layer alone merged into the background.
 void FlattenLayer(TDocument& doc, bool undoPoint = true);
 // "Flatten All Layers": every visible layer merged into the background; a

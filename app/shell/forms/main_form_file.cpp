@@ -23,6 +23,7 @@
 #include "document/picture_dialog_model.h"
 #include "document/forms/view_form.h"
 #include "document/image_export.h"
+#include "document/layer_commands.h"
 #include "document/picture_helpers.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -295,16 +296,7 @@ bool TMainFormQTX::LoadTexturePlugIn(TView& view, const std::string& fileName) {
   try {
     TByteMap mask;
     ReadExchangeFile(fileName, d.Background, mask);
-    auto layer = std::make_unique<TMaskLayer>();
-    layer->Bitmap.Assign(d.Background);
-    layer->Bitmap.DrawMode = dmBlend;
-    if (mask.Empty()) {
-      layer->Bitmap.SetSize(0, 0);
-    } else {
-      mask.WriteTo(layer->Bitmap, ctAlpha);
-    }
-    layer->Location = TFloatRect{0, 0, float(d.Background.Width()), float(d.Background.Height())};
-    d.AddLayer(std::move(layer));
+    CreateMaskLayerFromByteMap(d, mask);
   } catch (const ELoadError& e) {
     ShowError(this, e.what());
     return false;
