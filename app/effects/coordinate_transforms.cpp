@@ -18,7 +18,7 @@ namespace {
 
 TTransformState gState;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPiF = std::numbers::pi_v<float>;
 // Positions are held to +-2^30, so that a cell's right (lower) neighbour still
 // fits in 32 bits; beyond 2^24 a float has no fraction anyway.
 constexpr float kFar = 1073741824.0f;
@@ -114,7 +114,7 @@ struct TKaleidoscopeMapping : TMapping {
     const float DX = static_cast<float>(X) - CX;
     float R = std::sqrt(DX * DX + DY * DY);
     float T = std::atan2(DY, DX) - Angle - Angle2;
-    T = Triangle(T / kPi * Sides * 0.5f);
+    T = Triangle(T / kPiF * Sides * 0.5f);
     if (Radius == 0) T = T + Angle;
     // With a radius T stays, so its cosine serves both steps.
     const float C = std::cos(T), S = std::sin(T);
@@ -157,24 +157,24 @@ struct TPolarMapping : TMapping {
     float T = 0, R = 0;
     if (FX >= CX) {
       if (FY > CY) {
-        T = kPi - std::atan((FX - CX) / (FY - CY));
+        T = kPiF - std::atan((FX - CX) / (FY - CY));
         R = std::sqrt((FX - CX) * (FX - CX) + (FY - CY) * (FY - CY));
       } else if (FY < CY) {
         T = std::atan((FX - CX) / (CY - FY));
         R = std::sqrt((FX - CX) * (FX - CX) + (FY - CY) * (FY - CY));
       } else {
-        T = kPi / 2;
+        T = kPiF / 2;
         R = FX - CX;
       }
     } else {
       if (FY < CY) {
-        T = 2 * kPi - std::atan((CX - FX) / (CY - FY));
+        T = 2 * kPiF - std::atan((CX - FX) / (CY - FY));
         R = std::sqrt((FX - CX) * (FX - CX) + (FY - CY) * (FY - CY));
       } else if (FY > CY) {
-        T = kPi + std::atan((CX - FX) / (FY - CY));
+        T = kPiF + std::atan((CX - FX) / (FY - CY));
         R = std::sqrt((FX - CX) * (FX - CX) + (FY - CY) * (FY - CY));
       } else {
-        T = 3 * kPi / 2;
+        T = 3 * kPiF / 2;
         R = CX - FX;
       }
     }
@@ -207,17 +207,17 @@ struct TDepolarMapping : TMapping {
 };
 
 TDepolarColumn DepolarColumn(int X, float Width) {
-  const float T = static_cast<float>(X) / Width * 2 * kPi;
+  const float T = static_cast<float>(X) / Width * 2 * kPiF;
   float T2;
   TDepolarColumn c{};
-  if (T >= 3 * kPi / 2) {
-    T2 = 2 * kPi - T;
+  if (T >= 3 * kPiF / 2) {
+    T2 = 2 * kPiF - T;
     c.XSign = -1, c.YSign = -1;
-  } else if (T >= kPi) {
-    T2 = T - kPi;
+  } else if (T >= kPiF) {
+    T2 = T - kPiF;
     c.XSign = -1, c.YSign = 1;
-  } else if (T >= kPi / 2) {
-    T2 = kPi - T;
+  } else if (T >= kPiF / 2) {
+    T2 = kPiF - T;
     c.XSign = 1, c.YSign = 1;
   } else {
     T2 = T;
@@ -430,7 +430,7 @@ bool RunMode(const TBitmap32& Src, TBitmap32& Dst, const TRect& area, int Mode) 
           TPolarMapping m;
           m.CX = CX, m.CY = CY, m.Radius = s.PolarRadius, m.Height = s.PolarHeight;
           m.Width1 = s.PolarWidth - 1;
-          m.ColumnsPerRadian = m.Width1 / (2 * kPi);
+          m.ColumnsPerRadian = m.Width1 / (2 * kPiF);
           Walk(Src, Dst, area, edge, m);
           return true;
         }
@@ -649,7 +649,7 @@ void MarbleFilter(const TBitmap32& Src, TBitmap32& Dst, uint8_t EdgeAction, floa
   s.MarbleYScale = YScale;
   s.MarbleTurbulence = Turbulence;
   for (int i = 0; i < 256; ++i) {
-    const float A = static_cast<float>(i) * 2 * kPi / 256 * Turbulence;
+    const float A = static_cast<float>(i) * 2 * kPiF / 256 * Turbulence;
     s.MarbleSinTable[i] = -YScale * std::sin(A);
     s.MarbleCosTable[i] = YScale * std::cos(A);
   }

@@ -27,9 +27,13 @@
 #include <string>
 
 #include "gr32/bitmap32.h"
+#include "numerics/numerics.h"
 #include "gr32/geometry.h"
 
 namespace qtx {
+
+// A channel from a computed value: rounded (halves to even) and saturated to 0..255.
+inline int ToChannel(double v) { return ClampChannel(static_cast<int32_t>(Clamp<int64_t>(Round(v), -1, 256))); }
 
 class TGradientEditorModel;
 

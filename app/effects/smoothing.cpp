@@ -22,7 +22,6 @@ bool ForEachRow(const TBitmap32& Src, const TBitmap32& Dst, F&& f) {
   return ForEachRowPolledParallel(Src.Height(), f);
 }
 
-int ToChannel(double v) { return ClampChannel(static_cast<int32_t>(Clamp<int64_t>(Round(v), -1, 256))); }
 
 }  // namespace
 

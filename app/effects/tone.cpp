@@ -16,7 +16,6 @@ namespace qtx {
 
 namespace {
 
-int ToChannel(double v) { return ClampChannel(static_cast<int32_t>(Clamp<int64_t>(Round(v), -1, 256))); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ struct TSteps {
 
 // A filled ellipse inscribed in (l, t, r, b), right and bottom excluded,
 // sampled at pixel centres.
-void FillEllipse(TBitmap32& bmp, int l, int t, int r, int b, TColor32 c) {
+void GradientEllipse(TBitmap32& bmp, int l, int t, int r, int b, TColor32 c) {
   if (r <= l || b <= t) return;
   const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
   const int y0 = std::max(t, 0), y1 = std::min(b, bmp.Height());
@@ -134,7 +134,7 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       const double sx = (W / 4.0 + W / 2.0) / 155.0, sy = (H / 4.0 + H / 2.0) / 155.0;
       for (int i = 0; i <= 155; ++i) {
         l += sx, r -= sx, t += sy, b -= sy;
-        FillEllipse(bmp, static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
+        GradientEllipse(bmp, static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
                     static_cast<int>(Trunc(b)), st.At(i, 155));
       }
       bmp.ResetAlpha(255);

@@ -18,6 +18,9 @@ class TGalleryContext;
 
 using TEffectWrapper = std::function<void(TGalleryContext&)>;
 
+// A percentage slider value as a factor.
+inline float Percent(int v) { return static_cast<float>(v / 100.0); }
+
 // Sets the wrapper of an effect name (an empty wrapper removes the row).
 void RegisterEffectWrapper(std::string_view name, TEffectWrapper wrapper);
 // The wrapper of a name, compared in full and case-sensitively; an empty

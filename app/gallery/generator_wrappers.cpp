@@ -25,7 +25,6 @@ namespace {
 // Degrees of a slider in radians.
 float Radians(int degrees) { return static_cast<float>(degrees * std::numbers::pi / 180); }
 // A percentage slider as a fraction.
-float Percent(int v) { return static_cast<float>(v / 100.0); }
 
 const std::string& GradientOf(TGalleryContext& g, std::string_view editor) { return g.Model.Values.Gradient(editor); }
 

@@ -20,7 +20,6 @@ namespace qtx {
 
 namespace {
 
-float Percent(int v) { return static_cast<float>(v / 100.0); }
 // Round(v / 100 x 255): a percentage as a level 0..255.
 int PercentLevel(int v) { return static_cast<int>(Round(v / 100.0 * 255)); }
 
