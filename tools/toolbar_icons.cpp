@@ -32,6 +32,7 @@ namespace {
 const QColor kInk(44, 54, 72);
 const QColor kPaper(253, 253, 251);
 const QColor kShade(214, 220, 230);
+const QColor kTrack(166, 176, 192);  // the empty part of a slider's track
 const QColor kSlate(88, 100, 122);  // solid dark parts, still seen on a dark ground
 const QColor kBlue(40, 116, 196);
 const QColor kBlueLight(196, 222, 248);
@@ -334,7 +335,7 @@ void DrawParameters(QPainter& p) {
   for (int k = 0; k < 3; ++k) {
     const double y = 5.75 + k * 6.25, x = knobs[k];
     Stroke(p, {{3.25, y}, {x, y}}, kBlue, kMark);
-    Stroke(p, {{x, y}, {20.75, y}}, kShade, kMark);
+    Stroke(p, {{x, y}, {20.75, y}}, kTrack, kMark);
     p.setPen(Outline(kInk, kLine));
     p.setBrush(kPaper);
     p.drawEllipse(QPointF(x, y), 2.5, 2.5);
