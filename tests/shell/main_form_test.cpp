@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QLabel>
+#include <QWidgetAction>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -42,6 +43,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "textures/forms/tool_palette_form.h"
 #include "old_container_writer.h"
 #include "stream/byte_stream.h"
 #include "test_support.h"
@@ -229,6 +231,30 @@ TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
   form->resize(1100, 700);
   form->PlugInToolBar->show();
   check("plug-in bar");
+}
+
+// Every command button of the tool bars and of the tool palette shows its
+// picture, with the command's text as its tool tip; the menus sharing the
+// commands keep their texts alone.
+TEST_F(MainFormTest, ToolBarButtonsShowPicturesWithTheirTextsAsTips) {
+  for (QToolBar* bar : {form->ToolBar1, form->ToolBar2, form->PlugInToolBar, form->ToolBar3}) {
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || qobject_cast<QWidgetAction*>(a)) continue;
+      SCOPED_TRACE(a->objectName().toStdString());
+      EXPECT_FALSE(a->icon().isNull());
+      EXPECT_FALSE(a->isIconVisibleInMenu());
+      EXPECT_FALSE(a->toolTip().isEmpty());
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+  }
+  EXPECT_FALSE(form->tbbRotate->icon().isNull());
+  TToolPal& pal = ToolPal();
+  for (QToolButton* b : {pal.btnEngage, pal.btnVariations, pal.btnParameters, pal.btnOrganize, pal.btnFind}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
 }
 
 // The window list shows with the first document when the setting says so,

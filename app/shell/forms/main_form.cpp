@@ -50,6 +50,7 @@
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
+#include "services/forms/program_icons.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/zoom.h"
@@ -273,6 +274,11 @@ void TMainFormQTX::BuildToolBars() {
   tbbTextLayer->setToolTip("Add a text to your image.");
   tbbTextLayer->setEnabled(false);
   ToolBar1->addAction(tbbTextLayer);
+  using ToolIcon = std::pair<QAction*, const char*>;
+  for (const ToolIcon& t : {ToolIcon{mNew1, "new"}, {mOpen1, "open"}, {mSave, "save"}, {mCut, "cut"}, {mCopy, "copy"},
+                            {mPasteLayer, "paste_layer"}, {mUndo, "undo"}, {mRedo, "redo"}, {tbbTextLayer, "text"}})
+    SetToolBarIcon(*t.first, t.second);
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(tbbTextLayer, &QAction::triggered, this, [this] { tbbTextLayerClick(); });
 
   ToolBar2 = addToolBar("View");
@@ -280,6 +286,8 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar2->setMovable(false);
   BuildZoomBox();
   ToolBar2->addWidget(ZoomComboBox);
+  SetToolBarIcon(*mZoomIn, "zoom_in");
+  SetToolBarIcon(*mZoomOut, "zoom_out");
   ToolBar2->addActions({mZoomIn, mZoomOut});
   ToolBar2->addSeparator();
   // The label is as wide as its widest text, so the bar keeps its width
@@ -308,9 +316,10 @@ void TMainFormQTX::BuildToolBars() {
   BlendComboBox->setToolTip("Layer blend mode");
   connect(BlendComboBox, &QComboBox::activated, this, [this] { BlendComboBoxChange(); });
   ToolBar2->addWidget(BlendComboBox);
-  // "Resize as background", short on the bar so that the row fits.
-  mSetSize->setIconText("Fit");
+  // "Resize as background", a picture on the bar so that the row fits.
+  SetToolBarIcon(*mSetSize, "fit");
   ToolBar2->addAction(mSetSize);
+  ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
   PlugInToolBar = addToolBar("Plug-in");
   PlugInToolBar->setObjectName("PlugInToolBar");
@@ -318,11 +327,13 @@ void TMainFormQTX::BuildToolBars() {
   connect(PlugInToolBar, &QToolBar::visibilityChanged, this, [this] { FitToolBars(); });
   QAction* apply = PlugInToolBar->addAction("&Apply");
   apply->setObjectName("btnApply");
+  SetToolBarIcon(*apply, "apply");
   connect(apply, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) btnApplyClick(*v, true);
   });
   QAction* cancel = PlugInToolBar->addAction("&Cancel");
   cancel->setObjectName("btnCancel");
+  SetToolBarIcon(*cancel, "cancel");
   connect(cancel, &QAction::triggered, this, [this] {
     if (TView* v = ActiveView()) btnCancelClick(*v, true);
   });

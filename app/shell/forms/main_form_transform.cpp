@@ -24,6 +24,7 @@
 #include "document/text_tool.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/program_icons.h"
 #include "shell/forms/main_form.h"
 
 namespace qtx {
@@ -95,6 +96,7 @@ void TMainFormQTX::BuildTransformToolBar() {
   tbbRotate = new QToolButton(ToolBar3);
   tbbRotate->setObjectName("tbbRotate");
   tbbRotate->setText("Pivot");
+  tbbRotate->setIcon(ProgramIcon("pivot"));
   tbbRotate->setToolTip("Pivot point position");
   tbbRotate->setMenu(RotatePopupMenu);
   tbbRotate->setPopupMode(QToolButton::MenuButtonPopup);
@@ -119,6 +121,9 @@ void TMainFormQTX::BuildTransformToolBar() {
   tbbCancel = ToolBar3->addAction("Cancel");
   tbbCancel->setObjectName("tbbCancel");
   tbbCancel->setToolTip("Cancel Transformation");
+  SetToolBarIcon(*tbbReset, "reset");
+  SetToolBarIcon(*tbbValid, "validate");
+  SetToolBarIcon(*tbbCancel, "cancel");
   connect(tbbReset, &QAction::triggered, this, &TMainFormQTX::tbbResetClick);
   connect(tbbValid, &QAction::triggered, this, &TMainFormQTX::tbbValidClick);
   connect(tbbCancel, &QAction::triggered, this, &TMainFormQTX::tbbCancelClick);

@@ -38,6 +38,7 @@
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_state.h"
+#include "services/forms/program_icons.h"
 #include "services/forms/qt_helpers.h"
 
 namespace qtx {
@@ -72,51 +73,21 @@ class TQtCardText : public ICardText {
   QFontMetrics FMetrics;
 };
 
-// The tool bar's 48 x 48 pictures and the pin, drawn here.
-QIcon PaletteIcon(const QString& name, bool pinned = false) {
-  const int side = name == "pin" ? 22 : 48;
-  QPixmap pm(side, name == "pin" ? 17 : 48);
+// The caption's pin, drawn here.
+QIcon PalettePinIcon(bool pinned) {
+  QPixmap pm(22, 17);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor ink(40, 60, 110), accent(230, 140, 30);
-  if (name == "generate") {
-    p.setBrush(QColor(90, 170, 90));
-    p.setPen(QPen(ink, 2));
-    p.drawRoundedRect(6, 6, 36, 36, 5, 5);
-    p.setBrush(Qt::white);
-    p.drawPolygon(QPolygon({QPoint(18, 14), QPoint(34, 24), QPoint(18, 34)}));
-  } else if (name == "variations") {
-    for (int k = 0; k < 9; ++k) {
-      p.setBrush(k == 4 ? accent : QColor::fromHsv(k * 40, 120, 220));
-      p.setPen(QPen(ink, 1));
-      p.drawRect(6 + (k % 3) * 12, 6 + (k / 3) * 12, 10, 10);
-    }
-  } else if (name == "parameters") {
-    p.setPen(QPen(ink, 3));
-    for (int k = 0; k < 3; ++k) p.drawLine(8, 12 + k * 12, 40, 12 + k * 12);
-    p.setBrush(accent);
-    p.setPen(QPen(ink, 1));
-    for (int k = 0; k < 3; ++k) p.drawEllipse(QPoint(14 + ((k * 11) % 24), 12 + k * 12), 5, 5);
-  } else if (name == "organize") {
-    p.setBrush(QColor(240, 200, 90));
-    p.setPen(QPen(ink, 2));
-    p.drawPolygon(QPolygon({QPoint(5, 12), QPoint(18, 12), QPoint(22, 17), QPoint(43, 17), QPoint(43, 40),
-                            QPoint(5, 40)}));
-  } else if (name == "find") {
-    p.setPen(QPen(ink, 4));
-    p.drawEllipse(QPoint(20, 20), 11, 11);
-    p.drawLine(28, 28, 41, 41);
-  } else if (name == "pin") {
-    p.setPen(QPen(ink, 1.5));
-    p.setBrush(pinned ? accent : QColor(200, 200, 200));
-    if (pinned) {
-      p.drawEllipse(QPoint(11, 6), 5, 5);
-      p.drawLine(11, 11, 11, 16);
-    } else {
-      p.drawEllipse(QPoint(16, 8), 5, 5);
-      p.drawLine(11, 8, 2, 8);
-    }
+  p.setPen(QPen(ink, 1.5));
+  p.setBrush(pinned ? accent : QColor(200, 200, 200));
+  if (pinned) {
+    p.drawEllipse(QPoint(11, 6), 5, 5);
+    p.drawLine(11, 11, 11, 16);
+  } else {
+    p.drawEllipse(QPoint(16, 8), 5, 5);
+    p.drawLine(11, 8, 2, 8);
   }
   return QIcon(pm);
 }
@@ -313,7 +284,7 @@ void TToolPal::BuildWindow() {
   RACaptionButton1->setObjectName("RACaptionButton1");
   RACaptionButton1->setCheckable(true);
   RACaptionButton1->setAutoRaise(true);
-  RACaptionButton1->setIcon(PaletteIcon("pin"));
+  RACaptionButton1->setIcon(PalettePinIcon(false));
   RACaptionButton1->setIconSize(QSize(22, 17));
   RACaptionButton1->setFixedSize(24, 20);
   RACaptionButton1->setToolTip("Pin");
@@ -347,7 +318,7 @@ void TToolPal::BuildWindow() {
   auto tool = [this](const char* name, const char* icon, const char* hint) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(name);
-    b->setIcon(PaletteIcon(icon));
+    b->setIcon(ProgramIcon(icon));
     b->setIconSize(QSize(48, 48));
     b->setFixedSize(55, 54);
     b->setAutoRaise(true);
@@ -681,7 +652,7 @@ bool TToolPal::Pinned() const { return RACaptionButton1->isChecked(); }
 
 void TToolPal::SetPinned(bool pinned) {
   if (RACaptionButton1->isChecked() != pinned) RACaptionButton1->setChecked(pinned);
-  RACaptionButton1->setIcon(PaletteIcon("pin", pinned));
+  RACaptionButton1->setIcon(PalettePinIcon(pinned));
   RACaptionButton1->setProperty("Tag", pinned ? 1 : 0);
 }
 
