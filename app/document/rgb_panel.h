@@ -11,7 +11,7 @@
 namespace qtx {
 
 enum TGradType { gtHorz, gtVert, gtVertRGB, gtHorzRGB };
-enum TRGBPanelBevelStyle { bsSolid, bsTransient };
+enum TBevelStyle { bsSolid, bsTransient };
 
 struct TRGBPanelSettings {
   TGradType GradType = gtHorz;
@@ -21,7 +21,7 @@ struct TRGBPanelSettings {
   int BevelSize = 2;
   int BevelContrast = 50;
   bool FlipGradient = false;
-  TRGBPanelBevelStyle BevelStyle = bsSolid;
+  TBevelStyle BevelStyle = bsSolid;
 };
 
 // The ramp along the field (one colour per column of the horizontal types,

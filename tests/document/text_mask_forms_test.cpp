@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,6 +179,113 @@ TEST_F(TextMaskForms, CancelAfterTheTextButtonLeavesNoLayerBehind) {
   form.close();  // the close box counts as Cancel
   EXPECT_EQ(FDoc->LayerCount(), 0);
   EXPECT_FALSE(FHost.Locked);
+}
+
+// TintButtonFace on a one-row picture: which pixels change, the mix, its
+// rounding (halves to even) and the refused percentages.
+TEST(TextStyleTint, TintsThePixelsTheFlagChoosesByThePercent) {
+  struct Case {
+    bool flag;
+    int percent;
+    QRgb key, pixel, want;
+  };
+  const QRgb aqua = 0xFF00FFFFu;
+  const Case cases[] = {
+      {true, 50, 0x000000, 0xFF808080, 0xFF40C0C0},   // differs from the key: half-way to aqua
+      {true, 50, 0x808080, 0xFF808080, 0xFF808080},   // the key colour stays
+      {false, 50, 0x808080, 0xFF808080, 0xFF40C0C0},  // flag clear: only the key colour changes
+      {false, 50, 0x000000, 0xFF808080, 0xFF808080},
+      {true, 50, 0x000000, 0xFF010203, 0xFF008081},  // 0.5 -> 0, 128.5 -> 128, 129 -> 129
+      {true, 0, 0x000000, 0xFF123456, 0xFF00FFFF},     // all tint
+      {true, 100, 0x000000, 0xFF123456, 0xFF123456},   // all picture
+      {true, 101, 0x000000, 0xFF123456, 0xFF123456},   // refused
+      {true, -1, 0x000000, 0xFF123456, 0xFF123456},
+  };
+  for (const Case& c : cases) {
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.fill(c.pixel);
+    TintButtonFace(image, c.key, aqua, c.flag, c.percent);
+    EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFFu, c.want & 0xFFFFFFu)
+        << std::hex << "flag " << c.flag << " percent " << std::dec << c.percent << " pixel " << std::hex << c.pixel;
+  }
+}
+
+// A pressed style button keeps its caption in the text colour and shows
+// every other pixel tinted toward aqua; released, it has the plain face.
+TEST_F(TextMaskForms, PressedStyleButtonsAreTintedAroundTheirCaption) {
+  TTextTool tool(&FHost);
+  TTextForm form(nullptr, &tool);
+  TTextStyleButton* bold = form.Button1;
+  bold->resize(24, 24);
+  const QRgb text = bold->palette().color(QPalette::ButtonText).rgb() & 0xFFFFFFu;
+  const auto tintedOrCaption = [&](const QImage& shown) {
+    int tinted = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb v = shown.pixel(x, y);
+        if ((v & 0xFFFFFFu) == text) continue;
+        if (qRed(v) > 128 || qGreen(v) < 127 || qBlue(v) < 127) return -1;
+        ++tinted;
+      }
+    return tinted;
+  };
+  EXPECT_EQ(tintedOrCaption(bold->grab().toImage()), -1);  // the plain face is not aqua
+  bold->click();
+  ASSERT_TRUE(bold->isChecked());
+  EXPECT_GT(tintedOrCaption(bold->grab().toImage()), 24 * 24 / 2);
+  bold->click();
+  EXPECT_EQ(tintedOrCaption(bold->grab().toImage()), -1);
+}
+
+// The memo's hint, the shadow boxes' handlers and the texture preview's
+// checkerboard.
+TEST_F(TextMaskForms, MemoHintShadowBoxesAndTextureBackdrop) {
+  TTextTool tool(&FHost);
+  NewTextLayer(tool);
+  TTextForm form(nullptr, &tool);
+  form.show();
+  ASSERT_TRUE(tool.Editing());
+  EXPECT_EQ(form.Memo->toolTip(), "Your text here...");
+  const auto moveOverMemo = [&] {
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), QPointF(12, 12), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form.Memo->viewport(), &move);
+  };
+  form.Memo->blockSignals(true);  // only the pointer updates the hint here
+  form.Memo->setPlainText("Hi");
+  EXPECT_EQ(form.Memo->toolTip(), "Your text here...");
+  moveOverMemo();
+  EXPECT_EQ(form.Memo->toolTip(), "");
+  form.Memo->clear();
+  moveOverMemo();
+  EXPECT_EQ(form.Memo->toolTip(), "Your text here...");
+  form.Memo->blockSignals(false);
+
+  // Each shadow box lands in the settings and starts the delayed redraw.
+  const std::pair<QSpinBox*, int TTextParams::*> boxes[] = {{form.XOffsetEdit, &TTextParams::XOffset},
+                                                           {form.YOffsetEdit, &TTextParams::YOffset},
+                                                           {form.SoftEdgeEdit, &TTextParams::SoftEdge},
+                                                           {form.ShadowSizeEdit, &TTextParams::ShadowSize},
+                                                           {form.TransparencyEdit, &TTextParams::Transparency}};
+  for (const auto& [box, field] : boxes) {
+    form.Timer->stop();
+    box->setValue(box->value() + 3);
+    EXPECT_EQ(tool.Params.*field, box->value()) << box->objectName().toStdString();
+    EXPECT_TRUE(form.Timer->isActive()) << box->objectName().toStdString();
+  }
+
+  // A texture with a clear hole shows the 8-pixel checkerboard through it.
+  TBitmap32 holed(64, 64);
+  holed.Clear(0);
+  form.Preview->resize(64, 64);
+  form.Preview->SetBitmap(holed);
+  const QPoint o = form.Preview->contentsRect().topLeft() + QPoint(1, 1);
+  const auto a = form.Preview->DisplayedColor(o), b = form.Preview->DisplayedColor(o + QPoint(8, 0)),
+             c = form.Preview->DisplayedColor(o + QPoint(8, 8));
+  ASSERT_TRUE(a && b && c);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(*a, *c);
+  form.btnCancel->click();
 }
 
 // Left half red, right half blue, fully opaque.

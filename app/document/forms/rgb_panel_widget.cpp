@@ -24,7 +24,7 @@ void TRGBPanel::SetColorTo(TColor32 c) { Write(&TRGBPanelSettings::ColorTo, c); 
 void TRGBPanel::SetBevelSize(int v) { Write(&TRGBPanelSettings::BevelSize, v); }
 void TRGBPanel::SetBevelContrast(int v) { Write(&TRGBPanelSettings::BevelContrast, v); }
 void TRGBPanel::SetFlipGradient(bool v) { Write(&TRGBPanelSettings::FlipGradient, v); }
-void TRGBPanel::SetBevelStyle(TRGBPanelBevelStyle v) { Write(&TRGBPanelSettings::BevelStyle, v); }
+void TRGBPanel::SetBevelStyle(TBevelStyle v) { Write(&TRGBPanelSettings::BevelStyle, v); }
 
 void TRGBPanel::Repaint() {
   FBuffer.SetSize(std::max(width(), 1), std::max(height(), 1));

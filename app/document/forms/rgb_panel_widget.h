@@ -27,7 +27,7 @@ class TRGBPanel : public QWidget {
   void SetBevelSize(int v);
   void SetBevelContrast(int v);
   void SetFlipGradient(bool v);
-  void SetBevelStyle(TRGBPanelBevelStyle v);
+  void SetBevelStyle(TBevelStyle v);
 
   // The painted field.
   const TBitmap32& Buffer() const { return FBuffer; }

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +30,7 @@
 #include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/number_text.h"
+#include "numerics/numerics.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
@@ -71,6 +74,10 @@ QIcon DirectionGlyph(int dx, int dy) {
   });
 }
 
+// The pressed look of a style button: the platform's picture of it, then
+// tinted (percent 50: half tint, half button).
+constexpr int kTextStyleTintPercent = 50;
+
 const int kDirections[5][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {0, 0}};
 
 QSpinBox* SpinBox(int lo, int hi, QWidget* parent) {
@@ -80,6 +87,46 @@ QSpinBox* SpinBox(int lo, int hi, QWidget* parent) {
 }
 
 }  // namespace
+
+void TintButtonFace(QImage& image, QRgb colour, QRgb tint, bool flag, int percent) {
+  if (percent < 0 || percent > 100) return;
+  image = image.convertToFormat(QImage::Format_RGB888);
+  const double d = percent / 100.0;
+  const auto mix = [d](int t, int v) { return static_cast<int>(Round(t * (1 - d) + v * d)); };
+  const QRgb key = colour & 0xFFFFFFu;
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* px = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x, px += 3) {
+      const QRgb v = qRgb(px[0], px[1], px[2]) & 0xFFFFFFu;
+      if ((v != key) != flag) continue;
+      px[0] = static_cast<uchar>(mix(qRed(tint), px[0]));
+      px[1] = static_cast<uchar>(mix(qGreen(tint), px[1]));
+      px[2] = static_cast<uchar>(mix(qBlue(tint), px[2]));
+    }
+  }
+}
+
+void TTextStyleButton::paintEvent(QPaintEvent* e) {
+  if (!isChecked()) {
+    QToolButton::paintEvent(e);
+    return;
+  }
+  // The button as the style paints it, over the face colour, then tinted.
+  const qreal ratio = devicePixelRatioF();
+  QImage face(size() * ratio, QImage::Format_RGB32);
+  face.setDevicePixelRatio(ratio);
+  face.fill(palette().color(QPalette::Button));
+  {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    QPainter painter(&face);
+    style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+  }
+  TintButtonFace(face, palette().color(QPalette::ButtonText).rgb(), kTint, true, kTextStyleTintPercent);
+  face.setDevicePixelRatio(ratio);
+  QPainter p(this);
+  p.drawImage(QPoint(0, 0), face);
+}
 
 TTextForm::TTextForm(QWidget* parent, TTextTool* tool) : QDialog(parent), FTool(tool ? tool : &TextTool()) {
   setObjectName("TextForm");
@@ -158,6 +205,9 @@ void TTextForm::BuildTextPage(QWidget* page) {
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setPlaceholderText("Your text here...");
+  Memo->setToolTip("Your text here...");
+  Memo->viewport()->setMouseTracking(true);
+  Memo->viewport()->installEventFilter(this);
   Memo->setFont(QFont(QString::fromStdString(SubstituteFontFamily("Arial"))));
   connect(Memo, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
 
@@ -177,16 +227,13 @@ void TTextForm::BuildTextPage(QWidget* page) {
 
   const char* captions[4] = {"B", "I", "U", "S"};
   const char* hints[4] = {"Bold", "Italic", "Underline", "Strikeout"};
-  QToolButton** styles[4] = {&Button1, &Button2, &Button3, &Button4};
-  // Pressed styles are tinted half-way toward aqua.
-  const QString pressed = "QToolButton:checked { background-color: rgb(127, 255, 255); }";
+  TTextStyleButton** styles[4] = {&Button1, &Button2, &Button3, &Button4};
   for (int i = 0; i < 4; ++i) {
-    auto* b = new QToolButton(page);
+    auto* b = new TTextStyleButton(page);
     b->setObjectName(QString("Button%1").arg(i + 1));
     b->setText(captions[i]);
     b->setToolTip(hints[i]);
     b->setCheckable(true);
-    b->setStyleSheet(pressed);
     QFont f = b->font();
     f.setBold(i == 0);
     f.setItalic(i == 1);
@@ -287,17 +334,22 @@ void TTextForm::BuildShadowPage(QWidget* page) {
   YOffsetLabel = new QLabel("&Y offset:", ShadowGroup);
   YOffsetLabel->setBuddy(YOffsetEdit);
   auto* grid = new QGridLayout;
-  const std::pair<QLabel*, QSpinBox*> rows[] = {{XOffsetLabel, XOffsetEdit},
-                                                {YOffsetLabel, YOffsetEdit},
-                                                {new QLabel("&Transparency:", ShadowGroup), TransparencyEdit},
-                                                {new QLabel("&Shadow size:", ShadowGroup), ShadowSizeEdit},
-                                                {new QLabel("Soft &edge:", ShadowGroup), SoftEdgeEdit}};
+  struct Row {
+    QLabel* label;
+    QSpinBox* box;
+    void (TTextForm::*change)();
+  };
+  const Row rows[] = {{XOffsetLabel, XOffsetEdit, &TTextForm::XOffsetEditChange},
+                      {YOffsetLabel, YOffsetEdit, &TTextForm::YOffsetEditChange},
+                      {new QLabel("&Transparency:", ShadowGroup), TransparencyEdit, &TTextForm::TransparencyEditChange},
+                      {new QLabel("&Shadow size:", ShadowGroup), ShadowSizeEdit, &TTextForm::ShadowSizeEditChange},
+                      {new QLabel("Soft &edge:", ShadowGroup), SoftEdgeEdit, &TTextForm::SoftEdgeEditChange}};
   int r = 0;
-  for (const auto& [label, box] : rows) {
-    label->setBuddy(box);
-    grid->addWidget(label, r, 0);
-    grid->addWidget(box, r++, 1);
-    connect(box, &QSpinBox::valueChanged, this, [this] { EditChange(); });
+  for (const Row& row : rows) {
+    row.label->setBuddy(row.box);
+    grid->addWidget(row.label, r, 0);
+    grid->addWidget(row.box, r++, 1);
+    connect(row.box, &QSpinBox::valueChanged, this, [this, change = row.change] { (this->*change)(); });
   }
   auto* group = new QVBoxLayout(ShadowGroup);
   group->addLayout(directions);
@@ -375,6 +427,11 @@ void TTextForm::done(int r) {
 void TTextForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) FTool->FlagFocused = FTool->Editing();
   QDialog::changeEvent(e);
+}
+
+bool TTextForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Memo->viewport() && e->type() == QEvent::MouseMove) MemoMouseMove();
+  return QDialog::eventFilter(watched, e);
 }
 
 void TTextForm::InitForm() {
@@ -477,9 +534,14 @@ void TTextForm::ShowTexture() {
 // ---------------------------------------------------------------- handlers
 
 void TTextForm::MemoChange() {
+  MemoMouseMove();
   if (FLoading) return;
   FTool->Text = Memo->toPlainText().toStdString();
   RunDrawTextToLayer();
+}
+
+void TTextForm::MemoMouseMove() {
+  Memo->setToolTip(Memo->document()->isEmpty() ? QStringLiteral("Your text here...") : QString());
 }
 
 void TTextForm::FontComboBoxChange() {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
+#include <QToolButton>
 #include <memory>
 
 #include "document/text_tool.h"
@@ -20,7 +22,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class QAction;
 class QGroupBox;
 
@@ -29,6 +30,25 @@ namespace qtx {
 class TBitmapView;
 class TColoredButton97;
 class TFormStorage;
+
+// Tints a button picture, converted to 24 bits, toward `tint`: with
+// d = percent / 100 each channel becomes Round(tint x (1 - d) + pixel x d).
+// With `flag` set the pixels that differ from `colour` change, with it
+// clear those that equal it. Does nothing unless 0 <= percent <= 100.
+void TintButtonFace(QImage& image, QRgb colour, QRgb tint, bool flag, int percent);
+
+// A style button of the text tool (B, I, U, S). Pressed, it keeps the
+// platform's own button look and tints every pixel that is not the text
+// colour half-way toward aqua, so the caption stays crisp.
+class TTextStyleButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  // The pressed look's tint.
+  static constexpr QRgb kTint = 0xFF00FFFFu;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
 
 class TTextForm : public QDialog {
   Q_OBJECT
@@ -45,7 +65,7 @@ class TTextForm : public QDialog {
   QPlainTextEdit* Memo;
   QComboBox* FontComboBox;
   QComboBox* SizeComboBox;
-  QToolButton *Button1, *Button2, *Button3, *Button4;  // B, I, U, S
+  TTextStyleButton *Button1, *Button2, *Button3, *Button4;  // B, I, U, S
   TColoredButton97* FontColor;
   QToolButton* Button5;  // alignment
   QMenu* AlignMenu;
@@ -74,6 +94,8 @@ class TTextForm : public QDialog {
   // Handlers.
   void FormShow();
   void MemoChange();
+  // The memo's hint "Your text here..." while it is empty, none otherwise.
+  void MemoMouseMove();
   void FontComboBoxChange();
   void SizeComboBoxChange();
   // Bold, italic, underline and strikeout.
@@ -93,6 +115,11 @@ class TTextForm : public QDialog {
   void ButtonClick(int tag);
   // The five spin boxes and the smoothing box: a redraw.
   void EditChange();
+  void XOffsetEditChange() { EditChange(); }
+  void YOffsetEditChange() { EditChange(); }
+  void SoftEdgeEditChange() { EditChange(); }
+  void ShadowSizeEditChange() { EditChange(); }
+  void TransparencyEditChange() { EditChange(); }
   void AntiAliasCheckBoxClick();
   void LoadButtonClick();
   void mnFromFileClick();
@@ -115,6 +142,7 @@ class TTextForm : public QDialog {
   void showEvent(QShowEvent* e) override;
   void done(int r) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildTextPage(QWidget* page);
