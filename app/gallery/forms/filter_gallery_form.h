@@ -183,7 +183,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   TLibraryForm& LibraryForm();
   // The picture a texture drawing from the image source reads while the
   // submission renders (the sample the user chose).
-  TBitmap32 LibraryImageSource;
+  TBitmap32 ImageSourceBitmap;
   void EditTreeClick(int column);
   // The stage tree shows the editor's stages (after a command).
   void SyncTree();

@@ -32,8 +32,9 @@ class TGalleryLibrarySide : public ILibraryHost {
   void RenderSample(const TBitmap32& sample) override {
     TGalleryRunState& R = FGallery.Run();
     // A texture drawing from the image source reads the sample there.
-    if (TextureState().FromImageSource)
-      FGallery.LibraryImageSource.Assign(sample);
+    const bool ImageSourceTexture = TextureState().FromImageSource;
+    if (ImageSourceTexture)
+      FGallery.ImageSourceBitmap.Assign(sample);
     else
       R.OriginalBitmap.Assign(sample);
     R.FilterAbort = false;
@@ -101,7 +102,7 @@ void TFilterGalleryForm::btnLibraryClick(QObject* Sender) {
     if (Sender) {
       R.OriginalBitmap.Assign(form.ImageSource);
     } else {
-      LibraryImageSource.Assign(form.ImageSource);
+      ImageSourceBitmap.Assign(form.ImageSource);
       FModel.StageEditMode = true;
       TControlsLoadingScope loading(FModel);
       FModel.Values.SetValue("CBEffect", 1);
@@ -131,8 +132,17 @@ void TFilterGalleryForm::Timer5Timer() {
   form.Button4->setEnabled(false);
   form.Button6->setEnabled(false);
   if (ParametersForm().FlagFocused) {
-    // A texture tool: the texture is generated over the sample picture.
-    Cal().Prima.Assign(LibraryImageSource);
+    // A texture tool: the texture is generated over the sample picture,
+    // off-screen (the document stays as it is).
+    Cal().Prima.Assign(ImageSourceBitmap);
+    TTextureState& T = TextureState();
+    const bool intoDocument = T.GenerateIntoDocument;
+    T.GenerateIntoDocument = false;
+    struct TBack {
+      TTextureState& T;
+      bool V;
+      ~TBack() { T.GenerateIntoDocument = V; }
+    } back{T, intoDocument};
     GenerateTexture();
     R.ResultBitmap.Assign(Cal().Prima);
     TControlsLoadingScope loading(FModel);
