@@ -797,6 +797,9 @@ TEST_F(GalleryForm, SendRendersTheSampleForTheLibraryWindow) {
   EXPECT_EQ(after.Pixel(7, 5), library.ImageSource.Pixel(7, 5) ^ 0x00FFFFFFu);
   EXPECT_FALSE(Form->Run().LibraryRendering);
   EXPECT_FALSE(Form->Run().GenerateRun);
+  // Cancel stopped nothing that the gallery's next run would trip over.
+  EXPECT_FALSE(Form->Run().SkipNextRun);
+  EXPECT_FALSE(Form->Run().FilterAbort);
   EXPECT_TRUE(test::SamePixels(Form->Run().OriginalBitmap, original));
   Form->hide();
   Form = std::make_unique<TFilterGalleryForm>(nullptr, &Host);

@@ -83,15 +83,21 @@ void TFilterGalleryForm::btnLibraryClick(QObject* Sender) {
   kept.Assign(R.OriginalBitmap);
   R.GenerateRun = true;
   R.LibraryRendering = true;
+  // Closing the window may have stopped a render (or one was still due): no
+  // render is left waiting, and the gallery's next run is not skipped.
   struct TRestore {
     TGalleryRunState& R;
     TBitmap32& Kept;
+    QTimer* Timer5;
     ~TRestore() {
+      Timer5->stop();
+      R.SkipNextRun = false;
+      R.FilterAbort = false;
       R.LibraryRendering = false;
       R.GenerateRun = false;
       R.OriginalBitmap.Assign(Kept);
     }
-  } restore{R, kept};
+  } restore{R, kept, Timers[4]};
 
   const bool zoomed = TextureState().FamilyText == "044" || !Sender;
   form.Image1->setVisible(false);

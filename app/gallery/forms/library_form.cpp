@@ -3,7 +3,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QUrl>
 #include <QGroupBox>
@@ -302,11 +301,6 @@ void TLibraryForm::FormShow() {
   FView.ResetImageView(ImageSource.Width(), ImageSource.Height(), Zoomed());
 }
 
-void TLibraryForm::closeEvent(QCloseEvent* e) {
-  FormClose();
-  QDialog::closeEvent(e);
-}
-
 void TLibraryForm::FormClose() { DescriptionMemo->clear(); }
 
 void TLibraryForm::keyPressEvent(QKeyEvent* e) {
@@ -321,11 +315,13 @@ void TLibraryForm::keyPressEvent(QKeyEvent* e) {
 
 void TLibraryForm::CheckBox2Click() { Button2->setEnabled(CheckBox2->isChecked()); }
 
-void TLibraryForm::Button1Click() {
+void TLibraryForm::Button1Click() { reject(); }
+
+void TLibraryForm::reject() {
   // "Send" is disabled while the after picture renders: stop it.
   if (!SendButton->isEnabled()) FHost.StopRender();
   FormClose();
-  reject();
+  QDialog::reject();
 }
 
 void TLibraryForm::Button2Click() {

@@ -136,9 +136,12 @@ class TLibraryForm : public QDialog {
   void Image2Click();
   void SendButtonClick();
 
+ public slots:
+  // Cancel, Esc and the window's close button alike.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
