@@ -797,7 +797,19 @@ TEST_F(GalleryForm, SendRendersTheSampleForTheLibraryWindow) {
   EXPECT_EQ(after.Pixel(7, 5), library.ImageSource.Pixel(7, 5) ^ 0x00FFFFFFu);
   EXPECT_FALSE(Form->Run().LibraryRendering);
   EXPECT_FALSE(Form->Run().GenerateRun);
-  // Cancel stopped nothing that the gallery's next run would trip over.
+  // Cancelled before any sample was rendered ("Send" still disabled): the
+  // stop it asks for ends with the window, the gallery's next run still runs.
+  library.ImageSource = TBitmap32();
+  QTimer cancel;
+  cancel.setInterval(5);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &library) return;
+    cancel.stop();
+    EXPECT_FALSE(library.SendButton->isEnabled());
+    library.Button1Click();
+  });
+  cancel.start();
+  Form->btnLibraryClick(Form->btnLibrary);
   EXPECT_FALSE(Form->Run().SkipNextRun);
   EXPECT_FALSE(Form->Run().FilterAbort);
   EXPECT_TRUE(test::SamePixels(Form->Run().OriginalBitmap, original));
