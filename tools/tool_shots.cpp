@@ -89,6 +89,9 @@
 #include <QAction>
 #include <QMenu>
 #include "shell/forms/about_form.h"
+#include "gallery/forms/library_form.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/forms/main_form.h"
@@ -967,6 +970,50 @@ void ShotAbout(const fs::path& folder) {
   box.close();
 }
 
+// The filter library submission window: its setting page and its summary
+// page with the before/after picture of a sample (the result inverted).
+class TShotLibraryHost : public ILibraryHost {
+ public:
+  TBitmap32 Preview, Result;
+  bool EffectChecked() override { return true; }
+  const TBitmap32& PreviewPicture() override { return Preview; }
+  const TBitmap32& ResultPicture() override { return Result; }
+  void RenderSample(const TBitmap32&) override {}
+  void StopRender() override {}
+  void SaveToolSetting() override {}
+  void ToolAdded(const std::string&, const std::string&) override {}
+  std::string CurrentToolName() override { return "Warm Glow"; }
+};
+
+void ShotLibraryForm(const fs::path& folder) {
+  TShotDocument d;
+  TShotLibraryHost host;
+  host.Preview.Assign(d.Doc.Background);
+  host.Result.Assign(d.Doc.Background);
+  for (int y = 0; y < host.Result.Height(); ++y)
+    for (int x = 0; x < host.Result.Width(); ++x)
+      host.Result.SetPixel(x, y, host.Result.Pixel(x, y) ^ 0x00FFFFFF);
+  TLibraryForm form(host);
+  form.ImageSource.Assign(d.Doc.Background);
+  form.show();
+  form.CheckBox2->setChecked(true);
+  form.CheckBox2Click();
+  form.Button2Click();
+  form.AuthorEdit->setText("Ann Example");
+  form.EmailEdit->setText("ann@example.org");
+  form.SiteEdit->setText("https://ann.example.org");
+  form.FilterNameEdit->setText("Warm Glow");
+  form.Memo->setPlainText("A soft warm glow over the whole picture.");
+  Settle(200);
+  Save(form.grab().toImage(), folder / "library_form_setting.png");
+  form.Button2Click();
+  form.mnHalfClick();
+  form.Image2Click();
+  Settle(200);
+  Save(form.grab().toImage(), folder / "library_form_summary.png");
+  form.close();
+}
+
 // The welcome window, plain and with its "Download Center" spot lit.
 void ShotWelcome(const fs::path& folder) {
   TWelcomeForm welcome(nullptr, GetExeFolder() / "Data" / "Welcome");
@@ -1089,6 +1136,7 @@ int main(int argc, char** argv) {
       {"ShotToolPalette", qtx::ShotToolPalette},
       {"ShotEditorControls", qtx::ShotEditorControls},
       {"ShotAbout", qtx::ShotAbout},
+      {"ShotLibraryForm", qtx::ShotLibraryForm},
       {"ShotWelcome", qtx::ShotWelcome},
       {"ShotMainFormSecondLanguage", qtx::ShotMainFormSecondLanguage},
       {"ShotDownloadNews", qtx::ShotDownloadNews},

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <random>
 
+#include "progress/progress.h"
+
 namespace qtx {
 
 namespace fs = std::filesystem;
@@ -90,6 +92,12 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Steps the bar as the exchange goes on; never stops it.
+int MailProgressStep(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  static_cast<IProgress*>(user)->StepIt();
+  return 0;
+}
+
 }  // namespace
 
 std::string LibrarySubject(const std::string& filterName) { return "[QTX] Filter Submission [" + filterName + "]"; }
@@ -144,7 +152,8 @@ std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boun
   return m;
 }
 
-bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, std::string& error) {
+bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, std::string& error,
+                     IProgress* progress) {
   if (account.Host.empty() || Address(account.Recipient).empty()) {
     error = "no mail server or recipient is set (settings section \"Library\")";
     return false;
@@ -193,7 +202,13 @@ bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, s
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     if (!account.User.empty()) curl_easy_setopt(curl, CURLOPT_USERNAME, account.User.c_str());
   }
+  if (progress) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, MailProgressStep);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, progress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode rc = curl_easy_perform(curl);
+  if (progress) progress->Complete();
   if (rc != CURLE_OK) error = reason[0] ? reason : curl_easy_strerror(rc);
   curl_slist_free_all(rcpt);
   curl_easy_cleanup(curl);

@@ -15,6 +15,10 @@
 #include "ini/ini_file.h"
 
 namespace qtx {
+class IProgress;
+}
+
+namespace qtx {
 
 struct TLibraryAccount {
   std::string Host;       // the library's mail server
@@ -45,7 +49,9 @@ std::string LibraryMailDate();
 std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boundary);
 // Sends the mail. False, with the reason in `error`, on any failure
 // (no server set, no connection, STARTTLS missing or refused with a
-// password, a refused login, any SMTP error).
-bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, std::string& error);
+// password, a refused login, any SMTP error). The progress bar, when given,
+// steps while the exchange runs and completes at its end.
+bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, std::string& error,
+                     IProgress* progress = nullptr);
 
 }  // namespace qtx

@@ -28,8 +28,11 @@
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "os/folders.h"
 #include "gallery/effect_wrappers.h"
+#include "document/forms/bitmap_view.h"
 #include "gallery/forms/filter_gallery_form.h"
+#include "gallery/forms/library_form.h"
 #include "gallery/gallery_list.h"
 #include "gallery/stage_list.h"
 #include "services/forms/message_box.h"
@@ -741,6 +744,78 @@ TEST_F(GalleryForm, OkOrCancelDuringTheOpeningStillEndsTheModalWindow) {
     EXPECT_FALSE(FilterGalleryForm()->isVisible());
   }
   DestroyFilterGallery();
+}
+
+}  // namespace
+}  // namespace qtx
+
+namespace qtx {
+namespace {
+
+// "Send...": the stage list renders the chosen sample at full size for the
+// submission window, which shows it; closing the window puts the gallery's
+// picture and flags back.
+TEST_F(GalleryForm, SendRendersTheSampleForTheLibraryWindow) {
+  // The window keeps its values in a settings file of the test's own.
+  SetDocumentsFolderOverride(Dir.Path);
+  TInvert wood;
+  TWrapperRow row("Wood", wood.Wrapper());
+  OpenDocument(64, 48);
+  ShowStage();
+  QTest::mouseClick(Form->btnNew, Qt::LeftButton);
+  PickInCombo("Wood");
+  EXPECT_TRUE(Form->btnLibrary->isVisibleTo(Form.get()));
+  TextureState().FamilyText = "044";
+  TLibraryForm& library = Form->LibraryForm();
+  library.ImageSource = test::NoiseBitmap(300, 200, 9);
+  const TBitmap32 original = [&] {
+    TBitmap32 b;
+    b.Assign(Form->Run().OriginalBitmap);
+    return b;
+  }();
+  bool shown = false, rendering = false;
+  TBitmap32 after;
+  // Once the window is up, wait for the after picture, then cancel.
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &library) return;
+    rendering = Form->Run().LibraryRendering;
+    if (!library.SendButton->isEnabled()) return;
+    poll.stop();
+    shown = !library.Image1->isHidden();
+    after.Assign(Form->Run().ResultBitmap);
+    library.Button1Click();
+  });
+  poll.start();
+  Form->btnLibraryClick(Form->btnLibrary);
+  EXPECT_TRUE(rendering);
+  EXPECT_TRUE(shown);
+  EXPECT_GE(wood.Calls, 1);
+  // The whole sample, inverted, is what the window shows after.
+  ASSERT_EQ(after.Width(), 300);
+  EXPECT_EQ(after.Pixel(7, 5), library.ImageSource.Pixel(7, 5) ^ 0x00FFFFFFu);
+  EXPECT_FALSE(Form->Run().LibraryRendering);
+  EXPECT_FALSE(Form->Run().GenerateRun);
+  // Cancelled before any sample was rendered ("Send" still disabled): the
+  // stop it asks for ends with the window, the gallery's next run still runs.
+  library.ImageSource = TBitmap32();
+  QTimer cancel;
+  cancel.setInterval(5);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &library) return;
+    cancel.stop();
+    EXPECT_FALSE(library.SendButton->isEnabled());
+    library.Button1Click();
+  });
+  cancel.start();
+  Form->btnLibraryClick(Form->btnLibrary);
+  EXPECT_FALSE(Form->Run().SkipNextRun);
+  EXPECT_FALSE(Form->Run().FilterAbort);
+  EXPECT_TRUE(test::SamePixels(Form->Run().OriginalBitmap, original));
+  Form->hide();
+  Form = std::make_unique<TFilterGalleryForm>(nullptr, &Host);
+  SetDocumentsFolderOverride({});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "gallery/forms/filter_gallery_form.h"
+#include "gallery/forms/library_form.h"
 
 #include "document/forms/form_storage.h"
 
@@ -246,13 +247,15 @@ void TFilterGalleryForm::BuildWindow() {
   btnGenerate->setObjectName("btnGenerate");
   btnLibrary = new QPushButton("Send...", this);
   btnLibrary->setObjectName("btnLibrary");
-  btnLibrary->setVisible(false);  // the library submission has its own issue
+  btnLibrary->setVisible(false);
   btnAdd = new QPushButton("&Add...", this);
   btnAdd->setObjectName("btnAdd");
   btnAdd->setToolTip("Save this setting and add to the ToolPalette");
   stageButtons->addWidget(btnGenerate);
   stageButtons->addWidget(btnAdd);
+  stageButtons->addWidget(btnLibrary);
   right->addLayout(stageButtons);
+  connect(btnLibrary, &QPushButton::clicked, this, [this] { btnLibraryClick(btnLibrary); });
   connect(btnGenerate, &QPushButton::clicked, this, [this] { FDispatcher->btnGenerateClick(); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
 
@@ -524,6 +527,7 @@ void TFilterGalleryForm::ShowEdit() {
   btnGenerate->setVisible(true);
   // "&Add..." needs the tool palette's Add form behind it.
   btnAdd->setVisible(bool(Hooks.AddToToolPalette));
+  btnLibrary->setVisible(!FRun.FlagModal);
   if (QWidget* e = ControlWidget("CBEffect")) e->setVisible(true);
   for (const char* image : {"Image1", "Image2", "Image4"})
     if (QWidget* w = ControlWidget(image)) w->setVisible(false);
@@ -545,7 +549,9 @@ void TFilterGalleryForm::HideEdit() {
   Rebuild();
   setProperty("HelpContext", 1048);
   ApplyModeGeometry();
-  for (QWidget* w : {static_cast<QWidget*>(btnGenerate), static_cast<QWidget*>(btnAdd)}) w->setVisible(false);
+  for (QWidget* w : {static_cast<QWidget*>(btnGenerate), static_cast<QWidget*>(btnAdd),
+                     static_cast<QWidget*>(btnLibrary)})
+    w->setVisible(false);
   if (QWidget* e = ControlWidget("CBEffect")) e->setVisible(false);
   for (const char* image : {"Image1", "Image2", "Image4"})
     if (QWidget* w = ControlWidget(image)) w->setVisible(true);
@@ -624,6 +630,7 @@ void TFilterGalleryForm::InitPreviewForShow(TDocument& doc) {
     return;
   }
   if (QWidget* e = ControlWidget("CBEffect")) e->setVisible(!R.FlagModal);
+  btnLibrary->setVisible(!R.FlagModal);
   {
     TControlsLoadingScope loading(FModel);
     FModel.Values.SetValue("CBEffect", TextureState().FamilyText == "044" ? 1 : 0);
@@ -696,9 +703,6 @@ void TFilterGalleryForm::Timer4Timer() {
   FEditor->ToolCodeAtShow = code;
   SyncTree();
 }
-
-// The library submission's after picture (Send... is not offered yet).
-void TFilterGalleryForm::Timer5Timer() { Timers[4]->stop(); }
 
 // ---------------------------------------------------------------- closing
 
@@ -805,6 +809,7 @@ void TFilterGalleryForm::ControlsChanged() {
   btnUndo->setEnabled(R.UndoButtonEnabled);
   btnUndo->setText(QString::fromStdString(R.UndoButtonCaption));
   for (QToolButton* b : {btnFUndo, btnFRedo, btnNew, btnDelete}) b->setEnabled(R.StageButtonsEnabled);
+  btnLibrary->setEnabled(R.LibraryButtonEnabled);
   btnGenerate->setText(QString::fromStdString(R.GenerateButtonCaption));
   // A run stores the page into the focused stage (SetNode).
   if (FModel.StageEditMode) SyncTree();

@@ -49,6 +49,8 @@ class TKvoCustomSlider;
 class TColoredButton97;
 class TGradientEditor;
 class TFilterGalleryForm;
+class TLibraryForm;
+class ILibraryHost;
 
 // An icon list of one category: tells the window of a mouse press and a key
 // release after the list has handled them (the selection has moved).
@@ -173,6 +175,15 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void ColorButtonClick(int row);
   void GradientEditorDblClick(int row);
   void btnAddClick();
+  // "Send...": renders the before/after pictures of the stage list (or of
+  // the texture tool, without a sender) and shows the library submission
+  // window modally.
+  void btnLibraryClick(QObject* Sender);
+  // The library submission window (made on first use).
+  TLibraryForm& LibraryForm();
+  // The picture a texture drawing from the image source reads while the
+  // submission renders (the sample the user chose).
+  TBitmap32 ImageSourceBitmap;
   void EditTreeClick(int column);
   // The stage tree shows the editor's stages (after a command).
   void SyncTree();
@@ -307,6 +318,8 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
 
   IGalleryHost* FMainHost;
   std::unique_ptr<IGalleryHost> FOwnHost;
+  std::unique_ptr<ILibraryHost> FLibraryHost;
+  std::unique_ptr<TLibraryForm> FLibraryForm;
   TGalleryModel FModel;
   TGalleryRunState FRun;
   std::unique_ptr<TStageEditor> FEditor;
