@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -91,6 +93,34 @@ TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
   EXPECT_TRUE(palette.RolledUp());
 }
 
+// The page area holds one button at least; rolled up it holds nothing, and
+// the minimum of the full palette is stored with its placement.
+TEST_F(PaletteWindows, ThePaletteStoresThePageAreaMinimumWithItsPlacement) {
+  {
+    TToolPal first;
+    first.Model().Roots = {OrganizerRoot()};
+    EXPECT_EQ(first.PanelNul->minimumSize(), QSize(116, 145));
+    first.PanelNul->setMinimumSize(198, 251);
+    first.resize(700, 520);
+    first.show();
+    ASSERT_TRUE(first.RolledUp());
+    EXPECT_EQ(first.PanelNul->minimumSize(), QSize(0, 0));
+    // A click on the pin pins the palette; its Tag follows.
+    first.RACaptionButton1->click();
+    EXPECT_TRUE(first.Pinned());
+    EXPECT_EQ(first.RACaptionButton1->property("Tag").toInt(), 1);
+    first.RACaptionButton1->click();
+    EXPECT_EQ(first.RACaptionButton1->property("Tag").toInt(), 0);
+  }
+  TToolPal second;
+  second.Model().Roots = {OrganizerRoot()};
+  second.show();
+  ASSERT_TRUE(second.RolledUp());
+  second.RollUp();
+  EXPECT_EQ(second.PanelNul->minimumSize(), QSize(198, 251));
+  EXPECT_EQ(second.findChild<QAction*>("PopupEngage"), second.mEngage);
+}
+
 TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
   Tool(OrganizerRoot() / "Cat" / "A" / "Rock.qvx");
   Tool(OrganizerRoot() / "Cat" / "A" / "Moss.qvx");
@@ -103,6 +133,9 @@ TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
   organizer.show();
   ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat" / "A"));
   EXPECT_EQ(organizer.lvBrowse->count(), 2);
+  organizer.actThumbnailSelectAll->trigger();
+  EXPECT_EQ(organizer.lvBrowse->selectedItems().size(), 2);
+  EXPECT_EQ(organizer.FullPath("Rock.qvx"), OrganizerRoot() / "Cat" / "A" / "Rock.qvx");
   auto select = [&](const QString& caption) {
     organizer.lvBrowse->clearSelection();
     for (int i = 0; i < organizer.lvBrowse->count(); ++i)

@@ -1,6 +1,7 @@
 #include "textures/forms/add_filter_form.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,8 +21,13 @@ TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
   setWindowTitle(kAddFilterCaption);
   setProperty("HelpContext", 1057);
   setFixedSize(387, 210);
-  Image2 = new TPictureView(120, 120, 0xFFFFFFFF, this);
-  Image2->move(8, 8);
+  // The icon in a lowered frame.
+  Panel2 = new QFrame(this);
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel2->setLineWidth(1);
+  Panel2->setGeometry(8, 8, 120, 120);
+  Image2 = new TPictureView(118, 118, 0xFFFFFFFF, Panel2);
+  Image2->move(1, 1);
   Label1 = new QLabel(this);
   Label1->setGeometry(144, 8, 235, 20);
   Label2 = new QLabel(this);

@@ -11,6 +11,7 @@
 
 #include "palette/add_filter.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -32,6 +33,7 @@ class TAddFilterForm : public QDialog {
   // main window connects its palette; empty: the program's palette).
   std::function<void(const std::string& group, const std::string& name)> OnInstalled;
 
+  QFrame* Panel2 = nullptr;
   TPictureView* Image2 = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr;

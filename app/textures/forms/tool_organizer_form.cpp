@@ -284,6 +284,8 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
   ImportTextures1->setEnabled(false);
   CloseOrganizer = action("CloseOrganizer", "&Close");
   mnProperty = action("mnProperty", "&Properties");
+  actThumbnailViewImage = action("actThumbnailViewImage", "View &Image");
+  actThumbnailViewImage->setVisible(false);
 
   FileMenu = MainMenu->addMenu("&File");
   FileMenu->addAction(actDirectoryNewFolder);
@@ -337,7 +339,7 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
   connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
   connect(actThumbnailMove, &QAction::triggered, this, [this] { actThumbnailMoveExecute(); });
   connect(actThumbnailRefresh, &QAction::triggered, this, [this] { actThumbnailRefreshExecute(); });
-  connect(actThumbnailSelectAll, &QAction::triggered, lvBrowse, &QListWidget::selectAll);
+  connect(actThumbnailSelectAll, &QAction::triggered, this, [this] { actThumbnailSelectAllExecute(); });
   connect(ImportTextures1, &QAction::triggered, this, [this] { ImportTextures1Click(); });
   connect(CloseOrganizer, &QAction::triggered, this, &QDialog::accept);
   connect(mnProperty, &QAction::triggered, this, [this] { mnPropertyClick(); });
@@ -395,11 +397,12 @@ void TfmBrowser::FillList(const fs::path& folder) {
 
 std::vector<fs::path> TfmBrowser::SelectedFiles() const {
   std::vector<fs::path> files;
-  const fs::path folder = CurrentFolder();
   for (int i = 0; i < lvBrowse->count(); ++i)
-    if (lvBrowse->item(i)->isSelected()) files.push_back(folder / lvBrowse->item(i)->text().toStdString());
+    if (lvBrowse->item(i)->isSelected()) files.push_back(FullPath(lvBrowse->item(i)->text().toStdString()));
   return files;
 }
+
+void TfmBrowser::actThumbnailSelectAllExecute() { lvBrowse->selectAll(); }
 
 TFolderLevel TfmBrowser::LevelOf(const TFolderNode* node) const {
   if (!node) return TFolderLevel::None;

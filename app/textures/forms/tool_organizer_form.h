@@ -105,9 +105,14 @@ class TfmBrowser : public QDialog {
   QAction *actDirectoryNewFolder = nullptr, *actRename = nullptr, *actDelete = nullptr, *actThumbnailMove = nullptr,
           *actThumbnailRefresh = nullptr, *actThumbnailSelectAll = nullptr, *ImportTextures1 = nullptr,
           *CloseOrganizer = nullptr, *mnProperty = nullptr;
+  // "View &Image": kept for the translations; its menu items are hidden and
+  // it does nothing.
+  QAction* actThumbnailViewImage = nullptr;
 
   // The folder the list shows (with a trailing separator).
   std::filesystem::path CurrentFolder() const { return dtMain->Directory(); }
+  // A file of the folder the list shows.
+  std::filesystem::path FullPath(const std::string& fileName) const { return CurrentFolder() / fileName; }
   void FillList(const std::filesystem::path& folder);
   void RefreshTree();
   void pomDirectoryPopup();
@@ -117,6 +122,8 @@ class TfmBrowser : public QDialog {
   void actDeleteExecute();
   void actThumbnailMoveExecute();
   void actThumbnailRefreshExecute();
+  // Selects every tool of the list.
+  void actThumbnailSelectAllExecute();
   void mnPropertyClick();
   void ImportTextures1Click();
   // Moves the selected tools into a group (a drop, or Move to).

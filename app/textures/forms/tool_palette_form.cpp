@@ -49,6 +49,10 @@ constexpr int kTabHeight = 21;
 constexpr int kPanelWidth = 140;
 constexpr int kCaptionHeight = 32;
 constexpr const char* kStoreKey = "RoofKit";
+// The page area holds at least one button: its size, 18 margins and the
+// tabs above it (height) or the scroll bar beside it (width).
+constexpr int kPanelNulMinWidth = kPaletteButtonWidth + 18 * kPaletteMargin + kPaletteGutter;
+constexpr int kPanelNulMinHeight = kPaletteButtonHeight + 18 * kPaletteMargin + kTabHeight;
 
 
 // The names on the cards: the panel's font, 11 pixels, black.
@@ -233,6 +237,12 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   FStorage->AddStoredInteger("Height", kStoreKey, [this] { return FSaved.Height; },
                              [this](int v) { FStoredHeight = v; });
   FStorage->AddStoredInteger("Width", kStoreKey, [this] { return FSaved.Width; }, [this](int v) { FStoredWidth = v; });
+  FConstraintW = kPanelNulMinWidth;
+  FConstraintH = kPanelNulMinHeight;
+  FStorage->AddStoredInteger("ConstraintH", kStoreKey, [this] { return FConstraintH; },
+                             [this](int v) { FConstraintH = v; });
+  FStorage->AddStoredInteger("ConstraintW", kStoreKey, [this] { return FConstraintW; },
+                             [this](int v) { FConstraintW = v; });
   FStorage->AddString(
       "ComboBox.Items",
       [this] {
@@ -253,8 +263,14 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   FSaved = {x(), y(), width(), height()};
 }
 
-TToolPal::~TToolPal() {
-  if (!FRolledUp) FSaved = {x(), y(), width(), height()};
+TToolPal::~TToolPal() { FormStorage1SavePlacement(); }
+
+void TToolPal::FormStorage1SavePlacement() {
+  if (!FRolledUp) {
+    FSaved = {x(), y(), width(), height()};
+    FConstraintW = PanelNul->minimumWidth();
+    FConstraintH = PanelNul->minimumHeight();
+  }
   FStoredFlag = true;
   FStorage->Store();
 }
@@ -288,7 +304,7 @@ void TToolPal::BuildWindow() {
   RACaptionButton1->setIconSize(QSize(22, 17));
   RACaptionButton1->setFixedSize(24, 20);
   RACaptionButton1->setToolTip("Pin");
-  connect(RACaptionButton1, &QToolButton::toggled, this, [this](bool on) { SetPinned(on); });
+  connect(RACaptionButton1, &QToolButton::toggled, this, [this](bool) { RACaptionButton1Click(); });
   cl->addWidget(RACaptionButton1);
   CaptionLabel = new QLabel("Tool Palette", Caption);
   QFont bold = CaptionLabel->font();
@@ -358,8 +374,10 @@ void TToolPal::BuildWindow() {
   TreeNT1->setIndentation(19);
   TreeNT1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   pl->addWidget(TreeNT1);
-  Right = new QStackedWidget(Splitter1);
-  TabControl1Page = new QWidget(Right);
+  PanelNul = new QStackedWidget(Splitter1);
+  PanelNul->setObjectName("PanelNul");
+  PanelNul->setMinimumSize(kPanelNulMinWidth, kPanelNulMinHeight);
+  TabControl1Page = new QWidget(PanelNul);
   auto* rl = new QVBoxLayout(TabControl1Page);
   rl->setContentsMargins(0, 0, 0, 0);
   rl->setSpacing(0);
@@ -386,13 +404,13 @@ void TToolPal::BuildWindow() {
   GaugeBarTB->setFixedWidth(kPaletteGutter);
   bl->addWidget(GaugeBarTB);
   rl->addWidget(box, 1);
-  Right->addWidget(TabControl1Page);
-  LabelNul = new QLabel("Please,\n\rwait update...", Right);
+  PanelNul->addWidget(TabControl1Page);
+  LabelNul = new QLabel("Please,\n\rwait update...", PanelNul);
   LabelNul->setObjectName("LabelNul");
   LabelNul->setAlignment(Qt::AlignCenter);
-  Right->addWidget(LabelNul);
+  PanelNul->addWidget(LabelNul);
   Splitter1->addWidget(Panel);
-  Splitter1->addWidget(Right);
+  Splitter1->addWidget(PanelNul);
   Splitter1->setSizes({kPanelWidth, kPaletteCreateWidth - kPanelWidth});
   Splitter1->setStretchFactor(1, 1);
   root->addWidget(Splitter1, 1);
@@ -415,6 +433,17 @@ void TToolPal::BuildWindow() {
   mProperties = ToolPalPopupMenu->addAction("Properties");
   mProperties->setVisible(false);
   PopupFind = ToolPalPopupMenu->addAction("Open containing group");
+  ToolPalPopupMenu->setObjectName("ToolPalPopupMenu");
+  const auto item = [](QAction* action, const char* name) {
+    action->setObjectName(name);
+    return action;
+  };
+  PopupEngage = item(mEngage, "PopupEngage");
+  PopupModify = item(mModify, "PopupModify");
+  PopupVariations = item(mVariations, "PopupVariations");
+  PopupParameters = item(mParameters, "PopupParameters");
+  PopupProperties = item(mProperties, "PopupProperties");
+  PopupFind->setObjectName("PopupFind");
   QFont defaultFont = mEngage->font();
   defaultFont.setBold(true);
   mEngage->setFont(defaultFont);
@@ -430,10 +459,7 @@ void TToolPal::BuildWindow() {
   connect(btnFind, &QToolButton::clicked, this, [this] { btnFindClick(); });
   connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int index) { ComboBoxCloseUp(index); });
   ComboBox->lineEdit()->installEventFilter(this);
-  connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
-    Separator->setFixedWidth(pos + Splitter1->handleWidth());
-    FormCanResize();
-  });
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) { Splitter1Moved(pos); });
   connect(TreeNT1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*) {
     if (!FSyncing) FModel.TreeNT1Click();
   });
@@ -471,12 +497,12 @@ TCardColours TToolPal::Colours() const {
 // ---------------------------------------------------------------- model to widgets
 
 void TToolPal::ModelChanged(unsigned changes) {
-  if (changes & pcUpdating) Right->setCurrentWidget(FModel.Updating() ? static_cast<QWidget*>(LabelNul) : TabControl1Page);
+  if (changes & pcUpdating) PanelNul->setCurrentWidget(FModel.Updating() ? static_cast<QWidget*>(LabelNul) : TabControl1Page);
   if (changes & pcTree) RebuildTree();
   if (changes & (pcTree | pcSelection)) SyncSelection();
   if (changes & pcTabs) SyncTabs();
-  if (changes & pcPage) DrawPage(TCardMode::Show);
-  if (changes & pcPageSelect) DrawPage(TCardMode::Select);
+  if (changes & pcPage) MakeToolBox(TCardMode::Show);
+  if (changes & pcPageSelect) MakeToolBox(TCardMode::Select);
   if (changes & pcCommands) SyncCommands();
   if (changes & pcHistory) {
     const QString text = ComboBox->currentText();
@@ -528,7 +554,7 @@ void TToolPal::SyncTabs() {
   FSyncing = false;
 }
 
-void TToolPal::BuildButtons() {
+void TToolPal::InitToolBox() {
   const int count = FModel.Page.State.NumBtn;
   if (int(Buttons.size()) == count) return;
   for (TPaletteButtonImage* b : Buttons) delete b;
@@ -543,9 +569,9 @@ void TToolPal::BuildButtons() {
   }
 }
 
-void TToolPal::DrawPage(TCardMode mode) {
+void TToolPal::MakeToolBox(TCardMode mode) {
   if (FModel.Updating()) return;
-  BuildButtons();
+  InitToolBox();
   FModel.PageBuilding = true;
   FModel.AbortBuild = false;
   TQtCardText text;
@@ -602,6 +628,7 @@ void TToolPal::FormShow() {
     const QSize monitor = screen ? screen->size() : QSize(1920, 1080);
     const TPaletteBounds b = FitOnMonitor({FStoredLeft, FStoredTop, FStoredWidth, FStoredHeight}, monitor.width(),
                                           monitor.height());
+    PanelNul->setMinimumSize(FConstraintW, FConstraintH);
     setGeometry(b.Left, b.Top, b.Width, b.Height);
   }
   ToolBoxResize();
@@ -630,9 +657,18 @@ void TToolPal::ToolBoxResize() {
   if (rebuilt) {
     for (TPaletteButtonImage* b : Buttons) delete b;
     Buttons.clear();
-    DrawPage(TCardMode::Show);
+    MakeToolBox(TCardMode::Show);
   }
+}
+
+void TToolPal::ToolBox1Resize() {
+  ToolBoxResize();
   RACaptionButton1->setVisible(true);
+}
+
+void TToolPal::Splitter1Moved(int pos) {
+  Separator->setFixedWidth(pos + Splitter1->handleWidth());
+  FormCanResize();
 }
 
 void TToolPal::FormCanResize() {
@@ -652,6 +688,10 @@ bool TToolPal::Pinned() const { return RACaptionButton1->isChecked(); }
 
 void TToolPal::SetPinned(bool pinned) {
   if (RACaptionButton1->isChecked() != pinned) RACaptionButton1->setChecked(pinned);
+}
+
+void TToolPal::RACaptionButton1Click() {
+  const bool pinned = RACaptionButton1->isChecked();
   RACaptionButton1->setIcon(PalettePinIcon(pinned));
   RACaptionButton1->setProperty("Tag", pinned ? 1 : 0);
 }
@@ -662,13 +702,16 @@ void TToolPal::RollUp() {
     PanelTop->show();
     Splitter1->show();
     Grip->show();
+    PanelNul->setMinimumSize(FConstraintW, FConstraintH);
     setGeometry(FSaved.Left, FSaved.Top, FSaved.Width, FSaved.Height);
     activateWindow();
-    RACaptionButton1->show();
-    ToolBoxResize();
+    ToolBox1Resize();
     return;
   }
   FSaved = {x(), y(), width(), height()};
+  FConstraintW = PanelNul->minimumWidth();
+  FConstraintH = PanelNul->minimumHeight();
+  PanelNul->setMinimumSize(0, 0);
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
   QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
@@ -707,10 +750,10 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   }
-  if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBoxResize();
+  if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBox1Resize();
   if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
     ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
-  if (watched == TreeNT1 && e->type() == QEvent::KeyRelease && !FSyncing) FModel.TreeNT1Click();
+  if (watched == TreeNT1 && e->type() == QEvent::KeyRelease) TreeNT1KeyUp();
   return QWidget::eventFilter(watched, e);
 }
 
@@ -720,6 +763,10 @@ void TToolPal::ToolBoxClick(int index, Qt::MouseButton button, bool doubleClick,
     FModel.ToolPalPopupMenuPopup(true, true);
     ToolPalPopupMenu->popup(globalPos);
   }
+}
+
+void TToolPal::TreeNT1KeyUp() {
+  if (!FSyncing) FModel.TreeNT1Click();
 }
 
 void TToolPal::btnFindClick() {

@@ -107,7 +107,9 @@ class TToolPal : public QWidget {
   QSplitter* Splitter1 = nullptr;
   QWidget* Panel = nullptr;
   QTreeWidget* TreeNT1 = nullptr;
-  QStackedWidget* Right = nullptr;
+  // The area right of the splitter: the tab page, or LabelNul while the
+  // palette is rebuilt. Its minimum size holds one button.
+  QStackedWidget* PanelNul = nullptr;
   QWidget* TabControl1Page = nullptr;
   QTabBar* TabControl1 = nullptr;
   QWidget* ToolBoutonPanel = nullptr;
@@ -118,12 +120,26 @@ class TToolPal : public QWidget {
   QMenu* ToolPalPopupMenu = nullptr;
   QAction *mEngage = nullptr, *mModify = nullptr, *mVariations = nullptr, *mParameters = nullptr,
           *mProperties = nullptr, *PopupFind = nullptr;
+  // The pop-up menu's items: each item is its action (PopupEngage is
+  // mEngage, and so on).
+  QAction *PopupEngage = nullptr, *PopupModify = nullptr, *PopupVariations = nullptr, *PopupParameters = nullptr,
+          *PopupProperties = nullptr;
   std::vector<TPaletteButtonImage*> Buttons;
 
   // ---- window behaviour
   bool RolledUp() const { return FRolledUp; }
   bool Pinned() const;
   void SetPinned(bool pinned);
+  // The pin was clicked: its picture and Tag (0 unpinned, 1 pinned) follow
+  // its down state.
+  void RACaptionButton1Click();
+  // The splitter moved to `pos`: the commands stay above the tabs.
+  void Splitter1Moved(int pos);
+  // The page area got a new size: the page follows and the pin shows.
+  void ToolBox1Resize();
+  // Writes the geometry of the full palette (as the last roll-up recorded
+  // it) and the page area's minimum size to the settings.
+  void FormStorage1SavePlacement();
   void RollUp();
   void FormDeactivate();
   bool FlagInit = false;
@@ -136,6 +152,8 @@ class TToolPal : public QWidget {
     FModel.SetFilterFocus(cat, group, filter);
   }
   void ToolPalToolBarInit(bool flag) { FModel.ToolPalToolBarInit(flag); }
+  // A key released in the tree opens the selected gallery or toolbox.
+  void TreeNT1KeyUp();
   void btnFindClick();
   // A history item chosen: it becomes the text and is searched.
   void ComboBoxCloseUp(int index);
@@ -157,8 +175,10 @@ class TToolPal : public QWidget {
   void RebuildTree();
   void SyncSelection();
   void SyncTabs();
-  void BuildButtons();
-  void DrawPage(TCardMode mode);
+  // Creates the page's buttons when their number changed.
+  void InitToolBox();
+  // Draws the page's buttons (creating them first when needed).
+  void MakeToolBox(TCardMode mode);
   void SyncCommands();
   void SyncScrollBar();
   void ToolBoxResize();
@@ -174,6 +194,8 @@ class TToolPal : public QWidget {
   bool FSyncing = false;
   bool FSnapping = false;
   bool FStoredFlag = false;
+  // PanelNul's minimum size as the last roll-up saved it (and as stored).
+  int FConstraintW = 0, FConstraintH = 0;
   int FStoredLeft = 0, FStoredTop = 0, FStoredWidth = 0, FStoredHeight = 0;
 };
 
