@@ -20,31 +20,15 @@
 #include "services/forms/command_actions.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "test_support.h"
 #include "textures/forms/tool_palette_form.h"
 
 namespace qtx {
 namespace {
 
-class MainFormGeometryTest : public ::testing::Test {
+class MainFormGeometryTest : public test::TMainFormFixture {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    SetWorkFolderOverride(dir.Path / "work");
-    SetDocumentsFolderOverride(dir.Path / "docs");
-    SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
-                          QMessageBox::Icon) { return QMessageBox::No; },
-                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
-    form = std::make_unique<TMainFormQTX>();
-    form->show();
-  }
-  void TearDown() override {
-    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
-    form.reset();
-    SetMessageHandlers({}, {});
-    SetWorkFolderOverride({});
-    SetDocumentsFolderOverride({});
-  }
   QAction* Item(const char* name) { return form->mnImage->findChild<QAction*>(name); }
   // Types a zoom into the box and presses Enter.
   void TypeZoom(const char* text) {
@@ -54,9 +38,6 @@ class MainFormGeometryTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Return);
   }
 
-  test::TTempDir dir;
-  std::unique_ptr<TMainFormQTX> form;
-  std::vector<std::string> Messages;
 };
 
 TEST_F(MainFormGeometryTest, ZoomStepsFromTypedZoomsStayInTheTable) {

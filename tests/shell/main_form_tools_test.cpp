@@ -17,6 +17,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "test_support.h"
 #include "tools/forms/levels_form.h"
 #include "tools/forms/colour_form.h"
@@ -41,25 +42,8 @@ namespace {
 // A shipped colour-map tool of the palette.
 constexpr int32_t kColourMapCode = 998950;  // "Old Photo"
 
-class MainFormToolsTest : public ::testing::Test {
+class MainFormToolsTest : public test::TMainFormFixture {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    SetWorkFolderOverride(dir.Path / "work");
-    SetDocumentsFolderOverride(dir.Path / "docs");
-    SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
-                          QMessageBox::Icon) { return QMessageBox::No; },
-                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
-    form = std::make_unique<TMainFormQTX>();
-    form->show();
-  }
-  void TearDown() override {
-    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
-    form.reset();
-    SetMessageHandlers({}, {});
-    SetWorkFolderOverride({});
-    SetDocumentsFolderOverride({});
-  }
   TDocument& NoiseDocument() {
     TView* v = form->CreateNewImage(24, 16, 0xFF000000u);
     v->Doc().Background.AssignPixels(test::NoiseBitmap(24, 16, 7));
@@ -85,9 +69,6 @@ class MainFormToolsTest : public ::testing::Test {
     EXPECT_TRUE(ran) << item->objectName().toStdString() << ": no dialog";
   }
 
-  test::TTempDir dir;
-  std::unique_ptr<TMainFormQTX> form;
-  std::vector<std::string> Messages;
 };
 
 TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {

@@ -19,6 +19,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -40,25 +41,8 @@ FreeTransformLayerState FreeTransformStateOf(const TBitmapLayerPlus& l) {
           l.DataTransform, l.SrcBitmap != nullptr};
 }
 
-class MainFormTransformTest : public ::testing::Test {
+class MainFormTransformTest : public test::TMainFormFixture {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    SetWorkFolderOverride(dir.Path / "work");
-    SetDocumentsFolderOverride(dir.Path / "docs");
-    SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
-                          QMessageBox::Icon) { return QMessageBox::No; },
-                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
-    form = std::make_unique<TMainFormQTX>();
-    form->show();
-  }
-  void TearDown() override {
-    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
-    form.reset();
-    SetMessageHandlers({}, {});
-    SetWorkFolderOverride({});
-    SetDocumentsFolderOverride({});
-  }
   // A 200 x 200 image with a 100 x 40 layer at (20, 30), opaque on its left half.
   TBitmapLayerPlus* LayerDocument() {
     view = form->CreateNewImage(200, 200, 0xFF204060u);
@@ -73,10 +57,7 @@ class MainFormTransformTest : public ::testing::Test {
   }
   TExtRubberBandLayer* Frame() { return view ? view->Doc().ERBLayer.get() : nullptr; }
 
-  test::TTempDir dir;
-  std::unique_ptr<TMainFormQTX> form;
   TView* view = nullptr;
-  std::vector<std::string> Messages;
 };
 
 TEST_F(MainFormTransformTest, WithoutADocumentOrALayerNothingHappens) {

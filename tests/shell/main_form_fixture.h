@@ -1,0 +1,46 @@
+// A shown main window on temporary work and documents folders: its questions
+// are answered No and its messages kept; documents left open are closed
+// without the save question.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/forms/view_form.h"
+#include "os/folders.h"
+#include "services/app_flags.h"
+#include "services/forms/message_box.h"
+#include "shell/forms/main_form.h"
+#include "test_support.h"
+
+namespace qtx::test {
+
+class TMainFormFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetWorkFolderOverride(dir.Path / "work");
+    SetDocumentsFolderOverride(dir.Path / "docs");
+    SetMessageHandlers([](QWidget*, const QString&, QMessageBox::StandardButtons,
+                          QMessageBox::Icon) { return QMessageBox::No; },
+                       [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+    form = std::make_unique<TMainFormQTX>();
+    form->show();
+  }
+  void TearDown() override {
+    for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    form.reset();
+    SetMessageHandlers({}, {});
+    SetWorkFolderOverride({});
+    SetDocumentsFolderOverride({});
+  }
+
+  TTempDir dir;
+  std::unique_ptr<TMainFormQTX> form;
+  std::vector<std::string> Messages;
+};
+
+}  // namespace qtx::test
