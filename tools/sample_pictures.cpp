@@ -470,7 +470,7 @@ QImage Horses() {
   const QColor ink(26, 16, 20);
   SampleHorse(p, QPointF(120, 312), 1.1, false, ink);
   SampleHorse(p, QPointF(250, 300), 0.85, true, ink);
-  SampleHorse(p, QPointF(400, 330), 1.3, false, ink);
+  SampleHorse(p, QPointF(372, 330), 1.3, false, ink);
   // Grass in front of the hooves.
   SampleStrokes(
       p, rng, 900, QRectF(0, 300, 480, 60), [](QPointF) { return true; },
@@ -706,8 +706,15 @@ void SampleLion(QPainter& p, TSampleRng& rng, QPointF at, double scale, bool man
   // Mane: many dark-gold strokes around the head.
   const QPointF head(62, -44);
   if (mane) {
+    QRadialGradient mg(head, 44);
+    mg.setColorAt(0, QColor(90, 48, 20));
+    mg.setColorAt(0.75, QColor(150, 86, 36));
+    mg.setColorAt(1, QColor(150, 86, 36, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(mg);
+    p.drawEllipse(head + QPointF(-6, 4), 44, 50);
     for (int k = 0; k < 380; ++k) {
-      const double a = rng.Range(0, 2 * kSamplePi), r = rng.Range(10, 42);
+      const double a = rng.Range(0, 2 * kSamplePi), r = rng.Range(18, 44);
       const QPointF s = head + QPointF(std::cos(a) * 8, std::sin(a) * 8), e = head + QPointF(std::cos(a) * r, std::sin(a) * r * 1.1);
       p.setPen(QPen(SampleJitter(SampleMix(QColor(110, 60, 24), QColor(200, 130, 60), rng.Unit()), rng, 16), 2.2,
                     Qt::SolidLine, Qt::RoundCap));
