@@ -129,7 +129,9 @@ void SampleStrokes(QPainter& p, TSampleRng& rng, int count, const QRectF& area,
   p.restore();
 }
 
-// Grain and a darker rim, over the whole picture: a touch of film.
+// Grain and a darker rim, over the whole picture: a touch of film. The
+// channels are rounded to even levels (invisible, and it keeps each PNG
+// within about 200 KB).
 void SampleFinish(QImage& img, uint32_t seed, double grain, double vignette) {
   for (int y = 0; y < img.height(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -248,7 +250,7 @@ QImage Anemones() {
     }
   }
   p.end();
-  SampleFinish(img, 101, 0, 0.35);
+  SampleFinish(img, 101, 2, 0.35);
   return img;
 }
 
@@ -309,7 +311,7 @@ QImage Camellia() {
     p.drawEllipse(s, 2.4, 2.4);
   }
   p.end();
-  SampleFinish(img, 102, 0, 0.4);
+  SampleFinish(img, 102, 2, 0.4);
   return img;
 }
 
@@ -371,7 +373,7 @@ QImage Forest() {
       [](QPointF a, TSampleRng& r) { return SampleJitter(SampleMix(QColor(120, 170, 60), QColor(30, 60, 20), (a.y() - 280) / 80), r, 25); },
       16, 1.2);
   p.end();
-  SampleFinish(img, 103, 0, 0.45);
+  SampleFinish(img, 103, 2, 0.45);
   return img;
 }
 
@@ -895,8 +897,8 @@ QImage Panther() {
   p.setPen(Qt::NoPen);
   for (int gy = 0; gy < 7; ++gy)
     for (int gx = 0; gx < 9; ++gx) {
-      const QPointF c(gx * 58 + (gy % 2) * 29 + rng.Range(-10, 10), gy * 56 + rng.Range(-10, 10));
-      const double s = 1.0 - 0.45 * SmoothStep(160, 360, c.y());
+      const QPointF c(gx * 58 + (gy % 2) * 29 + rng.Range(-18, 18), gy * 56 + rng.Range(-16, 16));
+      const double s = (1.0 - 0.45 * SmoothStep(160, 360, c.y())) * rng.Range(0.8, 1.2);
       QRadialGradient inner(c, 16 * s);
       inner.setColorAt(0, QColor(150, 84, 24, 200));
       inner.setColorAt(1, QColor(150, 84, 24, 0));
@@ -1112,11 +1114,12 @@ QImage Tiger() {
     p.setBrush(SampleJitter(QColor(24, 14, 10), rng, 8));
     p.drawPath(stripe);
     if (rng.Unit() < 0.5) {
-      const QPointF fork = left[12];
+      const double side = rng.Unit() < 0.5 ? -1 : 1;
+      const QPointF fork = side < 0 ? left[12] : right[12];
       QPainterPath branch;
       branch.moveTo(fork);
-      branch.cubicTo(fork + QPointF(20, -10), fork + QPointF(40, 10), fork + QPointF(60, 40));
-      branch.cubicTo(fork + QPointF(34, 18), fork + QPointF(16, 8), fork + QPointF(0, 10));
+      branch.cubicTo(fork + QPointF(side * 10, 2), fork + QPointF(side * 20, 10), fork + QPointF(side * 28, 30));
+      branch.cubicTo(fork + QPointF(side * 14, 16), fork + QPointF(side * 6, 12), fork + QPointF(0, 14));
       p.drawPath(branch);
     }
   }
