@@ -1,6 +1,7 @@
 // The filter library submission window: a whole submission against the
 // loopback SMTP server, a server that refuses STARTTLS, the refused fields,
-// the pan and zoom of the before/after picture and the icon's quadrant.
+// the pan and zoom of the before/after picture, the icon's quadrant and the
+// shipped sample pictures behind the sample buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include "document/forms/bitmap_view.h"
 #include "gallery/forms/library_form.h"
@@ -34,12 +36,16 @@ class TLibraryFakeHost : public ILibraryHost {
   TBitmap32 Preview = test::NoiseBitmap(300, 300, 1);
   TBitmap32 Result = test::NoiseBitmap(600, 400, 2);
   int Renders = 0, Stops = 0, Saves = 0;
+  TBitmap32 Rendered;  // the last sample handed over
   std::vector<std::pair<std::string, std::string>> Added;
 
   bool EffectChecked() override { return Effect; }
   const TBitmap32& PreviewPicture() override { return Preview; }
   const TBitmap32& ResultPicture() override { return Result; }
-  void RenderSample(const TBitmap32&) override { ++Renders; }
+  void RenderSample(const TBitmap32& sample) override {
+    ++Renders;
+    Rendered.Assign(sample);
+  }
   void StopRender() override { ++Stops; }
   void SaveToolSetting() override { ++Saves; }
   void ToolAdded(const std::string& group, const std::string& filterName) override {
@@ -258,6 +264,26 @@ TEST_F(LibraryFormTest, IconStepsRoundTheQuadrants) {
     const TBitmap32& icon = form->Image2->Bitmap();
     ASSERT_EQ(icon.Width(), kLibraryIconSize);
     EXPECT_EQ(icon.Pixel(60, 60), quarters[(i + 1) % 4]);
+  }
+}
+
+TEST_F(LibraryFormTest, SampleButtonsLoadTheShippedPicturesAndRenderThem) {
+  form->show();
+  for (const int button : {1, 12}) {
+    SCOPED_TRACE(button);
+    form->Button4Click();
+    ASSERT_FALSE(form->PanelImage->isHidden());
+    const int renders = host.Renders;
+    form->ToolButtons[button - 1]->click();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(form->PanelImage->isHidden());
+    ASSERT_EQ(form->ImageSource.Width(), 480);
+    ASSERT_EQ(form->ImageSource.Height(), 360);
+    EXPECT_EQ(host.Renders, renders + 1);
+    ASSERT_EQ(host.Rendered.Width(), 480);
+    EXPECT_EQ(host.Rendered.Pixel(240, 180), form->ImageSource.Pixel(240, 180));
+    EXPECT_FALSE(form->SendButton->isEnabled());
+    EXPECT_EQ(form->View().View, (TRect{0, 0, 480, 360}));
   }
 }
 
