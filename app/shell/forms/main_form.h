@@ -677,6 +677,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Idle: the document under free transform keeps the focus; when its
   // window went, the program leaves the free transform.
   void FreeTransformIdle();
+  // Hides ToolBar3 at the end of a free transform; the document it worked on
+  // stays the active one.
+  void HideTransformToolBar(TView* v);
 
  signals:
   void DocumentOpened(TView* view);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "document/forms/image_view.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
@@ -297,7 +298,7 @@ void TMainFormQTX::CommitFreeTransform() {
   }
   FreeTransformTarget = nullptr;
   if (FreeTransformInteractive) {
-    ToolBar3->hide();
+    HideTransformToolBar(v);
     ShowMenu();
     InitLayerPalette(false);
   }
@@ -311,12 +312,22 @@ void TMainFormQTX::tbbCancelClick() {
     CancelFreeTransform(d, FreeTransformSliderAlpha(*this));
     ProgramState().ToolModeWindow = nullptr;
     ProgramState().WorkInProgress = false;
-    ToolBar3->hide();
+    HideTransformToolBar(v);
     ShowMenu();
     if (target && d.IndexOf(target) >= 0) v->SetSelection(target);
     FreeTransformTarget = nullptr;
   }
   mUndoExecute();
+}
+
+void TMainFormQTX::HideTransformToolBar(TView* v) {
+  // A hidden bar hands the keyboard focus on to the next widget in the tab
+  // order, which may lie in another document's window and make it active;
+  // the document that was transformed takes the focus back first.
+  if (v && ToolBar3->isAncestorOf(QApplication::focusWidget())) v->ImageView->setFocus();
+  ToolBar3->hide();
+  if (QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr; sub && MDIArea->activeSubWindow() != sub)
+    MDIArea->setActiveSubWindow(sub);
 }
 
 void TMainFormQTX::ReapplyLayerTransform() {
