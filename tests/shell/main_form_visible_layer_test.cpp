@@ -183,6 +183,31 @@ TEST_F(MainFormVisibleLayerTest, TextOverASelectionShowsAboveThePicture) {
   EXPECT_GT(ChangedPixels(Shown(d), before, TRect{0, 0, 300, 200}), 200);
 }
 
+// Free transform over a selection of a picture opened as a layer turns the
+// part the user sees, and the turn shows in the picture.
+TEST_F(MainFormVisibleLayerTest, FreeTransformOverASelectionTurnsThePartInSight) {
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+  TDocument& d = v.Doc();
+  TBitmapLayerPlus* picture = d.SelectedBitmapLayer();
+  ASSERT_NE(picture, nullptr);
+  DrawSelection(v, {40, 20}, {120, 100});
+  const TBitmap32 before = Shown(d);
+  form->AppEventsIdle();
+  form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+  ASSERT_TRUE(d.ERBLayer);
+  TBitmapLayer* turned = d.ERBLayer->Target;
+  EXPECT_NE(turned, picture);
+  EXPECT_EQ(d.IndexOf(turned), d.LayerCount() - 1);
+  form->EditAngle->setValue(45);
+  form->tbbValid->trigger();
+  EXPECT_FALSE(d.ERBLayer);
+  EXPECT_EQ(d.SelectedBitmapLayer(), turned);
+  // The turned square shows over the picture: its corners stand out of the
+  // rectangle and its middle holds other pixels than before.
+  EXPECT_GT(ChangedPixels(Shown(d), before, TRect{40, 20, 120, 100}), 3000);
+  EXPECT_GT(ChangedPixels(Shown(d), before, TRect{70, 0, 90, 20}), 100);
+}
+
 // A size typed into the text window and confirmed with Return (which is OK)
 // within the half second before the redraw: the layer is drawn at that size.
 TEST_F(MainFormVisibleLayerTest, ATypedFontSizeConfirmedAtOnceIsDrawn) {
