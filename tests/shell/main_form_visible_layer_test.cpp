@@ -1,8 +1,10 @@
 // The layer the tools work on, on a real main window: a picture opened as a
 // layer over a transparent background (every PNG opens so) and a picture
 // opened as the background. A selection drawn over what the user sees becomes
-// a layer of what the user sees, placed where it shows; the text tool, free
-// transform and effects then change the picture in sight.
+// a layer of what the user sees, placed where it shows; the resynthesizer, the
+// text tool and free transform then change the picture in sight. Also typed
+// values that must reach the picture: a font size confirmed at once, an angle
+// typed into the free transform bar, whose Validate keeps the document active.
 #include <gtest/gtest.h>
 
 #include <QAction>
