@@ -672,6 +672,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   TExtBitmapLayer* FreeTransformCopy() const;
   bool FreeTransformInteractive = false;
   bool SkewEditsEnabled = false;
+  // The frame follows an angle being typed: the angle edit keeps the text
+  // typed until the typing ends.
+  bool AngleTyping = false;
   // Builds ToolBar3 and its pivot menu, hidden (after BuildToolBars).
   void BuildTransformToolBar();
   // Idle: the document under free transform keeps the focus; when its

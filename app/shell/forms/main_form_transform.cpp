@@ -129,6 +129,9 @@ void TMainFormQTX::BuildTransformToolBar() {
   connect(tbbValid, &QAction::triggered, this, &TMainFormQTX::tbbValidClick);
   connect(tbbCancel, &QAction::triggered, this, &TMainFormQTX::tbbCancelClick);
   connect(EditAngle, &QSpinBox::valueChanged, this, [this] { EditAngleChange(); });
+  connect(EditAngle, &QSpinBox::editingFinished, this, [this] {
+    if (TView* v = ActiveView(); v && v->Doc().ERBLayer) FreeTransformSetEdit(EditAngle, v->Doc().ERBLayer->Angle);
+  });
   connect(EditHSkew, &QSpinBox::valueChanged, this, [this] { EditSkewChange(); });
   connect(EditVSkew, &QSpinBox::valueChanged, this, [this] { EditSkewChange(); });
   connect(ToolBar3, &QToolBar::visibilityChanged, this, [this] { FitToolBars(); });
@@ -186,7 +189,7 @@ void TMainFormQTX::TransformChange() {
   if (!v || !v->Doc().ERBLayer) return;
   TExtRubberBandLayer& frame = *v->Doc().ERBLayer;
   SkewEditsEnabled = false;
-  FreeTransformSetEdit(EditAngle, frame.Angle);
+  if (!AngleTyping) FreeTransformSetEdit(EditAngle, frame.Angle);
   FreeTransformSetEdit(EditHSkew, frame.Skew.X * 100.0);
   FreeTransformSetEdit(EditVSkew, frame.Skew.Y * 100.0);
   SkewEditsEnabled = true;
@@ -203,10 +206,19 @@ void TMainFormQTX::EditAngleChange() {
   TView* v = ActiveView();
   if (!v || !v->Doc().ERBLayer) return;
   const int value = NormalizeFreeTransformAngle(EditAngle->value());
-  if (value != EditAngle->value()) EditAngle->setValue(value);  // comes back here with the value in range
+  // While the user types, the text typed stays (a rewrite in the middle of
+  // the typing would mix the next keys into other digits); the edit shows
+  // the angle in range when the typing ends.
+  const bool typing = EditAngle->hasFocus();
+  if (value != EditAngle->value() && !typing) {
+    EditAngle->setValue(value);  // comes back here with the value in range
+    return;
+  }
   TExtRubberBandLayer& frame = *v->Doc().ERBLayer;
-  frame.Angle = float(EditAngle->value());
+  frame.Angle = float(value);
+  AngleTyping = typing;
   frame.Changed();
+  AngleTyping = false;
   v->ViewDraw();
 }
 
