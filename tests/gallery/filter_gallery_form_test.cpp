@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLayout>
-#include <QThread>
 #include <QTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -711,7 +710,6 @@ TEST_F(GalleryForm, OkOrCancelDuringARunClosesTheWindowAfterTheRun) {
         }
         ++polls;
         if (g.Poll()) return;
-        QThread::msleep(5);
       }
     });
     OpenDocument(20, 20);
