@@ -55,7 +55,7 @@
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_recipes.h"
 #include "engine/cal.h"
@@ -70,7 +70,7 @@
 #include <QListWidget>
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"

@@ -11,7 +11,7 @@
 
 #include "codecs/png_codec.h"
 #include "document/forms/picture_dialogs.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "form_waits.h"
 #include "services/forms/modal_dialogs.h"
 #include "test_support.h"

@@ -33,7 +33,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_list.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 #include "textures/texture_state.h"

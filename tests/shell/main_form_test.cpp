@@ -35,7 +35,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -54,7 +54,7 @@
 #include "engine/engine_instance.h"
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
