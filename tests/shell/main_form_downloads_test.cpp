@@ -62,7 +62,6 @@ class MainFormDownloadsTest : public ::testing::Test {
     });
     form = std::make_unique<TMainFormQTX>();
     form->show();
-    form->HTTPGetFile->Options.LowSpeedTime = 1;
     form->HTTPGetFile->Options.ConnectTimeout = 5;
   }
   void TearDown() override {
@@ -346,6 +345,7 @@ TEST_F(MainFormDownloadListTest, AGoodListShowsTheNewsAndTheDownloadCentreAddres
 TEST_F(MainFormDownloadListTest, FailuresKeepTheOldListAndAreReportedOnlyWhenAsked) {
   server.Route("/bad.cfg", {200, "Version=3\r\nQTX=three\r\n", false});
   server.Route("/stall.cfg", {200, "", true});
+  form->HTTPGetFile->Options.LowSpeedTime = 1;  // the stalled server is given up soon
   struct {
     const char* Path;
     bool Manual;
