@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "codecs/png_codec.h"
@@ -26,6 +27,7 @@
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "document/text_tool.h"
+#include "form_waits.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "test_support.h"
@@ -146,12 +148,12 @@ TEST_F(MainFormVisibleLayerTest, TheResynthesizerFillsTheSelectionInSight) {
   Item(form->mnImage, "mnResynthesizer")->trigger();
   TResynthesizerForm* resynth = form->findChild<TResynthesizerForm*>();
   ASSERT_NE(resynth, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return resynth->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return resynth->isVisible(); }));
   const int input = resynth->ComboBox->findText("picture.bmp");
   ASSERT_GE(input, 0);
   resynth->ComboBox->setCurrentIndex(input);
   resynth->btnOk->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !resynth->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !resynth->isVisible(); }));
   EXPECT_EQ(form->ActiveView(), &v);
   const TBitmap32 after = Shown(d);
   // Inside the rectangle only the texture's two colours show; outside it
@@ -177,7 +179,7 @@ TEST_F(MainFormVisibleLayerTest, TextOverASelectionShowsAboveThePicture) {
   form->tbbTextLayer->trigger();
   ASSERT_TRUE(TextForm().isVisible());
   TextForm().Memo->setPlainText("Hello");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
   TextForm().btnOK->click();
   TBitmapLayerPlus* text = d.SelectedBitmapLayer();
   ASSERT_NE(text, nullptr);
@@ -219,8 +221,9 @@ TEST_F(MainFormVisibleLayerTest, ATypedFontSizeConfirmedAtOnceIsDrawn) {
   form->tbbTextLayer->trigger();
   ASSERT_TRUE(TextForm().isVisible());
   TextForm().Memo->setPlainText("Hg");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.SelectedBitmapLayer()->Bitmap.Height() > 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
+  // The text drawn at the size the window starts with.
+  ASSERT_TRUE(test::WaitFor([&] { return !TextForm().Timer->isActive(); }));
   const int at22 = d.SelectedBitmapLayer()->Bitmap.Height();
   QLineEdit* size = TextForm().SizeComboBox->lineEdit();
   size->selectAll();
@@ -247,6 +250,9 @@ TEST_F(MainFormVisibleLayerTest, TheTypedAngleTurnsTheLayerAndValidateKeepsTheDo
   ASSERT_TRUE(v.Doc().ERBLayer);
   QLineEdit* edit = form->EditAngle->findChild<QLineEdit*>();
   ASSERT_NE(edit, nullptr);
+  // Keys go to the focus widget of the active window.
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
   QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
   ASSERT_EQ(QApplication::focusWidget(), form->EditAngle);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);

@@ -163,7 +163,10 @@ TEST_F(LevelsForm, ControlsDriveThePreview) {
 TEST_F(LevelsForm, ATypedGammaDrivesThePreview) {
   TfrmQTXLevelsTool f(nullptr, &host);
   ASSERT_TRUE(f.ShowLevels());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(test::WaitShown(&f));
+  // Tab moves the focus (which finishes the edit) in the active window.
+  f.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&f));
   f.edtLevelsGamma->setFocus();
   f.edtLevelsGamma->selectAll();
   QTest::keyClicks(f.edtLevelsGamma, "0.5");
