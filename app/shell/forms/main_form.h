@@ -111,7 +111,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void AddToWindowList();
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
-  void OpenExternalFile(const std::string& path);
+  void OpenExternalFile(std::string path);
   // A second start handed over its command line: the path waits in the queue
   // for the idle handler, and the program comes to the front.
   void WMOpenFile(const QString& text);
