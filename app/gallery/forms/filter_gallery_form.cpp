@@ -81,7 +81,8 @@ void TStageTree::keyReleaseEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- creation
 
-TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost)
+TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost,
+                                       const std::filesystem::path& programFolder)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FMainHost(mainHost) {
   if (!FMainHost) {
     FOwnHost = std::make_unique<TNoHost>();
@@ -92,7 +93,7 @@ TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost)
   FModel.Values.OnChange = [this](const TGalleryControl& c) {
     SyncRow(static_cast<int>(&c - GalleryControls().data()));
   };
-  FormCreate();
+  FormCreate(programFolder);
 }
 
 TFilterGalleryForm::~TFilterGalleryForm() {
@@ -109,7 +110,7 @@ TFilterGalleryForm::~TFilterGalleryForm() {
   }
 }
 
-void TFilterGalleryForm::FormCreate() {
+void TFilterGalleryForm::FormCreate(const std::filesystem::path& programFolder) {
   setWindowTitle("Effects Parameters");
   setObjectName("FilterGalleryForm");
   FModel.Values.GradientInit();
@@ -125,7 +126,8 @@ void TFilterGalleryForm::FormCreate() {
   FRun.RunDepth = 0;
 
   std::string error;
-  FModel.List = LoadGalleryList(GetExeFolder().string(), &error);
+  FModel.List = LoadGalleryList(programFolder.string(), &error);
+  if (!error.empty()) ShowError(error);
   LoadIcons();
 
   static const std::array<int, 5> intervals = {kTimer1Interval, kTimer2Interval, 300, 100, 50};
