@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(helpFolder);
   bool ok = true;
   for (const char* name : {"gallery_plain.png", "gallery_stages.png"})
-    ok = tools::SaveHelpPicture(out / name, helpFolder / name, 760) && ok;
+    ok = tools::SaveHelpPicture(out / name, helpFolder / name, tools::kHelpPictureWidth) && ok;
   std::filesystem::remove_all(out);
   return ok ? 0 : 1;
 }

@@ -10,6 +10,10 @@
 
 namespace qtx::tools {
 
+// The widest picture the help window shows without a horizontal scroll bar
+// at its first size.
+inline constexpr int kHelpPictureWidth = 560;
+
 // Writes `shot` as the help picture `file`, scaled down to `maxWidth` when it
 // is wider. False when the shot cannot be read or the file not written.
 inline bool SaveHelpPicture(const std::filesystem::path& shot, const std::filesystem::path& file, int maxWidth) {

@@ -95,6 +95,8 @@
 #include <QMenu>
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
+#include "services/forms/help_form.h"
+#include "services/help_contexts.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "textures/forms/add_filter_form.h"
@@ -1198,23 +1200,32 @@ void ShotHelpWindows(const fs::path& folder) {
   }
 }
 
-// The shots the help pages show, with the width they are reduced to.
-constexpr std::pair<const char*, int> kHelpPictures[] = {
-    {"main_window", 760},        {"host_editor", 760},          {"layers_palette", 640},
-    {"new_image", 640},          {"resize_image", 640},         {"expand_canvas", 640},
-    {"new_layer_name", 640},     {"navigator", 640},            {"export_to_the_web", 640},
-    {"add_to_palette", 640},     {"add_filter", 640},           {"download_center", 640},
-    {"download_texture_pack", 640}, {"mask_editor", 640},       {"text_tool", 640},
-    {"adjust_colors", 640},      {"colors_change", 640},        {"replace_colors", 640},
-    {"modify_fill_color", 640},  {"equalize_brightness", 640},  {"color_balance", 640},
-    {"curves", 640},             {"levels", 640},               {"flare_fx", 640},
-    {"resynthesizer", 640},      {"scrolling", 640},            {"spread", 640},
-    {"make_seamless", 640},      {"deformation", 640},          {"image_warping", 640},
-    {"perspective", 640},        {"spherize", 640},             {"preview_3d_box", 640},
-    {"variations", 640},         {"parameters_adjustment", 640}, {"parameters_general", 640},
-    {"parameters_gradient", 640}, {"parameters_clipart", 640},  {"clipart_parameters", 640},
-    {"frame_parameters", 640},   {"tool_palette", 640},         {"tool_organizer", 640},
-    {"about", 640},              {"library_form_setting", 640}, {"palette_beside_document", 760},
+
+// The help window on the pages of a few windows, for a look at how they read.
+void ShotHelpForm(const fs::path& folder) {
+  THelpForm help(THelpFile(GetHelpFolder() / "contexts.ini"));
+  help.resize(1000, 760);
+  help.show();
+  const std::pair<int, const char*> pages[] = {{kHelpLevels, "help_levels.png"},
+                                               {kHelpEffectStages, "help_effect_stages.png"},
+                                               {kHelpToolPalette, "help_tool_palette.png"},
+                                               {kHelpGradient, "help_texture_parameters_gradient.png"}};
+  for (const auto& [context, file] : pages) {
+    help.ShowContext(context);
+    Settle(300);
+    Save(help.grab().toImage(), folder / file);
+  }
+}
+
+// The shots the help pages show.
+constexpr const char* kHelpPictures[] = {
+    "main_window", "host_editor", "layers_palette", "new_image", "resize_image", "expand_canvas", "new_layer_name",
+    "navigator", "export_to_the_web", "add_to_palette", "add_filter", "download_center", "download_texture_pack",
+    "mask_editor", "text_tool", "adjust_colors", "colors_change", "replace_colors", "modify_fill_color",
+    "equalize_brightness", "color_balance", "curves", "levels", "flare_fx", "resynthesizer", "scrolling", "spread",
+    "make_seamless", "deformation", "image_warping", "perspective", "spherize", "preview_3d_box", "variations",
+    "parameters_adjustment", "parameters_general", "parameters_gradient", "parameters_clipart", "clipart_parameters",
+    "frame_parameters", "tool_palette", "tool_organizer", "about", "library_form_setting", "palette_beside_document",
 };
 
 }  // namespace
@@ -1282,6 +1293,7 @@ int main(int argc, char** argv) {
       {"ShotExportToWeb", qtx::ShotExportToWeb},
       {"ShotFreeTransform", qtx::ShotFreeTransform},
       {"ShotHelpWindows", qtx::ShotHelpWindows},
+      {"ShotHelpForm", qtx::ShotHelpForm},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);
@@ -1289,9 +1301,9 @@ int main(int argc, char** argv) {
   if (!helpPictures) return 0;
   std::filesystem::create_directories(helpFolder);
   bool ok = true;
-  for (const auto& [name, width] : qtx::kHelpPictures)
+  for (const char* name : qtx::kHelpPictures)
     ok = qtx::tools::SaveHelpPicture(out / (std::string(name) + ".png"), helpFolder / (std::string(name) + ".png"),
-                                     width) && ok;
+                                     qtx::tools::kHelpPictureWidth) && ok;
   std::filesystem::remove_all(out);
   return ok ? 0 : 1;
 }

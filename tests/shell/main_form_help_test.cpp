@@ -26,6 +26,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "test_support.h"
 
@@ -239,6 +240,17 @@ TEST_F(MainFormHelpTest, HelpTopicsAndTutorialsOpenTheirPages) {
   emit tree.itemClicked(palette, 0);
   EXPECT_EQ(help.CurrentPage(), "layers-palette.html");
   EXPECT_EQ(tree.currentItem(), palette);
+}
+
+TEST_F(MainFormHelpTest, OpeningTheHelpMenuClosesTheWelcomeWindow) {
+  Start();
+  form->mnWelcomeClick();
+  ASSERT_NE(form->WelcomeForm, nullptr);
+  ASSERT_TRUE(form->WelcomeForm->isVisible());
+  emit form->HelpMenu->aboutToShow();
+  EXPECT_FALSE(form->WelcomeForm->isVisible());
+  emit form->HelpMenu->aboutToShow();  // nothing to close: harmless
+  EXPECT_FALSE(form->WelcomeForm->isVisible());
 }
 
 TEST_F(MainFormHelpTest, SearchFindsThePagesHoldingTheWords) {
