@@ -1226,6 +1226,7 @@ constexpr const char* kHelpPictures[] = {
     "make_seamless", "deformation", "image_warping", "perspective", "spherize", "preview_3d_box", "variations",
     "parameters_adjustment", "parameters_general", "parameters_gradient", "parameters_clipart", "clipart_parameters",
     "frame_parameters", "tool_palette", "tool_organizer", "about", "library_form_setting", "palette_beside_document",
+    "gradient_controls",
 };
 
 }  // namespace
