@@ -38,6 +38,8 @@
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -524,7 +526,7 @@ void TFilterGalleryForm::ShowEdit() {
   FModel.StageEditMode = true;
   PlainGalleryBuilt = false;
   Rebuild();
-  setProperty("HelpContext", 1054);
+  SetHelpContext(this, kHelpEffectStages);
   ApplyModeGeometry();
   btnGenerate->setVisible(true);
   // "&Add..." needs the tool palette's Add form behind it.
@@ -549,7 +551,7 @@ void TFilterGalleryForm::HideEdit() {
   }
   SyncTree();
   Rebuild();
-  setProperty("HelpContext", 1048);
+  SetHelpContext(this, kHelpEffects);
   ApplyModeGeometry();
   for (QWidget* w : {static_cast<QWidget*>(btnGenerate), static_cast<QWidget*>(btnAdd),
                      static_cast<QWidget*>(btnLibrary)})
