@@ -352,3 +352,5 @@ typedef void (*PIPluginEntry)(int16_t selector, void* pluginParamBlock, intptr_t
 #if defined(__cplusplus) && (defined(__x86_64__) || defined(_M_X64))
 static_assert(sizeof(PIColorServicesInfo) == 52, "colour-services record of the 64-bit layout");
 #endif
+
+#include "plugin_api_layout.h"

@@ -252,7 +252,39 @@ TEST_F(FilterRunTest, HandlesAndPrepare) {
   gFilterRunRefuseMemory = false;
 }
 
-// --- the 32-bit plug-in's transfers ---
+// --- the 32-bit plug-in's data block and transfers ---
+TEST(PluginHostDataBlock, MadeInAnEmptyCellLockedForTheRunAndKept) {
+  gFilterRunRefuseMemory = false;
+  intptr_t cell = 0;
+  {
+    const THostDataBlock block(&gFilterRunHandleProcs, &cell);
+    EXPECT_TRUE(block.Ok());
+    ASSERT_NE(cell, 0);
+    EXPECT_EQ(FilterRunBlock(reinterpret_cast<PIHandle>(cell))->Size, 8);
+    EXPECT_EQ(FilterRunBlock(reinterpret_cast<PIHandle>(cell))->Locks, 1);
+  }
+  const PIHandle made = reinterpret_cast<PIHandle>(cell);
+  EXPECT_EQ(FilterRunBlock(made)->Locks, 0);
+  // A later run locks the block the host kept; its bytes stay as they are.
+  (*made)[3] = 42;
+  {
+    const THostDataBlock block(&gFilterRunHandleProcs, &cell);
+    EXPECT_TRUE(block.Ok());
+    EXPECT_EQ(reinterpret_cast<PIHandle>(cell), made);
+    EXPECT_EQ(FilterRunBlock(made)->Locks, 1);
+  }
+  EXPECT_EQ((*made)[3], 42);
+  EXPECT_EQ(FilterRunBlock(made)->Locks, 0);
+  FilterRunDispose(made);
+  // A host without memory: no block and the cell stays empty. No cell: no block.
+  cell = 0;
+  gFilterRunRefuseMemory = true;
+  EXPECT_FALSE(THostDataBlock(&gFilterRunHandleProcs, &cell).Ok());
+  EXPECT_EQ(cell, 0);
+  gFilterRunRefuseMemory = false;
+  EXPECT_TRUE(THostDataBlock(&gFilterRunHandleProcs, nullptr).Ok());
+}
+
 TEST(PluginHostBitmap, PlanesToBitmapAndBack) {
   // 2 x 2 pixels, rows 11 bytes apart, with 1, 3 and 4 planes.
   for (const int planes : {1, 3, 4}) {
