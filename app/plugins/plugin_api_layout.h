@@ -1,5 +1,6 @@
 // The filter record's layout pinned at compile time: the offset of every
-// field and the record's size, as the interface lays them out in its
+// field and the record's size (and those of the records it points to for
+// scripting and large documents), as the interface lays them out in its
 // Windows builds (4-byte packing), for 32-bit builds (4-byte pointers) and
 // 64-bit builds (8-byte pointers). The host and the plug-ins share
 // plugin_api.h, so a field of the wrong type or in the wrong place there
@@ -141,5 +142,36 @@ QTX_PIN_FIELD(PIFilterRecord, output3DScene, 408, 520);
 QTX_PIN_FIELD(PIFilterRecord, createNewScene, 412, 528);
 QTX_PIN_FIELD(PIFilterRecord, reserved, 413, 529);
 QTX_PIN_SIZE(PIFilterRecord, 636, 752);
+
+// The records the filter record points to for scripting and for large
+// documents.
+QTX_PIN_FIELD(PIDescriptorParameters, descriptorVersion, 0, 0);
+QTX_PIN_FIELD(PIDescriptorParameters, playInfo, 2, 2);
+QTX_PIN_FIELD(PIDescriptorParameters, recordInfo, 4, 4);
+QTX_PIN_FIELD(PIDescriptorParameters, descriptor, 8, 8);
+QTX_PIN_FIELD(PIDescriptorParameters, writeDescriptorProcs, 12, 16);
+QTX_PIN_FIELD(PIDescriptorParameters, readDescriptorProcs, 16, 24);
+QTX_PIN_SIZE(PIDescriptorParameters, 20, 32);
+QTX_PIN_FIELD(PIReadDescriptorProcs, openReadDescriptorProc, 4, 4);
+QTX_PIN_FIELD(PIReadDescriptorProcs, getEnumeratedProc, 40, 76);
+QTX_PIN_SIZE(PIReadDescriptorProcs, 76, 148);
+QTX_PIN_FIELD(PIWriteDescriptorProcs, openWriteDescriptorProc, 4, 4);
+QTX_PIN_FIELD(PIWriteDescriptorProcs, putEnumeratedProc, 36, 68);
+QTX_PIN_SIZE(PIWriteDescriptorProcs, 68, 132);
+QTX_PIN_FIELD(PIActionDescriptorProcs, PutUnitFloat, 44, 88);
+QTX_PIN_FIELD(PIActionDescriptorProcs, PutBoolean, 52, 104);
+QTX_PIN_FIELD(PIActionDescriptorProcs, PutEnumerated, 68, 136);
+QTX_PIN_FIELD(PIActionDescriptorProcs, GetUnitFloat, 96, 192);
+QTX_PIN_FIELD(PIActionDescriptorProcs, GetBoolean, 108, 216);
+QTX_PIN_FIELD(PIActionDescriptorProcs, GetEnumerated, 124, 248);
+QTX_PIN_FIELD(PIBigDocument, PluginUsing32BitCoordinates, 0, 0);
+QTX_PIN_FIELD(PIBigDocument, imageSize32, 4, 4);
+QTX_PIN_FIELD(PIBigDocument, filterRect32, 12, 12);
+QTX_PIN_FIELD(PIBigDocument, inRect32, 28, 28);
+QTX_PIN_FIELD(PIBigDocument, outRect32, 44, 44);
+QTX_PIN_FIELD(PIBigDocument, maskRect32, 60, 60);
+QTX_PIN_FIELD(PIBigDocument, floatCoord32, 76, 76);
+QTX_PIN_FIELD(PIBigDocument, wholeSize32, 84, 84);
+QTX_PIN_SIZE(PIBigDocument, 92, 92);
 
 #endif  // __cplusplus

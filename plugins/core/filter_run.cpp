@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "filter_scripting.h"
 #include "filter_tiles.h"
 #include "plugin_parameters.h"
 
@@ -43,7 +44,9 @@ class TFilterRun {
 
   int16_t Start(const TExchangeStep& exchange) {
     LockBoth();
-    const TParameters params = ReadParameters();
+    TParameters params = ReadParameters();
+    ReadScriptParameters(R, params);
+    StoreParametersInHandle(params);
     const int32_t tileWidth = R.outTileWidth, tileHeight = R.outTileHeight;
     if (tileWidth <= 0 || tileHeight <= 0) return piFilterBadParameters;
     if (R.planes > 4) return piFilterBadMode;
@@ -110,6 +113,11 @@ class TFilterRun {
     return piNoErr;
   }
 
+  void Finish() {
+    LockBoth();
+    WriteScriptParameters(R, ReadParameters());
+  }
+
   void Continue() {
     R.inRect = PIRect{};
     R.outRect = PIRect{};
@@ -149,9 +157,13 @@ class TFilterRun {
   }
 
   void SetDefaults() {
-    const auto bytes = StoreParameters(TParameters{});
-    std::memcpy(FParameters, bytes.data(), bytes.size());
+    StoreParametersInHandle(TParameters{});
     std::memset(FDataBlock, 0, kDataHandleSize);
+  }
+
+  void StoreParametersInHandle(const TParameters& p) {
+    const auto bytes = StoreParameters(p);
+    std::memcpy(FParameters, bytes.data(), bytes.size());
   }
 
   TParameters ReadParameters() const {
@@ -202,6 +214,9 @@ void RunFilterSelector(int16_t selector, PIFilterRecord* record, intptr_t* data,
             break;
           case filterSelectorContinue:
             run.Continue();
+            break;
+          case filterSelectorFinish:
+            run.Finish();
             break;
           default:
             break;

@@ -11,6 +11,8 @@
 #include "core/filter_run.h"
 #include "core/host_bitmap.h"
 #include "core/host_paths.h"
+#include "core/plugin_parameters.h"
+#include "test_descriptor_host.h"
 #include "test_support.h"
 
 namespace qtx::plugin {
@@ -34,6 +36,7 @@ void FilterRunDispose(PIHandle h) {
   std::free(FilterRunBlock(h)->Data);
   delete FilterRunBlock(h);
 }
+int32_t FilterRunGetSize(PIHandle h) { return FilterRunBlock(h)->Size; }
 char* FilterRunLock(PIHandle h, PIBoolean) { return ++FilterRunBlock(h)->Locks, FilterRunBlock(h)->Data; }
 void FilterRunUnlock(PIHandle h) { --FilterRunBlock(h)->Locks; }
 
@@ -93,7 +96,7 @@ PIBoolean FilterRunAbort() {
 }
 void FilterRunProgress(int32_t done, int32_t) { gFilterRunHost->Progress = done; }
 
-PIHandleProcs gFilterRunHandleProcs{2, 7, FilterRunNewHandle, FilterRunDispose, nullptr, nullptr,
+PIHandleProcs gFilterRunHandleProcs{2, 7, FilterRunNewHandle, FilterRunDispose, FilterRunGetSize, nullptr,
                                     FilterRunLock,           FilterRunUnlock,  nullptr};
 
 class FilterRunTest : public ::testing::Test {
@@ -188,6 +191,86 @@ TEST_F(FilterRunTest, StartSendsTheAreaAndWritesBackSelectedPixels) {
   EXPECT_EQ(Host.Progress, 12);
   EXPECT_EQ(Call(filterSelectorContinue), piNoErr);
   EXPECT_EQ(gFilterRunRecord.outRect.right, 0);
+}
+
+// Replay and record through the host's descriptors: a replayed action
+// sets the parameters (ignore selection acts on unselected pixels too) and
+// is disposed of; Finish records them as an action and in the registry; a
+// run that replays no ignS respects the selection again.
+TEST_F(FilterRunTest, ScriptingParametersReplayedAndRecorded) {
+  using test::TTestDescriptorHost;
+  TTestDescriptorHost script(&gFilterRunHandleProcs);
+  script.Install(gFilterRunRecord);
+  gFilterRunRecord.haveMask = 1;
+  Host.Mask[size_t(2) * Host.W + 3] = 0;  // (3, 2) unselected
+  ASSERT_EQ(Call(filterSelectorPrepare), piNoErr);
+
+  script.Params.descriptor = script.MakeHandle({TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 37.9),
+                                                TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[3]),
+                                                TTestDescriptorHost::Boolean(keyIgnoreSelection, true)});
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(DocAt(0, 3, 2), 255 - (5 * 2 + 3)) << "ignore selection replayed: the unselected pixel is filtered";
+  EXPECT_EQ(script.Params.descriptor, nullptr) << "the replayed action is disposed of";
+  const char* p = *gFilterRunRecord.parameters;
+  EXPECT_EQ(p[0], 37);
+  EXPECT_EQ(p[2], 3);
+  EXPECT_EQ(p[4], 1);
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  auto expectRecorded = [&](double amount, uint32_t mood, bool ignore) {
+    const test::TDescriptorItems action = script.ItemsOf(script.Params.descriptor);
+    const test::TDescriptorItem* a = test::FindDescriptorItem(action, keyAmount);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, TTestDescriptorHost::kUnitFloat);
+    EXPECT_EQ(a->Unit, unitPercent);
+    EXPECT_EQ(a->Number, amount);
+    const test::TDescriptorItem* d = test::FindDescriptorItem(action, keyDisposition);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Unit, typeMood);
+    EXPECT_EQ(d->Enum, mood);
+    const test::TDescriptorItem* i = test::FindDescriptorItem(action, keyIgnoreSelection);
+    EXPECT_EQ(i != nullptr, ignore) << "ignS is recorded only when set";
+    EXPECT_EQ(script.Params.recordInfo, plugInDialogOptional);
+    ASSERT_EQ(script.Registered.count(kPluginUniqueString), 1u);
+    const TTestDescriptorHost::TRegistered& kept = script.Registered[kPluginUniqueString];
+    EXPECT_TRUE(kept.Persistent);
+    ASSERT_NE(test::FindDescriptorItem(kept.Items, keyAmount), nullptr);
+    EXPECT_EQ(test::FindDescriptorItem(kept.Items, keyAmount)->Number, amount);
+    ASSERT_NE(test::FindDescriptorItem(kept.Items, keyIgnoreSelection), nullptr);
+    EXPECT_EQ(test::FindDescriptorItem(kept.Items, keyIgnoreSelection)->Flag, ignore ? 1 : 0);
+  };
+  expectRecorded(37, enumMood[3], true);
+
+  // Recording a new run: no action to replay, yet reading is offered, so
+  // ignore selection starts as false although the handle and the registry
+  // still hold true.
+  gFilterRunHandleProcs.disposeProc(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
+  const uint8_t before = DocAt(0, 3, 2);
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(DocAt(0, 3, 2), before) << "the selection holds again";
+  EXPECT_EQ(DocAt(0, 2, 2), 5 * 2 + 2) << "selected pixels are filtered (twice: back to the start)";
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  expectRecorded(37, enumMood[3], false);
+  gFilterRunHandleProcs.disposeProc(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
+
+  // A host with a registry only: its values are taken.
+  script.Registered[kPluginUniqueString].Items = {TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 20),
+                                                  TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[0])};
+  gFilterRunRecord.descriptorParameters = nullptr;
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(p[2], 0);
+  // Without the host's suites the registry is skipped; the run goes on.
+  script.OfferSuites = false;
+  script.Registered.clear();
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  EXPECT_TRUE(script.Registered.empty());
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(script.OpenTokens, 0);
+  EXPECT_EQ(script.LiveDescriptors, 0);
+  EXPECT_EQ(script.HeldSuites, 0);
 }
 
 TEST_F(FilterRunTest, ResultCodesOfTheFailures) {

@@ -1,9 +1,11 @@
 // The host of the plug-in round trip test, a Windows console program run
 // under wine: it loads a filter module, fills a filter record the way an
-// image editor does (handles, tiles, planes, a selection mask) and calls
-// the selectors. The plug-in hands the image through the launcher to a
-// stand-in main program that inverts red, green and blue; the host then
-// checks every sample and writes the result image.
+// image editor does (handles, tiles, planes, a selection mask, the
+// scripting descriptors) and calls the selectors. The plug-in hands the
+// image through the launcher to a stand-in main program that inverts red,
+// green and blue; the host then checks every sample and writes the result
+// image. It replays a recorded step (with "ignore selection" set) and
+// records one, and checks what the plug-in wrote.
 //
 //   qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp>
 //
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_descriptor_host.h"
 #include "ini/ini_file.h"
 #include "plugins/plugin_api.h"
 
@@ -206,6 +209,47 @@ void WriteSettings(const fs::path& installFolder) {
   ini.UpdateFile();
 }
 
+// Every sample after a round trip that inverts red, green and blue of the
+// area's selected pixels (all of them with ignoreSelection).
+void CheckInvertedArea(const PIRect& area, bool ignoreSelection, const std::string& what) {
+  int wrong = 0;
+  for (int k = 0; k < gDoc.Planes; ++k) {
+    for (int y = 0; y < gDoc.Height; ++y) {
+      for (int x = 0; x < gDoc.Width; ++x) {
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const bool edited = inside && (ignoreSelection || Selected(x, y)) && k < 3;
+        const uint8_t want = edited ? uint8_t(255 - OriginalSample(k, x, y)) : OriginalSample(k, x, y);
+        if (gDoc.At(k, x, y) != want && wrong++ < 5) {
+          std::fprintf(stderr, "plane %d at (%d, %d): %d, expected %d\n", k, x, y, gDoc.At(k, x, y), want);
+        }
+      }
+    }
+  }
+  HostCheck(wrong == 0, what + " (" + std::to_string(wrong) + " wrong samples)");
+}
+
+// What the plug-in recorded: the action descriptor and the registry entry.
+void CheckRecorded(const qtx::test::TTestDescriptorHost& script, double amount, uint32_t mood, bool ignore,
+                   const std::string& what) {
+  using qtx::test::FindDescriptorItem;
+  const qtx::test::TDescriptorItems action = script.ItemsOf(script.Params.descriptor);
+  const auto* a = FindDescriptorItem(action, QTX_FOURCC("Amnt"));
+  const auto* d = FindDescriptorItem(action, QTX_FOURCC("disP"));
+  const auto* i = FindDescriptorItem(action, QTX_FOURCC("ignS"));
+  HostCheck(a && a->Type == QTX_FOURCC("UntF") && a->Unit == QTX_FOURCC("#Prc") && a->Number == amount,
+            what + ": the amount recorded as a percentage");
+  HostCheck(d && d->Type == QTX_FOURCC("enum") && d->Unit == QTX_FOURCC("mooD") && d->Enum == mood,
+            what + ": the disposition recorded as an enumeration");
+  HostCheck(ignore ? (i && i->Flag == 1) : i == nullptr, what + ": ignore selection recorded only when set");
+  HostCheck(script.Params.recordInfo == plugInDialogOptional, what + ": recorded with the dialog optional");
+  const auto kept = script.Registered.find("d9543b0c-3c91-11d4-97bc-00b0d0204936");
+  HostCheck(kept != script.Registered.end() && kept->second.Persistent, what + ": kept in the registry for good");
+  if (kept == script.Registered.end()) return;
+  const auto* ka = FindDescriptorItem(kept->second.Items, QTX_FOURCC("Amnt"));
+  const auto* ki = FindDescriptorItem(kept->second.Items, QTX_FOURCC("ignS"));
+  HostCheck(ka && ka->Number == amount && ki && ki->Flag == (ignore ? 1 : 0), what + ": the registry's values");
+}
+
 int16_t Call(PIPluginEntry entry, int16_t selector, intptr_t& data) {
   int16_t result = 12345;
   entry(selector, &gRecord, &data, &result);
@@ -289,31 +333,52 @@ int wmain(int argc, wchar_t** argv) {
   HostCheck(untouched, "the image stays as it was when the launcher cannot start");
   std::printf("launcher missing: result %d, message \"%s\"\n", failed, ErrorText().c_str());
 
-  // The round trip through the launcher and the stand-in main program.
+  // A replayed step with "ignore selection" set: every pixel of the area
+  // goes through the round trip, selected or not.
+  qtx::test::TTestDescriptorHost script(&gHandleProcs);
   WriteSettings(argv[2]);
   FillRecord(area);
   gRecord.parameters = parameters;
+  script.Install(gRecord);
+  script.Params.playInfo = plugInDialogDontDisplay;
+  script.Params.descriptor = script.MakeHandle(
+      {qtx::test::TTestDescriptorHost::UnitFloat(QTX_FOURCC("Amnt"), QTX_FOURCC("#Prc"), 37.9),
+       qtx::test::TTestDescriptorHost::Enumerated(QTX_FOURCC("disP"), QTX_FOURCC("mooD"), QTX_FOURCC("moD3")),
+       qtx::test::TTestDescriptorHost::Boolean(QTX_FOURCC("ignS"), true)});
+  const int16_t replayed = Call(entry, filterSelectorStart, data);
+  HostCheck(replayed == piNoErr, "the replay succeeds (got " + std::to_string(replayed) + ", \"" + ErrorText() + "\")");
+  CheckInvertedArea(area, true, "the replay with ignore selection inverts every pixel of the area");
+  HostCheck(script.Params.descriptor == nullptr, "the replayed descriptor is disposed of");
+  {
+    const char* p = *parameters;
+    HostCheck(p[0] == 37 && p[2] == 3 && p[4] == 1, "the replayed values are the parameters");
+  }
+  HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr, "Continue succeeds");
+  HostCheck(Call(entry, filterSelectorFinish, data) == piNoErr, "Finish succeeds");
+  CheckRecorded(script, 37, QTX_FOURCC("moD3"), true, "the replayed step");
+  std::printf("replay with ignore selection: passed checks so far %s\n", gHostFailures == 0 ? "all" : "not all");
+
+  // A recorded step: nothing to replay, the selection holds again, and the
+  // step is recorded without ignore selection.
+  HostDisposeHandle(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
+  FillDocument();
+  FillRecord(area);
+  gRecord.parameters = parameters;
+  script.Install(gRecord);
+  script.Params.playInfo = plugInDialogDisplay;
   const int16_t started = Call(entry, filterSelectorStart, data);
   HostCheck(started == piNoErr, "the round trip succeeds (got " + std::to_string(started) + ", \"" + ErrorText() + "\")");
   HostCheck(gProgressTotal == 2 * 3 * 4 && gProgressDone == gProgressTotal, "progress counts every tile of both passes");
-  int wrong = 0;
-  for (int k = 0; k < gDoc.Planes; ++k) {
-    for (int y = 0; y < gDoc.Height; ++y) {
-      for (int x = 0; x < gDoc.Width; ++x) {
-        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-        const bool edited = inside && Selected(x, y) && k < 3;
-        const uint8_t want = edited ? uint8_t(255 - OriginalSample(k, x, y)) : OriginalSample(k, x, y);
-        if (gDoc.At(k, x, y) != want && wrong++ < 5) {
-          std::fprintf(stderr, "plane %d at (%d, %d): %d, expected %d\n", k, x, y, gDoc.At(k, x, y), want);
-        }
-      }
-    }
-  }
-  HostCheck(wrong == 0, "selected pixels of the area come back inverted, all others and the alpha plane unchanged (" +
-                            std::to_string(wrong) + " wrong samples)");
+  CheckInvertedArea(area, false, "selected pixels of the area come back inverted, all others and the alpha plane unchanged");
   HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr, "Continue succeeds");
   HostCheck(RectWidth(gRecord.inRect) == 0 && RectWidth(gRecord.outRect) == 0, "Continue empties the rectangles");
   HostCheck(Call(entry, filterSelectorFinish, data) == piNoErr, "Finish succeeds");
+  CheckRecorded(script, 37, QTX_FOURCC("moD3"), false, "the recorded step");
+  HostCheck(script.OpenTokens == 0 && script.LiveDescriptors == 0 && script.HeldSuites == 0,
+            "every descriptor token, descriptor and suite is given back");
+  HostDisposeHandle(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
   WriteResultBmp(argv[4]);
 
   if (gHostFailures == 0) std::printf("round trip passed\n");
