@@ -77,7 +77,6 @@ struct THostDocument {
 THostDocument gDoc;
 PIFilterRecord gRecord;
 std::vector<uint8_t> gInBuffer, gOutBuffer, gMaskBuffer;
-PIRect gPendingOut{};
 int16_t gPendingLo = 0, gPendingHi = -1;
 int32_t gProgressDone = 0, gProgressTotal = 0;
 
@@ -99,23 +98,35 @@ void FillDocument() {
 }
 
 int RectWidth(const PIRect& r) { return r.right - r.left; }
-int RectHeight(const PIRect& r) { return r.bottom - r.top; }
+int RectWidth(const PIVRect& r) { return r.right - r.left; }
+int RectHeight(const PIVRect& r) { return r.bottom - r.top; }
+PIVRect Wide(const PIRect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+// Large documents: the host offers 32-bit coordinates when gBig is in the
+// record, and reads the plug-in's requests from there once the plug-in
+// says it uses them.
+PIBigDocument gBig;
+bool Uses32Bit() { return gRecord.bigDocumentData && gBig.PluginUsing32BitCoordinates; }
+PIVRect InRect() { return Uses32Bit() ? gBig.inRect32 : Wide(gRecord.inRect); }
+PIVRect OutRect() { return Uses32Bit() ? gBig.outRect32 : Wide(gRecord.outRect); }
+PIVRect MaskRect() { return Uses32Bit() ? gBig.maskRect32 : Wide(gRecord.maskRect); }
+PIVRect gPendingOutRect{};
 
 void FlushOut() {
   const int n = gPendingHi - gPendingLo + 1;
-  if (n > 0 && RectWidth(gPendingOut) > 0 && RectHeight(gPendingOut) > 0) {
+  const PIVRect& o = gPendingOutRect;
+  if (n > 0 && RectWidth(o) > 0 && RectHeight(o) > 0) {
     const int rowBytes = gRecord.outRowBytes;
-    for (int y = 0; y < RectHeight(gPendingOut); ++y)
-      for (int x = 0; x < RectWidth(gPendingOut); ++x)
+    for (int y = 0; y < RectHeight(o); ++y)
+      for (int x = 0; x < RectWidth(o); ++x)
         for (int k = 0; k < n; ++k)
-          gDoc.At(gPendingLo + k, gPendingOut.left + x, gPendingOut.top + y) =
-              gOutBuffer[size_t(y) * rowBytes + size_t(x) * n + k];
+          gDoc.At(gPendingLo + k, o.left + x, o.top + y) = gOutBuffer[size_t(y) * rowBytes + size_t(x) * n + k];
   }
   gPendingHi = -1;
 }
 
 // Fills `buffer` with planes lo..hi of `r`, interleaved, rows padded.
-void FillBuffer(std::vector<uint8_t>& buffer, const PIRect& r, int lo, int hi, int32_t& rowBytes) {
+void FillBuffer(std::vector<uint8_t>& buffer, const PIVRect& r, int lo, int hi, int32_t& rowBytes) {
   const int n = hi - lo + 1;
   rowBytes = RectWidth(r) * n + kHostRowPadding;
   buffer.assign(size_t(rowBytes) * RectHeight(r) + 1, 0);
@@ -124,7 +135,7 @@ void FillBuffer(std::vector<uint8_t>& buffer, const PIRect& r, int lo, int hi, i
       for (int k = 0; k < n; ++k) buffer[size_t(y) * rowBytes + size_t(x) * n + k] = gDoc.At(lo + k, r.left + x, r.top + y);
 }
 
-bool RectInside(const PIRect& r) {
+bool RectInside(const PIVRect& r) {
   return r.left >= 0 && r.top >= 0 && r.right <= gDoc.Width && r.bottom <= gDoc.Height && r.left <= r.right &&
          r.top <= r.bottom;
 }
@@ -132,28 +143,29 @@ bool RectInside(const PIRect& r) {
 PIOSErr HostAdvanceState() {
   FlushOut();
   PIFilterRecord& r = gRecord;
-  if (!RectInside(r.inRect) || !RectInside(r.outRect) || !RectInside(r.maskRect)) return piParamErr;
+  const PIVRect in = InRect(), out = OutRect(), mask = MaskRect();
+  if (!RectInside(in) || !RectInside(out) || !RectInside(mask)) return piParamErr;
   if (r.inHiPlane >= gDoc.Planes || r.outHiPlane >= gDoc.Planes) return piParamErr;
   r.inData = nullptr;
   r.outData = nullptr;
   r.maskData = nullptr;
-  if (RectWidth(r.inRect) > 0 && RectHeight(r.inRect) > 0 && r.inHiPlane >= r.inLoPlane) {
-    FillBuffer(gInBuffer, r.inRect, r.inLoPlane, r.inHiPlane, r.inRowBytes);
+  if (RectWidth(in) > 0 && RectHeight(in) > 0 && r.inHiPlane >= r.inLoPlane) {
+    FillBuffer(gInBuffer, in, r.inLoPlane, r.inHiPlane, r.inRowBytes);
     r.inData = gInBuffer.data();
   }
-  if (RectWidth(r.outRect) > 0 && RectHeight(r.outRect) > 0 && r.outHiPlane >= r.outLoPlane) {
-    FillBuffer(gOutBuffer, r.outRect, r.outLoPlane, r.outHiPlane, r.outRowBytes);
+  if (RectWidth(out) > 0 && RectHeight(out) > 0 && r.outHiPlane >= r.outLoPlane) {
+    FillBuffer(gOutBuffer, out, r.outLoPlane, r.outHiPlane, r.outRowBytes);
     r.outData = gOutBuffer.data();
-    gPendingOut = r.outRect;
+    gPendingOutRect = out;
     gPendingLo = r.outLoPlane;
     gPendingHi = r.outHiPlane;
   }
-  if (r.haveMask && RectWidth(r.maskRect) > 0 && RectHeight(r.maskRect) > 0) {
-    r.maskRowBytes = RectWidth(r.maskRect) + kHostRowPadding;
-    gMaskBuffer.assign(size_t(r.maskRowBytes) * RectHeight(r.maskRect), 0);
-    for (int y = 0; y < RectHeight(r.maskRect); ++y)
-      for (int x = 0; x < RectWidth(r.maskRect); ++x)
-        gMaskBuffer[size_t(y) * r.maskRowBytes + x] = gDoc.Mask[size_t(r.maskRect.top + y) * gDoc.Width + r.maskRect.left + x];
+  if (r.haveMask && RectWidth(mask) > 0 && RectHeight(mask) > 0) {
+    r.maskRowBytes = RectWidth(mask) + kHostRowPadding;
+    gMaskBuffer.assign(size_t(r.maskRowBytes) * RectHeight(mask), 0);
+    for (int y = 0; y < RectHeight(mask); ++y)
+      for (int x = 0; x < RectWidth(mask); ++x)
+        gMaskBuffer[size_t(y) * r.maskRowBytes + x] = gDoc.Mask[size_t(mask.top + y) * gDoc.Width + mask.left + x];
     r.maskData = gMaskBuffer.data();
   }
   return piNoErr;
@@ -211,7 +223,7 @@ void WriteSettings(const fs::path& installFolder) {
 
 // Every sample after a round trip that inverts red, green and blue of the
 // area's selected pixels (all of them with ignoreSelection).
-void CheckInvertedArea(const PIRect& area, bool ignoreSelection, const std::string& what) {
+void CheckInvertedArea(const PIVRect& area, bool ignoreSelection, const std::string& what) {
   int wrong = 0;
   for (int k = 0; k < gDoc.Planes; ++k) {
     for (int y = 0; y < gDoc.Height; ++y) {
@@ -347,7 +359,7 @@ int wmain(int argc, wchar_t** argv) {
        qtx::test::TTestDescriptorHost::Boolean(QTX_FOURCC("ignS"), true)});
   const int16_t replayed = Call(entry, filterSelectorStart, data);
   HostCheck(replayed == piNoErr, "the replay succeeds (got " + std::to_string(replayed) + ", \"" + ErrorText() + "\")");
-  CheckInvertedArea(area, true, "the replay with ignore selection inverts every pixel of the area");
+  CheckInvertedArea(Wide(area), true, "the replay with ignore selection inverts every pixel of the area");
   HostCheck(script.Params.descriptor == nullptr, "the replayed descriptor is disposed of");
   {
     const char* p = *parameters;
@@ -370,7 +382,7 @@ int wmain(int argc, wchar_t** argv) {
   const int16_t started = Call(entry, filterSelectorStart, data);
   HostCheck(started == piNoErr, "the round trip succeeds (got " + std::to_string(started) + ", \"" + ErrorText() + "\")");
   HostCheck(gProgressTotal == 2 * 3 * 4 && gProgressDone == gProgressTotal, "progress counts every tile of both passes");
-  CheckInvertedArea(area, false, "selected pixels of the area come back inverted, all others and the alpha plane unchanged");
+  CheckInvertedArea(Wide(area), false, "selected pixels of the area come back inverted, all others and the alpha plane unchanged");
   HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr, "Continue succeeds");
   HostCheck(RectWidth(gRecord.inRect) == 0 && RectWidth(gRecord.outRect) == 0, "Continue empties the rectangles");
   HostCheck(Call(entry, filterSelectorFinish, data) == piNoErr, "Finish succeeds");
@@ -380,6 +392,34 @@ int wmain(int argc, wchar_t** argv) {
   HostDisposeHandle(script.Params.descriptor);
   script.Params.descriptor = nullptr;
   WriteResultBmp(argv[4]);
+
+  // A picture wider than 16-bit coordinates reach, a thin strip: the
+  // record's 16-bit fields say what they can, the 32-bit ones the truth.
+  gDoc.Width = 40000;
+  gDoc.Height = 3;
+  gDoc.Planes = 3;
+  FillDocument();
+  FillRecord(PIRect{0, 0, 3, 32767});
+  gRecord.parameters = parameters;
+  gRecord.imageSize = PIPoint{3, 32767};
+  gRecord.haveMask = 0;
+  gRecord.maskData = nullptr;
+  gRecord.outTileWidth = gRecord.inTileWidth = 4096;
+  gBig = PIBigDocument{};
+  gBig.imageSize32 = PIVPoint{gDoc.Height, gDoc.Width};
+  gBig.wholeSize32 = gBig.imageSize32;
+  gBig.filterRect32 = PIVRect{0, 0, gDoc.Height, gDoc.Width};
+  gRecord.bigDocumentData = &gBig;
+  const int16_t wide = Call(entry, filterSelectorStart, data);
+  HostCheck(wide == piNoErr, "the wide strip's round trip succeeds (got " + std::to_string(wide) + ", \"" +
+                                 ErrorText() + "\")");
+  HostCheck(gBig.PluginUsing32BitCoordinates == 1, "the plug-in says that it uses 32-bit coordinates");
+  HostCheck(gProgressTotal == 2 * 10 && gProgressDone == gProgressTotal, "ten tiles of 4096 pixels cover the strip");
+  CheckInvertedArea(gBig.filterRect32, true, "every pixel of the 40000-pixel strip comes back inverted");
+  HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr && RectWidth(gBig.inRect32) == 0 &&
+                RectWidth(gBig.outRect32) == 0,
+            "Continue empties the 32-bit rectangles");
+  std::printf("wide strip of %d x %d: %s\n", gDoc.Width, gDoc.Height, gHostFailures == 0 ? "passed" : "failed");
 
   if (gHostFailures == 0) std::printf("round trip passed\n");
   return gHostFailures == 0 ? 0 : 1;
