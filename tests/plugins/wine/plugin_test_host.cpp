@@ -8,10 +8,15 @@
 // records one, and checks what the plug-in wrote.
 //
 //   qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp>
+//                        <no-program folder> <bad-program folder> <vanishing folder>
 //
 // The install folder holds the launcher and the stand-in; the empty folder
 // is named as an install folder for the case where the launcher cannot
-// start. Exit code 0 when every check held.
+// start. The last three hold the launcher and: no main program; a main
+// program file that cannot start; a stand-in that deletes the exchange
+// file. There the launcher ends with a message, which the host reads from
+// the launcher's message box and answers. Exit code 0 when every check
+// held.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -262,6 +267,70 @@ void CheckRecorded(const qtx::test::TTestDescriptorHost& script, double amount, 
   HostCheck(ka && ka->Number == amount && ki && ki->Flag == (ignore ? 1 : 0), what + ": the registry's values");
 }
 
+// Answers the launcher's message box from a thread of its own while the
+// plug-in waits for the launcher: it looks, with a bound, for a dialog
+// titled "Corvalin Plug-In", keeps its text and presses OK.
+class TMessageBoxAnswer {
+ public:
+  TMessageBoxAnswer() { FThread = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+  ~TMessageBoxAnswer() { Join(); }
+  TMessageBoxAnswer(const TMessageBoxAnswer&) = delete;
+  TMessageBoxAnswer& operator=(const TMessageBoxAnswer&) = delete;
+  // The text of the box (empty when none came within the bound).
+  std::string Text() {
+    Join();
+    return FText;
+  }
+
+ private:
+  static constexpr ULONGLONG kBoundMs = 60000;
+  static DWORD WINAPI Run(void* self) {
+    static_cast<TMessageBoxAnswer*>(self)->Watch();
+    return 0;
+  }
+  static BOOL CALLBACK CollectText(HWND child, LPARAM target) {
+    wchar_t name[32] = L"";
+    GetClassNameW(child, name, 32);
+    if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+    wchar_t text[1024] = L"";
+    GetWindowTextW(child, text, 1024);
+    *reinterpret_cast<std::wstring*>(target) += text;
+    return TRUE;
+  }
+  void Watch() {
+    const ULONGLONG until = GetTickCount64() + kBoundMs;
+    while (!FStop && GetTickCount64() < until) {
+      if (HWND box = FindWindowW(L"#32770", L"Corvalin Plug-In")) {
+        std::wstring text;
+        EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+        if (!text.empty()) {
+          FText = Narrow(text);
+          PostMessageW(box, WM_COMMAND, IDOK, 0);
+          return;
+        }
+      }
+      Sleep(20);
+    }
+  }
+  static std::string Narrow(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+  }
+  void Join() {
+    if (!FThread) return;
+    FStop = true;
+    WaitForSingleObject(FThread, INFINITE);
+    CloseHandle(FThread);
+    FThread = nullptr;
+  }
+
+  HANDLE FThread = nullptr;
+  volatile bool FStop = false;
+  std::string FText;
+};
+
 int16_t Call(PIPluginEntry entry, int16_t selector, intptr_t& data) {
   int16_t result = 12345;
   entry(selector, &gRecord, &data, &result);
@@ -296,8 +365,10 @@ void WriteResultBmp(const fs::path& file) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp>\n");
+  if (argc != 8) {
+    std::fprintf(stderr,
+                 "usage: qtx_plugin_test_host <module> <install folder> <empty folder> <result.bmp> "
+                 "<no-program folder> <bad-program folder> <vanishing folder>\n");
     return 2;
   }
   HMODULE module = LoadLibraryW(argv[1]);
@@ -344,6 +415,34 @@ int wmain(int argc, wchar_t** argv) {
       for (int x = 0; x < gDoc.Width; ++x) untouched = untouched && gDoc.At(k, x, y) == OriginalSample(k, x, y);
   HostCheck(untouched, "the image stays as it was when the launcher cannot start");
   std::printf("launcher missing: result %d, message \"%s\"\n", failed, ErrorText().c_str());
+
+  // The launcher starts but ends with a message: the main program is not
+  // installed, cannot start, or the exchange file vanishes while it waits.
+  // The user has been told, so the plug-in cancels without a message of
+  // its own and the image stays as it was.
+  const struct {
+    const wchar_t* Folder;
+    const char* Case;
+    std::string Message;  // the start of the launcher's message
+  } launcherEnds[] = {
+      {argv[5], "main program not installed", "Corvalin Pattern Loom is not found."},
+      {argv[6], "main program cannot start", "Pattern Loom could not be started."},
+      {argv[7], "exchange file vanished", "The file \""},
+  };
+  for (const auto& c : launcherEnds) {
+    WriteSettings(c.Folder);
+    FillDocument();
+    FillRecord(area);
+    gRecord.parameters = parameters;
+    TMessageBoxAnswer answer;
+    const int16_t result = Call(entry, filterSelectorStart, data);
+    const std::string text = answer.Text();
+    std::printf("%s: result %d, launcher's message \"%s\"\n", c.Case, result, text.c_str());
+    HostCheck(result == piUserCanceledErr, std::string(c.Case) + ": the plug-in cancels (got " +
+                                               std::to_string(result) + ")");
+    HostCheck(text.rfind(c.Message, 0) == 0, std::string(c.Case) + ": the launcher tells the user");
+    CheckInvertedArea(PIVRect{0, 0, 0, 0}, false, std::string(c.Case) + ": the image stays as it was");
+  }
 
   // A replayed step with "ignore selection" set: every pixel of the area
   // goes through the round trip, selected or not.
