@@ -71,6 +71,15 @@ PIOSErr FilterRunAdvance() {
   PIFilterRecord& r = gFilterRunRecord;
   FilterRunFlush(r);
   if (h.AdvanceResult != piNoErr) return h.AdvanceResult;
+  if (r.bigDocumentData && r.bigDocumentData->PluginUsing32BitCoordinates) {
+    // The requests come in 32-bit coordinates (the document is small).
+    auto narrow = [](const PIVRect& v) {
+      return PIRect{int16_t(v.top), int16_t(v.left), int16_t(v.bottom), int16_t(v.right)};
+    };
+    r.inRect = narrow(r.bigDocumentData->inRect32);
+    r.outRect = narrow(r.bigDocumentData->outRect32);
+    r.maskRect = narrow(r.bigDocumentData->maskRect32);
+  }
   auto fill = [&](std::vector<uint8_t>& buffer, const PIRect& rect, int plane, int32_t& rowBytes) {
     rowBytes = (rect.right - rect.left) + 2;
     buffer.assign(size_t(rowBytes) * (rect.bottom - rect.top), 0xEE);
@@ -271,6 +280,38 @@ TEST_F(FilterRunTest, ScriptingParametersReplayedAndRecorded) {
   EXPECT_EQ(script.OpenTokens, 0);
   EXPECT_EQ(script.LiveDescriptors, 0);
   EXPECT_EQ(script.HeldSuites, 0);
+}
+
+// With the host's 32-bit coordinates the plug-in takes the document's
+// size, the filter area and its requests from them alone.
+TEST_F(FilterRunTest, LargeDocumentCoordinates) {
+  PIBigDocument big{};
+  big.imageSize32 = PIVPoint{Host.H, Host.W};
+  big.filterRect32 = PIVRect{1, 1, 5, 6};
+  gFilterRunRecord.bigDocumentData = &big;
+  gFilterRunRecord.imageSize = PIPoint{};  // what 16 bits cannot say
+  gFilterRunRecord.filterRect = PIRect{};
+  ASSERT_EQ(Call(filterSelectorPrepare), piNoErr);
+  EXPECT_EQ(big.PluginUsing32BitCoordinates, 1);
+  EXPECT_EQ(gFilterRunRecord.maxSpace, 5 * 4 * 2 * 3);
+  int32_t exchangedWidth = 0, exchangedHeight = 0;
+  ASSERT_EQ(Call(filterSelectorStart,
+                 [&](TExchangeImage& image) {
+                   exchangedWidth = image.Width;
+                   exchangedHeight = image.Height;
+                   return FilterRunInvert(image);
+                 }),
+            piNoErr);
+  EXPECT_EQ(exchangedWidth, Host.W);
+  EXPECT_EQ(exchangedHeight, Host.H);
+  for (int y = 0; y < Host.H; ++y)
+    for (int x = 0; x < Host.W; ++x) {
+      const bool inside = x >= 1 && x < 6 && y >= 1 && y < 5;
+      EXPECT_EQ(DocAt(1, x, y), inside ? 255 - (10 + 5 * y + x) : 10 + 5 * y + x) << x << ", " << y;
+    }
+  ASSERT_EQ(Call(filterSelectorContinue), piNoErr);
+  EXPECT_EQ(big.inRect32.right, 0);
+  EXPECT_EQ(big.outRect32.bottom, 0);
 }
 
 TEST_F(FilterRunTest, ResultCodesOfTheFailures) {
