@@ -115,7 +115,9 @@ void WriteAction(PIFilterRecord& r, const TParameters& p) {
   if (!token) return;
   const double amount = p.percent;
   if (procs.putUnitFloatProc) procs.putUnitFloatProc(token, keyAmount, unitPercent, &amount);
-  if (procs.putEnumeratedProc) procs.putEnumeratedProc(token, keyDisposition, typeMood, DispositionToEnum(p.disposition));
+  if (procs.putEnumeratedProc) {
+    procs.putEnumeratedProc(token, keyDisposition, typeMood, DispositionToEnum(p.disposition));
+  }
   if (p.ignoreSelection && procs.putBooleanProc) procs.putBooleanProc(token, keyIgnoreSelection, true);
   PIDescriptorHandle written = nullptr;
   if (procs.closeWriteDescriptorProc(token, &written) != 0 || !written) return;

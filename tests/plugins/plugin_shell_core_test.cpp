@@ -264,8 +264,9 @@ TEST_F(FilterRunTest, ScriptingParametersReplayedAndRecorded) {
   script.Params.descriptor = nullptr;
 
   // A host with a registry only: its values are taken.
-  script.Registered[kPluginUniqueString].Items = {TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 20),
-                                                  TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[0])};
+  script.Registered[kPluginUniqueString].Items = {
+      TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 20),
+      TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[0])};
   gFilterRunRecord.descriptorParameters = nullptr;
   ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
   EXPECT_EQ(p[0], 20);

@@ -481,7 +481,8 @@ int wmain(int argc, wchar_t** argv) {
   const int16_t started = Call(entry, filterSelectorStart, data);
   HostCheck(started == piNoErr, "the round trip succeeds (got " + std::to_string(started) + ", \"" + ErrorText() + "\")");
   HostCheck(gProgressTotal == 2 * 3 * 4 && gProgressDone == gProgressTotal, "progress counts every tile of both passes");
-  CheckInvertedArea(Wide(area), false, "selected pixels of the area come back inverted, all others and the alpha plane unchanged");
+  CheckInvertedArea(Wide(area), false,
+                    "selected pixels of the area come back inverted, all others and the alpha plane unchanged");
   HostCheck(Call(entry, filterSelectorContinue, data) == piNoErr, "Continue succeeds");
   HostCheck(RectWidth(gRecord.inRect) == 0 && RectWidth(gRecord.outRect) == 0, "Continue empties the rectangles");
   HostCheck(Call(entry, filterSelectorFinish, data) == piNoErr, "Finish succeeds");
