@@ -116,9 +116,66 @@ TMappedFile::~TMappedFile() = default;
 
 #endif
 
+std::string ReadTextFileBytes(const fs::path& file) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size > kMaxTextFileBytes)
+    throw EFileError("Cannot read \"" + file.string() + "\": the file holds " + std::to_string(size >> 20) +
+                     " MB, more than the " + std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
+  std::string bytes = ReadFileBytes(file);
+  // The size may have changed between the two looks.
+  if (bytes.size() > kMaxTextFileBytes)
+    throw EFileError("Cannot read \"" + file.string() + "\": the file holds more than the " +
+                     std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
+  CheckTextLines(bytes, "\"" + file.string() + "\"");
+  return bytes;
+}
+
+void CheckTextLines(std::string_view bytes, const std::string& what) {
+  // Line ends are found in the bytes themselves: a UTF-16 line end holds the
+  // byte 10 as well, so the check needs no decoding.
+  size_t line = 1;
+  for (size_t p = 0; p < bytes.size(); ++line) {
+    const size_t e = std::min(bytes.find('\n', p), bytes.size());
+    if (e - p > kMaxTextLineBytes)
+      throw EFileError("Cannot read " + what + ": line " + std::to_string(line) + " is longer than the " +
+                       std::to_string(kMaxTextLineBytes >> 10) + " KB a line of text may hold");
+    p = e + 1;
+  }
+}
+
+void TMemIniFile::Section::AddLine(Line line) {
+  Lines.push_back(std::move(line));
+  const auto it = std::prev(Lines.end());
+  if (it->IsKey && !Keys.try_emplace(it->Name, it).second) HasDuplicateKeys = true;
+}
+
+TMemIniFile::Line* TMemIniFile::Section::FindKey(std::string_view key) {
+  const auto it = Keys.find(key);
+  return it == Keys.end() ? nullptr : &*it->second;
+}
+
+const TMemIniFile::Line* TMemIniFile::Section::FindKey(std::string_view key) const {
+  const auto it = Keys.find(key);
+  return it == Keys.end() ? nullptr : &*it->second;
+}
+
 TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
   std::error_code ec;
-  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadFileBytes(FFileName));
+  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadTextFileBytes(FFileName));
+}
+
+// The tables point into the lists: a copy builds its own.
+TMemIniFile::TMemIniFile(const TMemIniFile& other) : FFileName(other.FFileName), FEncoding(other.FEncoding) {
+  for (const Section& s : other.FSections) {
+    Section& copy = AddSection(s.Name);
+    for (const Line& l : s.Lines) copy.AddLine(l);
+  }
+}
+
+TMemIniFile& TMemIniFile::operator=(const TMemIniFile& other) {
+  if (this != &other) *this = TMemIniFile(other);
+  return *this;
 }
 
 void TMemIniFile::LoadFromBytes(std::string_view bytes) {
@@ -128,7 +185,12 @@ void TMemIniFile::LoadFromBytes(std::string_view bytes) {
 }
 
 void TMemIniFile::SetText(std::string_view text) {
-  FSections.clear();
+  Clear();
+  // Room for every section at once: a table that grew step by step would
+  // visit its entries again at each step.
+  size_t headers = text.substr(0, 1) == "[" ? 1 : 0;
+  for (size_t p = text.find("\n["); p != std::string_view::npos; p = text.find("\n[", p + 2)) ++headers;
+  FSectionIndex.reserve(headers);
   Section* current = nullptr;
   size_t p = 0;
   while (p <= text.size()) {
@@ -153,16 +215,28 @@ void TMemIniFile::SetText(std::string_view text) {
       l.Value.assign(TrimBlanks(line.substr(eq + 1)));
       l.IsKey = true;
     }
-    current->Lines.push_back(std::move(l));
+    current->AddLine(std::move(l));
   }
 }
 
 std::string TMemIniFile::GetText() const {
-  std::string out;
+  size_t size = 0;
   for (const Section& s : FSections) {
-    out += "[" + s.Name + "]\r\n";
+    size += s.Name.size() + 6;
+    for (const Line& l : s.Lines) size += l.Name.size() + l.Value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const Section& s : FSections) {
+    out += '[';
+    out += s.Name;
+    out += "]\r\n";
     for (const Line& l : s.Lines) {
-      out += l.IsKey ? l.Name + "=" + l.Value : l.Value;
+      if (l.IsKey) {
+        out += l.Name;
+        out += '=';
+      }
+      out += l.Value;
       out += "\r\n";
     }
     out += "\r\n";
@@ -178,28 +252,25 @@ void TMemIniFile::UpdateFile() const {
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  for (const Section& s : FSections) {
-    if (SameText(s.Name, name)) return &s;
-  }
-  return nullptr;
+  const auto it = FSectionIndex.find(name);
+  return it == FSectionIndex.end() ? nullptr : &*it->second;
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
-  return const_cast<Section*>(static_cast<const TMemIniFile*>(this)->FindSection(name));
+  const auto it = FSectionIndex.find(name);
+  return it == FSectionIndex.end() ? nullptr : &*it->second;
 }
 
 TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-  FSections.push_back(Section{std::string(name), {}});
-  return FSections.back();
+  FSections.push_back(Section{std::string(name), {}, {}, false});
+  const auto it = std::prev(FSections.end());
+  FSectionIndex.emplace(it->Name, it);
+  return *it;
 }
 
 const TMemIniFile::Line* TMemIniFile::FindKey(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
-  if (!s) return nullptr;
-  for (const Line& l : s->Lines) {
-    if (l.IsKey && SameText(l.Name, key)) return &l;
-  }
-  return nullptr;
+  return s ? s->FindKey(key) : nullptr;
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
@@ -218,13 +289,11 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
   }
   Section* s = FindSection(section);
   if (!s) s = &AddSection(TrimBlanks(section));
-  for (Line& l : s->Lines) {
-    if (l.IsKey && SameText(l.Name, k)) {
-      l.Value = std::move(v);
-      return;
-    }
+  if (Line* l = s->FindKey(k)) {
+    l->Value = std::move(v);
+    return;
   }
-  s->Lines.push_back(Line{std::string(k), std::move(v), true});
+  s->AddLine(Line{std::string(k), std::move(v), true});
 }
 
 int32_t TMemIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
@@ -289,25 +358,35 @@ std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-  for (auto it = FSections.begin(); it != FSections.end(); ++it) {
-    if (SameText(it->Name, section)) {
-      FSections.erase(it);
-      return;
-    }
-  }
+  const auto it = FSectionIndex.find(section);
+  if (it == FSectionIndex.end()) return;
+  const auto node = it->second;
+  FSectionIndex.erase(it);
+  FSections.erase(node);
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (!s) return;
-  for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it) {
-    if (it->IsKey && SameText(it->Name, key)) {
-      s->Lines.erase(it);
-      return;
+  const auto it = s->Keys.find(key);
+  if (it == s->Keys.end()) return;
+  const auto line = it->second;
+  s->Keys.erase(it);
+  // A later line of the same name now comes first.
+  if (s->HasDuplicateKeys) {
+    for (auto next = std::next(line); next != s->Lines.end(); ++next) {
+      if (next->IsKey && SameText(next->Name, line->Name)) {
+        s->Keys.emplace(next->Name, next);
+        break;
+      }
     }
   }
+  s->Lines.erase(line);
 }
 
-void TMemIniFile::Clear() { FSections.clear(); }
+void TMemIniFile::Clear() {
+  FSectionIndex.clear();
+  FSections.clear();
+}
 
 }  // namespace qtx

@@ -11,6 +11,8 @@
 //    without '=' is kept as it is but never read as a key;
 //  - a section that appears twice is merged into its first appearance; of a
 //    key that appears twice the first is read and updated;
+//  - sections and keys are found through hash tables: loading a text and
+//    every lookup cost in proportion to the text, however many sections;
 //  - missing or malformed values read as the caller's default;
 //  - the text is written back with CR LF line ends and one empty line after
 //    each section, in the encoding it was read in (or the one set).
@@ -18,10 +20,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/text_codec.h"
@@ -40,8 +44,13 @@ class TMemIniFile {
  public:
   TMemIniFile() = default;
   // Reads the file when it exists; a missing file gives an empty text.
-  // Throws EFileError when the file exists but cannot be read.
+  // Throws EFileError when the file exists but cannot be read, or is longer
+  // than a text file may be (ReadTextFileBytes).
   explicit TMemIniFile(std::filesystem::path fileName);
+  TMemIniFile(const TMemIniFile& other);
+  TMemIniFile& operator=(const TMemIniFile& other);
+  TMemIniFile(TMemIniFile&&) noexcept = default;
+  TMemIniFile& operator=(TMemIniFile&&) noexcept = default;
 
   const std::filesystem::path& FileName() const { return FFileName; }
   TTextEncoding Encoding() const { return FEncoding; }
@@ -89,9 +98,23 @@ class TMemIniFile {
     std::string Value;  // the whole line when Name is empty
     bool IsKey = false;
   };
+  // Names compared and hashed without regard to ASCII case. The tables key
+  // on views of the names held in the list nodes, which never move.
+  template <typename Iterator>
+  using NameTable = std::unordered_map<std::string_view, Iterator, TSameTextHash, TSameTextEqual>;
+
   struct Section {
     std::string Name;
-    std::vector<Line> Lines;
+    std::list<Line> Lines;
+    // The first line of each key name.
+    NameTable<std::list<Line>::iterator> Keys;
+    // Whether a key name appears on more than one line: deleting the first
+    // then uncovers the next.
+    bool HasDuplicateKeys = false;
+
+    void AddLine(Line line);
+    Line* FindKey(std::string_view key);
+    const Line* FindKey(std::string_view key) const;
   };
 
   const Section* FindSection(std::string_view name) const;
@@ -101,12 +124,26 @@ class TMemIniFile {
 
   std::filesystem::path FFileName;
   TTextEncoding FEncoding = TTextEncoding::Ansi;
-  std::vector<Section> FSections;
+  std::list<Section> FSections;
+  NameTable<std::list<Section>::iterator> FSectionIndex;
 };
 
 // Whole-file helpers shared by every reader and writer of files.
 // ReadFileBytes throws EFileError when the file cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
+
+// The most a text file from outside (settings, preset stores, language files,
+// lists) may hold, and the longest line it may have: far above anything the
+// program writes, low enough that a hostile file costs little to refuse.
+inline constexpr uint64_t kMaxTextFileBytes = uint64_t(128) << 20;
+inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
+// Reads a text file's bytes for decoding. Throws EFileError, naming the file
+// and the limit, when the file is longer than kMaxTextFileBytes (before it is
+// read) or one of its lines longer than kMaxTextLineBytes (before it is
+// decoded), and when it cannot be read.
+std::string ReadTextFileBytes(const std::filesystem::path& file);
+// The same check for text already in memory; `what` names it in the error.
+void CheckTextLines(std::string_view bytes, const std::string& what);
 // Writes to a temporary file in the same folder, then renames it over the
 // target; on failure the target stays as it was. Throws EFileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
