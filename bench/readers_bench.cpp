@@ -260,7 +260,7 @@ BENCHMARK(BM_ReadGradientPresets)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchm
 // A file of one line longer than a text line may be is refused before it is
 // decoded, at the cost of finding its line ends.
 void BM_RefuseLongLine(benchmark::State& state) {
-  const std::string text(SizeArg(state), 'x');
+  const std::string text(SizeArg(state) + 1, 'x');
   const fs::path file = WriteFile(Scratch().Dir / "long.txt", text);
   TimeReader(state, text.size(), [&] {
     try {

@@ -10,9 +10,10 @@
 //    dropped; blanks around names and values are trimmed; a line of a section
 //    without '=' is kept as it is but never read as a key;
 //  - a section that appears twice is merged into its first appearance; of a
-//    key that appears twice the first is read and updated;
-//  - sections and keys are found through hash tables: loading a text and
-//    every lookup cost in proportion to the text, however many sections;
+//    key that appears twice the first is read, updated and deleted (the next
+//    then comes first), the others are kept in the text;
+//  - sections and keys are found through hash tables: loading costs in
+//    proportion to the text, a lookup does not grow with the sections or keys;
 //  - missing or malformed values read as the caller's default;
 //  - the text is written back with CR LF line ends and one empty line after
 //    each section, in the encoding it was read in (or the one set).
@@ -20,12 +21,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "text/text_codec.h"
@@ -47,10 +46,6 @@ class TMemIniFile {
   // Throws EFileError when the file exists but cannot be read, or is longer
   // than a text file may be (ReadTextFileBytes).
   explicit TMemIniFile(std::filesystem::path fileName);
-  TMemIniFile(const TMemIniFile& other);
-  TMemIniFile& operator=(const TMemIniFile& other);
-  TMemIniFile(TMemIniFile&&) noexcept = default;
-  TMemIniFile& operator=(TMemIniFile&&) noexcept = default;
 
   const std::filesystem::path& FileName() const { return FFileName; }
   TTextEncoding Encoding() const { return FEncoding; }
@@ -93,39 +88,55 @@ class TMemIniFile {
   void Clear();
 
  private:
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Line {
     std::string Name;   // empty for a line without '='
     std::string Value;  // the whole line when Name is empty
     bool IsKey = false;
+    bool Deleted = false;
   };
-  // Names compared and hashed without regard to ASCII case. The tables key
-  // on views of the names held in the list nodes, which never move.
-  template <typename Iterator>
-  using NameTable = std::unordered_map<std::string_view, Iterator, TSameTextHash, TSameTextEqual>;
-
   struct Section {
     std::string Name;
-    std::list<Line> Lines;
-    // The first line of each key name.
-    NameTable<std::list<Line>::iterator> Keys;
+    std::vector<Line> Lines;
+    bool Erased = false;
     // Whether a key name appears on more than one line: deleting the first
     // then uncovers the next.
     bool HasDuplicateKeys = false;
-
-    void AddLine(Line line);
-    Line* FindKey(std::string_view key);
-    const Line* FindKey(std::string_view key) const;
+  };
+  // An entry of the name tables: a section by its name, or the first line
+  // of a key name in a section. Indexes, not pointers: the text may grow
+  // and be copied freely.
+  struct Slot {
+    uint64_t Hash = 0;
+    uint32_t Section = kFree;  // kFree: an empty slot
+    uint32_t Line = 0;
+  };
+  // A hash table with open addressing (linear probing, at most half full).
+  struct NameTable {
+    std::vector<Slot> Slots;
+    size_t Count = 0;
+    // The slot holding an entry the match accepts, or the empty slot where
+    // an entry of that hash goes (the table grows first when it must).
+    template <typename Match>
+    Slot& Probe(uint64_t hash, Match match);
+    template <typename Match>
+    const Slot* Find(uint64_t hash, Match match) const;
+    // Removes the entry in the slot, moving later entries back into place.
+    void Erase(Slot& slot);
+    void Grow(size_t size);
   };
 
-  const Section* FindSection(std::string_view name) const;
-  Section* FindSection(std::string_view name);
-  Section& AddSection(std::string_view name);
-  const Line* FindKey(std::string_view section, std::string_view key) const;
+  int64_t FindSection(std::string_view name) const;
+  uint32_t AddSection(std::string_view name);
+  const Line* FindKey(int64_t section, std::string_view key) const;
+  void AddLine(uint32_t section, Line line);
 
   std::filesystem::path FFileName;
   TTextEncoding FEncoding = TTextEncoding::Ansi;
-  std::list<Section> FSections;
-  NameTable<std::list<Section>::iterator> FSectionIndex;
+  // Sections in order; an erased one stays as a mark, as does a deleted line.
+  std::vector<Section> FSections;
+  NameTable FSectionIndex;
+  NameTable FKeyIndex;
 };
 
 // Whole-file helpers shared by every reader and writer of files.
@@ -142,8 +153,6 @@ inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
 // read) or one of its lines longer than kMaxTextLineBytes (before it is
 // decoded), and when it cannot be read.
 std::string ReadTextFileBytes(const std::filesystem::path& file);
-// The same check for text already in memory; `what` names it in the error.
-void CheckTextLines(std::string_view bytes, const std::string& what);
 // Writes to a temporary file in the same folder, then renames it over the
 // target; on failure the target stays as it was. Throws EFileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
