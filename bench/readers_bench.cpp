@@ -20,13 +20,13 @@
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
+#include "engine/texture_parameters_state.h"
 #include "gallery/gallery_list.h"
-#include "gallery/stage_list.h"
 #include "ini/ini_file.h"
 #include "shell/language_manager.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
-#include "textures/texture_parameters_state.h"
+#include "textures/stage_list.h"
 #include "textures/tool_palette_list.h"
 
 namespace qtx {

@@ -10,7 +10,7 @@
 #include "gallery/gallery_macro.h"
 #include "gallery/gallery_values.h"
 #include "gallery/library_mail.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "ini/ini_file.h"
 
 namespace qtx::fuzz {

@@ -23,11 +23,11 @@
 #include "document/exchange_stream.h"
 #include "gallery/gallery_macro.h"
 #include "gallery/gallery_values.h"
-#include "gallery/stage_list.h"
 #include "palette/palette_catalogue.h"
 #include "shell/sister_program.h"
+#include "textures/stage_list.h"
 #include "text/text_codec.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/tool_file.h"
 #include "tools/model_3ds_writer.h"
 

@@ -5,13 +5,13 @@
 
 #include <functional>
 
+#include "engine/texture_parameters_state.h"
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_values.h"
-#include "gallery/stage_list.h"
 #include "ini/ini_file.h"
 #include "shell/language_manager.h"
 #include "test_support.h"
-#include "textures/texture_parameters_state.h"
+#include "textures/stage_list.h"
 #include "textures/tool_palette_list.h"
 
 namespace qtx {
