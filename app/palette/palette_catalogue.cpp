@@ -205,11 +205,12 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
     // Lines are told apart by their kind, so that a name holding "gal," or
     // "tlx," cannot pass for a gallery or toolbox line.
     switch (PaletteLineKind(line)) {
+      // What follows "gal," or "tlx,"; a bare "gal" or "tlx" names nothing.
       case TPaletteLineKind::Gallery:
-        gallery = line.substr(4);
+        gallery = line.substr(std::min<size_t>(4, line.size()));
         break;
       case TPaletteLineKind::Toolbox:
-        toolbox = line.substr(4);
+        toolbox = line.substr(std::min<size_t>(4, line.size()));
         break;
       case TPaletteLineKind::Button: {
         const std::vector<std::string> fields = PaletteFields(line);
