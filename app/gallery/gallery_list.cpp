@@ -126,6 +126,7 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
   list.FLineCount = static_cast<int>(lines.size());
   // The icon of a name: its first entry line, letters in any case.
   std::unordered_map<std::string_view, int, TSameTextHash, TSameTextEqual> firstLines;
+  firstLines.reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t eq = lines[i].find('=');
     if (eq != std::string_view::npos) firstLines.try_emplace(lines[i].substr(0, eq), static_cast<int>(i));
