@@ -145,7 +145,7 @@ class TPSFilterHost {
   TBitmap32& InBuffer() { return FInBuffer; }
   const TByteMap* Mask() const { return FMask; }
   void SetMask(const TByteMap* mask) { FMask = mask; }
-  void* DescriptorParams() const { return FDescriptorParams; }
+  PIDescriptorParameters* DescriptorParams() const { return FDescriptorParams; }
   const PIFilterRecord& FilterRecord() const { return FFilterRecord; }
   const PIAboutRecord& AboutRecord() const { return FAboutRecord; }
   PIHandle Parameters() const { return FParameters; }
@@ -204,7 +204,7 @@ class TPSFilterHost {
   std::array<unsigned char, 256> FErrorString{};
   PIHandle FParameters = nullptr;
   bool FAbort = false;
-  void* FDescriptorParams = nullptr;
+  PIDescriptorParameters* FDescriptorParams = nullptr;
   // An error met inside a callback, raised once the plug-in's call returns
   // (an exception must not cross the plug-in's own frames).
   std::exception_ptr FCallbackError;
