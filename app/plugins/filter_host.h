@@ -122,8 +122,13 @@ class TPSFilterHost {
   // there is no block or the file cannot be written.
   bool SaveParameters(const std::string& fileName) const;
   // The whole file as the parameter block of the next run with
-  // ExecuteLastFilter; false (block unchanged) when it cannot be read.
+  // ExecuteLastFilter; false (block unchanged) when it cannot be read or is
+  // longer than kMaxParametersFileSize, which is checked before anything is
+  // read.
   bool LoadParameters(const std::string& fileName);
+  // A parameter block holds a filter's settings, a few kilobytes at most:
+  // a longer file is no parameter block.
+  static constexpr uint64_t kMaxParametersFileSize = uint64_t(16) << 20;
 
   // --- settings ---
   bool DisplayOutput = false;
