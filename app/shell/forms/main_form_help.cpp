@@ -12,6 +12,7 @@
 #include "services/forms/message_box.h"
 #include "services/help_file.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
 
 namespace qtx {
 
@@ -40,6 +41,11 @@ void TMainFormQTX::BuildHelpMenu() {
   mnHelp = AddCommand(HelpMenu, "&Help Topics...", "mnHelp", [this] { mnHelpClick(); });
   mnTutorials = AddCommand(HelpMenu, "&Tutorials", "mnTutorials", [this] { mnTutorialsClick(); });
   BuildAboutMenuItems();
+  connect(HelpMenu, &QMenu::aboutToShow, this, &TMainFormQTX::HelpMenuClick);
+}
+
+void TMainFormQTX::HelpMenuClick() {
+  if (WelcomeForm) WelcomeForm->close();
 }
 
 void TMainFormQTX::InitHelp() {
