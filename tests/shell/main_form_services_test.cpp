@@ -16,12 +16,15 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <functional>
 #include <set>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "codecs/png_codec.h"
 #include "document/forms/layer_palette_form.h"
@@ -467,6 +470,35 @@ TEST_F(MainFormServicesTest, TheToolsLoadAndSavePicturesThroughThePictureDialog)
   SetFileDialogHandler({});
   EXPECT_EQ(dialogs, (std::vector<std::string>{"picture open", "picture open", "picture save", "picture save"}));
   EXPECT_TRUE(fs::exists(web) || fs::exists(dir.Path / "web.jpg") || fs::exists(dir.Path / "web.gif"));
+}
+
+TEST_F(MainFormServicesTest, AfterAnErrorBoxTheDocumentThatWasActiveIsActiveAgain) {
+  TView* a = form->CreateNewImage(24, 16, 0xFF808080u);
+  form->CreateNewImage(24, 16, 0xFF808080u);
+  TView* c = form->CreateNewImage(24, 16, 0xFF808080u);
+  form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+  ASSERT_EQ(form->ActiveView(), a);
+  // Real boxes; while each is up the platform makes another document current.
+  SetMessageHandlers({}, {});
+  for (int box = 0; box < 2; ++box) {
+    SCOPED_TRACE(box);
+    auto* poll = new QTimer(form.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [this, poll, c] {
+      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!shown) return;
+      poll->stop();
+      form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c->parentWidget()));
+      shown->button(shown->standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    poll->start();
+    if (box == 0) {
+      ShowError(form.get(), "An error");
+    } else {
+      AskQuestion(a, "A question?", QMessageBox::Yes | QMessageBox::No);
+    }
+    EXPECT_EQ(form->ActiveView(), a);
+  }
 }
 
 }  // namespace
