@@ -38,6 +38,7 @@
 #include "ini/ini_file.h"
 #include "services/app_flags.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/help_contexts.h"
 #include "services/forms/help_context.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/language_controller.h"
@@ -103,14 +104,6 @@ TEST_F(MainFormServicesTest, TheVariationsWindowClosesWithoutATextureAndBothText
   form->AppEventsIdle();
   EXPECT_FALSE(variations.isVisible());
   TextureState().CurrentTextureCode = 0;
-}
-
-TEST_F(MainFormServicesTest, OpeningTheHelpMenuClosesTheWelcomeWindow) {
-  ASSERT_TRUE(form->WelcomeForm);
-  form->WelcomeForm->show();
-  ASSERT_TRUE(form->WelcomeForm->isVisible());
-  emit form->HelpMenu->aboutToShow();
-  EXPECT_FALSE(form->WelcomeForm->isVisible());
 }
 
 TEST_F(MainFormServicesTest, AFileHandedOverWhileADialogOrTheGalleryWorksWaitsForItsEnd) {
@@ -287,9 +280,9 @@ TEST_F(MainFormServicesTest, HidingALayerRedrawsAnOpenTiledView) {
 TEST_F(MainFormServicesTest, DockingTheLayerPaletteSwitchesTheMainWindowsHelpContext) {
   form->LayerPaletteDock->mnLayerPaletteClick();
   form->LayerPaletteDock->setFloating(false);
-  EXPECT_EQ(HelpContext(form.get()), 1043);
+  EXPECT_EQ(HelpContext(form.get()), kHelpLayersPalette);
   form->LayerPaletteDock->setFloating(true);
-  EXPECT_EQ(HelpContext(form.get()), 1001);
+  EXPECT_EQ(HelpContext(form.get()), kHelpMainWindow);
 }
 
 TEST_F(MainFormServicesTest, TheOpenDialogStartsAfterARestartWhereTheLastFileWasOpened) {

@@ -441,9 +441,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool HelpHook(int Command, int Data, bool& CallHelp);
   // "Help Topics...": the contents. "Tutorials": help context 1044.
   void mnHelpClick();
-  void mnTutorialsClick();
-  // The Help menu opens: the welcome window goes.
+  // Opening the Help menu closes the welcome window.
   void HelpMenuClick();
+  void mnTutorialsClick();
   // Closes the help window (at shut-down).
   void CloseHelpWindows();
   // The help window while it is open, else nullptr.

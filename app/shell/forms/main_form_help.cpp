@@ -10,6 +10,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/help_form.h"
 #include "services/forms/message_box.h"
+#include "services/help_contexts.h"
 #include "services/help_file.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
@@ -19,9 +20,6 @@ namespace qtx {
 namespace {
 
 constexpr const char* kHelpNotFoundText = "The help file is not found!";
-constexpr int kMainWindowHelpContext = 1001;
-constexpr int kHostPictureHelpContext = 1056;
-constexpr int kTutorialsHelpContext = 1044;
 
 void Present(THelpForm& form) {
   if (form.isMinimized()) {
@@ -45,6 +43,7 @@ void TMainFormQTX::BuildHelpMenu() {
 }
 
 void TMainFormQTX::HelpMenuClick() {
+  // The welcome window would cover the help the menu leads to.
   if (WelcomeForm) WelcomeForm->close();
 }
 
@@ -66,7 +65,7 @@ void TMainFormQTX::InitHelp() {
 void TMainFormQTX::UpdateHelpContext() {
   const TView* v = ActiveView();
   const bool fromHost = v && (v->Doc().FromHost || v->Doc().FromHost2);
-  SetHelpContext(this, fromHost ? kHostPictureHelpContext : kMainWindowHelpContext);
+  SetHelpContext(this, fromHost ? kHelpHostPicture : kHelpMainWindow);
 }
 
 bool TMainFormQTX::HelpHook(int Command, int Data, bool& CallHelp) {
@@ -105,7 +104,7 @@ void TMainFormQTX::mnHelpClick() {
 
 void TMainFormQTX::mnTutorialsClick() {
   bool callHelp = false;
-  HelpHook(kHelpCommandContext, kTutorialsHelpContext, callHelp);
+  HelpHook(kHelpCommandContext, kHelpTutorials, callHelp);
 }
 
 void TMainFormQTX::CloseHelpWindows() {
