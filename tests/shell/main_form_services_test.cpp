@@ -76,15 +76,17 @@ TEST_F(MainFormServicesTest, TheHandOverTimerRunsWhileOneOfTheProgramsWindowsIsI
   EXPECT_EQ(form->ForegroundWindow(form->LayerPaletteDock), TForegroundWindow::LayerPalette);
   EXPECT_EQ(form->ForegroundWindow(form->NewImageForm), TForegroundWindow::Other);
 
-  IdleWith(&ToolPal());
-  EXPECT_TRUE(form->Timer5->isActive());
-  // Another window of the program in front (not one the host hands over to).
-  IdleWith(form->NewImageForm);
-  EXPECT_FALSE(form->Timer5->isActive());
-  form->NewImageForm->hide();
+  // A palette in front keeps the timer running; another window of the
+  // program (not one the host hands over to) stops it.
   form->LayerPaletteDock->setFloating(true);
   IdleWith(form->LayerPaletteDock);
   EXPECT_TRUE(form->Timer5->isActive());
+  IdleWith(form->NewImageForm);
+  EXPECT_FALSE(form->Timer5->isActive());
+  form->NewImageForm->hide();
+  IdleWith(form->LayerPaletteDock);
+  EXPECT_TRUE(form->Timer5->isActive());
+  QApplication::setActiveWindow(form.get());
 }
 
 TEST_F(MainFormServicesTest, TheVariationsWindowClosesWithoutATextureAndBothTextureWindowsWithoutADocument) {
