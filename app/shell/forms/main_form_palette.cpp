@@ -55,6 +55,12 @@ TParametersForm& ParametersWindow(QWidget* owner) {
   return *gParameters;
 }
 
+}  // namespace
+
+TParametersForm* main_form::ParametersWindowIfMade() { return gParameters.data(); }
+
+namespace {
+
 class TMainPaletteHost : public TToolPaletteWindowsHost {
  public:
   explicit TMainPaletteHost(TMainFormQTX& form) : FForm(form) {}

@@ -247,9 +247,12 @@ void TVariations::MutationClick() {
 
 void TVariations::btnCloseClick() { Model.btnCloseClick(); }
 
-TVariations& Variations() {
-  static QPointer<TVariations> form;
-  return SingleToolWindow(form);
-}
+namespace {
+QPointer<TVariations> gVariationsForm;
+}  // namespace
+
+TVariations& Variations() { return SingleToolWindow(gVariationsForm); }
+
+TVariations* VariationsIfMade() { return gVariationsForm.data(); }
 
 }  // namespace qtx

@@ -97,5 +97,7 @@ class TVariations : public QDialog {
 
 // The program's one window, created on first use.
 TVariations& Variations();
+// The window when it has been made (none is made here).
+TVariations* VariationsIfMade();
 
 }  // namespace qtx
