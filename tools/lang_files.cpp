@@ -1,6 +1,7 @@
 // The language files of the program folder (resources/*.lng). The texts to
 // translate are read from the live windows (the main window with its menus
-// and dialogs, the about, welcome and download-centre windows) on Qt's
+// and dialogs, the about, welcome and download-centre windows, the filter
+// gallery with its parameter pages and stage editor) on Qt's
 // offscreen platform, so that none is missed; each English text is looked up
 // in the dictionary of the language (lang_french.h). A text without a
 // translation stops the tool with a list of what is missing.
@@ -18,6 +19,7 @@
 #include "document/forms/image_options_form.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
+#include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
   const std::vector<TLangWindowTexts> windows =
       LangCollect({form, form->NewImageForm, form->ResizeForm, form->ExpandForm, form->ImageOptionsForm,
                    form->LayerPaletteForm, form->LayerPaletteForm->LayerNameForm(), about, form->WelcomeForm,
-                   form->DownloadForm, form->Downloadv2Form, &AddForm()});
+                   form->DownloadForm, form->Downloadv2Form, &AddForm(), FilterGalleryForm()});
 
   const std::map<std::string, std::string> dictionary = FrenchDictionary();
   std::set<std::string> missing;

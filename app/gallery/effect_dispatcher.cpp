@@ -17,6 +17,7 @@
 #include "textures/stage_list.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
+#include "services/translated_text.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -124,8 +125,13 @@ void TEffectDispatcher::Timer1Timer() {
   if (FContext.Host.StopKeyDown()) ConfirmStopFilter();
 }
 
+std::string StopFilterQuestion() {
+  return TranslatedText("SMsg_Gallery1", "The filter process is not correctly finished.") + "\n\r" +
+         TranslatedText("SMsg_Gallery4", "Do you want to interrupt this filter process?");
+}
+
 void TEffectDispatcher::ConfirmStopFilter() {
-  if (!FContext.Host.AskYesNo(kStopFilterQuestion)) return;
+  if (!FContext.Host.AskYesNo(StopFilterQuestion())) return;
   FContext.Run.FilterAbort = true;
   FContext.Run.StopRequested = true;
 }

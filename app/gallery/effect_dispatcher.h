@@ -31,9 +31,11 @@ namespace qtx {
 
 class TStageEditor;
 
-// The question of the stop key.
+// The question of the stop key (English; the language table's "SMsg_Gallery1"
+// and "SMsg_Gallery4" on two lines).
 inline constexpr const char* kStopFilterQuestion =
     "The filter process is not correctly finished.\n\rDo you want to interrupt this filter process?";
+std::string StopFilterQuestion();
 // The pause before each line of a Generate run, for its status text.
 inline constexpr int kGenerateStageWait = 2000;
 

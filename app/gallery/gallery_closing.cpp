@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "gallery/stage_editor.h"
 #include "progress/progress.h"
+#include "services/translated_text.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -50,7 +51,7 @@ bool FormKeyDown(TGalleryContext& g, int Key, bool Ctrl) {
 bool FormCloseQuery(TGalleryContext& g) {
   TUndoRedoState* store = g.Editor ? g.Editor->UndoStore() : nullptr;
   if (!g.Model.StageEditMode || !store || !store->Modified()) return true;
-  switch (g.Host.AskYesNoCancel(kStageListModifiedQuestion)) {
+  switch (g.Host.AskYesNoCancel(TranslatedText(kStageListModifiedQuestionKey, kStageListModifiedQuestion))) {
     case TYesNoCancel::Cancel: return false;
     case TYesNoCancel::Yes:
       g.Host.AddStageListTool();

@@ -21,6 +21,7 @@ inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeyS = 83;
 inline constexpr int kKeyF11 = 122;
 
+inline constexpr const char* kStageListModifiedQuestionKey = "SMsg_Gallery2";
 inline constexpr const char* kStageListModifiedQuestion = " This setting is modified, save him before closing?";
 
 // OK: the result is kept; a run in progress stops; the window closes.

@@ -1,6 +1,7 @@
 #include "gallery/gallery_host.h"
 
 #include "document/document.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -14,7 +15,7 @@ void IGalleryHost::UndoDocument() {
 }
 
 void IGalleryHost::ShowTexturePackWindow(const std::string& pack) {
-  ShowError("The texture pack " + pack + " is not installed. Install it to use this effect.");
+  ShowError(TranslatedText("SMsg_Gallery3", "The texture pack %s is not installed. Install it to use this effect.", pack));
 }
 
 }  // namespace qtx

@@ -19,6 +19,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <functional>
 #include <set>
 #include <QFileDialog>
@@ -29,6 +32,8 @@
 #include "codecs/png_codec.h"
 #include "document/forms/layer_palette_form.h"
 #include "gallery/forms/filter_gallery_form.h"
+#include "gallery/gallery_controls.h"
+#include "gallery/gallery_list.h"
 #include "document/forms/view_form.h"
 #include "document/forms/full_form.h"
 #include "document/forms/image_options_form.h"
@@ -329,15 +334,7 @@ std::vector<std::pair<std::string, QString>> ShownTexts() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->parentWidget()) continue;  // walked with its owner
     std::vector<QWidget*> widgets{window};
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-      // The filter gallery is left out: only its effect names are translated
-      // (the language's constants); its window, with the hundreds of captions
-      // of its parameter pages, has no section in the language file yet.
-      if (w->objectName() == "FilterGalleryForm") continue;
-      bool inGallery = false;
-      for (QObject* p = w->parent(); p; p = p->parent()) inGallery = inGallery || p->objectName() == "FilterGalleryForm";
-      if (!inGallery) widgets.push_back(w);
-    }
+    for (QWidget* w : window->findChildren<QWidget*>()) widgets.push_back(w);
     for (QWidget* w : widgets) {
       if (w->isWindow() || qobject_cast<QDockWidget*>(w)) add(w, w->windowTitle());
       if (auto* l = qobject_cast<QLabel*>(w)) add(l, l->text());
@@ -346,6 +343,13 @@ std::vector<std::pair<std::string, QString>> ShownTexts() {
       if (auto* m = qobject_cast<QMenu*>(w)) add(m, m->title());
       if (auto* t = qobject_cast<QTabWidget*>(w))
         for (int i = 0; i < t->count(); ++i) add(t, t->tabText(i));
+      // Lists of effect names: the gallery's combo box, icon lists and stage tree.
+      if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) add(c, c->itemText(i));
+      if (auto* l = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < l->count(); ++i) add(l, l->item(i)->text());
+      if (auto* t = qobject_cast<QTreeWidget*>(w))
+        for (int i = 0; i < t->topLevelItemCount(); ++i) add(t, t->topLevelItem(i)->text(1));
       for (QAction* a : w->actions()) add(a, a->text());
     }
   }
@@ -371,6 +375,28 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
       if (!text.isEmpty() && text != t.Text) translated.insert(t.Text);
     }
   }
+  // The filter gallery: a slider's label shows its designed caption with the
+  // value; the effect names come from the language's constants.
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  ASSERT_TRUE(gallery);
+  for (const TGalleryControl& c : GalleryControls()) {
+    if (c.Kind != TControlKind::Slider) continue;
+    const QLabel* label = gallery->SliderLabel(c.Name);
+    ASSERT_TRUE(label) << c.Name;
+    const std::string designed =
+        french.ReadString("FilterGalleryForm", label->objectName().toStdString() + ".Caption", "");
+    const int value = gallery->Model().Values.ValueAt(GalleryControlIndex(c.Name));
+    if (!designed.empty() && designed != c.Caption)
+      translated.insert(QString::fromStdString(FormatGallerySliderCaption(c.Caption, value)));
+  }
+  const TTranslationTable constants = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  for (int i = 0; i < gallery->ComboBox->count(); ++i) {
+    const std::string name = gallery->ComboBox->itemText(i).toStdString();
+    if (GetTranslation(name, constants) != name) translated.insert(QString::fromStdString(name));
+  }
+  ASSERT_TRUE(translated.count("Smoothness : 15 %"));
+  ASSERT_TRUE(translated.count("Gaussian Blur"));
+  ASSERT_TRUE(translated.count("Clamped to the edges."));
   ASSERT_GT(translated.size(), 100u);
   ASSERT_TRUE(translated.count("Layers Palette"));
 
@@ -383,6 +409,20 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   for (const auto& [where, text] : ShownTexts())
     if (translated.count(text)) english.push_back(where + ": " + text.toStdString());
   EXPECT_EQ(english, std::vector<std::string>{});
+  // The gallery with its stages: the stage editor, the preview's buttons and a
+  // stage in the tree.
+  gallery->ShowEdit();
+  ASSERT_TRUE(gallery->EditTree->isVisibleTo(gallery));
+  ASSERT_TRUE(gallery->SelectEffect(gallery->ComboBox->itemText(0).toStdString()));
+  gallery->Editor().btnNewClick();
+  gallery->SyncTree();
+  ASSERT_GT(gallery->EditTree->topLevelItemCount(), 0);
+  english.clear();
+  for (const auto& [where, text] : ShownTexts())
+    if (translated.count(text)) english.push_back(where + ": " + text.toStdString());
+  EXPECT_EQ(english, std::vector<std::string>{});
+  EXPECT_EQ(gallery->SliderLabel("Slider1")->text().toStdString(), "Lissage : 15 %");
+  gallery->HideEdit();
   EXPECT_EQ(form->MessagePanel->text().toStdString(), "Appuyez sur F1 pour obtenir de l'aide.");
   EXPECT_TRUE(form->OpacityLabel->text().contains("Opacit\u00E9"));
 

@@ -40,6 +40,8 @@
 #include "textures/texture_state.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -52,6 +54,16 @@ const QColor kHeaderColor(0xD1, 0xDB, 0xF8);
 constexpr int kWindowHeight = 700;
 // Scroll-box controls up to this height are headers, taller ones list panels.
 constexpr int kHeaderLimit = 30;
+
+// The captions the run gives the Undo and Generate buttons, in the language
+// in use.
+QString RunButtonCaption(const std::string& english) {
+  static const std::pair<const char*, const char*> keys[] = {
+      {"Undo", "SGalleryUndo"}, {"Redo", "SGalleryRedo"}, {"&Generate", "SGalleryGenerate"}, {"Abort", "SGalleryAbort"}};
+  for (const auto& [text, key] : keys)
+    if (english == text) return QString::fromStdString(TranslatedText(key, english));
+  return QString::fromStdString(english);
+}
 
 class TNoHost : public IGalleryHost {};
 
@@ -150,6 +162,11 @@ void TFilterGalleryForm::FormCreate(const std::filesystem::path& programFolder) 
   BuildCategories();
   SyncAllRows();
   HideEdit();
+  // The texts of the window in the language in use; the slider labels and
+  // the run's button captions follow with UpdateFilterGallery.
+  for (QToolButton* b : {btn2_1, btn1_1, btn1_2, btn1_4}) KeepCaptionUntranslated(b);
+  new TLanguageController(this);
+  SyncAllRows();
   FCreated = true;
 }
 
@@ -229,6 +246,16 @@ void TFilterGalleryForm::BuildWindow() {
     ComboBoxChange(ComboBox);
   });
   right->addWidget(ComboBox);
+
+  GradientPopupMenu = new QMenu(this);
+  GradientPopupMenu->setObjectName("GradientPopupMenu");
+  mnCopyGradient = GradientPopupMenu->addAction("Copy Gradient");
+  mnCopyGradient->setObjectName("mnCopyGradient");
+  mnPasteGradient = GradientPopupMenu->addAction("Paste Gradient");
+  mnPasteGradient->setObjectName("mnPasteGradient");
+  mnRandomizeGradient = GradientPopupMenu->addAction("Randomize");
+  mnRandomizeGradient->setObjectName("mnRandomizeGradient");
+  mnRandomizeGradient->setToolTip("Randomize the Gradient");
 
   PageControl = new QStackedWidget(this);
   PageControl->setObjectName("PageControl");
@@ -470,7 +497,6 @@ void TFilterGalleryForm::ComboBoxChange(QObject* Sender) {
   if (page >= 0 && page < PageControl->count()) PageControl->setCurrentIndex(page);
   SyncCellularPage();
   FRun.TextureFile.clear();
-  UpdateWindowTitle();
   if (FRun.LastEffectName == FModel.EffectName() && Sender) return;
   RunIfIdle();
 }
@@ -508,8 +534,6 @@ bool TFilterGalleryForm::SelectEffect(const std::string& displayName) {
   ComboBoxChange(nullptr);
   return true;
 }
-
-void TFilterGalleryForm::UpdateWindowTitle() { setWindowTitle("Effects Parameters"); }
 
 // ---------------------------------------------------------------- mode switch and rebuild
 
@@ -569,6 +593,7 @@ void TFilterGalleryForm::UpdateFilterGallery() {
   } ready{FRun};
   Rebuild();
   SyncAllRows();
+  ControlsChanged();
 }
 
 bool TFilterGalleryForm::AutoExpand() const { return qtx::AutoExpand(FModel); }
@@ -811,10 +836,10 @@ void TFilterGalleryForm::SetRunCursor(bool busy) {
 void TFilterGalleryForm::ControlsChanged() {
   const TGalleryRunState& R = FRun;
   btnUndo->setEnabled(R.UndoButtonEnabled);
-  btnUndo->setText(QString::fromStdString(R.UndoButtonCaption));
+  btnUndo->setText(RunButtonCaption(R.UndoButtonCaption));
   for (QToolButton* b : {btnFUndo, btnFRedo, btnNew, btnDelete}) b->setEnabled(R.StageButtonsEnabled);
   btnLibrary->setEnabled(R.LibraryButtonEnabled);
-  btnGenerate->setText(QString::fromStdString(R.GenerateButtonCaption));
+  btnGenerate->setText(RunButtonCaption(R.GenerateButtonCaption));
   // A run stores the page into the focused stage (SetNode).
   if (FModel.StageEditMode) SyncTree();
 }
@@ -871,7 +896,7 @@ void TFilterGalleryForm::RunEffect() { FDispatcher->RunEffect(); }
 // ---------------------------------------------------------------- commands of the window
 
 void TFilterGalleryForm::Image3Click() {
-  if (!AskYesNo("Restore all parameters of all effects to default value?")) return;
+  if (!AskYesNo(TranslatedText("SMsg_Confirmation1", "Restore all parameters of all effects to default value?"))) return;
   std::string error;
   {
     TControlsLoadingScope loading(FModel);

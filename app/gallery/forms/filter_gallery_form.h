@@ -206,6 +206,9 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
               *btnFRedo = nullptr, *Image3 = nullptr;
   QToolButton *btn2_1 = nullptr, *btn1_1 = nullptr, *btn1_2 = nullptr, *btn1_4 = nullptr;
   QMenu* ETPopupMenu = nullptr;
+  // The popup of the pages' gradient editors.
+  QMenu* GradientPopupMenu = nullptr;
+  QAction *mnCopyGradient = nullptr, *mnPasteGradient = nullptr, *mnRandomizeGradient = nullptr;
   QAction *mnShowAll = nullptr, *mnHideAll = nullptr, *mnClear = nullptr, *mnCopyAll = nullptr, *mnCut = nullptr,
           *mnCopy = nullptr, *mnPaste = nullptr;
   std::array<QTimer*, 5> Timers{};  // Timer1 .. Timer5
@@ -319,7 +322,6 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void OpenStageUndoStore();
   void InitPreviewForShow(TDocument& doc);
   void FinishClose();
-  void UpdateWindowTitle();
 
   IGalleryHost* FMainHost;
   std::unique_ptr<IGalleryHost> FOwnHost;

@@ -27,6 +27,7 @@
 #include "gallery/gallery_closing.h"
 #include "gallery/gallery_finishing.h"
 #include "gallery/gallery_list.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -99,6 +100,7 @@ void TFilterGalleryForm::BuildRows(int page, QBoxLayout* pageLayout) {
   std::map<std::string, QTabWidget*> pageControls;
   QLabel* pendingLabel = nullptr;
   QBoxLayout* pendingInto = nullptr;
+  int labels = 0;  // the page's own labels, named in order for the language file
   const auto& rows = Rows();
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     const TGalleryControl& c = rows[static_cast<size_t>(row)];
@@ -140,6 +142,7 @@ void TFilterGalleryForm::BuildRows(int page, QBoxLayout* pageLayout) {
       }
       case TControlKind::Label: {
         auto* label = new QLabel(QString::fromStdString(c.Caption).trimmed());
+        label->setObjectName(QString("PanelX%1Label%2").arg(page).arg(++labels));
         label->setWordWrap(true);
         into->addWidget(label);
         FRows[static_cast<size_t>(row)].Widget = label;
@@ -156,6 +159,7 @@ void TFilterGalleryForm::BuildRows(int page, QBoxLayout* pageLayout) {
           h->setContentsMargins(0, 0, 0, 0);
           into->removeWidget(pendingLabel);
           pendingLabel->setParent(line);
+          pendingLabel->setObjectName(QString::fromStdString(c.Name) + "Label");
           h->addWidget(pendingLabel, 1);
           QWidget* w = BuildRow(row, h);
           FRows[static_cast<size_t>(row)].Label = pendingLabel;
@@ -203,6 +207,7 @@ QWidget* TFilterGalleryForm::BuildRow(int row, QBoxLayout* into) {
       slider->setFixedHeight(32);
       slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       label->setBuddy(slider);
+      SetCaptionTemplate(label, caption);
       v->addWidget(label);
       v->addWidget(slider);
       into->addWidget(box);
@@ -215,6 +220,7 @@ QWidget* TFilterGalleryForm::BuildRow(int row, QBoxLayout* into) {
     case TControlKind::RadioButton:
       w = new QRadioButton(caption);
       w->setToolTip(QString::fromStdString(c.Hint));
+      KeepCaptionUntranslated(w);  // the number of the colour alteration
       break;
     case TControlKind::ColorButton: {
       auto* b = new TColoredButton97;
@@ -356,15 +362,11 @@ void TFilterGalleryForm::ConnectRow(int row) {
       connect(e, &TGradientEditor::DoubleClicked, this, [this, row] { GradientEditorDblClick(row); });
       connect(e, &QWidget::customContextMenuRequested, this, [this, row, e](QPoint at) {
         const std::string name = Rows()[static_cast<size_t>(row)].Name;
-        QMenu menu(this);
-        QAction* copy = menu.addAction("Copy Gradient");
-        QAction* paste = menu.addAction("Paste Gradient");
-        QAction* randomize = menu.addAction("Randomize");
-        randomize->setToolTip("Randomize the Gradient");
+        QAction *copy = mnCopyGradient, *paste = mnPasteGradient, *randomize = mnRandomizeGradient;
         copy->setEnabled(bool(Hooks.CopyGradient));
         paste->setEnabled(bool(Hooks.PasteGradient) && (!Hooks.CanPasteGradient || Hooks.CanPasteGradient()));
         randomize->setEnabled(bool(Hooks.RandomizeGradient));
-        QAction* chosen = menu.exec(e->mapToGlobal(at));
+        QAction* chosen = GradientPopupMenu->exec(e->mapToGlobal(at));
         if (chosen == copy) Hooks.CopyGradient(name);
         if (chosen == paste) Hooks.PasteGradient(name);
         if (chosen == randomize) Hooks.RandomizeGradient(name);
@@ -417,7 +419,11 @@ void TFilterGalleryForm::SyncRow(int row) {
     case TControlKind::Slider: {
       auto* s = static_cast<TSlider*>(rw.Widget);
       if (s->Value() != v) s->SetValue(v);
-      if (rw.Label) rw.Label->setText(QString::fromStdString(FormatGallerySliderCaption(c.Caption, v)));
+      if (rw.Label) {
+        const QString designed = CaptionTemplate(rw.Label);
+        rw.Label->setText(QString::fromStdString(
+            FormatGallerySliderCaption(designed.isEmpty() ? c.Caption : designed.toStdString(), v)));
+      }
       break;
     }
     case TControlKind::CheckBox: static_cast<QCheckBox*>(rw.Widget)->setChecked(v != 0); break;

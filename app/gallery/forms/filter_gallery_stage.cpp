@@ -124,15 +124,20 @@ void TFilterGalleryForm::BuildStagePanel(QWidget* panel) {
   // The popup of the tree.
   ETPopupMenu = new QMenu(this);
   ETPopupMenu->setObjectName("ETPopupMenu");
-  mnShowAll = ETPopupMenu->addAction("&Show All");
-  mnHideAll = ETPopupMenu->addAction("&Hide All");
+  auto item = [this](const char* caption, const char* name) {
+    QAction* a = ETPopupMenu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+  };
+  mnShowAll = item("&Show All", "mnShowAll");
+  mnHideAll = item("&Hide All", "mnHideAll");
   ETPopupMenu->addSeparator();
-  mnClear = ETPopupMenu->addAction("Clear &All");
-  mnCopyAll = ETPopupMenu->addAction("&Copy All");
+  mnClear = item("Clear &All", "mnClear");
+  mnCopyAll = item("&Copy All", "mnCopyAll");
   ETPopupMenu->addSeparator();
-  mnCut = ETPopupMenu->addAction("&Cut");
-  mnCopy = ETPopupMenu->addAction("&Copy");
-  mnPaste = ETPopupMenu->addAction("&Paste");
+  mnCut = item("&Cut", "mnCut");
+  mnCopy = item("&Copy", "mnCopy");
+  mnPaste = item("&Paste", "mnPaste");
   connect(ETPopupMenu, &QMenu::aboutToShow, this, [this] { mnPaste->setEnabled(FEditor->PasteEnabled()); });
   connect(EditTree, &QWidget::customContextMenuRequested, this,
           [this](QPoint at) { ETPopupMenu->popup(EditTree->viewport()->mapToGlobal(at)); });

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QWidget>
 #include <functional>
@@ -29,9 +30,20 @@ struct TLanguageTextSlot {
 
 constexpr const char* kLanguageKeepCaption = "qtxKeepCaption";
 constexpr const char* kLanguageOwnSection = "qtxOwnLanguageSection";
+constexpr const char* kLanguageCaptionTemplate = "qtxCaptionTemplate";
+
+// The tab widget showing `w` as one of its pages, or nullptr.
+QTabWidget* TabWidgetOfPage(QWidget* w) {
+  QWidget* stack = w->parentWidget();
+  auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+  return tabs && tabs->indexOf(w) >= 0 ? tabs : nullptr;
+}
 
 std::optional<TLanguageTextSlot> LanguageCaptionSlot(QObject* o, QWidget& window) {
   if (o->property(kLanguageKeepCaption).toBool()) return std::nullopt;
+  if (o->property(kLanguageCaptionTemplate).isValid())
+    return TLanguageTextSlot{[o] { return o->property(kLanguageCaptionTemplate).toString(); },
+                             [o](const QString& t) { o->setProperty(kLanguageCaptionTemplate, t); }};
   if (o == &window) {
     auto* w = static_cast<QWidget*>(o);
     return TLanguageTextSlot{[w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); }};
@@ -48,6 +60,9 @@ std::optional<TLanguageTextSlot> LanguageCaptionSlot(QObject* o, QWidget& window
     return TLanguageTextSlot{[l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
   if (auto* g = qobject_cast<QGroupBox*>(o))
     return TLanguageTextSlot{[g] { return g->title(); }, [g](const QString& t) { g->setTitle(t); }};
+  if (auto* w = qobject_cast<QWidget*>(o); w && TabWidgetOfPage(w))
+    return TLanguageTextSlot{[w] { return TabWidgetOfPage(w)->tabText(TabWidgetOfPage(w)->indexOf(w)); },
+                             [w](const QString& t) { TabWidgetOfPage(w)->setTabText(TabWidgetOfPage(w)->indexOf(w), t); }};
   if (qobject_cast<QDockWidget*>(o) || qobject_cast<QToolBar*>(o)) {
     auto* w = static_cast<QWidget*>(o);
     return TLanguageTextSlot{[w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); }};
@@ -112,6 +127,12 @@ void ApplyLanguageText(QObject* o, QWidget& window, const char* property, const 
 }  // namespace
 
 void KeepCaptionUntranslated(QObject* component) { component->setProperty(kLanguageKeepCaption, true); }
+
+void SetCaptionTemplate(QObject* component, const QString& caption) {
+  component->setProperty(kLanguageCaptionTemplate, caption);
+}
+
+QString CaptionTemplate(const QObject* component) { return component->property(kLanguageCaptionTemplate).toString(); }
 
 void TranslateWindow(QWidget& window, const TLanguageManager& manager) {
   for (QObject* o : LanguageComponents(window)) {

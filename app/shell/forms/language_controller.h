@@ -2,7 +2,8 @@
 // of the current language (see shell/language_manager.h) whenever the
 // language changes. The section of a window in a language file is its object
 // name; each component is found by its object name: its caption (menu title,
-// action, button, label or group box text, the window's title) and its hint
+// action, button, label or group box text, a tab page's tab text, the
+// window's title) and its hint
 // (tool tip). The English texts are kept on the component when it is first
 // translated, so going back to the default language restores them. In a
 // language file the two characters "\n" stand for a line break.
@@ -36,6 +37,14 @@ std::vector<TTranslatableText> TranslatableTexts(QWidget& window);
 // Marks a component whose caption no language changes (addresses, names,
 // texts the program builds); its hint is still translated.
 void KeepCaptionUntranslated(QObject* component);
+
+// A label whose shown text the program builds from a designed caption (a
+// slider's "Smoothness : %" shown as "Smoothness : 15 %"): the language file
+// translates the designed caption, which the program reads back here to
+// build the text again.
+void SetCaptionTemplate(QObject* component, const QString& caption);
+// The designed caption in the current language; empty when none was set.
+QString CaptionTemplate(const QObject* component);
 
 // Attached to a window (its parent): translates it now when a language other
 // than the default one is in use, and again at each change of language.
