@@ -141,7 +141,15 @@ int main(int argc, char** argv) {
       const std::string english = escaped(t.Text);
       if (listOnly) std::printf("%s\t%s\t%s\n", w.Section.toStdString().c_str(), t.Key.toStdString().c_str(),
                                 english.c_str());
-      lines.emplace_back(t.Key.toStdString(), translate(english));
+      if (t.Key.endsWith(".Items")) {
+        // A list's items, one a line: each is translated.
+        QStringList items;
+        for (const QString& item : QString::fromStdString(english).split("\\n"))
+          items << QString::fromStdString(translate(item.toStdString()));
+        lines.emplace_back(t.Key.toStdString(), items.join("\\n").toStdString());
+      } else {
+        lines.emplace_back(t.Key.toStdString(), translate(english));
+      }
     }
     file.Windows.emplace_back(w.Section.toStdString(), std::move(lines));
   }

@@ -42,7 +42,7 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
 }
 
 std::map<std::string, std::string> FrenchDictionary() {
-  return {
+  std::map<std::string, std::string> d = {
       // Questions and texts the main window and the document windows build.
       {" Save this Image <%s>  before closing?", " Enregistrer l'image <%s> avant de la fermer ?"},
       {" Apply change to <%s> before closing?", " Appliquer les modifications \u00E0 <%s> avant de fermer ?"},
@@ -619,5 +619,66 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Do you want to interrupt this filter process?", "Voulez-vous interrompre ce traitement ?"},
       {" This setting is modified, save him before closing?", " Ce réglage a été modifié, l'enregistrer avant de fermer ?"},
       {"The texture pack %s is not installed. Install it to use this effect.", "Le pack de textures %s n'est pas installé. Installez-le pour utiliser cet effet."},
+      // The items of drop-down lists: blend modes, resampling, picture options, sources.
+      {"Image Source", "Image source"},
+      {"From Buffer#1", "Depuis le tampon 1"},
+      {"From Buffer#2", "Depuis le tampon 2"},
+      {"From Buffer#3", "Depuis le tampon 3"},
+      {"Normal", "Normal"},
+      {"Multiply", "Produit"},
+      {"Screen", "Superposition"},
+      {"Overlay", "Incrustation"},
+      {"Reflect", "Réflexion"},
+      {"Soft Light", "Lumière tamisée"},
+      {"Hard Light", "Lumière crue"},
+      {"Bright Light", "Lumière vive"},
+      {"Combine", "Combinaison"},
+      {"Color Dodge", "Densité couleur -"},
+      {"Color Burn", "Densité couleur +"},
+      {"Inverse Color Dodge", "Densité couleur - inverse"},
+      {"Inverse Color Burn", "Densité couleur + inverse"},
+      {"Soft Color Dodge", "Densité couleur - douce"},
+      {"Soft Color Burn", "Densité couleur + douce"},
+      {"Lighten", "Éclaircir"},
+      {"Darken", "Obscurcir"},
+      {"Additive", "Addition"},
+      {"Subtractive", "Soustraction"},
+      {"Average", "Moyenne"},
+      {"Difference", "Différence"},
+      {"Exclusion", "Exclusion"},
+      {"Negation", "Négation"},
+      {"Interpolation", "Interpolation"},
+      {"Freeze", "Gel"},
+      {"Heat", "Chaleur"},
+      {"Glow", "Lueur"},
+      {"AND", "ET"},
+      {"OR", "OU"},
+      {"XOR", "OU exclusif"},
+      {"Red", "Rouge"},
+      {"Green", "Vert"},
+      {"Blue", "Bleu"},
+      {"Hue", "Teinte"},
+      {"Saturation", "Saturation"},
+      {"Color", "Couleur"},
+      {"Luminosity", "Luminosité"},
+      {"Lightness", "Clarté"},
+      {"Nearest", "Plus proche voisin"},
+      {"Linear", "Linéaire"},
+      {"Smooth", "Lissé"},
+      {"Anti-aliased", "Anticrénelé"},
+      {"Optimized", "Optimisée"},
+      {"Web", "Web"},
+      {"No Dither", "Sans tramage"},
+      {"Diffusion", "Diffusion"},
+      {"Low", "Faible"},
+      {"Medium", "Moyenne"},
+      {"High", "Élevée"},
   };
+  // Pictures named by their files: the glass maps and halftone screens.
+  for (int i = 2; i <= 22; ++i) {
+    const std::string glass = std::string("Glass0") + (i < 10 ? "0" : "") + std::to_string(i);
+    d.emplace(glass, glass);
+  }
+  for (int i = 1; i <= 24; ++i) d.emplace("Halftone" + std::to_string(i), "Halftone" + std::to_string(i));
+  return d;
 }

@@ -372,7 +372,14 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
     for (const TTranslatableText& t : TranslatableTexts(*window)) {
       const QString text = QString::fromStdString(french.ReadString(section, t.Key.toStdString(), ""))
                                .replace("\\n", "\n");
-      if (!text.isEmpty() && text != t.Text) translated.insert(t.Text);
+      // A list's items, one a line, each shown on its own.
+      const QStringList items = text.split('\n'), englishItems = t.Text.split('\n');
+      if (t.Key.endsWith(".Items") && items.size() == englishItems.size()) {
+        for (int i = 0; i < items.size(); ++i)
+          if (items[i] != englishItems[i]) translated.insert(englishItems[i]);
+      } else if (!text.isEmpty() && text != t.Text) {
+        translated.insert(t.Text);
+      }
     }
   }
   // The filter gallery: a slider's label shows its designed caption with the
@@ -397,6 +404,7 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   ASSERT_TRUE(translated.count("Smoothness : 15 %"));
   ASSERT_TRUE(translated.count("Gaussian Blur"));
   ASSERT_TRUE(translated.count("Clamped to the edges."));
+  ASSERT_TRUE(translated.count("From Buffer#1"));
   ASSERT_GT(translated.size(), 100u);
   ASSERT_TRUE(translated.count("Layers Palette"));
 

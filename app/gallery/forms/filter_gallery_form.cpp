@@ -164,7 +164,10 @@ void TFilterGalleryForm::FormCreate(const std::filesystem::path& programFolder) 
   HideEdit();
   // The texts of the window in the language in use; the slider labels and
   // the run's button captions follow with UpdateFilterGallery.
-  for (QToolButton* b : {btn2_1, btn1_1, btn1_2, btn1_4}) KeepCaptionUntranslated(b);
+  // The effect names come from the language's constants; a brush-stroke
+  // style's item carries its brush set's code.
+  for (QWidget* w : std::initializer_list<QWidget*>{btn2_1, btn1_1, btn1_2, btn1_4, ComboBox, ControlWidget("cbbs")})
+    KeepCaptionUntranslated(w);
   new TLanguageController(this);
   SyncAllRows();
   FCreated = true;

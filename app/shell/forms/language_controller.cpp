@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kLanguageCaptionProperty = "Caption";
 constexpr const char* kLanguageHintProperty = "Hint";
+constexpr const char* kLanguageItemsProperty = "Items";
 
 // The caption of a component as a language file names it: how to read and
 // set it, or nothing for components without one.
@@ -68,6 +70,23 @@ std::optional<TLanguageTextSlot> LanguageCaptionSlot(QObject* o, QWidget& window
     return TLanguageTextSlot{[w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); }};
   }
   return std::nullopt;
+}
+
+// The items of a drop-down list, one a line; a text with another number of
+// lines leaves the list as it is (the program reads the item index only).
+std::optional<TLanguageTextSlot> LanguageItemsSlot(QObject* o) {
+  auto* c = qobject_cast<QComboBox*>(o);
+  if (!c || c->isEditable() || o->property(kLanguageKeepCaption).toBool()) return std::nullopt;
+  return TLanguageTextSlot{[c] {
+                             QStringList items;
+                             for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+                             return items.join('\n');
+                           },
+                           [c](const QString& t) {
+                             const QStringList items = t.split('\n');
+                             if (items.size() != c->count()) return;
+                             for (int i = 0; i < c->count(); ++i) c->setItemText(i, items[i]);
+                           }};
 }
 
 std::optional<TLanguageTextSlot> LanguageHintSlot(QObject* o) {
@@ -138,6 +157,7 @@ void TranslateWindow(QWidget& window, const TLanguageManager& manager) {
   for (QObject* o : LanguageComponents(window)) {
     ApplyLanguageText(o, window, kLanguageCaptionProperty, LanguageCaptionSlot(o, window), manager);
     ApplyLanguageText(o, window, kLanguageHintProperty, LanguageHintSlot(o), manager);
+    ApplyLanguageText(o, window, kLanguageItemsProperty, LanguageItemsSlot(o), manager);
   }
 }
 
@@ -152,6 +172,10 @@ std::vector<TTranslatableText> TranslatableTexts(QWidget& window) {
     if (auto slot = LanguageHintSlot(o)) {
       const QString text = EnglishText(o, kLanguageHintProperty, *slot);
       if (!text.trimmed().isEmpty()) r.push_back({name + "." + kLanguageHintProperty, text});
+    }
+    if (auto slot = LanguageItemsSlot(o)) {
+      const QString text = EnglishText(o, kLanguageItemsProperty, *slot);
+      if (!text.trimmed().isEmpty()) r.push_back({name + "." + kLanguageItemsProperty, text});
     }
   }
   return r;

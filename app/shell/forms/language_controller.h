@@ -3,7 +3,8 @@
 // language changes. The section of a window in a language file is its object
 // name; each component is found by its object name: its caption (menu title,
 // action, button, label or group box text, a tab page's tab text, the
-// window's title) and its hint
+// window's title), its hint (tool tip) and a drop-down list's items (one a
+// line)
 // (tool tip). The English texts are kept on the component when it is first
 // translated, so going back to the default language restores them. In a
 // language file the two characters "\n" stand for a line break.
@@ -29,13 +30,14 @@ void TranslateWindow(QWidget& window, const TLanguageManager& manager);
 // submenu itself is listed) are left out; so are components whose kept
 // English text differs from nothing (all texts are the current ones).
 struct TTranslatableText {
-  QString Key;   // "mNew1.Caption"
+  QString Key;   // "mNew1.Caption", "cbr.Items"
   QString Text;  // the English text
 };
 std::vector<TTranslatableText> TranslatableTexts(QWidget& window);
 
-// Marks a component whose caption no language changes (addresses, names,
-// texts the program builds); its hint is still translated.
+// Marks a component whose caption (a drop-down list: its items) no language
+// changes (addresses, names, texts the program builds); its hint is still
+// translated.
 void KeepCaptionUntranslated(QObject* component);
 
 // A label whose shown text the program builds from a designed caption (a
