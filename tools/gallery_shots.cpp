@@ -2,7 +2,8 @@
 // the stage layout with three stages and several parameter pages, each
 // grabbed from the window as it shows on a sample document.
 //
-//   qtx_gallery_shots <output folder>
+//   qtx_gallery_shots <output folder> [--french]
+//     (--french: in the language of Francais.lng beside the program)
 //   qtx_gallery_shots --help-pictures <help pictures folder>
 //     (the plain and the stage layout, reduced for the help pages)
 //
@@ -30,6 +31,7 @@
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
+#include "shell/language_manager.h"
 
 using namespace qtx;
 
@@ -70,7 +72,7 @@ void Settle(int ms) {
 }
 
 void Pick(TFilterGalleryForm& form, const char* effect) {
-  const int index = form.ComboBox->findText(effect);
+  const int index = form.ComboBox->findText(QString::fromStdString(form.Model().DisplayName(effect)));
   if (index < 0) {
     std::fprintf(stderr, "no effect %s in the combo box\n", effect);
     return;
@@ -120,8 +122,21 @@ int main(int argc, char** argv) {
   host.Doc = &doc;
 
   TFilterGalleryForm form(nullptr, &host);
+  if (!helpPictures && argc > 2 && std::string(argv[2]) == "--french") {
+    TLanguageManager& languages = LanguageManager();
+    languages.ScanForLangFiles(GetExeFolder(), "Francais.lng", false);
+    const int index = languages.IndexOfLanguageID(1036);
+    if (index < 0) {
+      std::fprintf(stderr, "no Francais.lng beside the program\n");
+      return 1;
+    }
+    languages.SetLanguageID(1036);
+    TranslationTable() = ReadLanguageConstants(languages.LanguageResources(index));
+    form.Model().Translation = TranslationTable();
+    form.UpdateFilterGallery();
+  }
   form.HideEdit();
-  form.SelectEffect("Gaussian Blur");
+  form.SelectEffect(form.Model().DisplayName("Gaussian Blur"));
   form.show();
   Settle(600);
   Shot(form, out / "gallery_plain.png");

@@ -31,6 +31,9 @@
 #include "shell/forms/welcome_form.h"
 #include "shell/language_manager.h"
 #include "textures/forms/add_form.h"
+#include "textures/forms/clipart_forms.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/forms/variations_form.h"
 
 using namespace qtx;
 
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   const std::vector<TLangWindowTexts> windows =
       LangCollect({form, form->NewImageForm, form->ResizeForm, form->ExpandForm, form->ImageOptionsForm,
                    form->LayerPaletteForm, form->LayerPaletteForm->LayerNameForm(), about, form->WelcomeForm,
-                   form->DownloadForm, form->Downloadv2Form, &AddForm(), FilterGalleryForm()});
+                   form->DownloadForm, form->Downloadv2Form, &AddForm(), FilterGalleryForm(), &ToolPal(), &Variations(), &LoadClipartForm(), &LoadFrameForm()});
 
   const std::map<std::string, std::string> dictionary = FrenchDictionary();
   std::set<std::string> missing;
@@ -130,7 +133,8 @@ int main(int argc, char** argv) {
     }
     return it->second;
   };
-  auto escaped = [](QString text) { return text.replace("\n", "\\n").toStdString(); };
+  // A line break is written "\\n"; a carriage return beside it shows nothing and is left out.
+  auto escaped = [](QString text) { return text.remove(QChar('\r')).replace("\n", "\\n").toStdString(); };
 
   TLanguageFileText file;
   file.Name = "Français";

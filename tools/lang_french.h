@@ -37,6 +37,8 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SGalleryRedo", "Redo"},
       {"SGalleryGenerate", "&Generate"},
       {"SGalleryAbort", "Abort"},
+      {"SToolPalFind", "Find"},
+      {"SToolPalOpenGroup", "Open containing group"},
   };
   return constants;
 }
@@ -673,6 +675,39 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Low", "Faible"},
       {"Medium", "Moyenne"},
       {"High", "Élevée"},
+      // The tool palette, the variations window and the clipart and frame dialogs.
+      {"&Close", "&Fermer"},
+      {"&Invert", "&Inverser"},
+      {"&Load", "&Charger"},
+      {"&Modify and Generate", "&Modifier et générer"},
+      {"&Parameters", "&Paramètres"},
+      {"&Random", "&Aléatoire"},
+      {"&Rotate", "&Pivoter"},
+      {"&Variation", "&Variation"},
+      {"&Variations", "&Variations"},
+      {"Add this clipart to the ToolPalette", "Ajouter ce clipart à la palette d'outils"},
+      {"Add this frame to the ToolPalette", "Ajouter ce cadre à la palette d'outils"},
+      {"Change mutation level", "Modifier le niveau de mutation"},
+      {"Clipart Parameters", "Paramètres du clipart"},
+      {"Clipart filename", "Fichier du clipart"},
+      {"Frame or Mask Filename", "Fichier du cadre ou du masque"},
+      {"Frame or Mask Parameters", "Paramètres du cadre ou du masque"},
+      {"Generate the texture.", "Générer la texture."},
+      {"Make variations of the texture.", "Créer des variantes de la texture."},
+      {"Mutation level", "Niveau de mutation"},
+      {"New variation", "Nouvelle variante"},
+      {"Open containing group", "Ouvrir le groupe qui le contient"},
+      {"Find", "Rechercher"},
+      {"Original", "Originale"},
+      {"Pin", "Épingler"},
+      {"Please,\\nwait update...", "Veuillez patienter,\\nmise à jour..."},
+      {"Properties", "Propriétés"},
+      {"Refresh random", "Nouveau tirage aléatoire"},
+      {"Search Tools into the Tool Palette", "Rechercher des outils dans la palette d'outils"},
+      {"Set parameters of the texture and add this to the ToolPalette in your personal gallery.", "Régler les paramètres de la texture et l'ajouter à la palette d'outils dans votre galerie personnelle."},
+      {"Show the ToolPalette Organizer.", "Afficher l'organiseur de la palette d'outils."},
+      {"Tool Palette", "Palette d'outils"},
+      {"Variations", "Variantes"},
   };
   // Pictures named by their files: the glass maps and halftone screens.
   for (int i = 2; i <= 22; ++i) {

@@ -279,8 +279,12 @@ QWidget* TImageOptionsForm::BuildPreviewPanel() {
   LabelSav = new QLabel(PanelPreview);
   LabelSav->setObjectName("LabelSav");
   LabelSav->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  pv->addWidget(new QLabel("Original", PanelPreview), 0, 0);
-  pv->addWidget(new QLabel("Optimized", PanelPreview), 0, 1);
+  auto* original = new QLabel("Original", PanelPreview);
+  original->setObjectName("LabelOriginal");
+  auto* optimized = new QLabel("Optimized", PanelPreview);
+  optimized->setObjectName("LabelOptimized");
+  pv->addWidget(original, 0, 0);
+  pv->addWidget(optimized, 0, 1);
   pv->addWidget(ImgRGB, 1, 0);
   pv->addWidget(ImgSav, 1, 1);
   pv->addWidget(LabelRGB, 2, 0);

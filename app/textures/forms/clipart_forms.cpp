@@ -15,6 +15,7 @@
 #include "textures/forms/picture_view.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -77,6 +78,7 @@ TLoadClipartForm::TLoadClipartForm(TClipartKind kind, QWidget* parent) : QDialog
   FStorage = std::make_unique<TFormStorage>(frame ? "TLoadFrameForm" : "TLoadClipartForm");
   FStorage->Restore(this);
   Model.FormCreate();
+  if (!frame) new TLanguageController(this);  // the frame dialog adds its buttons first
 }
 
 TLoadClipartForm::~TLoadClipartForm() = default;
@@ -192,6 +194,7 @@ TLoadFrameForm::TLoadFrameForm(QWidget* parent) : TLoadClipartForm(TClipartKind:
   btnRotate = Button(this, "btnRotate", "&Rotate", 201, 165);
   connect(btnInvert, &QPushButton::clicked, this, [this] { btnInvertClick(); });
   connect(btnRotate, &QPushButton::clicked, this, [this] { btnRotateClick(); });
+  new TLanguageController(this);
 }
 
 void TLoadFrameForm::btnInvertClick() {

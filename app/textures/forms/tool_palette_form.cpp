@@ -42,6 +42,8 @@
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -263,6 +265,7 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   FStorage->Restore();
   resize(kPaletteCreateWidth, 420);
   FSaved = {x(), y(), width(), height()};
+  new TLanguageController(this);
 }
 
 TToolPal::~TToolPal() { FormStorage1SavePlacement(); }
@@ -618,7 +621,8 @@ void TToolPal::SyncCommands() {
   mVariations->setEnabled(c.mVariations);
   mParameters->setEnabled(c.mParameters);
   PopupFind->setVisible(c.PopupFindVisible);
-  PopupFind->setText(Q(c.PopupFindCaption));
+  PopupFind->setText(Q(c.PopupFindCaption == "Find" ? TranslatedText("SToolPalFind", c.PopupFindCaption)
+                                                     : TranslatedText("SToolPalOpenGroup", c.PopupFindCaption)));
 }
 
 // ---------------------------------------------------------------- handlers

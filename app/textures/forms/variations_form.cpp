@@ -16,6 +16,7 @@
 #include "services/forms/message_box.h"
 #include "tools/forms/tool_windows.h"
 #include "services/help_contexts.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -157,6 +158,9 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
   FStorage->Restore(this);
   Model.SliderLevel = SliderLevel->Value();
   FitSize();
+  for (QObject* sign : {static_cast<QObject*>(Mutation), findChild<QObject*>("LabelMinus"), findChild<QObject*>("LabelPlus")})
+    if (sign) KeepCaptionUntranslated(sign);
+  new TLanguageController(this);
 }
 
 TVariations::~TVariations() { FStorage->Store(this); }
