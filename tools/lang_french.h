@@ -708,6 +708,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Show the ToolPalette Organizer.", "Afficher l'organiseur de la palette d'outils."},
       {"Tool Palette", "Palette d'outils"},
       {"Variations", "Variantes"},
+      {"New &Variations", "Nouvelles &variantes"},
   };
   // Pictures named by their files: the glass maps and halftone screens.
   for (int i = 2; i <= 22; ++i) {

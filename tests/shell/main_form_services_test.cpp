@@ -393,7 +393,8 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
     const std::string designed =
         french.ReadString("FilterGalleryForm", label->objectName().toStdString() + ".Caption", "");
     const int value = gallery->Model().Values.ValueAt(GalleryControlIndex(c.Name));
-    if (!designed.empty() && designed != c.Caption)
+    // (A caption's trailing blanks are not kept in the file.)
+    if (!designed.empty() && QString::fromStdString(designed).trimmed() != QString::fromStdString(c.Caption).trimmed())
       translated.insert(QString::fromStdString(FormatGallerySliderCaption(c.Caption, value)));
   }
   const TTranslationTable constants = ReadLanguageConstants(GetExeFolder() / "Francais.lng");

@@ -312,6 +312,7 @@ void TToolPal::BuildWindow() {
   connect(RACaptionButton1, &QToolButton::toggled, this, [this](bool) { RACaptionButton1Click(); });
   cl->addWidget(RACaptionButton1);
   CaptionLabel = new QLabel("Tool Palette", Caption);
+  CaptionLabel->setObjectName("CaptionLabel");
   QFont bold = CaptionLabel->font();
   bold.setBold(true);
   CaptionLabel->setFont(bold);

@@ -128,9 +128,10 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
   QAction* generate = PopupMenu->addAction("&Generate", this, [this] { btnEngageClick(); });
+  generate->setObjectName("PopupGenerate");
   PopupMenu->setDefaultAction(generate);
-  PopupMenu->addAction("New &Variations", this, [this] { VariationBisClick(); });
-  PopupMenu->addAction("&Parameters", this, [this] { ParametersClick(); });
+  PopupMenu->addAction("New &Variations", this, [this] { VariationBisClick(); })->setObjectName("PopupVariations");
+  PopupMenu->addAction("&Parameters", this, [this] { ParametersClick(); })->setObjectName("PopupParameters");
 
   connect(btnRandom, &QPushButton::clicked, this, [this] { btnRandomClick(); });
   connect(Parameters, &QPushButton::clicked, this, [this] { ParametersClick(); });
