@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     }
     languages.SetLanguageID(1036);
     TranslationTable() = ReadLanguageConstants(languages.LanguageResources(index));
-    form.Model().Translation = TranslationTable();
+    form.SetTranslation(TranslationTable());
     form.UpdateFilterGallery();
   }
   form.HideEdit();

@@ -37,6 +37,13 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SGalleryRedo", "Redo"},
       {"SGalleryGenerate", "&Generate"},
       {"SGalleryAbort", "Abort"},
+      {"SMdiRestore", "&Restore"},
+      {"SMdiMove", "&Move"},
+      {"SMdiSize", "&Size"},
+      {"SMdiMinimize", "Mi&nimize"},
+      {"SMdiMaximize", "Ma&ximize"},
+      {"SMdiStayOnTop", "Stay on &Top"},
+      {"SMdiClose", "&Close"},
       {"SToolPalFind", "Find"},
       {"SToolPalOpenGroup", "Open containing group"},
   };
@@ -709,6 +716,13 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Tool Palette", "Palette d'outils"},
       {"Variations", "Variantes"},
       {"New &Variations", "Nouvelles &variantes"},
+      // The document windows' own menu.
+      {"&Restore", "&Restaurer"},
+      {"&Move", "&Déplacer"},
+      {"&Size", "&Taille"},
+      {"Mi&nimize", "Réd&uire"},
+      {"Ma&ximize", "Ag&randir"},
+      {"Stay on &Top", "Toujours au &premier plan"},
   };
   // Pictures named by their files: the glass maps and halftone screens.
   for (int i = 2; i <= 22; ++i) {

@@ -90,6 +90,11 @@ TStageNode TStageEditor::NodeOfLine(const std::string& line) const {
   return node;
 }
 
+void TStageEditor::RetranslateCaptions() {
+  for (TStageNode& node : FNodes)
+    if (!node.Macro.empty()) node.Caption = NodeOfLine(node.Macro).Caption;
+}
+
 void TStageEditor::Toggle(TStageNode& node) {
   if (!node.On())
     node.Macro.erase(0, 1);

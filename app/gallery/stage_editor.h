@@ -89,6 +89,8 @@ class TStageEditor : public IState {
   // ---------------------------------------------------------------- conversions
   // Fills the stages from StageList (the make-seamless line is not a stage).
   void InitEditTree();
+  // The stages' captions again from their macros, in the model's language.
+  void RetranslateCaptions();
   // Rebuilds StageList from the stages, the make-seamless line kept last.
   void SetSourceList();
   // Writes the shown effect and its page into the focused stage. Without a

@@ -459,6 +459,36 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
     if (a->data().toInt() == kDefaultLanguageID) a->trigger();
 }
 
+TEST_F(MainFormServicesTest, AChangeOfLanguageKeepsTheGallerysChosenEffectAndItsStages) {
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  ASSERT_TRUE(gallery);
+  auto choose = [this](int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+  };
+  gallery->ShowEdit();
+  ASSERT_TRUE(gallery->SelectEffect("Gaussian Blur"));
+  gallery->Editor().btnNewClick();
+  gallery->SyncTree();
+  ASSERT_EQ(gallery->EditTree->topLevelItemCount(), 1);
+
+  choose(1036);
+  EXPECT_EQ(gallery->ComboBox->currentText().toStdString(), "Flou gaussien");
+  EXPECT_EQ(gallery->Model().EffectName(), "Gaussian Blur");
+  EXPECT_EQ(gallery->EditTree->topLevelItem(0)->text(1).toStdString(), "Flou gaussien");
+  EXPECT_EQ(gallery->btnOk->text().toStdString(), "OK");
+  EXPECT_EQ(gallery->btnUndo->text().toStdString(), "D\u00E9faire");
+  EXPECT_EQ(gallery->windowTitle().toStdString(), "Param\u00E8tres des effets");
+
+  choose(kDefaultLanguageID);
+  EXPECT_EQ(gallery->ComboBox->currentText().toStdString(), "Gaussian Blur");
+  EXPECT_EQ(gallery->EditTree->topLevelItem(0)->text(1).toStdString(), "Gaussian Blur");
+  EXPECT_EQ(gallery->SliderLabel("Slider6")->text().toStdString(), "Radius : 50 %");
+  EXPECT_EQ(gallery->btnUndo->text().toStdString(), "Undo");
+  EXPECT_EQ(gallery->windowTitle().toStdString(), "Effects Parameters");
+  gallery->HideEdit();
+}
+
 // Runs `act` once `dialog` is the active modal window (polled, no fixed wait).
 void WhenModal(QObject* owner, QWidget* dialog, std::function<void()> act) {
   auto* poll = new QTimer(owner);

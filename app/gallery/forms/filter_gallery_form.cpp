@@ -595,8 +595,21 @@ void TFilterGalleryForm::UpdateFilterGallery() {
     ~TReady() { R.GalleryReady = true; }
   } ready{FRun};
   Rebuild();
+  // The chosen effect under its name in the new language.
+  if (ComboBox->currentIndex() < 0 && !FModel.EffectText.empty()) {
+    QSignalBlocker block(ComboBox);
+    ComboBox->setCurrentIndex(ComboBox->findText(QString::fromStdString(FModel.EffectText), Qt::MatchExactly));
+  }
   SyncAllRows();
   ControlsChanged();
+}
+
+void TFilterGalleryForm::SetTranslation(const TTranslationTable& table) {
+  const std::string effect = FModel.EffectName();
+  FModel.Translation = table;
+  if (!FModel.EffectText.empty()) FModel.EffectText = FModel.DisplayName(effect);
+  FEditor->RetranslateCaptions();
+  SyncTree();
 }
 
 bool TFilterGalleryForm::AutoExpand() const { return qtx::AutoExpand(FModel); }

@@ -151,6 +151,9 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void HideEdit();
   // Rebuilds the panels and the combo box after a language change.
   void UpdateFilterGallery();
+  // The effect names of the language in use (its constants): the chosen
+  // effect and the stages keep their effects under their new names.
+  void SetTranslation(const TTranslationTable& table);
   // The opening: `bySender` when the window itself is shown (not only
   // prepared by InitFilter).
   void FormShow(bool bySender);

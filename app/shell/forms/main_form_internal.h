@@ -18,6 +18,8 @@ class TParametersForm;
 class TView;
 }
 
+class QMdiSubWindow;
+
 namespace qtx::main_form {
 
 // The texture parameters window when it has been made (none is made here).
@@ -62,6 +64,10 @@ inline constexpr const char* kSamplesFilter =
 inline QString OpacityCaption(int value) {
   return QString::fromStdString(TranslatedText("SMsg_Opacity", " Opacity : %s % ", std::to_string(value)));
 }
+
+// The document window's own menu (restore, move, size, close...) in the
+// language in use; the English texts are kept on its items.
+void TranslateDocumentWindowMenu(QMdiSubWindow& window);
 
 inline std::string UpperExt(const std::string& path) {
   return UpperCase(std::filesystem::path(path).extension().string());

@@ -5,6 +5,8 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -222,10 +224,11 @@ void TMainFormQTX::UpdateState() {
   OpacityLabel->setText(main_form::OpacityCaption(100));
   OpacityLabel->setFixedWidth(OpacityLabel->sizeHint().width());
   OpacityLabel->setText(main_form::OpacityCaption(OpacitySlider->Value()));
+  for (QMdiSubWindow* window : MDIArea->subWindowList()) main_form::TranslateDocumentWindowMenu(*window);
   // The effect names: the Effects menu and the gallery.
   if (FEffectTranslation != TranslationTable()) SetEffectList(FEffectList, TranslationTable());
   if (TFilterGalleryForm* gallery = FilterGalleryForm()) {
-    gallery->Model().Translation = TranslationTable();
+    gallery->SetTranslation(TranslationTable());
     gallery->UpdateFilterGallery();
   }
 }

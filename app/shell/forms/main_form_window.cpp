@@ -18,6 +18,7 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/translated_text.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 
@@ -107,6 +108,7 @@ TView* TMainFormQTX::NewView() {
       }
     }
   });
+  main_form::TranslateDocumentWindowMenu(*sub);
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
@@ -192,6 +194,21 @@ void TMainFormQTX::TabControlWindowClick(int index) {
   }
   if (index >= 0 && index < int(WindowListHandles.size()) && WindowListHandles[size_t(index)]) {
     if (QMdiSubWindow* w = SubWindowOf(WindowListHandles[size_t(index)])) MDIArea->setActiveSubWindow(w);
+  }
+}
+
+void main_form::TranslateDocumentWindowMenu(QMdiSubWindow& window) {
+  static const std::pair<const char*, const char*> items[] = {
+      {"&Restore", "SMdiRestore"},   {"&Move", "SMdiMove"},         {"&Size", "SMdiSize"},
+      {"Mi&nimize", "SMdiMinimize"}, {"Ma&ximize", "SMdiMaximize"}, {"Stay on &Top", "SMdiStayOnTop"},
+      {"&Close", "SMdiClose"}};
+  QMenu* menu = window.systemMenu();
+  if (!menu) return;
+  for (QAction* a : menu->actions()) {
+    if (!a->property("qtxEnglishCaption").isValid()) a->setProperty("qtxEnglishCaption", a->text());
+    const QString english = a->property("qtxEnglishCaption").toString();
+    for (const auto& [text, key] : items)
+      if (english == text) a->setText(QString::fromStdString(TranslatedText(key, text)));
   }
 }
 
