@@ -1,7 +1,12 @@
 // One image operation as a whole process, for side-by-side timing against
-// other image tools: reads a BMP, runs the named operation, writes a BMP.
+// other image tools: reads a picture, runs the named operation, writes one.
 //
-//   qtx_op <operation> <in.bmp> <out.bmp> [parameters...]
+//   qtx_op <operation> <in> <out> [parameters...]
+//
+// Pictures are BMP, or binary PPM (P6, 8-bit, opaque) when the name ends in
+// ".ppm": a plain format every peer reads and writes natively, so that a
+// comparison times the work and not one tool's slow codec. PPM is a
+// benchmark format only; the program itself does not read it.
 //
 //   io                          read and write only
 //   gaussian <sigma>            the effects' Gaussian blur (GaussianBlurBitmap)
@@ -17,16 +22,20 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
-//   qtx_op lut <curves|color-balance> <lut.bmp> [parameters...]
+//   qtx_op lut <curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
 //     green and blue entry i in column i), for a peer's lookup-table step.
 //
 // QTX_THREADS=n holds the pixel loops to n threads (default: every core).
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "codecs/bmp_codec.h"
 #include "document/layer_commands.h"
@@ -42,6 +51,72 @@
 #include "effects/levels_tool.h"
 
 namespace {
+
+bool IsPpm(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
+}
+
+// Reads a binary PPM (P6, maxval 255) into opaque pixels.
+void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
+  if (!f) throw std::runtime_error("cannot open " + name);
+  auto number = [&]() {
+    int c = std::fgetc(f.get());
+    while (c == '#' || std::isspace(c)) {
+      if (c == '#')
+        while (c != '\n' && c != EOF) c = std::fgetc(f.get());
+      c = std::fgetc(f.get());
+    }
+    long v = 0;
+    if (!std::isdigit(c)) throw std::runtime_error(name + ": not a binary PPM");
+    for (; std::isdigit(c) && v < (1L << 24); c = std::fgetc(f.get())) v = v * 10 + (c - '0');
+    return v;  // the one white-space character after the number is read
+  };
+  if (std::fgetc(f.get()) != 'P' || std::fgetc(f.get()) != '6') throw std::runtime_error(name + ": not a binary PPM");
+  const long w = number(), h = number(), maxval = number();
+  if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
+    throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  if (std::fread(rgb.data(), 1, rgb.size(), f.get()) != rgb.size()) throw std::runtime_error(name + ": cut short");
+  image.SetSize(static_cast<int>(w), static_cast<int>(h));
+  qtx::ParallelFor(static_cast<int>(h), 64, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* p = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+      qtx::TColor32* q = image.ScanLine(y);
+      for (long x = 0; x < w; ++x, p += 3) q[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+  });
+}
+
+void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
+  const int w = image.Width(), h = image.Height();
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  qtx::ParallelFor(h, 64, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* p = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+      const qtx::TColor32* q = image.ScanLine(y);
+      for (int x = 0; x < w; ++x, p += 3) {
+        p[0] = static_cast<uint8_t>(q[x] >> 16);
+        p[1] = static_cast<uint8_t>(q[x] >> 8);
+        p[2] = static_cast<uint8_t>(q[x]);
+      }
+    }
+  });
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
+  if (!f) throw std::runtime_error("cannot write " + name);
+  std::fprintf(f.get(), "P6\n%d %d\n255\n", w, h);
+  if (std::fwrite(rgb.data(), 1, rgb.size(), f.get()) != rgb.size()) throw std::runtime_error("cannot write " + name);
+}
+
+void Load(const std::string& name, qtx::TBitmap32& image) {
+  if (IsPpm(name)) return LoadPpm(name, image);
+  qtx::LoadBmpToBitmap32(name, image);
+}
+
+void Save(const std::string& name, const qtx::TBitmap32& image) {
+  if (IsPpm(name)) return SavePpm(name, image);
+  qtx::SaveBitmap32ToBmp(name, image);
+}
 
 double Arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
@@ -71,7 +146,7 @@ qtx::TColorBalance Balance(int argc, char** argv, int first) {
 int main(int argc, char** argv) {
   using namespace qtx;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: qtx_op <operation> <in.bmp> <out.bmp> [parameters...]\n");
+    std::fprintf(stderr, "usage: qtx_op <operation> <in> <out> [parameters...]\n");
     return 2;
   }
   if (const char* t = std::getenv("QTX_THREADS")) SetParallelThreads(static_cast<unsigned>(std::atoi(t)));
@@ -93,11 +168,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       for (int i = 0; i < 256; ++i) lut.SetPixel(i, 0, Color32(t[0][size_t(i)], t[1][size_t(i)], t[2][size_t(i)]));
-      SaveBitmap32ToBmp(argv[3], lut);
+      Save(argv[3], lut);
       return 0;
     }
     TBitmap32 image;
-    LoadBmpToBitmap32(argv[2], image);
+    Load(argv[2], image);
     if (op == "io") {
     } else if (op == "gaussian") {
       GaussianBlurBitmap(image, Arg(argc, argv, 4, 10));
@@ -141,7 +216,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
     }
-    SaveBitmap32ToBmp(argv[3], image);
+    Save(argv[3], image);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qtx_op: %s\n", e.what());
     return 1;

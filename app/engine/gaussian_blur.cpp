@@ -1,12 +1,17 @@
 #include "engine/gaussian_blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <cmath>
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 #include "progress/progress.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 namespace qtx {
 
@@ -216,19 +221,70 @@ QTX_VECTOR_CLONES void AddTaps(const double* w, int taps, const double* plane, d
 // The same sums for a kernel whose weights mirror about the centre, adding
 // each pair of mirrored taps before the multiplication. Only for kernels
 // where every sum is exact (ExactSums): the order of the additions then
-// cannot show.
+// cannot show, nor can a fused multiply-add (each product is exact too).
+// Blocks of 16 pixels keep their sums in registers over all taps.
 QTX_VECTOR_CLONES void AddTapsPaired(const double* w, int taps, const double* plane, double* sums, int n) {
   const int s = taps / 2;
-  for (int k = 0; k < s; ++k) {
-    const double wk = w[k];
-    const double* a = plane + (taps - 1 - k);
-    const double* b = plane + k;
-    for (int i = 0; i < n; ++i) sums[i] += wk * (a[i] + b[i]);
-  }
   const double wc = w[s];
-  const double* c = plane + s;
-  for (int i = 0; i < n; ++i) sums[i] += wc * c[i];
+  constexpr int kBlock = 16;
+  int i0 = 0;
+  for (; i0 + kBlock <= n; i0 += kBlock) {
+    double acc[kBlock];
+    const double* c = plane + s + i0;
+    for (int j = 0; j < kBlock; ++j) acc[j] = wc * c[j];
+    for (int k = 0; k < s; ++k) {
+      const double wk = w[k];
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * (a[j] + b[j]);
+    }
+    for (int j = 0; j < kBlock; ++j) sums[i0 + j] = acc[j];
+  }
+  for (int i = i0; i < n; ++i) {
+    double acc = wc * plane[s + i];
+    for (int k = 0; k < s; ++k) acc += w[k] * (plane[taps - 1 - k + i] + plane[k + i]);
+    sums[i] = acc;
+  }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// AddTapsPaired with fused multiply-adds, for processors that have them.
+__attribute__((target("avx2,fma"))) void AddTapsPairedFma(const double* w, int taps, const double* plane,
+                                                           double* sums, int n) {
+  const int s = taps / 2;
+  const __m256d wc = _mm256_set1_pd(w[s]);
+  int i0 = 0;
+  for (; i0 + 16 <= n; i0 += 16) {
+    const double* c = plane + s + i0;
+    __m256d a0 = _mm256_mul_pd(wc, _mm256_loadu_pd(c)), a1 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 4));
+    __m256d a2 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 8)), a3 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 12));
+    for (int k = 0; k < s; ++k) {
+      const __m256d wk = _mm256_set1_pd(w[k]);
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      a0 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)), a0);
+      a1 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 4), _mm256_loadu_pd(b + 4)), a1);
+      a2 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 8), _mm256_loadu_pd(b + 8)), a2);
+      a3 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 12), _mm256_loadu_pd(b + 12)), a3);
+    }
+    _mm256_storeu_pd(sums + i0, a0);
+    _mm256_storeu_pd(sums + i0 + 4, a1);
+    _mm256_storeu_pd(sums + i0 + 8, a2);
+    _mm256_storeu_pd(sums + i0 + 12, a3);
+  }
+  if (i0 < n) AddTapsPaired(w, taps, plane + i0, sums + i0, n - i0);
+}
+
+using TAddTaps = void (*)(const double*, int, const double*, double*, int);
+TAddTaps PairedAdder() {
+  static const TAddTaps adder =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma : AddTapsPaired;
+  return adder;
+}
+#else
+using TAddTaps = void (*)(const double*, int, const double*, double*, int);
+TAddTaps PairedAdder() { return AddTapsPaired; }
+#endif
 
 // Four channel planes of sums packed into pixels, each channel truncated
 // into 0..255 (TruncToRange(0, 255, x), written without branches).
@@ -239,6 +295,10 @@ QTX_VECTOR_CLONES void PackTruncated(const double* sr, const double* sg, const d
     c = c < 255.0 ? c : 255.0;
     return static_cast<TColor32>(static_cast<int32_t>(c));
   };
+  if (!sa) {
+    for (int i = 0; i < n; ++i) out[i] = 0xFF000000u | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
+    return;
+  }
   for (int i = 0; i < n; ++i) out[i] = (byte(sa[i]) << 24) | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
 }
 
@@ -274,7 +334,9 @@ bool Mirrored(const std::vector<double>& w) {
 // unblurred line.
 class TLineBlur {
  public:
-  TLineBlur(const TBlurKernel& k, bool inPlace) : FK(k), FInPlace(inPlace) {
+  // `opaque`: every pixel of the lines has alpha 255, which the blur keeps
+  // (the weights sum to at least 1), so the alpha plane is left out.
+  TLineBlur(const TBlurKernel& k, bool inPlace, bool opaque = false) : FK(k), FInPlace(inPlace), FOpaque(opaque) {
     for (int t = -k.Size; t <= k.Size; ++t) FW.push_back(k.Weight(t));
     FPaired = Mirrored(FW) && ExactSums(FW);
   }
@@ -323,25 +385,37 @@ class TLineBlur {
   // added a whole line at a time.
   void RunPlanar(TColor32* line, int n) {
     const int s = FK.Size, len = n + 2 * s, taps = 2 * s + 1;
+    const int channels = FOpaque ? 3 : 4;
     FPad.resize(static_cast<size_t>(len) * 4);
-    FSums.assign(static_cast<size_t>(n) * 4, 0.0);
+    FSums.resize(static_cast<size_t>(n) * 4);
     double* planes[4];
     for (int ch = 0; ch < 4; ++ch) planes[ch] = FPad.data() + static_cast<size_t>(ch) * len;
-    for (int m = 0; m < len; ++m) {
-      const TColor32 c = line[std::clamp(m - s, 0, n - 1)];
+    auto put = [&](int m, TColor32 c) {
       planes[0][m] = (c >> 16) & 0xFF;
       planes[1][m] = (c >> 8) & 0xFF;
       planes[2][m] = c & 0xFF;
       planes[3][m] = c >> 24;
+    };
+    for (int m = 0; m < s; ++m) put(m, line[0]);
+    for (int m = s; m < s + n; ++m) put(m, line[m - s]);
+    for (int m = s + n; m < len; ++m) put(m, line[n - 1]);
+    const TAddTaps add = FPaired ? PairedAdder() : nullptr;
+    for (int ch = 0; ch < channels; ++ch) {
+      double* sums = FSums.data() + static_cast<size_t>(ch) * n;
+      if (add) {
+        add(FW.data(), taps, planes[ch], sums, n);
+      } else {
+        std::fill(sums, sums + n, 0.0);
+        AddTaps(FW.data(), taps, planes[ch], sums, n);
+      }
     }
-    for (int ch = 0; ch < 4; ++ch)
-      (FPaired ? AddTapsPaired : AddTaps)(FW.data(), taps, planes[ch], FSums.data() + static_cast<size_t>(ch) * n, n);
     const double* sr = FSums.data();
-    PackTruncated(sr, sr + n, sr + 2 * n, sr + 3 * n, line, n);
+    PackTruncated(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
   }
 
   const TBlurKernel& FK;
   bool FInPlace;
+  bool FOpaque;
   bool FPaired = false;
   std::vector<double> FW, FPad, FSums;
 };
@@ -367,18 +441,34 @@ void Transpose(const TBitmap32& from, TBitmap32& to) {
   });
 }
 
+// Whether every pixel has alpha 255.
+bool AllOpaque(const TBitmap32& bmp) {
+  const int h = bmp.Height(), w = bmp.Width();
+  std::atomic<bool> opaque{true};
+  ParallelFor(h, std::max(1, 65536 / std::max(w, 1)), [&](int y0, int y1) {
+    for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+      const TColor32* p = bmp.ScanLine(y);
+      TColor32 all = 0xFF000000u;
+      for (int x = 0; x < w; ++x) all &= p[x];
+      if (all < 0xFF000000u) opaque = false;
+    }
+  });
+  return opaque;
+}
+
 // The lines of one pass, in groups of `group` (0: all at once); before each
 // group the calling thread runs `beforeGroup`. Lines are independent, so a
 // group may be split over several threads.
 template <typename BeforeGroup>
-void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
+void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, bool opaque, int group,
+               BeforeGroup beforeGroup) {
   const int n = lines.Height();
   // A group holds at least 16 lines for every thread.
   const int step = group > 0 ? std::max(group, 16 * static_cast<int>(ParallelThreads())) : std::max(n, 1);
   for (int first = 0; first < n; first += step) {
     beforeGroup();
     ParallelFor(std::min(step, n - first), 16, [&](int a, int b) {
-      TLineBlur blur(k, inPlace);
+      TLineBlur blur(k, inPlace, opaque);
       for (int y = first + a; y < first + b; ++y) blur.Run(lines.ScanLine(y), lines.Width());
     });
   }
@@ -387,10 +477,12 @@ void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, int group, 
 // Rows, then columns (as the rows of a transposed copy).
 template <typename BeforeGroup>
 void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
-  BlurLines(bmp, k, inPlace, group, beforeGroup);
+  // In place, alpha is blurred as before whatever it holds.
+  const bool opaque = !inPlace && AllOpaque(bmp);
+  BlurLines(bmp, k, inPlace, opaque, group, beforeGroup);
   TBitmap32 columns;
   Transpose(bmp, columns);
-  BlurLines(columns, k, inPlace, group, beforeGroup);
+  BlurLines(columns, k, inPlace, opaque, group, beforeGroup);
   Transpose(columns, bmp);
   bmp.Changed();
 }
