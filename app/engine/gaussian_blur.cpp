@@ -76,21 +76,28 @@ void TgmGaussianFilter::SetRadius(float r) {
 
 namespace {
 
-// sums[j] += w[k] x taps[j + k] for every tap k in kernel order (zero weights
-// skipped) and every j < n: each pixel's additions keep the kernel order
-// while the pixels go through the vector registers together. Segments of
-// 512 pixels keep the sums in the first-level cache.
+// sums[j] = the sum of w[k] x taps[j + k] over the taps k in kernel order
+// (zero weights skipped), each product rounded to float and added in that
+// order: blocks of 32 pixels keep their sums in registers over all taps,
+// while the pixels go through the vector registers together.
 QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, float* sums, int n) {
-  constexpr int kSegment = 512;
-  for (int j0 = 0; j0 < n; j0 += kSegment) {
-    const int m = std::min(kSegment, n - j0);
-    float* sum = sums + j0;
+  constexpr int kBlock = 32;
+  int j0 = 0;
+  for (; j0 + kBlock <= n; j0 += kBlock) {
+    float acc[kBlock] = {};
     for (int k = 0; k < taps; ++k) {
       const float wk = w[k];
       if (wk == 0) continue;
       const float* tap = line + j0 + k;
-      for (int j = 0; j < m; ++j) sum[j] += wk * tap[j];
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * tap[j];
     }
+    for (int j = 0; j < kBlock; ++j) sums[j0 + j] = acc[j];
+  }
+  for (int j = j0; j < n; ++j) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k)
+      if (w[k] != 0) acc += w[k] * line[j + k];
+    sums[j] = acc;
   }
 }
 
@@ -98,12 +105,78 @@ QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, flo
 // alpha plane is not blurred).
 QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
                                    TColor32* out, int n) {
-  for (int j = 0; j < n; ++j) {
-    const uint32_t a = alpha ? static_cast<uint32_t>(RoundToByte(sa[j])) : 255u;
-    out[j] = (a << 24) | (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) |
-             (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) | static_cast<uint32_t>(RoundToByte(sb[j]));
+  auto rgb = [&](int j) {
+    return (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) | (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) |
+           static_cast<uint32_t>(RoundToByte(sb[j]));
+  };
+  if (!alpha) {
+    for (int j = 0; j < n; ++j) out[j] = 0xFF000000u | rgb(j);
+    return;
   }
+  for (int j = 0; j < n; ++j) out[j] = (static_cast<uint32_t>(RoundToByte(sa[j])) << 24) | rgb(j);
 }
+
+// One channel (the byte at `shift`) of n pixels as floats.
+QTX_VECTOR_CLONES void UnpackChannel(const TColor32* line, int shift, float* out, int n) {
+  for (int j = 0; j < n; ++j) out[j] = static_cast<float>((line[j] >> shift) & 0xFF);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// AddTapsF in AVX2 registers: the same products and additions, in the same
+// order for every pixel (a multiply, then an add: no fused step).
+__attribute__((target("avx2"))) void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) {
+  int j0 = 0;
+  for (; j0 + 32 <= n; j0 += 32) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      if (w[k] == 0) continue;
+      const __m256 wk = _mm256_set1_ps(w[k]);
+      const float* t = line + j0 + k;
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(t)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 8)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 16)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 24)));
+    }
+    _mm256_storeu_ps(sums + j0, a0);
+    _mm256_storeu_ps(sums + j0 + 8, a1);
+    _mm256_storeu_ps(sums + j0 + 16, a2);
+    _mm256_storeu_ps(sums + j0 + 24, a3);
+  }
+  if (j0 < n) AddTapsF(w, taps, line + j0, sums + j0, n - j0);
+}
+
+// RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
+// even by the instruction's own mode (not the current one), held to 255.
+__attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
+  const __m256 c = _mm256_max_ps(_mm256_loadu_ps(v), _mm256_setzero_ps());  // NaN: the second operand
+  const __m256 r = _mm256_round_ps(c, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  return _mm256_cvttps_epi32(_mm256_min_ps(r, _mm256_set1_ps(255.0f)));
+}
+
+__attribute__((target("avx2"))) void PackRoundedAvx2(const float* sb, const float* sg, const float* sr,
+                                                     const float* sa, bool alpha, TColor32* out, int n) {
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i a = alpha ? _mm256_slli_epi32(RoundToBytes8(sa + j), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(RoundToBytes8(sr + j), 16)),
+                                      _mm256_or_si256(_mm256_slli_epi32(RoundToBytes8(sg + j), 8), RoundToBytes8(sb + j)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), c);
+  }
+  if (j < n) PackRounded(sb + j, sg + j, sr + j, alpha ? sa + j : sa, alpha, out + j, n - j);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+constexpr bool HasAvx2() { return false; }
+void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
+void PackRoundedAvx2(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha, TColor32* out,
+                     int n) {
+  PackRounded(sb, sg, sr, sa, alpha, out, n);
+}
+#endif
 
 }  // namespace
 
@@ -138,20 +211,25 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
         const int first = blk * kBlock, last = std::min(lines, first + kBlock);
         for (int i = first; i < last; ++i) {
           const TColor32* line = in + static_cast<size_t>(i) * len;
-          for (size_t m = 0; m < reach; ++m) {
-            const int64_t at = static_cast<int64_t>(m) - h;
-            const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
-            for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
+          // The mirrored reach on both ends, the line itself between.
+          for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
+            float* t = taps.data() + ch * reach;
+            const int shift = 8 * static_cast<int>(ch);
+            for (int m = 0; m < h; ++m) t[m] = static_cast<float>((line[MirrorIndex(m - h, len)] >> shift) & 0xFF);
+            UnpackChannel(line, shift, t + h, len);
+            for (int m = 0; m < h; ++m)
+              t[h + len + m] = static_cast<float>((line[MirrorIndex(int64_t(len) + m, len)] >> shift) & 0xFF);
           }
-          std::fill(sums.begin(), sums.end(), 0.0f);
+          const auto addTaps = HasAvx2() ? AddTapsFAvx2 : AddTapsF;
           for (int ch = 0; ch < channels; ++ch)
-            AddTapsF(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
+            addTaps(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
                      sums.data() + static_cast<size_t>(ch) * len, len);
           const float* sb = sums.data();
           const float* sg = sb + len;
           const float* sr = sg + len;
           const float* sa = sr + len;
-          PackRounded(sb, sg, sr, sa, IsAlpha, done.data() + static_cast<size_t>(i - first) * len, len);
+          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, IsAlpha,
+                                                      done.data() + static_cast<size_t>(i - first) * len, len);
         }
         const int n = last - first;
         for (int j = 0; j < len; ++j) {
