@@ -158,8 +158,9 @@ __attribute__((target("avx2"))) void PackRoundedAvx2(const float* sb, const floa
   int j = 0;
   for (; j + 8 <= n; j += 8) {
     const __m256i a = alpha ? _mm256_slli_epi32(RoundToBytes8(sa + j), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(RoundToBytes8(sr + j), 16)),
-                                      _mm256_or_si256(_mm256_slli_epi32(RoundToBytes8(sg + j), 8), RoundToBytes8(sb + j)));
+    const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(RoundToBytes8(sr + j), 16),
+                                       _mm256_slli_epi32(RoundToBytes8(sg + j), 8));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, rg), RoundToBytes8(sb + j));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), c);
   }
   if (j < n) PackRounded(sb + j, sg + j, sr + j, alpha ? sa + j : sa, alpha, out + j, n - j);
@@ -498,27 +499,6 @@ class TLineBlur {
   std::vector<double> FW, FPad, FSums;
 };
 
-// Copies a w x h block of pixels into an h x w one (transposed), in tiles
-// of 32 x 32, bands of tiles on several threads.
-void Transpose(const TBitmap32& from, TBitmap32& to) {
-  const int w = from.Width(), h = from.Height();
-  to.SetSize(h, w);
-  constexpr int kBlock = 32;
-  const TColor32* src = from.Bits();
-  TColor32* dst = to.Bits();
-  ParallelFor((h + kBlock - 1) / kBlock, 1, [&](int b0, int b1) {
-    for (int y0 = b0 * kBlock; y0 < std::min(b1 * kBlock, h); y0 += kBlock)
-      for (int x0 = 0; x0 < w; x0 += kBlock) {
-        const int y1 = std::min(y0 + kBlock, h), x1 = std::min(x0 + kBlock, w);
-        for (int x = x0; x < x1; ++x) {
-          TColor32* d = dst + static_cast<size_t>(x) * h;
-          const TColor32* c = src + x;
-          for (int y = y0; y < y1; ++y) d[y] = c[static_cast<size_t>(y) * w];
-        }
-      }
-  });
-}
-
 // Whether every pixel has alpha 255.
 bool AllOpaque(const TBitmap32& bmp) {
   const int h = bmp.Height(), w = bmp.Width();
@@ -552,16 +532,49 @@ void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, bool opaque
   }
 }
 
-// Rows, then columns (as the rows of a transposed copy).
+// Columns in strips of kStrip: each strip is copied into kStrip lines,
+// blurred as lines and copied back, so no transposed copy of the whole
+// bitmap is needed and the reads and writes of a row of a strip fill whole
+// cache lines. Before each group of `group` columns (or more) the calling
+// thread runs `beforeGroup`; the strips of a group may be split over
+// several threads.
+template <typename BeforeGroup>
+void BlurColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, bool opaque, int group,
+                 BeforeGroup beforeGroup) {
+  constexpr int kStrip = 16;
+  const int w = bmp.Width(), h = bmp.Height();
+  const int strips = (w + kStrip - 1) / kStrip;
+  // A group holds at least four strips for every thread.
+  const int step = group > 0 ? std::max((group + kStrip - 1) / kStrip, 4 * static_cast<int>(ParallelThreads()))
+                             : std::max(strips, 1);
+  for (int first = 0; first < strips; first += step) {
+    beforeGroup();
+    ParallelFor(std::min(step, strips - first), 1, [&](int a, int b) {
+      TLineBlur blur(k, inPlace, opaque);
+      std::vector<TColor32> lines(static_cast<size_t>(kStrip) * static_cast<size_t>(h));
+      for (int strip = first + a; strip < first + b; ++strip) {
+        const int x0 = strip * kStrip, n = std::min(kStrip, w - x0);
+        for (int y = 0; y < h; ++y) {
+          const TColor32* row = bmp.ScanLine(y) + x0;
+          for (int c = 0; c < n; ++c) lines[static_cast<size_t>(c) * h + static_cast<size_t>(y)] = row[c];
+        }
+        for (int c = 0; c < n; ++c) blur.Run(lines.data() + static_cast<size_t>(c) * h, h);
+        for (int y = 0; y < h; ++y) {
+          TColor32* row = bmp.ScanLine(y) + x0;
+          for (int c = 0; c < n; ++c) row[c] = lines[static_cast<size_t>(c) * h + static_cast<size_t>(y)];
+        }
+      }
+    });
+  }
+}
+
+// Rows, then columns.
 template <typename BeforeGroup>
 void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
   // In place, alpha is blurred as before whatever it holds.
   const bool opaque = !inPlace && AllOpaque(bmp);
   BlurLines(bmp, k, inPlace, opaque, group, beforeGroup);
-  TBitmap32 columns;
-  Transpose(bmp, columns);
-  BlurLines(columns, k, inPlace, opaque, group, beforeGroup);
-  Transpose(columns, bmp);
+  BlurColumns(bmp, k, inPlace, opaque, group, beforeGroup);
   bmp.Changed();
 }
 

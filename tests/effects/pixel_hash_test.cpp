@@ -74,7 +74,12 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
       {"GaussianBlurBitmap 0.8", [](TBitmap32& b) { GaussianBlurBitmap(b, 0.8); }, 0x3e22d6383c1807beull},
       {"GaussianBlurBitmap 2", [](TBitmap32& b) { GaussianBlurBitmap(b, 2); }, 0x273a8582311d8fc6ull},
       {"GaussianBlurBitmap 50", [](TBitmap32& b) { GaussianBlurBitmap(b, 50); }, 0xda7ba3449112ebe4ull},
-      {"GaussianBlurBitmap 7 opaque", [](TBitmap32& b) { b = Opaque(b); GaussianBlurBitmap(b, 7); }, 0xa58e57d5d66d09c9ull},
+      {"GaussianBlurBitmap 7 opaque",
+       [](TBitmap32& b) {
+         b = Opaque(b);
+         GaussianBlurBitmap(b, 7);
+       },
+       0xa58e57d5d66d09c9ull},
       {"TgmGaussianFilter 10", [](TBitmap32& b) { TgmGaussianFilter(10).Execute(&b, &b); }, 0x19dfe3e076f9d3a2ull},
       {"TgmGaussianFilter 2.5", [](TBitmap32& b) { TgmGaussianFilter(2.5f).Execute(&b, &b); }, 0xd76301e74d7faa24ull},
       {"TgmGaussianFilter 140 no alpha",
