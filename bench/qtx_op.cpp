@@ -22,13 +22,21 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
-//   qtx_op lut <curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
+//   qtx_op lut <levels|curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
 //     green and blue entry i in column i), for a peer's lookup-table step.
 //
+//   qtx_op bandwidth <side>
+//     prints the seconds of one pass that reads a side x side picture of
+//     32-bit pixels and writes another (the best of 9, the pages touched
+//     before): the machine's memory limit for a one-pass operation.
+//
 // QTX_THREADS=n holds the pixel loops to n threads (default: every core).
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -145,18 +153,40 @@ qtx::TColorBalance Balance(int argc, char** argv, int first) {
 
 int main(int argc, char** argv) {
   using namespace qtx;
-  if (argc < 4) {
+  if (argc < 4 && !(argc >= 2 && std::string(argv[1]) == "bandwidth")) {
     std::fprintf(stderr, "usage: qtx_op <operation> <in> <out> [parameters...]\n");
     return 2;
   }
   if (const char* t = std::getenv("QTX_THREADS")) SetParallelThreads(static_cast<unsigned>(std::atoi(t)));
   const std::string op = argv[1];
   try {
+    if (op == "bandwidth") {
+      const int side = static_cast<int>(Arg(argc, argv, 2, 4096));
+      TBitmap32 from(side, side), to(side, side);
+      for (size_t i = 0; i < size_t(side) * size_t(side); ++i) from.Bits()[i] = static_cast<TColor32>(i * 2654435761u);
+      double best = 1e9;
+      for (int run = 0; run < 9; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        ParallelFor(side, 16, [&](int y0, int y1) {
+          std::memcpy(to.ScanLine(y0), from.ScanLine(y0), sizeof(TColor32) * size_t(side) * size_t(y1 - y0));
+        });
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      std::printf("%.6f\n", best);
+      return 0;
+    }
     if (op == "lut") {
       const std::string which = argv[2];
       qtx::TBitmap32 lut(256, 1);
       std::array<std::array<uint8_t, 256>, 3> t{};
-      if (which == "curves") {
+      if (which == "levels") {
+        TQTXLevelsTool32 tool{TBitmap32(1, 1)};
+        tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
+        tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
+        tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
+        tool.QTX_Levels_Tool_LUT_Setup(3);
+        for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
+      } else if (which == "curves") {
         qtx::TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
         tool.CurvesLutSetup(3);
         for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
