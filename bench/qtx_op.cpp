@@ -40,10 +40,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "codecs/bmp_codec.h"
 #include "document/layer_commands.h"
@@ -64,56 +70,74 @@ bool IsPpm(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
 }
 
-// Reads a binary PPM (P6, maxval 255) into opaque pixels.
+// Reads a binary PPM (P6, maxval 255) into opaque pixels: the file mapped
+// into memory and unpacked by bands of rows on several threads, with no
+// copy of it on the heap.
 void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
-  if (!f) throw std::runtime_error("cannot open " + name);
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + name);
+  struct stat st {};
+  const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+  void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) throw std::runtime_error("cannot read " + name);
+  std::unique_ptr<void, std::function<void(void*)>> hold(map, [size](void* m) { ::munmap(m, size); });
+  const auto* bytes = static_cast<const uint8_t*>(map);
+  size_t at = 0;
   auto number = [&]() {
-    int c = std::fgetc(f.get());
-    while (c == '#' || std::isspace(c)) {
-      if (c == '#')
-        while (c != '\n' && c != EOF) c = std::fgetc(f.get());
-      c = std::fgetc(f.get());
+    while (at < size && (bytes[at] == '#' || std::isspace(bytes[at]))) {
+      if (bytes[at] == '#')
+        while (at < size && bytes[at] != '\n') ++at;
+      ++at;
     }
     long v = 0;
-    if (!std::isdigit(c)) throw std::runtime_error(name + ": not a binary PPM");
-    for (; std::isdigit(c) && v < (1L << 24); c = std::fgetc(f.get())) v = v * 10 + (c - '0');
-    return v;  // the one white-space character after the number is read
+    if (at >= size || !std::isdigit(bytes[at])) throw std::runtime_error(name + ": not a binary PPM");
+    for (; at < size && std::isdigit(bytes[at]) && v < (1L << 24); ++at) v = v * 10 + (bytes[at] - '0');
+    ++at;  // the one white-space character after the number
+    return v;
   };
-  if (std::fgetc(f.get()) != 'P' || std::fgetc(f.get()) != '6') throw std::runtime_error(name + ": not a binary PPM");
+  if (size < 2 || bytes[0] != 'P' || bytes[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
+  at = 2;
   const long w = number(), h = number(), maxval = number();
   if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
     throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  if (std::fread(rgb.data(), 1, rgb.size(), f.get()) != rgb.size()) throw std::runtime_error(name + ": cut short");
+  if (size < at || size - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
+    throw std::runtime_error(name + ": cut short");
   image.SetSize(static_cast<int>(w), static_cast<int>(h));
   qtx::ParallelFor(static_cast<int>(h), 64, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const uint8_t* p = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+      const uint8_t* p = bytes + at + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
       qtx::TColor32* q = image.ScanLine(y);
       for (long x = 0; x < w; ++x, p += 3) q[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
   });
 }
 
+// Writes a binary PPM: bands of rows packed on several threads into a small
+// buffer and written one after the other.
 void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
   const int w = image.Width(), h = image.Height();
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  qtx::ParallelFor(h, 64, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* p = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
-      const qtx::TColor32* q = image.ScanLine(y);
-      for (int x = 0; x < w; ++x, p += 3) {
-        p[0] = static_cast<uint8_t>(q[x] >> 16);
-        p[1] = static_cast<uint8_t>(q[x] >> 8);
-        p[2] = static_cast<uint8_t>(q[x]);
-      }
-    }
-  });
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
   if (!f) throw std::runtime_error("cannot write " + name);
   std::fprintf(f.get(), "P6\n%d %d\n255\n", w, h);
-  if (std::fwrite(rgb.data(), 1, rgb.size(), f.get()) != rgb.size()) throw std::runtime_error("cannot write " + name);
+  const int band = std::max(1, (1 << 20) / std::max(w, 1));
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(band) * 3);
+  for (int y0 = 0; y0 < h; y0 += band) {
+    const int rows = std::min(band, h - y0);
+    qtx::ParallelFor(rows, 16, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        uint8_t* p = rgb.data() + static_cast<size_t>(r) * static_cast<size_t>(w) * 3;
+        const qtx::TColor32* q = image.ScanLine(y0 + r);
+        for (int x = 0; x < w; ++x, p += 3) {
+          p[0] = static_cast<uint8_t>(q[x] >> 16);
+          p[1] = static_cast<uint8_t>(q[x] >> 8);
+          p[2] = static_cast<uint8_t>(q[x]);
+        }
+      }
+    });
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(rows) * 3;
+    if (std::fwrite(rgb.data(), 1, n, f.get()) != n) throw std::runtime_error("cannot write " + name);
+  }
 }
 
 void Load(const std::string& name, qtx::TBitmap32& image) {
@@ -230,18 +254,23 @@ int main(int argc, char** argv) {
       MotionBlurFilter(image, out, static_cast<int>(Arg(argc, argv, 4, 10)), static_cast<int>(Arg(argc, argv, 5, 0)));
       image.SwapPixels(out);
     } else if (op == "levels") {
-      TQTXLevelsTool32 tool(image);
+      // The tool's tables applied in place (the tool itself maps a copy it
+      // holds for its preview: the same pixels).
+      TQTXLevelsTool32 tool{TBitmap32(1, 1)};
       tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
       tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
       tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
-      tool.QTX_levels_tool_map(image);
+      tool.QTX_Levels_Tool_LUT_Setup(3);
+      ApplyLut(tool.f_lut, image, image);
     } else if (op == "curves") {
-      SCurve(image).QTX_curves_tool_map(image);
+      // The histogram the tool shows, then its tables applied in place.
+      TQTXHistogram32 histogram;
+      histogram.QTX_histogram_calculate(image);
+      TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
+      tool.CurvesLutSetup(3);
+      ApplyLut(tool.f_lut, image, image);
     } else if (op == "color-balance") {
-      TBitmap32 out;
-      out.Assign(image);
-      Balance(argc, argv, 4).Apply(image, out);
-      image.SwapPixels(out);
+      Balance(argc, argv, 4).Apply(image, image);
     } else {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
