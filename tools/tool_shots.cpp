@@ -409,8 +409,9 @@ class TShotTextureHost : public ITextureGenerationHost {
   TDocument* ActiveDocument() override { return Doc; }
 };
 
-// "Variations": one batch around the shipped "Copper Ovals" tool, from a
-// fixed seed, with the mutation level panel open.
+// "Variations": opened on the shipped "Copper Ovals" tool as the tool palette
+// opens it (shown, not activated by hand), with the mutation level panel
+// open; then the fifth tile applied to the document.
 void ShotVariations(const fs::path& folder) {
   TShotDocument d;
   TShotTextureHost host;
@@ -423,11 +424,14 @@ void ShotVariations(const fs::path& folder) {
     TVariations w;
     w.Mutation->click();
     w.show();
-    Settle(100);
-    MainSeed() = 20240611u;
-    w.FormActivate();
-    w.ImageMouseDown(5);
+    // The first batch, bounded: a window that never draws is shot as it is.
+    for (int i = 0; i < 100 && (w.Model.Tag(9) == kNoVariationCode || w.Model.VariationsBusy); ++i) Settle(50);
     Shot(w, d.Doc, folder, "variations");
+    w.ImageMouseDown(5);
+    w.btnEngage->click();
+    Shot(w, d.Doc, folder, "variations_applied");
+    if (const TBitmapLayerPlus* l = d.Doc.SelectedBitmapLayer())
+      Save(AsQImage(l->Bitmap).copy(), folder / "variations_applied_layer.png");
     w.btnClose->click();
   }
   SetTextureGenerationHost(nullptr);

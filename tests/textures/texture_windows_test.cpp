@@ -44,6 +44,15 @@ void TileRecipe(const std::string& section) {
 
 constexpr int32_t kBaseCode = 310001012;
 
+// Keeps every activation from the window it watches, as a window manager
+// that leaves the focus where it was.
+class TNoActivation : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate;
+  }
+};
+
 class VariationsWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,6 +129,41 @@ TEST_F(VariationsWindow, TheFirstActivationDrawsNineTilesWithTheCentreFramedInRe
   const QImage after = w.PanelImage->grab().toImage();
   EXPECT_EQ(after.pixelColor(QPoint(201, 101)), QColor(Qt::red));
   EXPECT_EQ(after.pixelColor(QPoint(101, 101)), face);
+}
+
+// Opened as the tool palette opens it: shown, and left without the focus
+// (the palette keeps it, or no window manager hands it over). The nine tiles
+// come all the same, and the centre is the opened texture itself.
+TEST_F(VariationsWindow, ShowingTheWindowDrawsNineTilesWithoutAnActivation) {
+  TVariations w;
+  TNoActivation noActivation;
+  w.installEventFilter(&noActivation);
+  // Every generation starts from one kept seed, so a preview drawn here
+  // afterwards is comparable pixel for pixel.
+  TextureState().KeepSeed = true;
+  TextureState().SavedSeed = 31337u;
+  TextureState().CurrentTextureCode = kBaseCode;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; }));
+  EXPECT_TRUE(w.PanelImage->isVisible());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_TRUE(w.Model.TileSelected(9));
+  const QImage shot = w.PanelImage->grab().toImage();
+  for (int k = 1; k <= 9; ++k) {
+    const QPoint at = w.Image[k - 1]->geometry().topLeft();
+    EXPECT_EQ(w.Model.Tile(k).Width(), kVariationPreviewSize) << k;
+    EXPECT_EQ(shot.pixelColor(at + QPoint(50, 50)), QColor::fromRgba(w.Model.Tile(k).Pixel(48, 48))) << k;
+  }
+  // The centre is the opened code's own texture at the tile's size.
+  TBitmap32 centre = w.Model.Tile(9);
+  w.close();
+  TextureState().CurrentTextureCode = kBaseCode;
+  TextureState().KeepSeed = true;
+  TextureState().GenerateIntoDocument = false;
+  cal.Prima.SetSize(kVariationPreviewSize, kVariationPreviewSize);
+  GenerateTexture();
+  TextureState().GenerateIntoDocument = true;
+  EXPECT_TRUE(test::SamePixels(centre, cal.Prima));
 }
 
 TEST_F(VariationsWindow, MutationShowsTheLevelSliderWhoseValueIsKept) {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "document/forms/form_storage.h"
@@ -176,6 +177,14 @@ void TVariations::showEvent(QShowEvent* e) {
   if (FShown) return;
   FShown = true;
   FormShow();
+  // Shown is opened: the first batch is drawn as soon as the window is on
+  // screen, as its first activation would draw it, also when the window
+  // manager leaves the focus where it was (a tool window opened from the
+  // palette, or no window manager at all).
+  activateWindow();
+  QTimer::singleShot(0, this, [this] {
+    if (FShown && isVisible() && !Model.FlagFocused) FormActivate();
+  });
 }
 
 void TVariations::FormShow() {
@@ -189,6 +198,8 @@ void TVariations::changeEvent(QEvent* e) {
 }
 
 void TVariations::FormActivate() {
+  // An activation that arrives while a batch lets events run adds nothing.
+  if (Model.VariationsBusy) return;
   const bool first = !Model.FlagFocused;
   if (first) {
     PanelImage->show();
