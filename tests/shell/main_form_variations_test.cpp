@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -80,6 +81,9 @@ TEST_F(MainFormVariationsTest, ThePalettesVariationsShowNineTilesAtOnceAroundThe
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.isEnabled());
   EXPECT_TRUE(w.Model.TileSelected(9));
+  // The first batch rolls the palette up, as a lost focus does.
+  EXPECT_FALSE(ToolPal().Pinned());
+  EXPECT_TRUE(ToolPal().RolledUp());
   // Every tile is on screen, each a texture of its own.
   const QImage shot = w.PanelImage->grab().toImage();
   for (int k = 1; k <= 9; ++k) {
@@ -137,6 +141,26 @@ TEST_F(MainFormVariationsTest, AChosenTileGeneratedIntoTheDocumentFillsItToTheCo
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(Cal().Prima.Width(), kVariationPreviewSize);
   }
+}
+
+// The window's host in the program: the first batch's roll-up reaches the
+// palette, and a texture drawn from the document keeps the main menu away
+// until the window closes.
+TEST_F(MainFormVariationsTest, TheWindowsHostRollsThePaletteUpAndHidesTheMenuForAnImageSource) {
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  VariationsHost().ToolPalFormDeactivate();
+  EXPECT_TRUE(palette.RolledUp());
+
+  VariationsHost().SetImageSource(true);
+  EXPECT_TRUE(VariationsHost().ImageSourceActive());
+  EXPECT_TRUE(form->menuBar()->isHidden());
+  VariationsHost().SetImageSource(false);
+  VariationsHost().ShowMenu();
+  EXPECT_FALSE(VariationsHost().ImageSourceActive());
+  EXPECT_FALSE(form->menuBar()->isHidden());
 }
 
 }  // namespace
