@@ -105,6 +105,24 @@ TEST_F(MainFormVariationsTest, ThePalettesVariationsShowNineTilesAtOnceAroundThe
   EXPECT_TRUE(test::SamePixels(centre, Cal().Prima));
 }
 
+// "Variation" in the window makes the chosen tile the new centre, also when
+// the window manager never made the window the active one.
+TEST_F(MainFormVariationsTest, VariationMakesTheChosenTileTheNewCentre) {
+  ASSERT_TRUE(OpenVariations());
+  TVariations& w = Variations();
+  QTest::mouseClick(w.Image[2], Qt::LeftButton, {}, QPoint(50, 50));
+  const TBitmap32 chosen = w.Model.Tile(3);
+  const TBitmap32 oldCentre = w.Model.Tile(9);
+  w.VariationBis->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Model.VariationsBusy; }));
+  EXPECT_TRUE(w.Model.VariationsRefresh);
+  EXPECT_TRUE(test::SamePixels(w.Model.Tile(9), chosen));
+  EXPECT_FALSE(test::SamePixels(w.Model.Tile(9), oldCentre));
+  EXPECT_TRUE(w.isEnabled());
+  w.btnClose->click();
+  EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+}
+
 // A corner triangle of the picture (legs of an eighth of its side) that is
 // black or transparent throughout.
 bool BlackCorner(const TBitmap32& b) {

@@ -165,6 +165,11 @@ void TVariations::FitSize() { setFixedSize(kClientWidth, kClientHeight + (Panel-
 
 template <class F>
 void TVariations::Run(F&& command) {
+  ++FCommands;
+  struct TEnd {
+    int& n;
+    ~TEnd() { --n; }
+  } end{FCommands};
   try {
     command();
   } catch (const std::exception& e) {
