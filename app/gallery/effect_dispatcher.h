@@ -12,7 +12,7 @@
 //
 // During a run the dispatcher installs a progress sink of its own (steps and
 // pumps go on to the sink in force; Aborted() reports FilterAbort) and an
-// effect host (effects/effect_conventions.h) that serves the stage editor's
+// effect host (engine/effect_conventions.h) that serves the stage editor's
 // state and RefreshFilter to the routines.
 //
 // Timer1 (3000 ms while a run works) steps the progress bar and, when the
@@ -46,7 +46,9 @@ class TEffectDispatcher {
   TGalleryContext& Context() { return FContext; }
 
   // Runs the effect `Name` (a display name or the effect's own; in stage-edit
-  // mode the stages give the names).
+  // mode the stages give the names). A stage whose line cannot be read ends
+  // the run as a stop does (no restart); once the run has ended the host
+  // shows which stage it was and why.
   void ExeFilter(const std::string& Name);
   // Runs the effect of the combo box (the window's change handlers).
   void RunEffect() { ExeFilter(FContext.Model.EffectText); }

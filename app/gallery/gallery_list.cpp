@@ -273,7 +273,10 @@ TGalleryList LoadGalleryList(const std::string& programFolder, std::string* erro
   try {
     return TGalleryList::Parse(ReadFileBytes(file));
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) {
+      *error = "The list of effects \"" + file.string() + "\" cannot be used:\n\r" + e.what() +
+               "\n\rThe program's own list of effects is used.";
+    }
     return TGalleryList::BuiltIn();
   }
 }

@@ -8,7 +8,7 @@
 #include "numerics/random.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -473,7 +473,7 @@ void TStageEditor::btnRandomClick() {
   if (FModel.StageEditMode) {
     const int32_t s = MainRandom(10000);
     FModel.Seeds.VariantSeed = s;
-    FilterSeed() = FilterSeedOf(s, FModel.Seeds.StageSeedFactor);
+    FilterSeed() = RandomSeedOf(s, FModel.Seeds.StageSeedFactor);
     SetNode(s);
   } else {
     RandomizeSeed();

@@ -225,8 +225,9 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
           results.push_back(stop);
           results.push_back(std::string("tlx,") + kSearchToolbox);
         }
-        // The result line is no longer at the line's own index.
-        results.push_back(WithPictureIndex(line, index) + "," + gallery + "," + toolbox);
+        // The line as it stands: the merged list has written out the
+        // picture of every built-in button already.
+        results.push_back(line + "," + gallery + "," + toolbox);
         break;
       }
       case TPaletteLineKind::Other:

@@ -5,7 +5,7 @@
 #include "fuzz_targets.h"
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_macro.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "ini/ini_file.h"
 
 namespace qtx::fuzz {
@@ -31,20 +31,22 @@ void FuzzGalleryMacro(std::string_view input) {
   TGallerySeeds seeds;
   TParsedMacro parsed;
   try {
-    parsed = ParseMacro(input, list);
+    parsed = ParseMacro(input);
   } catch (const EMacroError&) {
     try {
-      MacroToFilter(input, list, values, seeds, false);
+      MacroToFilter(input, values, seeds, false);
     } catch (const EMacroError&) {
     }
     Expect(values == TGalleryValues());
     return;
   }
   ApplyMacro(parsed, values, seeds, false);
-  if (parsed.Effect == kMakeSeamlessName) return;
+  // Only a page of the gallery writes the macro back.
+  const TGalleryEntry* entry = list.Find(parsed.Effect);
+  if (parsed.Effect == kMakeSeamlessName || !entry || entry->Name != parsed.Effect || entry->Page < 0) return;
   const std::string again = FilterToMacro(values, list, parsed.Effect, parsed.Effect, parsed.Variant.value_or(0));
   TGalleryValues read;
-  MacroToFilter(again, list, read, seeds, false);
+  MacroToFilter(again, read, seeds, false);
   Expect(FilterToMacro(read, list, parsed.Effect, parsed.Effect, parsed.Variant.value_or(0)) == again);
 }
 

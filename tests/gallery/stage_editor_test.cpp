@@ -7,7 +7,7 @@
 #include "test_support.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -389,6 +389,29 @@ TEST_F(StageEditor, RandomGivesTheFocusedStageANewSeed) {
   EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
   EXPECT_GE(s, 0);
   EXPECT_LT(s, 10000);
+}
+
+TEST_F(StageEditor, RandomSeedsTheFiltersWithTheWholeNumberProduct) {
+  // A draw where the rules part: s x 9 / 1000 ends in exactly .5, which the
+  // macro's double-precision scale misses.
+  uint32_t mainSeed = 1;
+  for (;; ++mainSeed) {
+    TRandomLcg g{mainSeed};
+    const int32_t s = static_cast<int32_t>(g.Next(10000));
+    if (RandomSeedOf(s, 9) != FilterSeedOf(s, 9)) break;
+  }
+  HandIn({kMosaic});
+  model.EffectText = "Mosaic";
+  model.Seeds.StageSeedFactor = 9;
+  MainSeed() = mainSeed;
+  editor.btnRandomClick();
+  const int32_t s = model.Seeds.VariantSeed;
+  // The filters' seed, then the noise reseeded from it.
+  const uint32_t after = FilterSeed();
+  FilterSeed() = RandomSeedOf(s, 9);
+  ReseedFilterNoise();
+  EXPECT_EQ(after, FilterSeed()) << "seed " << s;
+  EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
 }
 
 TEST_F(StageEditor, TheSeamlessOptionIsWrittenAndKept) {

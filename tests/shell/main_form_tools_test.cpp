@@ -3,6 +3,8 @@
 // was, OK keeps the dialog's result as one undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +15,7 @@
 
 #include "document/forms/global_view_form.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -35,6 +38,12 @@
 #include "ini/ini_file.h"
 #include "textures/forms/add_filter_form.h"
 #include "textures/tool_file.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "textures/stage_list.h"
+#include "textures/preset_store.h"
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace qtx {
 namespace {
@@ -99,7 +108,7 @@ TEST_F(MainFormToolsTest, PreviewAndResynthesizerLeaveThePictureAlone) {
 
   Item("mnResynthesizer")->trigger();  // modeless: the main window goes on
   QWidget* resynth = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(test::WaitFor([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->windowTitle() == "Resynthesizer" && w->isVisible()) resynth = w;
     return resynth != nullptr;
@@ -131,7 +140,7 @@ TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
 
   Item("mnLevels")->trigger();
   TfrmQTXLevelsTool& levels = frmQTXLevelsTool();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return levels.isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return levels.isVisible(); }));
   ASSERT_NE(levels.f_LevelsTool(), nullptr);
   levels.btbtnCancel->click();
   EXPECT_TRUE(test::SamePixels(d.Background, before));
@@ -151,9 +160,14 @@ TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
   EXPECT_TRUE(TextTool().TextLayerCreated);
   ASSERT_TRUE(TextForm().isVisible());
   TextForm().Memo->setPlainText("Hello");
-  QTest::qWait(50);
+  ASSERT_TRUE(TextForm().Timer->isActive());
+  ASSERT_TRUE(test::WaitFor([] { return !TextForm().Timer->isActive(); }));
   ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
   EXPECT_TRUE(doc.SelectedBitmapLayer()->IsTextLayer());
+  const TBitmap32& text = doc.SelectedBitmapLayer()->Bitmap;
+  EXPECT_TRUE(std::any_of(text.Bits(), text.Bits() + text.Width() * text.Height(),
+                          [](uint32_t p) { return (p >> 24) != 0; }))
+      << "the text is not drawn into the layer";
   TextForm().btnCancel->click();
   EXPECT_EQ(doc.LayerCount(), 0);
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
@@ -215,7 +229,7 @@ TEST_F(MainFormToolsTest, ColourMapParametersOpenTheColourDialog) {
   ValidateTextureCode();
   bool shown = false;
   QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(QTest::qWaitFor([] { return ColorFormWindow().isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([] { return ColorFormWindow().isVisible(); }));
     shown = true;
     ColorFormWindow().btnCancel->click();
   });
@@ -233,11 +247,11 @@ TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOn
   form->mToolPalette->trigger();
   TToolPal& palette = ToolPal();
   if (palette.RolledUp()) palette.RollUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
   QWidget* button = palette.Buttons[0];
   const int undoBefore = doc.UndoRedo().UndoPos();
   QTest::mouseDClick(button, Qt::LeftButton);
-  QTest::qWaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; });
+  ASSERT_TRUE(test::WaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; }));
   EXPECT_EQ(doc.UndoRedo().UndoPos(), undoBefore + 1);
   // Into a new layer or over the picture, as the generator is set.
   if (TextureState().GenerateIntoLayer) {
@@ -249,6 +263,77 @@ TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOn
     EXPECT_FALSE(test::SamePixels(doc.Background, before));
   }
   EXPECT_TRUE(form->isEnabled());
+}
+
+// A filter tool of the program's own tool folder reaches the stage editor
+// from the palette as a user gets there: the tool is picked, "Parameters"
+// opens its stage list in the gallery, a stage is clicked and deleted,
+// "&Generate" draws the edited chain into the picture and OK keeps it.
+TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) {
+  RegisterTextureRecipes();
+  // The preset store as the program sets it up: a tool's records are
+  // installed into the user's copy.
+  struct TStore {
+    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
+    ~TStore() { PropertiesForm().SetStore(Shipped, User); }
+  } store;
+  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "data" / kPresetStoreFile);
+  TView* v = form->CreateNewImage(64, 48, 0xFF000000u);
+  TDocument& doc = v->Doc();
+  doc.Background.AssignPixels(test::NoiseBitmap(64, 48, 3));
+  const TBitmap32 before = doc.Background;
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.SetFilterFocus("Effects", "Stages", "Rippled Glass");
+  ASSERT_LE(TextureState().CurrentTextureCode, -kUserTextureBase) << "a tool file of the program folder";
+  // The user clicks the tool's button; the idle pass enables "Parameters".
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  int index = -1;
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == "Rippled Glass") index = int(i);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+  QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+  EXPECT_EQ(TextureState().ToolInfoText, "The picture rippled, seen through textured glass, its contrast raised.");
+  form->AppEventsIdle();
+  ASSERT_TRUE(palette.btnParameters->isEnabled());
+  palette.btnParameters->click();
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible(); }));
+  EXPECT_TRUE(g->Model().StageEditMode);
+  EXPECT_TRUE(g->btnGenerate->isVisible());
+  QTreeWidget* tree = g->EditTree;
+  const auto captions = [&] {
+    std::vector<std::string> c;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) c.push_back(tree->topLevelItem(i)->text(1).toStdString());
+    return c;
+  };
+  ASSERT_EQ(captions(), (std::vector<std::string>{"Ripple", "Glass", "Gain"}));
+  // The user clicks the name of the second stage: its values show on its page.
+  QTreeWidgetItem* glass = tree->topLevelItem(1);
+  const QRect row = tree->visualItemRect(glass);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    QPoint(tree->header()->sectionPosition(1) + 10, row.center().y()));
+  EXPECT_EQ(g->ComboBox->currentText(), "Glass");
+  EXPECT_EQ(g->Model().Values.Value("Slider63"), 10);  // the tool's distortion
+  // ... deletes it, and generates the chain into the picture.
+  g->btnDelete->click();
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Ripple", "Gain"}));
+  g->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->btnGenerate->text() == "&Generate"; }, 30000));
+  EXPECT_FALSE(test::SamePixels(doc.Background, before));
+  const TBitmap32 generated = doc.Background;
+  g->btnOk->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g->isVisible(); }));
+  EXPECT_TRUE(test::SamePixels(doc.Background, generated));
+  // The edited chain is the gallery's list now.
+  ASSERT_EQ(StageList().size(), 3u);
+  EXPECT_EQ(StageList()[0].rfind("Ripple=", 0), 0u);
+  EXPECT_EQ(StageList()[1].rfind("Gain=", 0), 0u);
+  EXPECT_EQ(StageList()[2].rfind("MS=", 0), 0u);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
 // The palette's selection goes into the settings when the program closes,

@@ -20,6 +20,7 @@
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
@@ -32,7 +33,7 @@
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 
@@ -87,7 +88,7 @@ class ParametersWindow : public ::testing::Test {
   void Open(TParametersForm& w, int32_t code) {
     TextureState().CurrentTextureCode = code;
     w.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(&w));
   }
   static QImage Shown(const TParametersForm& w) { return w.Image->pixmap().toImage(); }
 
@@ -222,7 +223,7 @@ TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
   TBitmap32 picture;
   bool shown = false;
   QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(QTest::qWaitFor([] { return AddForm().isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([] { return AddForm().isVisible(); }));
     shown = true;
     name = AddForm().EditName->text().toStdString();
     picture = AddForm().Image->Picture();
@@ -233,6 +234,24 @@ TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
   EXPECT_EQ(name, "Leaf01");  // the first clipart file, without folder or extension
   EXPECT_TRUE(test::SamePixels(picture, w.Model().Preview));
   w.btnClose->click();
+}
+
+// A caption's "&" marks its access key (underlined, Alt+key focuses the
+// slider): every caption that carries one names its control, in each layout.
+TEST_F(ParametersWindow, SliderCaptionsWithAnAccessKeyNameTheirSlider) {
+  for (int32_t code : {kCopperOvals, kCreamFlow}) {
+    SCOPED_TRACE(code);
+    TParametersForm w;
+    Open(w, code);
+    int withKey = 0;
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+      if (!label->text().contains('&')) continue;
+      ++withKey;
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GT(withKey, 0);
+    w.btnClose->click();
+  }
 }
 
 TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {

@@ -21,7 +21,7 @@
 #include "document/image_export.h"
 #include "document/layer_commands.h"
 #include "document/picture_helpers.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
@@ -31,6 +31,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/layer_menu_rules.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -228,10 +229,10 @@ void TMainFormQTX::mnNewLayerClick(bool fromMenu) {
     dlg.LayerNameEdit->selectAll();
     if (fromMenu) {
       dlg.setWindowTitle("New Layer Name");
-      SetHelpContext(&dlg, 1040);
+      SetHelpContext(&dlg, kHelpNewLayerName);
       const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
       dlg.setWindowTitle("Change Layer Name");
-      SetHelpContext(&dlg, 1041);
+      SetHelpContext(&dlg, kHelpChangeLayerName);
       if (result != QDialog::Accepted || dlg.LayerNameEdit->text().isEmpty()) return;
     }
     const std::string name = dlg.LayerNameEdit->text().toStdString();

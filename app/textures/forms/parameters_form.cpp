@@ -37,7 +37,7 @@
 #include "os/folders.h"
 #include "codecs/picture_loader.h"
 #include "services/forms/help_context.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
 
@@ -395,6 +395,7 @@ void TParametersForm::BuildGeneralPage() {
     Labels[size_t(18 + i)]->setObjectName(QString("Label%1").arg(19 + i));
     tex->addWidget(Labels[size_t(18 + i)], (i / 2) * 2, i % 2);
     tex->addWidget(texSliders[i], (i / 2) * 2 + 1, i % 2);
+    Labels[size_t(18 + i)]->setBuddy(texSliders[i]);  // the caption's "&" marks its access key
   }
   BtnGradient = new QToolButton(PanelTex);
   BtnGradient->setObjectName("BtnGradient");
@@ -458,6 +459,9 @@ void TParametersForm::BuildGeneralPage() {
   LabelR1 = new QLabel(panel);
   LabelR2 = new QLabel(panel);
   LabelR3 = new QLabel(panel);
+  LabelR1->setBuddy(SliderR1);
+  LabelR2->setBuddy(SliderR2);
+  LabelR3->setBuddy(SliderR3);
   relief->addWidget(LabelR1, 0, 0);
   relief->addWidget(SliderR1, 1, 0);
   relief->addWidget(LabelR2, 0, 1);
@@ -470,6 +474,7 @@ void TParametersForm::BuildGeneralPage() {
   LabelGS = new QLabel(panel);
   LabelGS->setObjectName("LabelGS");
   SliderGS = NewSlider(panel, "SliderGS", 0, 42);
+  LabelGS->setBuddy(SliderGS);
   BtnLoadGrad = new QToolButton(panel);
   BtnLoadGrad->setObjectName("BtnLoadGrad");
   BtnLoadGrad->setText("G");

@@ -25,9 +25,11 @@
 #include "textures/forms/clipart_forms.h"
 #include "textures/forms/picture_view.h"
 #include "textures/texture_parameters_model.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -235,7 +237,7 @@ bool TfmSelectDirectory::DirectoryTree1Changing(const TFolderNode* node) const {
 TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("fmBrowser");
   setWindowTitle(kOrganizerCaption);
-  setProperty("HelpContext", 1017);
+  SetHelpContext(this, kHelpOrganizer);
   resize(688, 449);
   ImportTool = ImportThroughAddForm;
   auto* root = new QVBoxLayout(this);

@@ -40,6 +40,8 @@
 #include "textures/texture_state.h"
 #include "services/forms/program_icons.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -224,7 +226,7 @@ void TPaletteButtonImage::mouseDoubleClickEvent(QMouseEvent* e) {
 TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("ToolPal");
   setWindowTitle("Tool Palette");
-  setProperty("HelpContext", 1016);
+  SetHelpContext(this, kHelpToolPalette);
   BuildWindow();
   FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
   SetHost(nullptr);

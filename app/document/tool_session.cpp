@@ -1,0 +1,68 @@
+#include "document/tool_session.h"
+
+#include "document/document.h"
+
+namespace qtx {
+
+namespace {
+
+IToolHost gNoHost;
+IToolHost* gHost = nullptr;
+
+}  // namespace
+
+std::vector<TDocument*> IToolHost::OpenDocuments() {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return {};
+  return {doc};
+}
+
+IToolHost& ToolHost() { return gHost ? *gHost : gNoHost; }
+void SetToolHost(IToolHost* host) { gHost = host; }
+
+bool TToolSession::Begin() {
+  TDocument* doc = Host().ActiveDocument();
+  return doc && Begin(*doc);
+}
+
+bool TToolSession::Begin(TDocument& doc) {
+  Close();
+  // The undo point first: when it cannot be written the session does not start.
+  doc.UndoRedo().BeginModify();
+  doc.UndoRedo().EndModify();
+  FDoc = &doc;
+  FSaved = doc.TargetBitmap();
+  FRestoreOnClose = true;
+  return true;
+}
+
+TBitmap32* TToolSession::Target() const { return FDoc ? &FDoc->TargetBitmap() : nullptr; }
+
+void TToolSession::Preview(const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
+  TBitmap32* target = Target();
+  if (!target) return;
+  target->Assign(FSaved);
+  op(FSaved, *target);
+  target->Changed();
+  Host().DocumentChanged(*FDoc);
+}
+
+void TToolSession::ShowSaved() {
+  Preview([](const TBitmap32&, TBitmap32&) {});
+}
+
+void TToolSession::Close() {
+  if (!FDoc) return;
+  TDocument* doc = FDoc;
+  if (Host().IsOpen(doc)) {
+    if (FRestoreOnClose) {
+      doc->TargetBitmap().Assign(FSaved);
+      doc->TargetBitmap().Changed();
+    }
+    Host().DocumentChanged(*doc);
+  }
+  FDoc = nullptr;
+  FSaved.SetSize(10, 10);
+}
+
+}  // namespace qtx
