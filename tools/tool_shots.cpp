@@ -428,8 +428,9 @@ class TShotTextureHost : public ITextureGenerationHost {
 };
 
 // "Variations": opened on the shipped "Copper Ovals" tool as the tool palette
-// opens it (shown, not activated by hand), with the mutation level panel
-// open; then the fifth tile applied to the document.
+// opens it (shown, not activated by hand), its batch drawn from a fixed seed,
+// with the mutation level panel open and the fifth tile chosen; then that
+// tile applied to the document.
 void ShotVariations(const fs::path& folder) {
   TShotDocument d;
   TShotTextureHost host;
@@ -441,11 +442,12 @@ void ShotVariations(const fs::path& folder) {
   {
     TVariations w;
     w.Mutation->click();
+    MainSeed() = 20240611u;
     w.show();
     // The first batch, bounded: a window that never draws is shot as it is.
     for (int i = 0; i < 100 && (w.Model.Tag(9) == kNoVariationCode || w.Model.VariationsBusy); ++i) Settle(50);
-    Shot(w, d.Doc, folder, "variations");
     w.ImageMouseDown(5);
+    Shot(w, d.Doc, folder, "variations");
     w.btnEngage->click();
     Shot(w, d.Doc, folder, "variations_applied");
     if (const TBitmapLayerPlus* l = d.Doc.SelectedBitmapLayer())

@@ -13,6 +13,7 @@
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "os/folders.h"
+#include "form_waits.h"
 #include "shell/main_form_fixture.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
@@ -61,13 +62,13 @@ class MainFormVariationsTest : public test::TMainFormFixture {
     TToolPal& palette = ToolPal();
     palette.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
     EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
-    if (!QTest::qWaitFor([&] { return palette.btnVariations->isEnabled(); })) return false;
+    if (!test::WaitFor([&] { return palette.btnVariations->isEnabled(); })) return false;
     TextureState().KeepSeed = true;
     TextureState().SavedSeed = 8086u;
     Variations().installEventFilter(&noActivation);
     palette.btnVariations->click();
     TVariations& w = Variations();
-    return QTest::qWaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; });
+    return test::WaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; });
   }
 
   TPropertiesForm store;
@@ -91,7 +92,9 @@ TEST_F(MainFormVariationsTest, ThePalettesVariationsShowNineTilesAtOnceAroundThe
     ASSERT_EQ(tile.Width(), kVariationPreviewSize) << k;
     const QPoint at = w.Image[k - 1]->geometry().topLeft();
     EXPECT_EQ(shot.pixelColor(at + QPoint(30, 60)), QColor::fromRgba(tile.Pixel(28, 58))) << k;
-    if (k < 9) EXPECT_FALSE(test::SamePixels(tile, w.Model.Tile(9))) << k;
+    if (k < 9) {
+      EXPECT_FALSE(test::SamePixels(tile, w.Model.Tile(9))) << k;
+    }
   }
   // The centre is the palette's texture itself, drawn at the tile's size.
   const TBitmap32 centre = w.Model.Tile(9);
@@ -114,7 +117,7 @@ TEST_F(MainFormVariationsTest, VariationMakesTheChosenTileTheNewCentre) {
   const TBitmap32 chosen = w.Model.Tile(3);
   const TBitmap32 oldCentre = w.Model.Tile(9);
   w.VariationBis->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Model.VariationsBusy; }));
+  ASSERT_TRUE(test::WaitFor([&] { return !w.Model.VariationsBusy; }));
   EXPECT_TRUE(w.Model.VariationsRefresh);
   EXPECT_TRUE(test::SamePixels(w.Model.Tile(9), chosen));
   EXPECT_FALSE(test::SamePixels(w.Model.Tile(9), oldCentre));

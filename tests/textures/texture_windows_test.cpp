@@ -17,6 +17,7 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
+#include "form_waits.h"
 #include "test_support.h"
 #include "textures/forms/light_direction_form.h"
 #include "textures/forms/variations_form.h"
@@ -144,7 +145,7 @@ TEST_F(VariationsWindow, ShowingTheWindowDrawsNineTilesWithoutAnActivation) {
   TextureState().SavedSeed = 31337u;
   TextureState().CurrentTextureCode = kBaseCode;
   w.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; }));
+  ASSERT_TRUE(test::WaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; }));
   EXPECT_TRUE(w.PanelImage->isVisible());
   EXPECT_TRUE(w.isEnabled());
   EXPECT_TRUE(w.Model.TileSelected(9));
