@@ -52,7 +52,8 @@ class MainFormVariationsTest : public test::TMainFormFixture {
     Variations().close();
     TMainFormFixture::TearDown();
     SetPropertiesForm(nullptr);
-    ResetTextureState();
+    // The palette's tool list stays as the program built it.
+    TextureState().KeepSeed = false;
   }
   // The palette shown on "Copper Ovals" and its Variations button pressed,
   // every generation starting from one kept seed; true once the nine tiles
