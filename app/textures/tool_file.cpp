@@ -74,7 +74,7 @@ void ReadToolFileText(const fs::path& FileName, std::vector<std::string>& Lines)
   const uintmax_t size = fs::file_size(FileName, ec);
   if (!ec && size > uintmax_t(kMaxToolFileSize)) throw EToolFileError(what + "it is too large to be a tool file.");
   try {
-    Lines = ParseToolFileText(ReadFileBytes(FileName));
+    Lines = ParseToolFileText(ReadTextFileBytes(FileName));
   } catch (const EToolFileError& e) {
     throw EToolFileError(what + e.what() + ".");
   } catch (const EFileError& e) {

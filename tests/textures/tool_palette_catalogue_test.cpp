@@ -176,6 +176,9 @@ TEST(PaletteCatalogue, SearchFindsNamesAndRemembersWhereTheyCameFrom) {
             (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001014,\"Old Wood 2\",x,6,Naturals,Other"}));
   EXPECT_TRUE(SearchPaletteList(list, "granite").empty());
   EXPECT_TRUE(SearchPaletteList(list, "").empty());
+  // A gallery or toolbox line without its comma names an empty one.
+  EXPECT_EQ(SearchPaletteList({"gal", "tlx", "btn,1,Wood,Wood,-1"}, "wood"),
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,1,Wood,Wood,-1,,"}));
 }
 
 TEST(PaletteCatalogue, TheHistoryKeepsTwentyNineDistinctTextsNewestFirst) {
