@@ -14,6 +14,7 @@
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
+#include "numerics/random.h"
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
@@ -165,6 +166,32 @@ TEST_F(VariationsWindow, ShowingTheWindowDrawsNineTilesWithoutAnActivation) {
   GenerateTexture();
   TextureState().GenerateIntoDocument = true;
   EXPECT_TRUE(test::SamePixels(centre, cal.Prima));
+}
+
+// Shown and activated at once (both ask for the first batch): one batch of
+// nine tiles is drawn, from the mutation draws the seed gives.
+TEST_F(VariationsWindow, ShowingAndActivatingDrawOneBatch) {
+  int generations = 0;
+  RegisterTextureRecipe(1, [&](const std::string& section) {
+    ++generations;
+    TileRecipe(section);
+  });
+  TVariations w;
+  TextureState().CurrentTextureCode = kBaseCode;
+  MainSeed() = 4711u;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return w.Model.FlagFocused && !w.Model.VariationsBusy; }));
+  QApplication::processEvents();
+  EXPECT_EQ(generations, 9);
+  // The mutated records are those of the seed: a batch drawn again from it
+  // writes the same sections.
+  PropertiesForm().ReadParams("MAP4");
+  const TSetting first = CurrentSetting();
+  MainSeed() = 4711u;
+  w.Model.BuildVariationSettings();
+  PropertiesForm().ReadParams("MAP4");
+  for (int p = 1; p <= 9; ++p) EXPECT_DOUBLE_EQ(CurrentSetting().P(p), first.P(p)) << p;
 }
 
 TEST_F(VariationsWindow, MutationShowsTheLevelSliderWhoseValueIsKept) {

@@ -204,8 +204,14 @@ void TVariations::changeEvent(QEvent* e) {
 }
 
 void TVariations::FormActivate() {
-  // An activation that arrives while a batch lets events run adds nothing.
-  if (Model.VariationsBusy) return;
+  // An activation that arrives while one is under way (its first batch lets
+  // events run, the showing's own request among them) adds nothing.
+  if (Model.VariationsBusy || FActivating) return;
+  FActivating = true;
+  struct TEnd {
+    bool& on;
+    ~TEnd() { on = false; }
+  } end{FActivating};
   const bool first = !Model.FlagFocused;
   if (first) {
     PanelImage->show();

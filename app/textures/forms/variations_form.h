@@ -98,6 +98,7 @@ class TVariations : public QDialog {
   std::unique_ptr<TFormStorage> FStorage;
   bool FShown = false;
   int FCommands = 0;
+  bool FActivating = false;
 };
 
 // The program's one window, created on first use.
