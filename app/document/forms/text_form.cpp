@@ -412,10 +412,18 @@ void TTextForm::FormShow() {
 }
 
 void TTextForm::done(int r) {
+  // A change still waiting for its redraw (OK pressed, or Return typed in a
+  // box, within the half second) is drawn before the layer is kept.
+  const bool pending = Timer->isActive();
   Timer->stop();
   if (FTool->Editing()) {
     if (r == QDialog::Accepted) ReadControls();
     FTool->FlagOK = r == QDialog::Accepted;
+    try {
+      if (pending && FTool->FlagOK) FTool->DrawTextToLayer();
+    } catch (const std::exception& ex) {
+      ShowError(this, QString::fromUtf8(ex.what()));
+    }
     try {
       FTool->EndEdit();
     } catch (const std::exception& ex) {

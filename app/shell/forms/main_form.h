@@ -111,7 +111,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void AddToWindowList();
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
-  void OpenExternalFile(const std::string& path);
+  void OpenExternalFile(std::string path);
   // A second start handed over its command line: the path waits in the queue
   // for the idle handler, and the program comes to the front.
   void WMOpenFile(const QString& text);
@@ -674,11 +674,17 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   TExtBitmapLayer* FreeTransformCopy() const;
   bool FreeTransformInteractive = false;
   bool SkewEditsEnabled = false;
+  // The frame follows an angle being typed: the angle edit keeps the text
+  // typed until the typing ends.
+  bool AngleTyping = false;
   // Builds ToolBar3 and its pivot menu, hidden (after BuildToolBars).
   void BuildTransformToolBar();
   // Idle: the document under free transform keeps the focus; when its
   // window went, the program leaves the free transform.
   void FreeTransformIdle();
+  // Hides ToolBar3 at the end of a free transform; the document it worked on
+  // stays the active one.
+  void HideTransformToolBar(TView* v);
 
  signals:
   void DocumentOpened(TView* view);

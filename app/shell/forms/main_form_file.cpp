@@ -370,7 +370,7 @@ bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) 
   return true;
 }
 
-void TMainFormQTX::OpenExternalFile(const std::string& path) {
+void TMainFormQTX::OpenExternalFile(std::string path) {
   TProgramState& st = ProgramState();
   if (st.OpenExternalFileBusy) return;
   st.OpenExternalFileBusy = true;
