@@ -163,16 +163,16 @@ uint64_t Mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
-uint64_t SectionHash(std::string_view name) { return Mix(TSameTextHash()(name)); }
+uint32_t SectionHash(std::string_view name) { return uint32_t(Mix(TSameTextHash()(name))); }
 
-uint64_t KeyHash(uint32_t section, std::string_view name) {
-  return Mix(TSameTextHash()(name) + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull);
+uint32_t KeyHash(uint32_t section, std::string_view name) {
+  return uint32_t(Mix(TSameTextHash()(name) + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull));
 }
 
 }  // namespace
 
 template <typename Match>
-TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint64_t hash, Match match) {
+TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint32_t hash, Match match) {
   if ((Count + 1) * 2 > Slots.size()) Grow(std::max<size_t>(16, Slots.size() * 2));
   const size_t mask = Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -182,7 +182,7 @@ TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint64_t hash, Match match) {
 }
 
 template <typename Match>
-const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint64_t hash, Match match) const {
+const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint32_t hash, Match match) const {
   if (Slots.empty()) return nullptr;
   const size_t mask = Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -209,6 +209,12 @@ void TMemIniFile::NameTable::Erase(Slot& slot) {
   }
 }
 
+void TMemIniFile::NameTable::Reserve(size_t count) {
+  size_t size = std::max<size_t>(16, Slots.size());
+  while (size < 2 * count) size *= 2;
+  if (size > Slots.size()) Grow(size);
+}
+
 void TMemIniFile::NameTable::Grow(size_t size) {
   std::vector<Slot> old = std::exchange(Slots, std::vector<Slot>(size));
   const size_t mask = size - 1;
@@ -231,23 +237,54 @@ void TMemIniFile::LoadFromBytes(std::string_view bytes) {
   SetText(d.Text);
 }
 
-void TMemIniFile::SetText(std::string_view text) {
-  Clear();
-  int64_t current = -1;
+namespace {
+
+// Calls visit(line) for every line of the text, blanks trimmed; blank lines
+// and comment lines are skipped.
+template <typename Visit>
+void ForEachIniLine(std::string_view text, Visit visit) {
   size_t p = 0;
   while (p <= text.size()) {
     size_t e = text.find('\n', p);
     if (e == std::string_view::npos) e = text.size();
-    std::string_view line = TrimBlanks(text.substr(p, e - p));
+    const std::string_view line = TrimBlanks(text.substr(p, e - p));
     p = e + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
+    if (!line.empty() && line[0] != ';') visit(line);
+  }
+}
+
+bool IsSectionLine(std::string_view line) { return line[0] == '[' && line.back() == ']'; }
+
+}  // namespace
+
+void TMemIniFile::SetText(std::string_view text) {
+  Clear();
+  // The tables get their room first: growing them as the text is read would
+  // move every entry once per doubling, each move a cache miss of its own.
+  // Only the lines of long sections go into the key table.
+  size_t sections = 0, keys = 0, run = 0;
+  ForEachIniLine(text, [&](std::string_view line) {
+    if (IsSectionLine(line)) {
+      ++sections;
+      run = 0;
+    } else if (++run == kScannedLines + 1) {
+      keys += run;
+    } else if (run > kScannedLines) {
+      ++keys;
+    }
+  });
+  FSections.reserve(sections);
+  FSectionIndex.Reserve(sections);
+  FKeyIndex.Reserve(keys);
+  int64_t current = -1;
+  ForEachIniLine(text, [&](std::string_view line) {
+    if (IsSectionLine(line)) {
       std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
       current = FindSection(name);
       if (current < 0) current = AddSection(name);
-      continue;
+      return;
     }
-    if (current < 0) continue;
+    if (current < 0) return;
     size_t eq = line.find('=');
     Line l;
     if (eq == std::string_view::npos) {
@@ -258,7 +295,7 @@ void TMemIniFile::SetText(std::string_view text) {
       l.IsKey = true;
     }
     AddLine(uint32_t(current), std::move(l));
-  }
+  });
 }
 
 std::string TMemIniFile::GetText() const {
@@ -303,8 +340,8 @@ int64_t TMemIniFile::FindSection(std::string_view name) const {
 
 uint32_t TMemIniFile::AddSection(std::string_view name) {
   const uint32_t index = uint32_t(FSections.size());
-  FSections.push_back(Section{std::string(name), {}, false, false});
-  const uint64_t hash = SectionHash(name);
+  FSections.push_back(Section{std::string(name), {}, false, false, false});
+  const uint32_t hash = SectionHash(name);
   Slot& slot = FSectionIndex.Probe(hash, [](const Slot&) { return false; });
   slot = Slot{hash, index, 0};
   ++FSectionIndex.Count;
@@ -314,28 +351,60 @@ uint32_t TMemIniFile::AddSection(std::string_view name) {
 const TMemIniFile::Line* TMemIniFile::FindKey(int64_t section, std::string_view key) const {
   if (section < 0) return nullptr;
   const uint32_t s = uint32_t(section);
+  const std::vector<Line>& lines = FSections[s].Lines;
+  if (!FSections[s].Indexed) {
+    for (const Line& l : lines) {
+      if (l.IsKey && !l.Deleted && SameText(l.Name, key)) return &l;
+    }
+    return nullptr;
+  }
   const Slot* slot = FKeyIndex.Find(KeyHash(s, key), [&](const Slot& k) {
-    return k.Section == s && SameText(FSections[s].Lines[k.Line].Name, key);
+    return k.Section == s && SameText(lines[k.Line].Name, key);
   });
-  return slot ? &FSections[s].Lines[slot->Line] : nullptr;
+  return slot ? &lines[slot->Line] : nullptr;
 }
 
 void TMemIniFile::AddLine(uint32_t section, Line line) {
-  std::vector<Line>& lines = FSections[section].Lines;
+  Section& sec = FSections[section];
+  std::vector<Line>& lines = sec.Lines;
   const uint32_t index = uint32_t(lines.size());
   lines.push_back(std::move(line));
+  if (!sec.Indexed) {
+    if (lines.size() > kScannedLines) IndexSection(section);
+    return;
+  }
   const Line& added = lines.back();
   if (!added.IsKey) return;
-  const uint64_t hash = KeyHash(section, added.Name);
+  const uint32_t hash = KeyHash(section, added.Name);
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
     return k.Section == section && SameText(lines[k.Line].Name, added.Name);
   });
   if (slot.Section != kFree) {
-    FSections[section].HasDuplicateKeys = true;
+    sec.HasDuplicateKeys = true;
     return;
   }
   slot = Slot{hash, section, index};
   ++FKeyIndex.Count;
+}
+
+void TMemIniFile::IndexSection(uint32_t section) {
+  Section& sec = FSections[section];
+  const std::vector<Line>& lines = sec.Lines;
+  sec.Indexed = true;
+  for (uint32_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (!l.IsKey || l.Deleted) continue;
+    const uint32_t hash = KeyHash(section, l.Name);
+    Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
+      return k.Section == section && SameText(lines[k.Line].Name, l.Name);
+    });
+    if (slot.Section != kFree) {
+      sec.HasDuplicateKeys = true;
+      continue;
+    }
+    slot = Slot{hash, section, i};
+    ++FKeyIndex.Count;
+  }
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
@@ -352,8 +421,11 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
   for (char& c : v) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  int64_t s = FindSection(section);
-  if (s < 0) s = AddSection(TrimBlanks(section));
+  // Found by the name it is stored under: looked up with its blanks, a
+  // section name would miss its section and add a second one of that name.
+  const std::string_view name = TrimBlanks(section);
+  int64_t s = FindSection(name);
+  if (s < 0) s = AddSection(name);
   if (const Line* l = FindKey(s, k)) {
     const_cast<Line*>(l)->Value = std::move(v);
     return;
@@ -430,7 +502,7 @@ void TMemIniFile::EraseSection(std::string_view section) {
   const uint32_t s = uint32_t(found);
   Section& erased = FSections[s];
   for (const Line& l : erased.Lines) {
-    if (!l.IsKey || l.Deleted) continue;
+    if (!erased.Indexed || !l.IsKey || l.Deleted) continue;
     Slot& slot = FKeyIndex.Probe(KeyHash(s, l.Name), [&](const Slot& k) {
       return k.Section == s && &erased.Lines[k.Line] == &l;
     });
@@ -448,7 +520,12 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (found < 0) return;
   const uint32_t s = uint32_t(found);
   std::vector<Line>& lines = FSections[s].Lines;
-  const uint64_t hash = KeyHash(s, key);
+  if (!FSections[s].Indexed) {
+    // The first line of the name goes; a later one then comes first.
+    if (const Line* l = FindKey(s, key)) const_cast<Line*>(l)->Deleted = true;
+    return;
+  }
+  const uint32_t hash = KeyHash(s, key);
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) { return k.Section == s && SameText(lines[k.Line].Name, key); });
   if (slot.Section == kFree) return;
   const uint32_t index = slot.Line;
