@@ -165,8 +165,10 @@ uint64_t Mix(uint64_t h) {
 
 uint32_t SectionHash(std::string_view name) { return uint32_t(Mix(TSameTextHash()(name))); }
 
-uint32_t KeyHash(uint32_t section, std::string_view name) {
-  return uint32_t(Mix(TSameTextHash()(name) + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull));
+uint32_t NameHash(std::string_view name) { return uint32_t(TSameTextHash()(name)); }
+
+uint32_t KeyHash(uint32_t section, uint32_t nameHash) {
+  return uint32_t(Mix(nameHash + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull));
 }
 
 }  // namespace
@@ -333,9 +335,20 @@ void TMemIniFile::UpdateFile() const {
 }
 
 int64_t TMemIniFile::FindSection(std::string_view name) const {
+  // Names of the sections that are not erased differ: the one of that name
+  // is the one the table gives.
+  const uint64_t hint = FSectionHint.Value.load(std::memory_order_relaxed);
+  for (uint64_t i : {hint, hint + 1}) {
+    if (i < FSections.size() && !FSections[i].Erased && SameText(FSections[i].Name, name)) {
+      FSectionHint.Value.store(i, std::memory_order_relaxed);
+      return int64_t(i);
+    }
+  }
   const Slot* slot = FSectionIndex.Find(
       SectionHash(name), [&](const Slot& s) { return SameText(FSections[s.Section].Name, name); });
-  return slot ? int64_t(slot->Section) : -1;
+  if (!slot) return -1;
+  FSectionHint.Value.store(slot->Section, std::memory_order_relaxed);
+  return int64_t(slot->Section);
 }
 
 uint32_t TMemIniFile::AddSection(std::string_view name) {
@@ -351,23 +364,41 @@ uint32_t TMemIniFile::AddSection(std::string_view name) {
 const TMemIniFile::Line* TMemIniFile::FindKey(int64_t section, std::string_view key) const {
   if (section < 0) return nullptr;
   const uint32_t s = uint32_t(section);
-  const std::vector<Line>& lines = FSections[s].Lines;
-  if (!FSections[s].Indexed) {
+  const Section& sec = FSections[s];
+  const std::vector<Line>& lines = sec.Lines;
+  const uint32_t nameHash = NameHash(key);
+  auto matches = [&](const Line& l) { return l.IsKey && !l.Deleted && l.NameHash == nameHash && SameText(l.Name, key); };
+  if (!sec.Indexed) {
     for (const Line& l : lines) {
-      if (l.IsKey && !l.Deleted && SameText(l.Name, key)) return &l;
+      if (matches(l)) return &l;
     }
     return nullptr;
   }
-  const Slot* slot = FKeyIndex.Find(KeyHash(s, key), [&](const Slot& k) {
+  // Without duplicates, a line of the name is the one the table gives.
+  const uint64_t hint = FKeyHint.Value.load(std::memory_order_relaxed);
+  if (!sec.HasDuplicateKeys && hint >> 32 == s) {
+    const size_t at = uint32_t(hint);
+    const size_t from = at > kNearLines ? at - kNearLines : 0, to = std::min(lines.size(), at + kNearLines + 1);
+    for (size_t i = from; i < to; ++i) {
+      if (matches(lines[i])) {
+        FKeyHint.Value.store(uint64_t(s) << 32 | i, std::memory_order_relaxed);
+        return &lines[i];
+      }
+    }
+  }
+  const Slot* slot = FKeyIndex.Find(KeyHash(s, nameHash), [&](const Slot& k) {
     return k.Section == s && SameText(lines[k.Line].Name, key);
   });
-  return slot ? &lines[slot->Line] : nullptr;
+  if (!slot) return nullptr;
+  FKeyHint.Value.store(uint64_t(s) << 32 | slot->Line, std::memory_order_relaxed);
+  return &lines[slot->Line];
 }
 
 void TMemIniFile::AddLine(uint32_t section, Line line) {
   Section& sec = FSections[section];
   std::vector<Line>& lines = sec.Lines;
   const uint32_t index = uint32_t(lines.size());
+  if (line.IsKey) line.NameHash = NameHash(line.Name);
   lines.push_back(std::move(line));
   if (!sec.Indexed) {
     if (lines.size() > kScannedLines) IndexSection(section);
@@ -375,7 +406,7 @@ void TMemIniFile::AddLine(uint32_t section, Line line) {
   }
   const Line& added = lines.back();
   if (!added.IsKey) return;
-  const uint32_t hash = KeyHash(section, added.Name);
+  const uint32_t hash = KeyHash(section, added.NameHash);
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
     return k.Section == section && SameText(lines[k.Line].Name, added.Name);
   });
@@ -394,7 +425,7 @@ void TMemIniFile::IndexSection(uint32_t section) {
   for (uint32_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     if (!l.IsKey || l.Deleted) continue;
-    const uint32_t hash = KeyHash(section, l.Name);
+    const uint32_t hash = KeyHash(section, l.NameHash);
     Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
       return k.Section == section && SameText(lines[k.Line].Name, l.Name);
     });
@@ -503,7 +534,7 @@ void TMemIniFile::EraseSection(std::string_view section) {
   Section& erased = FSections[s];
   for (const Line& l : erased.Lines) {
     if (!erased.Indexed || !l.IsKey || l.Deleted) continue;
-    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.Name), [&](const Slot& k) {
+    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.NameHash), [&](const Slot& k) {
       return k.Section == s && &erased.Lines[k.Line] == &l;
     });
     if (slot.Section != kFree) FKeyIndex.Erase(slot);
@@ -525,7 +556,7 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
     if (const Line* l = FindKey(s, key)) const_cast<Line*>(l)->Deleted = true;
     return;
   }
-  const uint32_t hash = KeyHash(s, key);
+  const uint32_t hash = KeyHash(s, NameHash(key));
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) { return k.Section == s && SameText(lines[k.Line].Name, key); });
   if (slot.Section == kFree) return;
   const uint32_t index = slot.Line;
@@ -544,6 +575,8 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void TMemIniFile::Clear() {
   FSections.clear();
+  FSectionHint = Hint();
+  FKeyHint = Hint();
   FSectionIndex = NameTable();
   FKeyIndex = NameTable();
 }

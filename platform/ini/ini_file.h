@@ -20,6 +20,7 @@
 //    each section, in the encoding it was read in (or the one set).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -95,6 +96,7 @@ class TMemIniFile {
     std::string Value;  // the whole line when Name is empty
     bool IsKey = false;
     bool Deleted = false;
+    uint32_t NameHash = 0;  // of a key's name, without regard to case
   };
   struct Section {
     std::string Name;
@@ -137,6 +139,23 @@ class TMemIniFile {
     void Grow(size_t size);
   };
 
+  // Where the last lookup of a section or a key ended (a key's as section
+  // and line). Readers mostly go through a text in its order: the next
+  // section or a key near the last one is checked before the tables, whose
+  // entries lie far apart in memory. Only a hint: any value is safe, and a
+  // copy starts afresh.
+  struct Hint {
+    std::atomic<uint64_t> Value{0};
+    Hint() = default;
+    Hint(const Hint&) {}
+    Hint& operator=(const Hint&) {
+      Value.store(0, std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  // Lines around the hinted one that a key lookup checks.
+  static constexpr uint32_t kNearLines = 12;
+
   int64_t FindSection(std::string_view name) const;
   uint32_t AddSection(std::string_view name);
   const Line* FindKey(int64_t section, std::string_view key) const;
@@ -150,6 +169,8 @@ class TMemIniFile {
   std::vector<Section> FSections;
   NameTable FSectionIndex;
   NameTable FKeyIndex;
+  mutable Hint FSectionHint;
+  mutable Hint FKeyHint;
 };
 
 // Whole-file helpers shared by every reader and writer of files.

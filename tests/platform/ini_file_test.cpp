@@ -372,8 +372,15 @@ TEST(IniFileDifferentialTest, AgreesWithThePlainRulesOnRandomTexts) {
   std::mt19937 rng(1234);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   const std::vector<std::string> names = {"a", "A", " a ", "b", "B", "key", "KEY", "Key ", "k1", "k2", "x", ""};
-  auto name = [&] { return names[size_t(pick(int(names.size())))]; };
+  // Mostly names that repeat; in one round of three also names that
+  // hardly do, so that long sections without duplicates come about.
+  bool fewRepeats = false;
+  auto name = [&] {
+    if (fewRepeats && pick(2) == 0) return "u" + std::to_string(pick(60));
+    return names[size_t(pick(int(names.size())))];
+  };
   for (int round = 0; round < 300; ++round) {
+    fewRepeats = round % 3 == 0;
     std::string text;
     const int sections = pick(8);
     if (pick(4) == 0) text += "orphan=1\n";
