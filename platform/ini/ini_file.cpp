@@ -259,34 +259,39 @@ bool IsSectionLine(std::string_view line) { return line[0] == '[' && line.back()
 
 }  // namespace
 
+namespace {
+
+// Sorts table entries, keeping their order otherwise, by the slot where
+// each belongs in a table of mask + 1 slots (radix sort, eleven bits a pass).
+template <typename Slot>
+void SortByHome(std::vector<Slot>& entries, size_t mask) {
+  std::vector<Slot> sorted(entries.size());
+  for (unsigned shift = 0; (mask >> shift) != 0; shift += 11) {
+    std::vector<size_t> start(2049, 0);
+    for (const Slot& e : entries) ++start[((e.Hash & mask) >> shift & 2047) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Slot& e : entries) sorted[start[(e.Hash & mask) >> shift & 2047]++] = e;
+    entries.swap(sorted);
+  }
+}
+
+}  // namespace
+
 void TMemIniFile::SetText(std::string_view text) {
   Clear();
-  // The tables get their room first: growing them as the text is read would
-  // move every entry once per doubling, each move a cache miss of its own.
-  // Only the lines of long sections go into the key table.
-  size_t sections = 0, keys = 0, run = 0;
+  // The text is read in three passes, each in the order of its memory: the
+  // lines into sections as they come, then the section table, then the key
+  // table. The tables are filled in the order of their slots, so that even
+  // a text of millions of names costs no cache miss per name.
+  std::vector<Slot> headers;
   ForEachIniLine(text, [&](std::string_view line) {
     if (IsSectionLine(line)) {
-      ++sections;
-      run = 0;
-    } else if (++run == kScannedLines + 1) {
-      keys += run;
-    } else if (run > kScannedLines) {
-      ++keys;
-    }
-  });
-  FSections.reserve(sections);
-  FSectionIndex.Reserve(sections);
-  FKeyIndex.Reserve(keys);
-  int64_t current = -1;
-  ForEachIniLine(text, [&](std::string_view line) {
-    if (IsSectionLine(line)) {
-      std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
-      current = FindSection(name);
-      if (current < 0) current = AddSection(name);
+      const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+      headers.push_back(Slot{SectionHash(name), uint32_t(FSections.size()), 0});
+      FSections.push_back(Section{std::string(name), {}, false, false, false});
       return;
     }
-    if (current < 0) return;
+    if (FSections.empty()) return;
     size_t eq = line.find('=');
     Line l;
     if (eq == std::string_view::npos) {
@@ -295,9 +300,55 @@ void TMemIniFile::SetText(std::string_view text) {
       l.Name.assign(TrimBlanks(line.substr(0, eq)));
       l.Value.assign(TrimBlanks(line.substr(eq + 1)));
       l.IsKey = true;
+      l.NameHash = NameHash(l.Name);
     }
-    AddLine(uint32_t(current), std::move(l));
+    FSections.back().Lines.push_back(std::move(l));
   });
+
+  // A section that appears again is merged into its first appearance (the
+  // sort keeps the order of the sections of one name); the later one stays
+  // as an erased mark.
+  FSectionIndex.Reserve(headers.size());
+  SortByHome(headers, FSectionIndex.Slots.size() - 1);
+  for (const Slot& h : headers) {
+    Slot& slot = FSectionIndex.Probe(
+        h.Hash, [&](const Slot& k) { return SameText(FSections[k.Section].Name, FSections[h.Section].Name); });
+    if (slot.Section == kFree) {
+      slot = h;
+      ++FSectionIndex.Count;
+      continue;
+    }
+    Section& again = FSections[h.Section];
+    std::vector<Line>& first = FSections[slot.Section].Lines;
+    first.insert(first.end(), std::make_move_iterator(again.Lines.begin()), std::make_move_iterator(again.Lines.end()));
+    again.Lines = {};
+    again.Erased = true;
+  }
+
+  // The keys of long sections, the first line of each name.
+  std::vector<Slot> keys;
+  for (uint32_t s = 0; s < FSections.size(); ++s) {
+    Section& sec = FSections[s];
+    if (sec.Erased || sec.Lines.size() <= kScannedLines) continue;
+    sec.Indexed = true;
+    for (uint32_t i = 0; i < sec.Lines.size(); ++i) {
+      if (sec.Lines[i].IsKey) keys.push_back(Slot{KeyHash(s, sec.Lines[i].NameHash), s, i});
+    }
+  }
+  FKeyIndex.Reserve(keys.size());
+  SortByHome(keys, FKeyIndex.Slots.size() - 1);
+  for (const Slot& k : keys) {
+    const std::vector<Line>& lines = FSections[k.Section].Lines;
+    Slot& slot = FKeyIndex.Probe(k.Hash, [&](const Slot& e) {
+      return e.Section == k.Section && SameText(lines[e.Line].Name, lines[k.Line].Name);
+    });
+    if (slot.Section == kFree) {
+      slot = k;
+      ++FKeyIndex.Count;
+    } else {
+      FSections[k.Section].HasDuplicateKeys = true;
+    }
+  }
 }
 
 std::string TMemIniFile::GetText() const {
