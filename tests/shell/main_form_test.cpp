@@ -247,8 +247,9 @@ TEST_F(MainFormTest, ToolBarButtonsShowPicturesWithTheirTextsAsTips) {
       EXPECT_FALSE(a->icon().isNull());
       EXPECT_FALSE(a->isIconVisibleInMenu());
       EXPECT_FALSE(a->toolTip().isEmpty());
-      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      }
     }
   }
   EXPECT_FALSE(form->tbbRotate->icon().isNull());
