@@ -642,6 +642,15 @@ void TToolPal::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   FormShow();
   raise();
+  // A window manager may place the window at the size it was made with and
+  // answer the strip's size only later: once the window is on screen the
+  // strip is asked for again and drawn whole.
+  if (FRolledUp)
+    QTimer::singleShot(0, this, [this] {
+      if (!FRolledUp || !isVisible()) return;
+      if (geometry() != FStrip) setGeometry(FStrip);
+      update();
+    });
 }
 
 void TToolPal::resizeEvent(QResizeEvent* e) {
@@ -722,7 +731,10 @@ void TToolPal::RollUp() {
   Splitter1->hide();
   Grip->hide();
   setMinimumSize(0, 0);
-  setGeometry(strip.Left, strip.Top, strip.Width, strip.Height);
+  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
+  setGeometry(FStrip);
+  if (layout()) layout()->activate();
+  update();
 }
 
 void TToolPal::FormDeactivate() {
@@ -745,8 +757,34 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
       RollUp();
       return false;
     }
-    if (e->type() == QEvent::MouseButtonPress && windowHandle()) {
-      windowHandle()->startSystemMove();
+    // The caption moves the palette only when it is dragged: a press marks
+    // the point, a move of the held button past the drag distance starts
+    // the move (the window system's own when it offers one).
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton) {
+        FCaptionPress = m->globalPosition().toPoint();
+        FCaptionOrigin = pos();
+        FCaptionDrag = TCaptionDrag::Pressed;
+        return true;
+      }
+    }
+    if (e->type() == QEvent::MouseMove && FCaptionDrag != TCaptionDrag::None) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (!(m->buttons() & Qt::LeftButton)) {
+        FCaptionDrag = TCaptionDrag::None;
+        return false;
+      }
+      const QPoint delta = m->globalPosition().toPoint() - FCaptionPress;
+      if (FCaptionDrag == TCaptionDrag::Pressed) {
+        if (delta.manhattanLength() < QApplication::startDragDistance()) return true;
+        FCaptionDrag = windowHandle() && windowHandle()->startSystemMove() ? TCaptionDrag::None : TCaptionDrag::Moving;
+      }
+      if (FCaptionDrag == TCaptionDrag::Moving) move(FCaptionOrigin + delta);
+      return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && FCaptionDrag != TCaptionDrag::None) {
+      FCaptionDrag = TCaptionDrag::None;
       return true;
     }
   }
