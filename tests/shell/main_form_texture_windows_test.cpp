@@ -68,6 +68,8 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
   void TearDown() override {
     Variations().close();
     Variations().Model.FlagFocused = false;
+    // The palette (one for the whole run) back on its first page.
+    ToolPal().SetFilterFocus(kCopperOvals.Gallery, kCopperOvals.Group, kCopperOvals.Name);
     TMainFormFixture::TearDown();
     SetPropertiesForm(nullptr);
   }

@@ -228,6 +228,9 @@ TParametersForm::TParametersForm(QWidget* parent) : QDialog(parent), FHost(std::
   });
   FModel.OnPreview = [this] { UpdatePreview(); };
   UpdateControls();
+  // The window is made at its laid-out size: a window system may map it at
+  // the size it had when it was made, before the layout's size is asked for.
+  resize(sizeHint());
 }
 
 TParametersForm::~TParametersForm() { FModel.SetHost(nullptr); }
