@@ -24,7 +24,7 @@
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 

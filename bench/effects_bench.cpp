@@ -6,7 +6,7 @@
 
 #include "effects/colour_filters.h"
 #include "effects/effect_blend_modes.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/noise.h"
 #include "effects/plasma_effect.h"

@@ -3,7 +3,7 @@
 // on a fresh copy of the same noise image (the copy is not timed).
 #include <benchmark/benchmark.h>
 
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "engine/kernels.h"
 #include "engine/resize.h"
 #include "bench_support.h"

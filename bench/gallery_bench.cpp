@@ -12,7 +12,7 @@
 #include "gallery/effect_dispatcher.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_macro.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "numerics/numerics.h"
 
 namespace qtx {

@@ -8,7 +8,7 @@
 #include "bench_support.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 namespace {

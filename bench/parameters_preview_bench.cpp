@@ -14,7 +14,7 @@
 #include "progress/progress.h"
 #include "textures/preset_store.h"
 #include "textures/texture_parameters_model.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_driver.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_recipes.h"

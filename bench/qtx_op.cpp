@@ -31,7 +31,7 @@
 #include "codecs/bmp_codec.h"
 #include "document/layer_commands.h"
 #include "effects/coordinate_transforms.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/sketch.h"
 #include "effects/smoothing.h"
@@ -39,7 +39,7 @@
 #include "parallel/parallel_for.h"
 #include "tools/color_balance.h"
 #include "tools/curves_tool.h"
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "textures/shipped_pictures.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "effects/brush_stroke_texture.h"
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/painterly.h"
 #include "effects/stroke_filters.h"
 #include "engine/cal.h"

@@ -38,9 +38,9 @@
 
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "engine/resize.h"
 #include "gallery/composite_wrappers.h"
 #include "gr32/bitmap32.h"

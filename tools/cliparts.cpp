@@ -33,7 +33,7 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "document/document.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "gr32/bitmap32.h"

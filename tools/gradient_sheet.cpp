@@ -13,8 +13,8 @@
 #include "codecs/png_codec.h"
 #include "engine/cal.h"
 #include "os/folders.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
 
 using namespace qtx;
 

@@ -20,14 +20,14 @@
 #include "codecs/png_codec.h"
 #include "document/blend_modes.h"
 #include "document/document.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "effects/noise.h"
 #include "effects/plasma_effect.h"
 #include "engine/cal.h"
 #include "numerics/random.h"
 #include "document/document_container.h"
-#include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
+#include "engine/texture_parameters_state.h"
+#include "engine/gradient_map.h"
 
 using namespace qtx;
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "gr32/qimage_view.h"
 #include "ini/ini_file.h"
 #include "procedural.h"

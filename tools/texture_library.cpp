@@ -17,11 +17,11 @@
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 #include "textures/tool_palette_list.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include "document/document.h"
 #include "document/forms/color_button.h"
 #include "document/forms/image_options_form.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/mask_editor_form.h"
 #include "document/forms/text_form.h"
 #include "document/mask_editor.h"
@@ -53,7 +55,7 @@
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_recipes.h"
 #include "engine/cal.h"
@@ -68,7 +70,7 @@
 #include <QListWidget>
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "tools/color_balance.h"
 #include "tools/forms/change_form.h"
@@ -793,6 +795,36 @@ void ShotFreeTransform(const fs::path& folder) {
   v->Doc().UndoRedo().SetModified(false);
 }
 
+// The layer palette on a document of three layers over a green ground: the
+// clouds hidden by their eye, the sky selected.
+void ShotLayerPalette(const fs::path& folder) {
+  TView view(GetWorkFolder());
+  TDocument& d = view.Doc();
+  d.Background.SetSize(120, 80);
+  d.Background.Clear(Color32(40, 120, 40));
+  d.ImageWidth = 120;
+  d.ImageHeight = 80;
+  TBitmapLayerPlus* sky = d.NewBitmapLayer(-1, -1);
+  sky->LayerName = "Sky";
+  sky->Bitmap.FillRectS(0, 0, 120, 40, Color32(60, 120, 230));
+  TBitmapLayerPlus* clouds = d.NewBitmapLayer(-1, -1);
+  clouds->LayerName = "Clouds";
+  clouds->Bitmap.FillRectS(10, 10, 70, 30, Color32(255, 255, 255, 200));
+  TBitmapLayerPlus* text = d.NewBitmapLayer(-1, -1);
+  text->LayerName = "Text";
+  text->Bitmap.FillRectS(30, 50, 90, 70, clRed32);
+  TLayerPaletteForm palette;
+  palette.SetDocument(&view);
+  palette.resize(274, 380);
+  palette.show();
+  // Clicked as a user does: the clouds' eye, then the sky's name.
+  for (QWidget* w : std::initializer_list<QWidget*>{palette.PanelOfRow(2)->FEyeImage,
+                                                    palette.PanelOfRow(1)->FLayerNameLabel})
+    Mouse(w, QEvent::MouseButtonPress, w->rect().center());
+  Settle(200);
+  Save(palette.grab().toImage(), folder / "layer_palette.png");
+}
+
 // The editor's controls together in the program: a document with its
 // rulers, a layer whose sky is masked out, a text layer being edited, the
 // navigator held open by the overview button; the tool palette beside it.
@@ -1134,6 +1166,7 @@ int main(int argc, char** argv) {
       {"ShotTiledView", qtx::ShotTiledView},
       {"ShotOpenPictureDialog", qtx::ShotOpenPictureDialog},
       {"ShotToolPalette", qtx::ShotToolPalette},
+      {"ShotLayerPalette", qtx::ShotLayerPalette},
       {"ShotEditorControls", qtx::ShotEditorControls},
       {"ShotAbout", qtx::ShotAbout},
       {"ShotLibraryForm", qtx::ShotLibraryForm},

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "codecs/picture_loader.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "services/app_flags.h"
 
 namespace qtx {

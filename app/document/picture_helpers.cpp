@@ -6,7 +6,7 @@
 #include "codecs/gif_codec.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "services/app_flags.h"
 #include "text/text_codec.h"
 #include "numerics/numerics.h"

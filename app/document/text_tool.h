@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/text_layer.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

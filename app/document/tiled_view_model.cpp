@@ -1,7 +1,7 @@
 #include "document/tiled_view_model.h"
 
 #include "numerics/numerics.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 namespace qtx {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codecs/picture_loader.h"
-#include "document/scrambled_picture.h"
-#include "effects/effect_conventions.h"
+#include "engine/scrambled_picture.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_services.h"
 #include "engine/cal.h"
 #include "engine/resize.h"

@@ -5,13 +5,13 @@
 #include <memory>
 #include <numbers>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/noise.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
-#include "textures/gradient_string.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/effect_services.h"
 #include "effects/noise.h"

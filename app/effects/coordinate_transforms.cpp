@@ -6,7 +6,7 @@
 #include <mutex>
 #include <numbers>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/noise.h"
 #include "numerics/numerics.h"

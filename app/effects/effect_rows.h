@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "parallel/parallel_for.h"
 
 namespace qtx {

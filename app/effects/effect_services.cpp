@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "engine/cal.h"
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 namespace qtx {
 

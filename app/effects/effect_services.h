@@ -92,7 +92,7 @@ inline TColor32 HSLToRGBInt(int H, int S, int L) {
 // otherwise; 0 means "no gamma".
 double GammaFromPercent(double v);
 
-// Remaps a bitmap through the levels tool (tools/levels_tool.h): one tool on
+// Remaps a bitmap through the levels tool (effects/levels_tool.h): one tool on
 // the bitmap, and for channel 0 (value), 1 (red), 2 (green), 3 (blue) in this
 // order its gamma set to GammaFromPercent of V0..V3 (single precision) and the
 // tool's copy mapped into the bitmap. Gammas 0 and 1 leave a channel as it is;

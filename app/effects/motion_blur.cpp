@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "effects/effect_conventions.h"
-#include "effects/gaussian_blur.h"
+#include "engine/effect_conventions.h"
+#include "engine/gaussian_blur.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"

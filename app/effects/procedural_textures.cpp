@@ -5,14 +5,14 @@
 #include <memory>
 #include <numbers>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/noise.h"
 #include "gr32/resampler.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
-#include "textures/gradient_string.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

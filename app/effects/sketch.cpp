@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_services.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"

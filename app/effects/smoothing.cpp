@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"

@@ -1,5 +1,5 @@
-# Core sources of the effect routines (the shared services are listed with the engine).
-target_sources(qtx_core PRIVATE
+# Core sources of the effect routines (the conventions they share are listed with the engine).
+target_sources(qtx_effects PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/effect_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_blend_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/noise.cpp
@@ -16,4 +16,5 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brush_set_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/procedural_textures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cellular_textures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/levels_tool.cpp
 )

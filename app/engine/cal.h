@@ -23,7 +23,7 @@
 #include "engine/engine_host.h"
 #include "engine/generators.h"
 #include "engine/gradient_style.h"
-#include "document/gradient_fill_model.h"
+#include "engine/gradient_fill_model.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <utility>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "engine/cal.h"
 #include "engine/geometry.h"
 #include "engine/resize.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 

@@ -3,7 +3,7 @@
 // Concentric rings about the centre of a virtual canvas (2048 x 2048 points)
 // are traced by unit moves; every point the walk steps on evaluates one of
 // twelve trigonometric formulas and is coloured from row 2 of the current
-// gradient strip (effects/effect_conventions.h) by the formula's value.
+// gradient strip (engine/effect_conventions.h) by the formula's value.
 #pragma once
 
 #include <cstdint>

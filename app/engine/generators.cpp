@@ -9,7 +9,7 @@
 #include "engine/geometry.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 

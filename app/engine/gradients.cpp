@@ -5,8 +5,8 @@
 
 #include "engine/bitmap_helpers.h"
 #include "numerics/numerics.h"
-#include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
+#include "engine/texture_parameters_state.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "effects/convolution.h"
-#include "effects/gaussian_blur.h"
+#include "engine/convolution.h"
+#include "engine/gaussian_blur.h"
 #include "engine/cal.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"

@@ -9,7 +9,7 @@
 #include "gr32/transformation.h"
 #include "numerics/numerics.h"
 #include "os/folders.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 

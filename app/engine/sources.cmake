@@ -1,5 +1,5 @@
-# Core sources of the image operation engine and the effect routines.
-target_sources(qtx_core PRIVATE
+# Core sources of the image operation engine and the pieces every image routine shares.
+target_sources(qtx_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_helpers.cpp
@@ -15,7 +15,13 @@ target_sources(qtx_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gradients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/multi_stop_gradients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generators.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../effects/effect_conventions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../effects/convolution.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../effects/gaussian_blur.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_conventions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/convolution.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gaussian_blur.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gradient_editor_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gradient_fill_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gradient_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gradient_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_parameters_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scrambled_picture.cpp
 )

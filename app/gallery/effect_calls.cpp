@@ -10,7 +10,7 @@
 #include "effects/colour_filters.h"
 #include "effects/coordinate_transforms.h"
 #include "effects/effect_services.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/noise.h"
 #include "effects/painterly.h"
@@ -24,7 +24,7 @@
 #include "engine/engine_instance.h"
 #include "gallery/gallery_finishing.h"
 #include "textures/texture_driver.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -13,7 +13,7 @@
 #include "gallery/gallery_preview.h"
 #include "gallery/stage_editor.h"
 #include "gallery/stage_layers.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
 #include "textures/texture_state.h"

@@ -12,7 +12,7 @@
 //
 // During a run the dispatcher installs a progress sink of its own (steps and
 // pumps go on to the sink in force; Aborted() reports FilterAbort) and an
-// effect host (effects/effect_conventions.h) that serves the stage editor's
+// effect host (engine/effect_conventions.h) that serves the stage editor's
 // state and RefreshFilter to the routines.
 //
 // Timer1 (3000 ms while a run works) steps the progress bar and, when the

@@ -1,10 +1,10 @@
 #include "gallery/gallery_gradients.h"
 
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 #include "gallery/gallery_model.h"
 #include "gr32/color32.h"
-#include "textures/gradient_string.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

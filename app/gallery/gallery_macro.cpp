@@ -5,7 +5,7 @@
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "text/text_codec.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 
@@ -198,10 +198,6 @@ void ApplyMacro(const TParsedMacro& macro, TGalleryValues& values, TGallerySeeds
 void MacroToFilter(std::string_view macro, const TGalleryList& list, TGalleryValues& values, TGallerySeeds& seeds,
                    bool withSeed) {
   ApplyMacro(ParseMacro(macro, list), values, seeds, withSeed);
-}
-
-std::string MakeSeamlessLine(bool checked, int amount) {
-  return std::string(kMakeSeamlessName) + "=CheckBox7=" + (checked ? "1" : "0") + ",Slider80=" + IntToStr(amount);
 }
 
 }  // namespace qtx

@@ -29,6 +29,7 @@
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_values.h"
+#include "textures/stage_list.h"
 
 namespace qtx {
 
@@ -41,8 +42,6 @@ class EMacroError : public std::runtime_error {
 // Limits of a macro the program reads (the pages hold a few dozen fields).
 inline constexpr size_t kMaxMacroLength = 65536;
 inline constexpr size_t kMaxMacroItems = 1024;
-
-inline constexpr std::string_view kMakeSeamlessName = "MS";
 
 // The seed numbers of the gallery: the seed a macro carries (`VariantSeed`)
 // and the scale a tool gives it (`StageSeedFactor`, in thousandths).
@@ -111,8 +110,5 @@ void ApplyMacro(const TParsedMacro& macro, TGalleryValues& values, TGallerySeeds
 // (EMacroError passes on), none of it.
 void MacroToFilter(std::string_view macro, const TGalleryList& list, TGalleryValues& values, TGallerySeeds& seeds,
                    bool withSeed);
-
-// The make-seamless line of the option "Make Seamless." and its amount.
-std::string MakeSeamlessLine(bool checked, int amount);
 
 }  // namespace qtx

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "gr32/bitmap32.h"
 #include "gr32/geometry.h"
 

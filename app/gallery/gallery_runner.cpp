@@ -14,8 +14,6 @@ IGalleryRunner& StandIn() {
   return standIn;
 }
 
-IGalleryRunner* gRunner = nullptr;
-
 }  // namespace
 
 void TStandInGalleryRunner::RunFilter() { FResult.Assign(Cal().bmap); }
@@ -24,7 +22,6 @@ void TStandInGalleryRunner::RestoreMSValue() { FModel.RestoreMSValue(); }
 int32_t TStandInGalleryRunner::GallerySeedScale() const { return FModel.Seeds.StageSeedFactor; }
 void TStandInGalleryRunner::SetGallerySeedScale(int32_t scale) { FModel.Seeds.StageSeedFactor = scale; }
 
-void SetGalleryRunner(IGalleryRunner* runner) { gRunner = runner; }
-IGalleryRunner& GalleryRunner() { return gRunner ? *gRunner : StandIn(); }
+void SetGalleryRunner(IGalleryRunner* runner) { InstallGalleryRunner(runner ? runner : &StandIn()); }
 
 }  // namespace qtx

@@ -14,9 +14,9 @@
 #include "gallery/effect_calls.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_context.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -1,11 +1,10 @@
 # Core sources of the filter gallery.
-target_sources(qtx_core PRIVATE
+target_sources(qtx_gallery PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gallery_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_macro.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_model.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_run_state.cpp
@@ -29,8 +28,8 @@ target_sources(qtx_core PRIVATE
 
 # The filter library submission and its mail (libcurl's SMTP client).
 find_package(CURL REQUIRED)
-target_sources(qtx_core PRIVATE
+target_sources(qtx_gallery PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/library_submission.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_mail.cpp
 )
-target_link_libraries(qtx_core PUBLIC CURL::libcurl)
+target_link_libraries(qtx_gallery PUBLIC CURL::libcurl)

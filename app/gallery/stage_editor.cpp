@@ -8,7 +8,7 @@
 #include "numerics/random.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

@@ -24,7 +24,7 @@
 
 #include "document/undo_store.h"
 #include "gallery/gallery_model.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 
 namespace qtx {
 

@@ -1,5 +1,5 @@
 # Core sources of the tool palette and its organizer.
-target_sources(qtx_core PRIVATE
+target_sources(qtx_palette PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/palette_catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/palette_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbox_page.cpp

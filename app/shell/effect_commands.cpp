@@ -5,7 +5,7 @@
 #include "document/document.h"
 #include "effects/colour_filters.h"
 #include "engine/cal.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "gr32/bitmap32.h"
-#include "textures/texture_setting.h"
+#include "engine/texture_setting.h"
 
 namespace qtx {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textures/texture_setting.h"
+#include "engine/texture_setting.h"
 
 namespace qtx {
 

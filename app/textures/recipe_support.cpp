@@ -14,7 +14,7 @@
 #include "numerics/numerics.h"
 #include "progress/progress.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -35,7 +35,7 @@ constexpr const char* kCaptionTableFile = "presetstab.cfg";
 constexpr uintmax_t kCaptionTableMaxBytes = uintmax_t(1) << 20;
 
 // The design texts of the relief and light sliders' labels (`LabelR1` ..
-// `LabelR3`); FormatSliderCaption (shell/format_slider_caption.h) puts the
+// `LabelR3`); FormatSliderCaption (textures/format_slider_caption.h) puts the
 // value in: "R&elief : -40 %", "&Light : 60 %", "&Angle : 135°".
 constexpr const char* kLabelR1Text = "R&elief : %";
 constexpr const char* kLabelR2Text = "&Light : %";

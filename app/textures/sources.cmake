@@ -1,7 +1,8 @@
 # Core sources of the texture generator.
-target_sources(qtx_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/gradient_string.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/texture_parameters_state.cpp
+target_sources(qtx_textures PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format_slider_caption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preset_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_driver.cpp

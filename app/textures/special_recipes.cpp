@@ -25,7 +25,7 @@
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

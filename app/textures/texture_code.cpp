@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/preset_store.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "textures/tool_file.h"
 

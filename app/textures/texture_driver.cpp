@@ -27,9 +27,9 @@
 #include "textures/preset_store.h"
 #include "textures/recipe_steps.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 #include "tools/image_info.h"
 
 namespace qtx {

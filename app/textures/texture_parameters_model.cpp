@@ -9,12 +9,12 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
-#include "shell/format_slider_caption.h"
-#include "textures/gradient_string.h"
+#include "textures/format_slider_caption.h"
+#include "engine/gradient_string.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

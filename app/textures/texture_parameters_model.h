@@ -20,7 +20,7 @@
 
 #include "gr32/bitmap32.h"
 #include "textures/slider_captions.h"
-#include "textures/texture_setting.h"
+#include "engine/texture_setting.h"
 #include "textures/variations.h"
 
 namespace qtx {

@@ -10,7 +10,7 @@
 #include "engine/engine_instance.h"
 #include "engine/geometry.h"
 #include "engine/mosaics.h"
-#include "gallery/gallery_runner.h"
+#include "textures/gallery_runner.h"
 #include "gr32/color32.h"
 #include "numerics/numerics.h"
 #include "textures/preset_store.h"

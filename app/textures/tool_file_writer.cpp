@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "codecs/jpeg_codec.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

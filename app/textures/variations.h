@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
-#include "textures/texture_setting.h"
+#include "engine/texture_setting.h"
 
 namespace qtx {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/color_balance.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

@@ -1,8 +1,8 @@
 #include "tools/colour_form_model.h"
 
 #include "document/document.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 

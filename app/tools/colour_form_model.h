@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
-#include "tools/gradient_map.h"
-#include "tools/tool_session.h"
+#include "engine/gradient_map.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 namespace qtx {
 

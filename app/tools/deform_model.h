@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

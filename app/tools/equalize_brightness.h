@@ -4,7 +4,7 @@
 // a redo step).
 #pragma once
 
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

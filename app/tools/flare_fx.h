@@ -11,7 +11,7 @@
 #include <array>
 
 #include "gr32/bitmap32.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

@@ -5,7 +5,7 @@
 #include "effects/effect_services.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 

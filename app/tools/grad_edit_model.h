@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {

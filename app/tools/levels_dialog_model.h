@@ -16,8 +16,8 @@
 #include <string>
 
 #include "gr32/bitmap32.h"
-#include "tools/levels_tool.h"
-#include "tools/tool_session.h"
+#include "effects/levels_tool.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

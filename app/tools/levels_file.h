@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 namespace qtx {
 

@@ -9,7 +9,7 @@
 
 #include "gr32/bitmap32.h"
 #include "tools/image_info.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

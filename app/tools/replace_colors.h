@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gr32/bitmap32.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/resynthesizer.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

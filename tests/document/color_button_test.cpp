@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "document/forms/color_button.h"
+#include "form_waits.h"
 
 namespace qtx {
 namespace {
@@ -14,7 +15,7 @@ class ColorButtonFormTest : public ::testing::Test {
   void SetUp() override {
     host.resize(300, 200);
     host.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(&host));
   }
   void TearDown() override { SetColorDialogHandler({}); }
   QWidget host;

@@ -6,6 +6,7 @@
 
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/gradient_fill_widget.h"
+#include "form_waits.h"
 
 namespace qtx {
 namespace {
@@ -22,7 +23,7 @@ TEST(GradientEditorWidget, AddDragAndRemoveStopsWithTheMouse) {
   TGradientEditor e;
   e.resize(278, 40);
   e.show();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::WaitShown(&e));
   int selections = 0, changing = 0, changed = 0, doubles = 0;
   QObject::connect(&e, &TGradientEditor::SelectionChange, [&] { ++selections; });
   QObject::connect(&e, &TGradientEditor::Changing, [&] { ++changing; });
@@ -46,8 +47,7 @@ TEST(GradientEditorWidget, AddDragAndRemoveStopsWithTheMouse) {
   m.AquireGradient(colors, stops);
   EXPECT_FLOAT_EQ(stops[1], 0.75f);
   // The painted control shows the moved box under its new column.
-  QApplication::processEvents();
-  EXPECT_EQ(e.Buffer().Pixel(11 + 192, 30), colors[1]);
+  EXPECT_TRUE(test::WaitFor([&] { return e.Buffer().Pixel(11 + 192, 30) == colors[1]; }));
 
   // Dragged off the bottom, the stop goes on release.
   GradientEditorMouse(e, QEvent::MouseButtonPress, QPoint(11 + 192, 30));

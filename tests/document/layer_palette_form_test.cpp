@@ -12,6 +12,7 @@
 #include <QPixmap>
 
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 
@@ -310,14 +311,40 @@ TEST(LayerPaletteDockTest, UndockingByHandForgetsDocking) {
   EXPECT_FALSE(dock->LayerPaletteDocking);
 }
 
-// A picture of the palette for a look by eye: QTX_PALETTE_SHOT=/tmp/palette_shot.png.
-TEST_F(LayerPaletteFormTest, Screenshot) {
-  const QByteArray path = qgetenv("QTX_PALETTE_SHOT");
-  if (path.isEmpty()) GTEST_SKIP() << "set QTX_PALETTE_SHOT to write a picture";
+// What the palette draws: the selected row in the selection colour and the
+// others in the button colour, a hidden layer's eye blank and the others'
+// eyes drawn, each row's thumbnail showing its own layer. (A picture of it:
+// qtx_tool_shots <folder> LayerPalette.)
+TEST_F(LayerPaletteFormTest, DrawsTheSelectedRowTheHiddenEyeAndEachThumbnail) {
   Click(palette.PanelOfRow(2)->FEyeImage);  // Clouds hidden
   Click(palette.PanelOfRow(1)->FLayerNameLabel);  // Sky selected
   palette.resize(274, 380);
-  EXPECT_TRUE(palette.grab().save(QString::fromLocal8Bit(path)));
+  ASSERT_TRUE(test::WaitShown(&palette));
+  const QImage shot = palette.grab().toImage();
+  auto at = [&](const QWidget* w, QPoint p) { return QColor(shot.pixel(w->mapTo(&palette, p))).rgb(); };
+  const QRgb selected = QColor(RedComponent(kSelectedRowColor), GreenComponent(kSelectedRowColor),
+                               BlueComponent(kSelectedRowColor)).rgb();
+  const QRgb button = QApplication::palette().color(QPalette::Button).rgb();
+  ASSERT_NE(selected, button);
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const TLayerPanel* panel = palette.PanelOfRow(row);
+    const QRgb back = at(panel->FEyeHolder, QPoint(2, 2));  // inside the holder's frame
+    EXPECT_EQ(back, row == 1 ? selected : button);
+    int eyePixels = 0;
+    const QLabel* eye = panel->FEyeImage;
+    for (int y = 0; y < eye->height(); ++y)
+      for (int x = 0; x < eye->width(); ++x) eyePixels += at(eye, QPoint(x, y)) != back;
+    if (row == 2)
+      EXPECT_EQ(eyePixels, 0) << "a hidden layer's eye is blank";
+    else
+      EXPECT_GT(eyePixels, 10) << "a shown layer's eye is drawn";
+  }
+  // 120 x 80 shown 32 x 21: the sky fills the top half of its thumbnail, the
+  // ground all of the background's, the red block the text's lower middle.
+  EXPECT_EQ(at(palette.PanelOfRow(0)->FLayerImage, QPoint(16, 10)), QColor(40, 120, 40).rgb());
+  EXPECT_EQ(at(palette.PanelOfRow(1)->FLayerImage, QPoint(16, 4)), QColor(60, 120, 230).rgb());
+  EXPECT_EQ(at(palette.PanelOfRow(3)->FLayerImage, QPoint(16, 16)), QColor(255, 0, 0).rgb());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "document/forms/global_view_form.h"
 #include "document/forms/view_form.h"
 #include "document/navigator_model.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "test_support.h"
@@ -38,7 +39,7 @@ class NavigatorFormTest : public ::testing::Test {
     view->setGeometry(200, 150, 420, 320);
     view->show();
     view->ViewDraw();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(view.get()));
   }
   void Send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QWidget* b = view->GlobalViewButton;

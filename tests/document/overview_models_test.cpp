@@ -3,7 +3,7 @@
 
 #include "document/navigator_model.h"
 #include "document/tiled_view_model.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 #include "test_support.h"
 
 namespace qtx {

@@ -4,7 +4,7 @@
 
 #include "codecs/png_codec.h"
 #include "document/picture_dialog_model.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "numerics/random.h"
 #include "test_support.h"
 

@@ -11,7 +11,8 @@
 
 #include "codecs/png_codec.h"
 #include "document/forms/picture_dialogs.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
+#include "form_waits.h"
 #include "services/forms/modal_dialogs.h"
 #include "test_support.h"
 
@@ -56,7 +57,7 @@ TEST_F(PictureDialogsTest, PanelSitsBesideTheDialogWithItsControls) {
   // Shown: the preview button stays hidden; the panel is placed right of
   // the dialog's own widgets.
   d.show();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::WaitShown(&d));
   EXPECT_FALSE(d.PreviewButton->isVisible());
   EXPECT_TRUE(d.PicturePanel->isVisible());
   EXPECT_GT(d.PicturePanel->x(), NameBox(d)->mapTo(&d, QPoint(NameBox(d)->width(), 0)).x());

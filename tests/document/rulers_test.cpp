@@ -6,6 +6,7 @@
 
 #include "document/forms/rulers.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -21,7 +22,7 @@ class RulersViewTest : public ::testing::Test {
     view->resize(400, 300);
     view->show();
     view->SetScale(100);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(view.get()));
   }
   void MoveTo(QPoint p) {
     QMouseEvent e(QEvent::MouseMove, QPointF(p), view->ImageView->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,

@@ -13,6 +13,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -36,7 +37,7 @@ class ViewFormTest : public ::testing::Test {
     form->resize(900, 700);
     form->show();
     view = form->CreateNewImage(200, 100, 0xFF808080u);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(form.get()));
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
-#include "document/scrambled_picture.h"
-#include "effects/effect_conventions.h"
+#include "engine/scrambled_picture.h"
+#include "engine/effect_conventions.h"
 #include "effects/effect_services.h"
 #include "effects/effects_fixtures.h"
 #include "engine/cal.h"

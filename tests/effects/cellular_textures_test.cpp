@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effects_fixtures.h"
 #include "effects/noise.h"
 #include "effects/texture_test_support.h"
-#include "textures/gradient_string.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effects_fixtures.h"
 #include "effects/noise.h"
 #include "numerics/random.h"

@@ -1,11 +1,11 @@
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "engine/engine_test_util.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx::test {
 namespace {

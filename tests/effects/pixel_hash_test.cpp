@@ -10,7 +10,7 @@
 #include "codecs/bmp_codec.h"
 #include "document/layer_commands.h"
 #include "effects/coordinate_transforms.h"
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/sketch.h"
 #include "effects/smoothing.h"

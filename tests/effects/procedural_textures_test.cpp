@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "effects/effects_fixtures.h"
 #include "effects/noise.h"
 #include "effects/texture_test_support.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 namespace {

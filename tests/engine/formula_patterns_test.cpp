@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "engine/cal.h"
 #include "engine_test_util.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx::test {
 namespace {

@@ -5,9 +5,9 @@
 #include "engine/multi_stop_gradients.h"
 #include "engine_test_util.h"
 #include "codecs/png_codec.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

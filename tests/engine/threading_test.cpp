@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 #include "engine/kernels.h"
 #include "engine/resize.h"
 #include "engine_test_util.h"

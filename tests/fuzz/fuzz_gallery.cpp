@@ -5,7 +5,7 @@
 #include "fuzz_targets.h"
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_macro.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "ini/ini_file.h"
 
 namespace qtx::fuzz {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "fuzz_targets.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx::fuzz {
 

@@ -21,9 +21,9 @@
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
 #include "gallery/gallery_macro.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "text/text_codec.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/tool_file.h"
 #include "tools/model_3ds_writer.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "effects/brush_stroke_texture.h"
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 #include "gallery/gallery_controls.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "gallery_fakes.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"

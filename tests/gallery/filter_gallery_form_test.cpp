@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLayout>
-#include <QThread>
 #include <QTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -34,7 +33,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_list.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
@@ -711,7 +710,6 @@ TEST_F(GalleryForm, OkOrCancelDuringARunClosesTheWindowAfterTheRun) {
         }
         ++polls;
         if (g.Poll()) return;
-        QThread::msleep(5);
       }
     });
     OpenDocument(20, 20);

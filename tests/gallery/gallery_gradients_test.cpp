@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 #include "gallery/gallery_model.h"
-#include "textures/gradient_string.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -9,7 +9,7 @@
 #include "gallery_fakes.h"
 #include "recording_calls.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -7,7 +7,7 @@
 #include "test_support.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

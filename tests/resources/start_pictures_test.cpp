@@ -11,7 +11,7 @@
 #include "engine/cal.h"
 #include "engine/multi_stop_gradients.h"
 #include "os/folders.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 namespace qtx {
 namespace {

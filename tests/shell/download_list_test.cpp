@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "codecs/bmp_codec.h"
 #include "os/folders.h"
@@ -128,7 +129,6 @@ class HttpDownloadTest : public ::testing::Test {
   THttpDownloadOptions Quick() const {
     THttpDownloadOptions o;
     o.ConnectTimeout = 5;
-    o.LowSpeedTime = 1;
     o.TotalTimeout = 30;
     return o;
   }
@@ -159,6 +159,9 @@ TEST_F(HttpDownloadTest, FailuresKeepTheOldFile) {
   for (const auto& c : cases) {
     THttpDownloadOptions o = Quick();
     o.MaxBytes = c.MaxBytes;
+    // Only the stalled server is given up for slowness, soon; the others
+    // answer at once, however busy the machine.
+    if (std::string_view(c.Path) == "/stall") o.LowSpeedTime = 1;
     if (c.Validate)
       o.Validate = [](const fs::path& p) -> std::string {
         try {

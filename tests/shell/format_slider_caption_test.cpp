@@ -1,4 +1,4 @@
-#include "shell/format_slider_caption.h"
+#include "textures/format_slider_caption.h"
 
 #include <gtest/gtest.h>
 

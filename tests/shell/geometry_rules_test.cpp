@@ -9,7 +9,7 @@
 #include "shell/image_menu_rules.h"
 #include "shell/shortcut_rules.h"
 #include "shell/sister_program.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 #include "test_support.h"
 
 namespace qtx {

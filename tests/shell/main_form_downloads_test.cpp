@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_options_form.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -62,7 +62,6 @@ class MainFormDownloadsTest : public ::testing::Test {
     });
     form = std::make_unique<TMainFormQTX>();
     form->show();
-    form->HTTPGetFile->Options.LowSpeedTime = 1;
     form->HTTPGetFile->Options.ConnectTimeout = 5;
   }
   void TearDown() override {
@@ -83,16 +82,6 @@ class MainFormDownloadsTest : public ::testing::Test {
   void SisterSettings(const std::string& text) {
     fs::create_directories(dir / "docs" / "Corvalin MS");
     test::WriteBytes(dir / "docs" / "Corvalin MS" / "Corvalin MS.ini", text);
-  }
-  // Pumps events until `done` holds; false after the bound (a hang, not a timing).
-  static bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > 30000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
   }
   // Runs `act` once `dialog` is the active modal window.
   std::unique_ptr<QTimer> WhenModal(QWidget* dialog, std::function<void()> act) {
@@ -325,7 +314,7 @@ class MainFormDownloadListTest : public MainFormDownloadsTest {
     test::WriteBytes(ListFile, "old list\r\n");
   }
   bool Idle() {
-    return WaitUntil([this] { return !form->HTTPGetFile->Busy(); });
+    return test::WaitFor([this] { return !form->HTTPGetFile->Busy(); });
   }
   test::TLoopbackHttpServer server;
   fs::path ListFile;
@@ -343,7 +332,7 @@ TEST_F(MainFormDownloadListTest, AGoodListShowsTheNewsAndTheDownloadCentreAddres
     form->Downloadv2Form->btnClose->click();
   });
   form->mnDownloadCenterClick();
-  ASSERT_TRUE(WaitUntil([&] { return !news.isEmpty() && !form->Downloadv2Form->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !news.isEmpty() && !form->Downloadv2Form->isVisible(); }));
   SetTexturePackFolder({});
   EXPECT_EQ(news, "Pattern Loom 3.2\nTwo new packs");
   EXPECT_EQ(ProgramState().DownloadCentreUrl, "https://maker.example.org/downloadsQTX.php?list_pack=TP01,");
@@ -356,6 +345,7 @@ TEST_F(MainFormDownloadListTest, AGoodListShowsTheNewsAndTheDownloadCentreAddres
 TEST_F(MainFormDownloadListTest, FailuresKeepTheOldListAndAreReportedOnlyWhenAsked) {
   server.Route("/bad.cfg", {200, "Version=3\r\nQTX=three\r\n", false});
   server.Route("/stall.cfg", {200, "", true});
+  form->HTTPGetFile->Options.LowSpeedTime = 1;  // the stalled server is given up soon
   struct {
     const char* Path;
     bool Manual;
@@ -367,7 +357,7 @@ TEST_F(MainFormDownloadListTest, FailuresKeepTheOldListAndAreReportedOnlyWhenAsk
     form->DownloadCheckManual = c.Manual;
     form->FetchDownloadList();
     ASSERT_TRUE(Idle()) << c.Path;
-    WaitUntil([&] { return !c.Manual || !Messages.empty(); });
+    ASSERT_TRUE(test::WaitFor([&] { return !c.Manual || !Messages.empty(); })) << c.Path;
     EXPECT_EQ(Messages, c.Manual ? std::vector<std::string>{kDownloadsTestWebError} : std::vector<std::string>{})
         << c.Path;
     EXPECT_EQ(test::ReadBytes(ListFile), "old list\r\n") << c.Path;

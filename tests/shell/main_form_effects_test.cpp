@@ -15,6 +15,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
+#include "form_waits.h"
 #include "gallery/effect_dispatcher.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_host.h"
@@ -301,7 +302,7 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
   form->SetPreviewTimer(1000);
   EXPECT_TRUE(form->TimerPreview->isActive());
   form->TimerPreview->setInterval(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 1; }));
+  EXPECT_TRUE(test::WaitFor([&] { return calls > 1; }));
   form->SetPreviewTimer(0);
   EXPECT_FALSE(form->TimerPreview->isActive());
   EXPECT_EQ(d.Background.Pixel(3, 3), 0xFF102030u);

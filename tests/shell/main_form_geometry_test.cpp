@@ -15,6 +15,7 @@
 #include "document/forms/full_form.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
@@ -244,8 +245,9 @@ TEST_F(MainFormGeometryTest, TiledViewCommandsFollowTheirModes) {
   }
   // A floating layer palette goes with the tool windows and comes back.
   form->LayerPaletteDock->mnLayerPaletteClick();
-  QApplication::processEvents();
-  if (form->LayerPaletteDock->isFloating() && form->LayerPaletteDock->isVisible()) {
+  const bool floating =
+      test::WaitFor([&] { return form->LayerPaletteDock->isFloating() && form->LayerPaletteDock->isVisible(); });
+  if (floating) {
     form->mnTestTextureTile->trigger();
     EXPECT_FALSE(form->LayerPaletteDock->isVisible());
     form->mnTestTextureTile->trigger();
@@ -276,7 +278,7 @@ TEST_F(MainFormGeometryTest, TiledCommandsReachTheMainWindowFromTheTiledView) {
   form->mnEditTextureTile->trigger();
   TFullForm& full = *form->FullForm;
   full.activateWindow();
-  if (!QTest::qWaitForWindowActive(&full)) GTEST_SKIP() << "the platform does not activate the view";
+  if (!test::WaitActive(&full)) GTEST_SKIP() << "the platform does not activate the view";
   // F12 pressed in the view: the tool windows go, the view stays (E=1 V=0).
   QTest::keyClick(&full, Qt::Key_F12);
   EXPECT_TRUE(form->TiledModes.TiledViewOnlyMode);
@@ -330,7 +332,7 @@ TEST_F(MainFormGeometryTest, KeyHookHoldsRepeatedLettersAndFollowsTheHiddenSeque
   QObject::connect(generate, &QAction::triggered, [&] { ++generated; });
   variations.show();
   variations.activateWindow();
-  if (!QTest::qWaitForWindowActive(&variations)) GTEST_SKIP() << "the platform does not activate windows";
+  if (!test::WaitActive(&variations)) GTEST_SKIP() << "the platform does not activate windows";
   QTest::keyPress(&variations, Qt::Key_G);
   QTest::keyPress(&variations, Qt::Key_G);  // held
   QTest::keyPress(&variations, Qt::Key_G);
@@ -343,7 +345,7 @@ TEST_F(MainFormGeometryTest, KeyHookHoldsRepeatedLettersAndFollowsTheHiddenSeque
   variations.hide();
 
   form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(test::WaitActive(form.get()));
   for (uint16_t letter : THiddenKeySequence::Letters) QTest::keyClick(form.get(), Qt::Key(letter));
   form->AppEventsIdle();
   EXPECT_TRUE(Messages.empty());  // without Ctrl nothing counts

@@ -19,6 +19,7 @@
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -343,11 +344,11 @@ TEST_F(MainFormLanguageTest, WelcomePicturesAreHitWhereTheyAreOpaqueAndFadeOnATi
 
   welcome->ImageMouseMove(1);
   ASSERT_TRUE(welcome->FadeTimer->isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return welcome->Fader().Alpha(1) == 255; }));
+  EXPECT_TRUE(test::WaitFor([&] { return welcome->Fader().Alpha(1) == 255; }));
   welcome->ImageMouseMove(-1);
   EXPECT_TRUE(welcome->Fader().WelcomeFading());
   welcome->ImageMouseMove(2);  // ignored while the fade-out runs
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !welcome->Fader().WelcomeFading(); }));
+  EXPECT_TRUE(test::WaitFor([&] { return !welcome->Fader().WelcomeFading(); }));
   EXPECT_EQ(welcome->Fader().Alpha(1), 0);
   EXPECT_EQ(welcome->Fader().Alpha(2), 0);
   welcome->close();

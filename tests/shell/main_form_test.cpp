@@ -35,7 +35,8 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
+#include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -53,7 +54,7 @@
 #include "engine/engine_instance.h"
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -221,6 +222,7 @@ TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
   const int labelWidth = form->OpacityLabel->width();
   for (int width : {1100, 900, 700}) {
     form->resize(width, 700);
+    ASSERT_TRUE(test::WaitFor([&] { return form->size() == QSize(width, 700); }));
     for (int value : {5, 100, 50}) {
       form->OpacitySlider->SetValue(value);
       check(std::to_string(width) + " " + std::to_string(value));
@@ -229,6 +231,7 @@ TEST_F(MainFormTest, ToolBarsKeepEveryControlOutOfTheOverflowMenu) {
   }
   // A round trip's bar joins them.
   form->resize(1100, 700);
+  ASSERT_TRUE(test::WaitFor([&] { return form->size() == QSize(1100, 700); }));
   form->PlugInToolBar->show();
   check("plug-in bar");
 }
@@ -368,12 +371,10 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
   EXPECT_EQ(log.Raised.back(), palette);
   // The main window activated (a click on it): the palette follows.
   palette->activateWindow();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::WaitActive(palette));
   log.Raised.clear();
   form->activateWindow();
-  QApplication::processEvents();
-  ASSERT_TRUE(form->isActiveWindow());
-  ASSERT_FALSE(log.Raised.empty());
+  ASSERT_TRUE(test::WaitFor([&] { return form->isActiveWindow() && !log.Raised.empty(); }));
   EXPECT_EQ(log.Raised.back(), palette);
   form->removeEventFilter(&log);
   palette->removeEventFilter(&log);
@@ -383,6 +384,7 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
 // inside the area; "Cascade" gives each window the size that shows its image.
 TEST_F(MainFormTest, DocumentWindowsCascadeWholeInsideTheWorkArea) {
   form->resize(900, 700);
+  ASSERT_TRUE(test::WaitFor([&] { return form->size() == QSize(900, 700); }));
   QApplication::processEvents();
   const QRect area = form->MDIArea->viewport()->rect();
   std::vector<QRect> placed;

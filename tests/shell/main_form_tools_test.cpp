@@ -3,6 +3,8 @@
 // was, OK keeps the dialog's result as one undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +15,7 @@
 
 #include "document/forms/global_view_form.h"
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -99,7 +102,7 @@ TEST_F(MainFormToolsTest, PreviewAndResynthesizerLeaveThePictureAlone) {
 
   Item("mnResynthesizer")->trigger();  // modeless: the main window goes on
   QWidget* resynth = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(test::WaitFor([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->windowTitle() == "Resynthesizer" && w->isVisible()) resynth = w;
     return resynth != nullptr;
@@ -131,7 +134,7 @@ TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
 
   Item("mnLevels")->trigger();
   TfrmQTXLevelsTool& levels = frmQTXLevelsTool();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return levels.isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return levels.isVisible(); }));
   ASSERT_NE(levels.f_LevelsTool(), nullptr);
   levels.btbtnCancel->click();
   EXPECT_TRUE(test::SamePixels(d.Background, before));
@@ -151,9 +154,14 @@ TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
   EXPECT_TRUE(TextTool().TextLayerCreated);
   ASSERT_TRUE(TextForm().isVisible());
   TextForm().Memo->setPlainText("Hello");
-  QTest::qWait(50);
+  ASSERT_TRUE(TextForm().Timer->isActive());
+  ASSERT_TRUE(test::WaitFor([] { return !TextForm().Timer->isActive(); }));
   ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
   EXPECT_TRUE(doc.SelectedBitmapLayer()->IsTextLayer());
+  const TBitmap32& text = doc.SelectedBitmapLayer()->Bitmap;
+  EXPECT_TRUE(std::any_of(text.Bits(), text.Bits() + text.Width() * text.Height(),
+                          [](uint32_t p) { return (p >> 24) != 0; }))
+      << "the text is not drawn into the layer";
   TextForm().btnCancel->click();
   EXPECT_EQ(doc.LayerCount(), 0);
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
@@ -215,7 +223,7 @@ TEST_F(MainFormToolsTest, ColourMapParametersOpenTheColourDialog) {
   ValidateTextureCode();
   bool shown = false;
   QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(QTest::qWaitFor([] { return ColorFormWindow().isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([] { return ColorFormWindow().isVisible(); }));
     shown = true;
     ColorFormWindow().btnCancel->click();
   });
@@ -233,11 +241,11 @@ TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOn
   form->mToolPalette->trigger();
   TToolPal& palette = ToolPal();
   if (palette.RolledUp()) palette.RollUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
   QWidget* button = palette.Buttons[0];
   const int undoBefore = doc.UndoRedo().UndoPos();
   QTest::mouseDClick(button, Qt::LeftButton);
-  QTest::qWaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; });
+  ASSERT_TRUE(test::WaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; }));
   EXPECT_EQ(doc.UndoRedo().UndoPos(), undoBefore + 1);
   // Into a new layer or over the picture, as the generator is set.
   if (TextureState().GenerateIntoLayer) {

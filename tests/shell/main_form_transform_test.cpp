@@ -17,6 +17,7 @@
 
 #include "document/forms/view_form.h"
 #include "document/free_transform.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -105,7 +106,7 @@ TEST_F(MainFormTransformTest, ToolBarEditsPivotAndCancelBackToTheStartExactly) {
   EXPECT_TRUE(Frame()->Options & (rboShowFrame | rboShowHandles | rboAllowPivotMove));
   // The short-cuts of the hidden menu do not reach past the frame.
   form->activateWindow();
-  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(test::WaitActive(form.get()));
   QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   QApplication::processEvents();

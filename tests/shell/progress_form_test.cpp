@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "form_waits.h"
 #include "shell/forms/progress_form.h"
 
 namespace qtx {
@@ -29,7 +30,8 @@ TEST(ProgressForm, DoProgressSetsTheBarAndRepaintsIt) {
   TProgressForm form(&main);
   main.show();
   form.show();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::WaitShown(&main));
+  ASSERT_TRUE(test::WaitShown(&form));
   EXPECT_TRUE(form.isWindow());
   EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);

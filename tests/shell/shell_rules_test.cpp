@@ -8,7 +8,7 @@
 #include "shell/idle_rules.h"
 #include "shell/layer_menu_rules.h"
 #include "shell/start_up_check.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 #include "test_support.h"
 
 namespace qtx {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <thread>
 
+#include "form_waits.h"
 #include "os/instance_socket.h"
 #include "shell/forms/single_instance.h"
 #include "test_support.h"
@@ -21,13 +21,12 @@ bool HandOverFromAnotherCopy(const QString& name, const QString& text, std::vect
     handed = other.HandOver(text);
     done = true;
   });
-  QElapsedTimer t;
-  t.start();
-  while (!done && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The copy is done once it has written; the text is here once this copy
+  // has read it.
+  const size_t before = received.size();
+  const bool arrived = test::WaitFor([&] { return done && received.size() > before; });
   second.join();
-  QCoreApplication::processEvents();
-  (void)received;
-  return handed;
+  return handed && arrived;
 }
 
 TEST(SingleInstance, ASecondCopyHandsItsCommandLineToTheFirst) {

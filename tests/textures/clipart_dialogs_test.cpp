@@ -20,7 +20,7 @@
 #include "textures/special_recipes.h"
 #include "textures/texture_code.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "textures/texture_pack_page.h"
 

@@ -20,6 +20,7 @@
 #include "document/document.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "progress/progress.h"
@@ -35,7 +36,7 @@
 #include "textures/special_recipes.h"
 #include "textures/texture_code.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "textures/tool_file.h"
 
@@ -230,9 +231,8 @@ TEST_F(TextureForms, AMissingPictureIsSaidOnceAndTheDialogStaysOpen) {
   Tool(996, (dir / "gone.png").string());
   TLoadClipartForm form;
   form.show();
-  QApplication::processEvents();
   form.activateWindow();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::WaitActive(&form));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("This Clipart use a file '", 0), 0u) << errors[0];
   EXPECT_TRUE(form.isVisible());

@@ -1,4 +1,4 @@
-#include "document/gradient_fill_model.h"
+#include "engine/gradient_fill_model.h"
 
 #include <gtest/gtest.h>
 

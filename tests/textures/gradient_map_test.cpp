@@ -1,9 +1,9 @@
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 #include <gtest/gtest.h>
 
 #include "ini/ini_file.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 namespace {

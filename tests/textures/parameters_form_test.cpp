@@ -21,6 +21,7 @@
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
@@ -36,7 +37,7 @@
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 
@@ -91,7 +92,7 @@ class ParametersWindow : public ::testing::Test {
   void Open(TParametersForm& w, int32_t code) {
     TextureState().CurrentTextureCode = code;
     w.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitShown(&w));
   }
   static QImage Shown(const TParametersForm& w) { return w.Image->pixmap().toImage(); }
 
@@ -226,7 +227,7 @@ TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
   TBitmap32 picture;
   bool shown = false;
   QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(QTest::qWaitFor([] { return AddForm().isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([] { return AddForm().isVisible(); }));
     shown = true;
     name = AddForm().EditName->text().toStdString();
     picture = AddForm().Image->Picture();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ini/ini_file.h"
-#include "shell/format_slider_caption.h"
+#include "textures/format_slider_caption.h"
 #include "test_support.h"
 #include "text/text_codec.h"
 

@@ -14,7 +14,7 @@
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "document/layers.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
@@ -25,9 +25,9 @@
 #include "textures/preset_store.h"
 #include "textures/shipped_pictures.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <climits>
 
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "ini/ini_file.h"
 #include "test_support.h"
 #include "textures/preset_store.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "textures/tool_file.h"
 

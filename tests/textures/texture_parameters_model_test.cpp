@@ -13,10 +13,10 @@
 #include "progress/progress.h"
 #include "services/app_flags.h"
 #include "test_support.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

@@ -1,4 +1,4 @@
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "ini/ini_file.h"
 #include "os/folders.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 namespace {

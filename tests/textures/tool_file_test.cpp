@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include "codecs/jpeg_codec.h"
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 #include "os/folders.h"
 #include "test_support.h"
 #include "text/text_codec.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

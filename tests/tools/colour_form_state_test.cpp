@@ -9,9 +9,9 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "test_support.h"
-#include "textures/gradient_string.h"
-#include "textures/texture_parameters_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 namespace {

@@ -1,6 +1,7 @@
 // The "Curves" window on Qt's offscreen platform: shown modally over a
 // document, a drag on the graph shows the result in the document, OK keeps
 // it as one undo step, Cancel and Esc put the picture back exactly.
+#include "form_waits.h"
 #include "tools/forms/curves_form.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ void Mouse(QWidget* w, QEvent::Type type, int x, int y) {
 int RunModal(TfrmQTXCurves& form, const std::function<void()>& act) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
-    if (QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &form && form.isVisible(); }))
+    if (test::WaitFor([&] { return QApplication::activeModalWidget() == &form && form.isVisible(); }))
       act();
     ran = true;
     if (form.isVisible()) form.reject();  // never leave the loop hanging

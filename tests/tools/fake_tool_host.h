@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "document/document.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx::test {
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "document/document.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
@@ -55,7 +56,7 @@ class FlareFXForm : public ::testing::Test {
   }
   // The render the timer runs after an edit's change.
   bool WaitForRender(const TBitmap32& expected) {
-    return QTest::qWaitFor([&] { return test::SamePixels(doc.Background, expected); }, 5000);
+    return test::WaitFor([&] { return test::SamePixels(doc.Background, expected); });
   }
 
   test::TTempDir dir;
@@ -169,7 +170,7 @@ TEST_F(FlareFXForm, WithoutADocumentShowsAndRendersNothing) {
   TFlareFXForm f(nullptr, &none);
   RunModal(f, [&] {
     f.EditX->setValue(5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.Timer->isActive(); }, 5000));
+    EXPECT_TRUE(test::WaitFor([&] { return !f.Timer->isActive(); }));
     f.btnOk->click();
   });
   EXPECT_GE(none.Completions, 2);  // the progress bar completes at every render

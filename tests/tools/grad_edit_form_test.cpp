@@ -12,7 +12,7 @@
 #include "numerics/random.h"
 #include "os/folders.h"
 #include "test_support.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "tools/forms/grad_edit_form.h"
 
 namespace qtx {

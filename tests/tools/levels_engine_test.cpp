@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 namespace qtx {
 namespace {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "document/document.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
@@ -81,7 +82,7 @@ TEST_F(LevelsForm, TextsAndStart) {
 TEST_F(LevelsForm, EnterKeepsTheResultAsOneUndoStep) {
   TfrmQTXLevelsTool f(nullptr, &host);
   ASSERT_TRUE(f.ShowLevels());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(test::WaitShown(&f));
   EXPECT_TRUE(host.Locked);
   ASSERT_NE(f.f_LevelsTool(), nullptr);
   EXPECT_TRUE(f.ToolBar->isVisibleTo(&f));  // no bitmap layer: pickers offered
@@ -102,7 +103,7 @@ TEST_F(LevelsForm, CancelAndEscRestoreExactly) {
   for (bool esc : {false, true}) {
     TfrmQTXLevelsTool f(nullptr, &host);
     ASSERT_TRUE(f.ShowLevels());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(test::WaitShown(&f));
     // Drag the black mark of the input bar to the middle.
     const int y = f.imgInputBar->height() - 4;
     QTest::mousePress(f.imgInputBar, Qt::LeftButton, {}, QPoint(2, y));

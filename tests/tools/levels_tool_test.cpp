@@ -1,7 +1,7 @@
 // The levels tool's lookup tables and mappings against values worked out by
 // hand from the mapping function: channel ch + 1, then the value channel, x
 // = f x 255 + 0.5 held to 0..255 and rounded halves to even.
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 #include <gtest/gtest.h>
 

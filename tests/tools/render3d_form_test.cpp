@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
@@ -172,7 +173,7 @@ void TakeSnapshot(TRender3DForm& form, const std::function<void()>& set) {
     set();
     const int drawn = form.PanelView->FramesDrawn();
     form.RequestFrame();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.PanelView->FramesDrawn() > drawn; }));
+    EXPECT_TRUE(test::WaitFor([&] { return form.PanelView->FramesDrawn() > drawn; }));
     form.btnOk->click();
   });
   EXPECT_EQ(result, QDialog::Accepted);

@@ -15,6 +15,7 @@
 
 #include "document/document.h"
 #include "document/forms/slider_control.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
@@ -66,7 +67,7 @@ class ResynthesizerForm : public ::testing::Test {
   // until it is up.
   void Show(TResynthesizerForm& f) {
     f.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return f.isVisible(); }));
   }
   test::TTempDir dir;
   TDocument output, input;

@@ -18,6 +18,7 @@
 
 #include "document/document.h"
 #include "document/forms/slider_control.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "test_support.h"
 #include "tools/modal_test_support.h"
@@ -258,7 +259,7 @@ TEST_F(TilingForms, DeformationWaitsForItsTimerThenPreviews) {
       EXPECT_EQ(f.Label1->text(), "&Smoothness : 20 %");
       EXPECT_EQ(f.Label2->text(), "&Intertwist : 30 %");
       // The first tick stops the timer and runs the chain.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !f.Timer1->isActive(); }, 5000));
+      EXPECT_TRUE(test::WaitFor([&] { return !f.Timer1->isActive(); }));
       EXPECT_FALSE(test::SamePixels(doc.Background, TilingFormPicture()));
       const TBitmap32 first = doc.Background;
       f.SliderTwist->setFocus();

@@ -1,7 +1,7 @@
 // The live-preview bracket of the tool dialogs on a real document: one undo
 // point when the dialog shows, previews from the saved copy, Cancel puts the
 // picture back exactly, OK keeps it and one Undo takes it back.
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 #include <gtest/gtest.h>
 

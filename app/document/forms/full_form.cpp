@@ -14,7 +14,7 @@
 #include "document/tiled_view_model.h"
 #include "gr32/qimage_view.h"
 #include "services/app_flags.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 namespace qtx {
 

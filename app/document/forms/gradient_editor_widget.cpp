@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "gr32/qimage_view.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 

@@ -12,7 +12,7 @@
 #include <QFrame>
 #include <QWidget>
 
-#include "document/gradient_fill_model.h"
+#include "engine/gradient_fill_model.h"
 
 namespace qtx {
 

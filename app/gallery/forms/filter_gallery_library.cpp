@@ -14,7 +14,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/texture_driver.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 
 namespace qtx {

@@ -11,7 +11,7 @@
 #include "services/forms/message_box.h"
 #include "shell/forms/progress_form.h"
 #include "text/text_codec.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

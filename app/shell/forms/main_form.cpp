@@ -53,8 +53,8 @@
 #include "services/forms/program_icons.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form_internal.h"
-#include "shell/zoom.h"
-#include "tools/tool_session.h"
+#include "document/zoom.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

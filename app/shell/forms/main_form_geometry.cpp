@@ -16,7 +16,7 @@
 #include "document/free_transform.h"
 #include "shell/forms/main_form.h"
 #include "shell/image_menu_rules.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 namespace qtx {
 

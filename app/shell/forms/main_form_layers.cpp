@@ -21,7 +21,7 @@
 #include "document/image_export.h"
 #include "document/layer_commands.h"
 #include "document/picture_helpers.h"
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"

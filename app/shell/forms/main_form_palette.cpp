@@ -26,7 +26,7 @@
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
 

@@ -21,7 +21,7 @@
 #include "shell/forms/main_form.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -32,7 +32,7 @@
 #include "tools/forms/sphere_form.h"
 #include "tools/forms/tiling_forms.h"
 #include "tools/forms/tool_windows.h"
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 namespace qtx {
 

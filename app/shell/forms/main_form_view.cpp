@@ -12,7 +12,7 @@
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
 #include "shell/forms/main_form.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 namespace qtx {
 

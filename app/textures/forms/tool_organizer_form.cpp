@@ -25,7 +25,7 @@
 #include "textures/forms/clipart_forms.h"
 #include "textures/forms/picture_view.h"
 #include "textures/texture_parameters_model.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
 

@@ -14,7 +14,7 @@
 #include "gr32/qimage_view.h"
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
-#include "shell/format_slider_caption.h"
+#include "textures/format_slider_caption.h"
 
 namespace qtx {
 

@@ -1,7 +1,7 @@
 #include "tools/forms/slider_caption.h"
 
 #include "document/forms/slider_control.h"
-#include "shell/format_slider_caption.h"
+#include "textures/format_slider_caption.h"
 
 namespace qtx {
 

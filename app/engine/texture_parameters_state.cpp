@@ -1,8 +1,8 @@
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 
 #include "ini/ini_file.h"
 #include "text/text_codec.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 namespace qtx {
 

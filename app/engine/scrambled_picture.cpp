@@ -1,4 +1,4 @@
-#include "document/scrambled_picture.h"
+#include "engine/scrambled_picture.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/convolution.h"
+#include "engine/convolution.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {

@@ -1,4 +1,4 @@
-#include "effects/gaussian_blur.h"
+#include "engine/gaussian_blur.h"
 
 #include <algorithm>
 #include <memory>

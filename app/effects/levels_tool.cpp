@@ -1,4 +1,4 @@
-#include "tools/levels_tool.h"
+#include "effects/levels_tool.h"
 
 #include <algorithm>
 #include <cmath>

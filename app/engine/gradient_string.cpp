@@ -1,4 +1,4 @@
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "effects/effect_conventions.h"
+#include "engine/effect_conventions.h"
 
 #include "numerics/numerics.h"
 #include "progress/progress.h"
-#include "tools/gradient_map.h"
+#include "engine/gradient_map.h"
 
 namespace qtx {
 

@@ -1,4 +1,4 @@
-#include "effects/convolution.h"
+#include "engine/convolution.h"
 
 #include "numerics/numerics.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 
 namespace qtx {
 

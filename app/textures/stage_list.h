@@ -28,6 +28,11 @@ bool IsMakeSeamlessLine(std::string_view line);
 // Index of the make-seamless line ("MS" first, then "\"MS"), -1 when none.
 int FindMakeSeamlessLine(const TStageLines& lines);
 
+inline constexpr std::string_view kMakeSeamlessName = "MS";
+
+// The make-seamless line of the option "Make Seamless." and its amount.
+std::string MakeSeamlessLine(bool checked, int amount);
+
 // Writes the make-seamless line of the option into the list: replaces the
 // line found by FindMakeSeamlessLine or appends one.
 void SetMSValue(TStageLines& lines, bool checked, int amount);

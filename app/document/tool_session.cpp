@@ -1,4 +1,4 @@
-#include "tools/tool_session.h"
+#include "document/tool_session.h"
 
 #include "document/document.h"
 

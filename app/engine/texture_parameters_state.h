@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/gradient_editor_model.h"
-#include "textures/texture_setting.h"
+#include "engine/gradient_editor_model.h"
+#include "engine/texture_setting.h"
 
 namespace qtx {
 

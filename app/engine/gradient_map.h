@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/gradient_editor_model.h"
+#include "engine/gradient_editor_model.h"
 #include "gr32/bitmap32.h"
 #include "gr32/bytemap.h"
 
@@ -84,6 +84,11 @@ class TColorFormState {
   // weighted grey; the alpha is that of the gradient's colours.
   void ApplyGradientMap(TBitmap32& Bitmap);
 
+  // RefreshGradientMap, ApplyGradientPreset and PasteGradient write into the
+  // active document: they are built with the tools, above the document
+  // (tools/gradient_map_document.cpp); the engine and the effects never call
+  // them.
+  //
   // Rebuilds GradientMapTable from the editor and writes GreyMap through it:
   //  - rendering to the document: into the active document's target bitmap
   //    (the selected bitmap layer's, else the background), whose alpha then

@@ -1,7 +1,7 @@
-#include "gallery/stage_list.h"
+#include "textures/stage_list.h"
 
-#include "gallery/gallery_macro.h"
 #include "ini/ini_file.h"
+#include "numerics/number_text.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -35,6 +35,10 @@ int FindMakeSeamlessLine(const TStageLines& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (StageLineName(lines[i]) == "\"MS") return static_cast<int>(i);
   return -1;
+}
+
+std::string MakeSeamlessLine(bool checked, int amount) {
+  return std::string(kMakeSeamlessName) + "=CheckBox7=" + (checked ? "1" : "0") + ",Slider80=" + IntToStr(amount);
 }
 
 void SetMSValue(TStageLines& lines, bool checked, int amount) {

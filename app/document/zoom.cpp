@@ -1,4 +1,4 @@
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 #include <algorithm>
 #include <string>

@@ -1,0 +1,97 @@
+#include "engine/gradient_map.h"
+
+#include "engine/gradient_fill_model.h"
+#include "engine/effect_conventions.h"
+#include "engine/cal.h"
+#include "numerics/numerics.h"
+#include "os/folders.h"
+#include "progress/progress.h"
+#include "gr32/bytemap.h"
+#include "engine/gradient_string.h"
+#include "engine/texture_parameters_state.h"
+
+namespace qtx {
+
+TGradientMapTable BuildGradientMapTable(const TGradientEditorModel& editor) {
+  TBitmap32 strip(256, 5);
+  editor.DrawToBitmap(strip, false);
+  TGradientMapTable table{};
+  for (int i = 1; i <= 254; ++i) table[static_cast<size_t>(i)] = strip.Pixel(i, 2);
+  table[0] = strip.Pixel(1, 2);
+  table[255] = strip.Pixel(254, 2);
+  return table;
+}
+
+void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
+  if (Source.Empty() || Dest.Empty()) return;
+  const size_t n = static_cast<size_t>(Dest.Width()) * static_cast<size_t>(Dest.Height());
+  if (static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height()) != n) return;
+  const TColor32* s = Source.Bits();
+  TColor32* d = Dest.Bits();
+  for (size_t i = 0; i < n; ++i) d[i] = (s[i] & 0xFF000000u) | (d[i] & 0x00FFFFFFu);
+  Dest.Changed();
+}
+
+void WriteGradientMap(const TByteMap& Grey, const TGradientMapTable& Table, const TBitmap32& AlphaSource,
+                      TBitmap32& Target) {
+  if (Target.Width() != Grey.Width() || Target.Height() != Grey.Height()) return;
+  Grey.WriteTo(Target, Table);
+  CopyAlphaChannel(AlphaSource, Target);
+}
+
+TRect GradientMapPreviewRect(int W, int H, int PW, int PH) {
+  if (W <= 0 || H <= 0) return TRect{};
+  if (W > H) {
+    const int t = static_cast<int>(Round((96.0 - 96.0 / (static_cast<double>(W) / H)) / 2));
+    return TRect{0, t, PW, PH - t};
+  }
+  const int l = static_cast<int>(Round((96.0 - 96.0 / (static_cast<double>(H) / W)) / 2));
+  return TRect{l, 0, PW - l, PH};
+}
+
+IColorFormHost& TColorFormState::Host() const {
+  static IColorFormHost none;
+  return FHost ? *FHost : none;
+}
+
+void TColorFormState::ApplyGradientMap(TBitmap32& Bitmap) {
+  TByteMap grey;
+  grey.ReadFrom(Bitmap, ctWeightedRGB);
+  GradientMapTable = BuildGradientMapTable(GradientEditor);
+  grey.WriteTo(Bitmap, GradientMapTable);
+  Bitmap.Changed();
+}
+
+void TColorFormState::SaveCustomGradient() {
+  TGradientPresetList& presets = ParametersForm().GradientPresetList;
+  presets.SetValue("Custom", GradientToString(GradientEditor));
+  presets.SaveToFile(GetUserDataFolder() / kGradientPresetFile);
+}
+
+void TColorFormState::CopyGradient() const { GradientClipboard().Copy(GradientEditor); }
+
+void TGradientClipboard::Copy(const TGradientEditorModel& editor) { FText = GradientToString(editor); }
+
+bool TGradientClipboard::PasteInto(TGradientEditorModel& editor) const {
+  if (FText.empty()) return false;
+  StringToGradient(FText, editor);
+  return true;
+}
+
+TGradientClipboard& GradientClipboard() {
+  static TGradientClipboard clipboard;
+  return clipboard;
+}
+
+namespace {
+TColorFormState* gInstalled = nullptr;
+}  // namespace
+
+TColorFormState& ColorForm() {
+  static TColorFormState own;
+  return gInstalled ? *gInstalled : own;
+}
+
+void SetColorForm(TColorFormState* state) { gInstalled = state; }
+
+}  // namespace qtx

@@ -1,0 +1,36 @@
+// Waiting in form tests: the event loop runs until the condition a test
+// needs holds. The bound is there to end a hang, not to time anything: it is
+// generous enough that a busy machine never reaches it.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <utility>
+
+namespace qtx::test {
+
+inline constexpr int kFormWaitMs = 30000;
+
+// Runs the event loop until `done` holds (at once when it already does);
+// false when it still does not after the bound.
+template <class F>
+[[nodiscard]] bool WaitFor(F&& done, int boundMs = kFormWaitMs) {
+  return QTest::qWaitFor(std::forward<F>(done), boundMs);
+}
+
+// Until the window is on screen, then until the events its showing posted
+// (layouts, first paints) have been handled.
+[[nodiscard]] inline bool WaitShown(QWidget* w) {
+  if (!QTest::qWaitForWindowExposed(w, kFormWaitMs)) return false;
+  QApplication::processEvents();
+  return true;
+}
+
+// Until the window is the active one.
+[[nodiscard]] inline bool WaitActive(QWidget* w) {
+  return WaitFor([w] { return w->isActiveWindow(); });
+}
+
+}  // namespace qtx::test
