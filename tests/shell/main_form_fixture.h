@@ -28,6 +28,10 @@ class TMainFormFixture : public ::testing::Test {
                           QMessageBox::Icon) { return QMessageBox::No; },
                        [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
     form = std::make_unique<TMainFormQTX>();
+    // No welcome window from the start-up check: it would take the activation
+    // from the test's windows at a moment of its own (tests of the welcome
+    // window install their own).
+    form->ShowWelcomeWindow = nullptr;
     form->show();
   }
   void TearDown() override {

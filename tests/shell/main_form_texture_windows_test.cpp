@@ -23,6 +23,7 @@
 #include "progress/progress.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
+#include "form_waits.h"
 #include "test_support.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -32,7 +33,7 @@
 #include "textures/texture_code.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_model.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
@@ -63,7 +64,7 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     RegisterTextureRecipes();
     RegisterSpecialTextureRecipes();
     // The palette the window shows at start has chosen its tool.
-    ASSERT_TRUE(QTest::qWaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
+    ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
   }
   void TearDown() override {
     Variations().close();
@@ -89,7 +90,7 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     ToolPal().Model().PopupParametersClick();
     auto* w = form->findChild<TParametersForm*>();
     EXPECT_NE(w, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w && w->isVisible(); }));
+    EXPECT_TRUE(test::WaitFor([w] { return w && w->isVisible(); }));
     return *w;
   }
   QAction* MenuItem(QMenu* menu, const QString& text) {
@@ -107,7 +108,7 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
 // caption strip; the strip is drawn whole, the caption filling it.
 TEST_F(MainFormTextureWindowsTest, ThePaletteShowsWithTheWindowAsAWholeStrip) {
   TToolPal& pal = ToolPal();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pal.isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
   // Once more as on a fresh start: a palette never shown before.
   form.reset();
   pal.hide();
@@ -116,7 +117,7 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteShowsWithTheWindowAsAWholeStrip) {
   form = std::make_unique<TMainFormQTX>();
   EXPECT_FALSE(pal.isVisible());
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pal.isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
   EXPECT_TRUE(pal.FlagInit);
   EXPECT_TRUE(pal.RolledUp());
   EXPECT_EQ(pal.size(), QSize(246, 32));
@@ -136,7 +137,7 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteShowsWithTheWindowAsAWholeStrip) {
 // by the drag.
 TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   TToolPal& pal = ToolPal();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pal.isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
   pal.move(200, 150);
   const QPoint at = pal.pos();
   const QPoint grip(60, 10);

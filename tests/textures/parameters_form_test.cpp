@@ -29,7 +29,7 @@
 #include "test_support.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/light_direction_form.h"
-#include "textures/gradient_string.h"
+#include "engine/gradient_string.h"
 #include "tools/forms/grad_edit_form.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/picture_view.h"

@@ -14,7 +14,7 @@
 #include "engine/engine_instance.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "document/text_tool.h"
-#include "textures/texture_parameters_state.h"
+#include "engine/texture_parameters_state.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
