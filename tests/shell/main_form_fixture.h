@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "textures/forms/tool_palette_form.h"
 #include "test_support.h"
 
 namespace qtx::test {
@@ -33,6 +35,10 @@ class TMainFormFixture : public ::testing::Test {
     // window install their own).
     form->ShowWelcomeWindow = nullptr;
     form->show();
+    // The tool palette comes up with the window's first show; the test starts
+    // once its showing has been handled.
+    ASSERT_TRUE(WaitFor([] { return ToolPal().isVisible(); }));
+    QApplication::processEvents();
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);

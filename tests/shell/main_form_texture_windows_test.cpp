@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -138,6 +139,7 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteShowsWithTheWindowAsAWholeStrip) {
 TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   TToolPal& pal = ToolPal();
   ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  if (pal.RolledUp()) pal.RollUp();
   pal.move(200, 150);
   const QPoint at = pal.pos();
   const QPoint grip(60, 10);
@@ -158,6 +160,25 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   // After the release the mouse moves without taking the palette along.
   send(QEvent::MouseMove, grip + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(pal.pos(), at + QPoint(40, 30));
+}
+
+// The strip unrolls when the mouse moves over its caption, not when a window
+// comes up or goes away under a resting mouse.
+TEST_F(MainFormTextureWindowsTest, TheStripUnrollsWhenTheMouseMovesOverItsCaption) {
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  if (!pal.RolledUp()) pal.RollUp();
+  ASSERT_TRUE(pal.RolledUp());
+  QEnterEvent enter(QPointF(20, 10), QPointF(pal.Caption->mapToGlobal(QPoint(20, 10))), QPointF(20, 10));
+  QApplication::sendEvent(pal.Caption, &enter);
+  EXPECT_TRUE(pal.RolledUp());
+  QMouseEvent move(QEvent::MouseMove, QPointF(22, 10), QPointF(pal.Caption->mapToGlobal(QPoint(22, 10))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(pal.Caption, &move);
+  EXPECT_FALSE(pal.RolledUp());
+  EXPECT_TRUE(pal.PanelTop->isVisible());
+  EXPECT_GT(pal.height(), 32);
+  pal.RollUp();
 }
 
 // While the dialog is open the variations window and "&Colors Change" are

@@ -224,6 +224,8 @@ void TPaletteButtonImage::mouseDoubleClickEvent(QMouseEvent* e) {
 TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("ToolPal");
   setWindowTitle("Tool Palette");
+  // Shown or brought to the top, the palette leaves the active window as it is.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setProperty("HelpContext", 1016);
   BuildWindow();
   FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
@@ -318,6 +320,8 @@ void TToolPal::BuildWindow() {
   cl->addWidget(close);
   Caption->installEventFilter(this);
   CaptionLabel->installEventFilter(this);
+  Caption->setMouseTracking(true);
+  CaptionLabel->setMouseTracking(true);
   root->addWidget(Caption);
 
   PanelTop = new QWidget(this);
@@ -753,7 +757,9 @@ void TToolPal::changeEvent(QEvent* e) {
 
 bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
   if ((watched == Caption || watched == CaptionLabel)) {
-    if (e->type() == QEvent::Enter && FRolledUp) {
+    // The mouse passing over the caption of the strip unrolls it (a moving
+    // mouse, not a window brought forward under a resting one).
+    if (e->type() == QEvent::MouseMove && FRolledUp && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
       RollUp();
       return false;
     }
@@ -789,7 +795,7 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBox1Resize();
-  if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
+  if (ComboBox && watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
     ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
   if (watched == TreeNT1 && e->type() == QEvent::KeyRelease) TreeNT1KeyUp();
   return QWidget::eventFilter(watched, e);
