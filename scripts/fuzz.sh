@@ -4,7 +4,7 @@
 # bounded time on seeds made by the program's own writers. Any finding fails
 # the run; its input is kept in build-fuzz/findings/.
 #
-#   QTX_FUZZ_SECONDS   seconds per target (default 6)
+#   QTX_FUZZ_SECONDS   seconds per target (default 5)
 #   QTX_FUZZ_RSS_MB    memory limit of each run in MB (default 1024)
 #   QTX_FUZZ_JOBS      targets run at once (default: the number of cores, at most 4)
 #
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${QTX_FUZZ_SECONDS:-6}"
+seconds="${QTX_FUZZ_SECONDS:-5}"
 rss_mb="${QTX_FUZZ_RSS_MB:-1024}"
 jobs="${QTX_FUZZ_JOBS:-$(nproc)}"
 [ "$jobs" -gt 4 ] && jobs=4

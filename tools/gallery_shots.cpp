@@ -3,6 +3,8 @@
 // grabbed from the window as it shows on a sample document.
 //
 //   qtx_gallery_shots <output folder>
+//   qtx_gallery_shots --help-pictures <help pictures folder>
+//     (the plain and the stage layout, reduced for the help pages)
 //
 // Run it on a real display (xvfb-run) for the platform's own look. Effects
 // whose wrappers are not registered get a simple stand-in here, so that the
@@ -15,6 +17,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "document/document.h"
 #include "effects/colour_filters.h"
@@ -23,6 +26,7 @@
 #include "engine/engine_instance.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/forms/filter_gallery_form.h"
+#include "help_pictures.h"
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
@@ -88,11 +92,15 @@ void Shot(TFilterGalleryForm& form, const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: qtx_gallery_shots <output folder>\n");
+  if (argc < 2 || (std::string(argv[1]) == "--help-pictures" && argc < 3)) {
+    std::fprintf(stderr,
+                 "usage: qtx_gallery_shots <output folder>\n"
+                 "       qtx_gallery_shots --help-pictures <help pictures folder>\n");
     return 2;
   }
-  const std::filesystem::path out = argv[1];
+  const bool helpPictures = std::string(argv[1]) == "--help-pictures";
+  const std::filesystem::path out =
+      helpPictures ? std::filesystem::temp_directory_path() / "qtx_help_gallery_shots" : std::filesystem::path(argv[1]);
   std::filesystem::create_directories(out);
   RegisterStandIns();
   // Questions (a modified stage list on closing) are answered "No".
@@ -143,5 +151,12 @@ int main(int argc, char** argv) {
     Shot(form, out / file);
   }
   form.reject();
-  return 0;
+  if (!helpPictures) return 0;
+  const std::filesystem::path helpFolder = argv[2];
+  std::filesystem::create_directories(helpFolder);
+  bool ok = true;
+  for (const char* name : {"gallery_plain.png", "gallery_stages.png"})
+    ok = tools::SaveHelpPicture(out / name, helpFolder / name, tools::kHelpPictureWidth) && ok;
+  std::filesystem::remove_all(out);
+  return ok ? 0 : 1;
 }

@@ -128,7 +128,9 @@ TLibraryRenderer::TLibraryRenderer(const fs::path& store, const fs::path& progra
   F->WorkFolder = fs::temp_directory_path() / ("qtx_texture_library_" + std::to_string(getpid()) + "_" +
                                                std::to_string(reinterpret_cast<uintptr_t>(this)));
   fs::create_directories(F->WorkFolder);
-  F->Store.SetStore(store, {});
+  // A user tool's records are installed as working sections: they go to a
+  // user copy of the store in the work folder.
+  F->Store.SetStore(store, F->WorkFolder / "presets.cfg");
   SetPropertiesForm(&F->Store);
   F->Parameters.LoadGradientPresets(programFolder);
   // The parameters dialog keeps the engine's pictures after a generation;
@@ -192,6 +194,7 @@ void TLibraryRenderer::Prepare(int32_t code, uint32_t seed) {
   s.KeepSeed = true;
   s.SavedSeed = seed;
   s.CurrentTextureCode = code;
+  s.UserToolFiles = UserToolFiles;
   F->Error.clear();
   F->Host.Doc = std::make_unique<TDocument>(F->WorkFolder);
 }

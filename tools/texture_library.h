@@ -70,6 +70,9 @@ class TLibraryRenderer {
 
   // The picture the document codes work on (stretched to the side).
   void SetBasePicture(const TBitmap32& picture);
+  // The user tools a user code names (UserToolFiles of the texture state):
+  // code -(1000000000 + i) draws tool file i.
+  std::vector<std::string> UserToolFiles;
 
   // Whether the library offers the code as a tile: a texture of a MAP recipe
   // and a P part (but for the MAP families 12 and 43, whose patterns do not

@@ -3,6 +3,9 @@
 // preview shows, and the dialog and the document's picture are saved as PNG.
 //
 // Usage: qtx_tool_shots <output folder> [name part]   (run it under xvfb-run)
+//        qtx_tool_shots --help-pictures <help pictures folder>
+// The second form makes every shot in a scratch folder and writes the ones
+// the help pages show, reduced (help_pictures.h), into the help's folder.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTabWidget>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "document/document.h"
 #include "document/forms/color_button.h"
@@ -46,6 +50,7 @@
 #include "document/forms/slider_control.h"
 #include "gr32/qimage_view.h"
 #include "shell/forms/download_news_form.h"
+#include "help_pictures.h"
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "engine/engine_instance.h"
@@ -91,6 +96,17 @@
 #include <QAction>
 #include <QMenu>
 #include "shell/forms/about_form.h"
+#include "shell/forms/download_form.h"
+#include "services/forms/help_form.h"
+#include "services/help_contexts.h"
+#include "document/forms/image_size_forms.h"
+#include "document/forms/layer_palette_form.h"
+#include "textures/forms/add_filter_form.h"
+#include "textures/forms/add_form.h"
+#include "textures/forms/picture_view.h"
+#include "textures/forms/texture_pack_forms.h"
+#include "textures/tool_file.h"
+#include "codecs/bmp_codec.h"
 #include "gallery/forms/library_form.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1116,16 +1132,151 @@ void ShotExportToWeb(const fs::path& folder) {
   form.reject();
 }
 
+
+// A modal dialog opened by a command: grabbed once it shows, then cancelled.
+void GrabWhenShown(QDialog* dialog, const fs::path& file) {
+  QTimer::singleShot(400, dialog, [dialog, file] {
+    Save(dialog->grab().toImage(), file);
+    dialog->reject();
+  });
+}
+
+// The windows of the main window that the help pages show: the main window
+// with a layered document and the Layers Palette, its image-size dialogs and
+// the layer name dialog opened by their commands, a picture sent by an image
+// editor, and the small tool-palette and download dialogs.
+void ShotHelpWindows(const fs::path& folder) {
+  TCal cal;
+  SetCal(&cal);
+  TShotDocument d;
+  auto* form = new TMainFormQTX;
+  form->ShowWelcomeWindow = nullptr;
+  form->setGeometry(0, 0, 1000, 680);
+  form->show();
+  TView* v = form->CreateNewImage(d.Doc.ImageWidth, d.Doc.ImageHeight, 0xFF808080u);
+  if (!v) return;
+  v->Doc().Background.AssignPixels(d.Doc.Background);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setGeometry(10, 10, 560, 470);
+  TBitmapLayerPlus* layer = v->Doc().NewBitmapLayer(160, 120);
+  layer->Bitmap.Clear(0xC0F0C040u);
+  layer->Location = TFloatRect{60, 60, 220, 180};
+  layer->LayerName = "Sun";
+  form->LayerPaletteDock->mnLayerPaletteClick();
+  form->AppEventsIdle();
+  v->ViewDraw();
+  Settle(400);
+  Save(form->grab().toImage(), folder / "main_window.png");
+  if (form->LayerPaletteForm) Save(form->LayerPaletteForm->grab().toImage(), folder / "layers_palette.png");
+
+  GrabWhenShown(form->NewImageForm, folder / "new_image.png");
+  form->mNew1->trigger();
+  GrabWhenShown(form->ResizeForm, folder / "resize_image.png");
+  form->mnResizeClick();
+  GrabWhenShown(form->ExpandForm, folder / "expand_canvas.png");
+  form->mnExpandClick();
+  GrabWhenShown(form->LayerPaletteForm->LayerNameForm(), folder / "new_layer_name.png");
+  form->mnNewLayerClick(true);
+
+  // A picture sent by an image editor: the Apply and Cancel bar shows.
+  TBitmap32 sent = d.Doc.Background;
+  const fs::path exchange = folder / "work" / "image.qtxx2";
+  fs::create_directories(exchange.parent_path());
+  SaveBitmap32ToBmp(exchange, sent);
+  if (form->OpenImage(exchange.string(), false)) {
+    form->AppEventsIdle();
+    Settle(400);
+    Save(form->grab().toImage(), folder / "host_editor.png");
+  }
+  for (TView* view : form->Views()) view->Doc().UndoRedo().SetModified(false);
+  delete form;
+  fs::remove(exchange);
+  SetCal(nullptr);
+
+  {
+    TAddForm add;
+    add.EditName->setText("Copper Ovals 2");
+    add.EditCategory->setText("Textures");
+    add.EditGroup->setText("My Tools");
+    TBitmap32 icon(100, 100);
+    icon.Draw(icon.BoundsRect(), TRect{0, 0, 300, 300}, d.Doc.Background);
+    add.Image->SetPicture(icon);
+    add.show();
+    Settle(300);
+    Save(add.grab().toImage(), folder / "add_to_palette.png");
+  }
+  {
+    TBitmap32 icon(60, 64);
+    icon.Draw(icon.BoundsRect(), TRect{100, 100, 220, 228}, d.Doc.Background);
+    const fs::path tool = folder / "work" / "Sunset_Glow@Nature_FX@Ann.qvxl";
+    std::ofstream(tool, std::ios::binary)
+        << ComposeToolFile(EncodeJpeg(icon, 90), "[Info]\r\nTag=1001001\r\n[Filter]\r\nAuthor=Ann\r\n");
+    TAddFilterForm add;
+    add.FileName = tool.string();
+    if (add.FormShow()) {
+      add.show();
+      Settle(300);
+      Save(add.grab().toImage(), folder / "add_filter.png");
+    }
+  }
+  {
+    TDownloadForm download;
+    download.show();
+    Settle(300);
+    Save(download.grab().toImage(), folder / "download_center.png");
+  }
+  {
+    TLoadTPForm pack;
+    pack.show();
+    Settle(300);
+    Save(pack.grab().toImage(), folder / "download_texture_pack.png");
+  }
+}
+
+
+// The help window on the pages of a few windows, for a look at how they read.
+void ShotHelpForm(const fs::path& folder) {
+  THelpForm help(THelpFile(GetHelpFolder() / "contexts.ini"));
+  help.resize(1000, 760);
+  help.show();
+  const std::pair<int, const char*> pages[] = {{kHelpLevels, "help_levels.png"},
+                                               {kHelpEffectStages, "help_effect_stages.png"},
+                                               {kHelpToolPalette, "help_tool_palette.png"},
+                                               {kHelpGradient, "help_texture_parameters_gradient.png"}};
+  for (const auto& [context, file] : pages) {
+    help.ShowContext(context);
+    Settle(300);
+    Save(help.grab().toImage(), folder / file);
+  }
+}
+
+// The shots the help pages show.
+constexpr const char* kHelpPictures[] = {
+    "main_window", "host_editor", "layers_palette", "new_image", "resize_image", "expand_canvas", "new_layer_name",
+    "navigator", "export_to_the_web", "add_to_palette", "add_filter", "download_center", "download_texture_pack",
+    "mask_editor", "text_tool", "adjust_colors", "colors_change", "replace_colors", "modify_fill_color",
+    "equalize_brightness", "color_balance", "curves", "levels", "flare_fx", "resynthesizer", "scrolling", "spread",
+    "make_seamless", "deformation", "image_warping", "perspective", "spherize", "preview_3d_box", "variations",
+    "parameters_adjustment", "parameters_general", "parameters_gradient", "parameters_clipart", "clipart_parameters",
+    "frame_parameters", "tool_palette", "tool_organizer", "about", "library_form_setting", "palette_beside_document",
+    "gradient_controls",
+};
+
 }  // namespace
 }  // namespace qtx
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: qtx_tool_shots <output folder>\n");
+  if (argc < 2 || (std::string(argv[1]) == "--help-pictures" && argc < 3)) {
+    std::fprintf(stderr,
+                 "usage: qtx_tool_shots <output folder> [name part]\n"
+                 "       qtx_tool_shots --help-pictures <help pictures folder>\n");
     return 2;
   }
-  const std::filesystem::path out = argv[1];
+  const bool helpPictures = std::string(argv[1]) == "--help-pictures";
+  const std::filesystem::path helpFolder = helpPictures ? argv[2] : "";
+  const std::filesystem::path out =
+      helpPictures ? std::filesystem::temp_directory_path() / "qtx_help_shots" : std::filesystem::path(argv[1]);
+  if (helpPictures) std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   // The dialogs keep their placement in a settings file of their own here.
   qtx::SetDocumentsFolderOverride(out / "settings");
@@ -1134,7 +1285,7 @@ int main(int argc, char** argv) {
   params.LoadGradientPresets(qtx::GetExeFolder());
   qtx::SetParametersForm(&params);
   // An optional second argument picks the pictures whose function name holds it.
-  const std::string only = argc > 2 ? argv[2] : "";
+  const std::string only = !helpPictures && argc > 2 ? argv[2] : "";
   const std::pair<const char*, void (*)(const std::filesystem::path&)> shots[] = {
       {"ShotColorForm", qtx::ShotColorForm},
       {"ShotChangeForm", qtx::ShotChangeForm},
@@ -1175,9 +1326,18 @@ int main(int argc, char** argv) {
       {"ShotDownloadNews", qtx::ShotDownloadNews},
       {"ShotExportToWeb", qtx::ShotExportToWeb},
       {"ShotFreeTransform", qtx::ShotFreeTransform},
+      {"ShotHelpWindows", qtx::ShotHelpWindows},
+      {"ShotHelpForm", qtx::ShotHelpForm},
   };
   for (const auto& [name, shot] : shots)
     if (only.empty() || std::string(name).find(only) != std::string::npos) shot(out);
   qtx::SetParametersForm(nullptr);
-  return 0;
+  if (!helpPictures) return 0;
+  std::filesystem::create_directories(helpFolder);
+  bool ok = true;
+  for (const char* name : qtx::kHelpPictures)
+    ok = qtx::tools::SaveHelpPicture(out / (std::string(name) + ".png"), helpFolder / (std::string(name) + ".png"),
+                                     qtx::tools::kHelpPictureWidth) && ok;
+  std::filesystem::remove_all(out);
+  return ok ? 0 : 1;
 }

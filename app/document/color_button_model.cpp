@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "numerics/number_text.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 
@@ -130,13 +130,6 @@ constexpr std::array<TNamedColor, 34> kNamedColors{{
     {"clHighlight", 0xD77800},    {"clHighlightText", 0xFFFFFF}, {"cl3DDkShadow", 0x696969},
     {"cl3DLight", 0xE3E3E3},
 }};
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 }  // namespace
 

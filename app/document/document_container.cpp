@@ -204,6 +204,9 @@ struct TReadState {
 
 [[noreturn]] void Corrupt() { throw EStreamError("damaged container"); }
 
+// A bitmap block starts with its width and height (32 bits each).
+constexpr uint64_t kBlockSidesBytes = 8;
+
 int IntKey(const TMemIniFile& ini, const std::string& key, const char* def, int lo, int hi) {
   auto v = TryStrToInt(ini.ReadString(kInfo, key, def));
   if (!v || *v < lo || *v > hi) Corrupt();
@@ -250,6 +253,10 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   int LC = IntKey(keys, "LC", "0", -1, 1 << 20);
   const int ML = IntKey(keys, "ML", "0", 0, (1 << 20) + 1);
   if (ML == 1) ++LC;
+  // Each layer has a block of at least its two sides: a count the blocks
+  // cannot hold is refused before any layer is made.
+  if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > r.Remaining()) Corrupt();
+  st.Layers.reserve(size_t(std::max(LC, 0)));
   for (int n = 1; n <= LC; ++n) {
     if (n == ML) {
       auto mask = std::make_unique<TMaskLayer>();

@@ -43,7 +43,7 @@ void TGradientPresetList::SetValue(std::string_view name, std::string_view value
 
 void TGradientPresetList::LoadFromFile(const std::filesystem::path& file) {
   std::error_code ec;
-  Lines = std::filesystem::exists(file, ec) ? NonEmptyLines(ReadFileBytes(file)) : std::vector<std::string>();
+  Lines = std::filesystem::exists(file, ec) ? NonEmptyLines(ReadTextFileBytes(file)) : std::vector<std::string>();
 }
 
 void TGradientPresetList::SaveToFile(const std::filesystem::path& file) const {

@@ -10,6 +10,7 @@
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_closing.h"
 #include "gallery/gallery_finishing.h"
+#include "gallery/gallery_macro.h"
 #include "gallery/gallery_preview.h"
 #include "gallery/stage_editor.h"
 #include "gallery/stage_layers.h"
@@ -176,6 +177,7 @@ void TEffectDispatcher::ExeFilter(const std::string& Name) {
 void TEffectDispatcher::RunChain(std::string name) {
   TGalleryRunState& R = FContext.Run;
   std::exception_ptr error;
+  std::string stageError;
   {
     TRunScope scope(*this);
     bool restarted = false;
@@ -189,6 +191,8 @@ void TEffectDispatcher::RunChain(std::string name) {
         R.FilterAbort = false;
         if (R.GalleryCancelled) break;
       }
+    } catch (const EMacroError& e) {
+      stageError = e.what();
     } catch (...) {
       error = std::current_exception();
     }
@@ -196,6 +200,8 @@ void TEffectDispatcher::RunChain(std::string name) {
   }
   // A closing of the gallery that came while the run was on the stack.
   RunPendingClose(FContext);
+  // The user learns which stage could not be read once the run has ended.
+  if (!stageError.empty()) FContext.Host.ShowError(stageError);
   if (error) std::rethrow_exception(error);
 }
 
@@ -283,7 +289,11 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
         const std::string line = lines[static_cast<size_t>(index)];
         name = std::string(StageLineName(line));
         TControlsLoadingScope loading(M);
-        M.MacroToFilter(line, true, nullptr);
+        // A stage that cannot be read ends the run: it would otherwise run
+        // with the values of the stage before it.
+        std::string error;
+        if (!M.MacroToFilter(line, true, &error))
+          throw EMacroError("Stage " + std::to_string(index + 1) + " of the list cannot be read. " + error);
       } else {
         remaining = -1;
       }

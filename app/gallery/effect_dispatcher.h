@@ -46,7 +46,9 @@ class TEffectDispatcher {
   TGalleryContext& Context() { return FContext; }
 
   // Runs the effect `Name` (a display name or the effect's own; in stage-edit
-  // mode the stages give the names).
+  // mode the stages give the names). A stage whose line cannot be read ends
+  // the run as a stop does (no restart); once the run has ended the host
+  // shows which stage it was and why.
   void ExeFilter(const std::string& Name);
   // Runs the effect of the combo box (the window's change handlers).
   void RunEffect() { ExeFilter(FContext.Model.EffectText); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
@@ -124,12 +125,15 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
   const std::vector<std::string_view> lines = TextLines(list.FNormalizedText);
   list.FLineCount = static_cast<int>(lines.size());
   // The icon of a name: its first entry line, letters in any case.
+  std::unordered_map<std::string_view, int, TSameTextHash, TSameTextEqual> firstLines;
+  firstLines.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t eq = lines[i].find('=');
+    if (eq != std::string_view::npos) firstLines.try_emplace(lines[i].substr(0, eq), static_cast<int>(i));
+  }
   auto iconOf = [&](std::string_view name) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const size_t eq = lines[i].find('=');
-      if (eq != std::string_view::npos && SameText(lines[i].substr(0, eq), name)) return static_cast<int>(i);
-    }
-    return 0;
+    const auto it = firstLines.find(name);
+    return it == firstLines.end() ? 0 : it->second;
   };
   for (const std::string& section : ini.ReadSections()) {
     TGalleryCategory category;
@@ -271,9 +275,12 @@ TGalleryList LoadGalleryList(const std::string& programFolder, std::string* erro
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return TGalleryList::BuiltIn();
   try {
-    return TGalleryList::Parse(ReadFileBytes(file));
+    return TGalleryList::Parse(ReadTextFileBytes(file));
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) {
+      *error = "The list of effects \"" + file.string() + "\" cannot be used:\n\r" + e.what() +
+               "\n\rThe program's own list of effects is used.";
+    }
     return TGalleryList::BuiltIn();
   }
 }

@@ -146,7 +146,8 @@ class TGalleryList {
 
 // The list of a program folder: "presetsfilter.cfg" there when it exists,
 // else the built-in list. A file that cannot be read or used leaves the
-// built-in list in force and its reason in `error`.
+// built-in list in force and, in `error`, a text for the user that names the
+// file, says what is wrong with it and that the built-in list is used.
 TGalleryList LoadGalleryList(const std::string& programFolder, std::string* error);
 
 // ---------------------------------------------------------------- icons

@@ -32,6 +32,11 @@ uint32_t FilterSeedOf(int32_t variant, int32_t stageSeedFactor) {
   return static_cast<uint32_t>(static_cast<uint64_t>(Round(scaled)));
 }
 
+uint32_t RandomSeedOf(int32_t seed, int32_t stageSeedFactor) {
+  const int64_t product = int64_t(seed) * int64_t(stageSeedFactor);
+  return static_cast<uint32_t>(static_cast<uint64_t>(Round(static_cast<double>(product) / 1000.0)));
+}
+
 void ReseedFilterNoise() {
   NoiseOffset() = static_cast<int32_t>(RandomInt(50));
   ReseedPerlinNoise();
@@ -88,11 +93,13 @@ std::string MacroEffect(std::string_view macro) {
   return std::string(name);
 }
 
-TParsedMacro ParseMacro(std::string_view macro, const TGalleryList& list) {
+TParsedMacro ParseMacro(std::string_view macro) {
   if (macro.size() > kMaxMacroLength) {
     throw EMacroError("The macro is " + std::to_string(macro.size()) + " characters long; at most " +
                       std::to_string(kMaxMacroLength) + " are read.");
   }
+  // An empty stage (one added while no effect was shown) sets nothing.
+  if (macro.empty()) return {};
   const size_t eq = macro.find('=');
   if (eq == std::string_view::npos) throw EMacroError("The macro \"" + std::string(macro.substr(0, 80)) +
                                                       "\" holds no \"=\": it is not an effect setting.");
@@ -100,12 +107,10 @@ TParsedMacro ParseMacro(std::string_view macro, const TGalleryList& list) {
   parsed.Effect = MacroEffect(macro);
   const std::string_view head = Unwrapped(macro);
   parsed.SwitchedOff = !head.empty() && head.front() == '*';
+  // The effect's name is not looked up: a stage of an effect the list does
+  // not have still puts its values and its seed in place (its run then
+  // dispatches nothing).
   const bool makeSeamless = parsed.Effect == kMakeSeamlessName;
-  if (!makeSeamless) {
-    const TGalleryEntry* entry = list.Find(parsed.Effect);
-    if (!entry || entry->Name != parsed.Effect || entry->Page < 0)
-      throw EMacroError("The macro names the effect \"" + parsed.Effect + "\", which the gallery does not have.");
-  }
   std::string rest(macro.substr(eq + 1));
   EraseFirst(rest, '"');
   EraseFirst(rest, '"');
@@ -195,9 +200,8 @@ void ApplyMacro(const TParsedMacro& macro, TGalleryValues& values, TGallerySeeds
   }
 }
 
-void MacroToFilter(std::string_view macro, const TGalleryList& list, TGalleryValues& values, TGallerySeeds& seeds,
-                   bool withSeed) {
-  ApplyMacro(ParseMacro(macro, list), values, seeds, withSeed);
+void MacroToFilter(std::string_view macro, TGalleryValues& values, TGallerySeeds& seeds, bool withSeed) {
+  ApplyMacro(ParseMacro(macro), values, seeds, withSeed);
 }
 
 }  // namespace qtx

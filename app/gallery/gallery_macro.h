@@ -50,9 +50,14 @@ struct TGallerySeeds {
   int32_t StageSeedFactor = 1000;
 };
 
-// The filters' seed of a stage seed: Round(variant x factor / 1000), halves
-// to even, the product in double precision.
+// The filters' seed of a seed a macro carries: variant x (factor / 1000)
+// in double precision, rounded with halves to even.
 uint32_t FilterSeedOf(int32_t variant, int32_t stageSeedFactor);
+// The filters' seed of a seed the "Random" button draws: Round(seed x factor
+// / 1000) with the whole-number product taken first, halves to even. The two
+// rules part where factor / 1000 has no exact binary form: 1500 with factor 9
+// gives 14 here and 13 through FilterSeedOf.
+uint32_t RandomSeedOf(int32_t seed, int32_t stageSeedFactor);
 // The noise variant of the effect routines := RandomInt(50), then the noise
 // tables are rebuilt (ReseedPerlinNoise).
 void ReseedFilterNoise();
@@ -90,15 +95,16 @@ struct TParsedMacro {
   std::optional<int32_t> Variant;
 };
 
-// Reads a macro or make-seamless line without applying it. Throws
-// EMacroError for a line that is too long or has too many items, an effect
-// the gallery list does not know (or one without a page), a value that is
-// not a whole number of 32 bits, a gradient that is not a gradient string, a
-// quote that is never closed, and an effect macro that does not end with its
-// "Variant" seed (a line cut short). Names of components the gallery does
-// not have, items without "=" and empty items are passed over, as are
-// controls without a value.
-TParsedMacro ParseMacro(std::string_view macro, const TGalleryList& list);
+// Reads a macro or make-seamless line without applying it. The effect's
+// name is taken as it stands, whether the gallery list knows it or not; an
+// empty line (an empty stage) sets nothing. Throws EMacroError for a line
+// that is not empty and holds no "=", a line that is too long or has
+// too many items, a value that is not a whole number of 32 bits, a gradient
+// that is not a gradient string, a quote that is never closed, and an effect
+// macro that does not end with its "Variant" seed (a line cut short). Names
+// of components the gallery does not have, items without "=" and empty items
+// are passed over, as are controls without a value.
+TParsedMacro ParseMacro(std::string_view macro);
 
 // Puts the values of a parsed macro into the controls (combo boxes by their
 // text, without regard to case; -1 when no item matches). With `withSeed`
@@ -108,7 +114,6 @@ void ApplyMacro(const TParsedMacro& macro, TGalleryValues& values, TGallerySeeds
 
 // ParseMacro then ApplyMacro: all of the macro or, when it is refused
 // (EMacroError passes on), none of it.
-void MacroToFilter(std::string_view macro, const TGalleryList& list, TGalleryValues& values, TGallerySeeds& seeds,
-                   bool withSeed);
+void MacroToFilter(std::string_view macro, TGalleryValues& values, TGallerySeeds& seeds, bool withSeed);
 
 }  // namespace qtx

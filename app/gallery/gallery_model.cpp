@@ -17,7 +17,7 @@ std::string TGalleryModel::FilterToMacro(std::string_view gradientEffect) const 
 
 bool TGalleryModel::MacroToFilter(std::string_view macro, bool withSeed, std::string* error) {
   try {
-    qtx::MacroToFilter(macro, List, Values, Seeds, withSeed);
+    qtx::MacroToFilter(macro, Values, Seeds, withSeed);
     return true;
   } catch (const EMacroError& e) {
     if (error) *error = e.what();

@@ -181,7 +181,10 @@ std::filesystem::path EffectDefaultsPath() {
 }
 
 bool RestoreEffectDefaults(TGalleryValues& values, std::string* error) {
-  const std::filesystem::path file = EffectDefaultsPath();
+  return RestoreEffectDefaults(values, EffectDefaultsPath(), error);
+}
+
+bool RestoreEffectDefaults(TGalleryValues& values, const std::filesystem::path& file, std::string* error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     if (error) *error = "The effect defaults \"" + file.string() + "\" are missing.";
@@ -189,7 +192,7 @@ bool RestoreEffectDefaults(TGalleryValues& values, std::string* error) {
   }
   TMemIniFile ini;
   try {
-    ini.LoadFromBytes(ReadFileBytes(file));
+    ini.LoadFromBytes(ReadTextFileBytes(file));
   } catch (const EFileError& e) {
     if (error) *error = e.what();
     return false;

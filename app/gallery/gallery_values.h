@@ -96,6 +96,8 @@ std::filesystem::path EffectDefaultsPath();
 // starting gradients. False, with `error` set and every value unchanged, when
 // the file is missing or cannot be read.
 bool RestoreEffectDefaults(TGalleryValues& values, std::string* error);
+// The same from the given effect defaults file.
+bool RestoreEffectDefaults(TGalleryValues& values, const std::filesystem::path& file, std::string* error);
 
 // Writes the stored properties as effect defaults into the user's own copy
 // (never the shipped file). Throws EFileError; the old copy stays on failure.

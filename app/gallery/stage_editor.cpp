@@ -473,7 +473,7 @@ void TStageEditor::btnRandomClick() {
   if (FModel.StageEditMode) {
     const int32_t s = MainRandom(10000);
     FModel.Seeds.VariantSeed = s;
-    FilterSeed() = FilterSeedOf(s, FModel.Seeds.StageSeedFactor);
+    FilterSeed() = RandomSeedOf(s, FModel.Seeds.StageSeedFactor);
     SetNode(s);
   } else {
     RandomizeSeed();

@@ -10,7 +10,6 @@
 #include "ini/ini_file.h"
 #include "os/folder_scanner.h"
 #include "os/folders.h"
-#include "textures/texture_driver.h"
 #include "textures/texture_state.h"
 #include "textures/tool_file.h"
 #include "textures/tool_palette_list.h"
@@ -56,12 +55,6 @@ std::vector<std::string> LoadBasePaletteList(const fs::path& programFolder) {
 }
 
 // ---------------------------------------------------------------- user tools
-
-std::vector<fs::path> UserToolRoots() {
-  SetInstallPath();
-  return {GetExeFolder() / "Data" / "Tools", PersonalDataFolder() / "My Tools",
-          GetTexturePackFolder() / "Data" / "TPTools"};
-}
 
 std::string ToolBaseName(std::string_view fileName) {
   return std::string(fileName.substr(0, std::min(fileName.find('.'), fileName.size())));
@@ -212,11 +205,12 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
     // Lines are told apart by their kind, so that a name holding "gal," or
     // "tlx," cannot pass for a gallery or toolbox line.
     switch (PaletteLineKind(line)) {
+      // What follows "gal," or "tlx,"; a bare "gal" or "tlx" names nothing.
       case TPaletteLineKind::Gallery:
-        gallery = line.substr(4);
+        gallery = line.substr(std::min<size_t>(4, line.size()));
         break;
       case TPaletteLineKind::Toolbox:
-        toolbox = line.substr(4);
+        toolbox = line.substr(std::min<size_t>(4, line.size()));
         break;
       case TPaletteLineKind::Button: {
         const std::vector<std::string> fields = PaletteFields(line);
@@ -225,8 +219,9 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
           results.push_back(stop);
           results.push_back(std::string("tlx,") + kSearchToolbox);
         }
-        // The result line is no longer at the line's own index.
-        results.push_back(WithPictureIndex(line, index) + "," + gallery + "," + toolbox);
+        // The line as it stands: the merged list has written out the
+        // picture of every built-in button already.
+        results.push_back(line + "," + gallery + "," + toolbox);
         break;
       }
       case TPaletteLineKind::Other:

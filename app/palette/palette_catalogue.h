@@ -94,9 +94,10 @@ bool AddToSearchHistory(std::vector<std::string>& history, const std::string& te
 // without a match; otherwise "gal,Search Result", "tlx,Tools" and per match
 // its button line + "," + gallery + "," + toolbox. A button matches when its
 // name field (uncut) contains the text, ASCII letters compared without
-// regard to case. The search stops at the line "gal,Search Result". A
-// picture field -1 (the button's own line) becomes that line's index, so
-// that the result shows the same thumbnail.
+// regard to case. The search stops at the line "gal,Search Result". The
+// button lines are kept as they are: in the palette's merged list every
+// built-in button carries its picture cell written out (MergePaletteList),
+// so a result shows its button's thumbnail wherever it stands.
 std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list, const std::string& text);
 
 // ---------------------------------------------------------------- pictures

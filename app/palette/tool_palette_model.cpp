@@ -17,6 +17,15 @@
 
 namespace qtx {
 
+// Declared with the scan (palette_catalogue.h) but kept here, beside the
+// texture engine's install path it refreshes: the scan and the list readers
+// then need nothing of the engine.
+std::vector<std::filesystem::path> UserToolRoots() {
+  SetInstallPath();
+  return {GetExeFolder() / "Data" / "Tools", PersonalDataFolder() / "My Tools",
+          GetTexturePackFolder() / "Data" / "TPTools"};
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -632,7 +632,7 @@ bool TPSFilterHost::SaveParameters(const std::string& fileName) const {
 bool TPSFilterHost::LoadParameters(const std::string& fileName) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(fileName, ec);
-  if (ec || size > 0x7FFFFFFF) return false;
+  if (ec || size > kMaxParametersFileSize) return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   PIHandle block = NewPluginHandle(int32_t(size));

@@ -122,8 +122,13 @@ class TPSFilterHost {
   // there is no block or the file cannot be written.
   bool SaveParameters(const std::string& fileName) const;
   // The whole file as the parameter block of the next run with
-  // ExecuteLastFilter; false (block unchanged) when it cannot be read.
+  // ExecuteLastFilter; false (block unchanged) when it cannot be read or is
+  // longer than kMaxParametersFileSize, which is checked before anything is
+  // read.
   bool LoadParameters(const std::string& fileName);
+  // A parameter block holds a filter's settings, a few kilobytes at most:
+  // a longer file is no parameter block.
+  static constexpr uint64_t kMaxParametersFileSize = uint64_t(16) << 20;
 
   // --- settings ---
   bool DisplayOutput = false;
@@ -140,7 +145,7 @@ class TPSFilterHost {
   TBitmap32& InBuffer() { return FInBuffer; }
   const TByteMap* Mask() const { return FMask; }
   void SetMask(const TByteMap* mask) { FMask = mask; }
-  void* DescriptorParams() const { return FDescriptorParams; }
+  PIDescriptorParameters* DescriptorParams() const { return FDescriptorParams; }
   const PIFilterRecord& FilterRecord() const { return FFilterRecord; }
   const PIAboutRecord& AboutRecord() const { return FAboutRecord; }
   PIHandle Parameters() const { return FParameters; }
@@ -199,7 +204,7 @@ class TPSFilterHost {
   std::array<unsigned char, 256> FErrorString{};
   PIHandle FParameters = nullptr;
   bool FAbort = false;
-  void* FDescriptorParams = nullptr;
+  PIDescriptorParameters* FDescriptorParams = nullptr;
   // An error met inside a callback, raised once the plug-in's call returns
   // (an exception must not cross the plug-in's own frames).
   std::exception_ptr FCallbackError;

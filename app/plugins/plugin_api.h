@@ -224,6 +224,173 @@ typedef struct PIAboutRecord {
 
 typedef unsigned char PIFilterColor[4];
 
+// --- scripting: descriptors the host records and replays ---
+typedef uint32_t PIDescriptorKeyID;   // four-character key
+typedef uint32_t PIDescriptorTypeID;  // four-character type of a value
+typedef uint32_t PIDescriptorUnitID;  // four-character unit of a unit float
+typedef uint32_t PIDescriptorEnumTypeID;
+typedef uint32_t PIDescriptorEnumID;
+typedef PIHandle PIDescriptorHandle;  // an action descriptor as the host keeps it in a handle
+typedef struct PIOpaqueReadDescriptor* PIReadDescriptor;
+typedef struct PIOpaqueWriteDescriptor* PIWriteDescriptor;
+typedef struct PIOpaqueActionDescriptor* PIActionDescriptor;
+
+// Reading a descriptor handle key by key: open (with the zero-ended list
+// of keys the plug-in knows), getKey until it answers false, a get
+// procedure for each key's value, close.
+typedef PIReadDescriptor (*PIOpenReadDescriptorProc)(PIDescriptorHandle descriptor, PIDescriptorKeyID* keys);
+typedef PIOSErr (*PICloseReadDescriptorProc)(PIReadDescriptor token);
+typedef PIBoolean (*PIGetKeyProc)(PIReadDescriptor token, PIDescriptorKeyID* key, PIDescriptorTypeID* type,
+                                  int32_t* flags);
+typedef PIOSErr (*PIGetIntegerProc)(PIReadDescriptor token, int32_t* value);
+typedef PIOSErr (*PIGetFloatProc)(PIReadDescriptor token, double* value);
+typedef PIOSErr (*PIGetUnitFloatProc)(PIReadDescriptor token, PIDescriptorUnitID* unit, double* value);
+typedef PIOSErr (*PIGetBooleanProc)(PIReadDescriptor token, PIBoolean* value);
+typedef PIOSErr (*PIGetEnumeratedProc)(PIReadDescriptor token, PIDescriptorEnumID* value);
+
+typedef struct PIReadDescriptorProcs {
+  int16_t readDescriptorProcsVersion;
+  int16_t numReadDescriptorProcs;
+  PIOpenReadDescriptorProc openReadDescriptorProc;
+  PICloseReadDescriptorProc closeReadDescriptorProc;
+  PIGetKeyProc getKeyProc;
+  PIGetIntegerProc getIntegerProc;
+  PIGetFloatProc getFloatProc;
+  PIGetUnitFloatProc getUnitFloatProc;
+  PIGetBooleanProc getBooleanProc;
+  void* getTextProc;
+  void* getAliasProc;
+  PIGetEnumeratedProc getEnumeratedProc;
+  void* getClassProc;
+  void* getSimpleReferenceProc;
+  void* getObjectProc;
+  void* getCountProc;
+  void* getStringProc;
+  void* getPinnedIntegerProc;
+  void* getPinnedFloatProc;
+  void* getPinnedUnitFloatProc;
+} PIReadDescriptorProcs;
+
+// Writing a new descriptor: open, a put procedure per key, close, which
+// hands back the descriptor handle.
+typedef PIWriteDescriptor (*PIOpenWriteDescriptorProc)(void);
+typedef PIOSErr (*PICloseWriteDescriptorProc)(PIWriteDescriptor token, PIDescriptorHandle* descriptor);
+typedef PIOSErr (*PIPutIntegerProc)(PIWriteDescriptor token, PIDescriptorKeyID key, int32_t value);
+typedef PIOSErr (*PIPutFloatProc)(PIWriteDescriptor token, PIDescriptorKeyID key, const double* value);
+typedef PIOSErr (*PIPutUnitFloatProc)(PIWriteDescriptor token, PIDescriptorKeyID key, PIDescriptorUnitID unit,
+                                      const double* value);
+typedef PIOSErr (*PIPutBooleanProc)(PIWriteDescriptor token, PIDescriptorKeyID key, PIBoolean value);
+typedef PIOSErr (*PIPutEnumeratedProc)(PIWriteDescriptor token, PIDescriptorKeyID key, PIDescriptorTypeID type,
+                                       PIDescriptorEnumID value);
+
+typedef struct PIWriteDescriptorProcs {
+  int16_t writeDescriptorProcsVersion;
+  int16_t numWriteDescriptorProcs;
+  PIOpenWriteDescriptorProc openWriteDescriptorProc;
+  PICloseWriteDescriptorProc closeWriteDescriptorProc;
+  PIPutIntegerProc putIntegerProc;
+  PIPutFloatProc putFloatProc;
+  PIPutUnitFloatProc putUnitFloatProc;
+  PIPutBooleanProc putBooleanProc;
+  void* putTextProc;
+  void* putAliasProc;
+  PIPutEnumeratedProc putEnumeratedProc;
+  void* putClassProc;
+  void* putSimpleReferenceProc;
+  void* putObjectProc;
+  void* putCountProc;
+  void* putStringProc;
+  void* putScopedClassProc;
+  void* putScopedObjectProc;
+} PIWriteDescriptorProcs;
+
+// playInfo: whether the plug-in shows its dialog on a replay.
+enum { plugInDialogDontDisplay = 0, plugInDialogDisplay = 1, plugInDialogSilent = 2 };
+// recordInfo: how the recorded step treats the dialog.
+enum { plugInDialogOptional = 0, plugInDialogRequired = 1, plugInDialogNone = 2 };
+
+// What the record's descriptorParameters points to.
+typedef struct PIDescriptorParameters {
+  int16_t descriptorVersion;
+  int16_t playInfo;
+  int16_t recordInfo;
+  PIDescriptorHandle descriptor;
+  PIWriteDescriptorProcs* writeDescriptorProcs;
+  PIReadDescriptorProcs* readDescriptorProcs;
+} PIDescriptorParameters;
+
+// The host's descriptor registry (a suite of the basic suite): descriptors
+// kept under a text key between runs, and for good when persistent.
+#define kPIDescriptorRegistrySuite "61e608b0-40fd-11d1-8da3-00c04fd5f7ee"
+#define kPIDescriptorRegistrySuiteVersion 1
+typedef struct PIDescriptorRegistryProcs {
+  PIOSErr (*Register)(const char* key, PIActionDescriptor descriptor, PIBoolean isPersistent);
+  PIOSErr (*Erase)(const char* key);
+  PIOSErr (*Get)(const char* key, PIActionDescriptor* descriptor);
+} PIDescriptorRegistryProcs;
+
+// The host's action descriptors (a suite of the basic suite), as far as a
+// filter that keeps numbers, enumerations and switches uses it: the
+// leading procedures of the suite, in the suite's order.
+#define kPIActionDescriptorSuite "df135115-c769-11d0-8079-00c04fd7ec47"
+#define kPIActionDescriptorSuiteVersion 5
+typedef struct PIActionDescriptorProcs {
+  PIOSErr (*Make)(PIActionDescriptor* descriptor);
+  PIOSErr (*Free)(PIActionDescriptor descriptor);
+  PIOSErr (*GetType)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIDescriptorTypeID* type);
+  PIOSErr (*GetKey)(PIActionDescriptor descriptor, uint32_t index, PIDescriptorKeyID* key);
+  PIOSErr (*HasKey)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIBoolean* hasKey);
+  PIOSErr (*GetCount)(PIActionDescriptor descriptor, uint32_t* count);
+  PIOSErr (*IsEqual)(PIActionDescriptor descriptor, PIActionDescriptor other, PIBoolean* isEqual);
+  PIOSErr (*Erase)(PIActionDescriptor descriptor, PIDescriptorKeyID key);
+  PIOSErr (*Clear)(PIActionDescriptor descriptor);
+  PIOSErr (*PutInteger)(PIActionDescriptor descriptor, PIDescriptorKeyID key, int32_t value);
+  PIOSErr (*PutFloat)(PIActionDescriptor descriptor, PIDescriptorKeyID key, double value);
+  PIOSErr (*PutUnitFloat)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIDescriptorUnitID unit, double value);
+  void* PutString;
+  PIOSErr (*PutBoolean)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIBoolean value);
+  void* PutList;
+  void* PutObject;
+  void* PutGlobalObject;
+  PIOSErr (*PutEnumerated)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIDescriptorEnumTypeID type,
+                           PIDescriptorEnumID value);
+  void* PutReference;
+  void* PutClass;
+  void* PutGlobalClass;
+  void* PutAlias;
+  PIOSErr (*GetInteger)(PIActionDescriptor descriptor, PIDescriptorKeyID key, int32_t* value);
+  PIOSErr (*GetFloat)(PIActionDescriptor descriptor, PIDescriptorKeyID key, double* value);
+  PIOSErr (*GetUnitFloat)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIDescriptorUnitID* unit,
+                          double* value);
+  void* GetStringLength;
+  void* GetString;
+  PIOSErr (*GetBoolean)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIBoolean* value);
+  void* GetList;
+  void* GetObject;
+  void* GetGlobalObject;
+  PIOSErr (*GetEnumerated)(PIActionDescriptor descriptor, PIDescriptorKeyID key, PIDescriptorEnumTypeID* type,
+                           PIDescriptorEnumID* value);
+} PIActionDescriptorProcs;
+
+// Large documents: 32-bit coordinates beside the record's 16-bit ones.
+// A plug-in that sets PluginUsing32BitCoordinates reads the image's size
+// and the filter area from here and asks for its rectangles here; the
+// host then reads them from here as well.
+typedef struct PIVPoint {
+  int32_t v, h;
+} PIVPoint;
+
+typedef struct PIBigDocument {
+  int32_t PluginUsing32BitCoordinates;
+  PIVPoint imageSize32;
+  PIVRect filterRect32;
+  PIVRect inRect32;
+  PIVRect outRect32;
+  PIVRect maskRect32;
+  PIVPoint floatCoord32;
+  PIVPoint wholeSize32;
+} PIBigDocument;
+
 // The filter record handed to selectors 1 to 5.
 typedef struct PIFilterRecord {
   int32_t serialNumber;
@@ -326,7 +493,7 @@ typedef struct PIFilterRecord {
   int16_t maskTileHeight;
   int16_t maskTileWidth;
   PIPoint maskTileOrigin;
-  void* descriptorParameters;
+  PIDescriptorParameters* descriptorParameters;
   unsigned char* errorString;  // a length-prefixed string of at most 255 bytes
   void* channelPortProcs;
   void* documentInfo;
@@ -337,7 +504,7 @@ typedef struct PIFilterRecord {
   int32_t iCCprofileSize;
   int32_t canUseICCProfiles;
   int32_t hasImageScrap;
-  void* bigDocumentData;
+  PIBigDocument* bigDocumentData;
   void* input3DScene;
   void* output3DScene;
   PIBoolean createNewScene;
@@ -352,3 +519,5 @@ typedef void (*PIPluginEntry)(int16_t selector, void* pluginParamBlock, intptr_t
 #if defined(__cplusplus) && (defined(__x86_64__) || defined(_M_X64))
 static_assert(sizeof(PIColorServicesInfo) == 52, "colour-services record of the 64-bit layout");
 #endif
+
+#include "plugin_api_layout.h"

@@ -45,7 +45,7 @@ bool LanguageMaskMatches(std::string_view mask, std::string_view name) {
 
 TMemIniFile ReadLanguageIni(const fs::path& file) {
   TMemIniFile ini;
-  ini.LoadFromBytes(ReadFileBytes(file));
+  ini.LoadFromBytes(ReadTextFileBytes(file));
   return ini;
 }
 

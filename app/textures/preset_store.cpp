@@ -31,7 +31,7 @@ TMemIniFile LoadStore(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return ini;
   try {
-    ini.LoadFromBytes(ReadFileBytes(file));
+    ini.LoadFromBytes(ReadTextFileBytes(file));
   } catch (const EFileError&) {
     ini.Clear();
   }
@@ -102,7 +102,7 @@ void TPropertiesForm::WriteParams(std::string_view section) {
   TMemIniFile ini;
   std::error_code ec;
   if (std::filesystem::exists(FUserFile, ec)) {
-    ini.LoadFromBytes(ReadFileBytes(FUserFile));
+    ini.LoadFromBytes(ReadTextFileBytes(FUserFile));
   } else if (!FUserFile.parent_path().empty()) {
     std::filesystem::create_directories(FUserFile.parent_path(), ec);
     if (ec) throw EFileError("Cannot create the folder \"" + FUserFile.parent_path().string() + "\": " + ec.message());

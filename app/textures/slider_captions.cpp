@@ -122,7 +122,7 @@ std::vector<std::string> ReadCaptionTable(const fs::path& file) {
   const uintmax_t size = fs::file_size(file, ec);
   if (ec) throw EFileError("Cannot read \"" + file.string() + "\": " + ec.message());
   if (size > kCaptionTableMaxBytes) throw EFileError("\"" + file.string() + "\" is too large for a caption table");
-  return NonEmptyLines(DecodeText(ReadFileBytes(file)).Text);
+  return NonEmptyLines(DecodeText(ReadTextFileBytes(file)).Text);
 }
 
 TSliderCaptions::TSliderCaptions() : ListString(kCaptionList.begin(), kCaptionList.end()) {}

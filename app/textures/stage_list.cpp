@@ -61,7 +61,7 @@ void SaveStageListFile(const std::filesystem::path& file, const TStageLines& lin
 }
 
 TStageLines LoadStageListFile(const std::filesystem::path& file) {
-  const std::string text = DecodeText(ReadFileBytes(file)).Text;
+  const std::string text = DecodeText(ReadTextFileBytes(file)).Text;
   TStageLines lines;
   size_t p = 0;
   while (p < text.size()) {

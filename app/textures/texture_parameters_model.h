@@ -22,6 +22,7 @@
 #include "textures/slider_captions.h"
 #include "engine/texture_setting.h"
 #include "textures/variations.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -38,10 +39,6 @@ constexpr const char* kHintMixTwoTextures =
     "Mix this texture with an another selected from the Tool Palette. Press Esc to abort.";
 constexpr const char* kParametersCaption = "Texture parameters";
 
-// Help contexts of the three layouts.
-constexpr int kHelpAdjustment = 1013;
-constexpr int kHelpGradient = 1018;
-constexpr int kHelpClipart = 1034;
 
 enum class TParamPage { General, Adjustment, Clipart };
 

@@ -34,7 +34,6 @@ void CheckUtf16(std::string_view body, bool little) {
 }
 
 void CheckTextPart(std::string_view text) {
-  if (text.empty()) throw EToolFileError("it holds no settings text");
   const auto starts = [&](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
   if (starts("\xFF\xFE")) {
     CheckUtf16(text.substr(2), true);
@@ -63,9 +62,9 @@ std::vector<std::string> ParseToolFileText(std::string_view bytes) {
   const std::string_view text = SplitToolFile(bytes).Text;
   CheckTextPart(text);
   const TDecodedText decoded = DecodeText(text);
-  std::vector<std::string> lines = SplitLines(decoded.Text);
-  if (lines.empty()) throw EToolFileError("it holds no settings text");
-  return lines;
+  // An empty text part is a tool file without settings: its lines are none,
+  // and what reads them finds no texture code in them.
+  return SplitLines(decoded.Text);
 }
 
 void ReadToolFileText(const fs::path& FileName, std::vector<std::string>& Lines) {
@@ -75,7 +74,7 @@ void ReadToolFileText(const fs::path& FileName, std::vector<std::string>& Lines)
   const uintmax_t size = fs::file_size(FileName, ec);
   if (!ec && size > uintmax_t(kMaxToolFileSize)) throw EToolFileError(what + "it is too large to be a tool file.");
   try {
-    Lines = ParseToolFileText(ReadFileBytes(FileName));
+    Lines = ParseToolFileText(ReadTextFileBytes(FileName));
   } catch (const EToolFileError& e) {
     throw EToolFileError(what + e.what() + ".");
   } catch (const EFileError& e) {

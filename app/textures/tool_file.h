@@ -48,10 +48,11 @@ TToolFileParts SplitToolFile(std::string_view bytes);
 
 // The lines of a tool file's text part, decoded by its byte-order mark
 // (UTF-16 either way round, UTF-8; none: 8-bit text). Lines end at CR LF, LF
-// or CR. Throws EToolFileError (the cause) as SplitToolFile does, and for an
-// empty text part or one that is no text in its encoding (an odd number of
-// UTF-16 bytes, an unpaired surrogate, invalid UTF-8 after a UTF-8 mark, a
-// zero character).
+// or CR; an empty text part (or one of only a byte-order mark) gives no
+// lines. Throws EToolFileError (the cause) as SplitToolFile does, and for a
+// text part that is no text in its encoding (an odd number of UTF-16 bytes,
+// an unpaired surrogate, invalid UTF-8 after a UTF-8 mark, a zero
+// character).
 std::vector<std::string> ParseToolFileText(std::string_view bytes);
 
 // Reads the text part of the tool file FileName into Lines. Throws

@@ -1,6 +1,7 @@
 #include "textures/tool_palette_list.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
@@ -60,7 +61,10 @@ std::optional<TPaletteButton> PaletteButtonAt(const std::vector<std::string>& li
 
 std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& lines) {
   std::vector<TPaletteToolbox> boxes;
-  std::vector<std::string> galleries;
+  // The first spelling of each gallery, and each toolbox's place in boxes,
+  // found by their upper-case names.
+  std::unordered_map<std::string, std::string> galleries;
+  std::unordered_map<std::string, size_t> boxIndex;
   std::string gallery;
   bool inGallery = false;
   const int n = static_cast<int>(lines.size());
@@ -70,17 +74,14 @@ std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& li
     const std::string name = FieldOf(lines[size_t(i)], 2);
     if (kind == TPaletteLineKind::Gallery && next == TPaletteLineKind::Toolbox) {
       // A gallery named before is that gallery again.
-      auto known = std::find_if(galleries.begin(), galleries.end(), [&](const std::string& g) { return SameText(g, name); });
-      if (known == galleries.end()) known = galleries.insert(galleries.end(), name);
-      gallery = *known;
+      gallery = galleries.try_emplace(UpperCase(name), name).first->second;
       inGallery = true;
     } else if (kind == TPaletteLineKind::Toolbox && next == TPaletteLineKind::Button && inGallery) {
       int j = i + 1;
       while (j < n && kindAt(j) == TPaletteLineKind::Button) ++j;
-      auto known = std::find_if(boxes.begin(), boxes.end(), [&](const TPaletteToolbox& b) {
-        return SameText(b.Gallery, gallery) && SameText(b.Name, name);
-      });
-      if (known == boxes.end()) known = boxes.insert(boxes.end(), TPaletteToolbox{gallery, name});
+      const auto [at, added] = boxIndex.try_emplace(UpperCase(gallery) + '\n' + UpperCase(name), boxes.size());
+      if (added) boxes.push_back(TPaletteToolbox{gallery, name});
+      TPaletteToolbox* known = &boxes[at->second];
       known->Num = i;
       known->Debut = i + 1;
       known->Fin = j - 1;
@@ -97,7 +98,7 @@ std::vector<std::string> PaletteGalleryLines(const std::vector<std::string>& lin
 }
 
 std::vector<std::string> ReadPaletteList(const std::filesystem::path& file) {
-  return SplitLines(DecodeText(ReadFileBytes(file)).Text);
+  return SplitLines(DecodeText(ReadTextFileBytes(file)).Text);
 }
 
 }  // namespace qtx

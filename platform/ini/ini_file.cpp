@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -116,9 +117,112 @@ TMappedFile::~TMappedFile() = default;
 
 #endif
 
+namespace {
+
+// Throws EFileError when a line of the bytes is longer than a text line may
+// be; `what` names the text in the error.
+void CheckTextLines(std::string_view bytes, const std::string& what) {
+  // Line ends are found in the bytes themselves: a UTF-16 line end holds the
+  // byte 10 as well, so the check needs no decoding.
+  size_t line = 1;
+  for (size_t p = 0; p < bytes.size(); ++line) {
+    const size_t e = std::min(bytes.find('\n', p), bytes.size());
+    if (e - p > kMaxTextLineBytes)
+      throw EFileError("Cannot read " + what + ": line " + std::to_string(line) + " is longer than the " +
+                       std::to_string(kMaxTextLineBytes >> 10) + " KB a line of text may hold");
+    p = e + 1;
+  }
+}
+
+}  // namespace
+
+std::string ReadTextFileBytes(const fs::path& file) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size > kMaxTextFileBytes)
+    throw EFileError("Cannot read \"" + file.string() + "\": the file holds " + std::to_string((size + (1 << 20) - 1) >> 20) +
+                     " MB, more than the " + std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
+  std::string bytes = ReadFileBytes(file);
+  // The size may have changed between the two looks.
+  if (bytes.size() > kMaxTextFileBytes)
+    throw EFileError("Cannot read \"" + file.string() + "\": the file holds more than the " +
+                     std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
+  CheckTextLines(bytes, "\"" + file.string() + "\"");
+  return bytes;
+}
+
+namespace {
+
+// Spreads the bits of a name hash over the whole word, so that the table's
+// low bits are as good as its high ones.
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+uint64_t SectionHash(std::string_view name) { return Mix(TSameTextHash()(name)); }
+
+uint64_t KeyHash(uint32_t section, std::string_view name) {
+  return Mix(TSameTextHash()(name) + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull);
+}
+
+}  // namespace
+
+template <typename Match>
+TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint64_t hash, Match match) {
+  if ((Count + 1) * 2 > Slots.size()) Grow(std::max<size_t>(16, Slots.size() * 2));
+  const size_t mask = Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = Slots[i];
+    if (slot.Section == kFree || (slot.Hash == hash && match(slot))) return slot;
+  }
+}
+
+template <typename Match>
+const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint64_t hash, Match match) const {
+  if (Slots.empty()) return nullptr;
+  const size_t mask = Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = Slots[i];
+    if (slot.Section == kFree) return nullptr;
+    if (slot.Hash == hash && match(slot)) return &slot;
+  }
+}
+
+void TMemIniFile::NameTable::Erase(Slot& slot) {
+  const size_t mask = Slots.size() - 1;
+  size_t i = size_t(&slot - Slots.data());
+  Slots[i].Section = kFree;
+  --Count;
+  // Entries after the gap move into it unless their home lies between the
+  // gap and where they are.
+  for (size_t j = (i + 1) & mask; Slots[j].Section != kFree; j = (j + 1) & mask) {
+    const size_t home = Slots[j].Hash & mask;
+    const bool stays = i < j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    Slots[i] = Slots[j];
+    Slots[j].Section = kFree;
+    i = j;
+  }
+}
+
+void TMemIniFile::NameTable::Grow(size_t size) {
+  std::vector<Slot> old = std::exchange(Slots, std::vector<Slot>(size));
+  const size_t mask = size - 1;
+  for (const Slot& slot : old) {
+    if (slot.Section == kFree) continue;
+    size_t i = slot.Hash & mask;
+    while (Slots[i].Section != kFree) i = (i + 1) & mask;
+    Slots[i] = slot;
+  }
+}
+
 TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
   std::error_code ec;
-  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadFileBytes(FFileName));
+  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadTextFileBytes(FFileName));
 }
 
 void TMemIniFile::LoadFromBytes(std::string_view bytes) {
@@ -128,8 +232,8 @@ void TMemIniFile::LoadFromBytes(std::string_view bytes) {
 }
 
 void TMemIniFile::SetText(std::string_view text) {
-  FSections.clear();
-  Section* current = nullptr;
+  Clear();
+  int64_t current = -1;
   size_t p = 0;
   while (p <= text.size()) {
     size_t e = text.find('\n', p);
@@ -140,10 +244,10 @@ void TMemIniFile::SetText(std::string_view text) {
     if (line[0] == '[' && line.back() == ']') {
       std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
       current = FindSection(name);
-      if (!current) current = &AddSection(name);
+      if (current < 0) current = AddSection(name);
       continue;
     }
-    if (!current) continue;
+    if (current < 0) continue;
     size_t eq = line.find('=');
     Line l;
     if (eq == std::string_view::npos) {
@@ -153,16 +257,30 @@ void TMemIniFile::SetText(std::string_view text) {
       l.Value.assign(TrimBlanks(line.substr(eq + 1)));
       l.IsKey = true;
     }
-    current->Lines.push_back(std::move(l));
+    AddLine(uint32_t(current), std::move(l));
   }
 }
 
 std::string TMemIniFile::GetText() const {
-  std::string out;
+  size_t size = 0;
   for (const Section& s : FSections) {
-    out += "[" + s.Name + "]\r\n";
+    size += s.Name.size() + 6;
+    for (const Line& l : s.Lines) size += l.Name.size() + l.Value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const Section& s : FSections) {
+    if (s.Erased) continue;
+    out += '[';
+    out += s.Name;
+    out += "]\r\n";
     for (const Line& l : s.Lines) {
-      out += l.IsKey ? l.Name + "=" + l.Value : l.Value;
+      if (l.Deleted) continue;
+      if (l.IsKey) {
+        out += l.Name;
+        out += '=';
+      }
+      out += l.Value;
       out += "\r\n";
     }
     out += "\r\n";
@@ -177,34 +295,52 @@ void TMemIniFile::UpdateFile() const {
   WriteFileAtomic(FFileName, ToBytes());
 }
 
-const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  for (const Section& s : FSections) {
-    if (SameText(s.Name, name)) return &s;
+int64_t TMemIniFile::FindSection(std::string_view name) const {
+  const Slot* slot = FSectionIndex.Find(
+      SectionHash(name), [&](const Slot& s) { return SameText(FSections[s.Section].Name, name); });
+  return slot ? int64_t(slot->Section) : -1;
+}
+
+uint32_t TMemIniFile::AddSection(std::string_view name) {
+  const uint32_t index = uint32_t(FSections.size());
+  FSections.push_back(Section{std::string(name), {}, false, false});
+  const uint64_t hash = SectionHash(name);
+  Slot& slot = FSectionIndex.Probe(hash, [](const Slot&) { return false; });
+  slot = Slot{hash, index, 0};
+  ++FSectionIndex.Count;
+  return index;
+}
+
+const TMemIniFile::Line* TMemIniFile::FindKey(int64_t section, std::string_view key) const {
+  if (section < 0) return nullptr;
+  const uint32_t s = uint32_t(section);
+  const Slot* slot = FKeyIndex.Find(KeyHash(s, key), [&](const Slot& k) {
+    return k.Section == s && SameText(FSections[s].Lines[k.Line].Name, key);
+  });
+  return slot ? &FSections[s].Lines[slot->Line] : nullptr;
+}
+
+void TMemIniFile::AddLine(uint32_t section, Line line) {
+  std::vector<Line>& lines = FSections[section].Lines;
+  const uint32_t index = uint32_t(lines.size());
+  lines.push_back(std::move(line));
+  const Line& added = lines.back();
+  if (!added.IsKey) return;
+  const uint64_t hash = KeyHash(section, added.Name);
+  Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
+    return k.Section == section && SameText(lines[k.Line].Name, added.Name);
+  });
+  if (slot.Section != kFree) {
+    FSections[section].HasDuplicateKeys = true;
+    return;
   }
-  return nullptr;
-}
-
-TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
-  return const_cast<Section*>(static_cast<const TMemIniFile*>(this)->FindSection(name));
-}
-
-TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-  FSections.push_back(Section{std::string(name), {}});
-  return FSections.back();
-}
-
-const TMemIniFile::Line* TMemIniFile::FindKey(std::string_view section, std::string_view key) const {
-  const Section* s = FindSection(section);
-  if (!s) return nullptr;
-  for (const Line& l : s->Lines) {
-    if (l.IsKey && SameText(l.Name, key)) return &l;
-  }
-  return nullptr;
+  slot = Slot{hash, section, index};
+  ++FKeyIndex.Count;
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view def) const {
-  const Line* l = FindKey(section, key);
+  const Line* l = FindKey(FindSection(section), key);
   return l ? l->Value : std::string(def);
 }
 
@@ -216,19 +352,17 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
   for (char& c : v) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  Section* s = FindSection(section);
-  if (!s) s = &AddSection(TrimBlanks(section));
-  for (Line& l : s->Lines) {
-    if (l.IsKey && SameText(l.Name, k)) {
-      l.Value = std::move(v);
-      return;
-    }
+  int64_t s = FindSection(section);
+  if (s < 0) s = AddSection(TrimBlanks(section));
+  if (const Line* l = FindKey(s, k)) {
+    const_cast<Line*>(l)->Value = std::move(v);
+    return;
   }
-  s->Lines.push_back(Line{std::string(k), std::move(v), true});
+  AddLine(uint32_t(s), Line{std::string(k), std::move(v), true, false});
 }
 
 int32_t TMemIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
-  const Line* l = FindKey(section, key);
+  const Line* l = FindKey(FindSection(section), key);
   return l ? StrToIntDef(l->Value, def) : def;
 }
 
@@ -237,7 +371,7 @@ void TMemIniFile::WriteInteger(std::string_view section, std::string_view key, i
 }
 
 double TMemIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
-  const Line* l = FindKey(section, key);
+  const Line* l = FindKey(FindSection(section), key);
   return l ? StrToFloatDef(l->Value, def) : def;
 }
 
@@ -246,7 +380,7 @@ void TMemIniFile::WriteFloat(std::string_view section, std::string_view key, dou
 }
 
 bool TMemIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
-  const Line* l = FindKey(section, key);
+  const Line* l = FindKey(FindSection(section), key);
   if (!l) return def;
   auto v = TryStrToInt(l->Value);
   return v ? *v != 0 : def;
@@ -256,23 +390,25 @@ void TMemIniFile::WriteBool(std::string_view section, std::string_view key, bool
   WriteString(section, key, value ? "1" : "0");
 }
 
-bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  return FindKey(section, key) != nullptr;
+  return FindKey(FindSection(section), key) != nullptr;
 }
 
 std::vector<std::string> TMemIniFile::ReadSections() const {
   std::vector<std::string> r;
-  for (const Section& s : FSections) r.push_back(s.Name);
+  for (const Section& s : FSections) {
+    if (!s.Erased) r.push_back(s.Name);
+  }
   return r;
 }
 
 std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) const {
   std::vector<std::string> r;
-  if (const Section* s = FindSection(section)) {
-    for (const Line& l : s->Lines) {
-      if (l.IsKey) r.push_back(l.Name);
+  if (const int64_t s = FindSection(section); s >= 0) {
+    for (const Line& l : FSections[size_t(s)].Lines) {
+      if (l.IsKey && !l.Deleted) r.push_back(l.Name);
     }
   }
   return r;
@@ -280,34 +416,59 @@ std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) cons
 
 std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section) const {
   std::vector<std::string> r;
-  if (const Section* s = FindSection(section)) {
-    for (const Line& l : s->Lines) {
-      if (l.IsKey) r.push_back(l.Name + "=" + l.Value);
+  if (const int64_t s = FindSection(section); s >= 0) {
+    for (const Line& l : FSections[size_t(s)].Lines) {
+      if (l.IsKey && !l.Deleted) r.push_back(l.Name + "=" + l.Value);
     }
   }
   return r;
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-  for (auto it = FSections.begin(); it != FSections.end(); ++it) {
-    if (SameText(it->Name, section)) {
-      FSections.erase(it);
-      return;
-    }
+  const int64_t found = FindSection(section);
+  if (found < 0) return;
+  const uint32_t s = uint32_t(found);
+  Section& erased = FSections[s];
+  for (const Line& l : erased.Lines) {
+    if (!l.IsKey || l.Deleted) continue;
+    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.Name), [&](const Slot& k) {
+      return k.Section == s && &erased.Lines[k.Line] == &l;
+    });
+    if (slot.Section != kFree) FKeyIndex.Erase(slot);
   }
+  Slot& slot = FSectionIndex.Probe(SectionHash(erased.Name), [&](const Slot& k) { return k.Section == s; });
+  FSectionIndex.Erase(slot);
+  erased.Erased = true;
+  erased.Lines.clear();
+  erased.Lines.shrink_to_fit();
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  Section* s = FindSection(section);
-  if (!s) return;
-  for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it) {
-    if (it->IsKey && SameText(it->Name, key)) {
-      s->Lines.erase(it);
-      return;
+  const int64_t found = FindSection(section);
+  if (found < 0) return;
+  const uint32_t s = uint32_t(found);
+  std::vector<Line>& lines = FSections[s].Lines;
+  const uint64_t hash = KeyHash(s, key);
+  Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) { return k.Section == s && SameText(lines[k.Line].Name, key); });
+  if (slot.Section == kFree) return;
+  const uint32_t index = slot.Line;
+  lines[index].Deleted = true;
+  // A later line of the same name now comes first.
+  if (FSections[s].HasDuplicateKeys) {
+    for (uint32_t next = index + 1; next < lines.size(); ++next) {
+      if (lines[next].IsKey && !lines[next].Deleted && SameText(lines[next].Name, key)) {
+        slot.Line = next;
+        return;
+      }
     }
   }
+  FKeyIndex.Erase(slot);
 }
 
-void TMemIniFile::Clear() { FSections.clear(); }
+void TMemIniFile::Clear() {
+  FSections.clear();
+  FSectionIndex = NameTable();
+  FKeyIndex = NameTable();
+}
 
 }  // namespace qtx

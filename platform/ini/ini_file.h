@@ -10,7 +10,10 @@
 //    dropped; blanks around names and values are trimmed; a line of a section
 //    without '=' is kept as it is but never read as a key;
 //  - a section that appears twice is merged into its first appearance; of a
-//    key that appears twice the first is read and updated;
+//    key that appears twice the first is read, updated and deleted (the next
+//    then comes first), the others are kept in the text;
+//  - sections and keys are found through hash tables: loading costs in
+//    proportion to the text, a lookup does not grow with the sections or keys;
 //  - missing or malformed values read as the caller's default;
 //  - the text is written back with CR LF line ends and one empty line after
 //    each section, in the encoding it was read in (or the one set).
@@ -40,7 +43,8 @@ class TMemIniFile {
  public:
   TMemIniFile() = default;
   // Reads the file when it exists; a missing file gives an empty text.
-  // Throws EFileError when the file exists but cannot be read.
+  // Throws EFileError when the file exists but cannot be read, or is longer
+  // than a text file may be (ReadTextFileBytes).
   explicit TMemIniFile(std::filesystem::path fileName);
 
   const std::filesystem::path& FileName() const { return FFileName; }
@@ -84,29 +88,71 @@ class TMemIniFile {
   void Clear();
 
  private:
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Line {
     std::string Name;   // empty for a line without '='
     std::string Value;  // the whole line when Name is empty
     bool IsKey = false;
+    bool Deleted = false;
   };
   struct Section {
     std::string Name;
     std::vector<Line> Lines;
+    bool Erased = false;
+    // Whether a key name appears on more than one line: deleting the first
+    // then uncovers the next.
+    bool HasDuplicateKeys = false;
+  };
+  // An entry of the name tables: a section by its name, or the first line
+  // of a key name in a section. Indexes, not pointers: the text may grow
+  // and be copied freely.
+  struct Slot {
+    uint64_t Hash = 0;
+    uint32_t Section = kFree;  // kFree: an empty slot
+    uint32_t Line = 0;
+  };
+  // A hash table with open addressing (linear probing, at most half full).
+  struct NameTable {
+    std::vector<Slot> Slots;
+    size_t Count = 0;
+    // The slot holding an entry the match accepts, or the empty slot where
+    // an entry of that hash goes (the table grows first when it must).
+    template <typename Match>
+    Slot& Probe(uint64_t hash, Match match);
+    template <typename Match>
+    const Slot* Find(uint64_t hash, Match match) const;
+    // Removes the entry in the slot, moving later entries back into place.
+    void Erase(Slot& slot);
+    void Grow(size_t size);
   };
 
-  const Section* FindSection(std::string_view name) const;
-  Section* FindSection(std::string_view name);
-  Section& AddSection(std::string_view name);
-  const Line* FindKey(std::string_view section, std::string_view key) const;
+  int64_t FindSection(std::string_view name) const;
+  uint32_t AddSection(std::string_view name);
+  const Line* FindKey(int64_t section, std::string_view key) const;
+  void AddLine(uint32_t section, Line line);
 
   std::filesystem::path FFileName;
   TTextEncoding FEncoding = TTextEncoding::Ansi;
+  // Sections in order; an erased one stays as a mark, as does a deleted line.
   std::vector<Section> FSections;
+  NameTable FSectionIndex;
+  NameTable FKeyIndex;
 };
 
 // Whole-file helpers shared by every reader and writer of files.
 // ReadFileBytes throws EFileError when the file cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
+
+// The most a text file from outside (settings, preset stores, language files,
+// lists) may hold, and the longest line it may have: far above anything the
+// program writes, low enough that a hostile file costs little to refuse.
+inline constexpr uint64_t kMaxTextFileBytes = uint64_t(128) << 20;
+inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
+// Reads a text file's bytes for decoding. Throws EFileError, naming the file
+// and the limit, when the file is longer than kMaxTextFileBytes (before it is
+// read) or one of its lines longer than kMaxTextLineBytes (before it is
+// decoded), and when it cannot be read.
+std::string ReadTextFileBytes(const std::filesystem::path& file);
 // Writes to a temporary file in the same folder, then renames it over the
 // target; on failure the target stays as it was. Throws EFileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);

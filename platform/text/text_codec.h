@@ -3,6 +3,7 @@
 // told apart by their byte-order mark.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,17 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // ASCII case-insensitive comparison, as the program's names are compared.
 bool SameText(std::string_view a, std::string_view b);
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// Hash and equality of names as SameText compares them, for hash tables.
+// The hash is not noexcept on purpose: the standard library then keeps each
+// entry's hash beside it, so that a lookup compares names only on equal
+// hashes and a growing table never reads the names again.
+struct TSameTextHash {
+  size_t operator()(std::string_view name) const;
+};
+struct TSameTextEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
 std::string UpperCase(std::string_view s);
 
 // The pieces of a text between separators, blanks kept: "a;;b" gives "a",

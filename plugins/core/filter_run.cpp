@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "filter_scripting.h"
 #include "filter_tiles.h"
 #include "plugin_parameters.h"
 
@@ -17,7 +18,11 @@ struct TFilterRunStop {
 
 class TFilterRun {
  public:
-  TFilterRun(PIFilterRecord& r, intptr_t* data) : R(r), Data(data) {}
+  // Every selector but About: with the host's 32-bit coordinates at hand
+  // the plug-in uses them, for sizes, the filter area and its requests.
+  TFilterRun(PIFilterRecord& r, intptr_t* data) : R(r), Data(data), Big(r.bigDocumentData) {
+    if (Big) Big->PluginUsing32BitCoordinates = 1;
+  }
   ~TFilterRun() {
     // After every selector but About both handles are unlocked.
     if (!R.handleProcs || !R.handleProcs->unlockProc) return;
@@ -43,12 +48,14 @@ class TFilterRun {
 
   int16_t Start(const TExchangeStep& exchange) {
     LockBoth();
-    const TParameters params = ReadParameters();
+    TParameters params = ReadParameters();
+    ReadScriptParameters(R, params);
+    StoreParametersInHandle(params);
     const int32_t tileWidth = R.outTileWidth, tileHeight = R.outTileHeight;
     if (tileWidth <= 0 || tileHeight <= 0) return piFilterBadParameters;
     if (R.planes > 4) return piFilterBadMode;
 
-    TExchangeImage image(R.imageSize.h, R.imageSize.v, 4);
+    TExchangeImage image(Big ? Big->imageSize32.h : R.imageSize.h, Big ? Big->imageSize32.v : R.imageSize.v, 4);
     const TPluginRect area = Area();
     const TTileGrid grid = TileGrid(area, tileWidth, tileHeight);
     R.inputRate = 0x10000;
@@ -61,10 +68,7 @@ class TFilterRun {
       for (int32_t i = 0; i < grid.Rows; ++i) {
         for (int32_t j = 0; j < grid.Columns; ++j) {
           const TPluginRect tile = TileRect(area, i, j, tileWidth, tileHeight);
-          const PIRect rect{int16_t(tile.top), int16_t(tile.left), int16_t(tile.bottom), int16_t(tile.right)};
-          R.inRect = rect;
-          R.outRect = rect;
-          if (R.haveMask) R.maskRect = rect;
+          Ask(tile);
           for (int16_t k = 0; k < R.planes; ++k) {
             R.inLoPlane = R.inHiPlane = R.outLoPlane = R.outHiPlane = k;
             if (!R.advanceState) throw TFilterRunStop{piFilterBadParameters};
@@ -110,16 +114,40 @@ class TFilterRun {
     return piNoErr;
   }
 
+  void Finish() {
+    LockBoth();
+    WriteScriptParameters(R, ReadParameters());
+  }
+
   void Continue() {
     R.inRect = PIRect{};
     R.outRect = PIRect{};
     R.maskRect = PIRect{};
+    if (Big) Big->inRect32 = Big->outRect32 = Big->maskRect32 = PIVRect{};
   }
 
  private:
   PIHandle DataHandle() const { return Data ? reinterpret_cast<PIHandle>(*Data) : nullptr; }
 
-  TPluginRect Area() const { return {R.filterRect.top, R.filterRect.left, R.filterRect.bottom, R.filterRect.right}; }
+  TPluginRect Area() const {
+    if (Big) return {Big->filterRect32.top, Big->filterRect32.left, Big->filterRect32.bottom, Big->filterRect32.right};
+    return {R.filterRect.top, R.filterRect.left, R.filterRect.bottom, R.filterRect.right};
+  }
+
+  // Asks for one tile: in, out and (with a mask) mask rectangle.
+  void Ask(const TPluginRect& tile) {
+    if (Big) {
+      const PIVRect rect{tile.top, tile.left, tile.bottom, tile.right};
+      Big->inRect32 = rect;
+      Big->outRect32 = rect;
+      if (R.haveMask) Big->maskRect32 = rect;
+      return;
+    }
+    const PIRect rect{int16_t(tile.top), int16_t(tile.left), int16_t(tile.bottom), int16_t(tile.right)};
+    R.inRect = rect;
+    R.outRect = rect;
+    if (R.haveMask) R.maskRect = rect;
+  }
 
   void CreateMissing() {
     if (!R.handleProcs || !R.handleProcs->newProc) throw TFilterRunStop{piMemFullErr};
@@ -149,9 +177,13 @@ class TFilterRun {
   }
 
   void SetDefaults() {
-    const auto bytes = StoreParameters(TParameters{});
-    std::memcpy(FParameters, bytes.data(), bytes.size());
+    StoreParametersInHandle(TParameters{});
     std::memset(FDataBlock, 0, kDataHandleSize);
+  }
+
+  void StoreParametersInHandle(const TParameters& p) {
+    const auto bytes = StoreParameters(p);
+    std::memcpy(FParameters, bytes.data(), bytes.size());
   }
 
   TParameters ReadParameters() const {
@@ -162,6 +194,7 @@ class TFilterRun {
 
   PIFilterRecord& R;
   intptr_t* Data;
+  PIBigDocument* Big;
   char* FParameters = nullptr;
   char* FDataBlock = nullptr;
   bool FParametersLocked = false, FDataLocked = false;
@@ -202,6 +235,9 @@ void RunFilterSelector(int16_t selector, PIFilterRecord* record, intptr_t* data,
             break;
           case filterSelectorContinue:
             run.Continue();
+            break;
+          case filterSelectorFinish:
+            run.Finish();
             break;
           default:
             break;

@@ -68,4 +68,23 @@ void BitmapToHost(const TBitmap32& bitmap, const THostArea& area) {
   }
 }
 
+THostDataBlock::THostDataBlock(const PIHandleProcs* procs, intptr_t* cell) : FProcs(procs) {
+  if (!cell) return;
+  FHandle = reinterpret_cast<PIHandle>(*cell);
+  if (!FHandle) {
+    FHandle = procs && procs->newProc ? procs->newProc(kSize) : nullptr;
+    if (!FHandle) {
+      FOk = false;
+      return;
+    }
+    *cell = reinterpret_cast<intptr_t>(FHandle);
+  }
+  FLocked = procs && procs->lockProc && procs->lockProc(FHandle, false) != nullptr;
+  FOk = FLocked;
+}
+
+THostDataBlock::~THostDataBlock() {
+  if (FLocked && FProcs->unlockProc) FProcs->unlockProc(FHandle);
+}
+
 }  // namespace qtx::plugin

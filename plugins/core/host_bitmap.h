@@ -8,6 +8,7 @@
 
 #include "gr32/bitmap32.h"
 #include "gr32/bytemap.h"
+#include "plugins/plugin_api.h"
 
 namespace qtx::plugin {
 
@@ -35,5 +36,29 @@ TBitmap32 ResultForHost(const TBitmap32& returned, int32_t documentWidth, int32_
 // of the area (one plane: the green channel as grey); pixels beyond the
 // bitmap stay as the host had them.
 void BitmapToHost(const TBitmap32& bitmap, const THostArea& area);
+
+// The data block in the host's data cell for the length of a run: the
+// block the host keeps there is locked, or, when the cell is empty, an
+// 8-byte block is made through the host's handle procedures and stored in
+// the cell for later runs. The plug-in puts nothing of its own into it.
+// The block is unlocked again when this object goes.
+class THostDataBlock {
+ public:
+  static constexpr int32_t kSize = 8;
+  // `cell` may be null (the host keeps no data): then there is no block.
+  THostDataBlock(const PIHandleProcs* procs, intptr_t* cell);
+  ~THostDataBlock();
+  THostDataBlock(const THostDataBlock&) = delete;
+  THostDataBlock& operator=(const THostDataBlock&) = delete;
+  // False when the cell was empty and no block could be made, or the
+  // host's block could not be locked (the run ends with piMemFullErr).
+  bool Ok() const { return FOk; }
+
+ private:
+  const PIHandleProcs* FProcs;
+  PIHandle FHandle = nullptr;
+  bool FLocked = false;
+  bool FOk = true;
+};
 
 }  // namespace qtx::plugin

@@ -254,8 +254,10 @@ class TCorvalinRun {
   bool FDone = false;
 };
 
-int16_t CorvalinStart(PIFilterRecord& record) {
+int16_t CorvalinStart(PIFilterRecord& record, intptr_t* data) {
   if (record.planes > kMaxHostPlanes) return piFilterBadMode;
+  const THostDataBlock block(record.handleProcs, data);
+  if (!block.Ok()) return piMemFullErr;
   const int16_t result = TCorvalinRun(record).ShowModal();
   record.inRect = PIRect{};
   record.outRect = PIRect{};
@@ -268,7 +270,6 @@ int16_t CorvalinStart(PIFilterRecord& record) {
 extern "C" __declspec(dllexport) void CorvalinEntry(int16_t selector, void* pluginParamBlock, intptr_t* data,
                                                     int16_t* result) {
   using namespace qtx::plugin;
-  (void)data;
   try {
     switch (selector) {
       case filterSelectorAbout:
@@ -276,7 +277,7 @@ extern "C" __declspec(dllexport) void CorvalinEntry(int16_t selector, void* plug
                     MB_OK | MB_ICONINFORMATION);
         return;
       case filterSelectorStart:
-        if (result) *result = pluginParamBlock ? CorvalinStart(*static_cast<PIFilterRecord*>(pluginParamBlock))
+        if (result) *result = pluginParamBlock ? CorvalinStart(*static_cast<PIFilterRecord*>(pluginParamBlock), data)
                                                : int16_t(piFilterBadParameters);
         return;
       default:

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the description resources (PIPL 16000) of the two filter plug-ins
-as windres source: corvalin64_pipl.rc and corvalin32_pipl.rc.
+as windres source: corvalin64_pipl.rc and corvalin32_pipl.rc. The 64-bit
+one also gets the terminology resource (AETE 16000) that its description
+points to: the scripting event and its three parameters.
 
 A description is a 16-bit leading word 1, a 32-bit version 0 and a 32-bit
 property count, then the properties: vendor code, key, id and data length
@@ -73,6 +75,71 @@ PLUGIN32 = [
 ]
 
 
+def le16(v):
+    return struct.pack('<H', v)
+
+
+def pstr_aligned(s):
+    """A length-prefixed string, padded with a zero byte to an even length."""
+    b = pascal(s)
+    return b + b'\0' * (len(b) % 2)
+
+
+# Parameter flags of the terminology: bit 15 optional, bit 13 enumerated.
+AETE_OPTIONAL = 0x8000
+AETE_ENUMERATED = 0x2000
+
+
+def aete(suite, event, params, enums):
+    """The terminology: version 1.0, language and script 0, one suite with
+    one event (no reply, no direct parameter) and its parameters, no classes
+    or comparison operators, then the enumerations. Strings are padded to a
+    word; numbers and codes are little-endian."""
+    name, desc, suite_id = suite
+    out = bytes([1, 0]) + le16(0) + le16(0) + le16(1)
+    out += pascal(name) + pascal(desc)
+    out += b'\0' * (len(out) % 2)
+    out += code(suite_id) + le16(1) + le16(1) + le16(1)
+    ev_name, ev_desc, ev_class, ev_id = event
+    out += pascal(ev_name) + pascal(ev_desc)
+    out += b'\0' * (len(out) % 2)
+    out += code(ev_class) + code(ev_id)
+    out += code('null') + pstr_aligned('') + le16(0)  # no reply
+    out += code('null') + pstr_aligned('') + le16(0)  # no direct parameter
+    out += le16(len(params))
+    for p_name, key, typ, p_desc, flags in params:
+        out += pstr_aligned(p_name) + code(key) + code(typ) + pstr_aligned(p_desc) + le16(flags)
+    out += le16(0) + le16(0)  # classes, comparison operators
+    out += le16(len(enums))
+    for enum_id, items in enums:
+        out += code(enum_id) + le16(len(items))
+        for i_name, i_id, i_desc in items:
+            out += pstr_aligned(i_name) + code(i_id) + pstr_aligned(i_desc)
+    return out
+
+
+TERMINOLOGY64 = aete(
+    ('Corvalin', 'Corvalin plug-ins', 'sdk1'),
+    ('Corvalin Pattern Loom', 'Corvalin filter plug-in', 'sdk1', 'sdk1'),
+    [('amount', 'Amnt', '#Prc', 'dissolve amount', AETE_OPTIONAL),
+     ('disposition', 'disP', 'mooD', 'dissolve disposition', AETE_OPTIONAL | AETE_ENUMERATED),
+     ('ignore selection', 'ignS', 'bool', 'filter entire image', AETE_OPTIONAL)],
+    [('mooD', [('clear', 'moD0', 'clear headed'), ('cool', 'moD1', 'got the blues'),
+               ('hot', 'moD2', 'red-faced'), ('sick', 'moD3', 'green with envy')])])
+
+
+def aete_rc(data):
+    """The terminology as a resource: a leading word 1, then the data as
+    16-bit words."""
+    data = data + b'\0' * (len(data) % 2)
+    ws = ['0x%04X' % struct.unpack('<H', data[i:i + 2])[0] for i in range(0, len(data), 2)]
+    out = ['', '16000 AETE', 'BEGIN', '  // leading word, then the terminology (%d bytes)' % len(data), '  0x0001,']
+    for j in range(0, len(ws), 10):
+        out.append('  ' + ', '.join(ws[j:j + 10]) + (',' if j + 10 < len(ws) else ''))
+    out += ['END', '']
+    return '\n'.join(out)
+
+
 def words(data):
     data = data + b'\0' * (-len(data) % 4)
     return ['0x%08XL' % struct.unpack('<I', data[i:i + 4])[0] for i in range(0, len(data), 4)]
@@ -96,5 +163,5 @@ def rc(title, props):
 
 
 here = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
-(here / 'corvalin64_pipl.rc').write_text(rc('Corvalin64', PLUGIN64))
+(here / 'corvalin64_pipl.rc').write_text(rc('Corvalin64', PLUGIN64) + aete_rc(TERMINOLOGY64))
 (here / 'corvalin32_pipl.rc').write_text(rc('Corvalin', PLUGIN32))

@@ -250,6 +250,9 @@ TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
       {"J past T", withTrailer(T + 1, T)},
       {"T past the end", withTrailer(4, 0xFFFFFF00u)},
       {"block larger than the file", Craft("[Info]\r\nLC=3\r\n", 1)},
+      // Refused before a layer is made: 2^20 layers need 8 MB of blocks.
+      {"more layers than the blocks can hold", Craft("[Info]\r\nLC=1048576\r\n", 2)},
+      {"a mask first and more layers than blocks", Craft("[Info]\r\nLC=1048576\r\nML=1\r\n", 2)},
       {"bad layer count", Craft("[Info]\r\nLC=abc\r\n", 1)},
       {"blend index out of range", Craft("[Info]\r\nLC=1\r\nC1=99\r\n", 1)},
       {"master alpha out of range", Craft("[Info]\r\nLC=1\r\nM1=300\r\n", 1)},

@@ -10,6 +10,7 @@ const TFuzzTarget kTargets[] = {
     {"png", FuzzPng},
     {"jpeg", FuzzJpeg},
     {"gif", FuzzGif},
+    {"gif_transparency", FuzzGifTransparency},
     {"tiff", FuzzTiff},
     {"bmp", FuzzBmp},
     {"ico", FuzzIco},
@@ -19,6 +20,7 @@ const TFuzzTarget kTargets[] = {
     {"old_container", FuzzOldContainer},
     {"exchange_stream", FuzzExchangeStream},
     {"hand_off", FuzzHandOff},
+    {"sister_exchange", FuzzSisterExchange},
     {"gradient_string", FuzzGradientString},
     {"gradient_presets", FuzzGradientPresets},
     {"ini", FuzzIni},
@@ -27,8 +29,13 @@ const TFuzzTarget kTargets[] = {
     {"gallery_list", FuzzGalleryList},
     {"gallery_macro", FuzzGalleryMacro},
     {"stage_list", FuzzStageList},
+    {"effect_defaults", FuzzEffectDefaults},
+    {"library_account", FuzzLibraryAccount},
+    {"base_palette_list", FuzzBasePaletteList},
+    {"user_tools", FuzzUserTools},
     {"model_3ds", Fuzz3ds},
     {"plugin_module", FuzzPluginModule},
+    {"plugin_parameters", FuzzPluginParameters},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

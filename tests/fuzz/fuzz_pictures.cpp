@@ -7,7 +7,9 @@
 #include "codecs/metafile_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "document/picture_helpers.h"
 #include "fuzz_targets.h"
+#include "ini/ini_file.h"
 
 #include <QGuiApplication>
 
@@ -35,6 +37,20 @@ void FuzzJpeg(std::string_view input) {
 }
 void FuzzGif(std::string_view input) {
   FuzzPicture([&](TBitmap32& b) { DecodeGif(input, b, nullptr, kPictureBudget); });
+}
+// A GIF opened as a picture: the colour its first image names transparent
+// becomes clear, every other pixel opaque.
+void FuzzGifTransparency(std::string_view input) {
+  TBitmap32 bitmap(2, 2);
+  try {
+    LoadGIF(Scratch().Write("in.gif", input), bitmap, false, kPictureBudget);
+  } catch (const EPictureError&) {
+    Expect(bitmap.Width() == 2 && bitmap.Height() == 2);
+    return;
+  }
+  const TColor32* p = bitmap.Bits();
+  for (size_t i = 0, n = size_t(bitmap.Width()) * size_t(bitmap.Height()); i < n; ++i)
+    Expect(AlphaComponent(p[i]) == 0 || AlphaComponent(p[i]) == 255);
 }
 void FuzzTiff(std::string_view input) {
   FuzzPicture([&](TBitmap32& b) { DecodeTiff(input, b, kPictureBudget); });

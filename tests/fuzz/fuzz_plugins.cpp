@@ -4,6 +4,8 @@
 // bytes or refused with the reader's own error; what is read points into
 // the input only.
 #include "fuzz_targets.h"
+#include "ini/ini_file.h"
+#include "plugins/filter_host.h"
 #include "plugins/module_reader.h"
 #include "plugins/pipl.h"
 #include "plugins/plugin_list.h"
@@ -57,6 +59,17 @@ void FuzzPluginModule(std::string_view input) {
   TPSPluginList list;
   list.ReadPluginInfo(Scratch().Write("module.8bf", input).string());
   for (int i = 0; i < list.Count(); ++i) Expect(list.GetManager(i)->PluginData == 0);
+}
+
+// The plug-in parameter file: any file within the size limit becomes the
+// parameter block as it is, and saves back to the same bytes.
+void FuzzPluginParameters(std::string_view input) {
+  TPSFilterHost host;
+  Expect(host.LoadParameters(Scratch().Write("parameters.bin", input).string()));
+  const std::filesystem::path saved = Scratch().Path / "parameters.out";
+  if (input.empty()) return;  // an empty block
+  Expect(host.SaveParameters(saved.string()));
+  Expect(ReadFileBytes(saved) == input);
 }
 
 }  // namespace qtx::fuzz

@@ -79,5 +79,12 @@ void FuzzGalleryMacro(std::string_view input);
 void FuzzStageList(std::string_view input);
 void Fuzz3ds(std::string_view input);
 void FuzzPluginModule(std::string_view input);
+void FuzzSisterExchange(std::string_view input);
+void FuzzPluginParameters(std::string_view input);
+void FuzzGifTransparency(std::string_view input);
+void FuzzUserTools(std::string_view input);
+void FuzzBasePaletteList(std::string_view input);
+void FuzzLibraryAccount(std::string_view input);
+void FuzzEffectDefaults(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -22,7 +22,6 @@ void FuzzToolFile(std::string_view input) {
     Expect(untouched.size() == 1 && untouched[0] == "kept");
     return;
   }
-  Expect(!lines.empty());
   std::string text;
   for (const std::string& line : lines) {
     Expect(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);

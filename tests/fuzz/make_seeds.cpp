@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target: small valid files made with
 // the program's own writers (and, for icons, put together here), one folder
 // per target under the folder given as the argument.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
 #include "gallery/gallery_macro.h"
+#include "gallery/gallery_values.h"
+#include "palette/palette_catalogue.h"
+#include "shell/sister_program.h"
 #include "textures/stage_list.h"
 #include "text/text_codec.h"
 #include "engine/gradient_string.h"
@@ -76,6 +80,7 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   transparent.Transparent = true;
   transparent.TransparentColour = small.Bits()[0];
   seeds["gif"] = {EncodeGif(small, TGifWriteOptions{}), EncodeGif(grey, transparent)};
+  seeds["gif_transparency"] = seeds["gif"];
   seeds["tiff"] = {EncodeTiff(small, false), EncodeTiff(tiny, true)};
   seeds["bmp"] = {EncodeBmp32(small), EncodeBmp32(tiny)};
   seeds["ico"] = {Icon(EncodeBmp32(small), small.Height(), true), Icon(EncodePng(tiny), 2, false)};
@@ -101,6 +106,18 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   WriteHandOffFile(handOff, "/home/user/Pictures/photo \xC3\xA9t\xC3\xA9.png");
   std::ifstream in(handOff, std::ios::binary);
   seeds["hand_off"] = {std::string(std::istreambuf_iterator<char>(in), {})};
+  // The image file's length (four bytes), the image file, the alpha picture.
+  const fs::path sister = work / "data.QTXX2";
+  for (const TBitmap32* image : {&small, &tiny}) {
+    WriteSisterExchangeFiles(*image, sister);
+    std::ifstream imageIn(sister, std::ios::binary), alphaIn(SisterAlphaFile(sister), std::ios::binary);
+    const std::string imageBytes(std::istreambuf_iterator<char>(imageIn), {});
+    std::string seed;
+    PutLE(seed, uint32_t(imageBytes.size()), 4);
+    seeds["sister_exchange"].push_back(seed + imageBytes + std::string(std::istreambuf_iterator<char>(alphaIn), {}));
+  }
+  fs::remove(sister);
+  fs::remove(SisterAlphaFile(sister));
 
   const std::string gradient = EncodeGradient({0xFF000000u, 0xFFFF8000u, 0x80FFFFFFu}, {0.0f, 0.25f, 1.0f});
   seeds["gradient_string"] = {gradient, EncodeGradient({0xFF102030u}, {0.5f})};
@@ -128,6 +145,16 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   macros.push_back(MakeSeamlessLine(true, 5));
   seeds["gallery_macro"] = macros;
   seeds["stage_list"] = {StageListText(macros)};
+  seeds["effect_defaults"] = {EffectDefaultsBytes()};
+  seeds["library_account"] = {
+      "[Library]\r\nSmtpHost=mail.example.org\r\nSmtpPort=587\r\nSmtpUser=me@example.org\r\n"
+      "SmtpPassword=secret\r\nRecipient=<library@example.org>\r\nCaFile=/etc/ssl/extra.pem\r\n",
+      "[Library]\r\nSmtpHost=h\xC3\xA9te\r\nRecipient=a@b\r\n"};
+  std::string palette;
+  const std::vector<std::string>& builtIn = BuiltInPaletteList();
+  for (size_t i = 0; i < std::min<size_t>(builtIn.size(), 40); ++i) palette += builtIn[i] + "\r\n";
+  seeds["base_palette_list"] = {palette, "gal,A\r\ntlx,B\r\nbtn,-1000001,x,x,-1\r\ngal,a\r\ntlx,b\r\nbtn,2,\"y\",y,3\r\n"};
+  seeds["user_tools"] = {"Textures/Mixable/Mine.qvx\nOwn/Box/Other.tool.qvx\nOwn/Box/deeper/x.qvx\nA,B/Box/y.qvx\n"};
 
   // A textured pyramid, two objects sharing a material, and a light with its colour.
   const T3dsObject pyramid{"Pyramid", {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -149,6 +176,7 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   twoFilters.Resources = {{"PIPL", 0, 16000, blur}, {"PIPL", 0, 16001, TTestModuleWriter::Description("Edge", "Hard", "EdgeMain")}};
   oldStyle.Resources = {{"PIMI", 0, 1, std::string("\0\0Old\0", 6)}, {"_8BFM", 0, 1, std::string("\0\0Emboss\0", 9)}};
   seeds["plugin_module"] = {twoFilters.Write(), oldStyle.Write(), TTestModuleWriter::NativeModule({blur}), blur};
+  seeds["plugin_parameters"] = {std::string("\x32\x00\x01\x00\x00\x00", 6), "params"};
   return seeds;
 }
 

@@ -284,6 +284,32 @@ TEST_F(Dispatcher, StoppingAStageRunEndsIt) {
 
 // ---------------------------------------------------------------- failures
 
+TEST_F(Dispatcher, AStageThatCannotBeReadEndsTheRunAndSaysWhy) {
+  // The second stage's value is no number: it must not run with the first
+  // stage's values, and the user is told which stage and why.
+  EnterStageMode({"Gaussian Blur=Slider6=10,Variant=1", "Gaussian Blur=Slider6=abc,Variant=2",
+                  "Mosaic=Slider7=5,Variant=3"},
+                 Flat(4, 2, 0xFF000000));
+  dispatcher.RunEffect();
+  EXPECT_EQ(blur.ValuesRead, std::vector<int>{10});
+  EXPECT_EQ(mosaic.Calls, 0);
+  ASSERT_EQ(host.Errors.size(), 1u);
+  EXPECT_NE(host.Errors[0].find("Stage 2"), std::string::npos) << host.Errors[0];
+  EXPECT_NE(host.Errors[0].find("abc"), std::string::npos) << host.Errors[0];
+  // The run ended as any run does, and is not started again.
+  EXPECT_FALSE(run.FilterRunning);
+  EXPECT_EQ(run.RunsOnStack, 0);
+  EXPECT_FALSE(dispatcher.TimerEnabled(TGalleryTimer::Timer1));
+  EXPECT_EQ(blur.Calls, 1);
+  // A stage of an effect the list does not know, and an empty stage, are
+  // no error: they dispatch nothing.
+  host.Errors.clear();
+  EnterStageMode({"Nothing=Variant=2", "", "Gaussian Blur=Slider6=7,Variant=1"}, Flat(4, 2, 0xFF000000));
+  dispatcher.RunEffect();
+  EXPECT_TRUE(host.Errors.empty()) << host.Errors.front();
+  EXPECT_EQ(blur.ValuesRead.back(), 7);
+}
+
 TEST_F(Dispatcher, AnErrorInAWrapperEndsTheRunAndPassesOn) {
   OpenPlain();
   TWrapperRow failing("Gaussian Blur", [](TGalleryContext& g) {

@@ -34,6 +34,7 @@
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_list.h"
 #include "textures/stage_list.h"
+#include "ini/ini_file.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
@@ -619,6 +620,27 @@ TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {
   button->setEnabled(true);
   button->click();
   EXPECT_EQ(randomized, "GradientEditor4");
+}
+
+// A list of effects beside the program that cannot be used is reported when
+// the gallery is made, and the gallery offers the program's own list.
+TEST_F(GalleryForm, AGalleryListThatCannotBeUsedIsReported) {
+  std::vector<std::string> errors;
+  SetMessageHandlers(nullptr, [&](QWidget*, const QString& text, QMessageBox::Icon) {
+    errors.push_back(text.toStdString());
+  });
+  WriteFileAtomic(Dir / "presetsfilter.cfg", "[Blur]\r\nGaussian Blur=x\r\n");
+  TFilterGalleryForm bad(nullptr, &Host, Dir.Path);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("presetsfilter.cfg"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("Gaussian Blur"), std::string::npos) << errors[0];
+  EXPECT_EQ(bad.Model().List.EntryCount(), TGalleryList::BuiltIn().EntryCount());
+  // A usable list replaces the built-in one without a word.
+  errors.clear();
+  WriteFileAtomic(Dir / "presetsfilter.cfg", "[Blur]\r\nGaussian Blur=3\r\n");
+  TFilterGalleryForm good(nullptr, &Host, Dir.Path);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(good.Model().List.EntryCount(), 1);
 }
 
 TEST_F(GalleryForm, EffectsMenuOpensThePlainGalleryModally) {

@@ -64,13 +64,13 @@ TEST(GalleryMacro, EveryEffectRoundTripsByteForByte) {
       const std::string macro = FilterToMacro(changed, List(), e.Name, e.Name, 4321);
       TGalleryValues read;
       TGallerySeeds seeds;
-      ASSERT_NO_THROW(MacroToFilter(macro, List(), read, seeds, true)) << macro;
+      ASSERT_NO_THROW(MacroToFilter(macro, read, seeds, true)) << macro;
       EXPECT_EQ(seeds.VariantSeed, 4321);
       EXPECT_EQ(FilterToMacro(read, List(), e.Name, e.Name, 4321), macro) << e.Name;
       // Wrapped in quotes (as tool files keep lines without quotes) it reads the same.
       if (macro.find('"') == std::string::npos) {
         TGalleryValues wrapped;
-        MacroToFilter("\"" + macro + "\"", List(), wrapped, seeds, true);
+        MacroToFilter("\"" + macro + "\"", wrapped, seeds, true);
         EXPECT_TRUE(wrapped == read) << e.Name;
       }
     }
@@ -87,7 +87,7 @@ TEST(GalleryMacro, TheSeedIsScaledByTheStageSeedFactor) {
   TGalleryValues values;
   TGallerySeeds seeds;
   seeds.StageSeedFactor = 2000;
-  MacroToFilter("Gaussian Blur=Slider6=50,Variant=1234", List(), values, seeds, true);
+  MacroToFilter("Gaussian Blur=Slider6=50,Variant=1234", values, seeds, true);
   EXPECT_EQ(seeds.VariantSeed, 1234);
   EXPECT_EQ(FilterSeed(), reseeded);
   EXPECT_EQ(NoiseOffset(), offset);
@@ -96,9 +96,25 @@ TEST(GalleryMacro, TheSeedIsScaledByTheStageSeedFactor) {
   EXPECT_EQ(FilterSeedOf(5, 500), 2u);   // 2.5 rounds to even
   EXPECT_EQ(FilterSeedOf(7, 500), 4u);   // 3.5 rounds to even
   EXPECT_EQ(FilterSeedOf(-3, 1000), 0xFFFFFFFDu);
+  // The "Random" button's rule takes the whole-number product first.
+  struct Case {
+    int32_t seed, factor;
+    uint32_t random, macro;
+  } cases[] = {
+      {1500, 9, 14u, 13u},     // 13.5: exact, halves to even; 9 / 1000 in double is a hair under 0.009
+      {1234, 2000, 2468u, 2468u},
+      {5, 500, 2u, 2u},        // 2.5 rounds to even
+      {7, 500, 4u, 4u},        // 3.5 rounds to even
+      {9999, 2147483, 21472683u, 21472683u},  // a product beyond 32 bits
+      {-3, 1000, 0xFFFFFFFDu, 0xFFFFFFFDu},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RandomSeedOf(c.seed, c.factor), c.random) << c.seed << " x " << c.factor;
+    EXPECT_EQ(FilterSeedOf(c.seed, c.factor), c.macro) << c.seed << " x " << c.factor;
+  }
   // Without the seed flag the seeds stay.
   FilterSeed() = 99;
-  MacroToFilter("Gaussian Blur=Slider6=20,Variant=555", List(), values, seeds, false);
+  MacroToFilter("Gaussian Blur=Slider6=20,Variant=555", values, seeds, false);
   EXPECT_EQ(values.Value("Slider6"), 20);
   EXPECT_EQ(seeds.VariantSeed, 1234);
   EXPECT_EQ(FilterSeed(), 99u);
@@ -109,20 +125,20 @@ TEST(GalleryMacro, ReadingKeepsWhatTheMacroDoesNotName) {
   TGallerySeeds seeds;
   values.SetGradient("GradientEditor1", "$FF000000,$0000");
   values.SetValue("Slider93", 77);
-  MacroToFilter("Cellular=GradientEditor1=,,Unknown=3,NoEquals,,Slider94=30,Variant=1", List(), values, seeds, false);
+  MacroToFilter("Cellular=GradientEditor1=,,Unknown=3,NoEquals,,Slider94=30,Variant=1", values, seeds, false);
   EXPECT_EQ(values.Gradient("GradientEditor1"), "$FF000000,$0000");
   EXPECT_EQ(values.Value("Slider93"), 77);
   EXPECT_EQ(values.Value("Slider94"), 30);
-  MacroToFilter("Cellular 2=GradientEditor1=$ff102030,$2710,Variant=1", List(), values, seeds, false);
+  MacroToFilter("Cellular 2=GradientEditor1=$ff102030,$2710,Variant=1", values, seeds, false);
   EXPECT_EQ(values.Gradient("GradientEditor1"), "$FF102030,$2710");
 }
 
 TEST(GalleryMacro, CombosAreFoundByTheirTextInAnyCase) {
   TGalleryValues values;
   TGallerySeeds seeds;
-  MacroToFilter("Refraction=\"cbr=from buffer#2\",Variant=1", List(), values, seeds, false);
+  MacroToFilter("Refraction=\"cbr=from buffer#2\",Variant=1", values, seeds, false);
   EXPECT_EQ(values.Value("cbr"), 2);
-  MacroToFilter("Refraction=\"cbr=Buffer#9\",Variant=1", List(), values, seeds, false);
+  MacroToFilter("Refraction=\"cbr=Buffer#9\",Variant=1", values, seeds, false);
   EXPECT_EQ(values.Value("cbr"), -1);
 }
 
@@ -130,16 +146,16 @@ TEST(GalleryMacro, TheMakeSeamlessLineSetsTheOption) {
   TGalleryValues values;
   TGallerySeeds seeds;
   EXPECT_EQ(MakeSeamlessLine(true, 5), "MS=CheckBox7=1,Slider80=5");
-  MacroToFilter("MS=CheckBox7=1,Slider80=12", List(), values, seeds, true);
+  MacroToFilter("MS=CheckBox7=1,Slider80=12", values, seeds, true);
   EXPECT_EQ(values.Value("CheckBox7"), 1);
   EXPECT_EQ(values.Value("Slider80"), 12);
-  MacroToFilter("\"MS=CheckBox7=0,Slider80=3\"", List(), values, seeds, true);
+  MacroToFilter("\"MS=CheckBox7=0,Slider80=3\"", values, seeds, true);
   EXPECT_EQ(values.Value("CheckBox7"), 0);
   EXPECT_EQ(values.Value("Slider80"), 3);
 }
 
 TEST(GalleryMacro, ASwitchedOffStageStillNamesItsEffect) {
-  const TParsedMacro m = ParseMacro("\"*Gaussian Blur=Slider6=5,Variant=2\"", List());
+  const TParsedMacro m = ParseMacro("\"*Gaussian Blur=Slider6=5,Variant=2\"");
   EXPECT_EQ(m.Effect, "Gaussian Blur");
   EXPECT_TRUE(m.SwitchedOff);
   EXPECT_EQ(m.Variant, 2);
@@ -151,9 +167,6 @@ TEST(GalleryMacro, MalformedMacrosAreRefusedAndChangeNothing) {
     std::string macro;
     const char* mentions;
   } cases[] = {
-      {"Blurry=Slider6=5,Variant=1", "Blurry"},
-      {"Gaussian blur=Slider6=5,Variant=1", "Gaussian blur"},
-      {"Blur=Variant=1", "\"Blur\""},  // a command has no page
       {"Gaussian Blur=Slider6=abc,Variant=1", "abc"},
       {"Gaussian Blur=Slider6=99999999999,Variant=1", "99999999999"},
       {"Gaussian Blur=Slider6=,Variant=1", "Slider6"},
@@ -173,7 +186,7 @@ TEST(GalleryMacro, MalformedMacrosAreRefusedAndChangeNothing) {
     TGallerySeeds seeds;
     seeds.VariantSeed = 77;
     try {
-      MacroToFilter(c.macro, List(), values, seeds, true);
+      MacroToFilter(c.macro, values, seeds, true);
       ADD_FAILURE() << c.macro.substr(0, 100);
     } catch (const EMacroError& e) {
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
@@ -181,6 +194,38 @@ TEST(GalleryMacro, MalformedMacrosAreRefusedAndChangeNothing) {
     EXPECT_TRUE(values == TGalleryValues()) << c.macro.substr(0, 100);
     EXPECT_EQ(seeds.VariantSeed, 77);
   }
+}
+
+TEST(GalleryMacro, AnEffectTheListDoesNotKnowStillSetsItsValuesAndSeed) {
+  // The name is not looked up: an unknown effect, one in another letter case
+  // and a command without a page read like any other macro.
+  for (const char* macro : {"Nothing=Variant=2", "Gaussian blur=Slider6=5,Variant=2", "Blur=Slider6=5,Variant=2",
+                            "\"Blurry=Slider6=5,Variant=2\""}) {
+    SCOPED_TRACE(macro);
+    TGalleryValues values;
+    TGallerySeeds seeds;
+    seeds.StageSeedFactor = 2000;
+    // What the seed 2 gives at twice the scale: the filters' seed 4, then
+    // the noise reseeded from it.
+    FilterSeed() = 4;
+    ReseedFilterNoise();
+    const uint32_t expected = FilterSeed();
+    const int32_t offset = NoiseOffset();
+    FilterSeed() = 77;
+    ASSERT_NO_THROW(MacroToFilter(macro, values, seeds, true));
+    EXPECT_EQ(seeds.VariantSeed, 2);
+    EXPECT_EQ(FilterSeed(), expected);
+    EXPECT_EQ(NoiseOffset(), offset);
+    const bool setsSlider = std::string(macro).find("Slider6") != std::string::npos;
+    EXPECT_EQ(values.Value("Slider6"), setsSlider ? 5 : TGalleryValues().Value("Slider6"));
+  }
+  // An empty stage sets nothing and is no error.
+  TGalleryValues values;
+  TGallerySeeds seeds;
+  seeds.VariantSeed = 77;
+  ASSERT_NO_THROW(MacroToFilter("", values, seeds, true));
+  EXPECT_TRUE(values == TGalleryValues());
+  EXPECT_EQ(seeds.VariantSeed, 77);
 }
 
 TEST(GalleryMacro, ItemsSplitAtCommasOutsideQuotes) {

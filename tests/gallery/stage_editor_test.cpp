@@ -391,6 +391,29 @@ TEST_F(StageEditor, RandomGivesTheFocusedStageANewSeed) {
   EXPECT_LT(s, 10000);
 }
 
+TEST_F(StageEditor, RandomSeedsTheFiltersWithTheWholeNumberProduct) {
+  // A draw where the rules part: s x 9 / 1000 ends in exactly .5, which the
+  // macro's double-precision scale misses.
+  uint32_t mainSeed = 1;
+  for (;; ++mainSeed) {
+    TRandomLcg g{mainSeed};
+    const int32_t s = static_cast<int32_t>(g.Next(10000));
+    if (RandomSeedOf(s, 9) != FilterSeedOf(s, 9)) break;
+  }
+  HandIn({kMosaic});
+  model.EffectText = "Mosaic";
+  model.Seeds.StageSeedFactor = 9;
+  MainSeed() = mainSeed;
+  editor.btnRandomClick();
+  const int32_t s = model.Seeds.VariantSeed;
+  // The filters' seed, then the noise reseeded from it.
+  const uint32_t after = FilterSeed();
+  FilterSeed() = RandomSeedOf(s, 9);
+  ReseedFilterNoise();
+  EXPECT_EQ(after, FilterSeed()) << "seed " << s;
+  EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
+}
+
 TEST_F(StageEditor, TheSeamlessOptionIsWrittenAndKept) {
   HandIn({kBlur, "\"MS=CheckBox7=0,Slider80=9\""});
   model.Values.SetValue("CheckBox7", 1);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ini/ini_file.h"
+#include "text/text_codec.h"
 #include "progress/progress.h"
 
 namespace qtx {
@@ -80,6 +81,90 @@ TEST_F(IniFileTest, DuplicateSectionsMergeAndFirstKeyWins) {
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
   EXPECT_EQ(ini.ReadString("A", "m", ""), "3");
+}
+
+// Of a key that appears twice in a section the first line is read, updated
+// and deleted first; the later one stays in the text and comes forward.
+TEST_F(IniFileTest, DuplicateKeysKeepBothLinesAndTheFirstComesFirst) {
+  TMemIniFile ini;
+  ini.SetText("[A]\nk=1\nother=x\nK=2\n[B]\nk=b\n");
+  EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"k", "other", "K"}));
+  ini.WriteString("A", "K", "10");
+  EXPECT_EQ(ini.GetText(), "[A]\r\nk=10\r\nother=x\r\nK=2\r\n\r\n[B]\r\nk=b\r\n\r\n");
+  ini.DeleteKey("a", "k");
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "2");
+  ini.WriteString("A", "k", "20");
+  ini.DeleteKey("A", "k");
+  EXPECT_FALSE(ini.ValueExists("A", "k"));
+  ini.WriteString("A", "k", "new");  // a new key again: the end of its section
+  EXPECT_EQ(ini.GetText(), "[A]\r\nother=x\r\nk=new\r\n\r\n[B]\r\nk=b\r\n\r\n");
+  EXPECT_EQ(ini.ReadString("B", "K", ""), "b");
+}
+
+// An erased section comes back at the end of the text; a copy is a text of
+// its own.
+TEST_F(IniFileTest, ErasedSectionsReturnAtTheEndAndCopiesStandAlone) {
+  TMemIniFile ini;
+  ini.SetText("[A]\nx=1\n[B]\ny=2\n");
+  TMemIniFile copy = ini;
+  ini.EraseSection("A");
+  EXPECT_FALSE(ini.SectionExists("a"));
+  ini.WriteString("a", "x", "3");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"B", "a"}));
+  copy.WriteString("B", "y", "4");
+  EXPECT_EQ(copy.GetText(), "[A]\r\nx=1\r\n\r\n[B]\r\ny=4\r\n\r\n");
+  EXPECT_EQ(ini.ReadString("B", "y", ""), "2");
+  copy = ini;
+  ini.Clear();
+  EXPECT_EQ(copy.ReadString("A", "X", ""), "3");
+  EXPECT_FALSE(ini.SectionExists("A"));
+}
+
+// Text files from outside are refused, with the file, the line and the limit
+// named, when the file or one of its lines is longer than a text may be;
+// the size is checked before anything is read.
+TEST_F(IniFileTest, TextFilesPastTheLimitsAreRefusedWithTheReason) {
+  const fs::path big = dir / "big.ini";
+  WriteBytes(big, "[A]\r\nk=1\r\n");
+  fs::resize_file(big, kMaxTextFileBytes + 1);  // sparse: nothing to write
+  const std::string longLine(kMaxTextLineBytes + 1, 'x');
+  const std::string fullLine(kMaxTextLineBytes, 'x');
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::string bytes;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"a file past the size", big, "", "the file holds 129 MB, more than the 128 MB a text file may hold"},
+      {"a long second line", dir / "long.ini", "[A]\r\n" + longLine + "\r\n", "line 2 is longer than the 1024 KB"},
+      {"a long last line without its end", dir / "last.ini", "[A]\nk=1\n" + longLine, "line 3 is longer"},
+      {"a UTF-16 line of twice the bytes", dir / "wide.ini",
+       EncodeText("[A]\r\nk=" + std::string(kMaxTextLineBytes / 2, 'x') + "\r\n", TTextEncoding::Utf16LE),
+       "line 2 is longer"},
+      {"a line as long as a line may be", dir / "full.ini", "[A]\r\n" + fullLine + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.bytes.empty()) WriteBytes(c.file, c.bytes);
+    if (c.error.empty()) {
+      EXPECT_EQ(ReadTextFileBytes(c.file).size(), c.bytes.size());
+      EXPECT_NO_THROW(TMemIniFile{c.file});
+      continue;
+    }
+    for (int reader = 0; reader < 2; ++reader) {
+      try {
+        if (reader == 0)
+          ReadTextFileBytes(c.file);
+        else
+          TMemIniFile{c.file};
+        ADD_FAILURE() << "read";
+      } catch (const EFileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot read \"" + c.file.string() + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.error), std::string::npos) << message;
+      }
+    }
+  }
 }
 
 TEST_F(IniFileTest, ValuesCannotInjectLines) {

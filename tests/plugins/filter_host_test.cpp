@@ -262,6 +262,14 @@ TEST_F(FilterHostTest, KeepsTheParameterBlockAndTheDataWordBetweenRuns) {
   EXPECT_TRUE(Probe("params"));
   EXPECT_TRUE(Has("params 3 data 4"));
   EXPECT_FALSE(Host.LoadParameters((Temp.Path / "missing").string()));
+  // A file longer than a parameter block may be is refused unread (sparse:
+  // nothing is written), and the block read before stays.
+  const fs::path huge = Temp.Path / "huge.bin";
+  std::ofstream(huge, std::ios::binary) << "big";
+  fs::resize_file(huge, TPSFilterHost::kMaxParametersFileSize + 1);
+  EXPECT_FALSE(Host.LoadParameters(huge.string()));
+  EXPECT_TRUE(Probe("params"));
+  EXPECT_TRUE(Has("params 4 data 5"));
 }
 
 TEST_F(FilterHostTest, AnErrorInsideACallbackIsRaisedOnceThePluginReturns) {

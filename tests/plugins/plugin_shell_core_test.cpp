@@ -11,6 +11,8 @@
 #include "core/filter_run.h"
 #include "core/host_bitmap.h"
 #include "core/host_paths.h"
+#include "core/plugin_parameters.h"
+#include "test_descriptor_host.h"
 #include "test_support.h"
 
 namespace qtx::plugin {
@@ -34,6 +36,7 @@ void FilterRunDispose(PIHandle h) {
   std::free(FilterRunBlock(h)->Data);
   delete FilterRunBlock(h);
 }
+int32_t FilterRunGetSize(PIHandle h) { return FilterRunBlock(h)->Size; }
 char* FilterRunLock(PIHandle h, PIBoolean) { return ++FilterRunBlock(h)->Locks, FilterRunBlock(h)->Data; }
 void FilterRunUnlock(PIHandle h) { --FilterRunBlock(h)->Locks; }
 
@@ -68,6 +71,15 @@ PIOSErr FilterRunAdvance() {
   PIFilterRecord& r = gFilterRunRecord;
   FilterRunFlush(r);
   if (h.AdvanceResult != piNoErr) return h.AdvanceResult;
+  if (r.bigDocumentData && r.bigDocumentData->PluginUsing32BitCoordinates) {
+    // The requests come in 32-bit coordinates (the document is small).
+    auto narrow = [](const PIVRect& v) {
+      return PIRect{int16_t(v.top), int16_t(v.left), int16_t(v.bottom), int16_t(v.right)};
+    };
+    r.inRect = narrow(r.bigDocumentData->inRect32);
+    r.outRect = narrow(r.bigDocumentData->outRect32);
+    r.maskRect = narrow(r.bigDocumentData->maskRect32);
+  }
   auto fill = [&](std::vector<uint8_t>& buffer, const PIRect& rect, int plane, int32_t& rowBytes) {
     rowBytes = (rect.right - rect.left) + 2;
     buffer.assign(size_t(rowBytes) * (rect.bottom - rect.top), 0xEE);
@@ -93,7 +105,7 @@ PIBoolean FilterRunAbort() {
 }
 void FilterRunProgress(int32_t done, int32_t) { gFilterRunHost->Progress = done; }
 
-PIHandleProcs gFilterRunHandleProcs{2, 7, FilterRunNewHandle, FilterRunDispose, nullptr, nullptr,
+PIHandleProcs gFilterRunHandleProcs{2, 7, FilterRunNewHandle, FilterRunDispose, FilterRunGetSize, nullptr,
                                     FilterRunLock,           FilterRunUnlock,  nullptr};
 
 class FilterRunTest : public ::testing::Test {
@@ -190,6 +202,119 @@ TEST_F(FilterRunTest, StartSendsTheAreaAndWritesBackSelectedPixels) {
   EXPECT_EQ(gFilterRunRecord.outRect.right, 0);
 }
 
+// Replay and record through the host's descriptors: a replayed action
+// sets the parameters (ignore selection acts on unselected pixels too) and
+// is disposed of; Finish records them as an action and in the registry; a
+// run that replays no ignS respects the selection again.
+TEST_F(FilterRunTest, ScriptingParametersReplayedAndRecorded) {
+  using test::TTestDescriptorHost;
+  TTestDescriptorHost script(&gFilterRunHandleProcs);
+  script.Install(gFilterRunRecord);
+  gFilterRunRecord.haveMask = 1;
+  Host.Mask[size_t(2) * Host.W + 3] = 0;  // (3, 2) unselected
+  ASSERT_EQ(Call(filterSelectorPrepare), piNoErr);
+
+  script.Params.descriptor = script.MakeHandle({TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 37.9),
+                                                TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[3]),
+                                                TTestDescriptorHost::Boolean(keyIgnoreSelection, true)});
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(DocAt(0, 3, 2), 255 - (5 * 2 + 3)) << "ignore selection replayed: the unselected pixel is filtered";
+  EXPECT_EQ(script.Params.descriptor, nullptr) << "the replayed action is disposed of";
+  const char* p = *gFilterRunRecord.parameters;
+  EXPECT_EQ(p[0], 37);
+  EXPECT_EQ(p[2], 3);
+  EXPECT_EQ(p[4], 1);
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  auto expectRecorded = [&](double amount, uint32_t mood, bool ignore) {
+    const test::TDescriptorItems action = script.ItemsOf(script.Params.descriptor);
+    const test::TDescriptorItem* a = test::FindDescriptorItem(action, keyAmount);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, TTestDescriptorHost::kUnitFloat);
+    EXPECT_EQ(a->Unit, unitPercent);
+    EXPECT_EQ(a->Number, amount);
+    const test::TDescriptorItem* d = test::FindDescriptorItem(action, keyDisposition);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Unit, typeMood);
+    EXPECT_EQ(d->Enum, mood);
+    const test::TDescriptorItem* i = test::FindDescriptorItem(action, keyIgnoreSelection);
+    EXPECT_EQ(i != nullptr, ignore) << "ignS is recorded only when set";
+    EXPECT_EQ(script.Params.recordInfo, plugInDialogOptional);
+    ASSERT_EQ(script.Registered.count(kPluginUniqueString), 1u);
+    const TTestDescriptorHost::TRegistered& kept = script.Registered[kPluginUniqueString];
+    EXPECT_TRUE(kept.Persistent);
+    ASSERT_NE(test::FindDescriptorItem(kept.Items, keyAmount), nullptr);
+    EXPECT_EQ(test::FindDescriptorItem(kept.Items, keyAmount)->Number, amount);
+    ASSERT_NE(test::FindDescriptorItem(kept.Items, keyIgnoreSelection), nullptr);
+    EXPECT_EQ(test::FindDescriptorItem(kept.Items, keyIgnoreSelection)->Flag, ignore ? 1 : 0);
+  };
+  expectRecorded(37, enumMood[3], true);
+
+  // Recording a new run: no action to replay, yet reading is offered, so
+  // ignore selection starts as false although the handle and the registry
+  // still hold true.
+  gFilterRunHandleProcs.disposeProc(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
+  const uint8_t before = DocAt(0, 3, 2);
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(DocAt(0, 3, 2), before) << "the selection holds again";
+  EXPECT_EQ(DocAt(0, 2, 2), 5 * 2 + 2) << "selected pixels are filtered (twice: back to the start)";
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  expectRecorded(37, enumMood[3], false);
+  gFilterRunHandleProcs.disposeProc(script.Params.descriptor);
+  script.Params.descriptor = nullptr;
+
+  // A host with a registry only: its values are taken.
+  script.Registered[kPluginUniqueString].Items = {
+      TTestDescriptorHost::UnitFloat(keyAmount, unitPercent, 20),
+      TTestDescriptorHost::Enumerated(keyDisposition, typeMood, enumMood[0])};
+  gFilterRunRecord.descriptorParameters = nullptr;
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(p[2], 0);
+  // Without the host's suites the registry is skipped; the run goes on.
+  script.OfferSuites = false;
+  script.Registered.clear();
+  ASSERT_EQ(Call(filterSelectorStart, FilterRunInvert), piNoErr);
+  ASSERT_EQ(Call(filterSelectorFinish), piNoErr);
+  EXPECT_TRUE(script.Registered.empty());
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(script.OpenTokens, 0);
+  EXPECT_EQ(script.LiveDescriptors, 0);
+  EXPECT_EQ(script.HeldSuites, 0);
+}
+
+// With the host's 32-bit coordinates the plug-in takes the document's
+// size, the filter area and its requests from them alone.
+TEST_F(FilterRunTest, LargeDocumentCoordinates) {
+  PIBigDocument big{};
+  big.imageSize32 = PIVPoint{Host.H, Host.W};
+  big.filterRect32 = PIVRect{1, 1, 5, 6};
+  gFilterRunRecord.bigDocumentData = &big;
+  gFilterRunRecord.imageSize = PIPoint{};  // what 16 bits cannot say
+  gFilterRunRecord.filterRect = PIRect{};
+  ASSERT_EQ(Call(filterSelectorPrepare), piNoErr);
+  EXPECT_EQ(big.PluginUsing32BitCoordinates, 1);
+  EXPECT_EQ(gFilterRunRecord.maxSpace, 5 * 4 * 2 * 3);
+  int32_t exchangedWidth = 0, exchangedHeight = 0;
+  ASSERT_EQ(Call(filterSelectorStart,
+                 [&](TExchangeImage& image) {
+                   exchangedWidth = image.Width;
+                   exchangedHeight = image.Height;
+                   return FilterRunInvert(image);
+                 }),
+            piNoErr);
+  EXPECT_EQ(exchangedWidth, Host.W);
+  EXPECT_EQ(exchangedHeight, Host.H);
+  for (int y = 0; y < Host.H; ++y)
+    for (int x = 0; x < Host.W; ++x) {
+      const bool inside = x >= 1 && x < 6 && y >= 1 && y < 5;
+      EXPECT_EQ(DocAt(1, x, y), inside ? 255 - (10 + 5 * y + x) : 10 + 5 * y + x) << x << ", " << y;
+    }
+  ASSERT_EQ(Call(filterSelectorContinue), piNoErr);
+  EXPECT_EQ(big.inRect32.right, 0);
+  EXPECT_EQ(big.outRect32.bottom, 0);
+}
+
 TEST_F(FilterRunTest, ResultCodesOfTheFailures) {
   const struct {
     const char* What;
@@ -252,7 +377,39 @@ TEST_F(FilterRunTest, HandlesAndPrepare) {
   gFilterRunRefuseMemory = false;
 }
 
-// --- the 32-bit plug-in's transfers ---
+// --- the 32-bit plug-in's data block and transfers ---
+TEST(PluginHostDataBlock, MadeInAnEmptyCellLockedForTheRunAndKept) {
+  gFilterRunRefuseMemory = false;
+  intptr_t cell = 0;
+  {
+    const THostDataBlock block(&gFilterRunHandleProcs, &cell);
+    EXPECT_TRUE(block.Ok());
+    ASSERT_NE(cell, 0);
+    EXPECT_EQ(FilterRunBlock(reinterpret_cast<PIHandle>(cell))->Size, 8);
+    EXPECT_EQ(FilterRunBlock(reinterpret_cast<PIHandle>(cell))->Locks, 1);
+  }
+  const PIHandle made = reinterpret_cast<PIHandle>(cell);
+  EXPECT_EQ(FilterRunBlock(made)->Locks, 0);
+  // A later run locks the block the host kept; its bytes stay as they are.
+  (*made)[3] = 42;
+  {
+    const THostDataBlock block(&gFilterRunHandleProcs, &cell);
+    EXPECT_TRUE(block.Ok());
+    EXPECT_EQ(reinterpret_cast<PIHandle>(cell), made);
+    EXPECT_EQ(FilterRunBlock(made)->Locks, 1);
+  }
+  EXPECT_EQ((*made)[3], 42);
+  EXPECT_EQ(FilterRunBlock(made)->Locks, 0);
+  FilterRunDispose(made);
+  // A host without memory: no block and the cell stays empty. No cell: no block.
+  cell = 0;
+  gFilterRunRefuseMemory = true;
+  EXPECT_FALSE(THostDataBlock(&gFilterRunHandleProcs, &cell).Ok());
+  EXPECT_EQ(cell, 0);
+  gFilterRunRefuseMemory = false;
+  EXPECT_TRUE(THostDataBlock(&gFilterRunHandleProcs, nullptr).Ok());
+}
+
 TEST(PluginHostBitmap, PlanesToBitmapAndBack) {
   // 2 x 2 pixels, rows 11 bytes apart, with 1, 3 and 4 planes.
   for (const int planes : {1, 3, 4}) {

@@ -91,6 +91,115 @@ TEST(WindowsPluginModules, TheFilterCasesAndLimitsOfThe64BitModule) {
   EXPECT_EQ(m.PropertyAsInteger(PICode("ms32")), 2000000);
 }
 
+// A cursor over the terminology resource: little-endian numbers and codes,
+// length-prefixed strings, padding to a word where the resource pads.
+struct TWinTerminologyReader {
+  std::string_view Data;
+  size_t At = 0;
+  bool Past = false;
+  uint32_t Number(int bytes) {
+    if (At + bytes > Data.size()) {
+      Past = true;
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(Data[At + i])) << (8 * i);
+    At += bytes;
+    return v;
+  }
+  int16_t Word() { return int16_t(Number(2)); }
+  uint32_t Code() { return Number(4); }
+  std::string Text() {
+    const size_t n = Number(1);
+    if (Past || At + n > Data.size()) {
+      Past = true;
+      return {};
+    }
+    std::string s(Data.substr(At, n));
+    At += n;
+    return s;
+  }
+  void Align() { At += At % 2; }
+  std::string AlignedText() {
+    std::string s = Text();
+    Align();
+    return s;
+  }
+};
+
+TEST(WindowsPluginModules, TheTerminologyThe64BitDescriptionPointsTo) {
+  if (std::string_view(QTX_WINDOWS_PLUGIN64).empty()) GTEST_SKIP() << "the 64-bit module is not built";
+  const std::string file = WinPluginFileBytes(QTX_WINDOWS_PLUGIN64);
+  // The description names terminology resource 16000 of event sdk1/sdk1.
+  const TPIPLManager m = WinPluginDescription(file);
+  const TPIProperty* hstm = m.FindProperty(PICode("hstm"));
+  ASSERT_NE(hstm, nullptr);
+  TWinTerminologyReader h{hstm->Data};
+  EXPECT_EQ(h.Number(4), 0u);  // version
+  EXPECT_EQ(h.Code(), uint32_t(PICode("sdk1")));
+  EXPECT_EQ(h.Code(), uint32_t(PICode("sdk1")));
+  EXPECT_EQ(h.Number(4), 16000u);
+  std::string terminology;
+  for (const TModuleResource& r : ReadWindowsResources(file))
+    if (r.TypeName == "AETE" && r.NameId == 16000) terminology = r.Data;
+  ASSERT_FALSE(terminology.empty()) << "the module has no terminology resource 16000";
+  TWinTerminologyReader t{terminology};
+  EXPECT_EQ(t.Word(), 1);  // leading word
+  EXPECT_EQ(t.Word(), 1);  // version 1.0
+  t.Word();                // language
+  t.Word();                // script
+  ASSERT_EQ(t.Word(), 1);  // suites
+  EXPECT_EQ(t.Text(), "Corvalin");
+  EXPECT_EQ(t.Text(), "Corvalin plug-ins");
+  t.Align();
+  EXPECT_EQ(t.Code(), uint32_t(PICode("sdk1")));
+  t.Word();                // level
+  t.Word();                // version
+  ASSERT_EQ(t.Word(), 1);  // events
+  EXPECT_EQ(t.Text(), "Corvalin Pattern Loom");
+  EXPECT_EQ(t.Text(), "Corvalin filter plug-in");
+  t.Align();
+  EXPECT_EQ(t.Code(), uint32_t(PICode("sdk1")));  // event class
+  EXPECT_EQ(t.Code(), uint32_t(PICode("sdk1")));  // event id
+  for (int i = 0; i < 2; ++i) {                   // no reply, no direct parameter
+    EXPECT_EQ(t.Code(), uint32_t(PICode("null")));
+    t.AlignedText();
+    t.Word();
+  }
+  const struct {
+    const char *Name, *Key, *Type, *Description;
+  } params[] = {{"amount", "Amnt", "#Prc", "dissolve amount"},
+                {"disposition", "disP", "mooD", "dissolve disposition"},
+                {"ignore selection", "ignS", "bool", "filter entire image"}};
+  ASSERT_EQ(t.Word(), 3);
+  for (const auto& p : params) {
+    EXPECT_EQ(t.AlignedText(), p.Name);
+    EXPECT_EQ(t.Code(), uint32_t(PICode(p.Key))) << p.Name;
+    EXPECT_EQ(t.Code(), uint32_t(PICode(p.Type))) << p.Name;
+    EXPECT_EQ(t.AlignedText(), p.Description);
+    const uint16_t flags = uint16_t(t.Word());
+    EXPECT_EQ((flags & 0x2000) != 0, std::string_view(p.Key) == "disP") << p.Name << ": enumerated";
+  }
+  EXPECT_EQ(t.Word(), 0);  // classes
+  EXPECT_EQ(t.Word(), 0);  // comparison operators
+  ASSERT_EQ(t.Word(), 1);  // enumerations
+  EXPECT_EQ(t.Code(), uint32_t(PICode("mooD")));
+  const struct {
+    const char *Name, *Id, *Description;
+  } items[] = {{"clear", "moD0", "clear headed"},
+               {"cool", "moD1", "got the blues"},
+               {"hot", "moD2", "red-faced"},
+               {"sick", "moD3", "green with envy"}};
+  ASSERT_EQ(t.Word(), 4);
+  for (const auto& i : items) {
+    EXPECT_EQ(t.AlignedText(), i.Name);
+    EXPECT_EQ(t.Code(), uint32_t(PICode(i.Id)));
+    EXPECT_EQ(t.AlignedText(), i.Description);
+  }
+  EXPECT_FALSE(t.Past) << "the terminology ends early";
+  EXPECT_EQ(t.At, terminology.size());
+}
+
 // The export directory of a written module: read when it holds, refused
 // when spoilt, never read outside the file. A module without one exports
 // nothing.

@@ -1,6 +1,13 @@
-// The help's map, contents and search, over a small help folder made here.
+// The help's map, contents and search, over a small help folder made here;
+// and the shipped help: a page for every help context the windows carry.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
+#include "ini/ini_file.h"
+#include "os/folders.h"
+#include "services/help_contexts.h"
 #include "services/help_file.h"
 #include "test_support.h"
 
@@ -130,6 +137,97 @@ TEST(HelpText, TagsDroppedReferencesDecodedBlanksFolded) {
   EXPECT_EQ(HtmlText("a<!-- unclosed comment"), "a");
   EXPECT_EQ(HelpWords("Layers-Palette, 2 na\xC3\xAFve"),
             (std::vector<std::string>{"layers", "palette", "2", "na\xC3\xAFve"}));
+}
+
+// The shipped help (copied beside the program): every help context a window
+// carries opens a page of its own, not the contents page, and that page (or
+// the section its anchor names) is about the window: it names the window and
+// shows it in a picture. Every picture of every page is there.
+class ShippedHelpTest : public ::testing::Test {
+ protected:
+  static std::string Read(const std::filesystem::path& file) {
+    try {
+      return ReadFileBytes(file);
+    } catch (const EFileError&) {
+      return {};
+    }
+  }
+  // The part of a page an anchor names: from the element carrying the id to
+  // the next heading of the same or a higher level; the whole page without one.
+  static std::string Section(const std::string& html, const std::string& anchor) {
+    if (anchor.empty()) return html;
+    const std::regex start("<h([1-6])[^>]*\\bid=\"" + anchor + "\"");
+    std::smatch m;
+    if (!std::regex_search(html, m, start)) return {};
+    const size_t from = size_t(m.position(0));
+    const int level = m[1].str()[0] - '0';
+    size_t end = html.size();
+    const std::regex next("<h([1-6])[\\s>]");
+    for (auto it = std::sregex_iterator(html.begin() + std::ptrdiff_t(from) + 3, html.end(), next);
+         it != std::sregex_iterator(); ++it) {
+      if ((*it)[1].str()[0] - '0' <= level) {
+        end = from + 3 + size_t(it->position(0));
+        break;
+      }
+    }
+    return html.substr(from, end - from);
+  }
+  static std::vector<std::string> Pictures(const std::string& html) {
+    std::vector<std::string> pictures;
+    const std::regex img("<img[^>]*\\bsrc=\"([^\"]+)\"", std::regex::icase);
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), img); it != std::sregex_iterator(); ++it)
+      pictures.push_back((*it)[1].str());
+    return pictures;
+  }
+
+  const std::filesystem::path folder = GetHelpFolder();
+  const THelpFile help{GetHelpFolder() / "contexts.ini"};
+};
+
+TEST_F(ShippedHelpTest, EveryHelpContextOfTheWindowsOpensAPageAboutTheWindow) {
+  ASSERT_TRUE(help.Exists()) << folder;
+  std::set<int> seen;
+  for (const THelpContextUse& use : kHelpContextUses) {
+    SCOPED_TRACE(std::to_string(use.Context) + " " + use.Window);
+    EXPECT_TRUE(seen.insert(use.Context).second) << "listed twice";
+    const std::string page = help.PageOfContext(use.Context);
+    ASSERT_FALSE(page.empty()) << "no page in contexts.ini";
+    const std::string file = page.substr(0, page.find('#'));
+    const std::string anchor = page.find('#') == std::string::npos ? "" : page.substr(page.find('#') + 1);
+    EXPECT_NE(file, help.ContentsPage());
+    const std::string html = Read(folder / file);
+    ASSERT_FALSE(html.empty()) << page << " is missing";
+    const std::string section = Section(html, anchor);
+    ASSERT_FALSE(section.empty()) << page << ": no heading carries the anchor";
+    EXPECT_NE(HtmlText(section).find(use.Window), std::string::npos) << page << " does not name the window";
+    EXPECT_FALSE(Pictures(section).empty()) << page << " shows no picture of the window";
+  }
+}
+
+TEST_F(ShippedHelpTest, EveryPageIsReachableAndItsPicturesAndLinksExist) {
+  ASSERT_TRUE(help.Exists()) << folder;
+  std::set<std::string> listed;
+  for (const THelpSection& section : help.Contents())
+    for (const THelpTopic& topic : section.Topics) listed.insert(topic.Page.substr(0, topic.Page.find('#')));
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!IsHelpPage(name)) continue;
+    SCOPED_TRACE(name);
+    if (name != help.ContentsPage()) EXPECT_TRUE(listed.count(name)) << "not on the contents page";
+    const std::string html = Read(entry.path());
+    for (const std::string& picture : Pictures(html)) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder / picture)) << picture;
+    }
+    const std::regex link("<a[^>]*\\bhref=\"([^\":]+)\"");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
+      const std::string target = (*it)[1].str();
+      const std::string targetFile = target.substr(0, target.find('#'));
+      if (targetFile.empty()) continue;
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder / targetFile)) << target;
+      if (target.find('#') != std::string::npos)
+        EXPECT_FALSE(Section(Read(folder / targetFile), target.substr(target.find('#') + 1)).empty()) << target;
+    }
+  }
 }
 
 }  // namespace

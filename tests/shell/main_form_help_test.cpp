@@ -12,18 +12,22 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
+#include "gallery/forms/filter_gallery_form.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/help_form.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
+#include "textures/forms/tool_palette_form.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -101,6 +105,87 @@ TEST_F(MainFormHelpTest, F1OpensTheTopicOfTheWindowWithTheFocus) {
   EXPECT_TRUE(Messages.empty());
 }
 
+// The tool windows of the Image menu, opened by their commands as a user
+// does: F1 in each shows the page about that window. Modal windows are
+// answered while they show; the Levels window stays open beside the document.
+TEST_F(MainFormHelpTest, F1InTheImageMenuWindowsOpensTheirPages) {
+  Start();
+  ASSERT_NE(form->CreateNewImage(64, 48, 0xFF808080u), nullptr);
+  const struct Case {
+    const char* command;
+    const char* page;
+  } cases[] = {
+      {"mnLevels", "levels.html"},
+      {"mnCurves", "curves.html"},
+      {"mnColorBalance", "color-balance.html"},
+      {"mnColor", "adjust-colors.html"},
+      {"mnRecolor", "colors-change.html"},
+      {"mnColorExchange", "replace-colors.html"},
+      {"mnModifyColor", "replace-colors.html#modify-fill-color"},
+      {"mnEqualizeBrightness", "equalize-brightness.html"},
+      {"mnFlareFX", "flare-fx.html"},
+      {"mnScroll", "tiling.html#scrolling"},
+      {"mnSpread", "tiling.html#spread"},
+      {"mnMakeSeamless", "tiling.html#make-seamless"},
+      {"mnDeformation", "deformation.html"},
+      {"mnLiquify", "image-warping.html"},
+      {"mnTransformingPerspective", "perspective.html"},
+      {"mnSpherize", "spherize.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QAction* command = form->findChild<QAction*>(c.command);
+    ASSERT_NE(command, nullptr);
+    std::string page;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* window = QApplication::activeModalWidget();
+      if (!window) return;
+      poll.stop();
+      PressF1(window);
+      page = HelpPage();
+      if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
+      else window->close();
+    });
+    poll.start();
+    command->trigger();
+    if (poll.isActive()) {
+      // A window that is not modal: the one that shows under its caption.
+      poll.stop();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Levels") {
+          PressF1(w);
+          page = HelpPage();
+          w->close();
+        }
+    }
+    EXPECT_EQ(page, c.page);
+  }
+}
+
+// The Tool Palette and the filter gallery, the program's own instances, in
+// both of the gallery's layouts.
+TEST_F(MainFormHelpTest, F1InThePaletteAndTheGalleryOpensTheirPages) {
+  Start();
+  ASSERT_NE(form->CreateNewImage(64, 48, 0xFF808080u), nullptr);
+  form->mToolPalette->trigger();
+  ASSERT_TRUE(ToolPal().isVisible());
+  PressF1(ToolPal().ComboBox);
+  EXPECT_EQ(HelpPage(), "tool-palette.html");
+  ToolPal().hide();
+
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  ASSERT_NE(gallery, nullptr);
+  gallery->HideEdit();
+  PressF1(gallery->ComboBox);
+  EXPECT_EQ(HelpPage(), "filter-gallery.html");
+  gallery->ShowEdit();
+  PressF1(gallery->ComboBox);
+  EXPECT_EQ(HelpPage(), "effect-stages.html");
+  gallery->HideEdit();
+}
+
 TEST_F(MainFormHelpTest, APictureFromAHostHasItsOwnTopicUntilTheRoundTripEnds) {
   Start();
   TBitmap32 pic(4, 4);
@@ -145,15 +230,27 @@ TEST_F(MainFormHelpTest, HelpTopicsAndTutorialsOpenTheirPages) {
 
   // The contents pane holds the contents page's sections; a topic opens its page.
   QTreeWidget& tree = *help.TreeContents;
-  ASSERT_EQ(tree.topLevelItemCount(), 4);
+  ASSERT_EQ(tree.topLevelItemCount(), 8);
   EXPECT_EQ(tree.topLevelItem(1)->text(0), QString("Getting started"));
-  EXPECT_EQ(tree.topLevelItem(2)->text(0), QString("Windows and dialogs"));
-  QTreeWidgetItem* palette = tree.topLevelItem(2)->child(0);
+  EXPECT_EQ(tree.topLevelItem(2)->text(0), QString("Documents and layers"));
+  EXPECT_EQ(tree.topLevelItem(3)->text(0), QString("Textures and the Tool Palette"));
+  QTreeWidgetItem* palette = tree.topLevelItem(2)->child(3);
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palette->text(0), QString("Layers Palette"));
   emit tree.itemClicked(palette, 0);
   EXPECT_EQ(help.CurrentPage(), "layers-palette.html");
   EXPECT_EQ(tree.currentItem(), palette);
+}
+
+TEST_F(MainFormHelpTest, OpeningTheHelpMenuClosesTheWelcomeWindow) {
+  Start();
+  form->mnWelcomeClick();
+  ASSERT_NE(form->WelcomeForm, nullptr);
+  ASSERT_TRUE(form->WelcomeForm->isVisible());
+  emit form->HelpMenu->aboutToShow();
+  EXPECT_FALSE(form->WelcomeForm->isVisible());
+  emit form->HelpMenu->aboutToShow();  // nothing to close: harmless
+  EXPECT_FALSE(form->WelcomeForm->isVisible());
 }
 
 TEST_F(MainFormHelpTest, SearchFindsThePagesHoldingTheWords) {

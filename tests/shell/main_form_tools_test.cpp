@@ -38,6 +38,12 @@
 #include "ini/ini_file.h"
 #include "textures/forms/add_filter_form.h"
 #include "textures/tool_file.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "textures/stage_list.h"
+#include "textures/preset_store.h"
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace qtx {
 namespace {
@@ -257,6 +263,77 @@ TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOn
     EXPECT_FALSE(test::SamePixels(doc.Background, before));
   }
   EXPECT_TRUE(form->isEnabled());
+}
+
+// A filter tool of the program's own tool folder reaches the stage editor
+// from the palette as a user gets there: the tool is picked, "Parameters"
+// opens its stage list in the gallery, a stage is clicked and deleted,
+// "&Generate" draws the edited chain into the picture and OK keeps it.
+TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) {
+  RegisterTextureRecipes();
+  // The preset store as the program sets it up: a tool's records are
+  // installed into the user's copy.
+  struct TStore {
+    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
+    ~TStore() { PropertiesForm().SetStore(Shipped, User); }
+  } store;
+  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "data" / kPresetStoreFile);
+  TView* v = form->CreateNewImage(64, 48, 0xFF000000u);
+  TDocument& doc = v->Doc();
+  doc.Background.AssignPixels(test::NoiseBitmap(64, 48, 3));
+  const TBitmap32 before = doc.Background;
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.SetFilterFocus("Effects", "Stages", "Rippled Glass");
+  ASSERT_LE(TextureState().CurrentTextureCode, -kUserTextureBase) << "a tool file of the program folder";
+  // The user clicks the tool's button; the idle pass enables "Parameters".
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  int index = -1;
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == "Rippled Glass") index = int(i);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+  QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+  EXPECT_EQ(TextureState().ToolInfoText, "The picture rippled, seen through textured glass, its contrast raised.");
+  form->AppEventsIdle();
+  ASSERT_TRUE(palette.btnParameters->isEnabled());
+  palette.btnParameters->click();
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible(); }));
+  EXPECT_TRUE(g->Model().StageEditMode);
+  EXPECT_TRUE(g->btnGenerate->isVisible());
+  QTreeWidget* tree = g->EditTree;
+  const auto captions = [&] {
+    std::vector<std::string> c;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) c.push_back(tree->topLevelItem(i)->text(1).toStdString());
+    return c;
+  };
+  ASSERT_EQ(captions(), (std::vector<std::string>{"Ripple", "Glass", "Gain"}));
+  // The user clicks the name of the second stage: its values show on its page.
+  QTreeWidgetItem* glass = tree->topLevelItem(1);
+  const QRect row = tree->visualItemRect(glass);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    QPoint(tree->header()->sectionPosition(1) + 10, row.center().y()));
+  EXPECT_EQ(g->ComboBox->currentText(), "Glass");
+  EXPECT_EQ(g->Model().Values.Value("Slider63"), 10);  // the tool's distortion
+  // ... deletes it, and generates the chain into the picture.
+  g->btnDelete->click();
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Ripple", "Gain"}));
+  g->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->btnGenerate->text() == "&Generate"; }, 30000));
+  EXPECT_FALSE(test::SamePixels(doc.Background, before));
+  const TBitmap32 generated = doc.Background;
+  g->btnOk->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g->isVisible(); }));
+  EXPECT_TRUE(test::SamePixels(doc.Background, generated));
+  // The edited chain is the gallery's list now.
+  ASSERT_EQ(StageList().size(), 3u);
+  EXPECT_EQ(StageList()[0].rfind("Ripple=", 0), 0u);
+  EXPECT_EQ(StageList()[1].rfind("Gain=", 0), 0u);
+  EXPECT_EQ(StageList()[2].rfind("MS=", 0), 0u);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
 // The palette's selection goes into the settings when the program closes,

@@ -240,6 +240,24 @@ TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
   w.btnClose->click();
 }
 
+// A caption's "&" marks its access key (underlined, Alt+key focuses the
+// slider): every caption that carries one names its control, in each layout.
+TEST_F(ParametersWindow, SliderCaptionsWithAnAccessKeyNameTheirSlider) {
+  for (int32_t code : {kCopperOvals, kCreamFlow}) {
+    SCOPED_TRACE(code);
+    TParametersForm w;
+    Open(w, code);
+    int withKey = 0;
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+      if (!label->text().contains('&')) continue;
+      ++withKey;
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GT(withKey, 0);
+    w.btnClose->click();
+  }
+}
+
 TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {
   std::vector<int> topics;
   THelpKeyFilter filter([&](QWidget* focus) { topics.push_back(HelpContextAt(focus)); }, nullptr);

@@ -82,10 +82,8 @@ TEST_F(ToolFileReadTest, ABrokenFileIsRefusedWithItsNameAndTheListStaysAsItWas) 
       {"three bytes", "abc"},
       {"trailer one past the text", "IC" + text + Trailer(uint32_t(2 + text.size() + 1))},
       {"huge trailer", "IC" + text + Trailer(0xFFFFFFFFu)},
-      {"no text", "ICON" + Trailer(4)},
-      {"only the mark", "ICON\xFF\xFE" + Trailer(4)},
       {"odd UTF-16", "ICON" + text + "[" + Trailer(4)},
-      {"lone surrogate", "ICON\xFF\xFE\x00\xD8[\x00" + Trailer(4)},
+      {"lone surrogate", std::string("ICON\xFF\xFE\x00\xD8[\x00", 10) + Trailer(4)},
       {"zero character", std::string("ICON[Info]\0x", 12) + Trailer(4)},
       {"bad UTF-8", "ICON\xEF\xBB\xBF[\xC3]" + Trailer(4)},
   };
@@ -102,6 +100,20 @@ TEST_F(ToolFileReadTest, ABrokenFileIsRefusedWithItsNameAndTheListStaysAsItWas) 
     }
     EXPECT_EQ(lines, std::vector<std::string>{"kept"});
     EXPECT_THROW(ParseToolFileText(c.Bytes), EToolFileError);
+  }
+}
+
+TEST_F(ToolFileReadTest, AnEmptyTextPartReadsAsNoLines) {
+  // Only a file shorter than its trailer or a trailer outside the file is
+  // no tool file; one whose settings are empty reads, with nothing in it.
+  for (const std::string& bytes : {std::string("ICON") + Trailer(4), std::string("ICON\xFF\xFE") + Trailer(4),
+                                   Trailer(0)}) {
+    const fs::path file = dir / "empty.qvx";
+    test::WriteBytes(file, bytes);
+    std::vector<std::string> lines = {"kept"};
+    ASSERT_NO_THROW(ReadToolFileText(file, lines));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(ParseToolFileText(bytes).empty());
   }
 }
 

@@ -163,15 +163,22 @@ TEST(PaletteCatalogue, SearchFindsNamesAndRemembersWhereTheyCameFrom) {
                                "tlx,Tools",
                                "btn,0011001011,\"Wood 1\",\"Wood 1\",-1,Naturals,Material"};
   EXPECT_EQ(SearchPaletteList(list, "wood"),
-            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001011,\"Wood 1\",\"Wood 1\",2,Naturals,Material",
-                            "btn,0011001014,\"Old Wood 2\",x,6,Naturals,Other"}));
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001011,\"Wood 1\",\"Wood 1\",-1,Naturals,Material",
+                            "btn,0011001014,\"Old Wood 2\",x,-1,Naturals,Other"}));
   EXPECT_EQ(SearchPaletteList(list, "@MISC"),
             (CatalogueLines{"gal,Search Result", "tlx,Tools",
-                            "btn,-1000000000,Abstract Art 01@Misc@Team,x,9,Library,Misc"}));
+                            "btn,-1000000000,Abstract Art 01@Misc@Team,x,-1,Library,Misc"}));
   EXPECT_EQ(SearchPaletteList(list, "regal"),
-            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001012,Regal,Regal,3,Naturals,Material"}));
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001012,Regal,Regal,-1,Naturals,Material"}));
+  // In the palette the list is the merged one, whose built-in buttons carry
+  // their picture cells: the results keep them.
+  EXPECT_EQ(SearchPaletteList(MergePaletteList(list, {}, {}), "old wood"),
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,0011001014,\"Old Wood 2\",x,6,Naturals,Other"}));
   EXPECT_TRUE(SearchPaletteList(list, "granite").empty());
   EXPECT_TRUE(SearchPaletteList(list, "").empty());
+  // A gallery or toolbox line without its comma names an empty one.
+  EXPECT_EQ(SearchPaletteList({"gal", "tlx", "btn,1,Wood,Wood,-1"}, "wood"),
+            (CatalogueLines{"gal,Search Result", "tlx,Tools", "btn,1,Wood,Wood,-1,,"}));
 }
 
 TEST(PaletteCatalogue, TheHistoryKeepsTwentyNineDistinctTextsNewestFirst) {

@@ -387,6 +387,11 @@ TEST_F(PaletteModel, SearchShowsItsGalleryUntilASearchFindsNothing) {
   EXPECT_EQ(model.OpenGallery()->Text, "Search Result");
   EXPECT_EQ(model.Tabs(), ModelLines{"Tools"});
   ASSERT_EQ(model.SearchResults().size(), 4u);
+  // The results show their buttons' own thumbnails (lines 2 and 6 of the
+  // list), not the cells of the lines the results stand on.
+  ASSERT_GE(model.Page.Buttons.size(), 2u);
+  EXPECT_EQ(model.Page.Buttons[0].Picture, 2);
+  EXPECT_EQ(model.Page.Buttons[1].Picture, 6);
   model.ToolBoxClick(1, false, false);  // Old Wood 2
   model.ToolPalPopupMenuPopup(true, true);
   EXPECT_TRUE(model.Commands().PopupFindVisible);

@@ -6,6 +6,7 @@
 #include "document/navigator_model.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -29,7 +30,7 @@ TGlobalView::TGlobalView(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   setObjectName("GlobalView");
   setWindowTitle("Global Viewer");
-  SetHelpContext(this, 1015);
+  SetHelpContext(this, kHelpGlobalViewer);
   setFixedSize(kClientWidth, kClientHeight);
   // The pointer stays with the overview button that opened it.
   setAttribute(Qt::WA_ShowWithoutActivating);

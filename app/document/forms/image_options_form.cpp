@@ -33,6 +33,7 @@
 #include "progress/progress.h"
 #include "services/forms/help_context.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -120,7 +121,7 @@ void TOptionsPreview::mouseReleaseEvent(QMouseEvent* e) {
 TImageOptionsForm::TImageOptionsForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ImageOptionsForm");
   setWindowTitle("Optimize Image File");
-  SetHelpContext(this, 1028);
+  SetHelpContext(this, kHelpImageOptions);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   layout->addLayout(top);

@@ -19,6 +19,7 @@
 #include "document/forms/form_storage.h"
 #include "numerics/numerics.h"
 #include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -150,7 +151,7 @@ QString TPercentEdit::textFromValue(double value) const { return QString::number
 TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   setObjectName("NewImageForm");
   setWindowTitle("New Image");
-  SetHelpContext(this, 1003);
+  SetHelpContext(this, kHelpNewImage);
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox(" Image Size ", this);
   auto* grid = new QGridLayout(group);
@@ -281,7 +282,7 @@ bool TNewImageForm::eventFilter(QObject* watched, QEvent* e) {
 TResizeForm::TResizeForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName("ResizeForm");
   setWindowTitle("Resize Image");
-  SetHelpContext(this, 1008);
+  SetHelpContext(this, kHelpResizeImage);
   auto* layout = new QVBoxLayout(this);
 
   layout->addWidget(ActualSizeBox(this, ImageWidthLabel, ImageHeightLabel));
@@ -474,7 +475,7 @@ void TResizeForm::showEvent(QShowEvent* e) {
 TExpandForm::TExpandForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("ExpandForm");
   setWindowTitle("Expand Canvas");
-  SetHelpContext(this, 1047);
+  SetHelpContext(this, kHelpExpandCanvas);
   auto* layout = new QVBoxLayout(this);
 
   layout->addWidget(ActualSizeBox(this, ImageWidthLabel, ImageHeightLabel));

@@ -26,6 +26,7 @@
 #include "progress/progress.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -341,7 +342,7 @@ void TLayerPanel::mousePressEvent(QMouseEvent* event) {
 TLayerNameForm::TLayerNameForm(QWidget* parent) : QDialog(parent) {
   setObjectName("LayerNameForm");
   setWindowTitle("Change Layer Name");
-  SetHelpContext(this, 1041);
+  SetHelpContext(this, kHelpChangeLayerName);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFixedSize(298, 75);
   Label1 = new QLabel("Layer Name: ", this);
@@ -390,7 +391,7 @@ void TLayerNameForm::FormKeyDown(QKeyEvent* event) {
 TLayerPaletteForm::TLayerPaletteForm(QWidget* parent) : QWidget(parent) {
   setObjectName("LayerPaletteForm");
   setWindowTitle("Layers Palette");
-  SetHelpContext(this, 1043);
+  SetHelpContext(this, kHelpLayersPalette);
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setMinimumSize(250, 250);
@@ -645,7 +646,7 @@ void TLayerPaletteForm::mnLayerNameClick() {
   dlg.LayerNameEdit->setText(QString::fromStdString(layer->LayerName));
   dlg.LayerNameEdit->selectAll();
   dlg.setWindowTitle("Change Layer Name");
-  SetHelpContext(&dlg, 1041);
+  SetHelpContext(&dlg, kHelpChangeLayerName);
   const int result = RunNameDialog ? RunNameDialog(dlg) : dlg.exec();
   if (result != QDialog::Accepted) return;
   TLayerPanelList* list = view == FShownView.data() ? FModel.LayerPanelList() : nullptr;
@@ -685,7 +686,7 @@ TLayerPaletteDock::TLayerPaletteDock(TLayerPaletteForm* palette, QMainWindow* ma
     : QDockWidget("Layers Palette", mainWindow), FPalette(palette), FMainWindow(mainWindow) {
   setObjectName("LayerPaletteDock");
   // F1 on the palette's frame, docked or floating, is help on the palette.
-  SetHelpContext(this, 1043);
+  SetHelpContext(this, kHelpLayersPalette);
   setAllowedAreas(Qt::LeftDockWidgetArea);
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   palette->setWindowFlags(Qt::Widget);
@@ -701,10 +702,10 @@ bool TLayerPaletteDock::PaletteOpen() const { return isVisible() && FPalette->Fl
 void TLayerPaletteDock::TopLevelChanged(bool floating) {
   if (!floating) {
     LayerPaletteDocking = true;
-    if (OnHelpContext) OnHelpContext(1043);
+    if (OnHelpContext) OnHelpContext(kHelpLayersPalette);
   } else {
     if (!FPalette->FlagClose()) LayerPaletteDocking = false;
-    if (OnHelpContext) OnHelpContext(1001);
+    if (OnHelpContext) OnHelpContext(kHelpMainWindow);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -69,7 +70,7 @@ TRGBALoaderForm::TRGBALoaderForm(QWidget* parent) : QDialog(parent) {
   setObjectName("RGBALoaderForm");
   setWindowTitle("Edit Layer Mask for Transparency");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  SetHelpContext(this, 1004);
+  SetHelpContext(this, kHelpMaskEditor);
 
   auto makeView = [this](const char* name) {
     auto* v = new TBitmapView(this);

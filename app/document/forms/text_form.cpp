@@ -36,6 +36,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "text/text_raster.h"
 #include "tools/forms/tool_windows.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -133,7 +134,7 @@ TTextForm::TTextForm(QWidget* parent, TTextTool* tool) : QDialog(parent), FTool(
   setWindowTitle("Text Parameters - Add a text to your image");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
-  SetHelpContext(this, 1042);
+  SetHelpContext(this, kHelpText);
 
   PageControl = new QTabWidget(this);
   auto* textPage = new QWidget;

@@ -38,6 +38,8 @@
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -81,7 +83,8 @@ void TStageTree::keyReleaseEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- creation
 
-TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost)
+TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost,
+                                       const std::filesystem::path& programFolder)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FMainHost(mainHost) {
   if (!FMainHost) {
     FOwnHost = std::make_unique<TNoHost>();
@@ -92,7 +95,7 @@ TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost)
   FModel.Values.OnChange = [this](const TGalleryControl& c) {
     SyncRow(static_cast<int>(&c - GalleryControls().data()));
   };
-  FormCreate();
+  FormCreate(programFolder);
 }
 
 TFilterGalleryForm::~TFilterGalleryForm() {
@@ -109,7 +112,7 @@ TFilterGalleryForm::~TFilterGalleryForm() {
   }
 }
 
-void TFilterGalleryForm::FormCreate() {
+void TFilterGalleryForm::FormCreate(const std::filesystem::path& programFolder) {
   setWindowTitle("Effects Parameters");
   setObjectName("FilterGalleryForm");
   FModel.Values.GradientInit();
@@ -125,7 +128,8 @@ void TFilterGalleryForm::FormCreate() {
   FRun.RunDepth = 0;
 
   std::string error;
-  FModel.List = LoadGalleryList(GetExeFolder().string(), &error);
+  FModel.List = LoadGalleryList(programFolder.string(), &error);
+  if (!error.empty()) ShowError(error);
   LoadIcons();
 
   static const std::array<int, 5> intervals = {kTimer1Interval, kTimer2Interval, 300, 100, 50};
@@ -522,7 +526,7 @@ void TFilterGalleryForm::ShowEdit() {
   FModel.StageEditMode = true;
   PlainGalleryBuilt = false;
   Rebuild();
-  setProperty("HelpContext", 1054);
+  SetHelpContext(this, kHelpEffectStages);
   ApplyModeGeometry();
   btnGenerate->setVisible(true);
   // "&Add..." needs the tool palette's Add form behind it.
@@ -547,7 +551,7 @@ void TFilterGalleryForm::HideEdit() {
   }
   SyncTree();
   Rebuild();
-  setProperty("HelpContext", 1048);
+  SetHelpContext(this, kHelpEffects);
   ApplyModeGeometry();
   for (QWidget* w : {static_cast<QWidget*>(btnGenerate), static_cast<QWidget*>(btnAdd),
                      static_cast<QWidget*>(btnLibrary)})

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "gallery/gallery_run_state.h"
 #include "gallery/gallery_runner.h"
 #include "gallery/stage_editor.h"
+#include "os/folders.h"
 
 class QComboBox;
 class QFrame;
@@ -123,8 +125,11 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
 
  public:
   // The one gallery of the program; `mainHost` is the main window's side
-  // (documents, tiled view, undo), nullptr for none.
-  TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost);
+  // (documents, tiled view, undo), nullptr for none. The gallery list is
+  // read from `programFolder` ("presetsfilter.cfg", else the built-in
+  // list); a list there that cannot be used is reported in an error box.
+  TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost,
+                     const std::filesystem::path& programFolder = GetExeFolder());
   ~TFilterGalleryForm() override;
 
   TGalleryModel& Model() { return FModel; }
@@ -291,7 +296,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
  private:
   friend class TGalleryPreview;
   struct TRowWidget;
-  void FormCreate();
+  void FormCreate(const std::filesystem::path& programFolder);
   void BuildWindow();
   void BuildStagePanel(QWidget* panel);
   void BuildPages();

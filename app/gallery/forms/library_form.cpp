@@ -31,6 +31,7 @@
 #include "textures/forms/add_form.h"
 #include "textures/forms/picture_view.h"
 #include "textures/texture_driver.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -66,6 +67,7 @@ QLabel* LibrarySummaryLabel(QWidget* parent, QVBoxLayout* into, const char* name
 TLibraryForm::TLibraryForm(ILibraryHost& host, QWidget* parent) : QDialog(parent), FHost(host) {
   setObjectName("LibraryForm");
   setWindowTitle("Send this filter setting to the Corvalin Filter Library");
+  SetHelpContext(this, kHelpFilterLibrary);
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   BuildPages();
   FormCreate();

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include "services/help_contexts.h"
 
 class QWidget;
 

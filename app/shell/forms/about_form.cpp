@@ -19,12 +19,12 @@
 #include "shell/about_panel.h"
 #include "shell/forms/language_controller.h"
 #include "shell/web_links.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
 namespace {
 
-constexpr int kAboutHelpContext = 1021;
 constexpr int kAboutScrollMs = 20;
 constexpr int kAboutLineHeight = 22;
 
@@ -129,7 +129,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutForm");
   setWindowTitle("About");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-  SetHelpContext(this, kAboutHelpContext);
+  SetHelpContext(this, kHelpAbout);
 
   AppIcon = new QLabel(this);
   AppIcon->setObjectName("AppIcon");

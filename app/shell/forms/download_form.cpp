@@ -11,11 +11,11 @@
 #include "services/forms/help_context.h"
 #include "shell/forms/language_controller.h"
 #include "shell/web_links.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
 namespace {
-constexpr int kDownloadHelpContext = 1036;
 }  // namespace
 
 TDownloadForm::TDownloadForm(QWidget* parent)
@@ -23,7 +23,7 @@ TDownloadForm::TDownloadForm(QWidget* parent)
       FStorage(std::make_unique<TFormStorage>("TDownloadForm")) {
   setObjectName("DownloadForm");
   setWindowTitle("Download Center");
-  SetHelpContext(this, kDownloadHelpContext);
+  SetHelpContext(this, kHelpDownloadCenter);
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");

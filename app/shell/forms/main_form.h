@@ -428,6 +428,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool HelpHook(int Command, int Data, bool& CallHelp);
   // "Help Topics...": the contents. "Tutorials": help context 1044.
   void mnHelpClick();
+  // Opening the Help menu closes the welcome window.
+  void HelpMenuClick();
   void mnTutorialsClick();
   // Closes the help window (at shut-down).
   void CloseHelpWindows();

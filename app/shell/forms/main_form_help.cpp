@@ -12,15 +12,14 @@
 #include "services/forms/message_box.h"
 #include "services/help_file.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/welcome_form.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
 namespace {
 
 constexpr const char* kHelpNotFoundText = "The help file is not found!";
-constexpr int kMainWindowHelpContext = 1001;
-constexpr int kHostPictureHelpContext = 1056;
-constexpr int kTutorialsHelpContext = 1044;
 
 void Present(THelpForm& form) {
   if (form.isMinimized()) {
@@ -40,6 +39,12 @@ void TMainFormQTX::BuildHelpMenu() {
   mnHelp = AddCommand(HelpMenu, "&Help Topics...", "mnHelp", [this] { mnHelpClick(); });
   mnTutorials = AddCommand(HelpMenu, "&Tutorials", "mnTutorials", [this] { mnTutorialsClick(); });
   BuildAboutMenuItems();
+  connect(HelpMenu, &QMenu::aboutToShow, this, &TMainFormQTX::HelpMenuClick);
+}
+
+void TMainFormQTX::HelpMenuClick() {
+  // The welcome window would cover the help the menu leads to.
+  if (WelcomeForm) WelcomeForm->close();
 }
 
 void TMainFormQTX::InitHelp() {
@@ -60,7 +65,7 @@ void TMainFormQTX::InitHelp() {
 void TMainFormQTX::UpdateHelpContext() {
   const TView* v = ActiveView();
   const bool fromHost = v && (v->Doc().FromHost || v->Doc().FromHost2);
-  SetHelpContext(this, fromHost ? kHostPictureHelpContext : kMainWindowHelpContext);
+  SetHelpContext(this, fromHost ? kHelpHostPicture : kHelpMainWindow);
 }
 
 bool TMainFormQTX::HelpHook(int Command, int Data, bool& CallHelp) {
@@ -99,7 +104,7 @@ void TMainFormQTX::mnHelpClick() {
 
 void TMainFormQTX::mnTutorialsClick() {
   bool callHelp = false;
-  HelpHook(kHelpCommandContext, kTutorialsHelpContext, callHelp);
+  HelpHook(kHelpCommandContext, kHelpTutorials, callHelp);
 }
 
 void TMainFormQTX::CloseHelpWindows() {

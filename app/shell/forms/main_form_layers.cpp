@@ -31,6 +31,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/layer_menu_rules.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -228,10 +229,10 @@ void TMainFormQTX::mnNewLayerClick(bool fromMenu) {
     dlg.LayerNameEdit->selectAll();
     if (fromMenu) {
       dlg.setWindowTitle("New Layer Name");
-      SetHelpContext(&dlg, 1040);
+      SetHelpContext(&dlg, kHelpNewLayerName);
       const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
       dlg.setWindowTitle("Change Layer Name");
-      SetHelpContext(&dlg, 1041);
+      SetHelpContext(&dlg, kHelpChangeLayerName);
       if (result != QDialog::Accepted || dlg.LayerNameEdit->text().isEmpty()) return;
     }
     const std::string name = dlg.LayerNameEdit->text().toStdString();

@@ -10,6 +10,8 @@
 #include "textures/forms/picture_view.h"
 #include "textures/forms/tool_palette_form.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -19,7 +21,7 @@ namespace {
 TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("AddFilterForm");
   setWindowTitle(kAddFilterCaption);
-  setProperty("HelpContext", 1057);
+  SetHelpContext(this, kHelpAddFilter);
   setFixedSize(387, 210);
   // The icon in a lowered frame.
   Panel2 = new QFrame(this);

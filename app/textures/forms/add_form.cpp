@@ -18,6 +18,7 @@
 #include "services/forms/message_box.h"
 #include "textures/forms/picture_view.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -33,7 +34,7 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
   setObjectName("AddForm");
   setWindowTitle("Add to ToolPalette");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  SetHelpContext(this, 1014);
+  SetHelpContext(this, kHelpAddToPalette);
 
   EditName = new QLineEdit(this);
   EditName->setObjectName("EditName");

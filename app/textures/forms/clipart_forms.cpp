@@ -14,6 +14,7 @@
 #include "textures/forms/add_form.h"
 #include "textures/forms/picture_view.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -39,7 +40,7 @@ TLoadClipartForm::TLoadClipartForm(TClipartKind kind, QWidget* parent) : QDialog
   setObjectName(frame ? "LoadFrameForm" : "LoadClipartForm");
   setWindowTitle(frame ? "Frame or Mask Parameters" : "Clipart Parameters");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, frame ? 1045 : 1035);
+  SetHelpContext(this, frame ? kHelpFrameParameters : kHelpClipartParameters);
   setFixedSize(298, frame ? 246 : 239);
 
   Panel1 = new QFrame(this);

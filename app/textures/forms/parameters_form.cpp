@@ -446,9 +446,9 @@ void TParametersForm::BuildGeneralPage() {
   for (int i = 0; i < 4; ++i) {
     Labels[size_t(18 + i)] = new QLabel(PanelTex);
     Labels[size_t(18 + i)]->setObjectName(QString("Label%1").arg(19 + i));
-    Labels[size_t(18 + i)]->setBuddy(texSliders[i]);
     tex->addWidget(Labels[size_t(18 + i)], (i / 2) * 2, i % 2);
     tex->addWidget(texSliders[i], (i / 2) * 2 + 1, i % 2);
+    Labels[size_t(18 + i)]->setBuddy(texSliders[i]);  // the caption's "&" marks its access key
   }
   BtnGradient = new QToolButton(PanelTex);
   BtnGradient->setObjectName("BtnGradient");
@@ -522,7 +522,6 @@ void TParametersForm::BuildGeneralPage() {
   LabelR2->setObjectName("LabelR2");
   LabelR3 = new QLabel(panel);
   LabelR3->setObjectName("LabelR3");
-  // The captions' mnemonics (R&elief, &Light, &Angle, &Mode) focus their sliders.
   LabelR1->setBuddy(SliderR1);
   LabelR2->setBuddy(SliderR2);
   LabelR3->setBuddy(SliderR3);

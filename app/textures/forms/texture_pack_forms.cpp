@@ -19,6 +19,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "textures/texture_pack_page.h"
 #include "textures/texture_state.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -38,7 +39,7 @@ TLoadTPForm::TLoadTPForm(QWidget* parent) : QDialog(parent) {
   Button2 = new QPushButton("Download Texture Packs", this);
   Button2->setObjectName("Button2");
   Button2->setAutoDefault(false);
-  SetHelpContext(Button2, 1020);
+  SetHelpContext(Button2, kHelpTexturePack);
   Button2->setGeometry(8, 250, 340, 28);
   Button1 = new QPushButton("Cancel", this);
   Button1->setObjectName("Button1");

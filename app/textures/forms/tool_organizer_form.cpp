@@ -28,6 +28,8 @@
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -235,7 +237,7 @@ bool TfmSelectDirectory::DirectoryTree1Changing(const TFolderNode* node) const {
 TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("fmBrowser");
   setWindowTitle(kOrganizerCaption);
-  setProperty("HelpContext", 1017);
+  SetHelpContext(this, kHelpOrganizer);
   resize(688, 449);
   ImportTool = ImportThroughAddForm;
   auto* root = new QVBoxLayout(this);

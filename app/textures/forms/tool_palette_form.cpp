@@ -40,6 +40,8 @@
 #include "textures/texture_state.h"
 #include "services/forms/program_icons.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -226,7 +228,7 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   setWindowTitle("Tool Palette");
   // Shown or brought to the top, the palette leaves the active window as it is.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setProperty("HelpContext", 1016);
+  SetHelpContext(this, kHelpToolPalette);
   BuildWindow();
   FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
   SetHost(nullptr);

@@ -15,6 +15,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "tools/forms/tool_windows.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -73,7 +74,7 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Variations");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
-  SetHelpContext(this, 1009);
+  SetHelpContext(this, kHelpVariations);
 
   PanelNul = new QWidget(this);
   PanelNul->setObjectName("PanelNul");

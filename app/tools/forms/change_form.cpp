@@ -20,6 +20,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -53,6 +54,7 @@ void THueStrip::mouseReleaseEvent(QMouseEvent* e) {
 TChangeForm::TChangeForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
   setObjectName("ChangeForm");
   setWindowTitle("Replace Colors");
+  SetHelpContext(this, kHelpReplaceColors);
   setWindowFlag(Qt::WindowStaysOnTopHint);
 
   OriginalCl = new TColoredButton97(this);
@@ -247,6 +249,7 @@ TChangeForm& ChangeForm() {
 TColorModifyForm::TColorModifyForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ColorModifyForm");
   setWindowTitle("Modify Fill Color");
+  SetHelpContext(this, kHelpModifyFillColor);
 
   PanelColor = new TColoredButton97(this);
   PanelColor->setObjectName("PanelColor");

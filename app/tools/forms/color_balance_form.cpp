@@ -13,6 +13,7 @@
 
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -41,7 +42,7 @@ TColorBalanceForm::TColorBalanceForm(QWidget* parent, IToolHost* host) : QDialog
   setWindowTitle("Color Balance");
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, 1024);
+  SetHelpContext(this, kHelpColorBalance);
 
   grpbxColorBalance = new QGroupBox(" Color Balance: ", this);
   grpbxColorBalance->setObjectName("grpbxColorBalance");

@@ -22,6 +22,7 @@
 #include "services/forms/message_box.h"
 #include "tools/forms/grad_edit_form.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -65,6 +66,7 @@ void TPresetComboBox::showPopup() {
 TColorForm::TColorForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
   setObjectName("ColorForm");
   setWindowTitle("Colors Change");
+  SetHelpContext(this, kHelpColorsChange);
   setWindowFlag(Qt::WindowStaysOnTopHint);
 
   ComboBox = new TPresetComboBox(this);

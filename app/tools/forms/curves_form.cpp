@@ -15,6 +15,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -109,7 +110,7 @@ TfrmQTXCurves::TfrmQTXCurves(QWidget* parent, IToolHost* host) : QDialog(parent)
   setWindowTitle("Curves");
   setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  SetHelpContext(this, 1025);
+  SetHelpContext(this, kHelpCurves);
   setFixedSize(441, 412);
 
   auto* channelLabel = new QLabel("&Channel:", this);

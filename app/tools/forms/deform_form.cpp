@@ -11,6 +11,7 @@
 #include "document/forms/slider_control.h"
 #include "services/forms/help_context.h"
 #include "tools/forms/slider_caption.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -19,7 +20,7 @@ TDeformForm::TDeformForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mo
   setWindowTitle("Deformation");
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, 1032);
+  SetHelpContext(this, kHelpDeformation);
 
   SliderSmooth = MakeToolSlider(this, "SliderSmooth", 0, 100, 5, Model.SliderSmooth);
   SliderTwist = MakeToolSlider(this, "SliderTwist", 0, 100, 5, Model.SliderTwist);

@@ -8,12 +8,14 @@
 #include "document/forms/slider_control.h"
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
 TEqualizeBrightnessForm::TEqualizeBrightnessForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
   setObjectName("EqualizeBrightnessForm");
   setWindowTitle("Equalize Brightness");
+  SetHelpContext(this, kHelpEqualizeBrightness);
   setWindowFlag(Qt::WindowStaysOnTopHint);
 
   SliderIntensity = MakeToolSlider(this, "SliderIntensity", 0, 100, 5, Model.SliderIntensity);

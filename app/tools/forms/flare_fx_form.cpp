@@ -13,6 +13,7 @@
 #include "services/forms/help_context.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -37,7 +38,7 @@ TFlareFXForm::TFlareFXForm(QWidget* parent, IToolHost* host)
     : QDialog(parent), Model(host ? *host : ToolHost()) {
   setObjectName("FlareFXForm");
   setWindowTitle("Flare FX");
-  SetHelpContext(this, 1027);
+  SetHelpContext(this, kHelpFlareFX);
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   EditX = FlareEdit(this, "EditX", "Horizontal position");

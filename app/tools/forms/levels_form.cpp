@@ -26,6 +26,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/help_context.h"
 
 namespace qtx {
 
@@ -167,6 +168,7 @@ void TUpDown::Step(int delta) {
 TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
   setObjectName("frmQTXLevelsTool");
   setWindowTitle("Levels");
+  SetHelpContext(this, kHelpLevels);
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
 

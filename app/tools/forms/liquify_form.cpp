@@ -29,6 +29,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "tools/forms/view_painting.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -98,7 +99,7 @@ QSlider* Bar(const char* name, int lo, int hi, int value) {
 TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   setObjectName("LiquifyForm");
   setWindowTitle("Image Warping");
-  SetHelpContext(this, 1030);
+  SetHelpContext(this, kHelpImageWarping);
 
   auto* menu = new QMenuBar(this);
   QMenu* file = menu->addMenu("&File");

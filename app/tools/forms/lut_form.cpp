@@ -15,6 +15,7 @@
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
 #include "textures/format_slider_caption.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -46,7 +47,7 @@ TLutForm::TLutForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(ho
   setWindowTitle("Adjust Colors");
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, 1005);
+  SetHelpContext(this, kHelpAdjustColors);
 
   TSlider** sliders[] = {&SliderBrightness, &SliderContrast, &SliderGamma, &SliderSaturation, &SliderHue};
   QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5};

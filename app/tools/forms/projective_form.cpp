@@ -18,6 +18,7 @@
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -206,7 +207,7 @@ class TProjectiveDstView : public QWidget {
 TProjectiveForm::TProjectiveForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ProjectiveForm");
   setWindowTitle("Transforming Perspective");
-  SetHelpContext(this, 1037);
+  SetHelpContext(this, kHelpPerspective);
   setMinimumSize(713, 400);
   setSizeGripEnabled(true);
 

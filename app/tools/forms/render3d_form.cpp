@@ -20,12 +20,12 @@
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
 namespace {
 
-constexpr int kRender3DHelpContext = 1052;
 
 TPreviewButton ButtonOf(Qt::MouseButton b) {
   if (b == Qt::LeftButton) return TPreviewButton::Left;
@@ -270,7 +270,7 @@ TRender3DForm::TRender3DForm(QWidget* parent, const std::filesystem::path& objec
   setObjectName("Render3DForm");
   setWindowTitle("3D Preview");
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, kRender3DHelpContext);
+  SetHelpContext(this, kHelpPreview3D);
 
   TopGroup = new QGroupBox(this);
   TopGroup->setObjectName("TopGroup");

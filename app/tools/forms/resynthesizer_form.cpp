@@ -19,6 +19,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "tools/forms/slider_caption.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -27,7 +28,7 @@ TResynthesizerForm::TResynthesizerForm(QWidget* parent, IToolHost* host) : QDial
   setWindowTitle("Resynthesizer");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
-  SetHelpContext(this, 1033);
+  SetHelpContext(this, kHelpResynthesizer);
 
   GroupInput = new QGroupBox(" Input ", this);
   GroupInput->setObjectName("GroupInput");

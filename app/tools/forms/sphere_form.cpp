@@ -21,6 +21,7 @@
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -84,7 +85,7 @@ class TSphereView : public QWidget {
 TSphereForm::TSphereForm(QWidget* parent) : QDialog(parent), Tool(480, 320, 100) {
   setObjectName("SphereForm");
   setWindowTitle("Spherize");
-  SetHelpContext(this, 1038);
+  SetHelpContext(this, kHelpSpherize);
   setMinimumSize(500, 400);
   setSizeGripEnabled(true);
 

@@ -17,6 +17,7 @@
 #include "services/forms/help_context.h"
 #include "tools/forms/slider_caption.h"
 #include "services/forms/qt_helpers.h"
+#include "services/help_contexts.h"
 
 namespace qtx {
 
@@ -194,12 +195,12 @@ void TTiledOffsetForm::done(int r) {
 }
 
 TRollForm::TRollForm(QWidget* parent, IToolHost* host)
-    : TTiledOffsetForm({"RollForm", "Scrolling", 1022, " Scroll Image ", "Offset &X:", "Offset &Y:", "pixels",
+    : TTiledOffsetForm({"RollForm", "Scrolling", kHelpScrolling, " Scroll Image ", "Offset &X:", "Offset &Y:", "pixels",
                         TRollModel::kMinOffset, TRollModel::kMaxOffset, 0, "TRollForm"},
                        std::make_unique<TRollModel>(host), parent) {}
 
 TSpreadForm::TSpreadForm(QWidget* parent, IToolHost* host)
-    : TTiledOffsetForm({"SpreadForm", "Spread", 1039, " Spread Image ", "&Horizontal repeat:", "&Vertical repeat:",
+    : TTiledOffsetForm({"SpreadForm", "Spread", kHelpSpread, " Spread Image ", "&Horizontal repeat:", "&Vertical repeat:",
                         nullptr, TSpreadModel::kMinRepeat, TSpreadModel::kMaxRepeat, 1, "TSpreadForm"},
                        std::make_unique<TSpreadModel>(host), parent) {}
 
@@ -210,7 +211,7 @@ TMakeSeamlessForm::TMakeSeamlessForm(QWidget* parent, IToolHost* host) : QDialog
   setWindowTitle("Make Seamless");
   setWindowFlag(Qt::Tool);
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  SetHelpContext(this, 1029);
+  SetHelpContext(this, kHelpMakeSeamless);
   setToolTip(kTiledHint);
 
   SliderX = MakeToolSlider(this, "SliderX", 0, 100, 5, Model.SliderX);

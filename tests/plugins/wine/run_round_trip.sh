@@ -47,16 +47,23 @@ fi
 flock -u 9
 
 # The install folder holds the launcher and the stand-in main program; the
-# empty one names a launcher that cannot start.
+# empty one names a launcher that cannot start. The launcher ends with a
+# message where no main program is installed, where the main program's
+# file cannot start, and where the stand-in deletes the exchange file.
 run=$work/round-trip
 rm -rf "$run" "$HOME/Corvalin"
-mkdir -p "$run/install" "$run/empty"
-cp "$launcher" "$run/install/qtx_exe.exe"
+mkdir -p "$run/install" "$run/empty" "$run/no-program" "$run/bad-program" "$run/vanishing"
+for folder in install no-program bad-program vanishing; do cp "$launcher" "$run/$folder/qtx_exe.exe"; done
 cp "$standin" "$run/install/qtx.exe"
+cp "$standin" "$run/vanishing/qtx.exe"
+echo delete >"$run/vanishing/standin.mode"
+echo "not a program" >"$run/bad-program/qtx.exe"
 cd "$run" || exit 1
-timeout 120 "$wine" "$host" "$module" install empty result.bmp
+timeout 150 "$wine" "$host" "$module" install empty result.bmp no-program bad-program vanishing
 rc=$?
 stop_wine
-[ -f install/standin.log ] && sed 's/^/stand-in: /' install/standin.log
-if [ $rc -eq 124 ]; then echo "FAILED: the round trip did not end within 120 s"; fi
+for folder in install vanishing; do
+  [ -f $folder/standin.log ] && sed "s/^/stand-in ($folder): /" $folder/standin.log
+done
+if [ $rc -eq 124 ]; then echo "FAILED: the round trip did not end within 150 s"; fi
 exit $rc

@@ -1,8 +1,9 @@
 // A stand-in for the main program in the plug-in round trip test (a
 // Windows console program run under wine): it reads the exchange file it is
 // started with, inverts red, green and blue, and writes the file back as an
-// uncompressed 32-bit BMP, the form the main program writes. It leaves a
-// note beside itself so the test can tell that it ran.
+// uncompressed 32-bit BMP, the form the main program writes (or, when told
+// so, deletes it). It leaves a note beside itself so the test can tell
+// that it ran.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -52,7 +53,18 @@ int wmain(int argc, wchar_t** argv) {
   const std::filesystem::path file(joined);
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::ofstream note(std::filesystem::path(self).parent_path() / "standin.log", std::ios::app);
+  const std::filesystem::path folder = std::filesystem::path(self).parent_path();
+  std::ofstream note(folder / "standin.log", std::ios::app);
+  // "standin.mode" beside the stand-in saying "delete": the file is taken
+  // away instead of written back, as if it vanished.
+  std::string mode;
+  std::ifstream(folder / "standin.mode") >> mode;
+  if (mode == "delete") {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    note << (ec ? "could not delete the file" : "deleted the file") << "\n";
+    return ec ? 1 : 0;
+  }
   try {
     qtx::plugin::TExchangeImage image = qtx::plugin::LoadExchangeBmp(file);
     for (uint8_t& v : image.Data) v = uint8_t(255 - v);

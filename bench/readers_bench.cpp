@@ -1,0 +1,301 @@
+// Readers of outside files on generated files of growing size (1, 4, 16 and
+// 64 MB): the INI text by sections, the document container by layers, the
+// text lists (tool palette, language file, stage list, gallery list,
+// gradient presets) by lines. Counter s_per_MB is the time per megabyte read:
+// it stays flat as the files grow when a reader is linear, and grows with
+// them when it is not.
+//
+// The two hostile files of the shared fixtures (a 20,000-section INI text, a
+// 2,000-layer container) are timed when their folder is there
+// (QTX_HOSTILE_FIXTURES, else ../shared/fixtures/hostile beside the source
+// tree); files of the same shape are generated and timed in any case. Both
+// should load in well under 0.1 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "document/document.h"
+#include "document/document_container.h"
+#include "document/exchange_stream.h"
+#include "engine/texture_parameters_state.h"
+#include "gallery/gallery_list.h"
+#include "ini/ini_file.h"
+#include "shell/language_manager.h"
+#include "stream/byte_stream.h"
+#include "text/text_codec.h"
+#include "textures/stage_list.h"
+#include "textures/tool_palette_list.h"
+
+namespace qtx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMB = size_t(1) << 20;
+
+struct TScratch {
+  fs::path Dir = fs::temp_directory_path() / ("qtx_bench_readers_" + std::to_string(::getpid()));
+  TScratch() { fs::create_directories(Dir); }
+  ~TScratch() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+const TScratch& Scratch() {
+  static const TScratch scratch;
+  return scratch;
+}
+
+fs::path WriteFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  return file;
+}
+
+// Repeats make(i) for i = 0, 1, ... until the text holds `bytes` bytes.
+template <typename Make>
+std::string Grow(size_t bytes, Make make) {
+  std::string text;
+  text.reserve(bytes + 256);
+  for (int i = 0; text.size() < bytes; ++i) text += make(i);
+  return text;
+}
+
+// Times read() per iteration and reports the time per megabyte of `bytes`.
+template <typename Read>
+void TimeReader(benchmark::State& state, size_t bytes, Read read) {
+  for (auto _ : state) read();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["MB"] = double(bytes) / double(kMB);
+  state.counters["s_per_MB"] = benchmark::Counter(double(bytes) / double(kMB),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+size_t SizeArg(const benchmark::State& state) { return size_t(state.range(0)) * kMB; }
+
+// ------------------------------------------------------------------ INI text
+
+std::string IniSection(int i) {
+  return "[S" + std::to_string(i) + "]\r\nP1=" + std::to_string(i) + "\r\nName=Section " + std::to_string(i) + "\r\n";
+}
+
+// Loads the file and reads one key of every section, as the preset store does.
+void ReadIniFile(const fs::path& file) {
+  TMemIniFile ini(file);
+  int64_t sum = 0;
+  for (const std::string& section : ini.ReadSections()) sum += ini.ReadInteger(section, "P1", 0);
+  benchmark::DoNotOptimize(sum);
+}
+
+void BM_ReadIniSections(benchmark::State& state) {
+  const std::string text = Grow(SizeArg(state), IniSection);
+  const fs::path file = WriteFile(Scratch().Dir / "sections.ini", text);
+  TimeReader(state, text.size(), [&] { ReadIniFile(file); });
+}
+BENCHMARK(BM_ReadIniSections)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// 20,000 sections of one key each.
+void BM_ReadIniHostileShape(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "[S" + std::to_string(i) + "]\r\nP1=1\r\n";
+  const fs::path file = WriteFile(Scratch().Dir / "hostile.ini", text);
+  TimeReader(state, text.size(), [&] { ReadIniFile(file); });
+}
+BENCHMARK(BM_ReadIniHostileShape)->Unit(benchmark::kMillisecond);
+
+// ----------------------------------------------------------------- container
+
+void AppendBlock(TByteWriter& w, int side) {
+  TBitmap32 b;
+  b.SetSize(side, side);
+  WriteBitmapBlock(w, b);
+}
+
+// A container of `layers` 1 x 1 layers, each with its position, name,
+// visibility, blend mode and opacity keys; the preview is four bytes, which
+// the reader skips.
+std::string ContainerBytes(int layers) {
+  TByteWriter w;
+  w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
+  AppendBlock(w, 1);
+  std::string keys = "[Info]\r\nQTX=" + std::to_string(QtxFormatVersion) + "\r\nLC=" + std::to_string(layers) + "\r\n";
+  for (int n = 1; n <= layers; ++n) {
+    AppendBlock(w, 1);
+    const std::string i = std::to_string(n);
+    keys += "L" + i + "=0\r\nT" + i + "=0\r\nR" + i + "=1\r\nB" + i + "=1\r\nC" + i + "=0\r\nM" + i + "=255\r\nV" + i +
+            "=1\r\nLN" + i + "=Layer " + i + "\r\n";
+  }
+  std::string bytes = w.Take();
+  const uint32_t T = uint32_t(bytes.size());
+  bytes += EncodeText(keys, TTextEncoding::Utf16LE, true);
+  TByteWriter trailer;
+  trailer.U32(4);
+  trailer.U32(T);
+  return bytes + trailer.Take();
+}
+
+void OpenContainer(const fs::path& file) {
+  TDocument doc(Scratch().Dir);
+  LoadTexture2(doc, file, false);
+  benchmark::DoNotOptimize(doc.LayerCount());
+}
+
+void BM_OpenContainerLayers(benchmark::State& state) {
+  // About 200 bytes a layer.
+  const int layers = int(SizeArg(state) / 200);
+  const std::string bytes = ContainerBytes(layers);
+  const fs::path file = WriteFile(Scratch().Dir / "layers.qtx", bytes);
+  TimeReader(state, bytes.size(), [&] { OpenContainer(file); });
+  state.counters["layers"] = layers;
+}
+BENCHMARK(BM_OpenContainerLayers)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The most layers a container may claim, each an empty block and no keys
+// (8 MB): one layer object each, nothing more.
+void BM_OpenContainerEmptyLayers(benchmark::State& state) {
+  const int layers = 1 << 20;
+  TByteWriter w;
+  w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
+  AppendBlock(w, 1);
+  for (int n = 0; n < layers; ++n) AppendBlock(w, 0);
+  std::string bytes = w.Take();
+  const uint32_t T = uint32_t(bytes.size());
+  bytes += EncodeText("[Info]\r\nLC=" + std::to_string(layers) + "\r\n", TTextEncoding::Utf16LE, true);
+  TByteWriter trailer;
+  trailer.U32(4);
+  trailer.U32(T);
+  bytes += trailer.Take();
+  const fs::path file = WriteFile(Scratch().Dir / "empty_layers.qtx", bytes);
+  TimeReader(state, bytes.size(), [&] { OpenContainer(file); });
+}
+BENCHMARK(BM_OpenContainerEmptyLayers)->Unit(benchmark::kMillisecond);
+
+void BM_OpenContainerHostileShape(benchmark::State& state) {
+  const std::string bytes = ContainerBytes(2000);
+  const fs::path file = WriteFile(Scratch().Dir / "hostile.qtx", bytes);
+  TimeReader(state, bytes.size(), [&] { OpenContainer(file); });
+}
+BENCHMARK(BM_OpenContainerHostileShape)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- text lists
+
+void BM_ReadPaletteList(benchmark::State& state) {
+  const std::string text = Grow(SizeArg(state), [](int i) {
+    const std::string n = std::to_string(i);
+    return "gal,Gallery " + n + "\r\ntlx,Box " + n + "\r\nbtn,0301042421,\"Copper " + n + "\",\"Copper " + n +
+           "\",-1\r\nbtn,0241042422,\"Amber " + n + "\",\"Amber " + n + "\",-1\r\n";
+  });
+  const fs::path file = WriteFile(Scratch().Dir / kToolPaletteFile, text);
+  TimeReader(state, text.size(), [&] {
+    const std::vector<std::string> lines = ReadPaletteList(file);
+    benchmark::DoNotOptimize(PaletteToolboxes(lines).size());
+  });
+}
+BENCHMARK(BM_ReadPaletteList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_ReadLanguageFile(benchmark::State& state) {
+  const fs::path folder = Scratch().Dir / "languages";
+  fs::create_directories(folder);
+  const std::string text = "[$HEADER]\r\nLangName=Bench\r\nLangID=1036\r\n" + Grow(SizeArg(state), [](int i) {
+                             const std::string n = std::to_string(i);
+                             return "[TForm" + n + "]\r\nbOk" + n + ".Caption=&Valider " + n + "\r\nbOk" + n +
+                                    ".Hint=Valider la fen\xC3\xAAtre " + n + "\r\n";
+                           });
+  WriteFile(folder / "bench.lng", text);
+  TimeReader(state, text.size(), [&] {
+    TLanguageManager languages;
+    languages.ScanForLangFiles(folder, "*.lng", false);
+    languages.SetLanguageID(1036);
+    benchmark::DoNotOptimize(languages.LanguageID());
+  });
+}
+BENCHMARK(BM_ReadLanguageFile)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// A stage list holds at most kMaxStageLines lines: its lines grow instead.
+void BM_ReadStageList(benchmark::State& state) {
+  const size_t lineLength = SizeArg(state) / kMaxStageLines;
+  const std::string text = Grow(SizeArg(state), [&](int i) {
+    std::string line = "\"Stage " + std::to_string(i) + "=0,";
+    line.resize(lineLength - 2, '7');
+    return line + "\r\n";
+  });
+  const fs::path file = WriteFile(Scratch().Dir / "stages.txt", text);
+  TimeReader(state, text.size(), [&] { benchmark::DoNotOptimize(LoadStageListFile(file).size()); });
+}
+BENCHMARK(BM_ReadStageList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_ReadGalleryList(benchmark::State& state) {
+  const fs::path folder = Scratch().Dir / "gallery";
+  fs::create_directories(folder);
+  const std::string text = Grow(SizeArg(state), [](int i) {
+    const std::string n = std::to_string(i);
+    return "[Category " + n + "]\r\nEffect " + n + "=1\r\nOther " + n + "=2001\r\nEffect " + n + "=3\r\n";
+  });
+  WriteFile(folder / "presetsfilter.cfg", text);
+  TimeReader(state, text.size(), [&] {
+    std::string error;
+    benchmark::DoNotOptimize(LoadGalleryList(folder.string(), &error).EntryCount());
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  });
+}
+BENCHMARK(BM_ReadGalleryList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_ReadGradientPresets(benchmark::State& state) {
+  const std::string text = Grow(SizeArg(state), [](int i) {
+    return "Preset " + std::to_string(i) + "=$00FF0000,0;$0000FF00,0.5;$000000FF,1\r\n";
+  });
+  const fs::path file = WriteFile(Scratch().Dir / kGradientPresetFile, text);
+  TimeReader(state, text.size(), [&] {
+    TGradientPresetList list;
+    list.LoadFromFile(file);
+    benchmark::DoNotOptimize(list.Count());
+  });
+}
+BENCHMARK(BM_ReadGradientPresets)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// A file of one line longer than a text line may be is refused before it is
+// decoded, at the cost of finding its line ends.
+void BM_RefuseLongLine(benchmark::State& state) {
+  const std::string text(SizeArg(state) + 1, 'x');
+  const fs::path file = WriteFile(Scratch().Dir / "long.txt", text);
+  TimeReader(state, text.size(), [&] {
+    try {
+      ReadPaletteList(file);
+      state.SkipWithError("a long line was read");
+    } catch (const EFileError&) {
+    }
+  });
+}
+BENCHMARK(BM_RefuseLongLine)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// ------------------------------------------------------ the hostile fixtures
+
+fs::path HostileFolder() {
+  if (const char* env = std::getenv("QTX_HOSTILE_FIXTURES")) return env;
+  return fs::path(QTX_SOURCE_DIR).parent_path() / "shared" / "fixtures" / "hostile";
+}
+
+// Registered only when the fixture is there.
+const bool gHostileRegistered = [] {
+  std::error_code ec;
+  const fs::path ini = HostileFolder() / "timeout-quadratic-20000-sections.ini";
+  if (fs::is_regular_file(ini, ec)) {
+    benchmark::RegisterBenchmark("BM_ReadIniHostileFixture", [ini](benchmark::State& state) {
+      TimeReader(state, size_t(fs::file_size(ini)), [&] { ReadIniFile(ini); });
+    })->Unit(benchmark::kMillisecond);
+  }
+  const fs::path qtx = HostileFolder() / "timeout-quadratic-2000-layers-keys.qtx";
+  if (fs::is_regular_file(qtx, ec)) {
+    benchmark::RegisterBenchmark("BM_OpenContainerHostileFixture", [qtx](benchmark::State& state) {
+      TimeReader(state, size_t(fs::file_size(qtx)), [&] { OpenContainer(qtx); });
+    })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace qtx
