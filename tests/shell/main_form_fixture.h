@@ -39,6 +39,9 @@ class TMainFormFixture : public ::testing::Test {
     // once its showing has been handled.
     ASSERT_TRUE(WaitFor([] { return ToolPal().isVisible(); }));
     QApplication::processEvents();
+    // The palette lives for the whole run: it lists the tools of this test's
+    // folders.
+    ToolPal().UpDateToolPal();
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);

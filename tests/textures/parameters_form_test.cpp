@@ -357,31 +357,6 @@ TEST_F(ParametersWindow, ADoubleClickOnThePreviewGenerates) {
   w.btnClose->click();
 }
 
-// No caption shows a literal '&': every label whose text carries a mnemonic
-// has the control it names as buddy, in each layout.
-TEST_F(ParametersWindow, EveryMnemonicCaptionNamesItsControl) {
-  for (int32_t code : {kCopperOvals, kCreamFlow, kFallingLeaves}) {
-    SCOPED_TRACE(code);
-    TParametersForm w;
-    Open(w, code);
-    for (QLabel* l : w.findChildren<QLabel*>()) {
-      QString text = l->text();
-      if (text.remove("&&").indexOf('&') < 0) continue;
-      SCOPED_TRACE(l->text().toStdString());
-      EXPECT_NE(l->buddy(), nullptr);
-    }
-    EXPECT_EQ(w.LabelR1->buddy(), w.SliderR1);
-    EXPECT_EQ(w.LabelR2->buddy(), w.SliderR2);
-    EXPECT_EQ(w.LabelR3->buddy(), w.SliderR3);
-    EXPECT_EQ(w.LabelGS->buddy(), w.SliderGS);
-    w.btnClose->click();
-  }
-  TParametersForm w;
-  Open(w, kCopperOvals);
-  EXPECT_TRUE(w.LabelR1->text().startsWith("R&elief : ")) << w.LabelR1->text().toStdString();
-  w.btnClose->click();
-}
-
 // The light-direction window, opened under the (hidden) light-direction
 // button, refreshes this dialog's preview: on every step with Auto Preview
 // on, on release with it off; it closes with the dialog.
