@@ -46,6 +46,67 @@ TBitmap32 TakeSelectionPart(TDocument& doc, TBitmapLayer& sel, bool forConvert, 
   return CopyPart(doc.Background, p);
 }
 
+// The picture the document shows inside the pixel rectangle p (which lies
+// inside the image), with its transparency: the background, then every
+// visible layer other than `skip` and the mask overlay, each by its own draw
+// mode. Over an opaque pixel a layer mixes as the view shows it; where the
+// picture below is transparent the layer keeps its own colour and coverage.
+// `covered` tells whether a layer shows anywhere inside p.
+TBitmap32 ShownPart(const TDocument& doc, const TBitmapLayer* skip, const TRect& p, bool& covered) {
+  TBitmap32 out = CopyPart(doc.Background, p);
+  if (doc.Background.DrawMode == dmOpaque) out.ResetAlpha(255);
+  covered = false;
+  const int w = out.Width(), h = out.Height();
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    const TBitmapLayer* layer = doc.Layer(i);
+    if (layer == skip || layer == doc.MaskLayer() || !layer->Visible || layer->Bitmap.Empty()) continue;
+    const TRect l = layer->PixelRect();
+    const TRect r{l.Left - p.Left, l.Top - p.Top, l.Right - p.Left, l.Bottom - p.Top};
+    if (IntersectRect(r, out.BoundsRect()).IsEmpty()) continue;
+    // How much of the layer shows at each pixel, with its own colour.
+    TBitmap32 own = layer->Bitmap;
+    if (own.DrawMode == dmOpaque) own.ResetAlpha(255);
+    if (own.DrawMode == dmTransparent)
+      for (int64_t k = 0, n = int64_t(own.Width()) * own.Height(); k < n; ++k)
+        if (own.Bits()[k] == own.OuterColor) own.Bits()[k] = 0;
+    own.DrawMode = dmBlend;
+    TBitmap32 cover(w, h);
+    cover.Clear(0);
+    cover.Draw(r, own.BoundsRect(), own);
+    // The layer over the picture below taken as opaque, as the view mixes it.
+    TBitmap32 mixed = out;
+    mixed.ResetAlpha(255);
+    mixed.Draw(r, layer->Bitmap.BoundsRect(), layer->Bitmap);
+    for (int y = 0; y < h; ++y) {
+      const TColor32* c = cover.ScanLine(y);
+      const TColor32* m = mixed.ScanLine(y);
+      TColor32* o = out.ScanLine(y);
+      for (int x = 0; x < w; ++x) {
+        const int la = AlphaComponent(c[x]);
+        if (la == 0) continue;
+        covered = true;
+        const int ba = AlphaComponent(o[x]);
+        if (ba == 255) {
+          o[x] = m[x] | 0xFF000000u;
+        } else if (ba == 0) {
+          o[x] = c[x];
+        } else {
+          // The mixed colour where the picture below shows, the layer's own
+          // where it does not; 255 times the resulting alpha below.
+          const int a255 = la * 255 + ba * (255 - la);
+          TColor32 v = TColor32((a255 + 127) / 255) << 24;
+          for (int shift = 0; shift < 24; shift += 8) {
+            const int mc = (m[x] >> shift) & 0xFF, lc = (c[x] >> shift) & 0xFF;
+            v |= TColor32((mc * ba * 255 + lc * la * (255 - ba) + a255 / 2) / a255) << shift;
+          }
+          o[x] = v;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- layers
@@ -377,12 +438,20 @@ void ConvertToLayer(TDocument& doc) {
   if (!sel) return;
   TRect p;
   TBitmap32 part = TakeSelectionPart(doc, *sel, true, p);
+  // Where other layers show inside the rectangle, the new layer takes the
+  // picture as it is seen and goes above them, so that whatever a command
+  // then does to it shows; over the background alone it takes the
+  // background's pixels and goes to the back.
+  bool covered = false;
+  TBitmap32 shown = ShownPart(doc, sel, p, covered);
+  if (covered) part.SwapPixels(shown);
   sel->Bitmap.SwapPixels(part);
   sel->Bitmap.Resampler = TLinearResampler();
   sel->Bitmap.DrawMode = dmCustom;
   doc.SetSelection(sel);
   if (auto* l = dynamic_cast<TBitmapLayerPlus*>(sel)) l->LayerName = "Layer " + std::to_string(doc.IndexOf(sel) + 1);
-  doc.MoveLayer(doc.IndexOf(sel), 0);
+  doc.MoveLayer(doc.IndexOf(sel), covered ? doc.LayerCount() - 1 : 0);
+  if (covered) MLBringToFront(doc);
   doc.Background.Changed();
 }
 

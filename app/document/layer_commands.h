@@ -90,7 +90,11 @@ void SelectAll(TDocument& doc);
 void Deselect(TDocument& doc);
 // False (and nothing done) when the rectangle is too small.
 bool CropToSelection(TDocument& doc);
-// A pending selection becomes a real layer holding that part of the background.
+// A pending selection becomes a real layer holding that part of the picture:
+// the background's pixels, the layer sent to the back, when no other layer
+// shows inside the rectangle; otherwise the picture as it is seen there (the
+// background and the visible layers, with their transparency), the layer put
+// above the others (under the mask overlay), where changes to it show.
 void ConvertToLayer(TDocument& doc);
 // The selection's part of the background into `bit`; Cut clears it.
 void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit);

@@ -304,37 +304,34 @@ void OilFilter(const TBitmap32& Src, TBitmap32& Dst, int Range, int Levels) {
   const TBitmap32 copy = &Src == &Dst ? Src : TBitmap32();
   const TBitmap32& S = &Src == &Dst ? copy : Src;
 
-  // One row: the window's histograms slide along it, a column leaving on the
+  // One row: the window's histogram slides along it, a column leaving on the
   // left and one entering on the right.
   ForEachRowPolledParallel(H, [&](int y) {
     const int y0 = std::max(0, y - R), y1 = std::min(H - 1, y + R);
-    std::array<std::array<int32_t, 256>, 3> count{};
+    std::array<int32_t, 256> count{};
     std::array<std::array<int64_t, 256>, 3> total{};
     auto column = [&](int x, int sign) {
       for (int yy = y0; yy <= y1; ++yy) {
         const TColor32 c = S.Pixel(x, yy);
-        for (int ch = 0; ch < 3; ++ch) {
-          const int v = static_cast<int>((c >> (16 - 8 * ch)) & 0xFF);
-          const size_t bin = binOf[static_cast<size_t>(v)];
-          count[static_cast<size_t>(ch)][bin] += sign;
-          total[static_cast<size_t>(ch)][bin] += sign * v;
-        }
+        const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+        const size_t bin = binOf[static_cast<size_t>((r + g + b) / 3)];
+        count[bin] += sign;
+        total[0][bin] += sign * r;
+        total[1][bin] += sign * g;
+        total[2][bin] += sign * b;
       }
     };
     for (int x = 0; x <= std::min(W - 1, R); ++x) column(x, +1);
     const TColor32* alphaRow = S.ScanLine(y1);
     TColor32* out = Dst.ScanLine(y);
     for (int x = 0; x < W; ++x) {
-      TColor32 pixel = alphaRow[std::min(W - 1, x + R)] & 0xFF000000u;
-      for (size_t ch = 0; ch < 3; ++ch) {
-        const int32_t* n = count[ch].data();
-        int32_t most = n[0];
-        for (int b = 1; b < levels; ++b) most = std::max(most, n[b]);
-        int best = 0;
-        while (n[best] != most) ++best;
-        pixel |= static_cast<TColor32>(total[ch][static_cast<size_t>(best)] / most) << (16 - 8 * ch);
-      }
-      out[x] = pixel;
+      size_t best = 0;
+      for (size_t b = 1; b < static_cast<size_t>(levels); ++b)
+        if (count[b] > count[best]) best = b;
+      const int32_t n = count[best];
+      out[x] = (alphaRow[std::min(W - 1, x + R)] & 0xFF000000u) |
+               (static_cast<TColor32>(total[0][best] / n) << 16) | (static_cast<TColor32>(total[1][best] / n) << 8) |
+               static_cast<TColor32>(total[2][best] / n);
       if (x - R >= 0) column(x - R, -1);
       if (x + R + 1 < W) column(x + R + 1, +1);
     }

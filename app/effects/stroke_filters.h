@@ -36,12 +36,16 @@ void SmearFilter(const TBitmap32& Src, TBitmap32& Dst, float Angle, float Densit
 
 // ---------------------------------------------------------------- oil
 
-// Per pixel and channel, over the (2 Range + 1)^2 window clipped to the
-// bitmap: each value v goes to bin v x Levels div 256; the channel becomes
-// the mean (integer division) of the fullest bin, the lowest on a tie. Alpha
-// is that of the window's bottom-right pixel inside the bitmap. Range below
-// 0 counts as 0; Levels is held to 1 .. 256. Polls once per row; when Src
-// and Dst are one bitmap the filter reads an unchanged copy.
+// Per pixel, over the (2 Range + 1)^2 window clipped to the bitmap: each
+// pixel goes to the bin of its intensity i = (R + G + B) div 3, bin
+// i x Levels div 256; red, green and blue become the means (integer
+// division) of the fullest bin's pixels, the lowest bin on a tie. One bin for
+// all three channels, so the colour is one the window holds (a bin per
+// channel would mix the channels of pixels from both sides of an edge into
+// colours the picture does not have). Alpha is that of the window's
+// bottom-right pixel inside the bitmap. Range below 0 counts as 0; Levels is
+// held to 1 .. 256. Polls once per row; when Src and Dst are one bitmap the
+// filter reads an unchanged copy.
 void OilFilter(const TBitmap32& Src, TBitmap32& Dst, int Range, int Levels);
 
 // ---------------------------------------------------------------- watercolour

@@ -2,11 +2,21 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "document/document.h"
+#include "numerics/number_text.h"
 #include "tools/levels_file.h"
 
 namespace qtx {
+
+namespace {
+
+// The gammas of the gamma box's arrows, positions 1 and 100.
+constexpr double kGammaMin = 0.1;
+constexpr double kGammaMax = 10.0;
+
+}  // namespace
 
 TLevelsDialogModel::TLevelsDialogModel(IToolHost* host)
     : FHost(host),
@@ -206,6 +216,15 @@ void TLevelsDialogModel::SetGammaPosition(int position) {
   if (!f_LevelsTool) return;
   f_LevelsTool->set_prty_Levels_Gamma((Clamp(position, 1, 100) - 10) / 10.0 + 1);
   levels_update(luInput);
+}
+
+bool TLevelsDialogModel::SetGammaText(const std::string& text) {
+  if (!f_LevelsTool) return false;
+  const std::optional<double> gamma = TryStrToFloat(text);
+  if (!gamma || !(*gamma >= kGammaMin && *gamma <= kGammaMax)) return false;
+  f_LevelsTool->set_prty_Levels_Gamma(*gamma);
+  levels_update(luInput);
+  return true;
 }
 
 int TLevelsDialogModel::GammaPosition() const {

@@ -114,6 +114,9 @@ class TLevelsDialogModel {
   void SetHighOutput(int v);
   // The gamma box's position 1..100: gamma (position - 10) / 10 + 1.
   void SetGammaPosition(int position);
+  // A gamma typed into the gamma box: taken when it lies in the range of
+  // the arrows (0.1 to 10), else false and nothing changes.
+  bool SetGammaText(const std::string& text);
   // The gamma box's position for the current gamma (held to 1..100) and
   // the gamma's text ("%-2.2f").
   int GammaPosition() const;

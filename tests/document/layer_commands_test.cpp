@@ -173,6 +173,54 @@ TEST_F(LayerCommandsTest, CropToSelectionMovesTheOtherLayers) {
   EXPECT_EQ(doc.Background.Width(), 99);
 }
 
+// Over layers that show inside the rectangle the conversion takes the
+// picture as it is seen (each layer by its draw mode; where the background is
+// transparent, a layer's own colour and alpha) and puts the new layer above
+// them, under the mask overlay. Hidden and fully transparent layers do not
+// count: the background's pixels at the back, as without layers.
+TEST_F(LayerCommandsTest, ConvertOverLayersTakesThePictureAsSeen) {
+  // An opaque background, a red layer over the left half of the rectangle.
+  TBitmapLayerPlus* red = NewBitmapLayerAt(doc, -1, -1, 0, 0);
+  red->Bitmap.SetSize(10, 20);
+  red->Bitmap.Clear(0xFFFF0000u);
+  red->Location = TFloatRect{10, 10, 20, 30};
+  TMaskLayer* mask = AddMask();
+  doc.SetSelection(nullptr);
+  PendSelection(TFloatRect{10, 10, 30, 30});
+  TBitmapLayer* sel = doc.Selection();
+  ConvertToLayer(doc);
+  EXPECT_EQ(doc.IndexOf(sel), doc.LayerCount() - 2);
+  EXPECT_EQ(doc.IndexOf(mask), doc.LayerCount() - 1);
+  EXPECT_EQ(sel->Bitmap.Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(sel->Bitmap.Pixel(9, 19), 0xFFFF0000u);
+  EXPECT_EQ(sel->Bitmap.Pixel(10, 0), doc.Background.Pixel(20, 10));
+  doc.DeleteLayer(doc.IndexOf(sel));
+  doc.SetSelection(nullptr);
+
+  // A transparent background: a half-transparent layer pixel keeps its own
+  // colour and alpha, where nothing shows stays transparent.
+  doc.Background.Clear(0);
+  doc.Background.DrawMode = dmBlend;
+  red->Bitmap.SetPixel(0, 0, 0x80336699u);
+  PendSelection(TFloatRect{10, 10, 30, 30});
+  sel = doc.Selection();
+  ConvertToLayer(doc);
+  EXPECT_EQ(doc.IndexOf(sel), doc.LayerCount() - 2);
+  EXPECT_EQ(sel->Bitmap.Pixel(0, 0), 0x80336699u);
+  EXPECT_EQ(sel->Bitmap.Pixel(1, 0), 0xFFFF0000u);
+  EXPECT_EQ(sel->Bitmap.Pixel(10, 0), 0u);
+  doc.DeleteLayer(doc.IndexOf(sel));
+  doc.SetSelection(nullptr);
+
+  // The layer hidden: nothing shows over the background.
+  red->Visible = false;
+  PendSelection(TFloatRect{10, 10, 30, 30});
+  sel = doc.Selection();
+  ConvertToLayer(doc);
+  EXPECT_EQ(doc.IndexOf(sel), 0);
+  EXPECT_EQ(sel->Bitmap.Pixel(0, 0), 0u);
+}
+
 TEST_F(LayerCommandsTest, ConvertSelectAllDeselectAndCut) {
   for (int i = 0; i < 3; ++i) NewBitmapLayerAt(doc, -1, -1, 0, 0);
   PendSelection(TFloatRect{10, 10, 20, 30});

@@ -257,19 +257,48 @@ TEST(SmearFilter, AbortStopsBeforeTheShapeWhosePollReportsIt) {
 // ---------------------------------------------------------------- oil
 
 TEST(OilFilter, FullestBinWinsTiesToTheLowerBinAlphaFromTheLastPixel) {
-  // Reds 10, 20, 200 in a row, Levels 2 (bins: below 128 -> 0, else 1),
+  // Greys 10, 20, 200 in a row, Levels 2 (bins: below 128 -> 0, else 1),
   // Range 1. x 0: {10, 20} -> 15; x 1: bin 0 holds 10, 20 and beats 200 -> 15;
   // x 2: {20} against {200}, a tie -> the lower bin, 20. Alpha: the window's
   // last pixel: x 0 -> pixel 1, x 1 and 2 -> pixel 2.
   TBitmap32 src(3, 1);
-  src.SetPixel(0, 0, Color32(10, 0, 0, 50));
-  src.SetPixel(1, 0, Color32(20, 0, 0, 60));
-  src.SetPixel(2, 0, Color32(200, 0, 0, 70));
+  src.SetPixel(0, 0, Color32(10, 10, 10, 50));
+  src.SetPixel(1, 0, Color32(20, 20, 20, 60));
+  src.SetPixel(2, 0, Color32(200, 200, 200, 70));
   TBitmap32 dst(src);
   OilFilter(src, dst, 1, 2);
-  EXPECT_EQ(dst.Pixel(0, 0), Color32(15, 0, 0, 60));
-  EXPECT_EQ(dst.Pixel(1, 0), Color32(15, 0, 0, 70));
-  EXPECT_EQ(dst.Pixel(2, 0), Color32(20, 0, 0, 70));
+  EXPECT_EQ(dst.Pixel(0, 0), Color32(15, 15, 15, 60));
+  EXPECT_EQ(dst.Pixel(1, 0), Color32(15, 15, 15, 70));
+  EXPECT_EQ(dst.Pixel(2, 0), Color32(20, 20, 20, 70));
+}
+
+// The bins hold whole pixels by their intensity (R + G + B) div 3, and the
+// winning bin gives all three channels: next to an edge between a red and a
+// green area the result is red or green, never a mix of one pixel's red with
+// another's green. Here every red pixel differs from the others in green and
+// every green one in red, so that a bin per channel would let each channel
+// pick its own side.
+TEST(OilFilter, OneBinForAllChannelsKeepsTheColoursOfThePicture) {
+  TBitmap32 src(20, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 20; ++x)
+      src.SetPixel(x, y, x < 10 ? Color32(200, uint8_t(40 + (x + 3 * y) % 9), 50) : Color32(uint8_t(30 + (x + 5 * y) % 11), 140, 60));
+  TBitmap32 dst(src);
+  OilFilter(src, dst, 3, 256);
+  int mixed = 0;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const TColor32 c = dst.Pixel(x, y);
+      const bool red = RedComponent(c) == 200 && GreenComponent(c) < 50 && BlueComponent(c) == 50;
+      const bool green = RedComponent(c) < 42 && GreenComponent(c) == 140 && BlueComponent(c) == 60;
+      mixed += !red && !green;
+    }
+  EXPECT_EQ(mixed, 0);
+  // Intensities near 98 (red side, bin 3 of 8 levels) and 78 (green side,
+  // bin 2): the side with four of the window's seven columns wins.
+  OilFilter(src, dst, 3, 8);
+  EXPECT_EQ(RedComponent(dst.Pixel(9, 4)), 200);
+  EXPECT_EQ(GreenComponent(dst.Pixel(10, 4)), 140);
 }
 
 TEST(OilFilter, OneLevelAveragesTheWindow) {
@@ -302,23 +331,20 @@ TEST(OilFilter, SlidingWindowEqualsAFreshCountOnAnyThreads) {
     TBitmap32 want(src);
     for (int y = 0; y < 29; ++y)
       for (int x = 0; x < 37; ++x) {
-        int count[3][256] = {}, total[3][256] = {};
+        int count[256] = {}, total[3][256] = {};
         for (int yy = std::max(0, y - range); yy <= std::min(28, y + range); ++yy)
           for (int xx = std::max(0, x - range); xx <= std::min(36, x + range); ++xx) {
             const TColor32 c = src.Pixel(xx, yy);
             const int v[3] = {RedComponent(c), GreenComponent(c), BlueComponent(c)};
-            for (int ch = 0; ch < 3; ++ch) {
-              ++count[ch][v[ch] * levels / 256];
-              total[ch][v[ch] * levels / 256] += v[ch];
-            }
+            const int bin = (v[0] + v[1] + v[2]) / 3 * levels / 256;
+            ++count[bin];
+            for (int ch = 0; ch < 3; ++ch) total[ch][bin] += v[ch];
           }
+        int best = 0;
+        for (int b = 1; b < levels; ++b)
+          if (count[b] > count[best]) best = b;
         int out[3];
-        for (int ch = 0; ch < 3; ++ch) {
-          int best = 0;
-          for (int b = 1; b < levels; ++b)
-            if (count[ch][b] > count[ch][best]) best = b;
-          out[ch] = total[ch][best] / count[ch][best];
-        }
+        for (int ch = 0; ch < 3; ++ch) out[ch] = total[ch][best] / count[best];
         const uint8_t a = AlphaComponent(src.Pixel(std::min(36, x + range), std::min(28, y + range)));
         want.SetPixel(x, y, Color32(out[0], out[1], out[2], a));
       }

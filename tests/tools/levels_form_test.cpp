@@ -157,6 +157,50 @@ TEST_F(LevelsForm, ControlsDriveThePreview) {
   f.btbtnCancel->click();
 }
 
+// A gamma typed into the gamma box drives the preview as the arrows do;
+// text that is no gamma of the arrows' range is refused with a message and
+// the gamma in force stays.
+TEST_F(LevelsForm, ATypedGammaDrivesThePreview) {
+  TfrmQTXLevelsTool f(nullptr, &host);
+  ASSERT_TRUE(f.ShowLevels());
+  ASSERT_TRUE(test::WaitShown(&f));
+  // Tab moves the focus (which finishes the edit) in the active window.
+  f.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&f));
+  f.edtLevelsGamma->setFocus();
+  f.edtLevelsGamma->selectAll();
+  QTest::keyClicks(f.edtLevelsGamma, "0.5");
+  QTest::keyClick(f.edtLevelsGamma, Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(f.f_LevelsTool()->prty_Levels_Gamma(), 0.5);
+  EXPECT_EQ(f.edtLevelsGamma->text(), "0.50");
+  EXPECT_EQ(f.updwnLevelsGamma->Position(), 5);
+  EXPECT_TRUE(Messages.isEmpty());
+  // The same picture as five steps down the arrows from the neutral 1.0.
+  const TBitmap32 typed = doc->Background;
+  EXPECT_FALSE(Unchanged());
+  EXPECT_LT(RedComponent(typed.Pixel(32, 0)), 100);  // 128 darkened towards 64
+  f.btnResetChannel->click();
+  EXPECT_TRUE(Unchanged());
+  for (int i = 0; i < 5; ++i) f.updwnLevelsGamma->Down->click();
+  EXPECT_EQ(f.edtLevelsGamma->text(), "0.50");
+  EXPECT_TRUE(test::SamePixels(doc->Background, typed));
+  // The arrows go on from the typed gamma.
+  f.updwnLevelsGamma->Up->click();
+  EXPECT_EQ(f.edtLevelsGamma->text(), "0.60");
+  for (const char* bad : {"abc", "0.05", "11", ""}) {
+    SCOPED_TRACE(bad);
+    Messages.clear();
+    f.edtLevelsGamma->setFocus();
+    f.edtLevelsGamma->setText(bad);
+    QTest::keyClick(f.edtLevelsGamma, Qt::Key_Tab);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(f.edtLevelsGamma->text(), "0.60");
+    EXPECT_DOUBLE_EQ(f.f_LevelsTool()->prty_Levels_Gamma(), 0.6);
+  }
+  f.btbtnCancel->click();
+  EXPECT_TRUE(Unchanged());
+}
+
 TEST_F(LevelsForm, PickersAreExclusiveAndTakeTheDocumentsColour) {
   TfrmQTXLevelsTool f(nullptr, &host);
   ASSERT_TRUE(f.ShowLevels());

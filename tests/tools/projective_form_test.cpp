@@ -204,6 +204,50 @@ TEST_F(ProjectiveForm, OutputRectangleMovesAndResizesOnlyWithoutAutoSize) {
   EXPECT_EQ(f.DstBitmap().Height(), 80);
 }
 
+// A photo larger than the view is shown whole: the four corner squares (white
+// inside a black frame) and the outline between them are in sight, the zoom
+// buttons go on from the fitted zoom, and a corner dragged there moves in
+// image pixels. A picture that fits keeps 1:1 (the tests above).
+TEST_F(ProjectiveForm, ALargePictureIsShownWholeWithItsCornersInSight) {
+  TProjectiveForm f;
+  f.SrcBitmap() = test::NoiseBitmap(1600, 1200, 5);
+  RunModal(f, [&] {
+    const double scale = f.Tool.Scale;
+    EXPECT_LT(scale, 0.35);
+    EXPECT_GT(scale, 0.1);
+    const QRectF image(f.SrcOrigin(), QSizeF(1600 * scale, 1200 * scale));
+    EXPECT_TRUE(QRectF(f.Src->rect()).adjusted(3, 3, -3, -3).contains(image));
+    EXPECT_GE(std::max(image.width() / f.Src->width(), image.height() / f.Src->height()), 0.9);
+    const QImage shot = f.Src->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const QPoint at = Screen(f, i).toPoint();
+      EXPECT_EQ(shot.pixel(at), qRgb(255, 255, 255));
+      EXPECT_EQ(shot.pixel(at + QPoint(3, 3)), qRgb(0, 0, 0));
+      EXPECT_EQ(shot.pixel(at - QPoint(3, 3)), qRgb(0, 0, 0));
+    }
+    // The top edge of the outline, dashed black and white, halfway along.
+    const QPoint mid = ((Screen(f, 0) + Screen(f, 1)) / 2).toPoint();
+    int dashes = 0;
+    for (int x = mid.x() - 4; x < mid.x() + 4; ++x) {
+      const QRgb c = shot.pixel(x, mid.y());
+      dashes += c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(dashes, 8);
+    // The output, the source's size at first, fits its view as well.
+    const QRectF output(f.DstOrigin(), QSizeF(1600 * scale, 1200 * scale));
+    EXPECT_TRUE(QRectF(f.Dst->rect()).contains(output));
+    // The bottom-right corner dragged 50 view pixels left.
+    const QPointF corner = Screen(f, 2);
+    Drag(f.Src, corner, corner + QPointF(-50, 0));
+    EXPECT_EQ(f.Tool.Vertices[2].Y, 1200);
+    EXPECT_NEAR(f.Tool.Vertices[2].X, 1600 - 50 / scale, 1 / scale + 1);
+    f.SpeedButton1->click();
+    EXPECT_EQ(f.Tool.ZoomPercent(), int(std::lround(scale * 1.08 * 100)));
+    f.btnCancel->click();
+  });
+}
+
 }  // namespace
 }  // namespace qtx
 

@@ -112,6 +112,12 @@ TParametersForm& ParametersWindow(TMainFormQTX& owner) {
   return *gParameters;
 }
 
+}  // namespace
+
+TParametersForm* main_form::ParametersWindowIfMade() { return gParameters.data(); }
+
+namespace {
+
 class TMainPaletteHost : public TToolPaletteWindowsHost {
  public:
   explicit TMainPaletteHost(TMainFormQTX& form) : FForm(form) {}
@@ -165,9 +171,10 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
   TMainFormQTX& FForm;
 };
 
-// The variations window's buttons go to the palette's commands; it asks
-// whether the filter gallery is at work and gives the main menu back when it
-// closes.
+// The variations window's buttons go to the palette's commands; its first
+// batch rolls the palette up as a lost focus does, it asks whether the filter
+// gallery is at work, and a texture drawn from the document keeps the main
+// menu hidden until the window closes.
 class TMainVariationsHost : public IVariationsHost {
  public:
   explicit TMainVariationsHost(TMainFormQTX& form) : FForm(form) {}
@@ -178,6 +185,11 @@ class TMainVariationsHost : public IVariationsHost {
   bool GalleryFocused() override {
     TFilterGalleryForm* g = FilterGalleryForm();
     return g && g->Run().FlagFocused;
+  }
+  void ToolPalFormDeactivate() override { ToolPal().FormDeactivate(); }
+  void SetImageSource(bool active) override {
+    IVariationsHost::SetImageSource(active);
+    if (active && FForm.ActiveView()) FForm.SetImageSourceMenuShown(false);
   }
   void ShowMenu() override { FForm.SetImageSourceMenuShown(true); }
 

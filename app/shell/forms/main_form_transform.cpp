@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "document/forms/image_view.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
@@ -128,6 +129,9 @@ void TMainFormQTX::BuildTransformToolBar() {
   connect(tbbValid, &QAction::triggered, this, &TMainFormQTX::tbbValidClick);
   connect(tbbCancel, &QAction::triggered, this, &TMainFormQTX::tbbCancelClick);
   connect(EditAngle, &QSpinBox::valueChanged, this, [this] { EditAngleChange(); });
+  connect(EditAngle, &QSpinBox::editingFinished, this, [this] {
+    if (TView* v = ActiveView(); v && v->Doc().ERBLayer) FreeTransformSetEdit(EditAngle, v->Doc().ERBLayer->Angle);
+  });
   connect(EditHSkew, &QSpinBox::valueChanged, this, [this] { EditSkewChange(); });
   connect(EditVSkew, &QSpinBox::valueChanged, this, [this] { EditSkewChange(); });
   connect(ToolBar3, &QToolBar::visibilityChanged, this, [this] { FitToolBars(); });
@@ -185,7 +189,7 @@ void TMainFormQTX::TransformChange() {
   if (!v || !v->Doc().ERBLayer) return;
   TExtRubberBandLayer& frame = *v->Doc().ERBLayer;
   SkewEditsEnabled = false;
-  FreeTransformSetEdit(EditAngle, frame.Angle);
+  if (!AngleTyping) FreeTransformSetEdit(EditAngle, frame.Angle);
   FreeTransformSetEdit(EditHSkew, frame.Skew.X * 100.0);
   FreeTransformSetEdit(EditVSkew, frame.Skew.Y * 100.0);
   SkewEditsEnabled = true;
@@ -202,10 +206,19 @@ void TMainFormQTX::EditAngleChange() {
   TView* v = ActiveView();
   if (!v || !v->Doc().ERBLayer) return;
   const int value = NormalizeFreeTransformAngle(EditAngle->value());
-  if (value != EditAngle->value()) EditAngle->setValue(value);  // comes back here with the value in range
+  // While the user types, the text typed stays (a rewrite in the middle of
+  // the typing would mix the next keys into other digits); the edit shows
+  // the angle in range when the typing ends.
+  const bool typing = EditAngle->hasFocus();
+  if (value != EditAngle->value() && !typing) {
+    EditAngle->setValue(value);  // comes back here with the value in range
+    return;
+  }
   TExtRubberBandLayer& frame = *v->Doc().ERBLayer;
-  frame.Angle = float(EditAngle->value());
+  frame.Angle = float(value);
+  AngleTyping = typing;
   frame.Changed();
+  AngleTyping = false;
   v->ViewDraw();
 }
 
@@ -297,7 +310,7 @@ void TMainFormQTX::CommitFreeTransform() {
   }
   FreeTransformTarget = nullptr;
   if (FreeTransformInteractive) {
-    ToolBar3->hide();
+    HideTransformToolBar(v);
     ShowMenu();
     InitLayerPalette(false);
   }
@@ -311,12 +324,22 @@ void TMainFormQTX::tbbCancelClick() {
     CancelFreeTransform(d, FreeTransformSliderAlpha(*this));
     ProgramState().ToolModeWindow = nullptr;
     ProgramState().WorkInProgress = false;
-    ToolBar3->hide();
+    HideTransformToolBar(v);
     ShowMenu();
     if (target && d.IndexOf(target) >= 0) v->SetSelection(target);
     FreeTransformTarget = nullptr;
   }
   mUndoExecute();
+}
+
+void TMainFormQTX::HideTransformToolBar(TView* v) {
+  // A hidden bar hands the keyboard focus on to the next widget in the tab
+  // order, which may lie in another document's window and make it active;
+  // the document that was transformed takes the focus back first.
+  if (v && ToolBar3->isAncestorOf(QApplication::focusWidget())) v->ImageView->setFocus();
+  ToolBar3->hide();
+  if (QMdiSubWindow* sub = v ? SubWindowOf(v) : nullptr; sub && MDIArea->activeSubWindow() != sub)
+    MDIArea->setActiveSubWindow(sub);
 }
 
 void TMainFormQTX::ReapplyLayerTransform() {

@@ -224,7 +224,8 @@ TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog
   updwnLevelsHighOutput->setValue(255);
   edtLevelsGamma = new QLineEdit("1.00", this);
   edtLevelsGamma->setObjectName("edtLevelsGamma");
-  edtLevelsGamma->setReadOnly(true);
+  // Typed gammas are taken as well (edtLevelsGammaEditingFinished), as the
+  // other level boxes take typed levels.
   edtLevelsGamma->setFixedWidth(48);
   edtLevelsGamma->setAlignment(Qt::AlignRight);
   updwnLevelsGamma = new TUpDown(this);
@@ -336,6 +337,7 @@ TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog
   connect(updwnLevelsHighOutput, &QSpinBox::valueChanged, this, [this] { edtLevelsHighOutputChange(); });
   connect(updwnLevelsGamma, &TUpDown::Click, this, [this] { updwnLevelsGammaClick(); });
   connect(updwnLevelsGamma, &TUpDown::Released, this, [this] { updwnLevelsGammaMouseUp(); });
+  connect(edtLevelsGamma, &QLineEdit::editingFinished, this, [this] { edtLevelsGammaEditingFinished(); });
 
   imgInputBar->MouseDown = [this](int x) { imgInputBarMouseDown(x); };
   imgInputBar->MouseMove = [this](int x) { imgInputBarMouseMove(x); };
@@ -596,6 +598,22 @@ void TfrmQTXLevelsTool::updwnLevelsGammaClick() {
   Model.SetGammaPosition(updwnLevelsGamma->Position());
   edtLevelsGamma->setText(QString::fromStdString(Model.GammaText()));
   imgInputBar->update();
+}
+
+void TfrmQTXLevelsTool::edtLevelsGammaEditingFinished() {
+  if (!f_CanChange || !Model.HasTool()) return;
+  const QString typed = edtLevelsGamma->text();
+  const QString shown = QString::fromStdString(Model.GammaText());
+  if (typed.trimmed() == shown.trimmed()) return;  // left without a change
+  if (!Model.SetGammaText(typed.toStdString())) {
+    // The box shows the gamma in force before the message takes the focus
+    // (which finishes the edit once more, now without a change).
+    edtLevelsGamma->setText(shown);
+    ShowError(this, QString("'%1' is not a valid gamma (0.10 to 10.00).").arg(typed));
+    return;
+  }
+  RefreshControls(luGamma);
+  ExecuteQTXLevels();
 }
 
 // ---------------------------------------------------------------- files

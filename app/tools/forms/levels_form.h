@@ -114,6 +114,8 @@ class TfrmQTXLevelsTool : public QDialog {
   void updwnLevelsGammaClick();
   // Releasing an arrow of the gamma box maps the picture.
   void updwnLevelsGammaMouseUp();
+  // A gamma typed into the gamma box (Return, Tab or a click elsewhere).
+  void edtLevelsGammaEditingFinished();
   // The number boxes: the current channel's level, the bars redrawn, the
   // picture mapped.
   void edtLevelsLowInputChange();

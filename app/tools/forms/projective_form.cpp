@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "document/forms/form_storage.h"
@@ -343,6 +344,17 @@ void TProjectiveForm::Zoom(double scale) {
   Dst->update();
 }
 
+void TProjectiveForm::FitZoom() {
+  // The views are laid out before the window shows. A source larger than
+  // its view is shown whole, with room for the corner squares around it, so
+  // that every corner can be seen and taken; a smaller one at 1:1.
+  constexpr int kRoom = 16;
+  const int w = FSrcBitmap.Width(), h = FSrcBitmap.Height();
+  if (w <= 0 || h <= 0) return;
+  const double fit = std::min(double(Src->width() - kRoom) / w, double(Src->height() - kRoom) / h);
+  Tool.Scale = fit > 0 ? std::min(1.0, fit) : 1.0;
+}
+
 void TProjectiveForm::DoTransform() {
   Tool.DoTransform();
   EditRect->setText(QString::fromStdString(Tool.OutputRectString()));
@@ -370,6 +382,7 @@ void TProjectiveForm::showEvent(QShowEvent* e) {
   Tool.SetSource(FSrcBitmap);
   FDstBitmap.SetSize(FSrcBitmap.Width(), FSrcBitmap.Height());
   FDstBitmap.Clear(0);
+  FitZoom();
   // The quadrilateral of the last use; the first use ever starts from the
   // source's corners (a quadrilateral collapsed into one point could not be
   // pulled apart by dragging).

@@ -76,6 +76,9 @@ class TProjectiveForm : public QDialog {
 
  private:
   void Zoom(double scale);
+  // At showing: the zoom that shows the whole source in its view (never
+  // above 1:1).
+  void FitZoom();
 
   TBitmap32 FSrcBitmap, FDstBitmap;
   std::unique_ptr<TFormStorage> FStorage;

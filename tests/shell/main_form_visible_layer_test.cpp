@@ -1,0 +1,294 @@
+// The layer the tools work on, on a real main window: a picture opened as a
+// layer over a transparent background (every PNG opens so) and a picture
+// opened as the background. A selection drawn over what the user sees becomes
+// a layer of what the user sees, placed where it shows; the resynthesizer, the
+// text tool and free transform then change the picture in sight. Also typed
+// values that must reach the picture: a font size confirmed at once, an angle
+// typed into the free transform bar, whose Validate keeps the document active.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "codecs/png_codec.h"
+#include "codecs/bmp_codec.h"
+#include "document/forms/image_view.h"
+#include "document/forms/text_form.h"
+#include "document/forms/view_form.h"
+#include "document/layer_commands.h"
+#include "document/text_tool.h"
+#include "form_waits.h"
+#include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
+#include "test_support.h"
+#include "tools/forms/resynthesizer_form.h"
+
+namespace qtx {
+namespace {
+
+// A picture with detail everywhere and a transparent left strip.
+TBitmap32 VisibleLayerPicture(int w, int h, bool transparentStrip) {
+  TBitmap32 b = test::NoiseBitmap(w, h, 11);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool clear = transparentStrip && x < w / 8;
+      b.SetPixel(x, y, (b.Pixel(x, y) & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u));
+    }
+  return b;
+}
+
+class MainFormVisibleLayerTest : public test::TMainFormFixture {
+ protected:
+  // Opens a picture file written from `picture` ("png" opens as a layer over
+  // a transparent background, "bmp" as the background).
+  TView& Open(const TBitmap32& picture, const std::string& ext) {
+    const auto file = dir.Path / ("picture." + ext);
+    test::WriteBytes(file, ext == "png" ? EncodePng(picture) : EncodeBmp32(picture));
+    EXPECT_TRUE(form->OpenImage(file.string(), false));
+    TView* v = form->ActiveView();
+    EXPECT_NE(v, nullptr);
+    return *v;
+  }
+  void Mouse(TView& v, QEvent::Type type, QPointF imagePoint, Qt::MouseButtons buttons) {
+    const QPointF p = v.ImageView->ImageToView(imagePoint.x(), imagePoint.y());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, p, v.ImageView->viewport()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(v.ImageView->viewport(), &e);
+  }
+  // "Make a Selection" and a drag from one image point to another.
+  void DrawSelection(TView& v, QPointF from, QPointF to) {
+    form->AppEventsIdle();
+    form->mMakeSelection->trigger();
+    ASSERT_EQ(v.Doc().Mode, tmMakeSelect);
+    Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Mouse(v, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(v, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_NE(v.Doc().Selector, -1);
+  }
+  // What the document window shows, at the image's size.
+  static TBitmap32 Shown(const TDocument& d) {
+    TBitmap32 b;
+    d.PaintTo(b);
+    return b;
+  }
+  static int ChangedPixels(const TBitmap32& a, const TBitmap32& b, const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+  }
+  QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(name); }
+};
+
+// "Convert to Layer" over a picture opened as a layer takes what the user
+// sees and puts it on top; over a picture opened as the background it takes
+// the background's pixels and goes to the back. Either way the picture looks
+// the same, and painting the new layer changes the picture in sight.
+TEST_F(MainFormVisibleLayerTest, ASelectionBecomesALayerOfThePictureInSight) {
+  const TBitmap32 picture = VisibleLayerPicture(160, 120, true);
+  for (const char* ext : {"png", "bmp"}) {
+    SCOPED_TRACE(ext);
+    const bool asLayer = std::string(ext) == "png";
+    TView& v = Open(picture, ext);
+    TDocument& d = v.Doc();
+    ASSERT_EQ(d.LayerCount(), asLayer ? 1 : 0);
+    // Across the transparent strip's edge (x < 20 of the picture).
+    DrawSelection(v, {10, 30}, {90, 90});
+    const TBitmap32 before = Shown(d);
+    Item(form->mnSelection, "mnConvertToLayer")->trigger();
+    EXPECT_EQ(d.Selector, -1);
+    TBitmapLayerPlus* made = d.SelectedBitmapLayer();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(d.LayerCount(), asLayer ? 2 : 1);
+    EXPECT_EQ(d.IndexOf(made), asLayer ? 1 : 0);
+    EXPECT_EQ(made->Location, (TFloatRect{10, 30, 90, 90}));
+    ASSERT_EQ(made->Bitmap.Width(), 80);
+    ASSERT_EQ(made->Bitmap.Height(), 60);
+    // The picture's own pixels, its transparent strip kept transparent.
+    int differ = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const TColor32 want = asLayer && AlphaComponent(picture.Pixel(x + 10, y + 30)) == 0 ? 0u
+                                                                                           : picture.Pixel(x + 10, y + 30);
+        differ += made->Bitmap.Pixel(x, y) != (asLayer ? want : d.Background.Pixel(x + 10, y + 30));
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(test::SamePixels(Shown(d), before));
+    made->Bitmap.FillRectS(TRect{20, 0, 80, 60}, 0xFFFF0000u);
+    EXPECT_EQ(ChangedPixels(Shown(d), before, TRect{30, 30, 90, 90}), 60 * 60);
+    // One Undo takes the conversion back.
+    d.UndoRedo().Undo();
+    EXPECT_EQ(d.LayerCount(), asLayer ? 2 : 1);
+    EXPECT_NE(d.Selector, -1);
+  }
+}
+
+// The resynthesizer fills a selection of a picture opened as a layer: the
+// new texture shows in the picture.
+TEST_F(MainFormVisibleLayerTest, TheResynthesizerFillsTheSelectionInSight) {
+  // The texture: a picture of two colours only.
+  TBitmap32 checks(40, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) checks.SetPixel(x, y, ((x / 5 + y / 5) & 1) ? 0xFF2040C0u : 0xFFE0C020u);
+  Open(checks, "bmp");
+  TView& v = Open(VisibleLayerPicture(120, 90, false), "png");
+  TDocument& d = v.Doc();
+  DrawSelection(v, {30, 20}, {70, 60});
+  const TBitmap32 before = Shown(d);
+  Item(form->mnImage, "mnResynthesizer")->trigger();
+  TResynthesizerForm* resynth = form->findChild<TResynthesizerForm*>();
+  ASSERT_NE(resynth, nullptr);
+  ASSERT_TRUE(test::WaitFor([&] { return resynth->isVisible(); }));
+  const int input = resynth->ComboBox->findText("picture.bmp");
+  ASSERT_GE(input, 0);
+  resynth->ComboBox->setCurrentIndex(input);
+  resynth->btnOk->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !resynth->isVisible(); }));
+  EXPECT_EQ(form->ActiveView(), &v);
+  const TBitmap32 after = Shown(d);
+  // Inside the rectangle only the texture's two colours show; outside it
+  // nothing changed.
+  int foreign = 0;
+  for (int y = 20; y < 60; ++y)
+    for (int x = 30; x < 70; ++x) {
+      const TColor32 c = after.Pixel(x, y);
+      foreign += c != 0xFF2040C0u && c != 0xFFE0C020u;
+    }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(ChangedPixels(after, before, TRect{0, 0, 120, 90}), ChangedPixels(after, before, TRect{30, 20, 70, 60}));
+}
+
+// The text button over a selection of a picture opened as a layer: the text
+// shows above the picture.
+TEST_F(MainFormVisibleLayerTest, TextOverASelectionShowsAboveThePicture) {
+  TView& v = Open(VisibleLayerPicture(300, 200, false), "png");
+  TDocument& d = v.Doc();
+  DrawSelection(v, {20, 20}, {280, 180});
+  const TBitmap32 before = Shown(d);
+  form->AppEventsIdle();
+  form->tbbTextLayer->trigger();
+  ASSERT_TRUE(TextForm().isVisible());
+  TextForm().Memo->setPlainText("Hello");
+  ASSERT_TRUE(test::WaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
+  TextForm().btnOK->click();
+  TBitmapLayerPlus* text = d.SelectedBitmapLayer();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(d.IndexOf(text), d.LayerCount() - 1);
+  EXPECT_GT(ChangedPixels(Shown(d), before, TRect{0, 0, 300, 200}), 200);
+}
+
+// Free transform over a selection of a picture opened as a layer turns the
+// part the user sees, and the turn shows in the picture.
+TEST_F(MainFormVisibleLayerTest, FreeTransformOverASelectionTurnsThePartInSight) {
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+  TDocument& d = v.Doc();
+  TBitmapLayerPlus* picture = d.SelectedBitmapLayer();
+  ASSERT_NE(picture, nullptr);
+  DrawSelection(v, {40, 20}, {120, 100});
+  const TBitmap32 before = Shown(d);
+  form->AppEventsIdle();
+  form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+  ASSERT_TRUE(d.ERBLayer);
+  TBitmapLayer* turned = d.ERBLayer->Target;
+  EXPECT_NE(turned, picture);
+  EXPECT_EQ(d.IndexOf(turned), d.LayerCount() - 1);
+  form->EditAngle->setValue(45);
+  form->tbbValid->trigger();
+  EXPECT_FALSE(d.ERBLayer);
+  EXPECT_EQ(d.SelectedBitmapLayer(), turned);
+  // The turned square shows over the picture: its corners stand out of the
+  // rectangle and its middle holds other pixels than before.
+  EXPECT_GT(ChangedPixels(Shown(d), before, TRect{40, 20, 120, 100}), 3000);
+  EXPECT_GT(ChangedPixels(Shown(d), before, TRect{70, 0, 90, 20}), 100);
+}
+
+// A size typed into the text window and confirmed with Return (which is OK)
+// within the half second before the redraw: the layer is drawn at that size.
+TEST_F(MainFormVisibleLayerTest, ATypedFontSizeConfirmedAtOnceIsDrawn) {
+  TView& v = Open(VisibleLayerPicture(400, 300, false), "bmp");
+  TDocument& d = v.Doc();
+  form->AppEventsIdle();
+  form->tbbTextLayer->trigger();
+  ASSERT_TRUE(TextForm().isVisible());
+  TextForm().Memo->setPlainText("Hg");
+  ASSERT_TRUE(test::WaitFor([&] { return d.SelectedBitmapLayer() && d.SelectedBitmapLayer()->IsTextLayer(); }));
+  // The text drawn at the size the window starts with.
+  ASSERT_TRUE(test::WaitFor([&] { return !TextForm().Timer->isActive(); }));
+  const int at22 = d.SelectedBitmapLayer()->Bitmap.Height();
+  QLineEdit* size = TextForm().SizeComboBox->lineEdit();
+  size->selectAll();
+  QTest::keyClicks(size, "96");
+  QTest::keyClick(size, Qt::Key_Return);
+  EXPECT_FALSE(TextForm().isVisible());
+  TBitmapLayerPlus* text = d.SelectedBitmapLayer();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(TextTool().Params.FontSize, 96);
+  EXPECT_EQ(text->DataFont.substr(0, 9), "Arial,96,");
+  // The margins stay; the text itself is over four times as tall.
+  EXPECT_GT(text->Bitmap.Height(), at22 * 2);
+  EXPECT_EQ(text->Location.Height(), float(text->Bitmap.Height()));
+}
+
+// Free transform typed in the tool bar: "20" in Angle turns the layer by 20
+// degrees, and Validate leaves the transformed document the active one
+// (another document is open beside it).
+TEST_F(MainFormVisibleLayerTest, TheTypedAngleTurnsTheLayerAndValidateKeepsTheDocument) {
+  Open(VisibleLayerPicture(100, 80, false), "bmp");
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+  form->AppEventsIdle();
+  form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+  ASSERT_TRUE(v.Doc().ERBLayer);
+  QLineEdit* edit = form->EditAngle->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  // Keys go to the focus widget of the active window.
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+  ASSERT_EQ(QApplication::focusWidget(), form->EditAngle);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  // Key by key to the widget that has the focus, the idle work between.
+  for (char c : std::string("20")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    form->AppEventsIdle();
+  }
+  EXPECT_EQ(form->EditAngle->value(), 20);
+  EXPECT_EQ(v.Doc().ERBLayer->Angle, 20.0f);
+  // A "2" typed in front makes 220: the frame turns by -140 at once, the
+  // edit keeps what was typed (so further keys land where the user put
+  // them) and shows -140 when the typing ends.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QTest::keyClick(QApplication::focusWidget(), '2');
+  form->AppEventsIdle();
+  EXPECT_EQ(form->EditAngle->text(), "220");
+  EXPECT_EQ(v.Doc().ERBLayer->Angle, -140.0f);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(form->EditAngle->text(), "20");
+  EXPECT_EQ(v.Doc().ERBLayer->Angle, 20.0f);
+  QTest::keyClick(QApplication::focusWidget(), '3');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(form->EditAngle->text(), "-130");
+  EXPECT_EQ(v.Doc().ERBLayer->Angle, -130.0f);
+  form->EditAngle->setValue(20);
+  EXPECT_EQ(v.Doc().ERBLayer->Angle, 20.0f);
+  form->tbbValid->trigger();
+  EXPECT_FALSE(v.Doc().ERBLayer);
+  EXPECT_EQ(form->ActiveView(), &v);
+  form->AppEventsIdle();
+  EXPECT_EQ(form->ActiveView(), &v);
+  TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->DataTransform.substr(0, 3), "20,");
+}
+
+}  // namespace
+}  // namespace qtx
