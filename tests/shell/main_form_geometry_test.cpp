@@ -273,14 +273,28 @@ TEST_F(MainFormGeometryTest, TiledViewCommandsFollowTheirModes) {
 
 TEST_F(MainFormGeometryTest, TiledCommandsReachTheMainWindowFromTheTiledView) {
   form->CreateNewImage(16, 16, 0xFF000000u);
+  // The idle pass shows the document's menus (the View menu holds F11 and
+  // F12), as it does in the program before a user can press a key.
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mnView->menuAction()->isVisible());
   EXPECT_EQ(form->mnEditTextureTile->shortcut(), QKeySequence(Qt::Key_F11));
   EXPECT_EQ(form->mnTestTextureTile->shortcut(), QKeySequence(Qt::Key_F12));
   form->mnEditTextureTile->trigger();
   TFullForm& full = *form->FullForm;
+  // A key pressed in the view, the view being the active window as the user
+  // who types there sees it (a tool window shown meanwhile may have taken the
+  // activation on platforms without a window manager).
+  bool activates = true;
+  const auto pressInView = [&](Qt::Key key) {
+    full.activateWindow();
+    activates = test::WaitActive(&full);
+    QTest::keyClick(&full, key);
+  };
   full.activateWindow();
   if (!test::WaitActive(&full)) GTEST_SKIP() << "the platform does not activate the view";
   // F12 pressed in the view: the tool windows go, the view stays (E=1 V=0).
-  QTest::keyClick(&full, Qt::Key_F12);
+  pressInView(Qt::Key_F12);
+  ASSERT_TRUE(activates);
   EXPECT_TRUE(form->TiledModes.TiledViewOnlyMode);
   // Alt is kept from the menus while a tiled mode is on.
   int altPresses = 0;
@@ -295,8 +309,9 @@ TEST_F(MainFormGeometryTest, TiledCommandsReachTheMainWindowFromTheTiledView) {
   full.installEventFilter(&counter);
   QTest::keyClick(&full, Qt::Key_Alt);
   EXPECT_EQ(altPresses, 0);
-  QTest::keyClick(&full, Qt::Key_F11);  // edit ends; view-only keeps the view
-  QTest::keyClick(&full, Qt::Key_F12);  // E=0 V=1: the view closes
+  pressInView(Qt::Key_F11);  // edit ends; view-only keeps the view
+  pressInView(Qt::Key_F12);  // E=0 V=1: the view closes
+  ASSERT_TRUE(activates);
   EXPECT_FALSE(ProgramState().TiledViewShown);
   QTest::keyClick(&full, Qt::Key_Alt);
   EXPECT_EQ(altPresses, 1);
