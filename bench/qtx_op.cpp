@@ -1,7 +1,12 @@
 // One image operation as a whole process, for side-by-side timing against
-// other image tools: reads a BMP, runs the named operation, writes a BMP.
+// other image tools: reads a picture, runs the named operation, writes one.
 //
-//   qtx_op <operation> <in.bmp> <out.bmp> [parameters...]
+//   qtx_op <operation> <in> <out> [parameters...]
+//
+// Pictures are BMP, or binary PPM (P6, 8-bit, opaque) when the name ends in
+// ".ppm": a plain format every peer reads and writes natively, so that a
+// comparison times the work and not one tool's slow codec. PPM is a
+// benchmark format only; the program itself does not read it.
 //
 //   io                          read and write only
 //   gaussian <sigma>            the effects' Gaussian blur (GaussianBlurBitmap)
@@ -17,16 +22,34 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
-//   qtx_op lut <curves|color-balance> <lut.bmp> [parameters...]
+//   qtx_op lut <levels|curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
 //     green and blue entry i in column i), for a peer's lookup-table step.
 //
+//   qtx_op bandwidth <side>
+//     prints the seconds of one pass that reads a side x side picture of
+//     32-bit pixels and writes another (the best of 9, the pages touched
+//     before): the machine's memory limit for a one-pass operation.
+//
 // QTX_THREADS=n holds the pixel loops to n threads (default: every core).
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "codecs/bmp_codec.h"
 #include "document/layer_commands.h"
@@ -42,6 +65,90 @@
 #include "effects/levels_tool.h"
 
 namespace {
+
+bool IsPpm(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
+}
+
+// Reads a binary PPM (P6, maxval 255) into opaque pixels: the file mapped
+// into memory and unpacked by bands of rows on several threads, with no
+// copy of it on the heap.
+void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + name);
+  struct stat st {};
+  const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+  void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) throw std::runtime_error("cannot read " + name);
+  std::unique_ptr<void, std::function<void(void*)>> hold(map, [size](void* m) { ::munmap(m, size); });
+  const auto* bytes = static_cast<const uint8_t*>(map);
+  size_t at = 0;
+  auto number = [&]() {
+    while (at < size && (bytes[at] == '#' || std::isspace(bytes[at]))) {
+      if (bytes[at] == '#')
+        while (at < size && bytes[at] != '\n') ++at;
+      ++at;
+    }
+    long v = 0;
+    if (at >= size || !std::isdigit(bytes[at])) throw std::runtime_error(name + ": not a binary PPM");
+    for (; at < size && std::isdigit(bytes[at]) && v < (1L << 24); ++at) v = v * 10 + (bytes[at] - '0');
+    ++at;  // the one white-space character after the number
+    return v;
+  };
+  if (size < 2 || bytes[0] != 'P' || bytes[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
+  at = 2;
+  const long w = number(), h = number(), maxval = number();
+  if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
+    throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
+  if (size < at || size - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
+    throw std::runtime_error(name + ": cut short");
+  image.SetSize(static_cast<int>(w), static_cast<int>(h));
+  qtx::ParallelFor(static_cast<int>(h), 64, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* p = bytes + at + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+      qtx::TColor32* q = image.ScanLine(y);
+      for (long x = 0; x < w; ++x, p += 3) q[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+  });
+}
+
+// Writes a binary PPM: bands of rows packed on several threads into a small
+// buffer and written one after the other.
+void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
+  const int w = image.Width(), h = image.Height();
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
+  if (!f) throw std::runtime_error("cannot write " + name);
+  std::fprintf(f.get(), "P6\n%d %d\n255\n", w, h);
+  const int band = std::max(1, (1 << 20) / std::max(w, 1));
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(band) * 3);
+  for (int y0 = 0; y0 < h; y0 += band) {
+    const int rows = std::min(band, h - y0);
+    qtx::ParallelFor(rows, 16, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        uint8_t* p = rgb.data() + static_cast<size_t>(r) * static_cast<size_t>(w) * 3;
+        const qtx::TColor32* q = image.ScanLine(y0 + r);
+        for (int x = 0; x < w; ++x, p += 3) {
+          p[0] = static_cast<uint8_t>(q[x] >> 16);
+          p[1] = static_cast<uint8_t>(q[x] >> 8);
+          p[2] = static_cast<uint8_t>(q[x]);
+        }
+      }
+    });
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(rows) * 3;
+    if (std::fwrite(rgb.data(), 1, n, f.get()) != n) throw std::runtime_error("cannot write " + name);
+  }
+}
+
+void Load(const std::string& name, qtx::TBitmap32& image) {
+  if (IsPpm(name)) return LoadPpm(name, image);
+  qtx::LoadBmpToBitmap32(name, image);
+}
+
+void Save(const std::string& name, const qtx::TBitmap32& image) {
+  if (IsPpm(name)) return SavePpm(name, image);
+  qtx::SaveBitmap32ToBmp(name, image);
+}
 
 double Arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
@@ -70,18 +177,40 @@ qtx::TColorBalance Balance(int argc, char** argv, int first) {
 
 int main(int argc, char** argv) {
   using namespace qtx;
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: qtx_op <operation> <in.bmp> <out.bmp> [parameters...]\n");
+  if (argc < 4 && !(argc >= 2 && std::string(argv[1]) == "bandwidth")) {
+    std::fprintf(stderr, "usage: qtx_op <operation> <in> <out> [parameters...]\n");
     return 2;
   }
   if (const char* t = std::getenv("QTX_THREADS")) SetParallelThreads(static_cast<unsigned>(std::atoi(t)));
   const std::string op = argv[1];
   try {
+    if (op == "bandwidth") {
+      const int side = static_cast<int>(Arg(argc, argv, 2, 4096));
+      TBitmap32 from(side, side), to(side, side);
+      for (size_t i = 0; i < size_t(side) * size_t(side); ++i) from.Bits()[i] = static_cast<TColor32>(i * 2654435761u);
+      double best = 1e9;
+      for (int run = 0; run < 9; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        ParallelFor(side, 16, [&](int y0, int y1) {
+          std::memcpy(to.ScanLine(y0), from.ScanLine(y0), sizeof(TColor32) * size_t(side) * size_t(y1 - y0));
+        });
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      std::printf("%.6f\n", best);
+      return 0;
+    }
     if (op == "lut") {
       const std::string which = argv[2];
       qtx::TBitmap32 lut(256, 1);
       std::array<std::array<uint8_t, 256>, 3> t{};
-      if (which == "curves") {
+      if (which == "levels") {
+        TQTXLevelsTool32 tool{TBitmap32(1, 1)};
+        tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
+        tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
+        tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
+        tool.QTX_Levels_Tool_LUT_Setup(3);
+        for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
+      } else if (which == "curves") {
         qtx::TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
         tool.CurvesLutSetup(3);
         for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
@@ -93,11 +222,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       for (int i = 0; i < 256; ++i) lut.SetPixel(i, 0, Color32(t[0][size_t(i)], t[1][size_t(i)], t[2][size_t(i)]));
-      SaveBitmap32ToBmp(argv[3], lut);
+      Save(argv[3], lut);
       return 0;
     }
     TBitmap32 image;
-    LoadBmpToBitmap32(argv[2], image);
+    Load(argv[2], image);
     if (op == "io") {
     } else if (op == "gaussian") {
       GaussianBlurBitmap(image, Arg(argc, argv, 4, 10));
@@ -125,23 +254,28 @@ int main(int argc, char** argv) {
       MotionBlurFilter(image, out, static_cast<int>(Arg(argc, argv, 4, 10)), static_cast<int>(Arg(argc, argv, 5, 0)));
       image.SwapPixels(out);
     } else if (op == "levels") {
-      TQTXLevelsTool32 tool(image);
+      // The tool's tables applied in place (the tool itself maps a copy it
+      // holds for its preview: the same pixels).
+      TQTXLevelsTool32 tool{TBitmap32(1, 1)};
       tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
       tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
       tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
-      tool.QTX_levels_tool_map(image);
+      tool.QTX_Levels_Tool_LUT_Setup(3);
+      ApplyLut(tool.f_lut, image, image);
     } else if (op == "curves") {
-      SCurve(image).QTX_curves_tool_map(image);
+      // The histogram the tool shows, then its tables applied in place.
+      TQTXHistogram32 histogram;
+      histogram.QTX_histogram_calculate(image);
+      TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
+      tool.CurvesLutSetup(3);
+      ApplyLut(tool.f_lut, image, image);
     } else if (op == "color-balance") {
-      TBitmap32 out;
-      out.Assign(image);
-      Balance(argc, argv, 4).Apply(image, out);
-      image.SwapPixels(out);
+      Balance(argc, argv, 4).Apply(image, image);
     } else {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
     }
-    SaveBitmap32ToBmp(argv[3], image);
+    Save(argv[3], image);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qtx_op: %s\n", e.what());
     return 1;

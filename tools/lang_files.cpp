@@ -23,10 +23,12 @@
 #include "os/folders.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
+#include "shell/forms/download_news_form.h"
 #include "shell/forms/language_controller.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/language_manager.h"
+#include "textures/forms/add_form.h"
 
 using namespace qtx;
 
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   const std::vector<TLangWindowTexts> windows =
       LangCollect({form, form->NewImageForm, form->ResizeForm, form->ExpandForm, form->ImageOptionsForm,
                    form->LayerPaletteForm, form->LayerPaletteForm->LayerNameForm(), about, form->WelcomeForm,
-                   form->DownloadForm});
+                   form->DownloadForm, form->Downloadv2Form, &AddForm()});
 
   const std::map<std::string, std::string> dictionary = FrenchDictionary();
   std::set<std::string> missing;

@@ -20,12 +20,36 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SMsg_Web1", "Please visit the Corvalin Web Site and upgrade it."},
       {"SMsg_Web2", "Do you want to update your software ?"},
       {"SMsg_WebError1", "An error is occurred, verify your web connection and try again."},
+      {"SMsg_Save1", " Save this Image <%s>  before closing?"},
+      {"SMsg_Apply1", " Apply change to <%s> before closing?"},
+      {"SMsg_Help1", "Press F1 for Help."},
+      {"SMsg_Opacity", " Opacity : %s % "},
+      {"SMsg_Library1", "The Corvalin Filter Library is not installed."},
+      {"SMsg_Library2", "Do you wish to install it?"},
+      {"SMsg_Restart1", "Corvalin Pattern Loom must be restarted."},
+      {"SMsg_Restart2", "Do you wish to close it?"},
+      {"SMsg_Start1", "Error starting %s"},
   };
   return constants;
 }
 
 std::map<std::string, std::string> FrenchDictionary() {
   return {
+      // Questions and texts the main window and the document windows build.
+      {" Save this Image <%s>  before closing?", " Enregistrer l'image <%s> avant de la fermer ?"},
+      {" Apply change to <%s> before closing?", " Appliquer les modifications \u00E0 <%s> avant de fermer ?"},
+      {"Press F1 for Help.", "Appuyez sur F1 pour obtenir de l'aide."},
+      {" Opacity : %s % ", " Opacit\u00E9 : %s % "},
+      {"The Corvalin Filter Library is not installed.", "La biblioth\u00E8que de filtres Corvalin n'est pas install\u00E9e."},
+      {"Do you wish to install it?", "Voulez-vous l'installer ?"},
+      {"Corvalin Pattern Loom must be restarted.", "Corvalin Pattern Loom doit \u00EAtre red\u00E9marr\u00E9."},
+      {"Do you wish to close it?", "Voulez-vous le fermer ?"},
+      {"Error starting %s", "Impossible de d\u00E9marrer %s"},
+      // The download news window and Add to ToolPalette.
+      {"Corvalin Downloads", "T\u00E9l\u00E9chargements Corvalin"},
+      {"Go to Corvalin Downloads Site", "Aller sur le site de t\u00E9l\u00E9chargement Corvalin"},
+      {"Add to ToolPalette", "Ajouter \u00E0 la palette d'outils"},
+      {"Paste Image from Clipboard", "Coller l'image du presse-papiers"},
       // Image geometry, tiled view, free transform, downloads and web links.
       {"&45\u00B0 Left Seamless", "&45\u00B0 \u00E0 gauche sans raccord"},
       {"4&5\u00B0 Right Seamless", "4&5\u00B0 \u00E0 droite sans raccord"},

@@ -427,8 +427,10 @@ class TShotTextureHost : public ITextureGenerationHost {
   TDocument* ActiveDocument() override { return Doc; }
 };
 
-// "Variations": one batch around the shipped "Copper Ovals" tool, from a
-// fixed seed, with the mutation level panel open.
+// "Variations": opened on the shipped "Copper Ovals" tool as the tool palette
+// opens it (shown, not activated by hand), its batch drawn from a fixed seed,
+// with the mutation level panel open and the fifth tile chosen; then that
+// tile applied to the document.
 void ShotVariations(const fs::path& folder) {
   TShotDocument d;
   TShotTextureHost host;
@@ -440,12 +442,16 @@ void ShotVariations(const fs::path& folder) {
   {
     TVariations w;
     w.Mutation->click();
-    w.show();
-    Settle(100);
     MainSeed() = 20240611u;
-    w.FormActivate();
+    w.show();
+    // The first batch, bounded: a window that never draws is shot as it is.
+    for (int i = 0; i < 100 && (w.Model.Tag(9) == kNoVariationCode || w.Model.VariationsBusy); ++i) Settle(50);
     w.ImageMouseDown(5);
     Shot(w, d.Doc, folder, "variations");
+    w.btnEngage->click();
+    Shot(w, d.Doc, folder, "variations_applied");
+    if (const TBitmapLayerPlus* l = d.Doc.SelectedBitmapLayer())
+      Save(AsQImage(l->Bitmap).copy(), folder / "variations_applied_layer.png");
     w.btnClose->click();
   }
   SetTextureGenerationHost(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "services/translated_text.h"
 #include "document/blend_modes.h"
 #include "document/layer_commands.h"
 #include "numerics/numerics.h"
@@ -166,7 +167,9 @@ bool TLayerPanelList::EyeClick(int index) {
   return true;
 }
 
-std::string DeleteLayerQuestion(const std::string& rowName) { return "Delete the Layer \"" + rowName + "\" ?"; }
+std::string DeleteLayerQuestion(const std::string& rowName) {
+  return TranslatedText("SMsg_Delete1", "Delete the Layer %s ?", "\"" + rowName + "\"");
+}
 
 bool TLayerPanelList::DeleteSelectedLayer(const TConfirm& confirm) {
   if (Count() < 2 || FSelectedIndex <= 0 || FSelectedIndex >= Count()) return false;

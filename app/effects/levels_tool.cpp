@@ -1,7 +1,10 @@
 #include "effects/levels_tool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
@@ -29,19 +32,32 @@ void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
   // One array more than the three colour bytes: the value channel first.
   f_n_channels = 4;
   f_values.assign(4, {});
-  auto& value = f_values[0];
-  auto& red = f_values[1];
-  auto& green = f_values[2];
-  auto& blue = f_values[3];
-  const size_t n = static_cast<size_t>(a_region.Width()) * static_cast<size_t>(a_region.Height());
-  const TColor32* p = a_region.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t r = RedComponent(p[i]), g = GreenComponent(p[i]), b = BlueComponent(p[i]);
-    red[r] += 1;
-    green[g] += 1;
-    blue[b] += 1;
-    value[std::max({r, g, b})] += 1;
-  }
+  // Counts per band of rows on several threads, added up at the end (whole
+  // numbers: the same counts in any order).
+  const int W = a_region.Width();
+  std::mutex lock;
+  std::array<std::array<uint32_t, 256>, 4> total{};
+  ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
+    // Four copies of each count, taken in turn, so that runs of one value do
+    // not wait on one counter.
+    std::vector<uint32_t> counts(4 * 4 * 256, 0);
+    const TColor32* p = a_region.Bits() + size_t(y0) * size_t(W);
+    const size_t n = size_t(y1 - y0) * size_t(W);
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t* c = counts.data() + (i & 3) * 4 * 256;
+      const uint8_t r = RedComponent(p[i]), g = GreenComponent(p[i]), b = BlueComponent(p[i]);
+      c[256 + r] += 1;
+      c[512 + g] += 1;
+      c[768 + b] += 1;
+      c[std::max({r, g, b})] += 1;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t ch = 0; ch < 4; ++ch)
+        for (size_t v = 0; v < 256; ++v) total[ch][v] += counts[k * 1024 + ch * 256 + v];
+  });
+  for (size_t ch = 0; ch < 4; ++ch)
+    for (size_t v = 0; v < 256; ++v) f_values[ch][v] = total[ch][v];
 }
 
 double TQTXHistogram32::QTX_histogram_get_value(int a_channel, int a_bin) const {

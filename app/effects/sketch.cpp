@@ -58,6 +58,9 @@ void UnsharpMaskFilter(TBitmap32& Bitmap, double Amount, double Radius, uint8_t 
   GaussianBlurBitmap(blurred, Radius);
   const int w = Bitmap.Width(), h = Bitmap.Height();
   const int t = Threshold;
+  // Round(difference x Amount) for every difference -255 .. 255.
+  int scaled[511];
+  for (int d = -255; d <= 255; ++d) scaled[d + 255] = static_cast<int>(Round(d * Amount));
   // Bands of rows: between bands the user is answered and a stop is seen
   // (the rows already done stay); inside a band the rows run in parallel.
   constexpr int kBand = 64;
@@ -70,19 +73,17 @@ void UnsharpMaskFilter(TBitmap32& Bitmap, double Amount, double Radius, uint8_t 
         TColor32* p = Bitmap.ScanLine(y);
         const TColor32* q = blurred.ScanLine(y);
         for (int x = 0; x < w; ++x) {
-          int d[3];
-          for (int k = 0; k < 3; ++k) {
-            const int s = 16 - 8 * k;
-            d[k] = static_cast<int>(
-                Round((static_cast<int>((p[x] >> s) & 0xFF) - static_cast<int>((q[x] >> s) & 0xFF)) * Amount));
-          }
-          if ((std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2])) / 3 < t) continue;
-          int c[3];
-          for (int k = 0; k < 3; ++k) {
-            const int dk = d[k] > 0 ? std::max(0, d[k] - t) : std::min(0, d[k] + t);
-            c[k] = ClampChannel(static_cast<int>((p[x] >> (16 - 8 * k)) & 0xFF) + dk);
-          }
-          p[x] = WithRGB(p[x], c[0], c[1], c[2]);
+          const TColor32 px = p[x], qx = q[x];
+          const int pr = (px >> 16) & 0xFF, pg = (px >> 8) & 0xFF, pb = px & 0xFF;
+          const int dr = scaled[pr - static_cast<int>((qx >> 16) & 0xFF) + 255];
+          const int dg = scaled[pg - static_cast<int>((qx >> 8) & 0xFF) + 255];
+          const int db = scaled[pb - static_cast<int>(qx & 0xFF) + 255];
+          if ((std::abs(dr) + std::abs(dg) + std::abs(db)) / 3 < t) continue;
+          auto apply = [t](int v, int d) {
+            const int dk = d > 0 ? std::max(0, d - t) : std::min(0, d + t);
+            return ClampChannel(v + dk);
+          };
+          p[x] = WithRGB(px, apply(pr, dr), apply(pg, dg), apply(pb, db));
         }
       }
     });

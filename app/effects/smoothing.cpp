@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -40,9 +41,107 @@ int VectorMedianIndex(const std::array<int, 9>& R, const std::array<int, 9>& G, 
   return best;
 }
 
+namespace {
+
+// The inner pixels (1 .. w - 2) of one row of the 3 x 3 vector median, from
+// the rows above, at and below it: the same choice as VectorMedianIndex over
+// the window in row order, with the distances shared between neighbouring
+// windows computed once. For the pixel of window row r in column x, Near[d]
+// holds the sum of its distances to the three pixels of column x + d - 2
+// (d = 2: the other two of its own column); a window's sums are then three of
+// these per candidate.
+class TMedianRow {
+ public:
+  void Run(const TColor32* up, const TColor32* mid, const TColor32* down, TColor32* out, int w) {
+    const size_t n = static_cast<size_t>(w);
+    FPlanes.assign(n * kPlanes, 0);
+    int16_t* p = FPlanes.data();
+    auto plane = [&](int k) { return p + static_cast<size_t>(k) * n; };
+    const TColor32* rows[3] = {up, mid, down};
+    // Planes 0..8: red, green, blue of the three rows.
+    for (int r = 0; r < 3; ++r) Unpack(rows[r], plane(3 * r), plane(3 * r + 1), plane(3 * r + 2), w);
+    // Planes 9..23: Near[d][r] at 9 + 3 d + r.
+    auto near = [&](int d, int r) { return plane(9 + 3 * d + r); };
+    int16_t* dist = plane(33);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int step = 1; step <= 2; ++step) {
+          // Pixel i of column x against pixel j of column x + step.
+          Distances(plane(3 * i), plane(3 * i + 1), plane(3 * i + 2), plane(3 * j) + step, plane(3 * j + 1) + step,
+                    plane(3 * j + 2) + step, dist, w - step);
+          Add(near(2 + step, i), dist, w - step);
+          Add(near(2 - step, j) + step, dist, w - step);
+        }
+    for (int i = 0; i < 3; ++i)
+      for (int j = i + 1; j < 3; ++j) {
+        Distances(plane(3 * i), plane(3 * i + 1), plane(3 * i + 2), plane(3 * j), plane(3 * j + 1), plane(3 * j + 2),
+                  dist, w);
+        Add(near(2, i), dist, w);
+        Add(near(2, j), dist, w);
+      }
+    // Planes 24..32: the candidate sums of a column as the window's left,
+    // middle and right column, for each row.
+    for (int r = 0; r < 3; ++r) {
+      Sum3(near(2, r), near(3, r), near(4, r), plane(24 + 3 * r), w);
+      Sum3(near(1, r), near(2, r), near(3, r), plane(25 + 3 * r), w);
+      Sum3(near(0, r), near(1, r), near(2, r), plane(26 + 3 * r), w);
+    }
+    int16_t* pick = plane(34);
+    const int16_t* sums[9];
+    for (int k = 0; k < 9; ++k) sums[k] = plane(24 + k) + (k % 3);  // column x - 1 + k % 3, seen from x - 1
+    Choose(sums, pick, w - 2);
+    for (int x = 1; x < w - 1; ++x) {
+      const int k = pick[x - 1];
+      out[x] = rows[k / 3][x - 1 + k % 3];
+    }
+  }
+
+ private:
+  static constexpr size_t kPlanes = 35;
+
+  QTX_VECTOR_CLONES static void Unpack(const TColor32* c, int16_t* r, int16_t* g, int16_t* b, int n) {
+    for (int x = 0; x < n; ++x) {
+      r[x] = static_cast<int16_t>((c[x] >> 16) & 0xFF);
+      g[x] = static_cast<int16_t>((c[x] >> 8) & 0xFF);
+      b[x] = static_cast<int16_t>(c[x] & 0xFF);
+    }
+  }
+  QTX_VECTOR_CLONES static void Distances(const int16_t* r1, const int16_t* g1, const int16_t* b1, const int16_t* r2,
+                                          const int16_t* g2, const int16_t* b2, int16_t* out, int n) {
+    for (int x = 0; x < n; ++x) {
+      const int d = std::abs(r1[x] - r2[x]) + std::abs(g1[x] - g2[x]) + std::abs(b1[x] - b2[x]);
+      out[x] = static_cast<int16_t>(d);
+    }
+  }
+  QTX_VECTOR_CLONES static void Add(int16_t* to, const int16_t* d, int n) {
+    for (int x = 0; x < n; ++x) to[x] = static_cast<int16_t>(to[x] + d[x]);
+  }
+  QTX_VECTOR_CLONES static void Sum3(const int16_t* a, const int16_t* b, const int16_t* c, int16_t* out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = static_cast<int16_t>(a[x] + b[x] + c[x]);
+  }
+  // The first of the nine smallest sums, in window order.
+  QTX_VECTOR_CLONES static void Choose(const int16_t* const* s, int16_t* pick, int n) {
+    for (int x = 0; x < n; ++x) {
+      int16_t best = s[0][x], at = 0;
+      for (int k = 1; k < 9; ++k) {
+        const bool less = s[k][x] < best;
+        best = less ? s[k][x] : best;
+        at = less ? static_cast<int16_t>(k) : at;
+      }
+      pick[x] = at;
+    }
+  }
+
+  std::vector<int16_t> FPlanes;
+};
+
+}  // namespace
+
 void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
   if (!EffectBitmapsUsable(Src, Dst)) return;
   const int w = Src.Width(), h = Src.Height();
+  // Apart, the inner pixels of a row come from its three source rows alone.
+  const bool apart = &Src != &Dst;
   ForEachRow(Src, Dst, [&](int y) {
     auto pick = [&](int x, const std::array<TColor32, 9>& cand) {
       std::array<int, 9> R, G, B;
@@ -71,8 +170,13 @@ void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
     const TColor32* mid = Src.ScanLine(y);
     const TColor32* down = Src.ScanLine(y + 1);
     edge(0);
-    for (int x = 1; x < w - 1; ++x)
-      pick(x, {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]});
+    if (apart) {
+      thread_local TMedianRow row;
+      row.Run(up, mid, down, Dst.ScanLine(y), w);
+    } else {
+      for (int x = 1; x < w - 1; ++x)
+        pick(x, {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]});
+    }
     edge(w - 1);
   });
   Dst.Changed();

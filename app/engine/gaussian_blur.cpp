@@ -1,12 +1,17 @@
 #include "engine/gaussian_blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <cmath>
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 #include "progress/progress.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 namespace qtx {
 
@@ -71,21 +76,28 @@ void TgmGaussianFilter::SetRadius(float r) {
 
 namespace {
 
-// sums[j] += w[k] x taps[j + k] for every tap k in kernel order (zero weights
-// skipped) and every j < n: each pixel's additions keep the kernel order
-// while the pixels go through the vector registers together. Segments of
-// 512 pixels keep the sums in the first-level cache.
+// sums[j] = the sum of w[k] x taps[j + k] over the taps k in kernel order
+// (zero weights skipped), each product rounded to float and added in that
+// order: blocks of 32 pixels keep their sums in registers over all taps,
+// while the pixels go through the vector registers together.
 QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, float* sums, int n) {
-  constexpr int kSegment = 512;
-  for (int j0 = 0; j0 < n; j0 += kSegment) {
-    const int m = std::min(kSegment, n - j0);
-    float* sum = sums + j0;
+  constexpr int kBlock = 32;
+  int j0 = 0;
+  for (; j0 + kBlock <= n; j0 += kBlock) {
+    float acc[kBlock] = {};
     for (int k = 0; k < taps; ++k) {
       const float wk = w[k];
       if (wk == 0) continue;
       const float* tap = line + j0 + k;
-      for (int j = 0; j < m; ++j) sum[j] += wk * tap[j];
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * tap[j];
     }
+    for (int j = 0; j < kBlock; ++j) sums[j0 + j] = acc[j];
+  }
+  for (int j = j0; j < n; ++j) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k)
+      if (w[k] != 0) acc += w[k] * line[j + k];
+    sums[j] = acc;
   }
 }
 
@@ -93,12 +105,79 @@ QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, flo
 // alpha plane is not blurred).
 QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
                                    TColor32* out, int n) {
-  for (int j = 0; j < n; ++j) {
-    const uint32_t a = alpha ? static_cast<uint32_t>(RoundToByte(sa[j])) : 255u;
-    out[j] = (a << 24) | (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) |
-             (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) | static_cast<uint32_t>(RoundToByte(sb[j]));
+  auto rgb = [&](int j) {
+    return (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) | (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) |
+           static_cast<uint32_t>(RoundToByte(sb[j]));
+  };
+  if (!alpha) {
+    for (int j = 0; j < n; ++j) out[j] = 0xFF000000u | rgb(j);
+    return;
   }
+  for (int j = 0; j < n; ++j) out[j] = (static_cast<uint32_t>(RoundToByte(sa[j])) << 24) | rgb(j);
 }
+
+// One channel (the byte at `shift`) of n pixels as floats.
+QTX_VECTOR_CLONES void UnpackChannel(const TColor32* line, int shift, float* out, int n) {
+  for (int j = 0; j < n; ++j) out[j] = static_cast<float>((line[j] >> shift) & 0xFF);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// AddTapsF in AVX2 registers: the same products and additions, in the same
+// order for every pixel (a multiply, then an add: no fused step).
+__attribute__((target("avx2"))) void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) {
+  int j0 = 0;
+  for (; j0 + 32 <= n; j0 += 32) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      if (w[k] == 0) continue;
+      const __m256 wk = _mm256_set1_ps(w[k]);
+      const float* t = line + j0 + k;
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(t)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 8)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 16)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 24)));
+    }
+    _mm256_storeu_ps(sums + j0, a0);
+    _mm256_storeu_ps(sums + j0 + 8, a1);
+    _mm256_storeu_ps(sums + j0 + 16, a2);
+    _mm256_storeu_ps(sums + j0 + 24, a3);
+  }
+  if (j0 < n) AddTapsF(w, taps, line + j0, sums + j0, n - j0);
+}
+
+// RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
+// even by the instruction's own mode (not the current one), held to 255.
+__attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
+  const __m256 c = _mm256_max_ps(_mm256_loadu_ps(v), _mm256_setzero_ps());  // NaN: the second operand
+  const __m256 r = _mm256_round_ps(c, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  return _mm256_cvttps_epi32(_mm256_min_ps(r, _mm256_set1_ps(255.0f)));
+}
+
+__attribute__((target("avx2"))) void PackRoundedAvx2(const float* sb, const float* sg, const float* sr,
+                                                     const float* sa, bool alpha, TColor32* out, int n) {
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i a = alpha ? _mm256_slli_epi32(RoundToBytes8(sa + j), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(RoundToBytes8(sr + j), 16),
+                                       _mm256_slli_epi32(RoundToBytes8(sg + j), 8));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, rg), RoundToBytes8(sb + j));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), c);
+  }
+  if (j < n) PackRounded(sb + j, sg + j, sr + j, alpha ? sa + j : sa, alpha, out + j, n - j);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+constexpr bool HasAvx2() { return false; }
+void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
+void PackRoundedAvx2(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha, TColor32* out,
+                     int n) {
+  PackRounded(sb, sg, sr, sa, alpha, out, n);
+}
+#endif
 
 }  // namespace
 
@@ -133,20 +212,25 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
         const int first = blk * kBlock, last = std::min(lines, first + kBlock);
         for (int i = first; i < last; ++i) {
           const TColor32* line = in + static_cast<size_t>(i) * len;
-          for (size_t m = 0; m < reach; ++m) {
-            const int64_t at = static_cast<int64_t>(m) - h;
-            const TColor32 c = line[at >= 0 && at < len ? at : MirrorIndex(at, len)];
-            for (size_t ch = 0; ch < 4; ++ch) taps[ch * reach + m] = static_cast<float>((c >> (8 * ch)) & 0xFF);
+          // The mirrored reach on both ends, the line itself between.
+          for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
+            float* t = taps.data() + ch * reach;
+            const int shift = 8 * static_cast<int>(ch);
+            for (int m = 0; m < h; ++m) t[m] = static_cast<float>((line[MirrorIndex(m - h, len)] >> shift) & 0xFF);
+            UnpackChannel(line, shift, t + h, len);
+            for (int m = 0; m < h; ++m)
+              t[h + len + m] = static_cast<float>((line[MirrorIndex(int64_t(len) + m, len)] >> shift) & 0xFF);
           }
-          std::fill(sums.begin(), sums.end(), 0.0f);
+          const auto addTaps = HasAvx2() ? AddTapsFAvx2 : AddTapsF;
           for (int ch = 0; ch < channels; ++ch)
-            AddTapsF(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
+            addTaps(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
                      sums.data() + static_cast<size_t>(ch) * len, len);
           const float* sb = sums.data();
           const float* sg = sb + len;
           const float* sr = sg + len;
           const float* sa = sr + len;
-          PackRounded(sb, sg, sr, sa, IsAlpha, done.data() + static_cast<size_t>(i - first) * len, len);
+          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, IsAlpha,
+                                                      done.data() + static_cast<size_t>(i - first) * len, len);
         }
         const int n = last - first;
         for (int j = 0; j < len; ++j) {
@@ -216,19 +300,70 @@ QTX_VECTOR_CLONES void AddTaps(const double* w, int taps, const double* plane, d
 // The same sums for a kernel whose weights mirror about the centre, adding
 // each pair of mirrored taps before the multiplication. Only for kernels
 // where every sum is exact (ExactSums): the order of the additions then
-// cannot show.
+// cannot show, nor can a fused multiply-add (each product is exact too).
+// Blocks of 16 pixels keep their sums in registers over all taps.
 QTX_VECTOR_CLONES void AddTapsPaired(const double* w, int taps, const double* plane, double* sums, int n) {
   const int s = taps / 2;
-  for (int k = 0; k < s; ++k) {
-    const double wk = w[k];
-    const double* a = plane + (taps - 1 - k);
-    const double* b = plane + k;
-    for (int i = 0; i < n; ++i) sums[i] += wk * (a[i] + b[i]);
-  }
   const double wc = w[s];
-  const double* c = plane + s;
-  for (int i = 0; i < n; ++i) sums[i] += wc * c[i];
+  constexpr int kBlock = 16;
+  int i0 = 0;
+  for (; i0 + kBlock <= n; i0 += kBlock) {
+    double acc[kBlock];
+    const double* c = plane + s + i0;
+    for (int j = 0; j < kBlock; ++j) acc[j] = wc * c[j];
+    for (int k = 0; k < s; ++k) {
+      const double wk = w[k];
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * (a[j] + b[j]);
+    }
+    for (int j = 0; j < kBlock; ++j) sums[i0 + j] = acc[j];
+  }
+  for (int i = i0; i < n; ++i) {
+    double acc = wc * plane[s + i];
+    for (int k = 0; k < s; ++k) acc += w[k] * (plane[taps - 1 - k + i] + plane[k + i]);
+    sums[i] = acc;
+  }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// AddTapsPaired with fused multiply-adds, for processors that have them.
+__attribute__((target("avx2,fma"))) void AddTapsPairedFma(const double* w, int taps, const double* plane,
+                                                           double* sums, int n) {
+  const int s = taps / 2;
+  const __m256d wc = _mm256_set1_pd(w[s]);
+  int i0 = 0;
+  for (; i0 + 16 <= n; i0 += 16) {
+    const double* c = plane + s + i0;
+    __m256d a0 = _mm256_mul_pd(wc, _mm256_loadu_pd(c)), a1 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 4));
+    __m256d a2 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 8)), a3 = _mm256_mul_pd(wc, _mm256_loadu_pd(c + 12));
+    for (int k = 0; k < s; ++k) {
+      const __m256d wk = _mm256_set1_pd(w[k]);
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      a0 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)), a0);
+      a1 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 4), _mm256_loadu_pd(b + 4)), a1);
+      a2 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 8), _mm256_loadu_pd(b + 8)), a2);
+      a3 = _mm256_fmadd_pd(wk, _mm256_add_pd(_mm256_loadu_pd(a + 12), _mm256_loadu_pd(b + 12)), a3);
+    }
+    _mm256_storeu_pd(sums + i0, a0);
+    _mm256_storeu_pd(sums + i0 + 4, a1);
+    _mm256_storeu_pd(sums + i0 + 8, a2);
+    _mm256_storeu_pd(sums + i0 + 12, a3);
+  }
+  if (i0 < n) AddTapsPaired(w, taps, plane + i0, sums + i0, n - i0);
+}
+
+using TAddTaps = void (*)(const double*, int, const double*, double*, int);
+TAddTaps PairedAdder() {
+  static const TAddTaps adder =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma : AddTapsPaired;
+  return adder;
+}
+#else
+using TAddTaps = void (*)(const double*, int, const double*, double*, int);
+TAddTaps PairedAdder() { return AddTapsPaired; }
+#endif
 
 // Four channel planes of sums packed into pixels, each channel truncated
 // into 0..255 (TruncToRange(0, 255, x), written without branches).
@@ -239,6 +374,10 @@ QTX_VECTOR_CLONES void PackTruncated(const double* sr, const double* sg, const d
     c = c < 255.0 ? c : 255.0;
     return static_cast<TColor32>(static_cast<int32_t>(c));
   };
+  if (!sa) {
+    for (int i = 0; i < n; ++i) out[i] = 0xFF000000u | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
+    return;
+  }
   for (int i = 0; i < n; ++i) out[i] = (byte(sa[i]) << 24) | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
 }
 
@@ -274,7 +413,9 @@ bool Mirrored(const std::vector<double>& w) {
 // unblurred line.
 class TLineBlur {
  public:
-  TLineBlur(const TBlurKernel& k, bool inPlace) : FK(k), FInPlace(inPlace) {
+  // `opaque`: every pixel of the lines has alpha 255, which the blur keeps
+  // (the weights sum to at least 1), so the alpha plane is left out.
+  TLineBlur(const TBlurKernel& k, bool inPlace, bool opaque = false) : FK(k), FInPlace(inPlace), FOpaque(opaque) {
     for (int t = -k.Size; t <= k.Size; ++t) FW.push_back(k.Weight(t));
     FPaired = Mirrored(FW) && ExactSums(FW);
   }
@@ -323,75 +464,117 @@ class TLineBlur {
   // added a whole line at a time.
   void RunPlanar(TColor32* line, int n) {
     const int s = FK.Size, len = n + 2 * s, taps = 2 * s + 1;
+    const int channels = FOpaque ? 3 : 4;
     FPad.resize(static_cast<size_t>(len) * 4);
-    FSums.assign(static_cast<size_t>(n) * 4, 0.0);
+    FSums.resize(static_cast<size_t>(n) * 4);
     double* planes[4];
     for (int ch = 0; ch < 4; ++ch) planes[ch] = FPad.data() + static_cast<size_t>(ch) * len;
-    for (int m = 0; m < len; ++m) {
-      const TColor32 c = line[std::clamp(m - s, 0, n - 1)];
+    auto put = [&](int m, TColor32 c) {
       planes[0][m] = (c >> 16) & 0xFF;
       planes[1][m] = (c >> 8) & 0xFF;
       planes[2][m] = c & 0xFF;
       planes[3][m] = c >> 24;
+    };
+    for (int m = 0; m < s; ++m) put(m, line[0]);
+    for (int m = s; m < s + n; ++m) put(m, line[m - s]);
+    for (int m = s + n; m < len; ++m) put(m, line[n - 1]);
+    const TAddTaps add = FPaired ? PairedAdder() : nullptr;
+    for (int ch = 0; ch < channels; ++ch) {
+      double* sums = FSums.data() + static_cast<size_t>(ch) * n;
+      if (add) {
+        add(FW.data(), taps, planes[ch], sums, n);
+      } else {
+        std::fill(sums, sums + n, 0.0);
+        AddTaps(FW.data(), taps, planes[ch], sums, n);
+      }
     }
-    for (int ch = 0; ch < 4; ++ch)
-      (FPaired ? AddTapsPaired : AddTaps)(FW.data(), taps, planes[ch], FSums.data() + static_cast<size_t>(ch) * n, n);
     const double* sr = FSums.data();
-    PackTruncated(sr, sr + n, sr + 2 * n, sr + 3 * n, line, n);
+    PackTruncated(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
   }
 
   const TBlurKernel& FK;
   bool FInPlace;
+  bool FOpaque;
   bool FPaired = false;
   std::vector<double> FW, FPad, FSums;
 };
 
-// Copies a w x h block of pixels into an h x w one (transposed), in tiles
-// of 32 x 32, bands of tiles on several threads.
-void Transpose(const TBitmap32& from, TBitmap32& to) {
-  const int w = from.Width(), h = from.Height();
-  to.SetSize(h, w);
-  constexpr int kBlock = 32;
-  const TColor32* src = from.Bits();
-  TColor32* dst = to.Bits();
-  ParallelFor((h + kBlock - 1) / kBlock, 1, [&](int b0, int b1) {
-    for (int y0 = b0 * kBlock; y0 < std::min(b1 * kBlock, h); y0 += kBlock)
-      for (int x0 = 0; x0 < w; x0 += kBlock) {
-        const int y1 = std::min(y0 + kBlock, h), x1 = std::min(x0 + kBlock, w);
-        for (int x = x0; x < x1; ++x) {
-          TColor32* d = dst + static_cast<size_t>(x) * h;
-          const TColor32* c = src + x;
-          for (int y = y0; y < y1; ++y) d[y] = c[static_cast<size_t>(y) * w];
-        }
-      }
+// Whether every pixel has alpha 255.
+bool AllOpaque(const TBitmap32& bmp) {
+  const int h = bmp.Height(), w = bmp.Width();
+  std::atomic<bool> opaque{true};
+  ParallelFor(h, std::max(1, 65536 / std::max(w, 1)), [&](int y0, int y1) {
+    for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+      const TColor32* p = bmp.ScanLine(y);
+      TColor32 all = 0xFF000000u;
+      for (int x = 0; x < w; ++x) all &= p[x];
+      if (all < 0xFF000000u) opaque = false;
+    }
   });
+  return opaque;
 }
 
 // The lines of one pass, in groups of `group` (0: all at once); before each
 // group the calling thread runs `beforeGroup`. Lines are independent, so a
 // group may be split over several threads.
 template <typename BeforeGroup>
-void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
+void BlurLines(TBitmap32& lines, const TBlurKernel& k, bool inPlace, bool opaque, int group,
+               BeforeGroup beforeGroup) {
   const int n = lines.Height();
   // A group holds at least 16 lines for every thread.
   const int step = group > 0 ? std::max(group, 16 * static_cast<int>(ParallelThreads())) : std::max(n, 1);
   for (int first = 0; first < n; first += step) {
     beforeGroup();
     ParallelFor(std::min(step, n - first), 16, [&](int a, int b) {
-      TLineBlur blur(k, inPlace);
+      TLineBlur blur(k, inPlace, opaque);
       for (int y = first + a; y < first + b; ++y) blur.Run(lines.ScanLine(y), lines.Width());
     });
   }
 }
 
-// Rows, then columns (as the rows of a transposed copy).
+// Columns in strips of kStrip: each strip is copied into kStrip lines,
+// blurred as lines and copied back, so no transposed copy of the whole
+// bitmap is needed and the reads and writes of a row of a strip fill whole
+// cache lines. Before each group of `group` columns (or more) the calling
+// thread runs `beforeGroup`; the strips of a group may be split over
+// several threads.
+template <typename BeforeGroup>
+void BlurColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, bool opaque, int group,
+                 BeforeGroup beforeGroup) {
+  constexpr int kStrip = 16;
+  const int w = bmp.Width(), h = bmp.Height();
+  const int strips = (w + kStrip - 1) / kStrip;
+  // A group holds at least four strips for every thread.
+  const int step = group > 0 ? std::max((group + kStrip - 1) / kStrip, 4 * static_cast<int>(ParallelThreads()))
+                             : std::max(strips, 1);
+  for (int first = 0; first < strips; first += step) {
+    beforeGroup();
+    ParallelFor(std::min(step, strips - first), 1, [&](int a, int b) {
+      TLineBlur blur(k, inPlace, opaque);
+      std::vector<TColor32> lines(static_cast<size_t>(kStrip) * static_cast<size_t>(h));
+      for (int strip = first + a; strip < first + b; ++strip) {
+        const int x0 = strip * kStrip, n = std::min(kStrip, w - x0);
+        for (int y = 0; y < h; ++y) {
+          const TColor32* row = bmp.ScanLine(y) + x0;
+          for (int c = 0; c < n; ++c) lines[static_cast<size_t>(c) * h + static_cast<size_t>(y)] = row[c];
+        }
+        for (int c = 0; c < n; ++c) blur.Run(lines.data() + static_cast<size_t>(c) * h, h);
+        for (int y = 0; y < h; ++y) {
+          TColor32* row = bmp.ScanLine(y) + x0;
+          for (int c = 0; c < n; ++c) row[c] = lines[static_cast<size_t>(c) * h + static_cast<size_t>(y)];
+        }
+      }
+    });
+  }
+}
+
+// Rows, then columns.
 template <typename BeforeGroup>
 void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int group, BeforeGroup beforeGroup) {
-  BlurLines(bmp, k, inPlace, group, beforeGroup);
-  TBitmap32 columns;
-  Transpose(bmp, columns);
-  BlurLines(columns, k, inPlace, group, beforeGroup);
-  Transpose(columns, bmp);
+  // In place, alpha is blurred as before whatever it holds.
+  const bool opaque = !inPlace && AllOpaque(bmp);
+  BlurLines(bmp, k, inPlace, opaque, group, beforeGroup);
+  BlurColumns(bmp, k, inPlace, opaque, group, beforeGroup);
   bmp.Changed();
 }
 

@@ -21,7 +21,8 @@
 
 namespace qtx {
 
-namespace {
+// Named, not anonymous: the run scope of the dispatcher's class holds these.
+namespace dispatcher_run {
 
 // The progress sink of a run: steps and pumps go on to the sink in force,
 // the routines see the gallery's abort flag.
@@ -67,7 +68,9 @@ class TFlagScope {
 
 const TStageLines& StageLinesOf(TStageEditor* editor) { return editor ? editor->List() : StageList(); }
 
-}  // namespace
+}  // namespace dispatcher_run
+
+using namespace dispatcher_run;
 
 // The outermost call of a run: one run on the stack, with the run's progress
 // sink and effect host installed.

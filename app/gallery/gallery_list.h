@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "gr32/bitmap32.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -62,10 +63,6 @@ struct TGalleryCategory {
 // The page a list value names: -1 for a command, Value div 1000 above 1000,
 // else the value itself (1000 names no page).
 int PageOfValue(int value);
-
-// Translation constants of the language in use: "key=value" lines, empty for
-// the built-in language.
-using TTranslationTable = std::vector<std::string>;
 
 // Display name of an effect, category or menu caption: S without its first
 // "&" and without everything from its first "...", then the language table's

@@ -12,6 +12,9 @@
 
 namespace qtx {
 
+// The status line's text when no hint is shown, in the default language.
+inline constexpr const char* kIdleHintEnglish = "Press F1 for Help.";
+
 struct TProgramState {
   // Paths handed over from outside, waiting to be opened (first is next).
   std::deque<std::string> PendingFiles;
@@ -51,7 +54,7 @@ struct TProgramState {
   // Running number of documents received from a host editor.
   int HostCount = 1;
   // Message panel text when no hint is shown.
-  std::string IdleHintText = "Press F1 for Help.";
+  std::string IdleHintText = kIdleHintEnglish;
   // Client size of the MDI work area.
   int ClientAreaWidth = 0, ClientAreaHeight = 0;
   // Pictures whose pixels would take more are refused before they are read

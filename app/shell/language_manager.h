@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "gallery/gallery_list.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -91,17 +92,9 @@ class TLanguageManager {
 // The program's language manager.
 TLanguageManager& LanguageManager();
 
-// The "$CONSTANTS" lines (name=value) of the current language; empty for the
-// default language. The main window keeps it in step with the language.
-TTranslationTable& TranslationTable();
-
 // The "$CONSTANTS" section of a language file as name=value lines; empty when
 // the file has none. Throws EFileError when the file cannot be read.
 TTranslationTable ReadLanguageConstants(const std::filesystem::path& file);
-
-// The text of constant `key` in the current language, `english` when the
-// table has none; every "%s" of the text is replaced by `argument` in turn.
-std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument = {});
 
 // A language file's text from its parts (the generator and the tests write
 // files through it): the header, then the windows in the order given, then

@@ -47,6 +47,8 @@ struct TCopiedLayer {
 // copy of this program), recomputed on every clipboard change.
 struct TClipboardState {
   bool ClipboardHasAlpha = false;
+  // A cut or copy of this run put a picture on the clipboard.
+  bool PictureCopied = false;
   TCopiedLayer CopiedLayer;
 };
 TClipboardState& ClipboardState();

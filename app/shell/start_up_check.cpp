@@ -3,12 +3,19 @@
 #include <filesystem>
 
 #include "ini/ini_file.h"
+#include "os/folders.h"
 #include "shell/command_line.h"
 
 namespace qtx {
 
 bool IsHostEditorHandOff(const std::string& path) {
   return std::filesystem::path(path).filename() == kHostEditorHandOffName;
+}
+
+bool FilterLibraryInstalled() {
+  std::error_code ec;
+  return std::filesystem::exists(
+      PersonalDataFolder() / "My Tools" / "Library" / "Misc" / "Abstract Art 01@Misc@Corvalin Team.qvx", ec);
 }
 
 bool PlacementAsksMaximized(const TMemIniFile& ini, std::string_view section) {

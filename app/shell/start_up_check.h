@@ -16,6 +16,15 @@ class TMemIniFile;
 inline constexpr const char* kHostEditorHandOffName = "PhotoFiltre_Layer.png";
 bool IsHostEditorHandOff(const std::string& path);
 
+// The filter library's installer in the program folder, and whether its
+// tools are in the user's tool folder.
+#ifdef _WIN32
+inline constexpr const char* kLibraryInstallerFile = "corvalin_library_Install.exe";
+#else
+inline constexpr const char* kLibraryInstallerFile = "corvalin_library_Install";
+#endif
+bool FilterLibraryInstalled();
+
 // The main window's stored placement asks for a maximised window: its
 // section holds Flags "2" and ShowCmd "3" (read as texts, "0" and "1" when
 // missing).

@@ -7,6 +7,7 @@
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
+#include "progress/progress.h"
 #include "services/app_flags.h"
 #include "textures/preset_store.h"
 #include "textures/texture_code.h"
@@ -168,6 +169,9 @@ void TVariationsModel::SetVariations() {
 
   s.GenerateIntoDocument = false;
   SetVariationPreviewSize();
+  // The nine previews are one piece of work: the progress bar runs to its
+  // end once, after the last tile, not twice per tile.
+  TCompleteOnceScope oneBar;
   for (int k = 1; k <= 9; ++k) {
     ComposeTextureCode(k);
     TileTag[k - 1] = s.CurrentTextureCode;

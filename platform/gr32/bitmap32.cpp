@@ -11,6 +11,10 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 
@@ -491,6 +495,56 @@ void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
   Changed();
 }
 
+namespace {
+
+// One source row resampled along x: for target column i, the weighted sum
+// of its taps, each channel in float, the taps in order (a multiply, then an
+// add), the four channels side by side in vector registers.
+void HorizontalTaps(const TColor32* line, const int* first, const int* start, const float* weights, float* out,
+                    size_t w) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t i = 0; i < w; ++i) {
+    __m128 acc = _mm_setzero_ps();
+    const TColor32* p = line + first[i];
+    for (int k = start[i], e = start[i + 1]; k < e; ++k, ++p) {
+      const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*p)), zero), zero);
+      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), _mm_cvtepi32_ps(c)));
+    }
+    _mm_storeu_ps(out + i * 4, acc);
+  }
+#else
+  for (size_t i = 0; i < w; ++i) {
+    float acc[4] = {0, 0, 0, 0};
+    const TColor32* p = line + first[i];
+    for (int k = start[i], e = start[i + 1]; k < e; ++k, ++p) {
+      const float wt = weights[k];
+      for (int ch = 0; ch < 4; ++ch) acc[ch] += wt * static_cast<float>((*p >> (8 * ch)) & 0xFF);
+    }
+    std::memcpy(out + i * 4, acc, sizeof acc);
+  }
+#endif
+}
+
+// acc[m] += wt x row[m] for every m.
+QTX_VECTOR_CLONES void AddWeightedRow(float* acc, const float* row, float wt, size_t n) {
+  for (size_t m = 0; m < n; ++m) acc[m] += wt * row[m];
+}
+
+// Channel sums rounded to the nearest byte (halves as lrint rounds them)
+// and packed into pixels.
+void PackNearest(const float* acc, TColor32* run, size_t w) {
+  auto toByte = [](float v) {
+    return static_cast<TColor32>(Clamp<long>(std::lrint(static_cast<double>(v)), 0L, 255L));
+  };
+  for (size_t i = 0; i < w; ++i) {
+    const float* a = acc + i * 4;
+    run[i] = toByte(a[0]) | (toByte(a[1]) << 8) | (toByte(a[2]) << 16) | (toByte(a[3]) << 24);
+  }
+}
+
+}  // namespace
+
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
   if (dstRect.IsEmpty() || src.Empty()) return;
   const TRect s = IntersectRect(srcRect, src.BoundsRect());
@@ -507,64 +561,52 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
     copy.Assign(src);
     source = &copy;
   }
-  // Taps of the visible target columns and rows over the (clipped) source rectangle.
-  std::vector<TTaps> colTaps(static_cast<size_t>(d.Width()));
-  for (int i = 0; i < d.Width(); ++i)
-    colTaps[i] = StretchTaps(src.Resampler, d.Left - dstRect.Left + i, dstRect.Width(), s.Left, s.Width());
+  // Taps of the visible target columns (flat: first source pixel, start
+  // and count in one weight array) and rows over the (clipped) source rectangle.
+  const size_t w = static_cast<size_t>(d.Width());
+  std::vector<int> colFirst(w), colStart(w + 1);
+  std::vector<float> colWeights;
+  for (size_t i = 0; i < w; ++i) {
+    const TTaps t =
+        StretchTaps(src.Resampler, d.Left - dstRect.Left + static_cast<int>(i), dstRect.Width(), s.Left, s.Width());
+    colFirst[i] = t.First;
+    colStart[i] = static_cast<int>(colWeights.size());
+    colWeights.insert(colWeights.end(), t.Weights.begin(), t.Weights.end());
+  }
+  colStart[w] = static_cast<int>(colWeights.size());
   std::vector<TTaps> rowTaps(static_cast<size_t>(d.Height()));
   size_t ring = 1;
   for (int j = 0; j < d.Height(); ++j) {
     rowTaps[j] = StretchTaps(src.Resampler, d.Top - dstRect.Top + j, dstRect.Height(), s.Top, s.Height());
     ring = std::max(ring, rowTaps[j].Weights.size());
   }
-  // Horizontally resampled source rows, kept in a ring while target rows need them.
-  const size_t w = static_cast<size_t>(d.Width());
-  std::vector<float> rows(ring * w * 4);
-  std::vector<int> rowOf(ring, -1);
-  auto horizontal = [&](int sy) -> const float* {
-    const size_t slot = static_cast<size_t>(sy) % ring;
-    float* out = rows.data() + slot * w * 4;
-    if (rowOf[slot] == sy) return out;
-    rowOf[slot] = sy;
-    const TColor32* line = source->ScanLine(sy);
-    for (size_t i = 0; i < w; ++i) {
-      const TTaps& t = colTaps[i];
-      float acc[4] = {0, 0, 0, 0};
-      for (size_t k = 0; k < t.Weights.size(); ++k) {
-        const TColor32 c = line[t.First + static_cast<int>(k)];
-        const float wt = t.Weights[k];
-        acc[0] += wt * static_cast<float>(c & 0xFF);
-        acc[1] += wt * static_cast<float>((c >> 8) & 0xFF);
-        acc[2] += wt * static_cast<float>((c >> 16) & 0xFF);
-        acc[3] += wt * static_cast<float>(c >> 24);
-      }
-      std::memcpy(out + i * 4, acc, sizeof acc);
+  // Bands of target rows on several threads, each with its own ring of
+  // horizontally resampled source rows (a row two bands need is computed
+  // by both, alike). A custom combination may not be safe on several
+  // threads: one band then.
+  const int minRows = src.DrawMode == dmCustom ? d.Height() : std::max(8, static_cast<int>(65536 / (w * ring * 4)));
+  ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
+    std::vector<float> rows(ring * w * 4);
+    std::vector<int> rowOf(ring, -1);
+    auto horizontal = [&](int sy) -> const float* {
+      const size_t slot = static_cast<size_t>(sy) % ring;
+      float* out = rows.data() + slot * w * 4;
+      if (rowOf[slot] == sy) return out;
+      rowOf[slot] = sy;
+      HorizontalTaps(source->ScanLine(sy), colFirst.data(), colStart.data(), colWeights.data(), out, w);
+      return out;
+    };
+    std::vector<float> acc(w * 4);
+    std::vector<TColor32> run(w);
+    for (int j = j0; j < j1; ++j) {
+      const TTaps& t = rowTaps[j];
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      for (size_t k = 0; k < t.Weights.size(); ++k)
+        AddWeightedRow(acc.data(), horizontal(t.First + static_cast<int>(k)), t.Weights[k], w * 4);
+      PackNearest(acc.data(), run.data(), w);
+      CombineRun(d.Left, d.Top + j, run.data(), d.Width(), src);
     }
-    return out;
-  };
-  auto toByte = [](float v) {
-    return static_cast<TColor32>(Clamp<long>(std::lrint(static_cast<double>(v)), 0L, 255L));
-  };
-  std::vector<TColor32> run(w);
-  std::vector<const float*> src_rows;
-  for (int j = 0; j < d.Height(); ++j) {
-    const TTaps& t = rowTaps[j];
-    src_rows.clear();
-    for (size_t k = 0; k < t.Weights.size(); ++k) src_rows.push_back(horizontal(t.First + static_cast<int>(k)));
-    for (size_t i = 0; i < w; ++i) {
-      float acc[4] = {0, 0, 0, 0};
-      for (size_t k = 0; k < t.Weights.size(); ++k) {
-        const float* p = src_rows[k] + i * 4;
-        const float wt = t.Weights[k];
-        acc[0] += wt * p[0];
-        acc[1] += wt * p[1];
-        acc[2] += wt * p[2];
-        acc[3] += wt * p[3];
-      }
-      run[i] = toByte(acc[0]) | (toByte(acc[1]) << 8) | (toByte(acc[2]) << 16) | (toByte(acc[3]) << 24);
-    }
-    CombineRun(d.Left, d.Top + j, run.data(), d.Width(), src);
-  }
+  });
   Changed();
 }
 

@@ -11,6 +11,13 @@ IProgress& Progress() { return *gCurrent; }
 
 void SetProgress(IProgress* progress) { gCurrent = progress ? progress : &gSilent; }
 
+TCompleteOnceScope::TCompleteOnceScope() : FOuter(Progress()) { SetProgress(this); }
+
+TCompleteOnceScope::~TCompleteOnceScope() {
+  SetProgress(&FOuter);
+  if (FHeld) FOuter.Complete();
+}
+
 void PumpOrStop() {
   gCurrent->Pump();
   if (gCurrent->Aborted()) throw EAbort();

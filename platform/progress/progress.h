@@ -66,6 +66,30 @@ IProgress& Progress();
 // Installs a sink (nullptr restores the silent one); the caller keeps ownership.
 void SetProgress(IProgress* progress);
 
+// Many short runs shown as one piece of work (the nine previews of a batch):
+// while the scope lives it is the program's sink and holds back the runs'
+// Complete calls, each of which would run the bar to its end (the main
+// window animates that); the bar is completed once when the scope ends.
+// Steps, pumps, the stop request and the busy mark go to the sink it replaced.
+class TCompleteOnceScope : public IProgress {
+ public:
+  TCompleteOnceScope();
+  ~TCompleteOnceScope() override;
+  TCompleteOnceScope(const TCompleteOnceScope&) = delete;
+  TCompleteOnceScope& operator=(const TCompleteOnceScope&) = delete;
+
+  void StepIt() override { FOuter.StepIt(); }
+  void Complete() override { FHeld = true; }
+  void Pump() override { FOuter.Pump(); }
+  bool Aborted() const override { return FOuter.Aborted(); }
+  void BeginWork() override { FOuter.BeginWork(); }
+  void EndWork() override { FOuter.EndWork(); }
+
+ private:
+  IProgress& FOuter;
+  bool FHeld = false;
+};
+
 // Marks a long command for as long as it lives: the program shows that it
 // works (the busy cursor and the progress bar) and, once the outermost scope
 // ends, the normal cursor and an empty progress bar again. Every command that

@@ -13,8 +13,10 @@
 #include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/sketch.h"
+#include "effects/levels_tool.h"
 #include "effects/smoothing.h"
 #include "parallel/parallel_for.h"
+#include "tools/curves_tool.h"
 
 namespace qtx {
 namespace {
@@ -31,6 +33,12 @@ TBitmap32 FixedInput() {
       const uint32_t bl = ((x + y) & 0xFF) ^ (s >> 20 & 31), a = 128 + (s >> 25);
       *b.PixelPtr(x, y) = a << 24 | r << 16 | g << 8 | bl;
     }
+  return b;
+}
+
+// The same picture fully opaque: loops may take a shorter way for it.
+TBitmap32 Opaque(TBitmap32 b) {
+  for (int i = 0; i < b.Width() * b.Height(); ++i) b.Bits()[i] |= 0xFF000000u;
   return b;
 }
 
@@ -61,8 +69,29 @@ TBitmap32 TwoBitmap(const TBitmap32& in, const std::function<void(const TBitmap3
 TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
   const THashCase cases[] = {
       {"GaussianBlurBitmap 10", [](TBitmap32& b) { GaussianBlurBitmap(b, 10); }, 0x40208bcbd72a4046ull},
+      // Short and long kernels, and an opaque picture (no alpha to blur).
+      {"GaussianBlurBitmap 0.3", [](TBitmap32& b) { GaussianBlurBitmap(b, 0.3); }, 0x061e6cc566045f6cull},
+      {"GaussianBlurBitmap 0.8", [](TBitmap32& b) { GaussianBlurBitmap(b, 0.8); }, 0x3e22d6383c1807beull},
+      {"GaussianBlurBitmap 2", [](TBitmap32& b) { GaussianBlurBitmap(b, 2); }, 0x273a8582311d8fc6ull},
+      {"GaussianBlurBitmap 50", [](TBitmap32& b) { GaussianBlurBitmap(b, 50); }, 0xda7ba3449112ebe4ull},
+      {"GaussianBlurBitmap 7 opaque",
+       [](TBitmap32& b) {
+         b = Opaque(b);
+         GaussianBlurBitmap(b, 7);
+       },
+       0xa58e57d5d66d09c9ull},
       {"TgmGaussianFilter 10", [](TBitmap32& b) { TgmGaussianFilter(10).Execute(&b, &b); }, 0x19dfe3e076f9d3a2ull},
+      {"TgmGaussianFilter 2.5", [](TBitmap32& b) { TgmGaussianFilter(2.5f).Execute(&b, &b); }, 0xd76301e74d7faa24ull},
+      {"TgmGaussianFilter 140 no alpha",
+       [](TBitmap32& b) {
+         TgmGaussianFilter f(140);
+         f.IsAlpha = false;
+         f.Execute(&b, &b);
+       },
+       0xc82db0fe40d47b50ull},
       {"UnsharpMaskFilter", [](TBitmap32& b) { UnsharpMaskFilter(b, 1.5, 3, 4); }, 0xe8db054426cd7a93ull},
+      {"UnsharpMaskFilter 0.37 8 0", [](TBitmap32& b) { UnsharpMaskFilter(b, 0.37, 8, 0); }, 0x1ef09af23a7f9972ull},
+      {"UnsharpMaskFilter 5 1 40", [](TBitmap32& b) { UnsharpMaskFilter(b, 5, 1, 40); }, 0x66d620f2a0daf399ull},
       {"MedianFilter", [](TBitmap32& b) { b = TwoBitmap(b, MedianFilter); }, 0x910f3bc913007642ull},
       {"MotionBlurFilter 12 30",
        [](TBitmap32& b) { b = TwoBitmap(b, [](const TBitmap32& s, TBitmap32& d) { MotionBlurFilter(s, d, 12, 30); }); },
@@ -90,6 +119,29 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        0x32d1ca583080157eull},
       {"ResizeLayerLanczos 0.5", [](TBitmap32& b) { ResizeLayerLanczos(b, 0.5, 0.5); }, 0xabf7d40ce50adb60ull},
       {"ResizeLayerLanczos 1.7", [](TBitmap32& b) { ResizeLayerLanczos(b, 1.7, 1.3); }, 0x987f18d2344c09d6ull},
+      {"ResizeLayerLanczos 0.37 0.83", [](TBitmap32& b) { ResizeLayerLanczos(b, 0.37, 0.83); }, 0xe95222cd287e5b15ull},
+      {"MedianFilter opaque", [](TBitmap32& b) { b = TwoBitmap(Opaque(b), MedianFilter); }, 0xf72a112f4f8d78f0ull},
+      {"Curves S-curve",
+       [](TBitmap32& b) {
+         TQTXCurvesTool32 tool(b);
+         tool.f_curves.points[0][4] = {64, 44};
+         tool.f_curves.points[0][12] = {192, 212};
+         CalculateCurve(tool.f_curves, 0);
+         tool.QTX_curves_tool_map(b);
+       },
+       0x0a6b8b741d17a4d3ull},
+      // The histogram's counts, laid out as a picture of 256 x 4 counts.
+      {"Histogram",
+       [](TBitmap32& b) {
+         TQTXHistogram32 hist;
+         hist.QTX_histogram_calculate(b);
+         TBitmap32 counts(256, 4);
+         for (int c = 0; c < 4; ++c)
+           for (int i = 0; i < 256; ++i)
+             counts.Bits()[c * 256 + i] = static_cast<TColor32>(hist.QTX_histogram_get_value(c, i));
+         b = counts;
+       },
+       0x97ef238d3446d652ull},
       {"BMP round trip",
        [](TBitmap32& b) {
          TBitmap32 back;

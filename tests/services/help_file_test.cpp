@@ -213,7 +213,9 @@ TEST_F(ShippedHelpTest, EveryPageIsReachableAndItsPicturesAndLinksExist) {
     const std::string name = entry.path().filename().string();
     if (!IsHelpPage(name)) continue;
     SCOPED_TRACE(name);
-    if (name != help.ContentsPage()) EXPECT_TRUE(listed.count(name)) << "not on the contents page";
+    if (name != help.ContentsPage()) {
+      EXPECT_TRUE(listed.count(name)) << "not on the contents page";
+    }
     const std::string html = Read(entry.path());
     for (const std::string& picture : Pictures(html)) {
       EXPECT_TRUE(std::filesystem::is_regular_file(folder / picture)) << picture;
@@ -224,8 +226,9 @@ TEST_F(ShippedHelpTest, EveryPageIsReachableAndItsPicturesAndLinksExist) {
       const std::string targetFile = target.substr(0, target.find('#'));
       if (targetFile.empty()) continue;
       EXPECT_TRUE(std::filesystem::is_regular_file(folder / targetFile)) << target;
-      if (target.find('#') != std::string::npos)
+      if (target.find('#') != std::string::npos) {
         EXPECT_FALSE(Section(Read(folder / targetFile), target.substr(target.find('#') + 1)).empty()) << target;
+      }
     }
   }
 }

@@ -247,8 +247,9 @@ TEST_F(MainFormTest, ToolBarButtonsShowPicturesWithTheirTextsAsTips) {
       EXPECT_FALSE(a->icon().isNull());
       EXPECT_FALSE(a->isIconVisibleInMenu());
       EXPECT_FALSE(a->toolTip().isEmpty());
-      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      }
     }
   }
   EXPECT_FALSE(form->tbbRotate->icon().isNull());
@@ -620,6 +621,9 @@ TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
 // The document codes of the texture generator reach the active image
 // through the main window: a clipart layer, a frame, a gradient map.
 TEST_F(MainFormTest, DocumentTextureCodesWorkOnTheActiveImage) {
+  // The program's texture state (the tool palette's tool list among it) is
+  // put back afterwards: the palette lives on into the tests that follow.
+  const TTextureState kept = TextureState();
   ResetTextureState();
   TPropertiesForm store;
   SetPropertiesForm(&store);
@@ -656,7 +660,7 @@ TEST_F(MainFormTest, DocumentTextureCodesWorkOnTheActiveImage) {
 
   SetParametersForm(nullptr);
   SetPropertiesForm(nullptr);
-  ResetTextureState();
+  TextureState() = kept;
 }
 
 // The engine reaches the program through the main window: its busy state is

@@ -293,7 +293,7 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
     if (buttons[i].Name == "Rippled Glass") index = int(i);
   ASSERT_GE(index, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
   QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
   EXPECT_EQ(TextureState().ToolInfoText, "The picture rippled, seen through textured glass, its contrast raised.");
   form->AppEventsIdle();
@@ -301,7 +301,7 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   palette.btnParameters->click();
   TFilterGalleryForm* g = FilterGalleryForm();
   ASSERT_NE(g, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible(); }));
+  ASSERT_TRUE(test::WaitShown(g));
   EXPECT_TRUE(g->Model().StageEditMode);
   EXPECT_TRUE(g->btnGenerate->isVisible());
   QTreeWidget* tree = g->EditTree;
@@ -322,11 +322,11 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   g->btnDelete->click();
   EXPECT_EQ(captions(), (std::vector<std::string>{"Ripple", "Gain"}));
   g->btnGenerate->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return g->btnGenerate->text() == "&Generate"; }, 30000));
+  ASSERT_TRUE(test::WaitFor([&] { return g->btnGenerate->text() == "&Generate"; }));
   EXPECT_FALSE(test::SamePixels(doc.Background, before));
   const TBitmap32 generated = doc.Background;
   g->btnOk->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !g->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
   EXPECT_TRUE(test::SamePixels(doc.Background, generated));
   // The edited chain is the gallery's list now.
   ASSERT_EQ(StageList().size(), 3u);

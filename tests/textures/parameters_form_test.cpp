@@ -120,7 +120,9 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
     EXPECT_EQ(w.PageControl->isTabVisible(2), c.Clipart);
     EXPECT_EQ(w.PageControl->currentIndex(), c.CurrentTab);
     EXPECT_EQ(w.PanelTex->isVisibleTo(&w), c.GradientPanel);
-    if (c.Clipart) EXPECT_FALSE(w.FileListBox->toPlainText().isEmpty());
+    if (c.Clipart) {
+      EXPECT_FALSE(w.FileListBox->toPlainText().isEmpty());
+    }
     w.Preview->click();
     const QImage shown = Shown(w);
     ASSERT_EQ(shown.size(), QSize(96, 96));

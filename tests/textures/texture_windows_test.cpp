@@ -14,9 +14,11 @@
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
+#include "numerics/random.h"
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
+#include "form_waits.h"
 #include "test_support.h"
 #include "textures/forms/light_direction_form.h"
 #include "textures/forms/variations_form.h"
@@ -43,6 +45,15 @@ void TileRecipe(const std::string& section) {
 }
 
 constexpr int32_t kBaseCode = 310001012;
+
+// Keeps every activation from the window it watches, as a window manager
+// that leaves the focus where it was.
+class TNoActivation : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate;
+  }
+};
 
 class VariationsWindow : public ::testing::Test {
  protected:
@@ -120,6 +131,67 @@ TEST_F(VariationsWindow, TheFirstActivationDrawsNineTilesWithTheCentreFramedInRe
   const QImage after = w.PanelImage->grab().toImage();
   EXPECT_EQ(after.pixelColor(QPoint(201, 101)), QColor(Qt::red));
   EXPECT_EQ(after.pixelColor(QPoint(101, 101)), face);
+}
+
+// Opened as the tool palette opens it: shown, and left without the focus
+// (the palette keeps it, or no window manager hands it over). The nine tiles
+// come all the same, and the centre is the opened texture itself.
+TEST_F(VariationsWindow, ShowingTheWindowDrawsNineTilesWithoutAnActivation) {
+  TVariations w;
+  TNoActivation noActivation;
+  w.installEventFilter(&noActivation);
+  // Every generation starts from one kept seed, so a preview drawn here
+  // afterwards is comparable pixel for pixel.
+  TextureState().KeepSeed = true;
+  TextureState().SavedSeed = 31337u;
+  TextureState().CurrentTextureCode = kBaseCode;
+  w.show();
+  ASSERT_TRUE(test::WaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; }));
+  EXPECT_TRUE(w.PanelImage->isVisible());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_TRUE(w.Model.TileSelected(9));
+  const QImage shot = w.PanelImage->grab().toImage();
+  for (int k = 1; k <= 9; ++k) {
+    const QPoint at = w.Image[k - 1]->geometry().topLeft();
+    EXPECT_EQ(w.Model.Tile(k).Width(), kVariationPreviewSize) << k;
+    EXPECT_EQ(shot.pixelColor(at + QPoint(50, 50)), QColor::fromRgba(w.Model.Tile(k).Pixel(48, 48))) << k;
+  }
+  // The centre is the opened code's own texture at the tile's size.
+  TBitmap32 centre = w.Model.Tile(9);
+  w.close();
+  TextureState().CurrentTextureCode = kBaseCode;
+  TextureState().KeepSeed = true;
+  TextureState().GenerateIntoDocument = false;
+  cal.Prima.SetSize(kVariationPreviewSize, kVariationPreviewSize);
+  GenerateTexture();
+  TextureState().GenerateIntoDocument = true;
+  EXPECT_TRUE(test::SamePixels(centre, cal.Prima));
+}
+
+// Shown and activated at once (both ask for the first batch): one batch of
+// nine tiles is drawn, from the mutation draws the seed gives.
+TEST_F(VariationsWindow, ShowingAndActivatingDrawOneBatch) {
+  int generations = 0;
+  RegisterTextureRecipe(1, [&](const std::string& section) {
+    ++generations;
+    TileRecipe(section);
+  });
+  TVariations w;
+  TextureState().CurrentTextureCode = kBaseCode;
+  MainSeed() = 4711u;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return w.Model.FlagFocused && !w.Model.VariationsBusy; }));
+  QApplication::processEvents();
+  EXPECT_EQ(generations, 9);
+  // The mutated records are those of the seed: a batch drawn again from it
+  // writes the same sections.
+  PropertiesForm().ReadParams("MAP4");
+  const TSetting first = CurrentSetting();
+  MainSeed() = 4711u;
+  w.Model.BuildVariationSettings();
+  PropertiesForm().ReadParams("MAP4");
+  for (int p = 1; p <= 9; ++p) EXPECT_DOUBLE_EQ(CurrentSetting().P(p), first.P(p)) << p;
 }
 
 TEST_F(VariationsWindow, MutationShowsTheLevelSliderWhoseValueIsKept) {

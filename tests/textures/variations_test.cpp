@@ -241,6 +241,31 @@ TEST_F(Variations, TilesCarryTheirDigitAndPreviewsLeaveTheDocumentAlone) {
   EXPECT_EQ(cal.Prima.Width(), 256);
 }
 
+// The nine previews are one piece of work for the progress bar: their steps
+// and pumps reach it, and it is run to its end once, after the last tile.
+TEST_F(Variations, ABatchCompletesTheProgressBarOnce) {
+  TextureState().CurrentTextureCode = kBaseCode;
+  model->FormShow();
+  int completionsAtTile9 = -1;
+  RegisterTextureRecipe(1, [&](const std::string& section) {
+    TileRecipe(section);
+    if (TextureState().CurrentTextureCode == 319001009) completionsAtTile9 = progress.Completions;
+  });
+  model->SetVariations();
+  EXPECT_EQ(completionsAtTile9, 0);
+  EXPECT_EQ(progress.Completions, 1);
+  EXPECT_GE(progress.Steps, 18);
+  EXPECT_GT(progress.Pumps, 0);
+  EXPECT_EQ(&Progress(), &progress);
+  // A refused code draws nothing and leaves nothing to complete.
+  progress.Completions = 0;
+  TextureState().CurrentTextureCode = 512;
+  model->FormShow();
+  model->SetVariations();
+  EXPECT_EQ(progress.Completions, 0);
+  EXPECT_EQ(&Progress(), &progress);
+}
+
 TEST_F(Variations, TheColourMapFamilyDrawsAPresetNameAfterEachRecordsValues) {
   TextureState().CurrentTextureCode = 310998012;
   model->FormShow();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <system_error>
 
+#include "document/forms/picture_dialogs.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "document/document.h"
@@ -688,15 +689,17 @@ void TImageOptionsForm::btnOKClick() {
   // type; the window stays open when no name is chosen.
   if (!FDocument) return;
   const QString ext = SetFileExt();
-  const QString filter = ext == ".gif"   ? "GIF Image (*.gif)"
-                         : ext == ".png" ? "Portable Network Graphics (*.png)"
-                                         : "JPEG Image File (*.jpg *.jpeg)";
+  const char* filter = ext == ".gif"   ? "GIF Image (*.gif)|*.gif"
+                       : ext == ".png" ? "Portable Network Graphics (*.png)|*.png"
+                                       : "JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg";
   const std::filesystem::path current(FDocument->FileName);
-  QFileDialog dialog(this, "Save As", SavePictureDialogInitialDir, filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  TSavePictureDialog32 dialog(this);
+  dialog.setWindowTitle("Save As");
+  dialog.SetFilter(filter);
+  if (!SavePictureDialogInitialDir.isEmpty()) dialog.setDirectory(SavePictureDialogInitialDir);
   dialog.selectFile(QString::fromStdString(current.stem().string()) + ext);
-  if (ExecFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  std::filesystem::path chosen = dialog.selectedFiles().first().toStdString();
+  if (!dialog.Execute()) return;
+  std::filesystem::path chosen = dialog.FileName().toStdString();
   chosen.replace_extension(ext.toStdString());
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(chosen, ec);

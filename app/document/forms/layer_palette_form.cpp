@@ -691,6 +691,9 @@ TLayerPaletteDock::TLayerPaletteDock(TLayerPaletteForm* palette, QMainWindow* ma
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   palette->setWindowFlags(Qt::Widget);
   setWidget(palette);
+  // The frame shows the palette's title, in the language in use.
+  setWindowTitle(palette->windowTitle());
+  connect(palette, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
   connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) { TopLevelChanged(floating); });
   if (mainWindow) mainWindow->addDockWidget(Qt::LeftDockWidgetArea, this);
   setFloating(true);

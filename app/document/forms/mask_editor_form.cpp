@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/forms/picture_dialogs.h"
 #include "codecs/bmp_codec.h"
 #include "document/forms/bitmap_view.h"
 #include "document/forms/color_button.h"
@@ -333,20 +334,24 @@ bool TRGBALoaderForm::LoadMaskImage(const QString& file) {
 }
 
 void TRGBALoaderForm::mnLoadClick() {
-  QFileDialog dialog(this, "Load Mask", QString(),
-                     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.qtx);;All files (*)");
+  TOpenPictureDialog32 dialog(this);
+  dialog.setWindowTitle("Load Mask");
   dialog.setFileMode(QFileDialog::ExistingFile);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
+  dialog.SetFilter(
+      "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx)|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx|"
+      "All files (*.*)|*");
+  if (!dialog.Execute()) return;
+  const QString chosen = dialog.FileName();
   QApplication::processEvents();
   LoadMaskImage(chosen);
 }
 
 void TRGBALoaderForm::mnSaveClick() {
-  QFileDialog dialog(this, "Save Mask", QString(), "Bitmaps (*.bmp)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
+  TSavePictureDialog32 dialog(this);
+  dialog.setWindowTitle("Save Mask");
+  dialog.SetFilter("Bitmaps (*.bmp)|*.bmp");
+  if (!dialog.Execute()) return;
+  const QString chosen = dialog.FileName();
   const QFileInfo info(chosen);
   const QString file = info.dir().filePath(info.completeBaseName() + ".BMP");
   try {

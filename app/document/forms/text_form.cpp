@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/forms/picture_dialogs.h"
 #include "document/forms/bitmap_view.h"
 #include "document/forms/color_button.h"
 #include "document/forms/form_storage.h"
@@ -637,11 +638,14 @@ void TTextForm::LoadButtonClick() {
 }
 
 void TTextForm::mnFromFileClick() {
-  QFileDialog dialog(this, "Load Texture", QString(),
-                     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.qtx *.cvx);;All files (*)");
+  TOpenPictureDialog32 dialog(this);
+  dialog.setWindowTitle("Load Texture");
   dialog.setFileMode(QFileDialog::ExistingFile);
-  const QString chosen = ChosenFile(dialog);
-  if (chosen.isEmpty()) return;
+  dialog.SetFilter(
+      "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx;*.cvx)|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;"
+      "*.qtx;*.cvx|All files (*.*)|*");
+  if (!dialog.Execute()) return;
+  const QString chosen = dialog.FileName();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TBitmap32 picture;
   QString error;

@@ -12,6 +12,7 @@
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
+#include "services/translated_text.h"
 #include "services/forms/message_box.h"
 
 namespace qtx {
@@ -507,7 +508,9 @@ void TView::closeEvent(QCloseEvent* e) {
   if (!d.FromHost && !d.FromHost2) {
     if (d.UndoRedo().Modified()) {
       raise();
-      const auto answer = AskQuestion(this, " Save this Image <" + name + ">  before closing?",
+      const auto answer = AskQuestion(this,
+                                      QString::fromStdString(TranslatedText(
+                                          "SMsg_Save1", " Save this Image <%s>  before closing?", name.toStdString())),
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       if (answer == QMessageBox::Cancel) {
         e->ignore();
@@ -528,7 +531,9 @@ void TView::closeEvent(QCloseEvent* e) {
     // exchange (the host editor's too) as long as it is marked.
     if ((d.FromHost && d.MaskLayer() && d.MaskLayer()->Visible) || d.FromHost2) {
       raise();
-      const auto answer = AskQuestion(this, " Apply change to <" + name + "> before closing?",
+      const auto answer = AskQuestion(this,
+                                      QString::fromStdString(TranslatedText(
+                                          "SMsg_Apply1", " Apply change to <%s> before closing?", name.toStdString())),
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       if (answer == QMessageBox::Cancel) {
         e->ignore();

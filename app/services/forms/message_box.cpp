@@ -1,6 +1,9 @@
 #include "services/forms/message_box.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include "services/forms/modal_dialogs.h"
 
@@ -11,31 +14,48 @@ TQuestionHandler gQuestion;
 TMessageHandler gMessage;
 
 QString Title() { return QApplication::applicationDisplayName(); }
+
+// Runs a box. The window, the document window and the control that had the
+// focus before it get it back afterwards: closing a box must not leave
+// another document active.
+int RunBox(QMessageBox& box, QWidget* parent) {
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  QWidget* owner = parent ? parent->window() : active.data();
+  const QPointer<QMdiArea> area = owner ? owner->findChild<QMdiArea*>() : nullptr;
+  const QPointer<QMdiSubWindow> document = area ? area->currentSubWindow() : nullptr;
+  const int result = ExecModal(box);
+  if (area && document && area->subWindowList().contains(document) && area->currentSubWindow() != document)
+    area->setActiveSubWindow(document);
+  if (active && active->isVisible()) active->activateWindow();
+  if (focus && focus->isVisible()) focus->setFocus();
+  return result;
+}
 }  // namespace
 
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::Icon icon) {
   if (gQuestion) return gQuestion(parent, text, buttons, icon);
   QMessageBox box(icon, Title(), text, buttons, parent);
-  return static_cast<QMessageBox::StandardButton>(ExecModal(box));
+  return static_cast<QMessageBox::StandardButton>(RunBox(box, parent));
 }
 
 void ShowError(QWidget* parent, const QString& text) {
   if (gMessage) return gMessage(parent, text, QMessageBox::Critical);
   QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
-  ExecModal(box);
+  RunBox(box, parent);
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
   if (gMessage) return gMessage(parent, text, QMessageBox::Information);
   QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, parent);
-  ExecModal(box);
+  RunBox(box, parent);
 }
 
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) {
   if (gMessage) return gMessage(parent, text, icon);
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-  ExecModal(box);
+  RunBox(box, parent);
 }
 
 void SetMessageHandlers(TQuestionHandler question, TMessageHandler message) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/forms/language_controller.h"
 #include "document/forms/form_storage.h"
 #include "services/app_flags.h"
 #include "shell/web_links.h"
@@ -56,6 +57,7 @@ TDownloadv2Form::TDownloadv2Form(QWidget* parent) : QDialog(parent) {
   FStorage->AddBool("CheckBox.Checked", [this] { return CheckBox->isChecked(); },
                     [this](bool v) { CheckBox->setChecked(v); });
   FStorage->Restore(this);
+  new TLanguageController(this);
 }
 
 TDownloadv2Form::~TDownloadv2Form() { FStorage->Store(this); }

@@ -5,7 +5,10 @@
 
 #include "plugins/forms/filters_menu.h"
 #include "document/text_tool.h"
+#include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/texture_state.h"
 
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_gradients.h"
@@ -49,6 +52,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
+#include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/program_icons.h"
 #include "shell/command_line.h"
@@ -126,6 +130,12 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
     v.ViewDraw();
   };
   LayerPaletteForm->OnShowChanged = [this](bool shown) { mnLayerPalette->setChecked(shown); };
+  // A change of the layers shows at once in an open tiled view.
+  LayerPaletteForm->OnTiledViewRedraw = [this] {
+    if (ProgramState().TiledViewShown) ShowTiledView();
+  };
+  // Docked, the palette is part of the main window and F1 there is help on it.
+  LayerPaletteDock->OnHelpContext = [this](int context) { SetHelpContext(this, context); };
   // Every opened or new document rebuilds the palette once it is filled, and
   // the window list shows when the setting says so (an idle pass while the
   // file was read, with no document open yet, may have hidden it).
@@ -459,13 +469,23 @@ void TMainFormQTX::DebugDump() {
 
 // ------------------------------------------------------------- idle
 
+TForegroundWindow TMainFormQTX::ForegroundWindow(const QWidget* active) const {
+  // No window of the program in front counts as the main window: a window
+  // manager that reports none must not stop the hand-over.
+  if (!active || active == this) return TForegroundWindow::Main;
+  if (active == &ToolPal()) return TForegroundWindow::ToolPalette;
+  if (active == VariationsIfMade()) return TForegroundWindow::Variations;
+  if (active == main_form::ParametersWindowIfMade()) return TForegroundWindow::Parameters;
+  if (active == LayerPaletteDock || active == LayerPaletteForm) return TForegroundWindow::LayerPalette;
+  return TForegroundWindow::Other;
+}
+
 TIdleInput TMainFormQTX::IdleState() const {
   const TProgramState& st = ProgramState();
   TIdleInput in;
   in.MainClosing = st.MainClosing;
   in.CloseRequested = st.CloseRequested;
-  in.Foreground = QApplication::activeWindow() == this || !QApplication::activeWindow() ? TForegroundWindow::Main
-                                                                                         : TForegroundWindow::Other;
+  in.Foreground = ForegroundWindow(QApplication::activeWindow());
   in.GeneratingTexture = st.GeneratingTexture;
   in.WorkInProgress = st.WorkInProgress;
   in.TextToolFocused = TextTool().FlagFocused;
@@ -474,6 +494,11 @@ TIdleInput TMainFormQTX::IdleState() const {
   in.WindowListVisible = ToolBarWindow->isVisible();
   in.PendingFiles = !st.PendingFiles.empty();
   in.ClipboardHasBitmap = ClipboardHasPicture;
+  const TVariations* variations = VariationsIfMade();
+  in.VariationsVisible = variations && variations->isVisible();
+  const TParametersForm* parameters = main_form::ParametersWindowIfMade();
+  in.ParametersVisible = parameters && parameters->isVisible();
+  in.CurrentTextureCode = TextureState().CurrentTextureCode;
   if (TView* v = ActiveView()) {
     in.HasDocument = true;
     in.Selector = v->Doc().Selector;
@@ -497,6 +522,14 @@ void TMainFormQTX::AppEventsIdle() {
   if (out.CloseMainWindow) {
     close();
     return;
+  }
+  // The texture windows go when there is no texture, or no document, to work on.
+  if (out.CloseVariations || out.CloseTextureWindows) {
+    if (TVariations* variations = VariationsIfMade(); variations && variations->isVisible()) variations->close();
+  }
+  if (out.CloseTextureWindows) {
+    if (TParametersForm* parameters = main_form::ParametersWindowIfMade(); parameters && parameters->isVisible())
+      parameters->close();
   }
   // A command without a handler stays disabled whatever the rules say.
   auto set = [](QAction* a, const std::optional<bool>& v) {
@@ -622,6 +655,9 @@ void TMainFormQTX::closeEvent(QCloseEvent* e) {
       return;
     }
   }
+  // Asked once every document has agreed to close, so that a refused close
+  // leaves the clipboard as it was.
+  AskClipboardAtExit();
   StoreSettings();
   LayerPaletteDock->FloatLayerPalette();
   CloseHelpWindows();

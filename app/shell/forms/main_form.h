@@ -112,6 +112,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
   void OpenExternalFile(std::string path);
+  // The filter gallery was opened by the user and works on the active document.
+  bool GalleryFocused() const;
+  // Handed-over files wait: a modal dialog or the filter gallery is at work.
+  bool ExternalFilesWait() const;
   // A second start handed over its command line: the path waits in the queue
   // for the idle handler, and the program comes to the front.
   void WMOpenFile(const QString& text);
@@ -252,6 +256,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The idle handler: applies the idle rules to the menus and actions.
   void AppEventsIdle();
   TIdleInput IdleState() const;
+  // Which of the program's windows `active` (the application's active window) is.
+  TForegroundWindow ForegroundWindow(const QWidget* active) const;
+
+  // The last file opened through "&Open" (the open dialog starts in its
+  // folder), kept in the settings.
+  QString OpenBox_InitialDir;
 
   // Recent files, most recent first (at most 9).
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
@@ -263,12 +273,20 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // --- the start-up check (main_form_start_up.cpp) ---
   // Started as the window shows; fires once, 200 ms later.
   QTimer* Timer4 = nullptr;
-  // Stops the timer; when it fired: maximises the window when the stored
-  // placement asks for it, and shows the welcome window unless the program
-  // was started for the host editor.
+  // Stops the timer; when it fired: the tool palette gets the focus, the
+  // window is maximised when the stored placement asks for it, the filter
+  // library is offered when its tools are missing and its installer is in
+  // the program folder (installed, the program may be closed for a restart),
+  // and the welcome window shows unless the program was started for the
+  // host editor or is about to close.
   void Timer4Timer(bool fired);
   // Shows the welcome window; set by the welcome window, none until then.
   std::function<void()> ShowWelcomeWindow;
+  // The filter library's installer, in the program folder.
+  std::filesystem::path LibraryInstaller;
+  // Starts the program FileName in Directory and waits until it ends or the
+  // program closes; a program that cannot start is reported. Always true.
+  bool RunElevatedAndWait(const std::string& FileName, const std::string& Directory);
 
   // Settings: the main window's section and keys.
   void StoreSettings();
@@ -552,6 +570,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void mPasteImageExecute();
   // The clipboard changed: ClipboardHasPicture and ClipboardHasAlpha anew.
   void ClipboardChanged();
+  // At exit, when a picture this run copied is still on the clipboard: asks
+  // whether to leave it there; No empties the clipboard.
+  void AskClipboardAtExit();
   bool ClipboardHasPicture = false;
   // The document windows' context menu: the clipboard commands and "&Select
   // Layer" (mnSelectLayerPM, filled as the Layers menu's).
@@ -821,7 +842,6 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs
-  QString FOpenBoxFolder;  // where the open dialog starts: the last file opened through it
   QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
   // Languages and appearance (main_form_language.cpp).
   void BuildCustomizeMenu();

@@ -31,6 +31,7 @@
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "shell/language_manager.h"
 #include "shell/layer_clipboard.h"
 #include "shell/layer_menu_rules.h"
 
@@ -56,6 +57,7 @@ void ClipPutBitmap(const TBitmap32& bitmap) {
   const std::string block = EncodeAlphaBlock(bitmap);
   mime->setData(ClipAlphaMimeType(), QByteArray(block.data(), qsizetype(block.size())));
   QGuiApplication::clipboard()->setMimeData(mime);
+  ClipboardState().PictureCopied = true;
 }
 
 // The clipboard's picture, false when it holds none. The alpha block is put
@@ -207,6 +209,15 @@ void TMainFormQTX::InstallImageViewPopup(TView& view) {
     ImageViewPopupMenuPopup(clicked);
     ImageViewPopupMenu->popup(QCursor::pos());
   });
+}
+
+void TMainFormQTX::AskClipboardAtExit() {
+  const TClipboardState& clip = ClipboardState();
+  if (!clip.PictureCopied || !clip.ClipboardHasAlpha) return;
+  const QString text = QString::fromStdString(
+      TranslatedText("SMsg_Clipboard", "Leave the contents of the Clipboard for another applications?"));
+  if (AskQuestion(this, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::No)
+    QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace qtx

@@ -145,21 +145,16 @@ void TMainFormQTX::mnExporttotheWebClick() {
 
 // ------------------------------------------------------------- sister program
 
-bool TMainFormQTX::RunSisterProgramAndWait(const std::string& FileName) {
-  const std::string path = ReadSisterProgramPath();
-  if (path.empty()) {
-    ShowError(this, kDownloadsNoSisterText);
-    return false;
-  }
-  // The file goes as one argument, never through a shell.
+bool main_form::StartAndWait(const QString& program, const QStringList& arguments, const QString& folder) {
+  // The arguments go as they are, never through a shell.
   auto* process = new QProcess;
-  process->setProgram(QString::fromStdString(path));
-  process->setArguments({QString::fromStdString(FileName)});
+  process->setProgram(program);
+  process->setArguments(arguments);
+  if (!folder.isEmpty()) process->setWorkingDirectory(folder);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   process->start();
   if (!process->waitForStarted()) {
     delete process;
-    ShowError(this, QString(kDownloadsSisterFailedText).arg(QString::fromStdString(path)));
     return false;
   }
   auto quitting = [] { return QCoreApplication::closingDown() || ProgramState().MainClosing; };
@@ -170,9 +165,22 @@ bool TMainFormQTX::RunSisterProgramAndWait(const std::string& FileName) {
   if (process->state() == QProcess::NotRunning) {
     delete process;
   } else {
-    // The program ends first: the sister program goes on and its process
+    // The program ends first: the other program goes on and its process
     // object is let go when it finishes (never killed).
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  }
+  return true;
+}
+
+bool TMainFormQTX::RunSisterProgramAndWait(const std::string& FileName) {
+  const std::string path = ReadSisterProgramPath();
+  if (path.empty()) {
+    ShowError(this, kDownloadsNoSisterText);
+    return false;
+  }
+  if (!main_form::StartAndWait(QString::fromStdString(path), {QString::fromStdString(FileName)}, {})) {
+    ShowError(this, QString(kDownloadsSisterFailedText).arg(QString::fromStdString(path)));
+    return false;
   }
   return true;
 }

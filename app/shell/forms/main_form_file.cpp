@@ -11,9 +11,11 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolBar>
+#include <algorithm>
 
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
+#include "gallery/forms/filter_gallery_form.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
@@ -136,10 +138,14 @@ void TMainFormQTX::Open1Click() {
   OpenBox.setWindowTitle("Open");
   OpenBox.setFileMode(QFileDialog::ExistingFile);
   OpenBox.SetFilter(kOpenFilter);
-  if (!FOpenBoxFolder.isEmpty()) OpenBox.setDirectory(FOpenBoxFolder);
+  // The dialog starts where the last file opened through it lies.
+  if (!OpenBox_InitialDir.isEmpty()) {
+    const QFileInfo last(OpenBox_InitialDir);
+    OpenBox.setDirectory(last.isDir() ? last.absoluteFilePath() : last.absolutePath());
+  }
   if (!OpenBox.Execute()) return;
   const QString chosen = OpenBox.FileName();
-  FOpenBoxFolder = QFileInfo(chosen).absolutePath();
+  OpenBox_InitialDir = chosen;
   const std::string path = chosen.toStdString();
   const std::string ext = UpperExt(path);
   if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
@@ -283,6 +289,9 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     emit DocumentOpened(v);
     return true;
   }
+  // The filter gallery works on the active document: no other one may come
+  // in front of it meanwhile.
+  if (GalleryFocused()) return false;
   if (ext == ".QTX") return LoadTexture(fileName, undoMode);
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
@@ -370,9 +379,25 @@ bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) 
   return true;
 }
 
+bool TMainFormQTX::GalleryFocused() const {
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  return gallery && gallery->Run().FlagFocused;
+}
+
+bool TMainFormQTX::ExternalFilesWait() const {
+  return QApplication::activeModalWidget() != nullptr || GalleryFocused();
+}
+
 void TMainFormQTX::OpenExternalFile(std::string path) {
   TProgramState& st = ProgramState();
   if (st.OpenExternalFileBusy) return;
+  // While a dialog or the filter gallery works on the active document, a
+  // handed-over file waits in the queue; the idle handler opens it after.
+  if (ExternalFilesWait()) {
+    if (std::find(st.PendingFiles.begin(), st.PendingFiles.end(), path) == st.PendingFiles.end())
+      st.PendingFiles.push_back(path);
+    return;
+  }
   st.OpenExternalFileBusy = true;
   try {
     std::error_code ec;

@@ -10,10 +10,10 @@
 #include "services/forms/help_context.h"
 #include "services/forms/help_form.h"
 #include "services/forms/message_box.h"
+#include "services/help_contexts.h"
 #include "services/help_file.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
-#include "services/help_contexts.h"
 
 namespace qtx {
 

@@ -8,15 +8,25 @@
 #include <filesystem>
 #include <string>
 
+#include "services/translated_text.h"
 #include "text/text_codec.h"
 
 class QPoint;
 
 namespace qtx {
+class TParametersForm;
 class TView;
 }
 
 namespace qtx::main_form {
+
+// The texture parameters window when it has been made (none is made here).
+TParametersForm* ParametersWindowIfMade();
+
+// Starts `program` with `arguments` in `folder` (none: the current one) and
+// waits, pumping events, until it ends or the program closes; false when it
+// could not start.
+bool StartAndWait(const QString& program, const QStringList& arguments, const QString& folder);
 
 // The image point under the middle of a document window.
 QPoint ViewCentre(const TView& v);
@@ -49,7 +59,9 @@ inline constexpr const char* kSamplesFilter =
     "(*.png)|*.png|Icons (*.ico)|*.ico";
 
 // The opacity label's text for a slider value (0 to 100).
-inline QString OpacityCaption(int value) { return QString(" Opacity : %1 % ").arg(value); }
+inline QString OpacityCaption(int value) {
+  return QString::fromStdString(TranslatedText("SMsg_Opacity", " Opacity : %s % ", std::to_string(value)));
+}
 
 inline std::string UpperExt(const std::string& path) {
   return UpperCase(std::filesystem::path(path).extension().string());

@@ -14,6 +14,7 @@
 #include "document/forms/image_options_form.h"
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/slider_control.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
@@ -25,6 +26,7 @@
 #include "shell/forms/download_form.h"
 #include "shell/forms/language_controller.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/main_form_internal.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/language_manager.h"
 #include "shell/web_links.h"
@@ -211,6 +213,15 @@ void TMainFormQTX::InitTranslation() {
 void TMainFormQTX::UpdateState() {
   const int id = LanguageManager().LanguageID();
   for (QAction* item : smViewLanguage->actions()) item->setChecked(item->data().toInt() == id);
+  // The texts the main window builds itself: the status line's help hint
+  // and the opacity label (as wide as its widest text).
+  std::string& hint = ProgramState().IdleHintText;
+  const bool hintShown = MessagePanel->text().toStdString() == hint;
+  hint = TranslatedText("SMsg_Help1", kIdleHintEnglish);
+  if (hintShown) MessagePanel->setText(QString::fromStdString(hint));
+  OpacityLabel->setText(main_form::OpacityCaption(100));
+  OpacityLabel->setFixedWidth(OpacityLabel->sizeHint().width());
+  OpacityLabel->setText(main_form::OpacityCaption(OpacitySlider->Value()));
   // The effect names: the Effects menu and the gallery.
   if (FEffectTranslation != TranslationTable()) SetEffectList(FEffectList, TranslationTable());
   if (TFilterGalleryForm* gallery = FilterGalleryForm()) {

@@ -55,6 +55,12 @@ TParametersForm& ParametersWindow(QWidget* owner) {
   return *gParameters;
 }
 
+}  // namespace
+
+TParametersForm* main_form::ParametersWindowIfMade() { return gParameters.data(); }
+
+namespace {
+
 class TMainPaletteHost : public TToolPaletteWindowsHost {
  public:
   explicit TMainPaletteHost(TMainFormQTX& form) : FForm(form) {}
@@ -108,20 +114,32 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
   TMainFormQTX& FForm;
 };
 
-// The variations window's buttons go to the palette's commands.
+// The variations window's buttons go to the palette's commands; its first
+// batch rolls the palette up as a lost focus does, and a texture drawn from
+// the document keeps the main menu hidden until the window closes.
 class TMainVariationsHost : public IVariationsHost {
  public:
+  explicit TMainVariationsHost(TMainFormQTX& form) : FForm(form) {}
   void PopupEngageClick() override { ToolPal().Model().PopupEngageClick(); }
   void PopupVariationsClick() override { ToolPal().Model().PopupVariationsClick(); }
   void PopupParametersClick() override { ToolPal().Model().PopupParametersClick(); }
   void ToolPalToolBarInit(bool enable) override { ToolPal().ToolPalToolBarInit(enable); }
+  void ToolPalFormDeactivate() override { ToolPal().FormDeactivate(); }
+  void SetImageSource(bool active) override {
+    IVariationsHost::SetImageSource(active);
+    if (active && FForm.ActiveView()) FForm.HideMenu();
+  }
+  void ShowMenu() override { FForm.ShowMenu(); }
+
+ private:
+  TMainFormQTX& FForm;
 };
 
 }  // namespace
 
 void TMainFormQTX::InitToolPalette() {
   auto paletteHost = std::make_shared<TMainPaletteHost>(*this);
-  auto variationsHost = std::make_shared<TMainVariationsHost>();
+  auto variationsHost = std::make_shared<TMainVariationsHost>(*this);
   ToolPal().SetHost(paletteHost.get());
   SetVariationsHost(variationsHost.get());
   FPaletteHost = paletteHost;

@@ -54,6 +54,7 @@ void TMainFormQTX::RestoreSettings() {
     ReadFormPlacement(this, ini, kSection, false);  // the start-up check maximises (Timer4Timer)
     LayerPaletteDock->LayerPaletteDocking = ini.ReadBool(kSection, "LayerPaletteDocking_Checked", false);
     FShowLayerPalette = ini.ReadBool(kSection, "ShowLayerPalette_Checked", true);
+    OpenBox_InitialDir = QString::fromStdString(ini.ReadString(kSection, "OpenBox_InitialDir", ""));
     RestoreAppearance(ini);
     ini.UpdateFile();
   } catch (const std::exception& e) {
@@ -75,6 +76,7 @@ void TMainFormQTX::StoreSettings() {
     WriteFormPlacement(this, ini, kSection);
     ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
     ini.WriteBool(kSection, "ShowLayerPalette_Checked", LayerPaletteDock->PaletteOpen());
+    ini.WriteString(kSection, "OpenBox_InitialDir", OpenBox_InitialDir.toStdString());
     SaveSelectedFilter(ini);
     StoreAppearance(ini);
     ini.UpdateFile();

@@ -1,12 +1,16 @@
 // The main window's one-shot start-up check, shortly after it first shows.
 #include <QTimer>
+#include <filesystem>
 
 #include "ini/ini_file.h"
 #include "services/app_flags.h"
 #include "os/folders.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "services/forms/message_box.h"
+#include "shell/language_manager.h"
 #include "shell/start_up_check.h"
+#include "textures/forms/tool_palette_form.h"
 
 namespace qtx {
 
@@ -17,6 +21,7 @@ constexpr const char* kPlacementSection = main_form::kMainFormSection;
 }  // namespace
 
 void TMainFormQTX::InitStartUpCheck() {
+  LibraryInstaller = GetExeFolder() / kLibraryInstallerFile;
   Timer4 = new QTimer(this);
   Timer4->setObjectName("Timer4");
   Timer4->setInterval(200);
@@ -36,7 +41,35 @@ void TMainFormQTX::Timer4Timer(bool fired) {
   } catch (const std::exception&) {
     // Start-up has reported a settings file it cannot use already.
   }
+  if (ToolPal().isVisible()) ToolPal().activateWindow();
+  // The filter library's tools: offered for installation when they are
+  // missing and the installer is there to install them; a program that must
+  // restart for them shows no welcome window.
+  std::error_code ec;
+  if (!FilterLibraryInstalled() && std::filesystem::exists(LibraryInstaller, ec)) {
+    const QString install = QString::fromStdString(
+        TranslatedText("SMsg_Library1", "The Corvalin Filter Library is not installed.") + "\n\r" +
+        TranslatedText("SMsg_Library2", "Do you wish to install it?"));
+    if (AskQuestion(this, install, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes) {
+      RunElevatedAndWait(LibraryInstaller.string(), GetExeFolder().string());
+      const QString restart = QString::fromStdString(
+          TranslatedText("SMsg_Restart1", "Corvalin Pattern Loom must be restarted.") + "\n\r" +
+          TranslatedText("SMsg_Restart2", "Do you wish to close it?"));
+      if (AskQuestion(this, restart, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes) {
+        ProgramState().CloseRequested = true;
+        return;
+      }
+    }
+  }
   if (ShowWelcomeWindow && StartUpShowsWelcome(ProgramState())) ShowWelcomeWindow();
+}
+
+bool TMainFormQTX::RunElevatedAndWait(const std::string& FileName, const std::string& Directory) {
+  // The library goes into the user's own tool folder: no administrator
+  // rights are needed here, the installer runs as the user.
+  if (!main_form::StartAndWait(QString::fromStdString(FileName), {}, QString::fromStdString(Directory)))
+    ShowMessage(this, QString::fromStdString(TranslatedText("SMsg_Start1", "Error starting %s", FileName)));
+  return true;
 }
 
 }  // namespace qtx

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/forms/language_controller.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "textures/forms/picture_view.h"
@@ -81,6 +82,7 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
     PopupMenu1Popup();
     PopupMenu1->popup(Image->mapToGlobal(at));
   });
+  new TLanguageController(this);
 }
 
 void TAddForm::showEvent(QShowEvent* e) {

@@ -107,7 +107,7 @@ TPaletteSurroundings TToolPaletteWindowsHost::Surroundings() {
   TVariations& v = Variations();
   s.VariationsVisible = v.isVisible();
   s.VariationsFocused = v.Model.FlagFocused;
-  s.VariationsActive = v.isActiveWindow();
+  s.VariationsActive = v.isActiveWindow() || v.HandlingCommand();
   TLoadClipartForm& c = LoadClipartForm();
   s.ClipartVisible = c.isVisible();
   s.ClipartFocused = c.Model.FlagFocused;

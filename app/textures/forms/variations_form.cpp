@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "document/forms/form_storage.h"
@@ -165,6 +166,11 @@ void TVariations::FitSize() { setFixedSize(kClientWidth, kClientHeight + (Panel-
 
 template <class F>
 void TVariations::Run(F&& command) {
+  ++FCommands;
+  struct TEnd {
+    int& n;
+    ~TEnd() { --n; }
+  } end{FCommands};
   try {
     command();
   } catch (const std::exception& e) {
@@ -177,6 +183,14 @@ void TVariations::showEvent(QShowEvent* e) {
   if (FShown) return;
   FShown = true;
   FormShow();
+  // Shown is opened: the first batch is drawn as soon as the window is on
+  // screen, as its first activation would draw it, also when the window
+  // manager leaves the focus where it was (a tool window opened from the
+  // palette, or no window manager at all).
+  activateWindow();
+  QTimer::singleShot(0, this, [this] {
+    if (FShown && isVisible() && !Model.FlagFocused) FormActivate();
+  });
 }
 
 void TVariations::FormShow() {
@@ -190,6 +204,14 @@ void TVariations::changeEvent(QEvent* e) {
 }
 
 void TVariations::FormActivate() {
+  // An activation that arrives while one is under way (its first batch lets
+  // events run, the showing's own request among them) adds nothing.
+  if (Model.VariationsBusy || FActivating) return;
+  FActivating = true;
+  struct TEnd {
+    bool& on;
+    ~TEnd() { on = false; }
+  } end{FActivating};
   const bool first = !Model.FlagFocused;
   if (first) {
     PanelImage->show();
@@ -247,9 +269,12 @@ void TVariations::MutationClick() {
 
 void TVariations::btnCloseClick() { Model.btnCloseClick(); }
 
-TVariations& Variations() {
-  static QPointer<TVariations> form;
-  return SingleToolWindow(form);
-}
+namespace {
+QPointer<TVariations> gVariationsForm;
+}  // namespace
+
+TVariations& Variations() { return SingleToolWindow(gVariationsForm); }
+
+TVariations* VariationsIfMade() { return gVariationsForm.data(); }
 
 }  // namespace qtx

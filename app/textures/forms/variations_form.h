@@ -77,6 +77,10 @@ class TVariations : public QDialog {
   void ParametersClick();
   void MutationClick();
   void btnCloseClick();
+  // One of the window's own commands is running: the window counts as the
+  // active one for the tool palette's Variations command, whatever the
+  // window manager did with the focus.
+  bool HandlingCommand() const { return FCommands > 0; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -93,9 +97,13 @@ class TVariations : public QDialog {
 
   std::unique_ptr<TFormStorage> FStorage;
   bool FShown = false;
+  int FCommands = 0;
+  bool FActivating = false;
 };
 
 // The program's one window, created on first use.
 TVariations& Variations();
+// The window when it has been made (none is made here).
+TVariations* VariationsIfMade();
 
 }  // namespace qtx

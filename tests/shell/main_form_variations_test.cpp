@@ -1,0 +1,189 @@
+// The variations window in the running program: opened from the tool
+// palette of a real main window over a real document, drawn, and one of its
+// tiles generated into the document through the palette's Generate command.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "document/forms/view_form.h"
+#include "engine/cal.h"
+#include "engine/engine_instance.h"
+#include "os/folders.h"
+#include "form_waits.h"
+#include "shell/main_form_fixture.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
+
+namespace qtx {
+namespace {
+
+// The shipped "Copper Ovals" tool of the palette's first tool box.
+constexpr int32_t kCopperOvals = 301042421;
+
+// Keeps every activation from the window it watches, as a window manager
+// that leaves the focus on the palette.
+class TNoActivation : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate;
+  }
+};
+
+class MainFormVariationsTest : public test::TMainFormFixture {
+ protected:
+  void SetUp() override {
+    TMainFormFixture::SetUp();
+    store.SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "user" / kPresetStoreFile);
+    SetPropertiesForm(&store);
+    RegisterSpecialTextureRecipes();
+    RegisterTextureRecipes();
+    view = form->CreateNewImage(240, 180, 0xFFFFFFFFu);
+  }
+  void TearDown() override {
+    Variations().close();
+    TMainFormFixture::TearDown();
+    SetPropertiesForm(nullptr);
+    // The palette's tool list stays as the program built it.
+    TextureState().KeepSeed = false;
+  }
+  // The palette shown on "Copper Ovals" and its Variations button pressed,
+  // every generation starting from one kept seed; true once the nine tiles
+  // are drawn.
+  bool OpenVariations() {
+    form->mToolPalette->trigger();
+    TToolPal& palette = ToolPal();
+    palette.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
+    EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+    if (!test::WaitFor([&] { return palette.btnVariations->isEnabled(); })) return false;
+    TextureState().KeepSeed = true;
+    TextureState().SavedSeed = 8086u;
+    Variations().installEventFilter(&noActivation);
+    palette.btnVariations->click();
+    TVariations& w = Variations();
+    return test::WaitFor([&] { return w.Model.Tag(9) != kNoVariationCode && !w.Model.VariationsBusy; });
+  }
+
+  TPropertiesForm store;
+  TNoActivation noActivation;
+  TView* view = nullptr;
+};
+
+TEST_F(MainFormVariationsTest, ThePalettesVariationsShowNineTilesAtOnceAroundTheCurrentTexture) {
+  ASSERT_TRUE(OpenVariations());
+  TVariations& w = Variations();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_TRUE(w.Model.TileSelected(9));
+  // The first batch rolls the palette up, as a lost focus does.
+  EXPECT_FALSE(ToolPal().Pinned());
+  EXPECT_TRUE(ToolPal().RolledUp());
+  // Every tile is on screen, each a texture of its own.
+  const QImage shot = w.PanelImage->grab().toImage();
+  for (int k = 1; k <= 9; ++k) {
+    const TBitmap32& tile = w.Model.Tile(k);
+    ASSERT_EQ(tile.Width(), kVariationPreviewSize) << k;
+    const QPoint at = w.Image[k - 1]->geometry().topLeft();
+    EXPECT_EQ(shot.pixelColor(at + QPoint(30, 60)), QColor::fromRgba(tile.Pixel(28, 58))) << k;
+    if (k < 9) {
+      EXPECT_FALSE(test::SamePixels(tile, w.Model.Tile(9))) << k;
+    }
+  }
+  // The centre is the palette's texture itself, drawn at the tile's size.
+  const TBitmap32 centre = w.Model.Tile(9);
+  w.btnClose->click();
+  EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+  TextureState().KeepSeed = true;
+  TextureState().GenerateIntoDocument = false;
+  Cal().Prima.SetSize(kVariationPreviewSize, kVariationPreviewSize);
+  GenerateTexture();
+  TextureState().GenerateIntoDocument = true;
+  EXPECT_TRUE(test::SamePixels(centre, Cal().Prima));
+}
+
+// "Variation" in the window makes the chosen tile the new centre, also when
+// the window manager never made the window the active one.
+TEST_F(MainFormVariationsTest, VariationMakesTheChosenTileTheNewCentre) {
+  ASSERT_TRUE(OpenVariations());
+  TVariations& w = Variations();
+  QTest::mouseClick(w.Image[2], Qt::LeftButton, {}, QPoint(50, 50));
+  const TBitmap32 chosen = w.Model.Tile(3);
+  const TBitmap32 oldCentre = w.Model.Tile(9);
+  w.VariationBis->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !w.Model.VariationsBusy; }));
+  EXPECT_TRUE(w.Model.VariationsRefresh);
+  EXPECT_TRUE(test::SamePixels(w.Model.Tile(9), chosen));
+  EXPECT_FALSE(test::SamePixels(w.Model.Tile(9), oldCentre));
+  EXPECT_TRUE(w.isEnabled());
+  w.btnClose->click();
+  EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+}
+
+// A corner triangle of the picture (legs of an eighth of its side) that is
+// black or transparent throughout.
+bool BlackCorner(const TBitmap32& b) {
+  const int w = b.Width(), h = b.Height(), legs = std::max(2, w / 8);
+  for (const auto& [cx, cy] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+    bool allBlack = true;
+    for (int dy = 0; dy < legs && allBlack; ++dy)
+      for (int dx = 0; dx < legs - dy && allBlack; ++dx) {
+        const TColor32 c = b.Pixel(std::abs(cx - dx), std::abs(cy - dy));
+        allBlack = (c & 0x00FFFFFFu) == 0 || (c >> 24) == 0;
+      }
+    if (allBlack) return true;
+  }
+  return false;
+}
+
+TEST_F(MainFormVariationsTest, AChosenTileGeneratedIntoTheDocumentFillsItToTheCorners) {
+  ASSERT_TRUE(OpenVariations());
+  TVariations& w = Variations();
+  TDocument& doc = view->Doc();
+  for (int k : {1, 4, 5, 9}) {
+    QTest::mouseClick(w.Image[k - 1], Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_EQ(w.Model.SelectedVariation, w.Model.Tag(k));
+    doc.SetSelection(nullptr);
+    const int layers = doc.LayerCount();
+    w.btnEngage->click();
+    ASSERT_EQ(doc.LayerCount(), layers + 1) << k;
+    const TBitmapLayerPlus* layer = doc.SelectedBitmapLayer();
+    ASSERT_NE(layer, nullptr);
+    // The document's square, drawn from the tile's own records.
+    EXPECT_EQ(layer->Bitmap.Width(), 240);
+    EXPECT_EQ(layer->Bitmap.Height(), 240);
+    EXPECT_FALSE(BlackCorner(layer->Bitmap)) << k;
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(Cal().Prima.Width(), kVariationPreviewSize);
+  }
+}
+
+// The window's host in the program: the first batch's roll-up reaches the
+// palette, and a texture drawn from the document keeps the main menu away
+// until the window closes.
+TEST_F(MainFormVariationsTest, TheWindowsHostRollsThePaletteUpAndHidesTheMenuForAnImageSource) {
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  VariationsHost().ToolPalFormDeactivate();
+  EXPECT_TRUE(palette.RolledUp());
+
+  VariationsHost().SetImageSource(true);
+  EXPECT_TRUE(VariationsHost().ImageSourceActive());
+  EXPECT_TRUE(form->menuBar()->isHidden());
+  VariationsHost().SetImageSource(false);
+  VariationsHost().ShowMenu();
+  EXPECT_FALSE(VariationsHost().ImageSourceActive());
+  EXPECT_FALSE(form->menuBar()->isHidden());
+}
+
+}  // namespace
+}  // namespace qtx
