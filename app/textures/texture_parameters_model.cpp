@@ -529,6 +529,18 @@ void TParametersDialogModel::PopupPasteClick() {
   SetVariations();
 }
 
+void TParametersDialogModel::PopupEditClick() {
+  TGradientEditorModel& editor = ParametersForm().GradientEditor;
+  std::string gradient = GradientToString(editor);
+  if (!FHost->RandomizeGradient(gradient)) return;
+  try {
+    StringToGradient(gradient, editor);
+  } catch (const std::exception&) {
+    return;
+  }
+  SetVariations();
+}
+
 bool TParametersDialogModel::MixEnabled() const { return TextureState().CurrentTextureCode > 999000; }
 
 void TParametersDialogModel::ClipartChoiceChanged() {
@@ -577,6 +589,15 @@ bool TParametersDialogModel::ClDblClick(const std::string& name, bool enabled, T
     target = &Controls.PCl[size_t(name[3] - '1')];
   if (!target) return false;
   *target = chosen;
+  SetVariations();
+  return true;
+}
+
+bool TParametersDialogModel::GradientEditorDblClick(TColor chosen) {
+  TGradientEditorModel& e = ParametersForm().GradientEditor;
+  const int i = e.SelectedIndex();
+  if (i < 0 || i >= e.GetColorsNumber()) return false;
+  e.SetColor((Color32FromWin(chosen) & 0x00FFFFFFu) | (e.SelectedColor() & 0xFF000000u), i);
   SetVariations();
   return true;
 }

@@ -127,6 +127,9 @@ class IParametersDialogHost {
   virtual void Engage();
   // Keeps the dialog above the other windows.
   virtual void KeepTopmost() {}
+  // The Randomize Gradient dialog, modally, on `gradient` (a gradient
+  // string); on OK `gradient` holds its result. False when cancelled.
+  virtual bool RandomizeGradient(std::string& /*gradient*/) { return false; }
   // Asks a running generation to stop (true) or lets the next one run.
   virtual void SetFilterAbort(bool /*abort*/) {}
   // The filter gallery shown modally on the current texture's filter (family
@@ -187,6 +190,9 @@ class TParametersDialogModel {
   void PopupCopyClick();
   bool PasteEnabled() const { return !GradientClipboard.empty(); }
   void PopupPasteClick();
+  // "Randomize": the Randomize Gradient dialog on the current gradient; on
+  // OK its gradient comes back and the preview follows.
+  void PopupEditClick();
   // "Mix Two Textures" is offered for codes above 999000.
   bool MixEnabled() const;
   // Clipart controls: limits, then (spin edits) a delayed regeneration.
@@ -199,6 +205,10 @@ class TParametersDialogModel {
   // an enabled button takes it and the preview follows. False when the
   // button is disabled or unknown (nothing changes).
   bool ClDblClick(const std::string& name, bool enabled, TColor chosen);
+  // A gradient stop double-clicked and a colour chosen in the colour box:
+  // the selected stop takes it with its alpha kept and the preview follows.
+  // False when no stop is selected (nothing changes).
+  bool GradientEditorDblClick(TColor chosen);
   // A colour picked in the colours panel (down or drag): the selected colour
   // button, or the selected gradient stop, takes it.
   void PickPanelColor(TColor32 color, bool drag);

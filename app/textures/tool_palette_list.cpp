@@ -11,10 +11,17 @@ namespace qtx {
 
 namespace {
 
-// Field `k` (1-based) of a line, empty when it has fewer fields.
-std::string FieldOf(std::string_view line, size_t k) {
-  const std::vector<std::string> fields = PaletteFields(line);
-  return k >= 1 && k <= fields.size() ? fields[k - 1] : std::string();
+// Field `k` (1-based) of a line, empty when it has fewer fields; a view
+// into the line, so that going through a long list makes no copies.
+std::string_view FieldOf(std::string_view line, size_t k) {
+  if (k < 1) return {};
+  size_t start = 0;
+  for (; k > 1; --k) {
+    const size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) return {};
+    start = comma + 1;
+  }
+  return line.substr(start, line.find(',', start) - start);
 }
 
 // A decimal integer of 32 bits: an optional "-" and digits, nothing else.
@@ -42,7 +49,7 @@ std::string PaletteFieldShown(std::string_view field) {
 }
 
 TPaletteLineKind PaletteLineKind(std::string_view line) {
-  const std::string kind = FieldOf(line, 1);
+  const std::string_view kind = FieldOf(line, 1);
   if (kind == "gal") return TPaletteLineKind::Gallery;
   if (kind == "tlx") return TPaletteLineKind::Toolbox;
   if (kind == "btn") return TPaletteLineKind::Button;
@@ -68,10 +75,21 @@ std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& li
   std::string gallery;
   bool inGallery = false;
   const int n = static_cast<int>(lines.size());
-  auto kindAt = [&](int i) { return i < n ? PaletteLineKind(lines[size_t(i)]) : TPaletteLineKind::Other; };
+  // Each line's kind once, and room in the tables for every gallery and
+  // toolbox line: the tables never grow while the list is read.
+  std::vector<TPaletteLineKind> kinds(size_t(n) + 1, TPaletteLineKind::Other);
+  size_t named = 0;
+  for (int i = 0; i < n; ++i) {
+    kinds[size_t(i)] = PaletteLineKind(lines[size_t(i)]);
+    named += kinds[size_t(i)] == TPaletteLineKind::Gallery || kinds[size_t(i)] == TPaletteLineKind::Toolbox;
+  }
+  galleries.reserve(named);
+  boxIndex.reserve(named);
+  auto kindAt = [&](int i) { return kinds[size_t(i)]; };
   for (int i = 0; i < n; ++i) {
     const TPaletteLineKind kind = kindAt(i), next = kindAt(i + 1);
-    const std::string name = FieldOf(lines[size_t(i)], 2);
+    if (kind == TPaletteLineKind::Other || kind == TPaletteLineKind::Button) continue;
+    const std::string name(FieldOf(lines[size_t(i)], 2));
     if (kind == TPaletteLineKind::Gallery && next == TPaletteLineKind::Toolbox) {
       // A gallery named before is that gallery again.
       gallery = galleries.try_emplace(UpperCase(name), name).first->second;
@@ -93,7 +111,7 @@ std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& li
 std::vector<std::string> PaletteGalleryLines(const std::vector<std::string>& lines) {
   std::vector<std::string> names;
   for (const std::string& line : lines)
-    if (PaletteLineKind(line) == TPaletteLineKind::Gallery) names.push_back(FieldOf(line, 2));
+    if (PaletteLineKind(line) == TPaletteLineKind::Gallery) names.emplace_back(FieldOf(line, 2));
   return names;
 }
 

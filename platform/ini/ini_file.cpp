@@ -163,16 +163,18 @@ uint64_t Mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
-uint64_t SectionHash(std::string_view name) { return Mix(TSameTextHash()(name)); }
+uint32_t SectionHash(std::string_view name) { return uint32_t(Mix(TSameTextHash()(name))); }
 
-uint64_t KeyHash(uint32_t section, std::string_view name) {
-  return Mix(TSameTextHash()(name) + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull);
+uint32_t NameHash(std::string_view name) { return uint32_t(TSameTextHash()(name)); }
+
+uint32_t KeyHash(uint32_t section, uint32_t nameHash) {
+  return uint32_t(Mix(nameHash + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull));
 }
 
 }  // namespace
 
 template <typename Match>
-TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint64_t hash, Match match) {
+TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint32_t hash, Match match) {
   if ((Count + 1) * 2 > Slots.size()) Grow(std::max<size_t>(16, Slots.size() * 2));
   const size_t mask = Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -182,7 +184,7 @@ TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint64_t hash, Match match) {
 }
 
 template <typename Match>
-const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint64_t hash, Match match) const {
+const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint32_t hash, Match match) const {
   if (Slots.empty()) return nullptr;
   const size_t mask = Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -209,6 +211,12 @@ void TMemIniFile::NameTable::Erase(Slot& slot) {
   }
 }
 
+void TMemIniFile::NameTable::Reserve(size_t count) {
+  size_t size = std::max<size_t>(16, Slots.size());
+  while (size < 2 * count) size *= 2;
+  if (size > Slots.size()) Grow(size);
+}
+
 void TMemIniFile::NameTable::Grow(size_t size) {
   std::vector<Slot> old = std::exchange(Slots, std::vector<Slot>(size));
   const size_t mask = size - 1;
@@ -231,23 +239,59 @@ void TMemIniFile::LoadFromBytes(std::string_view bytes) {
   SetText(d.Text);
 }
 
-void TMemIniFile::SetText(std::string_view text) {
-  Clear();
-  int64_t current = -1;
+namespace {
+
+// Calls visit(line) for every line of the text, blanks trimmed; blank lines
+// and comment lines are skipped.
+template <typename Visit>
+void ForEachIniLine(std::string_view text, Visit visit) {
   size_t p = 0;
   while (p <= text.size()) {
     size_t e = text.find('\n', p);
     if (e == std::string_view::npos) e = text.size();
-    std::string_view line = TrimBlanks(text.substr(p, e - p));
+    const std::string_view line = TrimBlanks(text.substr(p, e - p));
     p = e + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
-      current = FindSection(name);
-      if (current < 0) current = AddSection(name);
-      continue;
+    if (!line.empty() && line[0] != ';') visit(line);
+  }
+}
+
+bool IsSectionLine(std::string_view line) { return line[0] == '[' && line.back() == ']'; }
+
+}  // namespace
+
+namespace {
+
+// Sorts table entries, keeping their order otherwise, by the slot where
+// each belongs in a table of mask + 1 slots (radix sort, eleven bits a pass).
+template <typename Slot>
+void SortByHome(std::vector<Slot>& entries, size_t mask) {
+  std::vector<Slot> sorted(entries.size());
+  for (unsigned shift = 0; (mask >> shift) != 0; shift += 11) {
+    std::vector<size_t> start(2049, 0);
+    for (const Slot& e : entries) ++start[((e.Hash & mask) >> shift & 2047) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Slot& e : entries) sorted[start[(e.Hash & mask) >> shift & 2047]++] = e;
+    entries.swap(sorted);
+  }
+}
+
+}  // namespace
+
+void TMemIniFile::SetText(std::string_view text) {
+  Clear();
+  // The text is read in three passes, each in the order of its memory: the
+  // lines into sections as they come, then the section table, then the key
+  // table. The tables are filled in the order of their slots, so that even
+  // a text of millions of names costs no cache miss per name.
+  std::vector<Slot> headers;
+  ForEachIniLine(text, [&](std::string_view line) {
+    if (IsSectionLine(line)) {
+      const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+      headers.push_back(Slot{SectionHash(name), uint32_t(FSections.size()), 0});
+      FSections.push_back(Section{std::string(name), {}, false, false, false});
+      return;
     }
-    if (current < 0) continue;
+    if (FSections.empty()) return;
     size_t eq = line.find('=');
     Line l;
     if (eq == std::string_view::npos) {
@@ -256,8 +300,54 @@ void TMemIniFile::SetText(std::string_view text) {
       l.Name.assign(TrimBlanks(line.substr(0, eq)));
       l.Value.assign(TrimBlanks(line.substr(eq + 1)));
       l.IsKey = true;
+      l.NameHash = NameHash(l.Name);
     }
-    AddLine(uint32_t(current), std::move(l));
+    FSections.back().Lines.push_back(std::move(l));
+  });
+
+  // A section that appears again is merged into its first appearance (the
+  // sort keeps the order of the sections of one name); the later one stays
+  // as an erased mark.
+  FSectionIndex.Reserve(headers.size());
+  SortByHome(headers, FSectionIndex.Slots.size() - 1);
+  for (const Slot& h : headers) {
+    Slot& slot = FSectionIndex.Probe(
+        h.Hash, [&](const Slot& k) { return SameText(FSections[k.Section].Name, FSections[h.Section].Name); });
+    if (slot.Section == kFree) {
+      slot = h;
+      ++FSectionIndex.Count;
+      continue;
+    }
+    Section& again = FSections[h.Section];
+    std::vector<Line>& first = FSections[slot.Section].Lines;
+    first.insert(first.end(), std::make_move_iterator(again.Lines.begin()), std::make_move_iterator(again.Lines.end()));
+    again.Lines = {};
+    again.Erased = true;
+  }
+
+  // The keys of long sections, the first line of each name.
+  std::vector<Slot> keys;
+  for (uint32_t s = 0; s < FSections.size(); ++s) {
+    Section& sec = FSections[s];
+    if (sec.Erased || sec.Lines.size() <= kScannedLines) continue;
+    sec.Indexed = true;
+    for (uint32_t i = 0; i < sec.Lines.size(); ++i) {
+      if (sec.Lines[i].IsKey) keys.push_back(Slot{KeyHash(s, sec.Lines[i].NameHash), s, i});
+    }
+  }
+  FKeyIndex.Reserve(keys.size());
+  SortByHome(keys, FKeyIndex.Slots.size() - 1);
+  for (const Slot& k : keys) {
+    const std::vector<Line>& lines = FSections[k.Section].Lines;
+    Slot& slot = FKeyIndex.Probe(k.Hash, [&](const Slot& e) {
+      return e.Section == k.Section && SameText(lines[e.Line].Name, lines[k.Line].Name);
+    });
+    if (slot.Section == kFree) {
+      slot = k;
+      ++FKeyIndex.Count;
+    } else {
+      FSections[k.Section].HasDuplicateKeys = true;
+    }
   }
 }
 
@@ -296,15 +386,26 @@ void TMemIniFile::UpdateFile() const {
 }
 
 int64_t TMemIniFile::FindSection(std::string_view name) const {
+  // Names of the sections that are not erased differ: the one of that name
+  // is the one the table gives.
+  const uint64_t hint = FSectionHint.Value.load(std::memory_order_relaxed);
+  for (uint64_t i : {hint, hint + 1}) {
+    if (i < FSections.size() && !FSections[i].Erased && SameText(FSections[i].Name, name)) {
+      FSectionHint.Value.store(i, std::memory_order_relaxed);
+      return int64_t(i);
+    }
+  }
   const Slot* slot = FSectionIndex.Find(
       SectionHash(name), [&](const Slot& s) { return SameText(FSections[s.Section].Name, name); });
-  return slot ? int64_t(slot->Section) : -1;
+  if (!slot) return -1;
+  FSectionHint.Value.store(slot->Section, std::memory_order_relaxed);
+  return int64_t(slot->Section);
 }
 
 uint32_t TMemIniFile::AddSection(std::string_view name) {
   const uint32_t index = uint32_t(FSections.size());
-  FSections.push_back(Section{std::string(name), {}, false, false});
-  const uint64_t hash = SectionHash(name);
+  FSections.push_back(Section{std::string(name), {}, false, false, false});
+  const uint32_t hash = SectionHash(name);
   Slot& slot = FSectionIndex.Probe(hash, [](const Slot&) { return false; });
   slot = Slot{hash, index, 0};
   ++FSectionIndex.Count;
@@ -314,28 +415,78 @@ uint32_t TMemIniFile::AddSection(std::string_view name) {
 const TMemIniFile::Line* TMemIniFile::FindKey(int64_t section, std::string_view key) const {
   if (section < 0) return nullptr;
   const uint32_t s = uint32_t(section);
-  const Slot* slot = FKeyIndex.Find(KeyHash(s, key), [&](const Slot& k) {
-    return k.Section == s && SameText(FSections[s].Lines[k.Line].Name, key);
+  const Section& sec = FSections[s];
+  const std::vector<Line>& lines = sec.Lines;
+  const uint32_t nameHash = NameHash(key);
+  auto matches = [&](const Line& l) { return l.IsKey && !l.Deleted && l.NameHash == nameHash && SameText(l.Name, key); };
+  if (!sec.Indexed) {
+    for (const Line& l : lines) {
+      if (matches(l)) return &l;
+    }
+    return nullptr;
+  }
+  // Without duplicates, a line of the name is the one the table gives.
+  const uint64_t hint = FKeyHint.Value.load(std::memory_order_relaxed);
+  if (!sec.HasDuplicateKeys && hint >> 32 == s) {
+    const size_t at = uint32_t(hint);
+    const size_t from = at > kNearLines ? at - kNearLines : 0, to = std::min(lines.size(), at + kNearLines + 1);
+    for (size_t i = from; i < to; ++i) {
+      if (matches(lines[i])) {
+        FKeyHint.Value.store(uint64_t(s) << 32 | i, std::memory_order_relaxed);
+        return &lines[i];
+      }
+    }
+  }
+  const Slot* slot = FKeyIndex.Find(KeyHash(s, nameHash), [&](const Slot& k) {
+    return k.Section == s && SameText(lines[k.Line].Name, key);
   });
-  return slot ? &FSections[s].Lines[slot->Line] : nullptr;
+  if (!slot) return nullptr;
+  FKeyHint.Value.store(uint64_t(s) << 32 | slot->Line, std::memory_order_relaxed);
+  return &lines[slot->Line];
 }
 
 void TMemIniFile::AddLine(uint32_t section, Line line) {
-  std::vector<Line>& lines = FSections[section].Lines;
+  Section& sec = FSections[section];
+  std::vector<Line>& lines = sec.Lines;
   const uint32_t index = uint32_t(lines.size());
+  if (line.IsKey) line.NameHash = NameHash(line.Name);
   lines.push_back(std::move(line));
+  if (!sec.Indexed) {
+    if (lines.size() > kScannedLines) IndexSection(section);
+    return;
+  }
   const Line& added = lines.back();
   if (!added.IsKey) return;
-  const uint64_t hash = KeyHash(section, added.Name);
+  const uint32_t hash = KeyHash(section, added.NameHash);
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
     return k.Section == section && SameText(lines[k.Line].Name, added.Name);
   });
   if (slot.Section != kFree) {
-    FSections[section].HasDuplicateKeys = true;
+    sec.HasDuplicateKeys = true;
     return;
   }
   slot = Slot{hash, section, index};
   ++FKeyIndex.Count;
+}
+
+void TMemIniFile::IndexSection(uint32_t section) {
+  Section& sec = FSections[section];
+  const std::vector<Line>& lines = sec.Lines;
+  sec.Indexed = true;
+  for (uint32_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (!l.IsKey || l.Deleted) continue;
+    const uint32_t hash = KeyHash(section, l.NameHash);
+    Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
+      return k.Section == section && SameText(lines[k.Line].Name, l.Name);
+    });
+    if (slot.Section != kFree) {
+      sec.HasDuplicateKeys = true;
+      continue;
+    }
+    slot = Slot{hash, section, i};
+    ++FKeyIndex.Count;
+  }
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
@@ -352,8 +503,11 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
   for (char& c : v) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  int64_t s = FindSection(section);
-  if (s < 0) s = AddSection(TrimBlanks(section));
+  // Found by the name it is stored under: looked up with its blanks, a
+  // section name would miss its section and add a second one of that name.
+  const std::string_view name = TrimBlanks(section);
+  int64_t s = FindSection(name);
+  if (s < 0) s = AddSection(name);
   if (const Line* l = FindKey(s, k)) {
     const_cast<Line*>(l)->Value = std::move(v);
     return;
@@ -430,8 +584,8 @@ void TMemIniFile::EraseSection(std::string_view section) {
   const uint32_t s = uint32_t(found);
   Section& erased = FSections[s];
   for (const Line& l : erased.Lines) {
-    if (!l.IsKey || l.Deleted) continue;
-    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.Name), [&](const Slot& k) {
+    if (!erased.Indexed || !l.IsKey || l.Deleted) continue;
+    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.NameHash), [&](const Slot& k) {
       return k.Section == s && &erased.Lines[k.Line] == &l;
     });
     if (slot.Section != kFree) FKeyIndex.Erase(slot);
@@ -448,7 +602,12 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (found < 0) return;
   const uint32_t s = uint32_t(found);
   std::vector<Line>& lines = FSections[s].Lines;
-  const uint64_t hash = KeyHash(s, key);
+  if (!FSections[s].Indexed) {
+    // The first line of the name goes; a later one then comes first.
+    if (const Line* l = FindKey(s, key)) const_cast<Line*>(l)->Deleted = true;
+    return;
+  }
+  const uint32_t hash = KeyHash(s, NameHash(key));
   Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) { return k.Section == s && SameText(lines[k.Line].Name, key); });
   if (slot.Section == kFree) return;
   const uint32_t index = slot.Line;
@@ -467,6 +626,8 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void TMemIniFile::Clear() {
   FSections.clear();
+  FSectionHint = Hint();
+  FKeyHint = Hint();
   FSectionIndex = NameTable();
   FKeyIndex = NameTable();
 }

@@ -12,13 +12,15 @@
 //  - a section that appears twice is merged into its first appearance; of a
 //    key that appears twice the first is read, updated and deleted (the next
 //    then comes first), the others are kept in the text;
-//  - sections and keys are found through hash tables: loading costs in
-//    proportion to the text, a lookup does not grow with the sections or keys;
+//  - sections and keys are found through hash tables (the keys of a section
+//    of a few lines by going through them): loading costs in proportion to
+//    the text, a lookup does not grow with the sections or keys;
 //  - missing or malformed values read as the caller's default;
 //  - the text is written back with CR LF line ends and one empty line after
 //    each section, in the encoding it was read in (or the one set).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -94,20 +96,29 @@ class TMemIniFile {
     std::string Value;  // the whole line when Name is empty
     bool IsKey = false;
     bool Deleted = false;
+    uint32_t NameHash = 0;  // of a key's name, without regard to case
   };
   struct Section {
     std::string Name;
     std::vector<Line> Lines;
     bool Erased = false;
     // Whether a key name appears on more than one line: deleting the first
-    // then uncovers the next.
+    // then uncovers the next. Kept for indexed sections only.
     bool HasDuplicateKeys = false;
+    // Whether the section's keys are in the key table. A section of a few
+    // lines is searched line by line instead: its lines sit together in
+    // memory, where a table entry would cost a cache miss of its own.
+    bool Indexed = false;
   };
+  // Sections of more lines than this are indexed.
+  static constexpr size_t kScannedLines = 8;
   // An entry of the name tables: a section by its name, or the first line
   // of a key name in a section. Indexes, not pointers: the text may grow
   // and be copied freely.
+  // Twelve bytes: a table of millions of names stays as small as it can, so
+  // that a lookup in a large text costs one cache line and not more.
   struct Slot {
-    uint64_t Hash = 0;
+    uint32_t Hash = 0;
     uint32_t Section = kFree;  // kFree: an empty slot
     uint32_t Line = 0;
   };
@@ -118,18 +129,39 @@ class TMemIniFile {
     // The slot holding an entry the match accepts, or the empty slot where
     // an entry of that hash goes (the table grows first when it must).
     template <typename Match>
-    Slot& Probe(uint64_t hash, Match match);
+    Slot& Probe(uint32_t hash, Match match);
     template <typename Match>
-    const Slot* Find(uint64_t hash, Match match) const;
+    const Slot* Find(uint32_t hash, Match match) const;
     // Removes the entry in the slot, moving later entries back into place.
     void Erase(Slot& slot);
+    // Room for `count` entries without growing again.
+    void Reserve(size_t count);
     void Grow(size_t size);
   };
+
+  // Where the last lookup of a section or a key ended (a key's as section
+  // and line). Readers mostly go through a text in its order: the next
+  // section or a key near the last one is checked before the tables, whose
+  // entries lie far apart in memory. Only a hint: any value is safe, and a
+  // copy starts afresh.
+  struct Hint {
+    std::atomic<uint64_t> Value{0};
+    Hint() = default;
+    Hint(const Hint&) {}
+    Hint& operator=(const Hint&) {
+      Value.store(0, std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  // Lines around the hinted one that a key lookup checks.
+  static constexpr uint32_t kNearLines = 12;
 
   int64_t FindSection(std::string_view name) const;
   uint32_t AddSection(std::string_view name);
   const Line* FindKey(int64_t section, std::string_view key) const;
   void AddLine(uint32_t section, Line line);
+  // Puts the keys of a section into the key table, the first of each name.
+  void IndexSection(uint32_t section);
 
   std::filesystem::path FFileName;
   TTextEncoding FEncoding = TTextEncoding::Ansi;
@@ -137,6 +169,8 @@ class TMemIniFile {
   std::vector<Section> FSections;
   NameTable FSectionIndex;
   NameTable FKeyIndex;
+  mutable Hint FSectionHint;
+  mutable Hint FKeyHint;
 };
 
 // Whole-file helpers shared by every reader and writer of files.

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "ini/ini_file.h"
+#include "numerics/number_text.h"
 #include "text/text_codec.h"
 #include "progress/progress.h"
 
@@ -99,6 +101,16 @@ TEST_F(IniFileTest, DuplicateKeysKeepBothLinesAndTheFirstComesFirst) {
   ini.WriteString("A", "k", "new");  // a new key again: the end of its section
   EXPECT_EQ(ini.GetText(), "[A]\r\nother=x\r\nk=new\r\n\r\n[B]\r\nk=b\r\n\r\n");
   EXPECT_EQ(ini.ReadString("B", "K", ""), "b");
+}
+
+// A section name written with blanks around it names the section stored
+// without them, as a key name does: no second section of the same name.
+TEST_F(IniFileTest, WritingToASectionNameWithBlanksFindsTheSection) {
+  TMemIniFile ini;
+  ini.SetText("[A]\nk=1\n");
+  ini.WriteString(" a ", " k ", "2");
+  ini.WriteString(" A", "m", "3");
+  EXPECT_EQ(ini.GetText(), "[A]\r\nk=2\r\nm=3\r\n\r\n");
 }
 
 // An erased section comes back at the end of the text; a copy is a text of
@@ -241,6 +253,195 @@ TEST_F(IniFileTest, AMappedFileShowsTheFileBytes) {
   WriteBytes(dir / "empty.bin", "");
   EXPECT_TRUE(TMappedFile(dir / "empty.bin").Bytes().empty());
   EXPECT_THROW(TMappedFile(dir / "none.bin"), EFileError);
+}
+
+}  // namespace
+}  // namespace qtx
+
+namespace qtx {
+namespace {
+
+// The rules of the INI text kept the plain way: every lookup goes through the
+// lines in order. The hashed text must answer every call exactly as it does.
+class TPlainIni {
+ public:
+  void SetText(std::string_view text) {
+    Sections.clear();
+    Section* current = nullptr;
+    size_t p = 0;
+    while (p <= text.size()) {
+      size_t e = text.find('\n', p);
+      if (e == std::string_view::npos) e = text.size();
+      const std::string_view line = TrimBlanks(text.substr(p, e - p));
+      p = e + 1;
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[' && line.back() == ']') {
+        const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+        current = FindSection(name);
+        if (!current) current = &Sections.emplace_back(Section{std::string(name), {}, false});
+        continue;
+      }
+      if (!current) continue;
+      const size_t eq = line.find('=');
+      if (eq == std::string_view::npos)
+        current->Lines.push_back(Line{"", std::string(line), false, false});
+      else
+        current->Lines.push_back(Line{std::string(TrimBlanks(line.substr(0, eq))),
+                                      std::string(TrimBlanks(line.substr(eq + 1))), true, false});
+    }
+  }
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) {
+    const Line* l = FindKey(FindSection(section), key);
+    return l ? l->Value : std::string(def);
+  }
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view k = TrimBlanks(key);
+    std::string v(TrimBlanks(value));
+    for (char& c : v)
+      if (c == '\r' || c == '\n') c = ' ';
+    Section* s = FindSection(TrimBlanks(section));
+    if (!s) s = &Sections.emplace_back(Section{std::string(TrimBlanks(section)), {}, false});
+    if (Line* l = FindKey(s, k))
+      l->Value = v;
+    else
+      s->Lines.push_back(Line{std::string(k), v, true, false});
+  }
+  void DeleteKey(std::string_view section, std::string_view key) {
+    if (Line* l = FindKey(FindSection(section), key)) l->Deleted = true;
+  }
+  void EraseSection(std::string_view section) {
+    if (Section* s = FindSection(section)) {
+      s->Erased = true;
+      s->Lines.clear();
+    }
+  }
+  bool SectionExists(std::string_view section) { return FindSection(section) != nullptr; }
+  std::vector<std::string> ReadSections() const {
+    std::vector<std::string> r;
+    for (const Section& s : Sections)
+      if (!s.Erased) r.push_back(s.Name);
+    return r;
+  }
+  std::vector<std::string> ReadSectionValues(std::string_view section) {
+    std::vector<std::string> r;
+    if (const Section* s = FindSection(section))
+      for (const Line& l : s->Lines)
+        if (l.IsKey && !l.Deleted) r.push_back(l.Name + "=" + l.Value);
+    return r;
+  }
+  std::string GetText() const {
+    std::string out;
+    for (const Section& s : Sections) {
+      if (s.Erased) continue;
+      out += "[" + s.Name + "]\r\n";
+      for (const Line& l : s.Lines)
+        if (!l.Deleted) out += (l.IsKey ? l.Name + "=" : std::string()) + l.Value + "\r\n";
+      out += "\r\n";
+    }
+    return out;
+  }
+
+ private:
+  struct Line {
+    std::string Name, Value;
+    bool IsKey, Deleted;
+  };
+  struct Section {
+    std::string Name;
+    std::vector<Line> Lines;
+    bool Erased;
+  };
+  Section* FindSection(std::string_view name) {
+    for (Section& s : Sections)
+      if (!s.Erased && SameText(s.Name, name)) return &s;
+    return nullptr;
+  }
+  Line* FindKey(Section* s, std::string_view key) {
+    if (!s) return nullptr;
+    for (Line& l : s->Lines)
+      if (l.IsKey && !l.Deleted && SameText(l.Name, key)) return &l;
+    return nullptr;
+  }
+  std::vector<Section> Sections;
+};
+
+// Random texts of few names in mixed case (so that sections and keys repeat),
+// sections short and long, then random reads, writes, deletions and erasures:
+// the hashed text and the plain one agree on every answer.
+TEST(IniFileDifferentialTest, AgreesWithThePlainRulesOnRandomTexts) {
+  std::mt19937 rng(1234);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const std::vector<std::string> names = {"a", "A", " a ", "b", "B", "key", "KEY", "Key ", "k1", "k2", "x", ""};
+  // Mostly names that repeat; in one round of three also names that
+  // hardly do, so that long sections without duplicates come about.
+  bool fewRepeats = false;
+  auto name = [&] {
+    if (fewRepeats && pick(2) == 0) return "u" + std::to_string(pick(60));
+    return names[size_t(pick(int(names.size())))];
+  };
+  for (int round = 0; round < 300; ++round) {
+    fewRepeats = round % 3 == 0;
+    std::string text;
+    const int sections = pick(8);
+    if (pick(4) == 0) text += "orphan=1\n";
+    for (int s = 0; s < sections; ++s) {
+      text += "[" + name() + "]\n";
+      // Some sections long enough to be indexed, most short.
+      const int lines = pick(3) == 0 ? 8 + pick(30) : pick(6);
+      for (int l = 0; l < lines; ++l) {
+        switch (pick(6)) {
+          case 0: text += "; note\n"; break;
+          case 1: text += "no key " + std::to_string(l) + "\r\n"; break;
+          case 2: text += "\n"; break;
+          default: text += name() + " = v" + std::to_string(l) + "\r\n"; break;
+        }
+      }
+    }
+    TMemIniFile ini;
+    TPlainIni plain;
+    ini.SetText(text);
+    plain.SetText(text);
+    for (int op = 0; op < 200; ++op) {
+      const std::string section = name(), key = name();
+      SCOPED_TRACE(text + "\nop " + std::to_string(op) + " [" + section + "] " + key);
+      switch (pick(10)) {
+        case 0:
+        case 1: {
+          const std::string value = "w" + std::to_string(op);
+          ini.WriteString(section, key, value);
+          plain.WriteString(section, key, value);
+          break;
+        }
+        case 2:
+          ini.DeleteKey(section, key);
+          plain.DeleteKey(section, key);
+          break;
+        case 3:
+          if (pick(4) == 0) {
+            ini.EraseSection(section);
+            plain.EraseSection(section);
+          }
+          break;
+        case 4: {
+          // A copy answers as the original did.
+          const TMemIniFile copy = ini;
+          ini = copy;
+          break;
+        }
+        default:
+          ASSERT_EQ(ini.ReadString(section, key, "-"), plain.ReadString(section, key, "-"));
+          ASSERT_EQ(ini.ValueExists(section, key), plain.ReadString(section, key, "-") != "-" ||
+                                                       plain.ReadString(section, key, "+") != "+");
+          ASSERT_EQ(ini.SectionExists(section), plain.SectionExists(section));
+          break;
+      }
+      if (op % 20 == 0) {
+        ASSERT_EQ(ini.ReadSections(), plain.ReadSections());
+        ASSERT_EQ(ini.ReadSectionValues(section), plain.ReadSectionValues(section));
+      }
+    }
+    ASSERT_EQ(ini.GetText(), plain.GetText());
+  }
 }
 
 }  // namespace

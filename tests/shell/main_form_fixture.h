@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "document/forms/view_form.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "textures/forms/tool_palette_form.h"
 #include "test_support.h"
 
 namespace qtx::test {
@@ -28,7 +30,18 @@ class TMainFormFixture : public ::testing::Test {
                           QMessageBox::Icon) { return QMessageBox::No; },
                        [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
     form = std::make_unique<TMainFormQTX>();
+    // No welcome window from the start-up check: it would take the activation
+    // from the test's windows at a moment of its own (tests of the welcome
+    // window install their own).
+    form->ShowWelcomeWindow = nullptr;
     form->show();
+    // The tool palette comes up with the window's first show; the test starts
+    // once its showing has been handled.
+    ASSERT_TRUE(WaitFor([] { return ToolPal().isVisible(); }));
+    QApplication::processEvents();
+    // The palette lives for the whole run: it lists the tools of this test's
+    // folders.
+    ToolPal().UpDateToolPal();
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);

@@ -74,7 +74,13 @@ class MainFormTest : public ::testing::Test {
         },
         [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
     form = std::make_unique<TMainFormQTX>();
+    // No welcome window from the start-up check: it would take the activation
+    // from the test's windows at a moment of its own.
+    form->ShowWelcomeWindow = nullptr;
     form->show();
+    // The tool palette comes up with the window's first show.
+    ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+    QApplication::processEvents();
   }
   void TearDown() override {
     // Nothing left to ask when the window goes.

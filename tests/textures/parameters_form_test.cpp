@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,6 +28,9 @@
 #include "services/forms/help_context.h"
 #include "test_support.h"
 #include "textures/forms/add_form.h"
+#include "textures/forms/light_direction_form.h"
+#include "engine/gradient_string.h"
+#include "tools/forms/grad_edit_form.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/picture_view.h"
 #include "tools/modal_test_support.h"
@@ -266,6 +270,128 @@ TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {
     w.btnClose->click();
   }
   EXPECT_EQ(topics, (std::vector<int>{kHelpAdjustment, kHelpGradient, kHelpClipart}));
+}
+
+// "Randomize" of the gradient pop-up: the Randomize Gradient dialog on the
+// edited gradient; OK brings its new gradient back into the preview, Cancel
+// keeps the gradient.
+TEST_F(ParametersWindow, RandomizeBringsTheDialogsGradientBackOnOk) {
+  TParametersForm w;
+  Open(w, kCreamFlow);
+  ASSERT_NE(w.PopupEdit, nullptr);
+  EXPECT_EQ(w.PopupEdit->text(), "Randomize");
+  EXPECT_EQ(w.GradientPopupMenu->actions().indexOf(w.PopupEdit), 2);  // after Copy and Paste Gradient
+  auto pick = [&](bool ok) {
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TGradEditForm*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      poll.stop();
+      shown = true;
+      d->btnGenerate->click();
+      (ok ? d->btnOK : d->btnCancel)->click();
+    });
+    poll.start();
+    w.PopupEdit->trigger();
+    return shown;
+  };
+  const std::string before = GradientToString(shared.GradientEditor);
+  const QImage preview = Shown(w);
+  ASSERT_TRUE(pick(true));
+  const std::string randomized = GradientToString(shared.GradientEditor);
+  EXPECT_NE(randomized, before);
+  EXPECT_NE(Shown(w), preview);
+  ASSERT_FALSE(shared.GradientPresetList.Lines.empty());
+  EXPECT_EQ(shared.GradientPresetList.Lines[0], "G0=" + randomized);  // the preview drew it
+  ASSERT_TRUE(pick(false));
+  EXPECT_EQ(GradientToString(shared.GradientEditor), randomized);
+  w.btnClose->click();
+}
+
+// A double click on a gradient stop opens the colour box on it; the stop
+// takes the chosen colour and keeps its alpha. A double click that selects
+// no stop opens nothing.
+TEST_F(ParametersWindow, ADoubleClickedGradientStopTakesTheChosenColour) {
+  TParametersForm w;
+  Open(w, kCreamFlow);
+  TGradientEditorModel& e = shared.GradientEditor;
+  ASSERT_GE(e.GetColorsNumber(), 2);
+  e.SetColor(0x80112233u, 1);
+  e.SetSelectedIndex(-1);
+  QColor offered;
+  int asked = 0;
+  SetColorDialogHandler([&](QWidget*, const QColor& initial) -> std::optional<QColor> {
+    ++asked;
+    offered = initial;
+    return QColor(0, 128, 255);
+  });
+  const QImage before = Shown(w);
+  const QPoint ramp(e.StopColumn(1), 2);
+  QTest::mouseClick(w.GradientEditor, Qt::LeftButton, {}, ramp);
+  QTest::mouseDClick(w.GradientEditor, Qt::LeftButton, {}, ramp);
+  EXPECT_EQ(asked, 0);
+  const QPoint stop(e.StopColumn(1), e.RampHeight() + (e.Height() - e.RampHeight()) / 2);
+  // A double click as the window system delivers it: a click, then the
+  // double-click press.
+  QTest::mouseClick(w.GradientEditor, Qt::LeftButton, {}, stop);
+  QTest::mouseDClick(w.GradientEditor, Qt::LeftButton, {}, stop);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(offered, QColor(0x11, 0x22, 0x33));
+  ASSERT_EQ(e.SelectedIndex(), 1);
+  EXPECT_EQ(e.SelectedColor(), 0x800080FFu);
+  EXPECT_NE(Shown(w), before);
+  SetColorDialogHandler({});
+  w.btnClose->click();
+}
+
+// A double click on the preview generates into the document, as Generate.
+TEST_F(ParametersWindow, ADoubleClickOnThePreviewGenerates) {
+  TParametersForm w;
+  Open(w, kCopperOvals);
+  const int undo = doc->UndoRedo().UndoPos();
+  QTest::mouseClick(w.Image, Qt::LeftButton);
+  EXPECT_EQ(doc->UndoRedo().UndoPos(), undo);
+  QTest::mouseDClick(w.Image, Qt::LeftButton);
+  EXPECT_EQ(doc->UndoRedo().UndoPos(), undo + 1);
+  EXPECT_TRUE(w.isEnabled());
+  w.btnClose->click();
+}
+
+// The light-direction window, opened under the (hidden) light-direction
+// button, refreshes this dialog's preview: on every step with Auto Preview
+// on, on release with it off; it closes with the dialog.
+TEST_F(ParametersWindow, TheLightDirectionWindowRefreshesThePreview) {
+  TParametersForm w;
+  Open(w, kCopperOvals);
+  EXPECT_FALSE(w.SetDirection->isVisibleTo(&w));
+  w.SetDirectionClick();
+  TLightDirection& light = LightDirection();
+  ASSERT_TRUE(light.isVisible());
+  int previews = 0;
+  const std::function<void()> shown = w.Model().OnPreview;
+  w.Model().OnPreview = [&] {
+    ++previews;
+    shown();
+  };
+  w.AutoPreview->setChecked(false);
+  light.SliderR3->SetValue(90);
+  EXPECT_EQ(previews, 0);
+  emit light.SliderR3->OnChanged(light.SliderR3);
+  EXPECT_EQ(previews, 1);
+  w.AutoPreview->setChecked(true);
+  light.SliderR3->SetValue(135);
+  light.SliderR3->SetValue(180);
+  EXPECT_EQ(previews, 3);
+  emit light.SliderR3->OnChanged(light.SliderR3);
+  EXPECT_EQ(previews, 3);
+  w.btnClose->click();
+  EXPECT_FALSE(light.isVisible());
+  // Once the dialog is closed, the window asks nothing of it.
+  w.Model().OnPreview = shown;
+  light.SliderR3->SetValue(45);
+  EXPECT_EQ(previews, 3);
 }
 
 }  // namespace

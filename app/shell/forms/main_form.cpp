@@ -628,9 +628,14 @@ void TMainFormQTX::changeEvent(QEvent* e) {
 void TMainFormQTX::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!e->spontaneous()) Timer4->start();  // the start-up check follows shortly
-  // Once the window is on screen and laid out: the layer palette when the
-  // settings say so (once, as the window first shows), above it.
+  // Once the window is on screen and laid out: the tool palette and the
+  // layer palette when the settings say so (each once, as the window first
+  // shows), above it.
   QTimer::singleShot(0, this, [this] {
+    if (!FToolPaletteShown) {
+      FToolPaletteShown = true;
+      tbbToolPalClick();
+    }
     if (FShowLayerPalette && !LayerPaletteDock->PaletteOpen()) {
       FShowLayerPalette = false;
       LayerPaletteDock->mnLayerPaletteClick();

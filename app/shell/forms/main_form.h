@@ -91,7 +91,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void Complete() override { ProgressComplete(); }
   void Pump() override;
   bool Aborted() const override { return FAbortRequested; }
-  void RequestAbort(bool on) { FAbortRequested = on; }
+  // Asks the running work to stop (true) or lets it go on; outside long work
+  // nothing is kept, so the next work starts unasked.
+  void RequestAbort(bool on) { FAbortRequested = on && FWorkDepth > 0; }
   // Long work (TBusyScope): the busy cursor and a started progress bar from
   // the outermost begin; the normal cursor and an empty bar after its end.
   void BeginWork() override;
@@ -424,6 +426,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Long tools remove the menu and disable the main tool bar while they work.
   void HideMenu();
   void ShowMenu();
+  // While a texture reads the image source the menu is hidden; shown again,
+  // it comes back only when it was hidden for that.
+  void SetImageSourceMenuShown(bool shown);
   // The preview timer: off, or at the interval a gallery run asks for (0
   // stops it). Each tick hands the gallery's result back into the document,
   // never re-entered while a hand-back is at work.
@@ -820,6 +825,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool FFirstActivation = true;
   bool FDestroying = false;
   bool FShowLayerPalette = false;
+  // The tool palette has been shown with the window's first show.
+  bool FToolPaletteShown = false;
   // The help window has no owner window; the main window deletes it.
   struct THelpFormDeleter {
     void operator()(THelpForm* form) const;
@@ -831,6 +838,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<IToolHost> FToolHost;
   // The tool palette's and the variations window's hosts (main_form_palette.cpp).
   std::shared_ptr<void> FPaletteHost, FVariationsHost;
+  bool FMenuHiddenForImageSource = false;
   // The Filters menu and its plug-in host (a child of this window).
   TFiltersMenu* FFiltersMenu = nullptr;
   TLiquifyForm* FLiquifyForm = nullptr;

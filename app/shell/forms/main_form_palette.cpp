@@ -3,7 +3,10 @@
 // document, the variations window and the texture parameters window through
 // the host installed here; a tool written by Add to ToolPalette shows in it.
 #include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 #include "document/forms/view_form.h"
@@ -13,7 +16,9 @@
 #include "shell/forms/main_form_internal.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "shell/language_manager.h"
 #include "textures/preset_store.h"
 #include "tools/forms/colour_form.h"
 #include "shell/forms/main_form.h"
@@ -29,11 +34,61 @@ namespace qtx {
 
 namespace {
 
-// What the texture parameters window asks of the program beyond itself:
-// family 43's "Edit Parameters" opens the texture's filter in the gallery,
-// modally, the gallery's remembered values kept around the visit.
+// The texture parameters window, made when first asked for.
+QPointer<TParametersForm> gParameters;
+
+// What the texture parameters window asks of the program beyond itself: the
+// main window's message panel, menu and Recolor item, its information box,
+// the variations window, the active document as image source, the stop of a
+// running generation, and family 43's "Edit Parameters" (the texture's filter
+// in the gallery, modally, the gallery's remembered values kept around the
+// visit).
 class TMainParametersHost : public IParametersDialogHost {
  public:
+  explicit TMainParametersHost(TMainFormQTX& form) : FForm(form) {}
+
+  void ShowMessagePanel(const std::string& text) override {
+    FForm.MessagePanel->setText(QString::fromStdString(text.empty() ? ProgramState().IdleHintText : text));
+  }
+  void ShowInformation(const std::string& text) override {
+    const std::string shown = text == kMsgInformation1 ? TranslatedText("SMsg_Information1", text) : text;
+    ShowMessage(gParameters ? static_cast<QWidget*>(gParameters.data()) : &FForm, QString::fromStdString(shown));
+  }
+  bool VariationsFocused() override { return Variations().Model.FlagFocused; }
+  void SetVariationsFocused(bool focused) override { Variations().Model.FlagFocused = focused; }
+  void EnableVariations(bool enabled) override { Variations().setEnabled(enabled); }
+  // "&Variation": the variations window, closed first, opens around the
+  // dialog's code with its tiles drawn and the centre tile chosen.
+  void ShowVariations() override {
+    TTextureState& s = TextureState();
+    const int32_t code = s.CurrentTextureCode;
+    const bool fromImageSource = s.FromImageSource;
+    const bool imageSourceActive = VariationsHost().ImageSourceActive();
+    TVariations& v = Variations();
+    if (v.isVisible()) v.close();
+    VariationsHost().SetImageSource(imageSourceActive);
+    s.FromImageSource = fromImageSource;
+    s.CurrentTextureCode = code;
+    v.Model.VariationsRefresh = true;
+    QCoreApplication::processEvents();
+    v.Model.FlagFocused = true;
+    v.PanelImage->show();
+    v.setEnabled(true);
+    v.show();
+    v.raise();
+    v.activateWindow();
+    v.Model.RefreshVariationsForm();
+    v.Model.SelectedVariation = v.Model.Tag(9);  // the centre tile
+    v.PaintFocus();
+  }
+  void SetRecolorEnabled(bool enabled) override {
+    if (auto* recolor = FForm.findChild<QAction*>("mnRecolor")) recolor->setEnabled(enabled);
+  }
+  void SetMainMenuShown(bool shown) override { FForm.SetImageSourceMenuShown(shown); }
+  // The engine reads the active document's selected layer, or its image, as
+  // the image source while the texture is drawn.
+  bool TakeImageSource() override { return FForm.ActiveView() != nullptr; }
+  void SetFilterAbort(bool abort) override { FForm.RequestAbort(abort); }
   void EditTextureFilter() override {
     TFilterGalleryForm* g = FilterGalleryForm();
     if (!g) return;
@@ -41,16 +96,18 @@ class TMainParametersHost : public IParametersDialogHost {
     ToolPal().Host().OpenGalleryForTool(true);
     g->RestoreMSValue();
   }
+
+ private:
+  TMainFormQTX& FForm;
 };
 
-// The texture parameters window, made when first asked for.
-QPointer<TParametersForm> gParameters;
-TMainParametersHost gParametersHost;
+std::unique_ptr<TMainParametersHost> gParametersHost;
 
-TParametersForm& ParametersWindow(QWidget* owner) {
+TParametersForm& ParametersWindow(TMainFormQTX& owner) {
   if (!gParameters) {
-    gParameters = new TParametersForm(owner);
-    gParameters->SetOuterHost(&gParametersHost);
+    gParametersHost = std::make_unique<TMainParametersHost>(owner);
+    gParameters = new TParametersForm(&owner);
+    gParameters->SetOuterHost(gParametersHost.get());
   }
   return *gParameters;
 }
@@ -103,7 +160,7 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
     return stored;
   }
   void ShowParameters() override {
-    TParametersForm& w = ParametersWindow(&FForm);
+    TParametersForm& w = ParametersWindow(FForm);
     w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w.show();
     w.raise();
@@ -115,8 +172,9 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
 };
 
 // The variations window's buttons go to the palette's commands; its first
-// batch rolls the palette up as a lost focus does, and a texture drawn from
-// the document keeps the main menu hidden until the window closes.
+// batch rolls the palette up as a lost focus does, it asks whether the filter
+// gallery is at work, and a texture drawn from the document keeps the main
+// menu hidden until the window closes.
 class TMainVariationsHost : public IVariationsHost {
  public:
   explicit TMainVariationsHost(TMainFormQTX& form) : FForm(form) {}
@@ -124,12 +182,16 @@ class TMainVariationsHost : public IVariationsHost {
   void PopupVariationsClick() override { ToolPal().Model().PopupVariationsClick(); }
   void PopupParametersClick() override { ToolPal().Model().PopupParametersClick(); }
   void ToolPalToolBarInit(bool enable) override { ToolPal().ToolPalToolBarInit(enable); }
+  bool GalleryFocused() override {
+    TFilterGalleryForm* g = FilterGalleryForm();
+    return g && g->Run().FlagFocused;
+  }
   void ToolPalFormDeactivate() override { ToolPal().FormDeactivate(); }
   void SetImageSource(bool active) override {
     IVariationsHost::SetImageSource(active);
-    if (active && FForm.ActiveView()) FForm.HideMenu();
+    if (active && FForm.ActiveView()) FForm.SetImageSourceMenuShown(false);
   }
-  void ShowMenu() override { FForm.ShowMenu(); }
+  void ShowMenu() override { FForm.SetImageSourceMenuShown(true); }
 
  private:
   TMainFormQTX& FForm;
@@ -153,6 +215,16 @@ void TMainFormQTX::InitToolPalette() {
   mToolPalette = NewAction("&ToolPalette", "mToolPalette", QKeySequence(Qt::Key_F10));
   mnView->addAction(mToolPalette);
   connect(mToolPalette, &QAction::triggered, this, &TMainFormQTX::tbbToolPalClick);
+}
+
+void TMainFormQTX::SetImageSourceMenuShown(bool shown) {
+  if (!shown && menuBar()->isVisible()) {
+    HideMenu();
+    FMenuHiddenForImageSource = true;
+  } else if (shown && FMenuHiddenForImageSource) {
+    ShowMenu();
+    FMenuHiddenForImageSource = false;
+  }
 }
 
 void TMainFormQTX::SaveSelectedFilter(TMemIniFile& ini) {

@@ -12,6 +12,9 @@
 #include "engine/cal.h"
 #include "engine/engine_host.h"
 #include "engine/engine_instance.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "document/text_tool.h"
+#include "engine/texture_parameters_state.h"
 #include "progress/progress.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -48,6 +51,12 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
       FForm.mnFlattenOneClick(false);
     else
       ITextureGenerationHost::FlattenSelectedLayer(doc);
+  }
+  // The text tool, the filter gallery or the texture parameters dialog is at
+  // work (the clipart and frame dialogs generate their codes themselves).
+  bool ToolDialogActive() override {
+    TFilterGalleryForm* g = FilterGalleryForm();
+    return TextTool().FlagFocused || ParametersForm().FlagFocused || (g && g->Run().FlagFocused);
   }
   void ReapplyLayerTransform(TDocument& doc) override {
     if (TView* v = FForm.ActiveView(); v && &v->Doc() == &doc) FForm.ReapplyLayerTransform();

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,7 +33,9 @@
 #include "document/forms/slider_control.h"
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/add_form.h"
+#include "textures/forms/light_direction_form.h"
 #include "textures/forms/picture_view.h"
+#include "tools/forms/grad_edit_form.h"
 #include "engine/cal.h"
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
@@ -164,6 +168,7 @@ class TParametersForm::THost : public IParametersDialogHost {
       IParametersDialogHost::Engage();
   }
   void KeepTopmost() override { F.raise(); }
+  bool RandomizeGradient(std::string& gradient) override { return ExecuteGradEditForm(gradient); }
   void EditTextureFilter() override {
     if (O()) O()->EditTextureFilter();
   }
@@ -223,6 +228,9 @@ TParametersForm::TParametersForm(QWidget* parent) : QDialog(parent), FHost(std::
   });
   FModel.OnPreview = [this] { UpdatePreview(); };
   UpdateControls();
+  // The window is made at its laid-out size: a window system may map it at
+  // the size it had when it was made, before the layout's size is asked for.
+  resize(sizeHint());
 }
 
 TParametersForm::~TParametersForm() { FModel.SetHost(nullptr); }
@@ -246,6 +254,8 @@ void TParametersForm::BuildButtons() {
   Image->setFixedSize(100, 100);
   Image->setAlignment(Qt::AlignCenter);
   Image->setStyleSheet("background: white");
+  Image->setToolTip("Double-click to generate");
+  Image->installEventFilter(this);
   v->addWidget(Image);
   AutoPreview = button("AutoPreview", "Auto&Preview");
   AutoPreview->setCheckable(true);
@@ -303,12 +313,55 @@ void TParametersForm::ClDblClick(TColoredButton97* button) {
   UpdateControls();
 }
 
+void TParametersForm::GradientEditorDblClick() {
+  const TGradientEditorModel& e = ParametersForm().GradientEditor;
+  const int i = e.SelectedIndex();
+  if (i < 0 || i >= e.GetColorsNumber()) return;
+  const std::optional<QColor> chosen = ExecColorDialog(this, QColorOfWin(WinColor(e.SelectedColor())));
+  if (!chosen) return;
+  ReadControls();
+  FModel.GradientEditorDblClick(WinColorOf(*chosen));
+  UpdateControls();
+}
+
+void TParametersForm::SetDirectionClick() {
+  WireLightDirection();
+  TLightDirection& light = LightDirection();
+  light.move(SetDirection->mapToGlobal(QPoint(0, SetDirection->height())));
+  light.show();
+  light.raise();
+}
+
+void TParametersForm::WireLightDirection() {
+  TLightDirectionModel& light = LightDirection().Model;
+  const QPointer<TParametersForm> self(this);
+  light.AutoPreview = [self] { return self && self->AutoPreview->isChecked(); };
+  light.RefreshPreview = [self] {
+    if (!self || !self->isVisible()) return;
+    self->ReadControls();
+    TextureState().KeepSeed = true;
+    self->FModel.SetVariations();
+  };
+}
+
 bool TParametersForm::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonDblClick)
+  if (e->type() == QEvent::MouseButtonDblClick) {
     if (auto* b = qobject_cast<TColoredButton97*>(watched)) {
       ClDblClick(b);
       return true;
     }
+    // A double click on the preview generates, as "&Generate".
+    if (watched == Image && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      if (btnOk->isEnabled()) btnOk->click();
+      return true;
+    }
+  }
+  // Key preview: any key stops a running preview before the focused control
+  // (or the dialog itself) takes it.
+  if (e->type() == QEvent::KeyPress && isVisible()) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) FHost->SetFilterAbort(true);
+  }
   return QDialog::eventFilter(watched, e);
 }
 
@@ -410,6 +463,12 @@ void TParametersForm::BuildGeneralPage() {
     GradientEditor->update();
   });
   PopupPasteGradient->setEnabled(false);
+  PopupEdit = GradientPopupMenu->addAction("Randomize", this, [this] {
+    ReadControls();
+    FModel.PopupEditClick();
+    UpdateControls();
+  });
+  PopupEdit->setObjectName("PopupEdit");
   GradientPopupMenu->addAction("Load from ToolPalette", this, [this] {
     ReadControls();
     FModel.PopupLoadClick();
@@ -425,6 +484,7 @@ void TParametersForm::BuildGeneralPage() {
     ReadControls();
     FModel.GradientEditorChange();
   });
+  connect(GradientEditor, &TGradientEditor::DoubleClicked, this, [this] { GradientEditorDblClick(); });
   ParametersForm().GradientEditor.OnSelectionChange = [this] {
     FModel.GradientEditorSelectionChange();
     if (!FSyncing) UpdateControls();
@@ -457,8 +517,11 @@ void TParametersForm::BuildGeneralPage() {
   SliderR3 = NewSlider(panel, "SliderR3", 0, 360, 45);
   SliderR3->setToolTip("Light direction");
   LabelR1 = new QLabel(panel);
+  LabelR1->setObjectName("LabelR1");
   LabelR2 = new QLabel(panel);
+  LabelR2->setObjectName("LabelR2");
   LabelR3 = new QLabel(panel);
+  LabelR3->setObjectName("LabelR3");
   LabelR1->setBuddy(SliderR1);
   LabelR2->setBuddy(SliderR2);
   LabelR3->setBuddy(SliderR3);
@@ -468,6 +531,12 @@ void TParametersForm::BuildGeneralPage() {
   relief->addWidget(SliderR2, 1, 1);
   relief->addWidget(LabelR3, 2, 0);
   relief->addWidget(SliderR3, 3, 0);
+  SetDirection = new QPushButton("...", panel);
+  SetDirection->setObjectName("SetDirection");
+  SetDirection->setToolTip("Light direction");
+  SetDirection->hide();
+  relief->addWidget(SetDirection, 3, 1, Qt::AlignLeft);
+  connect(SetDirection, &QPushButton::clicked, this, [this] { SetDirectionClick(); });
   v->addLayout(relief);
 
   auto* mode = new QHBoxLayout;
@@ -856,6 +925,8 @@ void TParametersForm::SliderEnded() {
 void TParametersForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   FClosing = false;
+  qApp->installEventFilter(this);
+  WireLightDirection();
   FModel.FormShow();
   UpdateControls();
   FModel.FormActivate();
@@ -865,7 +936,10 @@ void TParametersForm::showEvent(QShowEvent* e) {
 void TParametersForm::closeEvent(QCloseEvent* e) {
   if (!FClosing) {
     FClosing = true;
+    qApp->removeEventFilter(this);
     FModel.FormClose();
+    // The light-direction window goes with the dialog.
+    LightDirection().close();
   }
   QDialog::closeEvent(e);
 }

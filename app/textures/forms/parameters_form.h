@@ -83,12 +83,20 @@ class TParametersForm : public QDialog {
   QButtonGroup *Rotation, *Size, *DrawMode;
   QCheckBox* DrawModeCB;
   QMenu *MapPopupMenu, *PPopupMenu, *GradientPopupMenu, *ToolBarPopupMenu;
-  QAction *PopupPasteGradient, *PopupMapMix, *PopupPMix;
+  QAction *PopupPasteGradient, *PopupEdit, *PopupMapMix, *PopupPMix;
+  // The light-direction button, kept hidden: the light-direction window
+  // opens only where the button is offered.
+  QPushButton* SetDirection;
   QTimer* Timer1;
   QScrollArea* PanelBox;
   // A double-clicked colour button: the colour box on its colour; on OK the
   // button takes the chosen colour and the preview follows.
   void ClDblClick(TColoredButton97* button);
+  // A double-clicked gradient stop: the colour box on its colour; on OK the
+  // stop takes the chosen colour, its alpha kept, and the preview follows.
+  void GradientEditorDblClick();
+  // The light-direction window under the SetDirection button.
+  void SetDirectionClick();
   // Help at the layout's own help context.
   void HelpClick();
   // "Add...": the Add to ToolPalette dialog on the current code, its picture
@@ -112,6 +120,8 @@ class TParametersForm : public QDialog {
   void UpdateCaptions();
   void SliderMoved(TKvoCustomSlider* slider);
   void SliderEnded();
+  // The light-direction window's slider refreshes this dialog's preview.
+  void WireLightDirection();
 
   TParametersDialogModel FModel;
   std::unique_ptr<THost> FHost;

@@ -226,6 +226,8 @@ void TPaletteButtonImage::mouseDoubleClickEvent(QMouseEvent* e) {
 TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("ToolPal");
   setWindowTitle("Tool Palette");
+  // Shown or brought to the top, the palette leaves the active window as it is.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   SetHelpContext(this, kHelpToolPalette);
   BuildWindow();
   FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
@@ -320,6 +322,8 @@ void TToolPal::BuildWindow() {
   cl->addWidget(close);
   Caption->installEventFilter(this);
   CaptionLabel->installEventFilter(this);
+  Caption->setMouseTracking(true);
+  CaptionLabel->setMouseTracking(true);
   root->addWidget(Caption);
 
   PanelTop = new QWidget(this);
@@ -644,6 +648,15 @@ void TToolPal::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   FormShow();
   raise();
+  // A window manager may place the window at the size it was made with and
+  // answer the strip's size only later: once the window is on screen the
+  // strip is asked for again and drawn whole.
+  if (FRolledUp)
+    QTimer::singleShot(0, this, [this] {
+      if (!FRolledUp || !isVisible()) return;
+      if (geometry() != FStrip) setGeometry(FStrip);
+      update();
+    });
 }
 
 void TToolPal::resizeEvent(QResizeEvent* e) {
@@ -724,7 +737,10 @@ void TToolPal::RollUp() {
   Splitter1->hide();
   Grip->hide();
   setMinimumSize(0, 0);
-  setGeometry(strip.Left, strip.Top, strip.Width, strip.Height);
+  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
+  setGeometry(FStrip);
+  if (layout()) layout()->activate();
+  update();
 }
 
 void TToolPal::FormDeactivate() {
@@ -743,17 +759,45 @@ void TToolPal::changeEvent(QEvent* e) {
 
 bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
   if ((watched == Caption || watched == CaptionLabel)) {
-    if (e->type() == QEvent::Enter && FRolledUp) {
+    // The mouse passing over the caption of the strip unrolls it (a moving
+    // mouse, not a window brought forward under a resting one).
+    if (e->type() == QEvent::MouseMove && FRolledUp && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
       RollUp();
       return false;
     }
-    if (e->type() == QEvent::MouseButtonPress && windowHandle()) {
-      windowHandle()->startSystemMove();
+    // The caption moves the palette only when it is dragged: a press marks
+    // the point, a move of the held button past the drag distance starts
+    // the move (the window system's own when it offers one).
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton) {
+        FCaptionPress = m->globalPosition().toPoint();
+        FCaptionOrigin = pos();
+        FCaptionDrag = TCaptionDrag::Pressed;
+        return true;
+      }
+    }
+    if (e->type() == QEvent::MouseMove && FCaptionDrag != TCaptionDrag::None) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (!(m->buttons() & Qt::LeftButton)) {
+        FCaptionDrag = TCaptionDrag::None;
+        return false;
+      }
+      const QPoint delta = m->globalPosition().toPoint() - FCaptionPress;
+      if (FCaptionDrag == TCaptionDrag::Pressed) {
+        if (delta.manhattanLength() < QApplication::startDragDistance()) return true;
+        FCaptionDrag = windowHandle() && windowHandle()->startSystemMove() ? TCaptionDrag::None : TCaptionDrag::Moving;
+      }
+      if (FCaptionDrag == TCaptionDrag::Moving) move(FCaptionOrigin + delta);
+      return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && FCaptionDrag != TCaptionDrag::None) {
+      FCaptionDrag = TCaptionDrag::None;
       return true;
     }
   }
   if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBox1Resize();
-  if (watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
+  if (ComboBox && watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
     ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
   if (watched == TreeNT1 && e->type() == QEvent::KeyRelease) TreeNT1KeyUp();
   return QWidget::eventFilter(watched, e);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -197,6 +198,13 @@ class TToolPal : public QWidget {
   // PanelNul's minimum size as the last roll-up saved it (and as stored).
   int FConstraintW = 0, FConstraintH = 0;
   int FStoredLeft = 0, FStoredTop = 0, FStoredWidth = 0, FStoredHeight = 0;
+  // A press on the caption, until a drag moves the palette or the button is
+  // released.
+  enum class TCaptionDrag { None, Pressed, Moving };
+  TCaptionDrag FCaptionDrag = TCaptionDrag::None;
+  QPoint FCaptionPress, FCaptionOrigin;
+  // The rolled-up strip's bounds as the last roll-up set them.
+  QRect FStrip;
 };
 
 // The program's one palette, created on first use.

@@ -1,0 +1,354 @@
+// The texture windows as the running program wires them: the tool palette
+// the main window shows, the parameters dialog that the palette opens with
+// the main window's host behind it, the variations window it hands over to,
+// and what the generator and the variations window ask of the main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "document/forms/view_form.h"
+#include "document/text_tool.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "progress/progress.h"
+#include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
+#include "form_waits.h"
+#include "test_support.h"
+#include "textures/forms/parameters_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/forms/variations_form.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_code.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_parameters_model.h"
+#include "engine/texture_parameters_state.h"
+#include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
+#include "textures/variations.h"
+
+namespace qtx {
+namespace {
+
+// Shipped tools of the palette: a numbered family (sliders, colours, "Mix
+// Two Textures"), a gradient code and a clipart.
+struct TTool {
+  const char* Gallery;
+  const char* Group;
+  const char* Name;
+  int32_t Code;
+};
+constexpr TTool kCopperOvals{"Textures", "Mixable", "Copper Ovals", 301042421};
+constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
+constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
+
+class MainFormTextureWindowsTest : public test::TMainFormFixture {
+ protected:
+  void SetUp() override {
+    TMainFormFixture::SetUp();
+    // The preset store and the recipes as the program's start sets them up.
+    std::filesystem::create_directories(dir.Path / "user");
+    store.SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "user" / kPresetStoreFile);
+    SetPropertiesForm(&store);
+    RegisterTextureRecipes();
+    RegisterSpecialTextureRecipes();
+    // The palette the window shows at start has chosen its tool.
+    ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
+  }
+  void TearDown() override {
+    Variations().close();
+    Variations().Model.FlagFocused = false;
+    // The palette (one for the whole run) back on its first page.
+    ToolPal().SetFilterFocus(kCopperOvals.Gallery, kCopperOvals.Group, kCopperOvals.Name);
+    TMainFormFixture::TearDown();
+    SetPropertiesForm(nullptr);
+  }
+  TDocument& NoiseDocument() {
+    TView* v = form->CreateNewImage(48, 40, 0xFF000000u);
+    v->Doc().Background.AssignPixels(test::NoiseBitmap(48, 40, 7));
+    return v->Doc();
+  }
+  // A tool chosen in the palette.
+  void Choose(const TTool& tool) {
+    ToolPal().SetFilterFocus(tool.Gallery, tool.Group, tool.Name);
+    ASSERT_EQ(TextureState().CurrentTextureCode, tool.Code);
+  }
+  // The palette's Parameters command on a tool, as the user gives it.
+  TParametersForm& OpenParameters(const TTool& tool) {
+    Choose(tool);
+    ToolPal().Model().PopupParametersClick();
+    auto* w = form->findChild<TParametersForm*>();
+    EXPECT_NE(w, nullptr);
+    EXPECT_TRUE(test::WaitFor([w] { return w && w->isVisible(); }));
+    return *w;
+  }
+  QAction* MenuItem(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+  }
+  QAction* Recolor() { return form->findChild<QAction*>("mnRecolor"); }
+
+  TPropertiesForm store;
+};
+
+// The main window's first show brings the palette up, rolled up to its
+// caption strip; the strip is drawn whole, the caption filling it.
+TEST_F(MainFormTextureWindowsTest, ThePaletteShowsWithTheWindowAsAWholeStrip) {
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  // Once more as on a fresh start: a palette never shown before.
+  form.reset();
+  pal.hide();
+  if (pal.RolledUp()) pal.RollUp();
+  pal.FlagInit = false;
+  form = std::make_unique<TMainFormQTX>();
+  EXPECT_FALSE(pal.isVisible());
+  form->show();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  EXPECT_TRUE(pal.FlagInit);
+  EXPECT_TRUE(pal.RolledUp());
+  EXPECT_EQ(pal.size(), QSize(246, 32));
+  EXPECT_FALSE(pal.PanelTop->isVisible());
+  EXPECT_FALSE(pal.Splitter1->isVisible());
+  ASSERT_TRUE(pal.Caption->isVisible());
+  EXPECT_EQ(pal.Caption->geometry(), pal.rect().adjusted(1, 1, -1, -1));
+  const QImage shot = pal.grab().toImage();
+  const QRgb caption = pal.Caption->palette().color(QPalette::Window).rgb();
+  int covered = 0;
+  for (int x = 2; x < shot.width() - 2; ++x)
+    if (shot.pixel(x, 3) == caption) ++covered;
+  EXPECT_GT(covered, (shot.width() - 4) / 2);
+}
+
+// A click on the palette's caption leaves it where it is; a drag moves it
+// by the drag.
+TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  if (pal.RolledUp()) pal.RollUp();
+  pal.move(200, 150);
+  const QPoint at = pal.pos();
+  const QPoint grip(60, 10);
+  QTest::mouseClick(pal.Caption, Qt::LeftButton, {}, grip);
+  EXPECT_EQ(pal.pos(), at);
+  auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(local), QPointF(pal.Caption->mapToGlobal(local)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(pal.Caption, &e);
+  };
+  const QPoint start = pal.Caption->mapToGlobal(grip);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(1, 1), Qt::NoButton, Qt::LeftButton);  // a tremble is no drag
+  EXPECT_EQ(pal.pos(), at);
+  send(QEvent::MouseMove, grip + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip + QPoint(40, 30), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(pal.pos(), at + QPoint(40, 30));
+  EXPECT_EQ(pal.Caption->mapToGlobal(grip), start + QPoint(40, 30));
+  // After the release the mouse moves without taking the palette along.
+  send(QEvent::MouseMove, grip + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(pal.pos(), at + QPoint(40, 30));
+}
+
+// The strip unrolls when the mouse moves over its caption, not when a window
+// comes up or goes away under a resting mouse.
+TEST_F(MainFormTextureWindowsTest, TheStripUnrollsWhenTheMouseMovesOverItsCaption) {
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
+  if (!pal.RolledUp()) pal.RollUp();
+  ASSERT_TRUE(pal.RolledUp());
+  QEnterEvent enter(QPointF(20, 10), QPointF(pal.Caption->mapToGlobal(QPoint(20, 10))), QPointF(20, 10));
+  QApplication::sendEvent(pal.Caption, &enter);
+  EXPECT_TRUE(pal.RolledUp());
+  QMouseEvent move(QEvent::MouseMove, QPointF(22, 10), QPointF(pal.Caption->mapToGlobal(QPoint(22, 10))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(pal.Caption, &move);
+  EXPECT_FALSE(pal.RolledUp());
+  EXPECT_TRUE(pal.PanelTop->isVisible());
+  EXPECT_GT(pal.height(), 32);
+  pal.RollUp();
+}
+
+// While the dialog is open the variations window and "&Colors Change" are
+// off; closing gives them back.
+TEST_F(MainFormTextureWindowsTest, TheParametersDialogHoldsTheVariationsWindowAndRecolor) {
+  NoiseDocument();
+  ASSERT_NE(Recolor(), nullptr);
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  EXPECT_FALSE(Recolor()->isEnabled());
+  EXPECT_FALSE(Variations().isEnabled());
+  w.btnClose->click();
+  EXPECT_TRUE(Recolor()->isEnabled());
+  EXPECT_TRUE(Variations().isEnabled());
+}
+
+// "&Variation" closes the dialog and opens the variations window around the
+// dialog's texture, its tiles drawn and the centre tile chosen.
+TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDialogsTexture) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  w.Variation->click();
+  EXPECT_FALSE(w.isVisible());
+  TVariations& v = Variations();
+  ASSERT_TRUE(v.isVisible());
+  EXPECT_TRUE(v.isEnabled());
+  EXPECT_TRUE(v.Model.FlagFocused);
+  EXPECT_TRUE(v.PanelImage->isVisible());
+  const int32_t centre = v.Model.Tag(9);
+  ASSERT_NE(centre, kNoVariationCode);
+  EXPECT_EQ(v.Model.SelectedVariation, centre);
+  EXPECT_EQ(std::abs(centre) / 1000 % 1000, kCopperOvals.Code / 1000 % 1000);  // the dialog's family
+  for (int k = 1; k <= 9; ++k) {
+    SCOPED_TRACE(k);
+    const TBitmap32& tile = v.Model.Tile(k);
+    ASSERT_EQ(tile.Width(), 96);
+    EXPECT_NE(tile.Pixel(10, 10), tile.Pixel(60, 70)) << "an empty tile";
+  }
+}
+
+// A pick from the palette ("Mix Two Textures", "Load from ToolPalette")
+// shows its hint in the message panel while it waits, frees the palette from
+// the variations window meanwhile, and refuses a texture that cannot serve
+// with the information box.
+TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformationBox) {
+  NoiseDocument();
+  const struct {
+    TTool Own;
+    int32_t Picked;
+    const char* Hint;
+    bool Mix;
+  } cases[] = {
+      {kCopperOvals, kCreamFlow.Code, kHintMixTwoTextures, true},        // a gradient cannot be mixed
+      {kCreamFlow, kCopperOvals.Code, kHintLoadFromToolPalette, false},  // a texture without gradient
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Own.Name);
+    Messages.clear();
+    TParametersForm& w = OpenParameters(c.Own);
+    const int32_t own = TextureState().CurrentTextureCode;
+    Variations().Model.FlagFocused = true;
+    QString hint;
+    bool variationsFocused = true;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!ParametersForm().FlagMix) return;
+      poll.stop();
+      hint = form->MessagePanel->text();
+      variationsFocused = Variations().Model.FlagFocused;
+      TextureState().CurrentTextureCode = c.Picked;  // the palette's click
+    });
+    poll.start();
+    QAction* item = c.Mix ? w.PopupPMix : MenuItem(w.GradientPopupMenu, "Load from ToolPalette");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(hint.toStdString(), c.Hint);
+    EXPECT_FALSE(variationsFocused);
+    EXPECT_TRUE(Variations().Model.FlagFocused);
+    EXPECT_EQ(form->MessagePanel->text().toStdString(), ProgramState().IdleHintText);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], kMsgInformation1);
+    EXPECT_EQ(TextureState().CurrentTextureCode, own);
+    Variations().Model.FlagFocused = false;
+    w.btnClose->click();
+  }
+}
+
+// Any key in the dialog stops a preview that is being drawn; the next work
+// starts unasked.
+TEST_F(MainFormTextureWindowsTest, AKeyInTheDialogStopsARunningPreview) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  QTest::keyClick(w.Image, Qt::Key_A);
+  EXPECT_FALSE(Progress().Aborted());
+  // The key arrives while the preview is drawn (the program shows that it
+  // works with the busy cursor).
+  bool ran = false, stopped = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const QCursor* busy = QApplication::overrideCursor();
+    if (!busy || busy->shape() != Qt::WaitCursor) return;
+    poll.stop();
+    ran = true;
+    QTest::keyClick(w.Image, Qt::Key_A);
+    stopped = Progress().Aborted();
+  });
+  poll.start();
+  w.Preview->click();
+  poll.stop();
+  ASSERT_TRUE(ran) << "the preview let no event run";
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(Progress().Aborted());
+  w.btnClose->click();
+}
+
+// "Load gradient from Image Source" takes the active document as the
+// texture's image source and hides the main menu while the dialog is open;
+// without a document nothing is taken and the menu stays.
+TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheMenu) {
+  for (bool document : {true, false}) {
+    SCOPED_TRACE(document);
+    if (document) NoiseDocument();
+    TParametersForm& w = OpenParameters(kCopperOvals);
+    ASSERT_TRUE(form->menuBar()->isVisible());
+    QAction* item = MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(form->menuBar()->isVisible(), !document);
+    EXPECT_EQ(form->ToolBar1->isEnabled(), !document);
+    w.btnClose->click();
+    EXPECT_FALSE(TextureState().FromImageSource);
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_TRUE(form->ToolBar1->isEnabled());
+    for (TView* v : form->Views()) {
+      v->Doc().UndoRedo().SetModified(false);
+      form->CloseView(v);
+    }
+  }
+}
+
+// The generator asks whether a tool dialog is at work: the text tool, the
+// filter gallery or the parameters dialog. A clipart then places nothing;
+// the variations window asks the same of the gallery.
+TEST_F(MainFormTextureWindowsTest, ToolDialogsAtWorkAreKnownToTheGeneratorAndTheVariations) {
+  TDocument& doc = NoiseDocument();
+  ITextureGenerationHost& host = TextureGenerationHost();
+  EXPECT_FALSE(host.ToolDialogActive());
+  EXPECT_FALSE(VariationsHost().GalleryFocused());
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  ASSERT_NE(gallery, nullptr);
+  gallery->Run().FlagFocused = true;
+  EXPECT_TRUE(host.ToolDialogActive());
+  EXPECT_TRUE(VariationsHost().GalleryFocused());
+  gallery->Run().FlagFocused = false;
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  EXPECT_TRUE(host.ToolDialogActive());
+  w.btnClose->click();
+  EXPECT_FALSE(host.ToolDialogActive());
+
+  TextTool().FlagFocused = true;
+  EXPECT_TRUE(host.ToolDialogActive());
+  const int layers = doc.LayerCount();
+  Choose(kLeafClipart);
+  ToolPal().Model().PopupEngageClick();
+  EXPECT_EQ(doc.LayerCount(), layers);
+  TextTool().FlagFocused = false;
+  ToolPal().Model().PopupEngageClick();
+  EXPECT_EQ(doc.LayerCount(), layers + 1);
+}
+
+}  // namespace
+}  // namespace qtx
