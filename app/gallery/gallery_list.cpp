@@ -164,6 +164,9 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
     }
     list.FCategories.push_back(std::move(category));
   }
+  // A list without a single effect would leave the gallery and the Effects
+  // menu empty.
+  if (list.EntryCount() == 0) throw EGalleryListError("The gallery list holds no effect.");
   return list;
 }
 

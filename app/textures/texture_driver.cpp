@@ -322,6 +322,14 @@ void GenerateTexture() {
       Progress().StepIt();
     }
 
+    // The engine's working images are plain pictures here. A command that
+    // took a layer's bitmap into the engine brought the layer's blending
+    // along, and every later texture would be drawn through it.
+    for (TBitmap32* b : {&cal.bmap, &cal.Prima}) {
+      b->DrawMode = dmOpaque;
+      b->MasterAlpha = 255;
+      b->OnPixelCombine = nullptr;
+    }
     recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
 

@@ -629,12 +629,25 @@ TEST_F(GalleryForm, AGalleryListThatCannotBeUsedIsReported) {
   SetMessageHandlers(nullptr, [&](QWidget*, const QString& text, QMessageBox::Icon) {
     errors.push_back(text.toStdString());
   });
-  WriteFileAtomic(Dir / "presetsfilter.cfg", "[Blur]\r\nGaussian Blur=x\r\n");
-  TFilterGalleryForm bad(nullptr, &Host, Dir.Path);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("presetsfilter.cfg"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find("Gaussian Blur"), std::string::npos) << errors[0];
-  EXPECT_EQ(bad.Model().List.EntryCount(), TGalleryList::BuiltIn().EntryCount());
+  // A bad value, and a file that names no effect at all (no section, or
+  // sections without entries), which would leave the gallery empty.
+  const struct {
+    const char* Text;
+    const char* Said;
+  } cases[] = {{"[Blur]\r\nGaussian Blur=x\r\n", "Gaussian Blur"},
+               {"[Broken\r\nthis is = not a list of effects\r\n", "no effect"},
+               {"[Blur]\r\n[Noise]\r\n", "no effect"},
+               {"", "no effect"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    errors.clear();
+    WriteFileAtomic(Dir / "presetsfilter.cfg", c.Text);
+    TFilterGalleryForm bad(nullptr, &Host, Dir.Path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("presetsfilter.cfg"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.Said), std::string::npos) << errors[0];
+    EXPECT_EQ(bad.Model().List.EntryCount(), TGalleryList::BuiltIn().EntryCount());
+  }
   // A usable list replaces the built-in one without a word.
   errors.clear();
   WriteFileAtomic(Dir / "presetsfilter.cfg", "[Blur]\r\nGaussian Blur=3\r\n");

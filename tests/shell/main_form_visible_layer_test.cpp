@@ -32,6 +32,8 @@
 #include "shell/main_form_fixture.h"
 #include "test_support.h"
 #include "tools/forms/resynthesizer_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/texture_recipes.h"
 
 namespace qtx {
 namespace {
@@ -288,6 +290,37 @@ TEST_F(MainFormVisibleLayerTest, TheTypedAngleTurnsTheLayerAndValidateKeepsTheDo
   TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->DataTransform.substr(0, 3), "20,");
+}
+
+// A command that takes the layer's bitmap into the image engine (here the
+// seamless 45 degree turn, taken back at once) leaves no trace in the
+// textures generated afterwards: the palette's tool draws the same picture
+// as before it.
+TEST_F(MainFormVisibleLayerTest, ATextureAfterAnEngineCommandOnTheLayerIsTheSame) {
+  RegisterTextureRecipes();
+  TView& v = Open(VisibleLayerPicture(120, 120, true), "png");
+  TDocument& d = v.Doc();
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
+  const auto generate = [&] {
+    const int undoBefore = d.UndoRedo().UndoPos();
+    palette.Model().PopupEngageClick();
+    EXPECT_TRUE(test::WaitFor([&] { return d.UndoRedo().UndoPos() != undoBefore; }));
+    const TBitmap32 shown = Shown(d);
+    d.UndoRedo().Undo();
+    return shown;
+  };
+  const TBitmap32 first = generate();
+  QAction* turn = form->findChild<QAction*>("mnRotate45Right");
+  ASSERT_NE(turn, nullptr);
+  form->AppEventsIdle();
+  turn->trigger();
+  d.UndoRedo().Undo();
+  const TBitmap32 second = generate();
+  EXPECT_TRUE(test::SamePixels(second, first));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
 }  // namespace
