@@ -322,8 +322,11 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   g->btnDelete->click();
   EXPECT_EQ(captions(), (std::vector<std::string>{"Ripple", "Gain"}));
   g->btnGenerate->click();
-  ASSERT_TRUE(test::WaitFor([&] { return g->btnGenerate->text() == "&Generate"; }));
-  EXPECT_FALSE(test::SamePixels(doc.Background, before));
+  // The run has drawn into the picture and ended.
+  ASSERT_TRUE(test::WaitFor([&] {
+    return !g->Run().FilterRunning && g->btnGenerate->text() == "&Generate" &&
+           !test::SamePixels(doc.Background, before);
+  }));
   const TBitmap32 generated = doc.Background;
   g->btnOk->click();
   ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
