@@ -1,7 +1,8 @@
 // The language files of the program folder (resources/*.lng). The texts to
 // translate are read from the live windows (the main window with its menus
 // and dialogs, the about, welcome and download-centre windows, the filter
-// gallery with its parameter pages and stage editor) on Qt's
+// gallery with its parameter pages and stage editor and its library
+// submission window) on Qt's
 // offscreen platform, so that none is missed; each English text is looked up
 // in the dictionary of the language (lang_french.h). A text without a
 // translation stops the tool with a list of what is missing.
@@ -20,6 +21,7 @@
 #include "document/forms/image_size_forms.h"
 #include "document/forms/layer_palette_form.h"
 #include "gallery/forms/filter_gallery_form.h"
+#include "gallery/forms/library_form.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
   const std::vector<TLangWindowTexts> windows =
       LangCollect({form, form->NewImageForm, form->ResizeForm, form->ExpandForm, form->ImageOptionsForm,
                    form->LayerPaletteForm, form->LayerPaletteForm->LayerNameForm(), about, form->WelcomeForm,
-                   form->DownloadForm, form->Downloadv2Form, &AddForm(), FilterGalleryForm(), &ToolPal(), &Variations(), &LoadClipartForm(), &LoadFrameForm()});
+                   form->DownloadForm, form->Downloadv2Form, &AddForm(), FilterGalleryForm(), &ToolPal(), &Variations(), &LoadClipartForm(), &LoadFrameForm(),
+                   &FilterGalleryForm()->LibraryForm()});
 
   const std::map<std::string, std::string> dictionary = FrenchDictionary();
   std::set<std::string> missing;
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
     }
     file.Windows.emplace_back(w.Section.toStdString(), std::move(lines));
   }
-  for (const auto& [key, english] : MessageConstants()) file.Constants.emplace_back(key, translate(english));
+  for (const auto& [key, english] : MessageConstants()) file.Constants.emplace_back(key, translate(escaped(QString::fromStdString(english))));
   for (const std::string& effect : LangEffectNames()) {
     if (listOnly) std::printf("$CONSTANTS\t%s\t%s\n", LangConstantKey(effect).c_str(), effect.c_str());
     file.Constants.emplace_back(LangConstantKey(effect), translate(effect));

@@ -7,6 +7,7 @@
 #include "codecs/jpeg_codec.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
+#include "services/translated_text.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -14,7 +15,7 @@ namespace qtx {
 namespace fs = std::filesystem;
 
 std::string LibraryInvalidEmailMessage(std::string_view address) {
-  return "This email address : \"" + std::string(address) + "\" is not valid.";
+  return TranslatedText("SMsg_Library6", "This email address : \"%s\" is not valid.", address);
 }
 
 const std::vector<std::string>& LibraryGroups(bool effect) {

@@ -15,6 +15,8 @@ std::string TranslatedText(std::string_view key, std::string_view english, std::
     const size_t eq = line.find('=');
     if (eq != std::string::npos && SameText(line.substr(0, eq), key)) {
       text = line.substr(eq + 1);
+      // In a language file the two characters "\n" stand for a line break.
+      for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
       break;
     }
   }

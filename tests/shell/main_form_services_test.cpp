@@ -32,6 +32,7 @@
 #include "codecs/png_codec.h"
 #include "document/forms/layer_palette_form.h"
 #include "gallery/forms/filter_gallery_form.h"
+#include "gallery/forms/library_form.h"
 #include "gallery/gallery_controls.h"
 #include "gallery/gallery_list.h"
 #include "document/forms/view_form.h"
@@ -361,6 +362,9 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   form->LayerPaletteDock->mnLayerPaletteClick();
   form->InitLayerPalette(false);
   form->WelcomeForm->show();
+  // The gallery's library submission window ("Send..."), walked with the gallery.
+  ASSERT_TRUE(FilterGalleryForm());
+  TLibraryForm& library = FilterGalleryForm()->LibraryForm();
   // The English texts the language file gives another text: every window's
   // captions and hints it names, and the texts the program builds itself.
   TMemIniFile french;
@@ -408,6 +412,7 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   ASSERT_TRUE(translated.count("From Buffer#1"));
   ASSERT_GT(translated.size(), 100u);
   ASSERT_TRUE(translated.count("Layers Palette"));
+  ASSERT_TRUE(translated.count("I agree with the above terms and conditions"));
 
   QAction* frenchItem = nullptr;
   for (QAction* a : form->smViewLanguage->actions())
@@ -455,6 +460,31 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0], "Supprimer le calque \"" + layerName + "\" ?");
   EXPECT_EQ(questions[1], "Enregistrer l'image <Untitled-1> avant de la fermer ?");
+  // The library submission window: its summary, picture button and messages.
+  std::vector<std::string> messages;
+  SetMessageHandlers(
+      [&](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+        questions.push_back(text.toStdString());
+        return QMessageBox::No;
+      },
+      [&](QWidget*, const QString& text, QMessageBox::Icon) { messages.push_back(text.toStdString()); });
+  library.FormShow();
+  EXPECT_EQ(library.Button6->text().toStdString(), "Avant");
+  library.AuthorEdit->setText("Zoe");
+  library.FilterNameEdit->setText("Mon filtre");
+  library.SetValue();
+  EXPECT_EQ(library.FilterNameLabel->text().toStdString(), "Nom du filtre : Mon filtre");
+  EXPECT_EQ(library.AuteurLabel->text().toStdString(), "Auteur : Zoe");
+  library.EmailEdit->setText("zoe");
+  library.SendButtonClick();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Cette adresse e-mail : \"zoe\" n'est pas valide.");
+  library.EmailEdit->setText("zoe@example.org");
+  library.SendButtonClick();
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions[2],
+            "Votre r\u00E9glage de filtre va \u00EAtre envoy\u00E9 \u00E0 la biblioth\u00E8que de filtres Corvalin.\n"
+            "Voulez-vous continuer ?");
   for (QAction* a : form->smViewLanguage->actions())
     if (a->data().toInt() == kDefaultLanguageID) a->trigger();
 }

@@ -27,6 +27,8 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/forms/message_box.h"
+#include "services/translated_text.h"
+#include "shell/forms/language_controller.h"
 #include "text/text_codec.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/picture_view.h"
@@ -46,9 +48,21 @@ std::string LibraryFormS(const QString& s) { return s.toStdString(); }
 const char* const kLibrarySampleHints[12] = {"Anemones", "Camellia", "Forest",  "Horses",  "Housse",        "Ladybug",
                                              "Lions",    "Macaw",    "Panther", "Roses",   "SenegalParrot", "Tiger"};
 
+// A caption label, named for the language file.
+void LibraryCaption(QWidget* parent, QVBoxLayout* into, const char* name, const char* text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  into->addWidget(l);
+}
+
+// The "Before"/"After" caption of the picture button, in the language in use.
+QString LibraryBeforeAfterCaption(bool before) {
+  return LibraryFormQ(before ? TranslatedText("SLibraryBefore", "Before") : TranslatedText("SLibraryAfter", "After"));
+}
+
 // An edit with its label above it.
 QLineEdit* LibraryLabelledEdit(QWidget* parent, QVBoxLayout* into, const char* name, const char* label) {
-  into->addWidget(new QLabel(label, parent));
+  LibraryCaption(parent, into, (std::string(name) + "Caption").c_str(), label);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   into->addWidget(edit);
@@ -58,6 +72,7 @@ QLineEdit* LibraryLabelledEdit(QWidget* parent, QVBoxLayout* into, const char* n
 QLabel* LibrarySummaryLabel(QWidget* parent, QVBoxLayout* into, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
+  KeepCaptionUntranslated(l);  // the program writes the summary
   into->addWidget(l);
   return l;
 }
@@ -114,11 +129,11 @@ void TLibraryForm::BuildPages() {
   GroupBox2->setObjectName("GroupBox2");
   auto* g2 = new QVBoxLayout(GroupBox2);
   FilterNameEdit = LibraryLabelledEdit(GroupBox2, g2, "FilterNameEdit", "Filter name");
-  g2->addWidget(new QLabel("Filter group", GroupBox2));
+  LibraryCaption(GroupBox2, g2, "FilterGroupCaption", "Filter group");
   ComboBox = new QComboBox(GroupBox2);
   ComboBox->setObjectName("ComboBox");
   g2->addWidget(ComboBox);
-  g2->addWidget(new QLabel("Description", GroupBox2));
+  LibraryCaption(GroupBox2, g2, "DescriptionCaption", "Description");
   Memo = new QPlainTextEdit(GroupBox2);
   Memo->setObjectName("Memo");
   g2->addWidget(Memo, 1);
@@ -265,6 +280,11 @@ void TLibraryForm::FormCreate() {
   FormStorage1->AddString(
       "site", [this] { return LibraryFormQ(FStoredSite); }, [this](QString v) { FStoredSite = LibraryFormS(v); });
   FormStorage1->Restore();
+  // The texts of the window in the language in use; the picture button's
+  // caption and the summary follow the language when they are written.
+  KeepCaptionUntranslated(Button6);
+  for (QToolButton* b : ToolButtons) KeepCaptionUntranslated(b);  // numbers; their hints are translated
+  new TLanguageController(this);
 }
 
 void TLibraryForm::FormStorage1SavePlacement() {
@@ -292,6 +312,7 @@ void TLibraryForm::showEvent(QShowEvent* e) {
 }
 
 void TLibraryForm::FormShow() {
+  Button6->setText(LibraryBeforeAfterCaption(FShowsBefore));
   AuthorEdit->setReadOnly(false);
   ShowPage(0);
   Button2->setEnabled(CheckBox2->isChecked());
@@ -349,14 +370,14 @@ void TLibraryForm::ComboBoxClick() {
 }
 
 void TLibraryForm::SetValue() {
-  FilterNameLabel->setText("Filter name : " + FilterNameEdit->text());
-  FilterGroupLabel->setText("Filter group : " + ComboBox->currentText());
+  FilterNameLabel->setText(LibraryFormQ(TranslatedText("SLibraryFilterName", "Filter name :")) + " " + FilterNameEdit->text());
+  FilterGroupLabel->setText(LibraryFormQ(TranslatedText("SLibraryFilterGroup", "Filter group :")) + " " + ComboBox->currentText());
   DescriptionMemo->clear();
   std::vector<std::string> lines;
   for (const QString& l : Memo->toPlainText().split('\n')) lines.push_back(LibraryFormS(l));
   DescriptionMemo->setPlainText(LibraryFormQ(JoinLines(lines)));
   // The author as the library's files will hold it (Windows-1252).
-  AuteurLabel->setText("Author : " + LibraryFormQ(AnsiToUtf8(Utf8ToAnsi(LibraryFormS(AuthorEdit->text())))));
+  AuteurLabel->setText(LibraryFormQ(TranslatedText("SLibraryAuthor", "Author :")) + " " + LibraryFormQ(AnsiToUtf8(Utf8ToAnsi(LibraryFormS(AuthorEdit->text())))));
   EmailLabel->setText(CheckBox1->isChecked() ? EmailEdit->text() : QString());
   SiteLabel->setText(SiteEdit->text());
   AuthorEdit->setReadOnly(false);
@@ -385,7 +406,8 @@ void TLibraryForm::ToolButtonClick(int n) {
 void TLibraryForm::Button4Click() { PanelImage->setVisible(!PanelImage->isVisible()); }
 
 void TLibraryForm::Button6Click() {
-  Button6->setText(Button6->text() == "Before" ? "After" : "Before");
+  FShowsBefore = !FShowsBefore;
+  Button6->setText(LibraryBeforeAfterCaption(FShowsBefore));
   SetImage();
 }
 
@@ -427,7 +449,7 @@ void TLibraryForm::Image2Click() {
 }
 
 void TLibraryForm::SetImage() {
-  const TBitmap32 picture = RenderLibraryPicture(FView, FHost.EffectChecked(), Zoomed(), Button6->text() == "Before",
+  const TBitmap32 picture = RenderLibraryPicture(FView, FHost.EffectChecked(), Zoomed(), FShowsBefore,
                                                  FHost.PreviewPicture(), FHost.ResultPicture(), ImageSource);
   Image1->SetBitmap(picture);
   SetIcon();
@@ -439,7 +461,8 @@ void TLibraryForm::SetImage() {
 void TLibraryForm::SetIcon() { Image2->SetBitmap(RenderLibraryIcon(FView, Image1->Bitmap())); }
 
 TBitmap32 TLibraryForm::SaveImage1() {
-  Button6->setText("Before");
+  FShowsBefore = true;
+  Button6->setText(LibraryBeforeAfterCaption(true));
   SetImage();
   TBitmap32 b;
   b.Assign(Image1->Bitmap());
@@ -459,7 +482,7 @@ TBitmap32 TLibraryForm::SaveImageSrc() { return RenderLibrarySource(FView, Image
 void TLibraryForm::SendButtonClick() {
   const std::string author = LibraryFormS(AuthorEdit->text());
   if (!ValidAuthorName(author)) {
-    ShowError(this, kLibraryAuthorMessage);
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library1", kLibraryAuthorMessage)));
     return;
   }
   const std::string email = LibraryFormS(EmailEdit->text());
@@ -468,15 +491,15 @@ void TLibraryForm::SendButtonClick() {
     return;
   }
   if (FilterNameEdit->text().trimmed().isEmpty()) {
-    ShowError(this, kLibraryFilterNameMessage);
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library2", kLibraryFilterNameMessage)));
     return;
   }
-  if (AskQuestion(this, kLibraryConfirmMessage, QMessageBox::Yes | QMessageBox::No) == QMessageBox::No) return;
+  if (AskQuestion(this, LibraryFormQ(TranslatedText("SMsg_Library3", kLibraryConfirmMessage)), QMessageBox::Yes | QMessageBox::No) == QMessageBox::No) return;
   const bool sent = Submit();
   if (sent)
-    ShowMessage(this, kLibrarySentMessage);
+    ShowMessage(this, LibraryFormQ(TranslatedText("SMsg_Library4", kLibrarySentMessage)));
   else
-    ShowError(this, kLibraryFailedMessage);
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library5", kLibraryFailedMessage)));
   FormClose();
   done(sent ? QDialog::Accepted : QDialog::Rejected);
 }

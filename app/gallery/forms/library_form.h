@@ -155,6 +155,7 @@ class TLibraryForm : public QDialog {
   ILibraryHost& FHost;
   TLibraryView FView;
   bool FDragging = false;
+  bool FShowsBefore = true;  // the picture button reads "Before"
   QPoint FDragFrom;
   int FGroupsEffect = -1;  // the "Effect" state of the group list shown (-1: none yet)
   std::string FStoredAuthor, FStoredEmail, FStoredSite;
