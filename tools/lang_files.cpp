@@ -22,6 +22,7 @@
 #include "document/forms/layer_palette_form.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/forms/library_form.h"
+#include "gallery/gallery_controls.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -161,6 +162,16 @@ int main(int argc, char** argv) {
     file.Windows.emplace_back(w.Section.toStdString(), std::move(lines));
   }
   for (const auto& [key, english] : MessageConstants()) file.Constants.emplace_back(key, translate(escaped(QString::fromStdString(english))));
+  // The brush-stroke styles: the names of their titles and their credit.
+  file.Constants.emplace_back("SBrushInspiredBy", translate("Inspired by:"));
+  std::set<std::string> brushKeys;
+  for (const std::string& item : BrushStrokeStyles()) {
+    const std::string title = item.substr(0, item.find(';'));
+    const std::string key = BrushStyleTitleKey(title);
+    if (!brushKeys.insert(key).second) continue;
+    const std::string name = title.substr(0, title.rfind(" #"));
+    file.Constants.emplace_back(key, translate(name));
+  }
   for (const std::string& effect : LangEffectNames()) {
     if (listOnly) std::printf("$CONSTANTS\t%s\t%s\n", LangConstantKey(effect).c_str(), effect.c_str());
     file.Constants.emplace_back(LangConstantKey(effect), translate(effect));

@@ -781,6 +781,21 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Filter name :", "Nom du filtre :"},
       {"Filter group :", "Groupe du filtre :"},
       {"Author :", "Auteur :"},
+      // The brush-stroke styles of the gallery: the names of their titles and their credit.
+      {"Inspired by:", "Inspiré de :"},
+      {"Art Nouveau Brush Stroke", "Touche Art nouveau"},
+      {"Impressionist Brush Stroke", "Touche impressionniste"},
+      {"Postimpressionist Brush Stroke", "Touche postimpressionniste"},
+      {"Large brush stroke", "Large touche"},
+      {"Rough and Large brush stroke", "Large touche rugueuse"},
+      {"Pastels", "Pastels"},
+      {"Felt Tip", "Feutre"},
+      {"Pencil", "Crayon"},
+      {"Tempera", "Tempera"},
+      {"Chalk", "Craie"},
+      {"Modern Brush", "Pinceau moderne"},
+      {"Watercolor", "Aquarelle"},
+      {"Fine brush stroke", "Touche fine"},
   };
   // Pictures named by their files: the glass maps and halftone screens.
   for (int i = 2; i <= 22; ++i) {

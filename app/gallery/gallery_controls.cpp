@@ -6,6 +6,7 @@
 
 #include "effects/brush_stroke_texture.h"
 #include "effects/effect_blend_modes.h"
+#include "services/translated_text.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -715,6 +716,25 @@ const std::vector<std::string>& BrushStrokeStyles() {
     return items;
   }();
   return styles;
+}
+
+namespace {
+// A style title's name without its " #n".
+std::string_view BrushStyleTitleName(std::string_view title) {
+  const size_t hash = title.rfind(" #");
+  return hash == std::string_view::npos ? title : title.substr(0, hash);
+}
+}  // namespace
+
+std::string BrushStyleTitleKey(std::string_view title) {
+  std::string key = "SBrush_" + std::string(BrushStyleTitleName(title));
+  std::replace(key.begin(), key.end(), ' ', '_');
+  return key;
+}
+
+std::string TranslatedBrushStyleTitle(std::string_view title) {
+  const std::string_view name = BrushStyleTitleName(title);
+  return TranslatedText(BrushStyleTitleKey(title), name) + std::string(title.substr(name.size()));
 }
 
 bool MacroCarriesGradient(std::string_view effect) {

@@ -105,6 +105,11 @@ std::vector<const TGalleryControl*> StoredControls();
 
 // The brush-stroke style items: title; credit; painter; brush-set code.
 const std::vector<std::string>& BrushStrokeStyles();
+// The language constant of a style title's name without its number
+// ("Pastels #2" -> "SBrush_Pastels"), and the title in the language in use
+// (the name translated, the number kept). The items themselves stay English.
+std::string BrushStyleTitleKey(std::string_view title);
+std::string TranslatedBrushStyleTitle(std::string_view title);
 
 // Gradient strings the gradient editors start with (and return to with the
 // effect defaults).

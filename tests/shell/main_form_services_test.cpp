@@ -34,6 +34,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_controls.h"
+#include "services/translated_text.h"
 #include "gallery/gallery_list.h"
 #include "document/forms/view_form.h"
 #include "document/forms/full_form.h"
@@ -460,6 +461,9 @@ TEST_F(MainFormServicesTest, InFrenchNoWindowShowsAnEnglishTextTheLanguageFileTr
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0], "Supprimer le calque \"" + layerName + "\" ?");
   EXPECT_EQ(questions[1], "Enregistrer l'image <Untitled-1> avant de la fermer ?");
+  // The gallery's brush-stroke styles show their titles in French, the number kept.
+  EXPECT_EQ(TranslatedBrushStyleTitle("Postimpressionist Brush Stroke #12"), "Touche postimpressionniste #12");
+  EXPECT_EQ(TranslatedText("SBrushInspiredBy", "Inspired by:"), "Inspir\u00E9 de :");
   // The library submission window: its summary, picture button and messages.
   std::vector<std::string> messages;
   SetMessageHandlers(

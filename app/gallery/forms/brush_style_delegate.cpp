@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QStringList>
 
+#include "gallery/gallery_controls.h"
 #include "services/app_flags.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -44,7 +46,11 @@ void DrawBrushStyleItem(QPainter& painter, const QRect& rect, const QString& ite
                         const TBrushStyleItemLook& look, const QFont& font) {
   painter.save();
   painter.setClipRect(rect);
-  const QStringList fields = item.split(QLatin1Char(';'));
+  QStringList fields = item.split(QLatin1Char(';'));
+  // The title and the credit in the language in use (the item stays as built).
+  if (fields.size() > 0) fields[0] = QString::fromStdString(TranslatedBrushStyleTitle(fields[0].toStdString()));
+  if (fields.size() > 1 && fields[1].simplified() == "Inspired by:")
+    fields[1] = QString::fromStdString(TranslatedText("SBrushInspiredBy", fields[1].toStdString()));
   painter.fillRect(rect, BrushStyleBackground(index, look));
   painter.setPen(look.DarkTheme ? QColor(Qt::white) : QColor(Qt::black));
   DrawLines(painter, rect, fields, font);
