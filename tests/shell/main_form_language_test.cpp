@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -28,6 +31,7 @@
 #include "services/version.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
+#include "shell/forms/language_controller.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/language_manager.h"
@@ -131,6 +135,65 @@ TEST_F(MainFormLanguageTest, TheSecondLanguageTranslatesTheMenusAndTheEffectsAnd
   EXPECT_EQ(form->FileMenu->title(), "&File");
   EXPECT_TRUE(TranslationTable().empty());
   EXPECT_EQ(FirstEffectCaption(), english);
+}
+
+TEST_F(MainFormLanguageTest, QtsOwnDialogTextsFollowTheLanguage) {
+  const QString qtFrench = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
+  if (!QFileInfo::exists(qtFrench)) GTEST_SKIP() << "Qt's French translation is not installed: " << qtFrench.toStdString();
+  ASSERT_NE(LanguageItem(1036), nullptr) << "the program folder holds the French language file";
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+  EXPECT_EQ(yes(), "&Yes");
+
+  ChooseLanguage(1036);
+  EXPECT_EQ(yes(), "&Oui");
+  QMessageBox box(QMessageBox::Question, "Q", "Q", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Oui");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Annuler");
+  // Choosing it again keeps one translation in place.
+  ChooseLanguage(1036);
+  EXPECT_EQ(yes(), "&Oui");
+
+  ChooseLanguage(kDefaultLanguageID);
+  EXPECT_EQ(yes(), "&Yes");
+  // A box already made follows the change (Qt posts the change to the windows).
+  EXPECT_TRUE(test::WaitFor([&] { return box.button(QMessageBox::Yes)->text() == "&Yes"; }));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Cancel");
+
+  // The translation goes with the window.
+  ChooseLanguage(1036);
+  ASSERT_EQ(yes(), "&Oui");
+  form.reset();
+  EXPECT_EQ(yes(), "&Yes");
+  form = std::make_unique<TMainFormQTX>();
+  form->ShowWelcomeWindow = nullptr;
+}
+
+TEST(LanguageLocaleTest, LanguageIDsGiveTheirLocale) {
+  struct TCase {
+    int ID;
+    QLocale::Language Language;
+    QLocale::Territory Territory;  // AnyTerritory: not checked
+  };
+  const TCase cases[] = {
+      {1033, QLocale::English, QLocale::UnitedStates},
+      {1036, QLocale::French, QLocale::AnyTerritory},
+      {3084, QLocale::French, QLocale::AnyTerritory},  // French (Canada)
+      {1031, QLocale::German, QLocale::AnyTerritory},
+      {2052, QLocale::Chinese, QLocale::China},
+      {1028, QLocale::Chinese, QLocale::Taiwan},
+      {1046, QLocale::Portuguese, QLocale::Brazil},
+      {2070, QLocale::Portuguese, QLocale::Portugal},
+      {2068, QLocale::NorwegianNynorsk, QLocale::AnyTerritory},
+      {0x3FF, QLocale::English, QLocale::UnitedStates},  // unknown
+      {0, QLocale::English, QLocale::UnitedStates},
+  };
+  for (const TCase& c : cases) {
+    const QLocale locale = LocaleOfLanguageID(c.ID);
+    EXPECT_EQ(locale.language(), c.Language) << c.ID;
+    if (c.Territory != QLocale::AnyTerritory) {
+      EXPECT_EQ(locale.territory(), c.Territory) << c.ID;
+    }
+  }
 }
 
 TEST_F(MainFormLanguageTest, ALanguageFileWithoutConstantsLeavesTheTableEmpty) {

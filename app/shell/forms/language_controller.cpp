@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTranslator>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -188,5 +191,40 @@ TLanguageController::TLanguageController(QWidget* window) : QObject(window), FWi
 }
 
 TLanguageController::~TLanguageController() { LanguageManager().RemoveListener(FHandle); }
+
+QLocale LocaleOfLanguageID(int id) {
+  const int primary = id & 0x3FF, sub = id >> 10;
+  struct TPrimaryLanguage {
+    int Primary;
+    QLocale::Language Language;
+  };
+  static constexpr TPrimaryLanguage kLanguages[] = {
+      {0x01, QLocale::Arabic},   {0x02, QLocale::Bulgarian},  {0x03, QLocale::Catalan},   {0x05, QLocale::Czech},
+      {0x06, QLocale::Danish},   {0x07, QLocale::German},     {0x08, QLocale::Greek},     {0x0A, QLocale::Spanish},
+      {0x0B, QLocale::Finnish},  {0x0C, QLocale::French},     {0x0D, QLocale::Hebrew},    {0x0E, QLocale::Hungarian},
+      {0x10, QLocale::Italian},  {0x11, QLocale::Japanese},   {0x12, QLocale::Korean},    {0x13, QLocale::Dutch},
+      {0x15, QLocale::Polish},   {0x19, QLocale::Russian},    {0x1A, QLocale::Croatian},  {0x1B, QLocale::Slovak},
+      {0x1D, QLocale::Swedish},  {0x1F, QLocale::Turkish},    {0x22, QLocale::Ukrainian}, {0x24, QLocale::Slovenian},
+      {0x26, QLocale::Latvian},  {0x29, QLocale::Persian},    {0x91, QLocale::Gaelic},
+  };
+  // Languages whose sublanguage names the written form Qt translates to.
+  switch (primary) {
+    case 0x04: return sub == 1 ? QLocale(QLocale::Chinese, QLocale::Taiwan) : QLocale(QLocale::Chinese, QLocale::China);
+    case 0x14: return QLocale(sub == 2 ? QLocale::NorwegianNynorsk : QLocale::NorwegianBokmal);
+    case 0x16: return sub == 1 ? QLocale(QLocale::Portuguese, QLocale::Brazil) : QLocale(QLocale::Portuguese, QLocale::Portugal);
+    default: break;
+  }
+  for (const TPrimaryLanguage& l : kLanguages)
+    if (l.Primary == primary) return QLocale(l.Language);
+  return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void ApplyQtTranslation(QTranslator& translator, int languageID) {
+  QCoreApplication::removeTranslator(&translator);
+  const QLocale locale = LocaleOfLanguageID(languageID);
+  if (locale.language() == QLocale::English) return;
+  if (translator.load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&translator);
+}
 
 }  // namespace qtx

@@ -10,10 +10,12 @@
 // language file the two characters "\n" stand for a line break.
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <vector>
 
+class QTranslator;
 class QWidget;
 
 namespace qtx {
@@ -59,5 +61,16 @@ class TLanguageController : public QObject {
   QWidget* FWindow;
   int FHandle = 0;
 };
+
+// The locale of a language ID (a Windows language ID: the primary language in
+// the low ten bits, the sublanguage above); English for the default language
+// and for IDs it does not know.
+QLocale LocaleOfLanguageID(int id);
+
+// Qt's own texts (standard buttons, file and colour dialogs) in the language
+// of that ID: `translator` takes Qt's translation ("qtbase") from Qt's
+// translations folder and is installed on the application; it is removed for
+// English and when Qt's translation is not installed (Qt's English texts).
+void ApplyQtTranslation(QTranslator& translator, int languageID);
 
 }  // namespace qtx

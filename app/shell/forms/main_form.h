@@ -35,6 +35,7 @@ class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTranslator;
 class QPlainTextEdit;
 class QProgressBar;
 class QTabBar;
@@ -477,8 +478,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void BuildLanguageMenu();
   void LanguageItemClick(QAction* Sender);
   // TranslationTable from the current language's "$CONSTANTS" (empty for the
-  // default language or a file without them).
+  // default language or a file without them), and Qt's own texts (standard
+  // buttons and dialogs) in the current language where Qt has them.
   void InitTranslation();
+  QTranslator* FQtTranslator = nullptr;
   // The language items' check marks, the Effects menu and the gallery in the
   // current language.
   void UpdateState();

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "document/forms/form_storage.h"
 #include "document/forms/image_options_form.h"
@@ -128,6 +129,7 @@ void TMainFormQTX::InitLanguagesAndWelcome() {
   LanguageID->setObjectName("LanguageID");
   LanguageID->hide();
   KeepCaptionUntranslated(LanguageID);
+  FQtTranslator = new QTranslator(this);
   // The program starts in the default language; the stored one follows with
   // the settings (RestoreAppearance).
   TLanguageManager& manager = LanguageManager();
@@ -200,6 +202,7 @@ void TMainFormQTX::LanguageItemClick(QAction* Sender) {
 
 void TMainFormQTX::InitTranslation() {
   const TLanguageManager& manager = LanguageManager();
+  ApplyQtTranslation(*FQtTranslator, manager.LanguageID());
   const int index = manager.IndexOfLanguageID(manager.LanguageID());
   TTranslationTable& table = TranslationTable();
   table.clear();
