@@ -25,6 +25,7 @@
 #include "codecs/png_codec.h"
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_view.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/text_form.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -302,6 +303,38 @@ TEST_F(MainFormVisibleLayerTest, FreeTransformOverASelectionTurnsThePartInSight)
   // rectangle and its middle holds other pixels than before.
   EXPECT_GT(ChangedPixels(Shown(d), before, TRect{40, 20, 120, 100}), 3000);
   EXPECT_GT(ChangedPixels(Shown(d), before, TRect{70, 0, 90, 20}), 100);
+}
+
+// While a layer is under free transform the layers palette marks that
+// layer's row, and still does after Validate and after Cancel.
+TEST_F(MainFormVisibleLayerTest, TheLayersPaletteMarksTheLayerUnderFreeTransform) {
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+  TDocument& d = v.Doc();
+  TBitmapLayerPlus* picture = d.SelectedBitmapLayer();
+  ASSERT_NE(picture, nullptr);
+  picture->LayerName = "Picture";
+  NewBitmapLayerAt(d, 30, 20, 40, 40)->LayerName = "Above";
+  v.SetSelection(picture);
+  form->AfterLayerChange(v);
+  form->mnLayerPalette->trigger();
+  ASSERT_TRUE(form->LayerPaletteForm->FlagFocused());
+  const auto marked = [&] {
+    QStringList names;
+    for (const TLayerPanel* p : form->LayerPaletteForm->Panels())
+      if (p->IsSelected()) names << p->LayerName();
+    return names.join(", ").toStdString();
+  };
+  ASSERT_EQ(marked(), "Picture");
+  for (QAction* end : {form->tbbValid, form->tbbCancel}) {
+    SCOPED_TRACE(end->objectName().toStdString());
+    form->AppEventsIdle();
+    form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+    ASSERT_TRUE(form->ActiveView()->Doc().ERBLayer);
+    EXPECT_EQ(marked(), "Picture");
+    end->trigger();
+    EXPECT_FALSE(form->ActiveView()->Doc().ERBLayer);
+    EXPECT_EQ(marked(), "Picture");
+  }
 }
 
 // A size typed into the text window and confirmed with Return (which is OK)
