@@ -137,6 +137,12 @@ void ClearShownPart(TDocument& doc, const TBitmapLayer* skip, const TRect& p) {
     }
     b.FillRectS(r, b.DrawMode == dmTransparent ? b.OuterColor : 0);
     b.Changed();
+    // The pixels are no longer those of the layer's transform: a later free
+    // transform starts from them, not from the source before the cut.
+    if (auto* l = dynamic_cast<TBitmapLayerPlus*>(layer); l && !l->IsTextLayer() && !l->DataTransform.empty()) {
+      l->DataTransform.clear();
+      if (l->SrcBitmap) l->SrcBitmap->SetSize(0, 0);
+    }
   }
 }
 

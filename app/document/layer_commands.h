@@ -100,7 +100,8 @@ void ConvertToLayer(TDocument& doc);
 // when no other layer shows inside the rectangle, otherwise the picture as it
 // is seen there (as ConvertToLayer takes it). Cut then clears that part of
 // the background and of every visible layer, so that a transparent hole shows
-// exactly where the rectangle lies; hidden layers keep their pixels.
+// exactly where the rectangle lies (a layer so cut drops its free-transform
+// data, whose source still holds the cut pixels); hidden layers keep theirs.
 void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit);
 
 }  // namespace qtx

@@ -165,6 +165,10 @@ TEST_F(MainFormVisibleLayerTest, CopyAndCutOfASelectionTakeThePictureInSight) {
   opaque.ResetAlpha(255);
   stretched->Bitmap.AssignPixels(opaque);
   stretched->Location = TFloatRect{60, 70, 100, 100};
+  // It carries a free transform of its own source.
+  const std::string transform = "0,60,70,10,7.5,2,2,0,0";
+  stretched->DataTransform = transform;
+  stretched->SrcBitmap = std::make_unique<TBitmap32>(opaque);
   TBitmapLayerPlus* hidden = NewBitmapLayerAt(d, 160, 120, 0, 0);
   hidden->Bitmap.AssignPixels(test::NoiseBitmap(160, 120, 9));
   hidden->Location = TFloatRect{0, 0, 160, 120};
@@ -197,6 +201,8 @@ TEST_F(MainFormVisibleLayerTest, CopyAndCutOfASelectionTakeThePictureInSight) {
   // The stretched layer's pixels whose centres lie inside the rectangle:
   // columns 0 to 14, rows 0 to 9.
   EXPECT_EQ(Misplaced(d.Layer(1)->Bitmap, layers[1], TRect{0, 0, 15, 10}, 0), 0);
+  // A later free transform starts from what is left, not from the old source.
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(d.Layer(1))->DataTransform, "");
   EXPECT_TRUE(test::SamePixels(d.Layer(2)->Bitmap, layers[2]));
 
   form->mUndo->trigger();
@@ -205,6 +211,7 @@ TEST_F(MainFormVisibleLayerTest, CopyAndCutOfASelectionTakeThePictureInSight) {
   EXPECT_NE(back.Selector, -1);
   EXPECT_TRUE(test::SamePixels(back.Background, background));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(test::SamePixels(back.Layer(i)->Bitmap, layers[i])) << i;
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(back.Layer(1))->DataTransform, transform);
   EXPECT_TRUE(test::SamePixels(Shown(back), shown));
 }
 
