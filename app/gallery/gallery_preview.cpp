@@ -97,11 +97,15 @@ void PreviewSurround(const TGalleryRunState& R, const TBitmap32& part, TBitmap32
   const int w = original.Width(), h = original.Height();
   const int pw = part.Width(), ph = part.Height();
   const int left = R.PreviewRect.Left, top = R.PreviewRect.Top;
+  // Columns a0 .. a1 - 1 lie under the part.
+  const int a0 = std::clamp(left, 0, w), a1 = std::clamp(left + pw, 0, w);
   dst.SetSize(w, h);
   for (int y = 0; y < h; ++y) {
     const TColor32* s = part.ScanLine(std::clamp(y - top, 0, ph - 1));
     TColor32* d = dst.ScanLine(y);
-    for (int x = 0; x < w; ++x) d[x] = s[std::clamp(x - left, 0, pw - 1)];
+    std::fill(d, d + a0, s[0]);
+    if (a1 > a0) std::memcpy(d + a0, s + (a0 - left), sizeof(TColor32) * static_cast<size_t>(a1 - a0));
+    std::fill(d + std::max(a0, a1), d + w, s[pw - 1]);
   }
   dst.Changed();
 }
