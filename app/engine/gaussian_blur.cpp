@@ -145,6 +145,29 @@ __attribute__((target("avx2"))) void AddTapsFAvx2(const float* w, int taps, cons
   if (j0 < n) AddTapsF(w, taps, line + j0, sums + j0, n - j0);
 }
 
+// AddTapsFAvx2 sixteen pixels to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddTapsFAvx512(const float* w, int taps, const float* line, float* sums,
+                                                       int n) {
+  int j0 = 0;
+  for (; j0 + 64 <= n; j0 += 64) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      if (w[k] == 0) continue;
+      const __m512 wk = _mm512_set1_ps(w[k]);
+      const float* t = line + j0 + k;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(t)));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 16)));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 32)));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 48)));
+    }
+    _mm512_storeu_ps(sums + j0, a0);
+    _mm512_storeu_ps(sums + j0 + 16, a1);
+    _mm512_storeu_ps(sums + j0 + 32, a2);
+    _mm512_storeu_ps(sums + j0 + 48, a3);
+  }
+  if (j0 < n) AddTapsFAvx2(w, taps, line + j0, sums + j0, n - j0);
+}
+
 // RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
 // even by the instruction's own mode (not the current one), held to 255.
 __attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
@@ -170,8 +193,18 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
+TAddTapsF FloatAdder() {
+  static const TAddTapsF adder = __builtin_cpu_supports("avx512f") ? AddTapsFAvx512
+                                 : HasAvx2()                       ? AddTapsFAvx2
+                                                                   : AddTapsF;
+  return adder;
+}
 #else
 constexpr bool HasAvx2() { return false; }
+using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
+TAddTapsF FloatAdder() { return AddTapsF; }
 void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
 void PackRoundedAvx2(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha, TColor32* out,
                      int n) {
@@ -221,7 +254,7 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
             for (int m = 0; m < h; ++m)
               t[h + len + m] = static_cast<float>((line[MirrorIndex(int64_t(len) + m, len)] >> shift) & 0xFF);
           }
-          const auto addTaps = HasAvx2() ? AddTapsFAvx2 : AddTapsF;
+          const TAddTapsF addTaps = FloatAdder();
           for (int ch = 0; ch < channels; ++ch)
             addTaps(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
                      sums.data() + static_cast<size_t>(ch) * len, len);
@@ -354,10 +387,38 @@ __attribute__((target("avx2,fma"))) void AddTapsPairedFma(const double* w, int t
   if (i0 < n) AddTapsPaired(w, taps, plane + i0, sums + i0, n - i0);
 }
 
+// AddTapsPairedFma eight pixels to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddTapsPairedAvx512(const double* w, int taps, const double* plane,
+                                                            double* sums, int n) {
+  const int s = taps / 2;
+  const __m512d wc = _mm512_set1_pd(w[s]);
+  int i0 = 0;
+  for (; i0 + 32 <= n; i0 += 32) {
+    const double* c = plane + s + i0;
+    __m512d a0 = _mm512_mul_pd(wc, _mm512_loadu_pd(c)), a1 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 8));
+    __m512d a2 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 16)), a3 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 24));
+    for (int k = 0; k < s; ++k) {
+      const __m512d wk = _mm512_set1_pd(w[k]);
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      a0 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)), a0);
+      a1 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 8), _mm512_loadu_pd(b + 8)), a1);
+      a2 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 16), _mm512_loadu_pd(b + 16)), a2);
+      a3 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 24), _mm512_loadu_pd(b + 24)), a3);
+    }
+    _mm512_storeu_pd(sums + i0, a0);
+    _mm512_storeu_pd(sums + i0 + 8, a1);
+    _mm512_storeu_pd(sums + i0 + 16, a2);
+    _mm512_storeu_pd(sums + i0 + 24, a3);
+  }
+  if (i0 < n) AddTapsPairedFma(w, taps, plane + i0, sums + i0, n - i0);
+}
+
 using TAddTaps = void (*)(const double*, int, const double*, double*, int);
 TAddTaps PairedAdder() {
-  static const TAddTaps adder =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma : AddTapsPaired;
+  static const TAddTaps adder = __builtin_cpu_supports("avx512f")                                  ? AddTapsPairedAvx512
+                                : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma
+                                                                                                  : AddTapsPaired;
   return adder;
 }
 #else
