@@ -29,6 +29,13 @@ int MirrorIndex(int64_t i, int n) {
   return static_cast<int>(m >= n ? period - m : m);
 }
 
+// Whether every pixel of the run has alpha 255.
+QTX_VECTOR_CLONES bool OpaqueRun(const TColor32* p, int n) {
+  TColor32 all = 0xFF000000u;
+  for (int x = 0; x < n; ++x) all &= p[x];
+  return all >= 0xFF000000u;
+}
+
 // The weights summed in double reach at least 1 (a hair above), so a flat
 // line, whose sums are then at least its value, truncates to itself: the
 // centre weight is raised by the few units in the last place needed.
@@ -230,7 +237,13 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   // all pixels (the order of every pixel's additions stays the tap order,
   // and the loop over the pixels runs in vector registers). Zero weights are
   // skipped as before.
-  const int channels = IsAlpha ? 4 : 3;
+  // Every alpha sum of an opaque line is the same sum of the weights times
+  // 255, in the same order; where it rounds to 255, such a line's alpha
+  // plane is left out and written as 255.
+  float flat = 0;
+  for (const float w : kw)
+    if (w != 0) flat += w * 255.0f;
+  const bool opaqueStaysOpaque = RoundToByte(flat) == 255;
   auto pass = [&](const TColor32* in, TColor32* out, int len, int lines) {
     const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
     const int64_t work = int64_t(len) * FKernel.Width();
@@ -245,6 +258,8 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
         const int first = blk * kBlock, last = std::min(lines, first + kBlock);
         for (int i = first; i < last; ++i) {
           const TColor32* line = in + static_cast<size_t>(i) * len;
+          const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(line, len));
+          const int channels = alpha ? 4 : 3;
           // The mirrored reach on both ends, the line itself between.
           for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
             float* t = taps.data() + ch * reach;
@@ -262,7 +277,7 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
           const float* sg = sb + len;
           const float* sr = sg + len;
           const float* sa = sr + len;
-          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, IsAlpha,
+          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, alpha,
                                                       done.data() + static_cast<size_t>(i - first) * len, len);
         }
         const int n = last - first;
@@ -567,9 +582,7 @@ bool AllOpaque(const TBitmap32& bmp) {
   ParallelFor(h, std::max(1, 65536 / std::max(w, 1)), [&](int y0, int y1) {
     for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
       const TColor32* p = bmp.ScanLine(y);
-      TColor32 all = 0xFF000000u;
-      for (int x = 0; x < w; ++x) all &= p[x];
-      if (all < 0xFF000000u) opaque = false;
+      if (!OpaqueRun(p, w)) opaque = false;
     }
   });
   return opaque;
