@@ -108,6 +108,29 @@ QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, flo
   }
 }
 
+// sums[m] = the sum of w[i] x rows[i][m] over i in order (from +0, each
+// product rounded to float and added): the column taps of AddTapsF with the
+// pixels of a row side by side. Blocks of 32 keep their sums in registers
+// over all the rows.
+QTX_VECTOR_CLONES void AddRows(const float* const* rows, const float* w, int taps, float* sums, int n) {
+  constexpr int kBlock = 32;
+  int m0 = 0;
+  for (; m0 + kBlock <= n; m0 += kBlock) {
+    float acc[kBlock] = {};
+    for (int k = 0; k < taps; ++k) {
+      const float wk = w[k];
+      const float* r = rows[k] + m0;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * r[j];
+    }
+    for (int j = 0; j < kBlock; ++j) sums[m0 + j] = acc[j];
+  }
+  for (int m = m0; m < n; ++m) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
+    sums[m] = acc;
+  }
+}
+
 // Four channel planes of rounded sums packed into pixels (alpha 255 when the
 // alpha plane is not blurred).
 QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
@@ -175,6 +198,37 @@ __attribute__((target("avx512f"))) void AddTapsFAvx512(const float* w, int taps,
   if (j0 < n) AddTapsFAvx2(w, taps, line + j0, sums + j0, n - j0);
 }
 
+// AddRows sixteen floats to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddRowsAvx512(const float* const* rows, const float* w, int taps,
+                                                      float* sums, int n) {
+  int m0 = 0;
+  for (; m0 + 64 <= n; m0 += 64) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      const __m512 wk = _mm512_set1_ps(w[k]);
+      const float* r = rows[k] + m0;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(r)));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 16)));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 32)));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 48)));
+    }
+    _mm512_storeu_ps(sums + m0, a0);
+    _mm512_storeu_ps(sums + m0 + 16, a1);
+    _mm512_storeu_ps(sums + m0 + 32, a2);
+    _mm512_storeu_ps(sums + m0 + 48, a3);
+  }
+  for (; m0 + 16 <= n; m0 += 16) {
+    __m512 a = _mm512_setzero_ps();
+    for (int k = 0; k < taps; ++k) a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(rows[k] + m0)));
+    _mm512_storeu_ps(sums + m0, a);
+  }
+  for (int m = m0; m < n; ++m) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
+    sums[m] = acc;
+  }
+}
+
 // RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
 // even by the instruction's own mode (not the current one), held to 255.
 __attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
@@ -208,8 +262,15 @@ TAddTapsF FloatAdder() {
                                                                    : AddTapsF;
   return adder;
 }
+using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
+TAddRows RowAdder() {
+  static const TAddRows adder = __builtin_cpu_supports("avx512f") ? AddRowsAvx512 : AddRows;
+  return adder;
+}
 #else
 constexpr bool HasAvx2() { return false; }
+using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
+TAddRows RowAdder() { return AddRows; }
 using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
 TAddTapsF FloatAdder() { return AddTapsF; }
 void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
@@ -225,18 +286,15 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   if (!ASourceBmp || !ADestBmp || ASourceBmp->Empty()) return false;
   const int W = ASourceBmp->Width(), H = ASourceBmp->Height();
   const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
-  // Every element is written by the first pass: no need to clear it first.
+  // The rows blurred; every element is written by the first pass, so there
+  // is no need to clear it first.
   std::unique_ptr<TColor32[]> b(new TColor32[count]);
   const std::vector<float>& kw = FKernel.Data();
-  const int h = FKernel.Width() / 2;
+  const int taps = FKernel.Width(), h = taps / 2;
+  const TAddTapsF addTaps = FloatAdder();
+  const TAddRows addRows = RowAdder();
+  const auto pack = HasAvx2() ? PackRoundedAvx2 : PackRounded;
 
-  // One pass: `lines` lines of length len from `in`, transposed into `out`.
-  // Each line is blurred on its own, so lines can run on several threads.
-  // A line's channels are unpacked once into floats with the mirrored reach
-  // on both ends; then each weight in kernel order is added to the sums of
-  // all pixels (the order of every pixel's additions stays the tap order,
-  // and the loop over the pixels runs in vector registers). Zero weights are
-  // skipped as before.
   // Every alpha sum of an opaque line is the same sum of the weights times
   // 255, in the same order; where it rounds to 255, such a line's alpha
   // plane is left out and written as 255.
@@ -244,55 +302,88 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   for (const float w : kw)
     if (w != 0) flat += w * 255.0f;
   const bool opaqueStaysOpaque = RoundToByte(flat) == 255;
-  auto pass = [&](const TColor32* in, TColor32* out, int len, int lines) {
-    const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
-    const int64_t work = int64_t(len) * FKernel.Width();
-    // Lines are blurred in blocks of kBlock and written out together, so
-    // that the transposed writes fill whole cache lines of `out`.
-    constexpr int kBlock = 16;
-    const int blocks = (lines + kBlock - 1) / kBlock;
-    ParallelFor(blocks, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work * kBlock, 1))), [&](int firstBlock, int lastBlock) {
-      std::vector<float> taps(reach * 4), sums(static_cast<size_t>(len) * 4);
-      std::vector<TColor32> done(static_cast<size_t>(len) * kBlock);
-      for (int blk = firstBlock; blk < lastBlock; ++blk) {
-        const int first = blk * kBlock, last = std::min(lines, first + kBlock);
-        for (int i = first; i < last; ++i) {
-          const TColor32* line = in + static_cast<size_t>(i) * len;
-          const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(line, len));
-          const int channels = alpha ? 4 : 3;
-          // The mirrored reach on both ends, the line itself between.
-          for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
-            float* t = taps.data() + ch * reach;
-            const int shift = 8 * static_cast<int>(ch);
-            for (int m = 0; m < h; ++m) t[m] = static_cast<float>((line[MirrorIndex(m - h, len)] >> shift) & 0xFF);
-            UnpackChannel(line, shift, t + h, len);
-            for (int m = 0; m < h; ++m)
-              t[h + len + m] = static_cast<float>((line[MirrorIndex(int64_t(len) + m, len)] >> shift) & 0xFF);
-          }
-          const TAddTapsF addTaps = FloatAdder();
-          for (int ch = 0; ch < channels; ++ch)
-            addTaps(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
-                     sums.data() + static_cast<size_t>(ch) * len, len);
-          const float* sb = sums.data();
-          const float* sg = sb + len;
-          const float* sr = sg + len;
-          const float* sa = sr + len;
-          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, alpha,
-                                                      done.data() + static_cast<size_t>(i - first) * len, len);
-        }
-        const int n = last - first;
-        for (int j = 0; j < len; ++j) {
-          TColor32* o = out + static_cast<size_t>(j) * lines + first;
-          for (int b = 0; b < n; ++b) o[b] = done[static_cast<size_t>(b) * len + j];
-        }
+
+  // Rows. Each row is blurred on its own, so rows can run on several
+  // threads. A row's channels are unpacked once into floats with the
+  // mirrored reach on both ends; then each weight in kernel order is added
+  // to the sums of all pixels (the order of every pixel's additions is the
+  // tap order, zero weights skipped, and the loop over the pixels runs in
+  // vector registers).
+  const TColor32* src = ASourceBmp->Bits();
+  const size_t reach = static_cast<size_t>(W) + 2 * static_cast<size_t>(h);
+  const int64_t rowWork = int64_t(W) * taps;
+  ParallelFor(H, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(rowWork, 1))), [&](int y0, int y1) {
+    std::vector<float> line(reach * 4), sums(static_cast<size_t>(W) * 4);
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* row = src + static_cast<size_t>(y) * W;
+      const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(row, W));
+      const int channels = alpha ? 4 : 3;
+      for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
+        float* t = line.data() + ch * reach;
+        const int shift = 8 * static_cast<int>(ch);
+        for (int m = 0; m < h; ++m) t[m] = static_cast<float>((row[MirrorIndex(m - h, W)] >> shift) & 0xFF);
+        UnpackChannel(row, shift, t + h, W);
+        for (int m = 0; m < h; ++m)
+          t[h + W + m] = static_cast<float>((row[MirrorIndex(int64_t(W) + m, W)] >> shift) & 0xFF);
+        addTaps(kw.data(), taps, t, sums.data() + ch * static_cast<size_t>(W), W);
       }
-    });
-  };
-  // Rows from the source into the transposed buffer, then its rows (the
-  // columns) back into the destination, which may be the source.
-  pass(ASourceBmp->Bits(), b.get(), W, H);
+      const float* sb = sums.data();
+      pack(sb, sb + W, sb + 2 * W, sb + 3 * W, alpha, b.get() + static_cast<size_t>(y) * W, W);
+    }
+  });
+
+  // Columns, straight down the rows: strips of columns, each row of a strip
+  // unpacked once into a ring of the rows that the taps reach (kept apart
+  // by their index modulo the ring's size, as a row's taps never reach
+  // further apart than that), and each target row summed from the rows of
+  // its taps, one tap after the other, over all the strip's channels at
+  // once: every pixel gets the sums of the row pass, down its column.
   ADestBmp->SetSize(W, H);
-  pass(b.get(), ADestBmp->Bits(), H, W);
+  TColor32* dst = ADestBmp->Bits();
+  const int ring = std::min(taps, H);
+  const int threads = static_cast<int>(ParallelThreads());
+  // A ring of at most about 32 KiB (kept in the first-level cache), at least
+  // four strips for each thread,
+  // strips of whole blocks of 16 pixels.
+  int strip = static_cast<int>(std::min<int64_t>(32 * 1024 / (int64_t(ring) * 16), W / (4 * threads)));
+  strip = std::max(16, strip / 16 * 16);
+  const int strips = (W + strip - 1) / strip;
+  std::vector<int> live;  // the taps with a weight
+  for (int k = 0; k < taps; ++k)
+    if (kw[static_cast<size_t>(k)] != 0) live.push_back(k);
+  ParallelFor(strips, 1, [&](int s0, int s1) {
+    std::vector<float> rows(static_cast<size_t>(ring) * static_cast<size_t>(strip) * 4);
+    std::vector<float> sums(static_cast<size_t>(strip) * 4);
+    std::vector<int> rowOf(static_cast<size_t>(ring));
+    std::vector<const float*> planes(live.size());
+    std::vector<float> weights(live.size());
+    for (size_t i = 0; i < live.size(); ++i) weights[i] = kw[static_cast<size_t>(live[i])];
+    for (int si = s0; si < s1; ++si) {
+      const int x0 = si * strip, n = std::min(strip, W - x0);
+      bool alpha = IsAlpha;
+      if (alpha && opaqueStaysOpaque) {
+        alpha = false;
+        for (int y = 0; y < H && !alpha; ++y) alpha = !OpaqueRun(b.get() + static_cast<size_t>(y) * W + x0, n);
+      }
+      const int channels = alpha ? 4 : 3;
+      std::fill(rowOf.begin(), rowOf.end(), -1);
+      for (int y = 0; y < H; ++y) {
+        for (size_t i = 0; i < live.size(); ++i) {
+          const int r = MirrorIndex(int64_t(y) + live[i] - h, H);
+          float* plane = rows.data() + static_cast<size_t>(r % ring) * static_cast<size_t>(n) * 4;
+          if (rowOf[static_cast<size_t>(r % ring)] != r) {
+            rowOf[static_cast<size_t>(r % ring)] = r;
+            const TColor32* from = b.get() + static_cast<size_t>(r) * W + x0;
+            for (int ch = 0; ch < channels; ++ch) UnpackChannel(from, 8 * ch, plane + static_cast<size_t>(ch) * n, n);
+          }
+          planes[i] = plane;
+        }
+        addRows(planes.data(), weights.data(), static_cast<int>(live.size()), sums.data(), channels * n);
+        const float* sb = sums.data();
+        pack(sb, sb + n, sb + 2 * n, sb + 3 * n, alpha, dst + static_cast<size_t>(y) * W + x0, n);
+      }
+    }
+  });
   ADestBmp->Changed();
   return true;
 }
