@@ -670,6 +670,20 @@ __attribute__((target("avx2"))) void VerticalTapsAvx2(const float* const* rows, 
   PackNearest(acc, run + m / 4, rest / 4);
 }
 
+// Memory on whole cache lines: a 64-byte vector load from a multiple of 16
+// floats then never straddles two lines.
+template <class T>
+struct TCacheLineAllocator {
+  using value_type = T;
+  TCacheLineAllocator() = default;
+  template <class U>
+  TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+  friend bool operator==(const TCacheLineAllocator&, const TCacheLineAllocator&) { return true; }
+};
+using TLineFloats = std::vector<float, TCacheLineAllocator<float>>;
+
 // Every lane (the zero-masking forms of the instructions: the unmasked ones
 // leave this compiler warning about their undefined pass-through operand).
 constexpr __mmask16 kAll = 0xFFFF;
@@ -689,7 +703,7 @@ struct TGroupTaps {
   int Taps = 0;
   std::vector<int> Base;       // per group: the first of its windows
   std::vector<int32_t> Picks;  // [group][16]: each column's window from Base
-  std::vector<float> Weights;  // [group][tap][16]
+  TLineFloats Weights;         // [group][tap][16]
 };
 
 // False (nothing usable) when the span is narrower than the taps or a
@@ -724,6 +738,9 @@ bool GroupTaps(const std::vector<int>& first, const std::vector<int>& start, con
   return true;
 }
 
+// The floats of one plane of a span of n pixels: n, 32 more, whole lines.
+size_t SpanPlaneStride(int n) { return (static_cast<size_t>(n) + 32 + 15) / 16 * 16; }
+
 // The span's pixels as four planes of floats (channel c at c x `stride`),
 // 32 zeros after each: the reach of a group's last reads.
 __attribute__((target("avx512f"))) void SpanPlanes(const TColor32* line, int spanCount, float* planes,
@@ -746,7 +763,7 @@ __attribute__((target("avx512f"))) void SpanPlanes(const TColor32* line, int spa
 // gets four planes of the groups' columns, channel c at c x `outStride`.
 __attribute__((target("avx512f"))) void HorizontalTapsAvx512(const TColor32* line, int spanCount, float* planes,
                                                             const TGroupTaps& t, float* out, size_t outStride) {
-  const size_t stride = static_cast<size_t>(spanCount) + 32;
+  const size_t stride = SpanPlaneStride(spanCount);
   SpanPlanes(line, spanCount, planes, stride);
   const size_t taps = static_cast<size_t>(t.Taps);
   const float* p0 = planes;
@@ -860,9 +877,9 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
     // the pairs' columns pixel by pixel.
     const size_t stride = planar ? grouped.Base.size() * 16 : paired.First.size() * 4;
     const size_t rowSize = planar ? stride * 4 : stride;
-    const size_t spanSize = (static_cast<size_t>(s.Width()) + 32) * 4;
+    const size_t spanSize = std::max(SpanPlaneStride(s.Width()) * 4, static_cast<size_t>(s.Width()) * 4);
     ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
-      std::vector<float> rows(ring * rowSize), span(spanSize);
+      TLineFloats rows(ring * rowSize), span(spanSize);
       std::vector<int> rowOf(ring, -1);
       std::vector<const float*> taps(ring);
       std::vector<TColor32> run(w);
