@@ -313,7 +313,7 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   const size_t reach = static_cast<size_t>(W) + 2 * static_cast<size_t>(h);
   const int64_t rowWork = int64_t(W) * taps;
   ParallelFor(H, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(rowWork, 1))), [&](int y0, int y1) {
-    std::vector<float> line(reach * 4), sums(static_cast<size_t>(W) * 4);
+    TLineFloats line(reach * 4), sums(static_cast<size_t>(W) * 4);
     for (int y = y0; y < y1; ++y) {
       const TColor32* row = src + static_cast<size_t>(y) * W;
       const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(row, W));
@@ -352,8 +352,8 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   for (int k = 0; k < taps; ++k)
     if (kw[static_cast<size_t>(k)] != 0) live.push_back(k);
   ParallelFor(strips, 1, [&](int s0, int s1) {
-    std::vector<float> rows(static_cast<size_t>(ring) * static_cast<size_t>(strip) * 4);
-    std::vector<float> sums(static_cast<size_t>(strip) * 4);
+    TLineFloats rows(static_cast<size_t>(ring) * static_cast<size_t>(strip) * 4);
+    TLineFloats sums(static_cast<size_t>(strip) * 4);
     std::vector<int> rowOf(static_cast<size_t>(ring));
     std::vector<const float*> planes(live.size());
     std::vector<float> weights(live.size());

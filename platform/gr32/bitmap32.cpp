@@ -670,20 +670,6 @@ __attribute__((target("avx2"))) void VerticalTapsAvx2(const float* const* rows, 
   PackNearest(acc, run + m / 4, rest / 4);
 }
 
-// Memory on whole cache lines: a 64-byte vector load from a multiple of 16
-// floats then never straddles two lines.
-template <class T>
-struct TCacheLineAllocator {
-  using value_type = T;
-  TCacheLineAllocator() = default;
-  template <class U>
-  TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-  friend bool operator==(const TCacheLineAllocator&, const TCacheLineAllocator&) { return true; }
-};
-using TLineFloats = std::vector<float, TCacheLineAllocator<float>>;
-
 // Every lane (the zero-masking forms of the instructions: the unmasked ones
 // leave this compiler warning about their undefined pass-through operand).
 constexpr __mmask16 kAll = 0xFFFF;
