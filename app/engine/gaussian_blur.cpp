@@ -219,7 +219,8 @@ __attribute__((target("avx512f"))) void AddRowsAvx512(const float* const* rows, 
   }
   for (; m0 + 16 <= n; m0 += 16) {
     __m512 a = _mm512_setzero_ps();
-    for (int k = 0; k < taps; ++k) a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(rows[k] + m0)));
+    for (int k = 0; k < taps; ++k)
+      a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(rows[k] + m0)));
     _mm512_storeu_ps(sums + m0, a);
   }
   for (int m = m0; m < n; ++m) {
@@ -312,11 +313,13 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   const TColor32* src = ASourceBmp->Bits();
   const size_t reach = static_cast<size_t>(W) + 2 * static_cast<size_t>(h);
   const int64_t rowWork = int64_t(W) * taps;
+  std::atomic<bool> rowsOpaque{true};  // every row opaque, and so every blurred row
   ParallelFor(H, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(rowWork, 1))), [&](int y0, int y1) {
     TLineFloats line(reach * 4), sums(static_cast<size_t>(W) * 4);
     for (int y = y0; y < y1; ++y) {
       const TColor32* row = src + static_cast<size_t>(y) * W;
       const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(row, W));
+      if (alpha) rowsOpaque.store(false, std::memory_order_relaxed);
       const int channels = alpha ? 4 : 3;
       for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
         float* t = line.data() + ch * reach;
@@ -348,6 +351,9 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   int strip = static_cast<int>(std::min<int64_t>(32 * 1024 / (int64_t(ring) * 16), W / (4 * threads)));
   strip = std::max(16, strip / 16 * 16);
   const int strips = (W + strip - 1) / strip;
+  // Columns of opaque rows leave their alpha out too. (Where some rows are
+  // not opaque, columns that are get their alpha summed: the same 255.)
+  const bool alpha = IsAlpha && !(opaqueStaysOpaque && rowsOpaque.load());
   std::vector<int> live;  // the taps with a weight
   for (int k = 0; k < taps; ++k)
     if (kw[static_cast<size_t>(k)] != 0) live.push_back(k);
@@ -360,11 +366,6 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
     for (size_t i = 0; i < live.size(); ++i) weights[i] = kw[static_cast<size_t>(live[i])];
     for (int si = s0; si < s1; ++si) {
       const int x0 = si * strip, n = std::min(strip, W - x0);
-      bool alpha = IsAlpha;
-      if (alpha && opaqueStaysOpaque) {
-        alpha = false;
-        for (int y = 0; y < H && !alpha; ++y) alpha = !OpaqueRun(b.get() + static_cast<size_t>(y) * W + x0, n);
-      }
       const int channels = alpha ? 4 : 3;
       std::fill(rowOf.begin(), rowOf.end(), -1);
       for (int y = 0; y < H; ++y) {

@@ -632,7 +632,8 @@ __attribute__((target("avx2"))) void HorizontalTapsAvx2(const TColor32* line, in
   for (; p < pairs; ++p) {
     const float* w = t.Weights.data() + p * taps * 8;
     __m256 a = _mm256_setzero_ps();
-    for (size_t k = 0; k < taps; ++k, w += 8) a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(w), PairPixels(span, first, 2 * p, k)));
+    for (size_t k = 0; k < taps; ++k, w += 8)
+      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(w), PairPixels(span, first, 2 * p, k)));
     _mm256_storeu_ps(out + p * 8, a);
   }
 }
@@ -735,13 +736,17 @@ __attribute__((target("avx512f"))) void SpanPlanes(const TColor32* line, int spa
   int x = 0;
   for (; x + 16 <= spanCount; x += 16) {
     const __m512i v = _mm512_loadu_si512(line + x);
-    for (int ch = 0; ch < 4; ++ch)
-      _mm512_storeu_ps(planes + ch * stride + x,
-                       _mm512_maskz_cvtepi32_ps(kAll, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, v, static_cast<unsigned>(8 * ch)), mask)));
+    for (int ch = 0; ch < 4; ++ch) {
+      const __m512i bytes = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, v, static_cast<unsigned>(8 * ch)), mask);
+      _mm512_storeu_ps(planes + ch * stride + x, _mm512_maskz_cvtepi32_ps(kAll, bytes));
+    }
   }
   for (; x < spanCount; ++x)
     for (int ch = 0; ch < 4; ++ch) planes[ch * stride + x] = static_cast<float>((line[x] >> (8 * ch)) & 0xFF);
-  for (int ch = 0; ch < 4; ++ch) std::fill(planes + ch * stride + spanCount, planes + ch * stride + spanCount + 32, 0.0f);
+  for (int ch = 0; ch < 4; ++ch) {
+    float* tail = planes + ch * stride + spanCount;
+    std::fill(tail, tail + 32, 0.0f);
+  }
 }
 
 // HorizontalTaps sixteen columns of one channel to a register: the same
@@ -782,7 +787,8 @@ __attribute__((target("avx512f"))) void HorizontalTapsAvx512(const TColor32* lin
 
 // Sums rounded in the current mode, as lrint does, and held to 0..255.
 __attribute__((target("avx512f"))) inline __m512i ClampedBytes(__m512 v) {
-  return _mm512_maskz_min_epi32(kAll, _mm512_maskz_max_epi32(kAll, _mm512_maskz_cvtps_epi32(kAll, v), _mm512_setzero_si512()),
+  const __m512i rounded = _mm512_maskz_cvtps_epi32(kAll, v);
+  return _mm512_maskz_min_epi32(kAll, _mm512_maskz_max_epi32(kAll, rounded, _mm512_setzero_si512()),
                                 _mm512_set1_epi32(255));
 }
 
@@ -800,9 +806,10 @@ __attribute__((target("avx512f"))) void VerticalTapsAvx512(const float* const* r
       a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 2 * stride)));
       a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 3 * stride)));
     }
-    const __m512i c = _mm512_or_si512(
-        _mm512_or_si512(ClampedBytes(a0), _mm512_maskz_slli_epi32(kAll, ClampedBytes(a1), 8)),
-        _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, ClampedBytes(a2), 16), _mm512_maskz_slli_epi32(kAll, ClampedBytes(a3), 24)));
+    const __m512i bg = _mm512_or_si512(ClampedBytes(a0), _mm512_maskz_slli_epi32(kAll, ClampedBytes(a1), 8));
+    const __m512i ra = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, ClampedBytes(a2), 16),
+                                       _mm512_maskz_slli_epi32(kAll, ClampedBytes(a3), 24));
+    const __m512i c = _mm512_or_si512(bg, ra);
     if (x + 16 <= w) {
       _mm512_storeu_si512(run + x, c);
     } else {

@@ -255,7 +255,7 @@ TEST(ResampleStretch, EveryTargetPixelIsThePlainSumOfItsTaps) {
   // source rectangles reaching past the bitmap, targets cut by the clip.
   TBitmap32 src(53, 29);
   TRandomLcg random{7};
-  for (int i = 0; i < src.Width() * src.Height(); ++i) src.Bits()[i] = random.Next(0xFFFFFFFFu) | (random.Next(2) << 31);
+  for (int i = 0; i < src.Width() * src.Height(); ++i) src.Bits()[i] = random.Next(0xFFFFFFFFu);
   const struct {
     int w, h;
     TRect dstRect, srcRect;
