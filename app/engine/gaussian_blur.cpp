@@ -549,6 +549,40 @@ QTX_VECTOR_CLONES void PackTruncated(const double* sr, const double* sg, const d
   for (int i = 0; i < n; ++i) out[i] = (byte(sa[i]) << 24) | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// One channel of 8 sums as PackTruncated takes it: a NaN or a negative sum
+// gives 0 (max returns its second operand for a NaN), held to 255, then
+// truncated. (The zero-masking forms: the plain ones leave this compiler
+// warning about their undefined pass-through operand.)
+__attribute__((target("avx512f"))) inline __m256i TruncatedBytes8(const double* v) {
+  const __m512d c = _mm512_maskz_max_pd(0xFF, _mm512_loadu_pd(v), _mm512_setzero_pd());
+  return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_maskz_min_pd(0xFF, c, _mm512_set1_pd(255.0)));
+}
+
+// PackTruncated eight pixels at a time, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void PackTruncatedAvx512(const double* sr, const double* sg, const double* sb,
+                                                            const double* sa, TColor32* out, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i a = sa ? _mm256_slli_epi32(TruncatedBytes8(sa + i), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(TruncatedBytes8(sr + i), 16),
+                                       _mm256_slli_epi32(TruncatedBytes8(sg + i), 8));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, rg), TruncatedBytes8(sb + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), c);
+  }
+  if (i < n) PackTruncated(sr + i, sg + i, sb + i, sa ? sa + i : nullptr, out + i, n - i);
+}
+
+using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);
+TPackTruncated TruncatingPacker() {
+  static const TPackTruncated packer = __builtin_cpu_supports("avx512f") ? PackTruncatedAvx512 : PackTruncated;
+  return packer;
+}
+#else
+using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);
+TPackTruncated TruncatingPacker() { return PackTruncated; }
+#endif
+
 // Whether every product and partial sum of the kernel over channel values
 // 0..255 is exact in double precision: the weights are floats (24-bit
 // significands), so a product with a sum of two values (9 bits) is exact,
@@ -657,7 +691,7 @@ class TLineBlur {
       }
     }
     const double* sr = FSums.data();
-    PackTruncated(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
+    TruncatingPacker()(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
   }
 
   const TBlurKernel& FK;
