@@ -29,6 +29,13 @@ int MirrorIndex(int64_t i, int n) {
   return static_cast<int>(m >= n ? period - m : m);
 }
 
+// Whether every pixel of the run has alpha 255.
+QTX_VECTOR_CLONES bool OpaqueRun(const TColor32* p, int n) {
+  TColor32 all = 0xFF000000u;
+  for (int x = 0; x < n; ++x) all &= p[x];
+  return all >= 0xFF000000u;
+}
+
 // The weights summed in double reach at least 1 (a hair above), so a flat
 // line, whose sums are then at least its value, truncates to itself: the
 // centre weight is raised by the few units in the last place needed.
@@ -101,6 +108,29 @@ QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, flo
   }
 }
 
+// sums[m] = the sum of w[i] x rows[i][m] over i in order (from +0, each
+// product rounded to float and added): the column taps of AddTapsF with the
+// pixels of a row side by side. Blocks of 32 keep their sums in registers
+// over all the rows.
+QTX_VECTOR_CLONES void AddRows(const float* const* rows, const float* w, int taps, float* sums, int n) {
+  constexpr int kBlock = 32;
+  int m0 = 0;
+  for (; m0 + kBlock <= n; m0 += kBlock) {
+    float acc[kBlock] = {};
+    for (int k = 0; k < taps; ++k) {
+      const float wk = w[k];
+      const float* r = rows[k] + m0;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * r[j];
+    }
+    for (int j = 0; j < kBlock; ++j) sums[m0 + j] = acc[j];
+  }
+  for (int m = m0; m < n; ++m) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
+    sums[m] = acc;
+  }
+}
+
 // Four channel planes of rounded sums packed into pixels (alpha 255 when the
 // alpha plane is not blurred).
 QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
@@ -145,6 +175,61 @@ __attribute__((target("avx2"))) void AddTapsFAvx2(const float* w, int taps, cons
   if (j0 < n) AddTapsF(w, taps, line + j0, sums + j0, n - j0);
 }
 
+// AddTapsFAvx2 sixteen pixels to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddTapsFAvx512(const float* w, int taps, const float* line, float* sums,
+                                                       int n) {
+  int j0 = 0;
+  for (; j0 + 64 <= n; j0 += 64) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      if (w[k] == 0) continue;
+      const __m512 wk = _mm512_set1_ps(w[k]);
+      const float* t = line + j0 + k;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(t)));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 16)));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 32)));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 48)));
+    }
+    _mm512_storeu_ps(sums + j0, a0);
+    _mm512_storeu_ps(sums + j0 + 16, a1);
+    _mm512_storeu_ps(sums + j0 + 32, a2);
+    _mm512_storeu_ps(sums + j0 + 48, a3);
+  }
+  if (j0 < n) AddTapsFAvx2(w, taps, line + j0, sums + j0, n - j0);
+}
+
+// AddRows sixteen floats to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddRowsAvx512(const float* const* rows, const float* w, int taps,
+                                                      float* sums, int n) {
+  int m0 = 0;
+  for (; m0 + 64 <= n; m0 += 64) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < taps; ++k) {
+      const __m512 wk = _mm512_set1_ps(w[k]);
+      const float* r = rows[k] + m0;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(r)));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 16)));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 32)));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 48)));
+    }
+    _mm512_storeu_ps(sums + m0, a0);
+    _mm512_storeu_ps(sums + m0 + 16, a1);
+    _mm512_storeu_ps(sums + m0 + 32, a2);
+    _mm512_storeu_ps(sums + m0 + 48, a3);
+  }
+  for (; m0 + 16 <= n; m0 += 16) {
+    __m512 a = _mm512_setzero_ps();
+    for (int k = 0; k < taps; ++k)
+      a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(rows[k] + m0)));
+    _mm512_storeu_ps(sums + m0, a);
+  }
+  for (int m = m0; m < n; ++m) {
+    float acc = 0;
+    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
+    sums[m] = acc;
+  }
+}
+
 // RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
 // even by the instruction's own mode (not the current one), held to 255.
 __attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
@@ -170,8 +255,25 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
+TAddTapsF FloatAdder() {
+  static const TAddTapsF adder = __builtin_cpu_supports("avx512f") ? AddTapsFAvx512
+                                 : HasAvx2()                       ? AddTapsFAvx2
+                                                                   : AddTapsF;
+  return adder;
+}
+using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
+TAddRows RowAdder() {
+  static const TAddRows adder = __builtin_cpu_supports("avx512f") ? AddRowsAvx512 : AddRows;
+  return adder;
+}
 #else
 constexpr bool HasAvx2() { return false; }
+using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
+TAddRows RowAdder() { return AddRows; }
+using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
+TAddTapsF FloatAdder() { return AddTapsF; }
 void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
 void PackRoundedAvx2(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha, TColor32* out,
                      int n) {
@@ -185,66 +287,104 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   if (!ASourceBmp || !ADestBmp || ASourceBmp->Empty()) return false;
   const int W = ASourceBmp->Width(), H = ASourceBmp->Height();
   const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
-  // Every element is written by the first pass: no need to clear it first.
+  // The rows blurred; every element is written by the first pass, so there
+  // is no need to clear it first.
   std::unique_ptr<TColor32[]> b(new TColor32[count]);
   const std::vector<float>& kw = FKernel.Data();
-  const int h = FKernel.Width() / 2;
+  const int taps = FKernel.Width(), h = taps / 2;
+  const TAddTapsF addTaps = FloatAdder();
+  const TAddRows addRows = RowAdder();
+  const auto pack = HasAvx2() ? PackRoundedAvx2 : PackRounded;
 
-  // One pass: `lines` lines of length len from `in`, transposed into `out`.
-  // Each line is blurred on its own, so lines can run on several threads.
-  // A line's channels are unpacked once into floats with the mirrored reach
-  // on both ends; then each weight in kernel order is added to the sums of
-  // all pixels (the order of every pixel's additions stays the tap order,
-  // and the loop over the pixels runs in vector registers). Zero weights are
-  // skipped as before.
-  const int channels = IsAlpha ? 4 : 3;
-  auto pass = [&](const TColor32* in, TColor32* out, int len, int lines) {
-    const size_t reach = static_cast<size_t>(len) + 2 * static_cast<size_t>(h);
-    const int64_t work = int64_t(len) * FKernel.Width();
-    // Lines are blurred in blocks of kBlock and written out together, so
-    // that the transposed writes fill whole cache lines of `out`.
-    constexpr int kBlock = 16;
-    const int blocks = (lines + kBlock - 1) / kBlock;
-    ParallelFor(blocks, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(work * kBlock, 1))), [&](int firstBlock, int lastBlock) {
-      std::vector<float> taps(reach * 4), sums(static_cast<size_t>(len) * 4);
-      std::vector<TColor32> done(static_cast<size_t>(len) * kBlock);
-      for (int blk = firstBlock; blk < lastBlock; ++blk) {
-        const int first = blk * kBlock, last = std::min(lines, first + kBlock);
-        for (int i = first; i < last; ++i) {
-          const TColor32* line = in + static_cast<size_t>(i) * len;
-          // The mirrored reach on both ends, the line itself between.
-          for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
-            float* t = taps.data() + ch * reach;
-            const int shift = 8 * static_cast<int>(ch);
-            for (int m = 0; m < h; ++m) t[m] = static_cast<float>((line[MirrorIndex(m - h, len)] >> shift) & 0xFF);
-            UnpackChannel(line, shift, t + h, len);
-            for (int m = 0; m < h; ++m)
-              t[h + len + m] = static_cast<float>((line[MirrorIndex(int64_t(len) + m, len)] >> shift) & 0xFF);
-          }
-          const auto addTaps = HasAvx2() ? AddTapsFAvx2 : AddTapsF;
-          for (int ch = 0; ch < channels; ++ch)
-            addTaps(kw.data(), FKernel.Width(), taps.data() + static_cast<size_t>(ch) * reach,
-                     sums.data() + static_cast<size_t>(ch) * len, len);
-          const float* sb = sums.data();
-          const float* sg = sb + len;
-          const float* sr = sg + len;
-          const float* sa = sr + len;
-          (HasAvx2() ? PackRoundedAvx2 : PackRounded)(sb, sg, sr, sa, IsAlpha,
-                                                      done.data() + static_cast<size_t>(i - first) * len, len);
-        }
-        const int n = last - first;
-        for (int j = 0; j < len; ++j) {
-          TColor32* o = out + static_cast<size_t>(j) * lines + first;
-          for (int b = 0; b < n; ++b) o[b] = done[static_cast<size_t>(b) * len + j];
-        }
+  // Every alpha sum of an opaque line is the same sum of the weights times
+  // 255, in the same order; where it rounds to 255, such a line's alpha
+  // plane is left out and written as 255.
+  float flat = 0;
+  for (const float w : kw)
+    if (w != 0) flat += w * 255.0f;
+  const bool opaqueStaysOpaque = RoundToByte(flat) == 255;
+
+  // Rows. Each row is blurred on its own, so rows can run on several
+  // threads. A row's channels are unpacked once into floats with the
+  // mirrored reach on both ends; then each weight in kernel order is added
+  // to the sums of all pixels (the order of every pixel's additions is the
+  // tap order, zero weights skipped, and the loop over the pixels runs in
+  // vector registers).
+  const TColor32* src = ASourceBmp->Bits();
+  const size_t reach = static_cast<size_t>(W) + 2 * static_cast<size_t>(h);
+  const int64_t rowWork = int64_t(W) * taps;
+  std::atomic<bool> rowsOpaque{true};  // every row opaque, and so every blurred row
+  ParallelFor(H, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(rowWork, 1))), [&](int y0, int y1) {
+    TLineFloats line(reach * 4), sums(static_cast<size_t>(W) * 4);
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* row = src + static_cast<size_t>(y) * W;
+      const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(row, W));
+      if (alpha) rowsOpaque.store(false, std::memory_order_relaxed);
+      const int channels = alpha ? 4 : 3;
+      for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
+        float* t = line.data() + ch * reach;
+        const int shift = 8 * static_cast<int>(ch);
+        for (int m = 0; m < h; ++m) t[m] = static_cast<float>((row[MirrorIndex(m - h, W)] >> shift) & 0xFF);
+        UnpackChannel(row, shift, t + h, W);
+        for (int m = 0; m < h; ++m)
+          t[h + W + m] = static_cast<float>((row[MirrorIndex(int64_t(W) + m, W)] >> shift) & 0xFF);
+        addTaps(kw.data(), taps, t, sums.data() + ch * static_cast<size_t>(W), W);
       }
-    });
-  };
-  // Rows from the source into the transposed buffer, then its rows (the
-  // columns) back into the destination, which may be the source.
-  pass(ASourceBmp->Bits(), b.get(), W, H);
+      const float* sb = sums.data();
+      pack(sb, sb + W, sb + 2 * W, sb + 3 * W, alpha, b.get() + static_cast<size_t>(y) * W, W);
+    }
+  });
+
+  // Columns, straight down the rows: strips of columns, each row of a strip
+  // unpacked once into a ring of the rows that the taps reach (kept apart
+  // by their index modulo the ring's size, as a row's taps never reach
+  // further apart than that), and each target row summed from the rows of
+  // its taps, one tap after the other, over all the strip's channels at
+  // once: every pixel gets the sums of the row pass, down its column.
   ADestBmp->SetSize(W, H);
-  pass(b.get(), ADestBmp->Bits(), H, W);
+  TColor32* dst = ADestBmp->Bits();
+  const int ring = std::min(taps, H);
+  const int threads = static_cast<int>(ParallelThreads());
+  // A ring of at most about 32 KiB (kept in the first-level cache), at least
+  // four strips for each thread,
+  // strips of whole blocks of 16 pixels.
+  int strip = static_cast<int>(std::min<int64_t>(32 * 1024 / (int64_t(ring) * 16), W / (4 * threads)));
+  strip = std::max(16, strip / 16 * 16);
+  const int strips = (W + strip - 1) / strip;
+  // Columns of opaque rows leave their alpha out too. (Where some rows are
+  // not opaque, columns that are get their alpha summed: the same 255.)
+  const bool alpha = IsAlpha && !(opaqueStaysOpaque && rowsOpaque.load());
+  std::vector<int> live;  // the taps with a weight
+  for (int k = 0; k < taps; ++k)
+    if (kw[static_cast<size_t>(k)] != 0) live.push_back(k);
+  ParallelFor(strips, 1, [&](int s0, int s1) {
+    TLineFloats rows(static_cast<size_t>(ring) * static_cast<size_t>(strip) * 4);
+    TLineFloats sums(static_cast<size_t>(strip) * 4);
+    std::vector<int> rowOf(static_cast<size_t>(ring));
+    std::vector<const float*> planes(live.size());
+    std::vector<float> weights(live.size());
+    for (size_t i = 0; i < live.size(); ++i) weights[i] = kw[static_cast<size_t>(live[i])];
+    for (int si = s0; si < s1; ++si) {
+      const int x0 = si * strip, n = std::min(strip, W - x0);
+      const int channels = alpha ? 4 : 3;
+      std::fill(rowOf.begin(), rowOf.end(), -1);
+      for (int y = 0; y < H; ++y) {
+        for (size_t i = 0; i < live.size(); ++i) {
+          const int r = MirrorIndex(int64_t(y) + live[i] - h, H);
+          float* plane = rows.data() + static_cast<size_t>(r % ring) * static_cast<size_t>(n) * 4;
+          if (rowOf[static_cast<size_t>(r % ring)] != r) {
+            rowOf[static_cast<size_t>(r % ring)] = r;
+            const TColor32* from = b.get() + static_cast<size_t>(r) * W + x0;
+            for (int ch = 0; ch < channels; ++ch) UnpackChannel(from, 8 * ch, plane + static_cast<size_t>(ch) * n, n);
+          }
+          planes[i] = plane;
+        }
+        addRows(planes.data(), weights.data(), static_cast<int>(live.size()), sums.data(), channels * n);
+        const float* sb = sums.data();
+        pack(sb, sb + n, sb + 2 * n, sb + 3 * n, alpha, dst + static_cast<size_t>(y) * W + x0, n);
+      }
+    }
+  });
   ADestBmp->Changed();
   return true;
 }
@@ -354,10 +494,38 @@ __attribute__((target("avx2,fma"))) void AddTapsPairedFma(const double* w, int t
   if (i0 < n) AddTapsPaired(w, taps, plane + i0, sums + i0, n - i0);
 }
 
+// AddTapsPairedFma eight pixels to a register, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void AddTapsPairedAvx512(const double* w, int taps, const double* plane,
+                                                            double* sums, int n) {
+  const int s = taps / 2;
+  const __m512d wc = _mm512_set1_pd(w[s]);
+  int i0 = 0;
+  for (; i0 + 32 <= n; i0 += 32) {
+    const double* c = plane + s + i0;
+    __m512d a0 = _mm512_mul_pd(wc, _mm512_loadu_pd(c)), a1 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 8));
+    __m512d a2 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 16)), a3 = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 24));
+    for (int k = 0; k < s; ++k) {
+      const __m512d wk = _mm512_set1_pd(w[k]);
+      const double* a = plane + (taps - 1 - k) + i0;
+      const double* b = plane + k + i0;
+      a0 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)), a0);
+      a1 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 8), _mm512_loadu_pd(b + 8)), a1);
+      a2 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 16), _mm512_loadu_pd(b + 16)), a2);
+      a3 = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(a + 24), _mm512_loadu_pd(b + 24)), a3);
+    }
+    _mm512_storeu_pd(sums + i0, a0);
+    _mm512_storeu_pd(sums + i0 + 8, a1);
+    _mm512_storeu_pd(sums + i0 + 16, a2);
+    _mm512_storeu_pd(sums + i0 + 24, a3);
+  }
+  if (i0 < n) AddTapsPairedFma(w, taps, plane + i0, sums + i0, n - i0);
+}
+
 using TAddTaps = void (*)(const double*, int, const double*, double*, int);
 TAddTaps PairedAdder() {
-  static const TAddTaps adder =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma : AddTapsPaired;
+  static const TAddTaps adder = __builtin_cpu_supports("avx512f")                                  ? AddTapsPairedAvx512
+                                : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma
+                                                                                                  : AddTapsPaired;
   return adder;
 }
 #else
@@ -380,6 +548,40 @@ QTX_VECTOR_CLONES void PackTruncated(const double* sr, const double* sg, const d
   }
   for (int i = 0; i < n; ++i) out[i] = (byte(sa[i]) << 24) | (byte(sr[i]) << 16) | (byte(sg[i]) << 8) | byte(sb[i]);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// One channel of 8 sums as PackTruncated takes it: a NaN or a negative sum
+// gives 0 (max returns its second operand for a NaN), held to 255, then
+// truncated. (The zero-masking forms: the plain ones leave this compiler
+// warning about their undefined pass-through operand.)
+__attribute__((target("avx512f"))) inline __m256i TruncatedBytes8(const double* v) {
+  const __m512d c = _mm512_maskz_max_pd(0xFF, _mm512_loadu_pd(v), _mm512_setzero_pd());
+  return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_maskz_min_pd(0xFF, c, _mm512_set1_pd(255.0)));
+}
+
+// PackTruncated eight pixels at a time, where the processor has AVX-512.
+__attribute__((target("avx512f"))) void PackTruncatedAvx512(const double* sr, const double* sg, const double* sb,
+                                                            const double* sa, TColor32* out, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i a = sa ? _mm256_slli_epi32(TruncatedBytes8(sa + i), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(TruncatedBytes8(sr + i), 16),
+                                       _mm256_slli_epi32(TruncatedBytes8(sg + i), 8));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, rg), TruncatedBytes8(sb + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), c);
+  }
+  if (i < n) PackTruncated(sr + i, sg + i, sb + i, sa ? sa + i : nullptr, out + i, n - i);
+}
+
+using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);
+TPackTruncated TruncatingPacker() {
+  static const TPackTruncated packer = __builtin_cpu_supports("avx512f") ? PackTruncatedAvx512 : PackTruncated;
+  return packer;
+}
+#else
+using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);
+TPackTruncated TruncatingPacker() { return PackTruncated; }
+#endif
 
 // Whether every product and partial sum of the kernel over channel values
 // 0..255 is exact in double precision: the weights are floats (24-bit
@@ -489,7 +691,7 @@ class TLineBlur {
       }
     }
     const double* sr = FSums.data();
-    PackTruncated(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
+    TruncatingPacker()(sr, sr + n, sr + 2 * n, FOpaque ? nullptr : sr + 3 * n, line, n);
   }
 
   const TBlurKernel& FK;
@@ -506,9 +708,7 @@ bool AllOpaque(const TBitmap32& bmp) {
   ParallelFor(h, std::max(1, 65536 / std::max(w, 1)), [&](int y0, int y1) {
     for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
       const TColor32* p = bmp.ScanLine(y);
-      TColor32 all = 0xFF000000u;
-      for (int x = 0; x < w; ++x) all &= p[x];
-      if (all < 0xFF000000u) opaque = false;
+      if (!OpaqueRun(p, w)) opaque = false;
     }
   });
   return opaque;

@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define QTX_STRETCH_AVX2 1
+#endif
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
@@ -543,6 +547,278 @@ void PackNearest(const float* acc, TColor32* run, size_t w) {
   }
 }
 
+#if defined(QTX_STRETCH_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The column taps laid out for the vector loop: every column gets the same
+// count of taps (the largest), its window moved to lie inside the source
+// span and filled out with zero weights. A zero product added to a sum
+// leaves it as it is (a sum starts at +0 and never becomes -0), so the sums
+// are those of the plain taps. Columns go in pairs (an odd last column
+// paired with itself): for each tap, the pair's eight lanes hold the first
+// column's weight four times, then the second's.
+struct TPairedTaps {
+  int Taps = 0;
+  std::vector<int> First;      // per column, from the start of the span
+  std::vector<float> Weights;  // [pair][tap][8]
+};
+
+// False (and nothing laid out) when the span is narrower than the taps.
+bool PairTaps(const std::vector<int>& first, const std::vector<int>& start, const std::vector<float>& weights,
+              int spanFirst, int spanCount, TPairedTaps& out) {
+  const size_t w = first.size();
+  int taps = 1;
+  for (size_t i = 0; i < w; ++i) taps = std::max(taps, start[i + 1] - start[i]);
+  if (taps > spanCount) return false;
+  const size_t pairs = (w + 1) / 2;
+  out.Taps = taps;
+  out.First.assign(pairs * 2, 0);
+  out.Weights.assign(pairs * static_cast<size_t>(taps) * 8, 0.0f);
+  for (size_t c = 0; c < pairs * 2; ++c) {
+    const size_t i = std::min(c, w - 1);
+    const int at = first[i] - spanFirst;
+    const int window = std::clamp(at, 0, spanCount - taps);
+    out.First[c] = window;
+    float* lane = out.Weights.data() + (c / 2) * static_cast<size_t>(taps) * 8 + (c % 2) * 4;
+    for (int k = start[i]; k < start[i + 1]; ++k) {
+      float* tap = lane + static_cast<size_t>(at - window + (k - start[i])) * 8;
+      for (int l = 0; l < 4; ++l) tap[l] = weights[static_cast<size_t>(k)];
+    }
+  }
+  return true;
+}
+
+// Tap k of columns c and c + 1, side by side.
+__attribute__((target("avx2"))) inline __m256 PairPixels(const float* span, const int* first, size_t c, size_t k) {
+  const __m128 a = _mm_loadu_ps(span + 4 * (static_cast<size_t>(first[c]) + k));
+  const __m128 b = _mm_loadu_ps(span + 4 * (static_cast<size_t>(first[c + 1]) + k));
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+}
+
+// HorizontalTaps in AVX2 registers: the span's pixels as floats in `span`,
+// then two columns to a register, four registers at a time. Every sum gets
+// the same products in the same order as there (a multiply, then an add).
+// `out` holds the columns of whole pairs.
+__attribute__((target("avx2"))) void HorizontalTapsAvx2(const TColor32* line, int spanCount, float* span,
+                                                        const TPairedTaps& t, float* out) {
+  int x = 0;
+  for (; x + 2 <= spanCount; x += 2) {
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + x));
+    _mm256_storeu_ps(span + 4 * x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
+  }
+  for (; x < spanCount; ++x)
+    for (int ch = 0; ch < 4; ++ch) span[4 * x + ch] = static_cast<float>((line[x] >> (8 * ch)) & 0xFF);
+  const size_t pairs = t.First.size() / 2, taps = static_cast<size_t>(t.Taps);
+  const int* first = t.First.data();
+  size_t p = 0;
+  for (; p + 4 <= pairs; p += 4) {
+    const float* w = t.Weights.data() + p * taps * 8;
+    const size_t stride = taps * 8;
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (size_t k = 0; k < taps; ++k, w += 8) {
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(w), PairPixels(span, first, 2 * p, k)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(w + stride), PairPixels(span, first, 2 * p + 2, k)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(w + 2 * stride), PairPixels(span, first, 2 * p + 4, k)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(w + 3 * stride), PairPixels(span, first, 2 * p + 6, k)));
+    }
+    _mm256_storeu_ps(out + p * 8, a0);
+    _mm256_storeu_ps(out + p * 8 + 8, a1);
+    _mm256_storeu_ps(out + p * 8 + 16, a2);
+    _mm256_storeu_ps(out + p * 8 + 24, a3);
+  }
+  for (; p < pairs; ++p) {
+    const float* w = t.Weights.data() + p * taps * 8;
+    __m256 a = _mm256_setzero_ps();
+    for (size_t k = 0; k < taps; ++k, w += 8)
+      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(w), PairPixels(span, first, 2 * p, k)));
+    _mm256_storeu_ps(out + p * 8, a);
+  }
+}
+
+// One target row from the horizontally resampled rows rows[0..taps): the
+// sums of AddWeightedRow (from +0, each row's product added in order), each
+// block of eight pixels kept in registers over all the taps, then rounded
+// and packed as PackNearest does (halves to even, held to 0..255).
+__attribute__((target("avx2"))) void VerticalTapsAvx2(const float* const* rows, const float* weights, size_t taps,
+                                                      TColor32* run, size_t w) {
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  size_t m = 0;
+  for (; m + 32 <= w * 4; m += 32) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (size_t k = 0; k < taps; ++k) {
+      const __m256 wk = _mm256_set1_ps(weights[k]);
+      const float* r = rows[k] + m;
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(r)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 8)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 16)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 24)));
+    }
+    // Rounded in the current mode, as lrint does; the packs hold to 0..255.
+    const __m256i lo = _mm256_packs_epi32(_mm256_cvtps_epi32(a0), _mm256_cvtps_epi32(a1));
+    const __m256i hi = _mm256_packs_epi32(_mm256_cvtps_epi32(a2), _mm256_cvtps_epi32(a3));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + m / 4), bytes);
+  }
+  if (m == w * 4) return;
+  float acc[32];
+  const size_t rest = w * 4 - m;
+  std::fill(acc, acc + rest, 0.0f);
+  for (size_t k = 0; k < taps; ++k)
+    for (size_t e = 0; e < rest; ++e) acc[e] += weights[k] * rows[k][m + e];
+  PackNearest(acc, run + m / 4, rest / 4);
+}
+
+// Every lane (the zero-masking forms of the instructions: the unmasked ones
+// leave this compiler warning about their undefined pass-through operand).
+constexpr __mmask16 kAll = 0xFFFF;
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+
+// The column taps for the AVX-512 loop: columns in groups of 16 (the last
+// filled out with copies of the last column), every column with the same
+// count of taps in a window inside the span, as in TPairedTaps. A group
+// reads 32 pixels of each channel from its first window on (for each tap)
+// and picks its columns' pixels from them, so each of its windows must start
+// at most 31 pixels after the first of them.
+struct TGroupTaps {
+  int Taps = 0;
+  std::vector<int> Base;       // per group: the first of its windows
+  std::vector<int32_t> Picks;  // [group][16]: each column's window from Base
+  TLineFloats Weights;         // [group][tap][16]
+};
+
+// False (nothing usable) when the span is narrower than the taps or a
+// group's windows lie too far apart (shrinking to less than about half).
+bool GroupTaps(const std::vector<int>& first, const std::vector<int>& start, const std::vector<float>& weights,
+               int spanFirst, int spanCount, TGroupTaps& out) {
+  const size_t w = first.size();
+  int taps = 1;
+  for (size_t i = 0; i < w; ++i) taps = std::max(taps, start[i + 1] - start[i]);
+  if (taps > spanCount) return false;
+  const size_t groups = (w + 15) / 16;
+  out.Taps = taps;
+  out.Base.assign(groups, 0);
+  out.Picks.assign(groups * 16, 0);
+  out.Weights.assign(groups * static_cast<size_t>(taps) * 16, 0.0f);
+  auto windowOf = [&](size_t c) { return std::clamp(first[std::min(c, w - 1)] - spanFirst, 0, spanCount - taps); };
+  for (size_t c = 0; c < groups * 16; ++c) {
+    const size_t i = std::min(c, w - 1), g = c / 16;
+    const int at = first[i] - spanFirst;
+    const int window = windowOf(c);
+    if (c % 16 == 0) {  // the group's first window (a single tap may start after the next column's)
+      out.Base[g] = window;
+      for (size_t e = c + 1; e < c + 16; ++e) out.Base[g] = std::min(out.Base[g], windowOf(e));
+    }
+    const int pick = window - out.Base[g];
+    if (pick > 31) return false;
+    out.Picks[c] = pick;
+    float* lane = out.Weights.data() + g * static_cast<size_t>(taps) * 16 + c % 16;
+    for (int k = start[i]; k < start[i + 1]; ++k)
+      lane[static_cast<size_t>(at - window + (k - start[i])) * 16] = weights[static_cast<size_t>(k)];
+  }
+  return true;
+}
+
+// The floats of one plane of a span of n pixels: n, 32 more, whole lines.
+size_t SpanPlaneStride(int n) { return (static_cast<size_t>(n) + 32 + 15) / 16 * 16; }
+
+// The span's pixels as four planes of floats (channel c at c x `stride`),
+// 32 zeros after each: the reach of a group's last reads.
+__attribute__((target("avx512f"))) void SpanPlanes(const TColor32* line, int spanCount, float* planes,
+                                                   size_t stride) {
+  const __m512i mask = _mm512_set1_epi32(0xFF);
+  int x = 0;
+  for (; x + 16 <= spanCount; x += 16) {
+    const __m512i v = _mm512_loadu_si512(line + x);
+    for (int ch = 0; ch < 4; ++ch) {
+      const __m512i bytes = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, v, static_cast<unsigned>(8 * ch)), mask);
+      _mm512_storeu_ps(planes + ch * stride + x, _mm512_maskz_cvtepi32_ps(kAll, bytes));
+    }
+  }
+  for (; x < spanCount; ++x)
+    for (int ch = 0; ch < 4; ++ch) planes[ch * stride + x] = static_cast<float>((line[x] >> (8 * ch)) & 0xFF);
+  for (int ch = 0; ch < 4; ++ch) {
+    float* tail = planes + ch * stride + spanCount;
+    std::fill(tail, tail + 32, 0.0f);
+  }
+}
+
+// HorizontalTaps sixteen columns of one channel to a register: the same
+// products and sums (a multiply, then an add, tap by tap from +0). `out`
+// gets four planes of the groups' columns, channel c at c x `outStride`.
+__attribute__((target("avx512f"))) void HorizontalTapsAvx512(const TColor32* line, int spanCount, float* planes,
+                                                            const TGroupTaps& t, float* out, size_t outStride) {
+  const size_t stride = SpanPlaneStride(spanCount);
+  SpanPlanes(line, spanCount, planes, stride);
+  const size_t taps = static_cast<size_t>(t.Taps);
+  const float* p0 = planes;
+  const float* p1 = planes + stride;
+  const float* p2 = planes + 2 * stride;
+  const float* p3 = planes + 3 * stride;
+  for (size_t g = 0; g < t.Base.size(); ++g) {
+    const __m512i pick = _mm512_loadu_si512(t.Picks.data() + g * 16);
+    const float* w = t.Weights.data() + g * taps * 16;
+    const size_t base = static_cast<size_t>(t.Base[g]);
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (size_t k = 0; k < taps; ++k, w += 16) {
+      const __m512 wk = _mm512_loadu_ps(w);
+      const size_t at = base + k;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_permutex2var_ps(_mm512_loadu_ps(p0 + at), pick,
+                                                                       _mm512_loadu_ps(p0 + at + 16))));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_permutex2var_ps(_mm512_loadu_ps(p1 + at), pick,
+                                                                       _mm512_loadu_ps(p1 + at + 16))));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_permutex2var_ps(_mm512_loadu_ps(p2 + at), pick,
+                                                                       _mm512_loadu_ps(p2 + at + 16))));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_permutex2var_ps(_mm512_loadu_ps(p3 + at), pick,
+                                                                       _mm512_loadu_ps(p3 + at + 16))));
+    }
+    _mm512_storeu_ps(out + g * 16, a0);
+    _mm512_storeu_ps(out + outStride + g * 16, a1);
+    _mm512_storeu_ps(out + 2 * outStride + g * 16, a2);
+    _mm512_storeu_ps(out + 3 * outStride + g * 16, a3);
+  }
+}
+
+// Sums rounded in the current mode, as lrint does, and held to 0..255.
+__attribute__((target("avx512f"))) inline __m512i ClampedBytes(__m512 v) {
+  const __m512i rounded = _mm512_maskz_cvtps_epi32(kAll, v);
+  return _mm512_maskz_min_epi32(kAll, _mm512_maskz_max_epi32(kAll, rounded, _mm512_setzero_si512()),
+                                _mm512_set1_epi32(255));
+}
+
+// VerticalTapsAvx2 over the planes of HorizontalTapsAvx512, sixteen pixels
+// of a channel to a register: the same sums, rounded and packed alike.
+__attribute__((target("avx512f"))) void VerticalTapsAvx512(const float* const* rows, const float* weights,
+                                                          size_t taps, TColor32* run, size_t w, size_t stride) {
+  for (size_t x = 0; x < w; x += 16) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (size_t k = 0; k < taps; ++k) {
+      const __m512 wk = _mm512_set1_ps(weights[k]);
+      const float* r = rows[k] + x;
+      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(r)));
+      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(r + stride)));
+      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 2 * stride)));
+      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 3 * stride)));
+    }
+    const __m512i bg = _mm512_or_si512(ClampedBytes(a0), _mm512_maskz_slli_epi32(kAll, ClampedBytes(a1), 8));
+    const __m512i ra = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, ClampedBytes(a2), 16),
+                                       _mm512_maskz_slli_epi32(kAll, ClampedBytes(a3), 24));
+    const __m512i c = _mm512_or_si512(bg, ra);
+    if (x + 16 <= w) {
+      _mm512_storeu_si512(run + x, c);
+    } else {
+      _mm512_mask_storeu_epi32(run + x, static_cast<__mmask16>((1u << (w - x)) - 1), c);
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
@@ -585,6 +861,49 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   // by both, alike). A custom combination may not be safe on several
   // threads: one band then.
   const int minRows = src.DrawMode == dmCustom ? d.Height() : std::max(8, static_cast<int>(65536 / (w * ring * 4)));
+#if defined(QTX_STRETCH_AVX2)
+  TGroupTaps grouped;
+  TPairedTaps paired;
+  const bool planar = HasAvx512() && GroupTaps(colFirst, colStart, colWeights, s.Left, s.Width(), grouped);
+  if (planar || (HasAvx2() && PairTaps(colFirst, colStart, colWeights, s.Left, s.Width(), paired))) {
+    // A horizontally resampled row: four planes of the groups' columns, or
+    // the pairs' columns pixel by pixel.
+    const size_t stride = planar ? grouped.Base.size() * 16 : paired.First.size() * 4;
+    const size_t rowSize = planar ? stride * 4 : stride;
+    const size_t spanSize = std::max(SpanPlaneStride(s.Width()) * 4, static_cast<size_t>(s.Width()) * 4);
+    ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
+      TLineFloats rows(ring * rowSize), span(spanSize);
+      std::vector<int> rowOf(ring, -1);
+      std::vector<const float*> taps(ring);
+      std::vector<TColor32> run(w);
+      for (int j = j0; j < j1; ++j) {
+        const TTaps& t = rowTaps[j];
+        for (size_t k = 0; k < t.Weights.size(); ++k) {
+          const int sy = t.First + static_cast<int>(k);
+          const size_t slot = static_cast<size_t>(sy) % ring;
+          float* out = rows.data() + slot * rowSize;
+          if (rowOf[slot] != sy) {
+            rowOf[slot] = sy;
+            if (planar) {
+              HorizontalTapsAvx512(source->PixelPtr(s.Left, sy), s.Width(), span.data(), grouped, out, stride);
+            } else {
+              HorizontalTapsAvx2(source->PixelPtr(s.Left, sy), s.Width(), span.data(), paired, out);
+            }
+          }
+          taps[k] = out;
+        }
+        if (planar) {
+          VerticalTapsAvx512(taps.data(), t.Weights.data(), t.Weights.size(), run.data(), w, stride);
+        } else {
+          VerticalTapsAvx2(taps.data(), t.Weights.data(), t.Weights.size(), run.data(), w);
+        }
+        CombineRun(d.Left, d.Top + j, run.data(), d.Width(), src);
+      }
+    });
+    Changed();
+    return;
+  }
+#endif
   ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
     std::vector<float> rows(ring * w * 4);
     std::vector<int> rowOf(ring, -1);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <new>
 #include <vector>
 
 #include "gr32/color32.h"
@@ -51,6 +52,21 @@ struct TPixelAllocator {
   friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) { return true; }
 };
 using TPixelBuffer = std::vector<TColor32, TPixelAllocator<TColor32>>;
+
+// Memory on whole cache lines, for the working rows of the pixel loops: a
+// 64-byte vector load from a multiple of 16 floats then never straddles two
+// lines.
+template <class T>
+struct TCacheLineAllocator {
+  using value_type = T;
+  TCacheLineAllocator() = default;
+  template <class U>
+  TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+  friend bool operator==(const TCacheLineAllocator&, const TCacheLineAllocator&) { return true; }
+};
+using TLineFloats = std::vector<float, TCacheLineAllocator<float>>;
 
 // A bitmap of that size cannot be held (too large, or out of memory).
 class EBitmapSizeError : public std::runtime_error {

@@ -82,6 +82,21 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        0xa58e57d5d66d09c9ull},
       {"TgmGaussianFilter 10", [](TBitmap32& b) { TgmGaussianFilter(10).Execute(&b, &b); }, 0x19dfe3e076f9d3a2ull},
       {"TgmGaussianFilter 2.5", [](TBitmap32& b) { TgmGaussianFilter(2.5f).Execute(&b, &b); }, 0xd76301e74d7faa24ull},
+      // Opaque lines may leave their alpha out: wholly opaque, and opaque
+      // in a band of rows only (no column is).
+      {"TgmGaussianFilter 10 opaque",
+       [](TBitmap32& b) {
+         b = Opaque(b);
+         TgmGaussianFilter(10).Execute(&b, &b);
+       },
+       0x4bb4aa4e7d923066ull},
+      {"TgmGaussianFilter 6 opaque rows",
+       [](TBitmap32& b) {
+         for (int y = 60; y < 150; ++y)
+           for (int x = 0; x < b.Width(); ++x) *b.PixelPtr(x, y) |= 0xFF000000u;
+         TgmGaussianFilter(6).Execute(&b, &b);
+       },
+       0xa515c0e252a7cf23ull},
       {"TgmGaussianFilter 140 no alpha",
        [](TBitmap32& b) {
          TgmGaussianFilter f(140);

@@ -221,6 +221,64 @@ TEST(ResampleStretch, StretchingIntoPartOfTheTargetLeavesTheRest) {
   }
 }
 
+// The stretch from its taps the plain way: each source row summed along x
+// (a float multiply, then an add, tap by tap from 0), those sums summed
+// along y the same way, rounded half to even and held to 0..255.
+TBitmap32 PlainStretch(TBitmap32 dst, const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
+  const TRect s = IntersectRect(srcRect, src.BoundsRect());
+  const TRect d = IntersectRect(dstRect, dst.ClipRect());
+  for (int y = d.Top; y < d.Bottom; ++y) {
+    const TTaps rows = StretchTaps(src.Resampler, y - dstRect.Top, dstRect.Height(), s.Top, s.Height());
+    for (int x = d.Left; x < d.Right; ++x) {
+      const TTaps cols = StretchTaps(src.Resampler, x - dstRect.Left, dstRect.Width(), s.Left, s.Width());
+      TColor32 c = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        float acc = 0;
+        for (size_t j = 0; j < rows.Weights.size(); ++j) {
+          float across = 0;
+          for (size_t i = 0; i < cols.Weights.size(); ++i) {
+            const TColor32 p = src.Pixel(cols.First + static_cast<int>(i), rows.First + static_cast<int>(j));
+            across += cols.Weights[i] * static_cast<float>((p >> (8 * ch)) & 0xFF);
+          }
+          acc += rows.Weights[j] * across;
+        }
+        c |= static_cast<TColor32>(std::clamp<long>(std::lrint(static_cast<double>(acc)), 0, 255)) << (8 * ch);
+      }
+      dst.SetPixel(x, y, c);
+    }
+  }
+  return dst;
+}
+
+TEST(ResampleStretch, EveryTargetPixelIsThePlainSumOfItsTaps) {
+  // Noise with alpha; targets wider and narrower than the taps of a shrink,
+  // source rectangles reaching past the bitmap, targets cut by the clip.
+  TBitmap32 src(53, 29);
+  TRandomLcg random{7};
+  for (int i = 0; i < src.Width() * src.Height(); ++i) src.Bits()[i] = random.Next(0xFFFFFFFFu);
+  const struct {
+    int w, h;
+    TRect dstRect, srcRect;
+  } cases[] = {
+      {26, 15, MakeRect(0, 0, 26, 15), MakeRect(0, 0, 53, 29)},     // to about half
+      {97, 41, MakeRect(0, 0, 97, 41), MakeRect(0, 0, 53, 29)},     // enlarged
+      {7, 40, MakeRect(0, 0, 7, 40), MakeRect(0, 0, 53, 29)},       // the taps wider than a narrow span
+      {30, 20, MakeRect(-5, 3, 35, 19), MakeRect(-4, 2, 40, 25)},   // both rectangles past the edges
+      {19, 11, MakeRect(0, 0, 19, 11), MakeRect(10, 5, 21, 9)},     // a span of 11 x 4
+      {64, 33, MakeRect(2, 1, 61, 30), MakeRect(0, 0, 53, 29)},     // an odd count of columns
+  };
+  for (const auto& [name, r] : kResamplers) {
+    src.Resampler = r;
+    for (const auto& c : cases) {
+      TBitmap32 dst(c.w, c.h);
+      dst.Clear(0x5A5A5A5A);
+      const TBitmap32 expected = PlainStretch(dst, c.dstRect, c.srcRect, src);
+      dst.Draw(c.dstRect, c.srcRect, src);
+      EXPECT_TRUE(SamePixels(dst, expected)) << name << " to " << c.w << "x" << c.h;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- taps
 
 TEST(ResampleTaps, WeightsSumToOneAndStayInsideTheSpan) {
