@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
 
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
 #include "numerics/number_text.h"
+#include "text/name_table.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -124,45 +124,53 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
   list.FNormalizedText = ini.GetText();
   const std::vector<std::string_view> lines = TextLines(list.FNormalizedText);
   list.FLineCount = static_cast<int>(lines.size());
-  // The icon of a name: its first entry line, letters in any case.
-  std::unordered_map<std::string_view, int, TSameTextHash, TSameTextEqual> firstLines;
-  firstLines.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t eq = lines[i].find('=');
-    if (eq != std::string_view::npos) firstLines.try_emplace(lines[i].substr(0, eq), static_cast<int>(i));
-  }
-  auto iconOf = [&](std::string_view name) {
-    const auto it = firstLines.find(name);
-    return it == firstLines.end() ? 0 : it->second;
-  };
   for (const std::string& section : ini.ReadSections()) {
     TGalleryCategory category;
     category.Name = section;
-    for (const std::string& line : ini.ReadSectionValues(section)) {
-      const size_t eq = line.find('=');
+    ini.ForEachValue(section, [&](std::string_view name, std::string_view valueText) {
       TGalleryEntry entry;
-      entry.Name = line.substr(0, eq);
+      entry.Name = name;
       const bool control = std::any_of(entry.Name.begin(), entry.Name.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
       if (entry.Name.empty() || control)
         throw EGalleryListError("The gallery list holds an entry without a usable name in [" + section + "].");
-      const std::string valueText = line.substr(eq + 1);
       const std::optional<int32_t> value = TryStrToInt(valueText);
       if (!value) {
-        throw EGalleryListError("The gallery list gives \"" + valueText + "\" for \"" + entry.Name + "\" in [" +
-                                section + "]: a whole number is expected.");
+        throw EGalleryListError("The gallery list gives \"" + std::string(valueText) + "\" for \"" + entry.Name +
+                                "\" in [" + section + "]: a whole number is expected.");
       }
       entry.Value = *value;
       entry.Page = PageOfValue(entry.Value);
       if (entry.Value != -1 && (entry.Page < 0 || entry.Page >= kGalleryPageCount)) {
-        throw EGalleryListError("The gallery list gives " + valueText + " for \"" + entry.Name + "\" in [" +
-                                section + "]: that names no page of the gallery (pages 0 to " +
+        throw EGalleryListError("The gallery list gives " + std::string(valueText) + " for \"" + entry.Name +
+                                "\" in [" + section + "]: that names no page of the gallery (pages 0 to " +
                                 std::to_string(kGalleryPageCount - 1) + ", -1 for a command).");
       }
-      entry.Icon = iconOf(entry.Name);
       category.Entries.push_back(std::move(entry));
-    }
+    });
     list.FCategories.push_back(std::move(category));
+  }
+  // The icon of a name: its first entry line, letters in any case. The names
+  // of the lines come first, then those of the entries, so that the first of
+  // an entry's name is a line when a line has it.
+  std::vector<std::string_view> names;
+  std::vector<int> lineOfName;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t eq = lines[i].find('=');
+    if (eq == std::string_view::npos) continue;
+    names.push_back(lines[i].substr(0, eq));
+    lineOfName.push_back(static_cast<int>(i));
+  }
+  const size_t lineNames = names.size();
+  for (const TGalleryCategory& c : list.FCategories)
+    for (const TGalleryEntry& e : c.Entries) names.push_back(e.Name);
+  const std::vector<uint32_t> first = FirstOfEachName(names.size(), [&](size_t i) { return names[i]; });
+  size_t k = lineNames;
+  for (TGalleryCategory& c : list.FCategories) {
+    for (TGalleryEntry& e : c.Entries) {
+      const uint32_t f = first[k++];
+      e.Icon = f < lineNames ? lineOfName[f] : 0;
+    }
   }
   // A list without a single effect would leave the gallery and the Effects
   // menu empty.

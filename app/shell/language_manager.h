@@ -31,6 +31,7 @@
 
 #include "gallery/gallery_list.h"
 #include "services/translated_text.h"
+#include "text/name_table.h"
 
 namespace qtx {
 
@@ -83,8 +84,20 @@ class TLanguageManager {
   };
   std::vector<TLanguage> FLanguages;
   int FCurrentID = kDefaultLanguageID;
-  // Section (lower case) -> "component.property" (lower case) -> text.
-  std::map<std::string, std::map<std::string, std::string>> FTexts;
+  // The current language's texts: the windows (sections) it translates and
+  // their "component.property" names, each with its text; names are found
+  // through the tables without regard to case, of a name given twice in a
+  // window the last counts.
+  struct TText {
+    uint32_t Window = 0;
+    std::string Name;
+    std::string Text;
+  };
+  std::vector<std::string> FWindows;
+  std::vector<TText> FTexts;
+  TNameTable FWindowIndex;  // Index: the window
+  TNameTable FTextIndex;    // Index: the text
+  void ClearTexts();
   std::map<int, std::function<void()>> FListeners;
   int FNextListener = 1;
 };
