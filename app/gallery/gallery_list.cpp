@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
@@ -150,28 +151,26 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
     });
     list.FCategories.push_back(std::move(category));
   }
-  // The icon of a name: its first entry line, letters in any case. The names
-  // of the lines come first, then those of the entries, so that the first of
-  // an entry's name is a line when a line has it.
+  // The icon of a name: its first entry line, letters in any case. In the
+  // normalized text a section's lines are never empty and an empty line
+  // ends each section: the lines with "=" that are no header are the
+  // entries, in the order read above.
   std::vector<std::string_view> names;
   std::vector<int> lineOfName;
+  std::vector<uint32_t> nameOfEntry;
+  bool header = true;
   for (size_t i = 0; i < lines.size(); ++i) {
+    const bool isHeader = std::exchange(header, lines[i].empty());
     const size_t eq = lines[i].find('=');
     if (eq == std::string_view::npos) continue;
+    if (!isHeader) nameOfEntry.push_back(uint32_t(names.size()));
     names.push_back(lines[i].substr(0, eq));
     lineOfName.push_back(static_cast<int>(i));
   }
-  const size_t lineNames = names.size();
-  for (const TGalleryCategory& c : list.FCategories)
-    for (const TGalleryEntry& e : c.Entries) names.push_back(e.Name);
   const std::vector<uint32_t> first = FirstOfEachName(names.size(), [&](size_t i) { return names[i]; });
-  size_t k = lineNames;
-  for (TGalleryCategory& c : list.FCategories) {
-    for (TGalleryEntry& e : c.Entries) {
-      const uint32_t f = first[k++];
-      e.Icon = f < lineNames ? lineOfName[f] : 0;
-    }
-  }
+  size_t k = 0;
+  for (TGalleryCategory& c : list.FCategories)
+    for (TGalleryEntry& e : c.Entries) e.Icon = lineOfName[first[nameOfEntry.at(k++)]];
   // A list without a single effect would leave the gallery and the Effects
   // menu empty.
   if (list.EntryCount() == 0) throw EGalleryListError("The gallery list holds no effect.");
