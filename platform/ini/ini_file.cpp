@@ -172,6 +172,12 @@ void TMemIniFile::LoadFromBytes(std::string_view bytes) {
   SetText(d.Text);
 }
 
+void TMemIniFile::LoadFromBytes(std::string&& bytes) {
+  TDecodedText d = DecodeText(std::move(bytes));
+  FEncoding = d.Encoding;
+  SetText(d.Text);
+}
+
 namespace {
 
 // Calls visit(line) for every line of the text, blanks trimmed; blank lines

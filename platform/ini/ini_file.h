@@ -57,6 +57,7 @@ class TMemIniFile {
   // Replaces the content by the parsed text of file bytes (encoding by the
   // byte-order mark) or of UTF-8 text.
   void LoadFromBytes(std::string_view bytes);
+  void LoadFromBytes(std::string&& bytes);
   void SetText(std::string_view utf8);
   // The content as UTF-8 text, and as file bytes in Encoding().
   std::string GetText() const;
