@@ -60,6 +60,7 @@ void TLanguageManager::Reset() {
 }
 
 void TLanguageManager::ClearTexts() {
+  FFile.Clear();
   FWindows.clear();
   FTexts.clear();
   FWindowIndex = TNameTable();
@@ -112,17 +113,17 @@ void TLanguageManager::SetLanguageID(int id) {
   int index = IndexOfLanguageID(id);
   if (index > 0) {
     try {
-      const TMemIniFile ini = ReadLanguageIni(FLanguages[index].File);
+      FFile.LoadFromBytes(ReadTextFileBytes(FLanguages[index].File));
       std::vector<TNameSlot> windows, texts;
-      for (const std::string& section : ini.ReadSections()) {
+      for (const std::string& section : FFile.ReadSections()) {
         if (section.empty() || section[0] == '$') continue;
         const uint32_t w = uint32_t(FWindows.size());
         windows.push_back(TNameSlot{NameTableHash(section), w, 0});
         FWindows.push_back(section);
-        ini.ForEachValue(section, [&](std::string_view name, std::string_view text) {
+        FFile.ForEachValue(section, [&](const std::string& name, const std::string& text) {
           if (name.empty()) return;
           texts.push_back(TNameSlot{GroupedNameHash(w, uint32_t(TSameTextHash()(name))), uint32_t(FTexts.size()), 0});
-          FTexts.push_back(TText{w, std::string(name), std::string(text)});
+          FTexts.push_back(TText{w, &name, &text});
         });
       }
       // Sections of one name are one section already.
@@ -133,7 +134,7 @@ void TLanguageManager::SetLanguageID(int id) {
           std::move(texts),
           [&](const TNameSlot& held, const TNameSlot& t) {
             return FTexts[held.Index].Window == FTexts[t.Index].Window &&
-                   SameText(FTexts[held.Index].Name, FTexts[t.Index].Name);
+                   SameText(*FTexts[held.Index].Name, *FTexts[t.Index].Name);
           },
           [](TNameSlot& held, const TNameSlot& t) { held.Index = t.Index; });
     } catch (const std::exception&) {
@@ -157,9 +158,9 @@ const std::string* TLanguageManager::Translation(std::string_view window, std::s
   name.reserve(component.size() + 1 + property.size());
   name.append(component).append(1, '.').append(property);
   const TNameSlot* t = FTextIndex.Find(GroupedNameHash(w->Index, uint32_t(TSameTextHash()(name))), [&](const TNameSlot& s) {
-    return FTexts[s.Index].Window == w->Index && SameText(FTexts[s.Index].Name, name);
+    return FTexts[s.Index].Window == w->Index && SameText(*FTexts[s.Index].Name, name);
   });
-  return t ? &FTexts[t->Index].Text : nullptr;
+  return t ? FTexts[t->Index].Text : nullptr;
 }
 
 std::vector<std::string> TLanguageManager::TranslatedWindows() const {

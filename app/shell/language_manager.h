@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "gallery/gallery_list.h"
+#include "ini/ini_file.h"
 #include "services/translated_text.h"
 #include "text/name_table.h"
 
@@ -41,6 +42,9 @@ inline constexpr const char* kDefaultLanguageName = "English";
 class TLanguageManager {
  public:
   TLanguageManager();
+  // The texts point into the manager's own copy of the language file.
+  TLanguageManager(const TLanguageManager&) = delete;
+  TLanguageManager& operator=(const TLanguageManager&) = delete;
 
   // Registers the language files of `folder` whose names match `mask` ("*.lng";
   // only the "*" wild card), in name order; with `recursive` the subfolders
@@ -88,11 +92,13 @@ class TLanguageManager {
   // their "component.property" names, each with its text; names are found
   // through the tables without regard to case, of a name given twice in a
   // window the last counts.
+  // The names and texts are those of the file's text, kept as read.
   struct TText {
     uint32_t Window = 0;
-    std::string Name;
-    std::string Text;
+    const std::string* Name = nullptr;
+    const std::string* Text = nullptr;
   };
+  TMemIniFile FFile;
   std::vector<std::string> FWindows;
   std::vector<TText> FTexts;
   TNameTable FWindowIndex;  // Index: the window

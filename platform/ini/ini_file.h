@@ -88,13 +88,14 @@ class TMemIniFile {
   // The "name=value" lines of a section, in order.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
   // Calls visit(name, value) for those lines in the same order, without
-  // copying them.
+  // copying them (both const std::string&, held as long as the text is not
+  // changed).
   template <typename Visit>
   void ForEachValue(std::string_view section, Visit visit) const {
     const int64_t s = FindSection(section);
     if (s < 0) return;
     for (const Line& l : FSections[size_t(s)].Lines) {
-      if (l.IsKey && !l.Deleted) visit(std::string_view(l.Name), std::string_view(l.Value));
+      if (l.IsKey && !l.Deleted) visit(l.Name, l.Value);
     }
   }
   void EraseSection(std::string_view section);

@@ -251,8 +251,10 @@ std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t p = 0;
   while (p < text.size()) {
-    const size_t e = text.find_first_of("\r\n", p);
-    if (e == std::string_view::npos) {
+    // A plain loop: find_first_of looks each character up in the set.
+    size_t e = p;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n') ++e;
+    if (e == text.size()) {
       lines.emplace_back(text.substr(p));
       break;
     }
