@@ -412,9 +412,10 @@ void TEffectDispatcher::StageInput() {
     R.ExpandedSource.Assign(R.SourceBitmap);
   } else {
     R.SourceBitmap.Assign(R.PreviewBitmap);
-    R.ExpandedSource.SetSize(R.OriginalBitmap.Width(), R.OriginalBitmap.Height());
-    R.ExpandedSource.Clear(0);
-    R.ExpandedSource.Draw(R.PreviewRect.Left, R.PreviewRect.Top, R.PreviewBitmap);
+    // Not a transparent canvas around the shown part: the distortions would
+    // pull its transparency in at the preview's edges, which the applied
+    // result does not have.
+    PreviewSurround(R, R.PreviewBitmap, R.ExpandedSource);
   }
 }
 
