@@ -257,6 +257,18 @@ void BM_ReadGradientPresets(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGradientPresets)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// What every text reader pays before it parses anything: the file's bytes
+// read, their lines checked and decoded. The other readers' time per MB is
+// best read against this one: where it rises with the size, the memory the
+// bytes pass through (no longer in the processor's caches, pages fresh from
+// the system) costs more per MB, not the reader.
+void BM_ReadTextBytes(benchmark::State& state) {
+  const std::string text = Grow(SizeArg(state), [](int i) { return "Line " + std::to_string(i) + "=value\r\n"; });
+  const fs::path file = WriteFile(Scratch().Dir / "bytes.txt", text);
+  TimeReader(state, text.size(), [&] { benchmark::DoNotOptimize(DecodeText(ReadTextFileBytes(file)).Text.size()); });
+}
+BENCHMARK(BM_ReadTextBytes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 // A file of one line longer than a text line may be is refused before it is
 // decoded, at the cost of finding its line ends.
 void BM_RefuseLongLine(benchmark::State& state) {

@@ -207,14 +207,18 @@ struct TReadState {
 // A bitmap block starts with its width and height (32 bits each).
 constexpr uint64_t kBlockSidesBytes = 8;
 
-int IntKey(const TMemIniFile& ini, const std::string& key, const char* def, int lo, int hi) {
-  auto v = TryStrToInt(ini.ReadString(kInfo, key, def));
+int IntValue(std::string_view text, int lo, int hi) {
+  auto v = TryStrToInt(text);
   if (!v || *v < lo || *v > hi) Corrupt();
   return *v;
 }
 
-float CoordKey(const TMemIniFile& ini, const std::string& key, const char* def) {
-  auto v = TryStrToFloat(ini.ReadString(kInfo, key, def));
+int IntKey(const TMemIniFile& ini, const std::string& key, const char* def, int lo, int hi) {
+  return IntValue(ini.ReadString(kInfo, key, def), lo, hi);
+}
+
+float CoordValue(std::string_view text) {
+  auto v = TryStrToFloat(text);
   if (!v || !(std::abs(*v) <= 1e9)) Corrupt();
   return static_cast<float>(*v);
 }
@@ -222,12 +226,64 @@ float CoordKey(const TMemIniFile& ini, const std::string& key, const char* def) 
 // The container version the key text names; a text without one is version 300.
 std::optional<int> StoredVersion(const TMemIniFile& keys) { return TryStrToInt(keys.ReadString(kInfo, "QTX", "300")); }
 
-bool BoolKey(const TMemIniFile& ini, const std::string& key, bool def) {
-  const std::string v = ini.ReadString(kInfo, key, def ? "1" : "0");
-  auto i = TryStrToInt(v);
+bool BoolValue(std::string_view text) {
+  auto i = TryStrToInt(text);
   if (!i) Corrupt();
   return *i != 0;
 }
+
+// The keys of each layer ("L1", "DT7": a name and the layer's number), taken
+// from the key text in one pass over its lines. Looked up one by one, each
+// key a layer does not have would cost a probe into the key table, far away
+// in memory. As a lookup by name would, a key name matches without regard
+// to case, and of a name given twice the first counts.
+enum TLayerKey { lkDT, lkDF, lkL, lkT, lkR, lkB, lkLN, lkV, lkLT, lkNS, lkC, lkM, kLayerKeyCount };
+constexpr std::string_view kLayerKeyNames[kLayerKeyCount] = {"DT", "DF", "L", "T", "R", "B",
+                                                             "LN", "V",  "LT", "NS", "C", "M"};
+
+class TLayerKeys {
+ public:
+  TLayerKeys(const TMemIniFile& ini, int layers) : FLayers(std::max(layers, 0)) {
+    FAt.assign(size_t(FLayers) * kLayerKeyCount, kNone);
+    ini.ForEachValue(kInfo, [&](std::string_view name, std::string_view value) {
+      size_t digits = 0;
+      while (digits < name.size() && !(name[digits] >= '0' && name[digits] <= '9')) ++digits;
+      const std::string_view prefix = name.substr(0, digits), number = name.substr(digits);
+      // The number as the writer spells it: digits, no leading zero.
+      if (number.empty() || number[0] == '0' || number.size() > 9) return;
+      int n = 0;
+      for (char c : number) {
+        if (c < '0' || c > '9') return;
+        n = n * 10 + (c - '0');
+      }
+      if (n > FLayers) return;
+      for (int k = 0; k < kLayerKeyCount; ++k) {
+        if (!SameText(prefix, kLayerKeyNames[k])) continue;
+        uint32_t& at = FAt[size_t(n - 1) * kLayerKeyCount + size_t(k)];
+        if (at == kNone) {
+          at = uint32_t(FValues.size());
+          FValues.push_back(value);
+        }
+        return;
+      }
+    });
+  }
+  // The value of the key of layer n (1-based), or `def` when there is none.
+  std::string_view Value(TLayerKey key, int n, std::string_view def) const {
+    if (n < 1 || n > FLayers) return def;
+    const uint32_t at = FAt[size_t(n - 1) * kLayerKeyCount + size_t(key)];
+    return at == kNone ? def : FValues[at];
+  }
+  int Int(TLayerKey key, int n, std::string_view def, int lo, int hi) const { return IntValue(Value(key, n, def), lo, hi); }
+  float Coord(TLayerKey key, int n, std::string_view def) const { return CoordValue(Value(key, n, def)); }
+  bool Bool(TLayerKey key, int n, bool def) const { return BoolValue(Value(key, n, def ? "1" : "0")); }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  int FLayers;
+  std::vector<uint32_t> FAt;
+  std::vector<std::string_view> FValues;
+};
 
 }  // namespace
 
@@ -257,6 +313,7 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   // cannot hold is refused before any layer is made.
   if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > r.Remaining()) Corrupt();
   st.Layers.reserve(size_t(std::max(LC, 0)));
+  const TLayerKeys layerKeys(keys, LC);
   for (int n = 1; n <= LC; ++n) {
     if (n == ML) {
       auto mask = std::make_unique<TMaskLayer>();
@@ -267,29 +324,29 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
     }
     auto layer = std::make_unique<TBitmapLayerPlus>();
     ReadBitmapBlock(r, layer->Bitmap);
-    layer->DataTransform = keys.ReadString(kInfo, N("DT", n), "");
+    layer->DataTransform = layerKeys.Value(lkDT, n, "");
     if (!layer->DataTransform.empty()) {
       layer->SrcBitmap = std::make_unique<TBitmap32>();
       layer->SrcBitmap->Resampler = TLinearResampler();
       ReadBitmapBlock(r, *layer->SrcBitmap);
     }
-    layer->DataFont = keys.ReadString(kInfo, N("DF", n), "");
+    layer->DataFont = layerKeys.Value(lkDF, n, "");
     // A text layer's record must be one the text tool can read.
     if (!layer->DataFont.empty() && !TTextParams::FromDataFont(layer->DataFont)) Corrupt();
     if (!layer->DataFont.empty()) {
       layer->Texture = std::make_unique<TBitmap32>();
       ReadBitmapBlock(r, *layer->Texture);
     }
-    layer->Location = TFloatRect{CoordKey(keys, N("L", n), "0"), CoordKey(keys, N("T", n), "0"),
-                                 CoordKey(keys, N("R", n), "100"), CoordKey(keys, N("B", n), "100")};
-    layer->LayerName = keys.ReadString(kInfo, N("LN", n), "");
+    layer->Location = TFloatRect{layerKeys.Coord(lkL, n, "0"), layerKeys.Coord(lkT, n, "0"),
+                                 layerKeys.Coord(lkR, n, "100"), layerKeys.Coord(lkB, n, "100")};
+    layer->LayerName = layerKeys.Value(lkLN, n, "");
     if (layer->LayerName.empty()) layer->LayerName = "Layer " + std::to_string(n);
-    layer->Visible = BoolKey(keys, N("V", n), true);
-    layer->Text = keys.ReadString(kInfo, N("LT", n), "");
-    layer->NoSave = BoolKey(keys, N("NS", n), false);
-    layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(IntKey(keys, N("C", n), "0", -1, kLayerBlendModeCount - 1));
+    layer->Visible = layerKeys.Bool(lkV, n, true);
+    layer->Text = layerKeys.Value(lkLT, n, "");
+    layer->NoSave = layerKeys.Bool(lkNS, n, false);
+    layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(layerKeys.Int(lkC, n, "0", -1, kLayerBlendModeCount - 1));
     layer->Bitmap.DrawMode = dmCustom;
-    layer->Bitmap.MasterAlpha = static_cast<uint8_t>(IntKey(keys, N("M", n), "255", 0, 255));
+    layer->Bitmap.MasterAlpha = static_cast<uint8_t>(layerKeys.Int(lkM, n, "255", 0, 255));
     st.Layers.push_back(std::move(layer));
     Progress().StepIt();
   }
@@ -381,6 +438,7 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
   const TStreamedValue* bitmaps = FindStreamedProperty(list.Properties, "Bitmaps");
   if (!bitmaps || bitmaps->Type != TStreamedType::Collection || bitmaps->Items.empty()) Corrupt();
   TOldContainer old;
+  const TLayerKeys layerKeys(keys, int(bitmaps->Items.size()) - 1);
   for (size_t i = 0; i < bitmaps->Items.size(); ++i) {
     // An item without data holds an empty bitmap; data must be one whole block.
     TBitmap32 bitmap;
@@ -399,11 +457,11 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
     auto layer = std::make_unique<TBitmapLayerPlus>();
     layer->Bitmap.SwapPixels(bitmap);
     layer->LayerName = "Layer " + std::to_string(n);
-    layer->Location = TFloatRect{CoordKey(keys, N("L", n), "0"), CoordKey(keys, N("T", n), "0"),
-                                 CoordKey(keys, N("R", n), "100"), CoordKey(keys, N("B", n), "100")};
-    layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(IntKey(keys, N("C", n), "0", -1, kLayerBlendModeCount - 1));
+    layer->Location = TFloatRect{layerKeys.Coord(lkL, n, "0"), layerKeys.Coord(lkT, n, "0"),
+                                 layerKeys.Coord(lkR, n, "100"), layerKeys.Coord(lkB, n, "100")};
+    layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(layerKeys.Int(lkC, n, "0", -1, kLayerBlendModeCount - 1));
     layer->Bitmap.DrawMode = dmCustom;
-    layer->Bitmap.MasterAlpha = static_cast<uint8_t>(IntKey(keys, N("M", n), "255", 0, 255));
+    layer->Bitmap.MasterAlpha = static_cast<uint8_t>(layerKeys.Int(lkM, n, "255", 0, 255));
     old.Layers.push_back(std::move(layer));
   }
   return old;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
+#include <utility>
 
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
 #include "numerics/number_text.h"
+#include "text/name_table.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -124,46 +125,52 @@ TGalleryList TGalleryList::Parse(std::string_view text) {
   list.FNormalizedText = ini.GetText();
   const std::vector<std::string_view> lines = TextLines(list.FNormalizedText);
   list.FLineCount = static_cast<int>(lines.size());
-  // The icon of a name: its first entry line, letters in any case.
-  std::unordered_map<std::string_view, int, TSameTextHash, TSameTextEqual> firstLines;
-  firstLines.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t eq = lines[i].find('=');
-    if (eq != std::string_view::npos) firstLines.try_emplace(lines[i].substr(0, eq), static_cast<int>(i));
-  }
-  auto iconOf = [&](std::string_view name) {
-    const auto it = firstLines.find(name);
-    return it == firstLines.end() ? 0 : it->second;
-  };
   for (const std::string& section : ini.ReadSections()) {
     TGalleryCategory category;
     category.Name = section;
-    for (const std::string& line : ini.ReadSectionValues(section)) {
-      const size_t eq = line.find('=');
+    ini.ForEachValue(section, [&](std::string_view name, std::string_view valueText) {
       TGalleryEntry entry;
-      entry.Name = line.substr(0, eq);
+      entry.Name = name;
       const bool control = std::any_of(entry.Name.begin(), entry.Name.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
       if (entry.Name.empty() || control)
         throw EGalleryListError("The gallery list holds an entry without a usable name in [" + section + "].");
-      const std::string valueText = line.substr(eq + 1);
       const std::optional<int32_t> value = TryStrToInt(valueText);
       if (!value) {
-        throw EGalleryListError("The gallery list gives \"" + valueText + "\" for \"" + entry.Name + "\" in [" +
-                                section + "]: a whole number is expected.");
+        throw EGalleryListError("The gallery list gives \"" + std::string(valueText) + "\" for \"" + entry.Name +
+                                "\" in [" + section + "]: a whole number is expected.");
       }
       entry.Value = *value;
       entry.Page = PageOfValue(entry.Value);
       if (entry.Value != -1 && (entry.Page < 0 || entry.Page >= kGalleryPageCount)) {
-        throw EGalleryListError("The gallery list gives " + valueText + " for \"" + entry.Name + "\" in [" +
-                                section + "]: that names no page of the gallery (pages 0 to " +
+        throw EGalleryListError("The gallery list gives " + std::string(valueText) + " for \"" + entry.Name +
+                                "\" in [" + section + "]: that names no page of the gallery (pages 0 to " +
                                 std::to_string(kGalleryPageCount - 1) + ", -1 for a command).");
       }
-      entry.Icon = iconOf(entry.Name);
       category.Entries.push_back(std::move(entry));
-    }
+    });
     list.FCategories.push_back(std::move(category));
   }
+  // The icon of a name: its first entry line, letters in any case. In the
+  // normalized text a section's lines are never empty and an empty line
+  // ends each section: the lines with "=" that are no header are the
+  // entries, in the order read above.
+  std::vector<std::string_view> names;
+  std::vector<int> lineOfName;
+  std::vector<uint32_t> nameOfEntry;
+  bool header = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool isHeader = std::exchange(header, lines[i].empty());
+    const size_t eq = lines[i].find('=');
+    if (eq == std::string_view::npos) continue;
+    if (!isHeader) nameOfEntry.push_back(uint32_t(names.size()));
+    names.push_back(lines[i].substr(0, eq));
+    lineOfName.push_back(static_cast<int>(i));
+  }
+  const std::vector<uint32_t> first = FirstOfEachName(names.size(), [&](size_t i) { return names[i]; });
+  size_t k = 0;
+  for (TGalleryCategory& c : list.FCategories)
+    for (TGalleryEntry& e : c.Entries) e.Icon = lineOfName[first[nameOfEntry.at(k++)]];
   // A list without a single effect would leave the gallery and the Effects
   // menu empty.
   if (list.EntryCount() == 0) throw EGalleryListError("The gallery list holds no effect.");

@@ -56,7 +56,15 @@ TLanguageManager::TLanguageManager() { Reset(); }
 void TLanguageManager::Reset() {
   FLanguages.assign(1, TLanguage{kDefaultLanguageName, kDefaultLanguageID, {}});
   FCurrentID = kDefaultLanguageID;
+  ClearTexts();
+}
+
+void TLanguageManager::ClearTexts() {
+  FFile.Clear();
+  FWindows.clear();
   FTexts.clear();
+  FWindowIndex = TNameTable();
+  FTextIndex = TNameTable();
 }
 
 void TLanguageManager::ScanForLangFiles(const fs::path& folder, std::string_view mask, bool recursive) {
@@ -101,22 +109,36 @@ int TLanguageManager::IndexOfLanguageID(int id) const {
 }
 
 void TLanguageManager::SetLanguageID(int id) {
-  FTexts.clear();
+  ClearTexts();
   int index = IndexOfLanguageID(id);
   if (index > 0) {
     try {
-      const TMemIniFile ini = ReadLanguageIni(FLanguages[index].File);
-      for (const std::string& section : ini.ReadSections()) {
+      FFile.LoadFromBytes(ReadTextFileBytes(FLanguages[index].File));
+      std::vector<TNameSlot> windows, texts;
+      for (const std::string& section : FFile.ReadSections()) {
         if (section.empty() || section[0] == '$') continue;
-        auto& texts = FTexts[LanguageLower(section)];
-        for (const std::string& line : ini.ReadSectionValues(section)) {
-          const size_t eq = line.find('=');
-          if (eq == std::string::npos || eq == 0) continue;
-          texts[LanguageLower(line.substr(0, eq))] = line.substr(eq + 1);
-        }
+        const uint32_t w = uint32_t(FWindows.size());
+        windows.push_back(TNameSlot{NameTableHash(section), w, 0});
+        FWindows.push_back(section);
+        FFile.ForEachValue(section, [&](const std::string& name, const std::string& text) {
+          if (name.empty()) return;
+          texts.push_back(TNameSlot{GroupedNameHash(w, uint32_t(TSameTextHash()(name))), uint32_t(FTexts.size()), 0});
+          FTexts.push_back(TText{w, &name, &text});
+        });
       }
+      // Sections of one name are one section already.
+      FWindowIndex.Build(
+          std::move(windows), [](const TNameSlot&, const TNameSlot&) { return false; },
+          [](const TNameSlot&, const TNameSlot&) {});
+      FTextIndex.Build(
+          std::move(texts),
+          [&](const TNameSlot& held, const TNameSlot& t) {
+            return FTexts[held.Index].Window == FTexts[t.Index].Window &&
+                   SameText(*FTexts[held.Index].Name, *FTexts[t.Index].Name);
+          },
+          [](TNameSlot& held, const TNameSlot& t) { held.Index = t.Index; });
     } catch (const std::exception&) {
-      FTexts.clear();
+      ClearTexts();
       index = 0;
     }
   }
@@ -129,15 +151,23 @@ void TLanguageManager::SetLanguageID(int id) {
 
 const std::string* TLanguageManager::Translation(std::string_view window, std::string_view component,
                                                  std::string_view property) const {
-  const auto w = FTexts.find(LanguageLower(window));
-  if (w == FTexts.end()) return nullptr;
-  const auto t = w->second.find(LanguageLower(std::string(component) + "." + std::string(property)));
-  return t == w->second.end() ? nullptr : &t->second;
+  const TNameSlot* w = FWindowIndex.Find(
+      NameTableHash(window), [&](const TNameSlot& s) { return SameText(FWindows[s.Index], window); });
+  if (!w) return nullptr;
+  std::string name;
+  name.reserve(component.size() + 1 + property.size());
+  name.append(component).append(1, '.').append(property);
+  const TNameSlot* t = FTextIndex.Find(GroupedNameHash(w->Index, uint32_t(TSameTextHash()(name))), [&](const TNameSlot& s) {
+    return FTexts[s.Index].Window == w->Index && SameText(*FTexts[s.Index].Name, name);
+  });
+  return t ? FTexts[t->Index].Text : nullptr;
 }
 
 std::vector<std::string> TLanguageManager::TranslatedWindows() const {
   std::vector<std::string> r;
-  for (const auto& [name, texts] : FTexts) r.push_back(name);
+  r.reserve(FWindows.size());
+  for (const std::string& w : FWindows) r.push_back(LanguageLower(w));
+  std::sort(r.begin(), r.end());
   return r;
 }
 

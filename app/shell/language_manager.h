@@ -30,7 +30,9 @@
 #include <vector>
 
 #include "gallery/gallery_list.h"
+#include "ini/ini_file.h"
 #include "services/translated_text.h"
+#include "text/name_table.h"
 
 namespace qtx {
 
@@ -40,6 +42,9 @@ inline constexpr const char* kDefaultLanguageName = "English";
 class TLanguageManager {
  public:
   TLanguageManager();
+  // The texts point into the manager's own copy of the language file.
+  TLanguageManager(const TLanguageManager&) = delete;
+  TLanguageManager& operator=(const TLanguageManager&) = delete;
 
   // Registers the language files of `folder` whose names match `mask` ("*.lng";
   // only the "*" wild card), in name order; with `recursive` the subfolders
@@ -83,8 +88,22 @@ class TLanguageManager {
   };
   std::vector<TLanguage> FLanguages;
   int FCurrentID = kDefaultLanguageID;
-  // Section (lower case) -> "component.property" (lower case) -> text.
-  std::map<std::string, std::map<std::string, std::string>> FTexts;
+  // The current language's texts: the windows (sections) it translates and
+  // their "component.property" names, each with its text; names are found
+  // through the tables without regard to case, of a name given twice in a
+  // window the last counts.
+  // The names and texts are those of the file's text, kept as read.
+  struct TText {
+    uint32_t Window = 0;
+    const std::string* Name = nullptr;
+    const std::string* Text = nullptr;
+  };
+  TMemIniFile FFile;
+  std::vector<std::string> FWindows;
+  std::vector<TText> FTexts;
+  TNameTable FWindowIndex;  // Index: the window
+  TNameTable FTextIndex;    // Index: the text
+  void ClearTexts();
   std::map<int, std::function<void()>> FListeners;
   int FNextListener = 1;
 };

@@ -1,10 +1,10 @@
 #include "textures/tool_palette_list.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
+#include "text/name_table.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -67,43 +67,55 @@ std::optional<TPaletteButton> PaletteButtonAt(const std::vector<std::string>& li
 }
 
 std::vector<TPaletteToolbox> PaletteToolboxes(const std::vector<std::string>& lines) {
-  std::vector<TPaletteToolbox> boxes;
-  // The first spelling of each gallery, and each toolbox's place in boxes,
-  // found by their upper-case names.
-  std::unordered_map<std::string, std::string> galleries;
-  std::unordered_map<std::string, size_t> boxIndex;
-  std::string gallery;
-  bool inGallery = false;
   const int n = static_cast<int>(lines.size());
-  // Each line's kind once, and room in the tables for every gallery and
-  // toolbox line: the tables never grow while the list is read.
+  // Each line's kind once.
   std::vector<TPaletteLineKind> kinds(size_t(n) + 1, TPaletteLineKind::Other);
-  size_t named = 0;
-  for (int i = 0; i < n; ++i) {
-    kinds[size_t(i)] = PaletteLineKind(lines[size_t(i)]);
-    named += kinds[size_t(i)] == TPaletteLineKind::Gallery || kinds[size_t(i)] == TPaletteLineKind::Toolbox;
-  }
-  galleries.reserve(named);
-  boxIndex.reserve(named);
-  auto kindAt = [&](int i) { return kinds[size_t(i)]; };
-  for (int i = 0; i < n; ++i) {
-    const TPaletteLineKind kind = kindAt(i), next = kindAt(i + 1);
-    if (kind == TPaletteLineKind::Other || kind == TPaletteLineKind::Button) continue;
-    const std::string name(FieldOf(lines[size_t(i)], 2));
-    if (kind == TPaletteLineKind::Gallery && next == TPaletteLineKind::Toolbox) {
-      // A gallery named before is that gallery again.
-      gallery = galleries.try_emplace(UpperCase(name), name).first->second;
-      inGallery = true;
-    } else if (kind == TPaletteLineKind::Toolbox && next == TPaletteLineKind::Button && inGallery) {
+  for (int i = 0; i < n; ++i) kinds[size_t(i)] = PaletteLineKind(lines[size_t(i)]);
+  auto nameOf = [&](int line) { return FieldOf(lines[size_t(line)], 2); };
+  // The "gal" lines that open a gallery, and the gallery each names: the
+  // first of those lines with its name (letters in any case), whose spelling
+  // the gallery keeps.
+  std::vector<int> galleryLines;
+  for (int i = 0; i < n; ++i)
+    if (kinds[size_t(i)] == TPaletteLineKind::Gallery && kinds[size_t(i) + 1] == TPaletteLineKind::Toolbox)
+      galleryLines.push_back(i);
+  const std::vector<uint32_t> firstGallery =
+      FirstOfEachName(galleryLines.size(), [&](size_t g) { return nameOf(galleryLines[g]); });
+  // The "tlx" lines that open a toolbox of the gallery above, with the
+  // gallery (its first line) and the end of its run of buttons.
+  struct TOpened {
+    int Line, Gallery, Last;
+  };
+  std::vector<TOpened> opened;
+  int gallery = -1;
+  for (int i = 0, g = 0; i < n; ++i) {
+    const TPaletteLineKind kind = kinds[size_t(i)];
+    if (kind == TPaletteLineKind::Gallery && kinds[size_t(i) + 1] == TPaletteLineKind::Toolbox) {
+      gallery = galleryLines[firstGallery[size_t(g++)]];
+    } else if (kind == TPaletteLineKind::Toolbox && kinds[size_t(i) + 1] == TPaletteLineKind::Button && gallery >= 0) {
       int j = i + 1;
-      while (j < n && kindAt(j) == TPaletteLineKind::Button) ++j;
-      const auto [at, added] = boxIndex.try_emplace(UpperCase(gallery) + '\n' + UpperCase(name), boxes.size());
-      if (added) boxes.push_back(TPaletteToolbox{gallery, name});
-      TPaletteToolbox* known = &boxes[at->second];
-      known->Num = i;
-      known->Debut = i + 1;
-      known->Fin = j - 1;
+      while (j < n && kinds[size_t(j)] == TPaletteLineKind::Button) ++j;
+      opened.push_back(TOpened{i, gallery, j - 1});
     }
+  }
+  // A toolbox named again in the same gallery is the same node, where it
+  // was first named; it keeps the last run of buttons named so.
+  const std::vector<uint32_t> firstBox = FirstOfEachName(
+      opened.size(), [&](size_t t) { return nameOf(opened[t].Line); },
+      [&](size_t t) { return uint32_t(opened[t].Gallery); });
+  std::vector<TPaletteToolbox> boxes;
+  std::vector<uint32_t> boxOf(opened.size());
+  for (size_t t = 0; t < opened.size(); ++t) {
+    if (firstBox[t] == t) {
+      boxOf[t] = uint32_t(boxes.size());
+      boxes.push_back(TPaletteToolbox{std::string(nameOf(opened[t].Gallery)), std::string(nameOf(opened[t].Line))});
+    } else {
+      boxOf[t] = boxOf[firstBox[t]];
+    }
+    TPaletteToolbox& box = boxes[boxOf[t]];
+    box.Num = opened[t].Line;
+    box.Debut = opened[t].Line + 1;
+    box.Fin = opened[t].Last;
   }
   return boxes;
 }

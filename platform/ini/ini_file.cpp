@@ -153,80 +153,13 @@ std::string ReadTextFileBytes(const fs::path& file) {
 
 namespace {
 
-// Spreads the bits of a name hash over the whole word, so that the table's
-// low bits are as good as its high ones.
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
-
-uint32_t SectionHash(std::string_view name) { return uint32_t(Mix(TSameTextHash()(name))); }
+uint32_t SectionHash(std::string_view name) { return NameTableHash(name); }
 
 uint32_t NameHash(std::string_view name) { return uint32_t(TSameTextHash()(name)); }
 
-uint32_t KeyHash(uint32_t section, uint32_t nameHash) {
-  return uint32_t(Mix(nameHash + (uint64_t(section) + 1) * 0x9E3779B97F4A7C15ull));
-}
+uint32_t KeyHash(uint32_t section, uint32_t nameHash) { return GroupedNameHash(section, nameHash); }
 
 }  // namespace
-
-template <typename Match>
-TMemIniFile::Slot& TMemIniFile::NameTable::Probe(uint32_t hash, Match match) {
-  if ((Count + 1) * 2 > Slots.size()) Grow(std::max<size_t>(16, Slots.size() * 2));
-  const size_t mask = Slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = Slots[i];
-    if (slot.Section == kFree || (slot.Hash == hash && match(slot))) return slot;
-  }
-}
-
-template <typename Match>
-const TMemIniFile::Slot* TMemIniFile::NameTable::Find(uint32_t hash, Match match) const {
-  if (Slots.empty()) return nullptr;
-  const size_t mask = Slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = Slots[i];
-    if (slot.Section == kFree) return nullptr;
-    if (slot.Hash == hash && match(slot)) return &slot;
-  }
-}
-
-void TMemIniFile::NameTable::Erase(Slot& slot) {
-  const size_t mask = Slots.size() - 1;
-  size_t i = size_t(&slot - Slots.data());
-  Slots[i].Section = kFree;
-  --Count;
-  // Entries after the gap move into it unless their home lies between the
-  // gap and where they are.
-  for (size_t j = (i + 1) & mask; Slots[j].Section != kFree; j = (j + 1) & mask) {
-    const size_t home = Slots[j].Hash & mask;
-    const bool stays = i < j ? (i < home && home <= j) : (i < home || home <= j);
-    if (stays) continue;
-    Slots[i] = Slots[j];
-    Slots[j].Section = kFree;
-    i = j;
-  }
-}
-
-void TMemIniFile::NameTable::Reserve(size_t count) {
-  size_t size = std::max<size_t>(16, Slots.size());
-  while (size < 2 * count) size *= 2;
-  if (size > Slots.size()) Grow(size);
-}
-
-void TMemIniFile::NameTable::Grow(size_t size) {
-  std::vector<Slot> old = std::exchange(Slots, std::vector<Slot>(size));
-  const size_t mask = size - 1;
-  for (const Slot& slot : old) {
-    if (slot.Section == kFree) continue;
-    size_t i = slot.Hash & mask;
-    while (Slots[i].Section != kFree) i = (i + 1) & mask;
-    Slots[i] = slot;
-  }
-}
 
 TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
   std::error_code ec;
@@ -235,6 +168,12 @@ TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
 
 void TMemIniFile::LoadFromBytes(std::string_view bytes) {
   TDecodedText d = DecodeText(bytes);
+  FEncoding = d.Encoding;
+  SetText(d.Text);
+}
+
+void TMemIniFile::LoadFromBytes(std::string&& bytes) {
+  TDecodedText d = DecodeText(std::move(bytes));
   FEncoding = d.Encoding;
   SetText(d.Text);
 }
@@ -259,35 +198,17 @@ bool IsSectionLine(std::string_view line) { return line[0] == '[' && line.back()
 
 }  // namespace
 
-namespace {
-
-// Sorts table entries, keeping their order otherwise, by the slot where
-// each belongs in a table of mask + 1 slots (radix sort, eleven bits a pass).
-template <typename Slot>
-void SortByHome(std::vector<Slot>& entries, size_t mask) {
-  std::vector<Slot> sorted(entries.size());
-  for (unsigned shift = 0; (mask >> shift) != 0; shift += 11) {
-    std::vector<size_t> start(2049, 0);
-    for (const Slot& e : entries) ++start[((e.Hash & mask) >> shift & 2047) + 1];
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (const Slot& e : entries) sorted[start[(e.Hash & mask) >> shift & 2047]++] = e;
-    entries.swap(sorted);
-  }
-}
-
-}  // namespace
-
 void TMemIniFile::SetText(std::string_view text) {
   Clear();
   // The text is read in three passes, each in the order of its memory: the
   // lines into sections as they come, then the section table, then the key
   // table. The tables are filled in the order of their slots, so that even
   // a text of millions of names costs no cache miss per name.
-  std::vector<Slot> headers;
+  std::vector<TNameSlot> headers;
   ForEachIniLine(text, [&](std::string_view line) {
     if (IsSectionLine(line)) {
       const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
-      headers.push_back(Slot{SectionHash(name), uint32_t(FSections.size()), 0});
+      headers.push_back(TNameSlot{SectionHash(name), uint32_t(FSections.size()), 0});
       FSections.push_back(Section{std::string(name), {}, false, false, false});
       return;
     }
@@ -308,47 +229,37 @@ void TMemIniFile::SetText(std::string_view text) {
   // A section that appears again is merged into its first appearance (the
   // sort keeps the order of the sections of one name); the later one stays
   // as an erased mark.
-  FSectionIndex.Reserve(headers.size());
-  SortByHome(headers, FSectionIndex.Slots.size() - 1);
-  for (const Slot& h : headers) {
-    Slot& slot = FSectionIndex.Probe(
-        h.Hash, [&](const Slot& k) { return SameText(FSections[k.Section].Name, FSections[h.Section].Name); });
-    if (slot.Section == kFree) {
-      slot = h;
-      ++FSectionIndex.Count;
-      continue;
-    }
-    Section& again = FSections[h.Section];
-    std::vector<Line>& first = FSections[slot.Section].Lines;
-    first.insert(first.end(), std::make_move_iterator(again.Lines.begin()), std::make_move_iterator(again.Lines.end()));
-    again.Lines = {};
-    again.Erased = true;
-  }
+  FSectionIndex.Build(
+      std::move(headers),
+      [&](const TNameSlot& held, const TNameSlot& h) {
+        return SameText(FSections[held.Index].Name, FSections[h.Index].Name);
+      },
+      [&](const TNameSlot& held, const TNameSlot& h) {
+        Section& again = FSections[h.Index];
+        std::vector<Line>& first = FSections[held.Index].Lines;
+        first.insert(first.end(), std::make_move_iterator(again.Lines.begin()),
+                     std::make_move_iterator(again.Lines.end()));
+        again.Lines = {};
+        again.Erased = true;
+      });
 
   // The keys of long sections, the first line of each name.
-  std::vector<Slot> keys;
+  std::vector<TNameSlot> keys;
   for (uint32_t s = 0; s < FSections.size(); ++s) {
     Section& sec = FSections[s];
     if (sec.Erased || sec.Lines.size() <= kScannedLines) continue;
     sec.Indexed = true;
     for (uint32_t i = 0; i < sec.Lines.size(); ++i) {
-      if (sec.Lines[i].IsKey) keys.push_back(Slot{KeyHash(s, sec.Lines[i].NameHash), s, i});
+      if (sec.Lines[i].IsKey) keys.push_back(TNameSlot{KeyHash(s, sec.Lines[i].NameHash), s, i});
     }
   }
-  FKeyIndex.Reserve(keys.size());
-  SortByHome(keys, FKeyIndex.Slots.size() - 1);
-  for (const Slot& k : keys) {
-    const std::vector<Line>& lines = FSections[k.Section].Lines;
-    Slot& slot = FKeyIndex.Probe(k.Hash, [&](const Slot& e) {
-      return e.Section == k.Section && SameText(lines[e.Line].Name, lines[k.Line].Name);
-    });
-    if (slot.Section == kFree) {
-      slot = k;
-      ++FKeyIndex.Count;
-    } else {
-      FSections[k.Section].HasDuplicateKeys = true;
-    }
-  }
+  FKeyIndex.Build(
+      std::move(keys),
+      [&](const TNameSlot& held, const TNameSlot& k) {
+        const std::vector<Line>& lines = FSections[k.Index].Lines;
+        return held.Index == k.Index && SameText(lines[held.Sub].Name, lines[k.Sub].Name);
+      },
+      [&](const TNameSlot&, const TNameSlot& k) { FSections[k.Index].HasDuplicateKeys = true; });
 }
 
 std::string TMemIniFile::GetText() const {
@@ -395,19 +306,19 @@ int64_t TMemIniFile::FindSection(std::string_view name) const {
       return int64_t(i);
     }
   }
-  const Slot* slot = FSectionIndex.Find(
-      SectionHash(name), [&](const Slot& s) { return SameText(FSections[s.Section].Name, name); });
+  const TNameSlot* slot = FSectionIndex.Find(
+      SectionHash(name), [&](const TNameSlot& s) { return SameText(FSections[s.Index].Name, name); });
   if (!slot) return -1;
-  FSectionHint.Value.store(slot->Section, std::memory_order_relaxed);
-  return int64_t(slot->Section);
+  FSectionHint.Value.store(slot->Index, std::memory_order_relaxed);
+  return int64_t(slot->Index);
 }
 
 uint32_t TMemIniFile::AddSection(std::string_view name) {
   const uint32_t index = uint32_t(FSections.size());
   FSections.push_back(Section{std::string(name), {}, false, false, false});
   const uint32_t hash = SectionHash(name);
-  Slot& slot = FSectionIndex.Probe(hash, [](const Slot&) { return false; });
-  slot = Slot{hash, index, 0};
+  TNameSlot& slot = FSectionIndex.Probe(hash, [](const TNameSlot&) { return false; });
+  slot = TNameSlot{hash, index, 0};
   ++FSectionIndex.Count;
   return index;
 }
@@ -437,12 +348,12 @@ const TMemIniFile::Line* TMemIniFile::FindKey(int64_t section, std::string_view 
       }
     }
   }
-  const Slot* slot = FKeyIndex.Find(KeyHash(s, nameHash), [&](const Slot& k) {
-    return k.Section == s && SameText(lines[k.Line].Name, key);
+  const TNameSlot* slot = FKeyIndex.Find(KeyHash(s, nameHash), [&](const TNameSlot& k) {
+    return k.Index == s && SameText(lines[k.Sub].Name, key);
   });
   if (!slot) return nullptr;
-  FKeyHint.Value.store(uint64_t(s) << 32 | slot->Line, std::memory_order_relaxed);
-  return &lines[slot->Line];
+  FKeyHint.Value.store(uint64_t(s) << 32 | slot->Sub, std::memory_order_relaxed);
+  return &lines[slot->Sub];
 }
 
 void TMemIniFile::AddLine(uint32_t section, Line line) {
@@ -458,14 +369,14 @@ void TMemIniFile::AddLine(uint32_t section, Line line) {
   const Line& added = lines.back();
   if (!added.IsKey) return;
   const uint32_t hash = KeyHash(section, added.NameHash);
-  Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
-    return k.Section == section && SameText(lines[k.Line].Name, added.Name);
+  TNameSlot& slot = FKeyIndex.Probe(hash, [&](const TNameSlot& k) {
+    return k.Index == section && SameText(lines[k.Sub].Name, added.Name);
   });
-  if (slot.Section != kFree) {
+  if (slot.Index != kFreeSlot) {
     sec.HasDuplicateKeys = true;
     return;
   }
-  slot = Slot{hash, section, index};
+  slot = TNameSlot{hash, section, index};
   ++FKeyIndex.Count;
 }
 
@@ -477,14 +388,14 @@ void TMemIniFile::IndexSection(uint32_t section) {
     const Line& l = lines[i];
     if (!l.IsKey || l.Deleted) continue;
     const uint32_t hash = KeyHash(section, l.NameHash);
-    Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) {
-      return k.Section == section && SameText(lines[k.Line].Name, l.Name);
+    TNameSlot& slot = FKeyIndex.Probe(hash, [&](const TNameSlot& k) {
+      return k.Index == section && SameText(lines[k.Sub].Name, l.Name);
     });
-    if (slot.Section != kFree) {
+    if (slot.Index != kFreeSlot) {
       sec.HasDuplicateKeys = true;
       continue;
     }
-    slot = Slot{hash, section, i};
+    slot = TNameSlot{hash, section, i};
     ++FKeyIndex.Count;
   }
 }
@@ -570,11 +481,12 @@ std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) cons
 
 std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section) const {
   std::vector<std::string> r;
-  if (const int64_t s = FindSection(section); s >= 0) {
-    for (const Line& l : FSections[size_t(s)].Lines) {
-      if (l.IsKey && !l.Deleted) r.push_back(l.Name + "=" + l.Value);
-    }
-  }
+  ForEachValue(section, [&](std::string_view name, std::string_view value) {
+    std::string line;
+    line.reserve(name.size() + 1 + value.size());
+    line.append(name).append(1, '=').append(value);
+    r.push_back(std::move(line));
+  });
   return r;
 }
 
@@ -585,12 +497,12 @@ void TMemIniFile::EraseSection(std::string_view section) {
   Section& erased = FSections[s];
   for (const Line& l : erased.Lines) {
     if (!erased.Indexed || !l.IsKey || l.Deleted) continue;
-    Slot& slot = FKeyIndex.Probe(KeyHash(s, l.NameHash), [&](const Slot& k) {
-      return k.Section == s && &erased.Lines[k.Line] == &l;
+    TNameSlot& slot = FKeyIndex.Probe(KeyHash(s, l.NameHash), [&](const TNameSlot& k) {
+      return k.Index == s && &erased.Lines[k.Sub] == &l;
     });
-    if (slot.Section != kFree) FKeyIndex.Erase(slot);
+    if (slot.Index != kFreeSlot) FKeyIndex.Erase(slot);
   }
-  Slot& slot = FSectionIndex.Probe(SectionHash(erased.Name), [&](const Slot& k) { return k.Section == s; });
+  TNameSlot& slot = FSectionIndex.Probe(SectionHash(erased.Name), [&](const TNameSlot& k) { return k.Index == s; });
   FSectionIndex.Erase(slot);
   erased.Erased = true;
   erased.Lines.clear();
@@ -608,15 +520,15 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
     return;
   }
   const uint32_t hash = KeyHash(s, NameHash(key));
-  Slot& slot = FKeyIndex.Probe(hash, [&](const Slot& k) { return k.Section == s && SameText(lines[k.Line].Name, key); });
-  if (slot.Section == kFree) return;
-  const uint32_t index = slot.Line;
+  TNameSlot& slot = FKeyIndex.Probe(hash, [&](const TNameSlot& k) { return k.Index == s && SameText(lines[k.Sub].Name, key); });
+  if (slot.Index == kFreeSlot) return;
+  const uint32_t index = slot.Sub;
   lines[index].Deleted = true;
   // A later line of the same name now comes first.
   if (FSections[s].HasDuplicateKeys) {
     for (uint32_t next = index + 1; next < lines.size(); ++next) {
       if (lines[next].IsKey && !lines[next].Deleted && SameText(lines[next].Name, key)) {
-        slot.Line = next;
+        slot.Sub = next;
         return;
       }
     }
@@ -628,8 +540,8 @@ void TMemIniFile::Clear() {
   FSections.clear();
   FSectionHint = Hint();
   FKeyHint = Hint();
-  FSectionIndex = NameTable();
-  FKeyIndex = NameTable();
+  FSectionIndex = TNameTable();
+  FKeyIndex = TNameTable();
 }
 
 }  // namespace qtx

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/name_table.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -56,6 +57,7 @@ class TMemIniFile {
   // Replaces the content by the parsed text of file bytes (encoding by the
   // byte-order mark) or of UTF-8 text.
   void LoadFromBytes(std::string_view bytes);
+  void LoadFromBytes(std::string&& bytes);
   void SetText(std::string_view utf8);
   // The content as UTF-8 text, and as file bytes in Encoding().
   std::string GetText() const;
@@ -85,12 +87,22 @@ class TMemIniFile {
   std::vector<std::string> ReadSection(std::string_view section) const;
   // The "name=value" lines of a section, in order.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
+  // Calls visit(name, value) for those lines in the same order, without
+  // copying them (both const std::string&, held as long as the text is not
+  // changed).
+  template <typename Visit>
+  void ForEachValue(std::string_view section, Visit visit) const {
+    const int64_t s = FindSection(section);
+    if (s < 0) return;
+    for (const Line& l : FSections[size_t(s)].Lines) {
+      if (l.IsKey && !l.Deleted) visit(l.Name, l.Value);
+    }
+  }
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view key);
   void Clear();
 
  private:
-  static constexpr uint32_t kFree = UINT32_MAX;
   struct Line {
     std::string Name;   // empty for a line without '='
     std::string Value;  // the whole line when Name is empty
@@ -112,32 +124,9 @@ class TMemIniFile {
   };
   // Sections of more lines than this are indexed.
   static constexpr size_t kScannedLines = 8;
-  // An entry of the name tables: a section by its name, or the first line
-  // of a key name in a section. Indexes, not pointers: the text may grow
-  // and be copied freely.
-  // Twelve bytes: a table of millions of names stays as small as it can, so
-  // that a lookup in a large text costs one cache line and not more.
-  struct Slot {
-    uint32_t Hash = 0;
-    uint32_t Section = kFree;  // kFree: an empty slot
-    uint32_t Line = 0;
-  };
-  // A hash table with open addressing (linear probing, at most half full).
-  struct NameTable {
-    std::vector<Slot> Slots;
-    size_t Count = 0;
-    // The slot holding an entry the match accepts, or the empty slot where
-    // an entry of that hash goes (the table grows first when it must).
-    template <typename Match>
-    Slot& Probe(uint32_t hash, Match match);
-    template <typename Match>
-    const Slot* Find(uint32_t hash, Match match) const;
-    // Removes the entry in the slot, moving later entries back into place.
-    void Erase(Slot& slot);
-    // Room for `count` entries without growing again.
-    void Reserve(size_t count);
-    void Grow(size_t size);
-  };
+  // The name tables hold a section by its name (Index: the section), and the
+  // first line of a key name in a section (Index: the section, Sub: the line).
+  // Indexes, not pointers: the text may grow and be copied freely.
 
   // Where the last lookup of a section or a key ended (a key's as section
   // and line). Readers mostly go through a text in its order: the next
@@ -167,8 +156,8 @@ class TMemIniFile {
   TTextEncoding FEncoding = TTextEncoding::Ansi;
   // Sections in order; an erased one stays as a mark, as does a deleted line.
   std::vector<Section> FSections;
-  NameTable FSectionIndex;
-  NameTable FKeyIndex;
+  TNameTable FSectionIndex;
+  TNameTable FKeyIndex;
   mutable Hint FSectionHint;
   mutable Hint FKeyHint;
 };

@@ -1,6 +1,7 @@
 #include "text/text_codec.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace qtx {
 
@@ -167,7 +168,11 @@ std::string Utf8ToUtf16LEBytes(std::string_view utf8) {
 
 std::string Utf16LEBytesToUtf8(std::string_view bytes) { return DecodeUtf16(bytes, true); }
 
-TDecodedText DecodeText(std::string_view bytes) {
+namespace {
+
+// Decodes the bytes; bytes that are UTF-8 already become the text as they
+// are, taken from `owned` when the caller gives them up.
+TDecodedText Decode(std::string_view bytes, std::string* owned) {
   TDecodedText r;
   auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
   if (starts("\xFF\xFE")) {
@@ -187,13 +192,22 @@ TDecodedText DecodeText(std::string_view bytes) {
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     r.Encoding = ascii ? TTextEncoding::Ansi : TTextEncoding::Utf8;
-    r.Text.assign(bytes);
+    if (owned)
+      r.Text = std::move(*owned);
+    else
+      r.Text.assign(bytes);
   } else {
     r.Encoding = TTextEncoding::Ansi;
     r.Text = DecodeCp1252(bytes);
   }
   return r;
 }
+
+}  // namespace
+
+TDecodedText DecodeText(std::string_view bytes) { return Decode(bytes, nullptr); }
+
+TDecodedText DecodeText(std::string&& bytes) { return Decode(bytes, &bytes); }
 
 std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withBom) {
   std::string out;
@@ -237,8 +251,10 @@ std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t p = 0;
   while (p < text.size()) {
-    const size_t e = text.find_first_of("\r\n", p);
-    if (e == std::string_view::npos) {
+    // A plain loop: find_first_of looks each character up in the set.
+    size_t e = p;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n') ++e;
+    if (e == text.size()) {
       lines.emplace_back(text.substr(p));
       break;
     }

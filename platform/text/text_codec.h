@@ -22,6 +22,9 @@ struct TDecodedText {
 // UTF-8 when they form valid UTF-8, else Windows-1252. Unpaired UTF-16
 // surrogates and a dangling odd byte become U+FFFD.
 TDecodedText DecodeText(std::string_view bytes);
+// The same for bytes the caller gives up: UTF-8 bytes become the text
+// without a copy.
+TDecodedText DecodeText(std::string&& bytes);
 
 // Encodes UTF-8 text; UTF-16 and (when asked) UTF-8 get their byte-order mark.
 // Characters that Windows-1252 cannot hold become '?' in ANSI output.

@@ -229,6 +229,36 @@ TEST_F(ContainerTest, VersionsAndDefaults) {
   EXPECT_EQ(DecodeContainer(Craft("[Other]\r\nX=1\r\n[Info]\r\nZZ=abc\r\n"), doc), TLoadResult::Loaded);
 }
 
+// Layer keys are found as a lookup by name finds them: letters in any case,
+// the first of a name given twice, a section given twice read as one; a key
+// spelt otherwise than the writer spells it ("R01") or of a layer the file
+// does not have is not the layer's.
+TEST_F(ContainerTest, LayerKeysAreMatchedByTheirExactNameInAnyCase) {
+  TDocument doc(dir.Path);
+  const std::string keys =
+      "[info]\r\nlc=2\r\nl1=5\r\nLN1=First\r\nLn1=Second\r\nR01=7\r\nC1=2\r\nC1=zzz\r\nM3=x\r\n"
+      "[Other]\r\nT1=8\r\n[INFO]\r\nt1 = 6\r\nm2=9\r\nv2=0\r\nnS2=1\r\nL2=1\r\nlt2=Note\r\n";
+  ASSERT_EQ(DecodeContainer(Craft(keys, 2), doc), TLoadResult::Loaded);
+  ASSERT_EQ(doc.LayerCount(), 2);
+  auto* first = dynamic_cast<TBitmapLayerPlus*>(doc.Layer(0));
+  auto* second = dynamic_cast<TBitmapLayerPlus*>(doc.Layer(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Location, (TFloatRect{5, 6, 100, 100}));
+  EXPECT_EQ(first->LayerName, "First");
+  EXPECT_EQ(first->Bitmap.OnPixelCombine, GetViewBlendCombiner(2));
+  EXPECT_EQ(first->Bitmap.MasterAlpha, 255);
+  EXPECT_TRUE(first->Visible);
+  EXPECT_FALSE(first->NoSave);
+  EXPECT_EQ(second->Location, (TFloatRect{1, 0, 100, 100}));
+  EXPECT_EQ(second->LayerName, "Layer 2");
+  EXPECT_EQ(second->Bitmap.MasterAlpha, 9);
+  EXPECT_FALSE(second->Visible);
+  EXPECT_TRUE(second->NoSave);
+  EXPECT_EQ(second->Text, "Note");
+  // The first of a name counts also when it is the bad one.
+  EXPECT_THROW(DecodeContainer(Craft("[Info]\r\nLC=1\r\nm1=x\r\nM1=3\r\n", 1), doc), EStreamError);
+}
+
 TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
   const std::string good = Craft("[Info]\r\nQTX=12120\r\nLC=1\r\n", 1);
   auto withTrailer = [&](uint32_t J, uint32_t T) {

@@ -143,6 +143,25 @@ TEST(GalleryList, AnEffectListedTwiceTakesItsFirstLine) {
   EXPECT_EQ(list.Shown(false)[0].Entries.size(), 3u);
 }
 
+// An icon is the first line of the normalized text that begins with the
+// name and "=", in any case: a line of another category, or even a header.
+TEST(GalleryList, AnIconIsTheFirstLineOfItsNameInAnyCategory) {
+  const TGalleryList list = TGalleryList::Parse(
+      "[Blur=x]\r\nlone line\r\n[Blur=1\r\nMaximum=13\r\n[Noise]\r\nGrain=7\r\nmaximum=7\r\n[xxxxxx]\r\n");
+  ASSERT_EQ(list.NormalizedText(),
+            "[Blur=x]\r\nlone line\r\n[Blur=1\r\nMaximum=13\r\n\r\n[Noise]\r\nGrain=7\r\nmaximum=7\r\n\r\n"
+            "[xxxxxx]\r\n\r\n");
+  ASSERT_EQ(list.Categories().size(), 3u);
+  const std::vector<TGalleryEntry>& blur = list.Categories()[0].Entries;
+  const std::vector<TGalleryEntry>& noise = list.Categories()[1].Entries;
+  ASSERT_EQ(blur.size(), 2u);
+  ASSERT_EQ(noise.size(), 2u);
+  EXPECT_EQ(blur[0].Icon, 0);
+  EXPECT_EQ(blur[1].Icon, 3);
+  EXPECT_EQ(noise[0].Icon, 6);
+  EXPECT_EQ(noise[1].Icon, 3);
+}
+
 TEST(GalleryList, IniRulesApplyToTheText) {
   const TGalleryList list = TGalleryList::Parse(
       "Outline=0\n; a comment\n[Noise]\n  Grain = 7 \n\n[Blur]\nMaximum=13\n[noise]\nDespeckle=15\n");

@@ -24,6 +24,12 @@ TEST(TextCodec, DecodesByByteOrderMark) {
     TDecodedText d = DecodeText(c.bytes);
     EXPECT_EQ(d.Encoding, c.encoding) << c.text;
     EXPECT_EQ(d.Text, c.text);
+    // Bytes given up decode alike.
+    std::string given = c.bytes;
+    TDecodedText m = DecodeText(std::move(given));
+    EXPECT_EQ(m.Encoding, c.encoding) << c.text;
+    EXPECT_EQ(m.Text, c.text);
+    EXPECT_EQ(m.HadBom, d.HadBom) << c.text;
   }
 }
 

@@ -89,6 +89,28 @@ TEST_F(LanguageManagerTest, SwitchingReadsTheWindowsTextsAndTellsEveryListener) 
   EXPECT_EQ(told, 3);
 }
 
+// A window named twice (in any case) is one window; of a text named twice
+// the last counts; the "$" sections and texts without a name translate
+// nothing. The translated windows are listed in lower case, sorted.
+TEST_F(LanguageManagerTest, TextsNamedTwiceTakeTheLastAndWindowsNamedTwiceAreOne) {
+  test::WriteBytes(dir / "fr.lng", LangFileText("Français", 1036,
+                                                "[Zeta]\r\nOk.Caption=Un\r\nOK.CAPTION=Deux\r\n=Rien\r\n"
+                                                "[Alpha]\r\nOk.Hint=Aide\r\n[ZETA]\r\nok.caption=Trois\r\n"
+                                                "Cancel.Caption=Annuler\r\n[Empty]\r\n"
+                                                "[$CONSTANTS]\r\nOk.Caption=Constante\r\n"));
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  manager.SetLanguageID(1036);
+  ASSERT_EQ(manager.LanguageID(), 1036);
+  ASSERT_NE(manager.Translation("zeta", "Ok", "Caption"), nullptr);
+  EXPECT_EQ(*manager.Translation("zeta", "Ok", "Caption"), "Trois");
+  EXPECT_EQ(*manager.Translation("Zeta", "cancel", "caption"), "Annuler");
+  EXPECT_EQ(*manager.Translation("ALPHA", "ok", "hint"), "Aide");
+  EXPECT_EQ(manager.Translation("Alpha", "Ok", "Caption"), nullptr);
+  EXPECT_EQ(manager.Translation("Zeta", "", ""), nullptr);
+  EXPECT_EQ(manager.Translation("$CONSTANTS", "Ok", "Caption"), nullptr);
+  EXPECT_EQ(manager.TranslatedWindows(), (std::vector<std::string>{"alpha", "empty", "zeta"}));
+}
+
 TEST_F(LanguageManagerTest, ConstantsComeFromTheirSectionOnlyAndFormatTheirArgument) {
   test::WriteBytes(dir / "with.lng", LangFileText("Français", 1036,
                                                   "[MainFormQTX]\r\nmNew1.Caption=&Nouveau...\r\n\r\n"
