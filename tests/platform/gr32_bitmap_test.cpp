@@ -110,6 +110,56 @@ TEST(Bitmap32Size, LargeBitmapsKeepTheirPixelsThroughEveryChange) {
   EXPECT_TRUE(HasPixels(large, 2, 2, {0, 0, 0, 0}));
 }
 
+// Every pixel of b equals want; the first that does not is named.
+::testing::AssertionResult AllPixelsAre(const TBitmap32& b, TColor32 want) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != want)
+        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") of " << b.Width() << " x "
+                                             << b.Height() << " is " << Hex(b.Pixel(x, y));
+  return ::testing::AssertionSuccess();
+}
+
+// Memory given back and taken again, at the same size or after shrinking,
+// never shows an earlier picture: every new size starts transparent black,
+// for small buffers and for large ones alike.
+TEST(Bitmap32Size, ResizedAndFreshBitmapsNeverShowEarlierPixels) {
+  const std::pair<int, int> sizes[] = {{7, 5}, {300, 200}, {1200, 1000}, {2100, 2000}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TBitmap32 b(w, h);
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFF123456u);
+    b.SetSize(w / 2, h / 2);
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFF654321u);
+    b.SetSize(w, h);  // grown again to the first size
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFFABCDEFu);
+    b.Delete();
+    TBitmap32 next(w, h);  // may be handed the memory just freed
+    EXPECT_TRUE(AllPixelsAre(next, 0));
+    // A copy onto a bitmap of another size, and onto one of the same size,
+    // takes every pixel and only those.
+    TBitmap32 source(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) source.SetPixel(x, y, TColor32(y) << 16 | TColor32(x));
+    TBitmap32 other(3, 3);
+    other.Clear(0xFFFFFFFFu);
+    other.Assign(source);
+    next.Clear(0xFFFFFFFFu);
+    next.Assign(source);
+    for (const TBitmap32* copy : {&other, &next}) {
+      ASSERT_EQ(copy->Width(), w);
+      ASSERT_EQ(copy->Height(), h);
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) same = copy->Pixel(x, y) == source.Pixel(x, y);
+      EXPECT_TRUE(same);
+    }
+  }
+}
+
 TEST(Bitmap32Size, AssignPixelsKeepsTheTargetsDrawingProperties) {
   TBitmap32 src = FromPixels(2, 1, {1, 2});
   src.DrawMode = dmOpaque;
