@@ -1072,5 +1072,35 @@ TEST(StretchBltNearest, MirroringABitmapOntoItselfFlipsIt) {
   EXPECT_TRUE(HasPixels(b, 4, 2, {8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
+// ---------------------------------------------------------------- three-byte pixels
+
+// Unpacking and packing, in both byte orders and at counts around the width
+// of the vector steps: each pixel lands in its place and nothing is written
+// past the last one.
+TEST(Pixels24, UnpackAndPackPutEveryByteInItsPlaceAndNoFurther) {
+  for (const bool redFirst : {false, true}) {
+    for (const size_t count : {0u, 1u, 7u, 8u, 9u, 10u, 11u, 16u, 17u, 18u, 33u, 100u}) {
+      SCOPED_TRACE(testing::Message() << (redFirst ? "red first, " : "blue first, ") << count << " pixels");
+      std::vector<uint8_t> bytes(count * 3 + 16);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+      std::vector<TColor32> pixels(count + 4, 0x12345678u);
+      UnpackPixels24(bytes.data(), pixels.data(), count, redFirst);
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes.data() + 3 * i;
+        const TColor32 want = redFirst ? Color32(p[0], p[1], p[2]) : Color32(p[2], p[1], p[0]);
+        ASSERT_EQ(Hex(pixels[i]), Hex(want)) << "pixel " << i;
+      }
+      for (size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0x12345678u) << "past the end: " << i;
+      // Back again, with alpha of every kind: the colour bytes come out as
+      // they went in.
+      for (size_t i = 0; i < count; ++i) pixels[i] = SetAlpha(pixels[i], static_cast<uint8_t>(i * 53));
+      std::vector<uint8_t> out(count * 3 + 16, 0xA5);
+      PackPixels24(pixels.data(), out.data(), count, redFirst);
+      for (size_t i = 0; i < count * 3; ++i) ASSERT_EQ(out[i], bytes[i]) << "byte " << i;
+      for (size_t i = count * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "past the end: " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qtx
