@@ -200,4 +200,74 @@ void PackPixels24(const TColor32* src, uint8_t* dst, size_t count, bool redFirst
   PackPixels24Plain(src, dst, count, redFirst);
 }
 
+// ---------------------------------------------------------------- lookup tables
+
+namespace {
+
+void MapPixelChannelsPlain(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count,
+                           const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
+  for (size_t i = 0; i < count; ++i) {
+    const TColor32 c = src[i];
+    dst[i] = (alpha[i] & 0xFF000000u) | (TColor32(red[RedComponent(c)]) << 16) |
+             (TColor32(green[GreenComponent(c)]) << 8) | blue[BlueComponent(c)];
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QTX_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// A table of 256 bytes in four vector registers.
+struct TByteTable {
+  __m512i q[4];
+};
+
+QTX_TARGET_VBMI inline void LoadByteTable(const uint8_t* t, TByteTable& r) {
+  for (int k = 0; k < 4; ++k) r.q[k] = _mm512_loadu_si512(t + 64 * k);
+}
+
+// Every byte of c looked up in t: two 128-entry permutations, chosen by the
+// byte's top bit (high).
+QTX_TARGET_VBMI inline __m512i MapBytes(const TByteTable& t, __m512i c, __mmask64 high) {
+  return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(t.q[0], c, t.q[1]),
+                                _mm512_permutex2var_epi8(t.q[2], c, t.q[3]));
+}
+
+// Sixteen pixels a step: each table maps all 64 bytes at once, and masks
+// keep each table's result at its own byte of every pixel.
+QTX_TARGET_VBMI void MapPixelChannelsVbmi(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count,
+                                          const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
+  TByteTable tr, tg, tb;
+  LoadByteTable(red, tr);
+  LoadByteTable(green, tg);
+  LoadByteTable(blue, tb);
+  const __mmask64 atB = 0x1111111111111111ull, atG = atB << 1, atR = atB << 2;
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m512i c = _mm512_loadu_si512(src + i);
+    const __mmask64 high = _mm512_movepi8_mask(c);
+    __m512i out = _mm512_loadu_si512(alpha + i);
+    out = _mm512_mask_mov_epi8(out, atB, MapBytes(tb, c, high));
+    out = _mm512_mask_mov_epi8(out, atG, MapBytes(tg, c, high));
+    out = _mm512_mask_mov_epi8(out, atR, MapBytes(tr, c, high));
+    _mm512_storeu_si512(dst + i, out);
+  }
+  MapPixelChannelsPlain(src + i, alpha + i, dst + i, count - i, red, green, blue);
+}
+
+bool HasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void MapPixelChannels(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count, const uint8_t* red,
+                      const uint8_t* green, const uint8_t* blue) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasVbmi()) return MapPixelChannelsVbmi(src, alpha, dst, count, red, green, blue);
+#endif
+  MapPixelChannelsPlain(src, alpha, dst, count, red, green, blue);
+}
+
 }  // namespace qtx

@@ -90,6 +90,12 @@ void UnpackPixels24(const uint8_t* src, TColor32* dst, size_t count, bool redFir
 // The colour bytes of count pixels, three a pixel, to dst; alpha is left out.
 void PackPixels24(const TColor32* src, uint8_t* dst, size_t count, bool redFirst);
 
+// Lookup tables applied to count pixels: red, green and blue of src[i]
+// replaced by red[R], green[G], blue[B] (tables of 256 entries), alpha taken
+// from alpha[i], the result stored in dst[i]. dst may be src or alpha.
+void MapPixelChannels(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count, const uint8_t* red,
+                      const uint8_t* green, const uint8_t* blue);
+
 // Single-precision HSL conversion, hue, saturation and lightness in 0..1.
 // Every step is computed in double precision and stored as a float.
 void RGBtoHSL(TColor32 c, float& h, float& s, float& l);
