@@ -65,17 +65,26 @@ void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
     for (size_t i0 = 0; i0 < n; i0 += kBlock) {
       const size_t m = std::min(kBlock, n - i0);
       SplitValueAndChannels(p + i0, m, bytes[0].data(), bytes[1].data(), bytes[2].data(), bytes[3].data());
-      for (size_t ch = 0; ch < 4; ++ch) {
-        const uint8_t* v = bytes[ch].data();
-        uint32_t* c = counts.data() + ch * 256;
-        size_t j = 0;
-        for (; j + 4 <= m; j += 4) {
-          c[v[j]] += 1;
-          c[1024 + v[j + 1]] += 1;
-          c[2048 + v[j + 2]] += 1;
-          c[3072 + v[j + 3]] += 1;
+      const uint8_t *v = bytes[0].data(), *r = bytes[1].data(), *g = bytes[2].data(), *b = bytes[3].data();
+      // The four channels of four pixels at once: sixteen counters apart.
+      size_t j = 0;
+      const TColor32* next = p + i0 + kBlock;
+      for (; j + 4 <= m; j += 4) {
+        // The next block is fetched from memory while this one is counted.
+        if (j % 16 == 0 && i0 + kBlock + j < n) __builtin_prefetch(next + j);
+        for (size_t k = 0; k < 4; ++k) {
+          uint32_t* c = counts.data() + k * 1024;
+          c[v[j + k]] += 1;
+          c[256 + r[j + k]] += 1;
+          c[512 + g[j + k]] += 1;
+          c[768 + b[j + k]] += 1;
         }
-        for (; j < m; ++j) c[v[j]] += 1;
+      }
+      for (; j < m; ++j) {
+        counts[v[j]] += 1;
+        counts[256 + r[j]] += 1;
+        counts[512 + g[j]] += 1;
+        counts[768 + b[j]] += 1;
       }
     }
     std::lock_guard<std::mutex> hold(lock);
