@@ -28,17 +28,23 @@ namespace {
 // Buffers from this size on are mapped from the system on their own.
 constexpr size_t kLargeBuffer = size_t(4) << 20;
 
-// Copies count pixels, large runs in blocks on several threads (the pages of
-// a fresh target are first touched there too).
-void CopyPixels(TColor32* to, const TColor32* from, size_t count) {
+// Runs fn(begin, end) over [0, count) in blocks of pixels, large runs on
+// several threads (the pages of fresh memory are first touched there too).
+template <typename Fn>
+void ForPixelBlocks(size_t count, Fn fn) {
   constexpr size_t kBlock = size_t(1) << 16;  // pixels
   const size_t blocks = (count + kBlock - 1) / kBlock;
   if (blocks < 2 || blocks > size_t(INT_MAX)) {
-    if (count) std::memcpy(to, from, count * sizeof(TColor32));
+    if (count) fn(size_t(0), count);
     return;
   }
   ParallelFor(static_cast<int>(blocks), 8, [&](int b0, int b1) {
-    const size_t begin = size_t(b0) * kBlock, end = std::min(count, size_t(b1) * kBlock);
+    fn(size_t(b0) * kBlock, std::min(count, size_t(b1) * kBlock));
+  });
+}
+
+void CopyPixels(TColor32* to, const TColor32* from, size_t count) {
+  ForPixelBlocks(count, [&](size_t begin, size_t end) {
     std::memcpy(to + begin, from + begin, (end - begin) * sizeof(TColor32));
   });
 }
@@ -209,7 +215,8 @@ void TBitmap32::SetPixelXS(TFixed x, TFixed y, TColor32 c) {
 // ---------------------------------------------------------------- fills
 
 void TBitmap32::Clear(TColor32 c) {
-  std::fill(FBits.begin(), FBits.end(), c);
+  TColor32* bits = FBits.data();
+  ForPixelBlocks(FBits.size(), [&](size_t begin, size_t end) { std::fill(bits + begin, bits + end, c); });
   Changed();
 }
 
