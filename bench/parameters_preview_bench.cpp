@@ -6,18 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "document/document.h"
-#include "engine/cal.h"
-#include "engine/engine_instance.h"
+#include "bench_support.h"
+#include "engine/texture_parameters_state.h"
 #include "os/folders.h"
 #include "progress/progress.h"
-#include "textures/preset_store.h"
 #include "textures/texture_parameters_model.h"
-#include "engine/texture_parameters_state.h"
-#include "textures/texture_driver.h"
-#include "textures/special_recipes.h"
-#include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 
 namespace qtx {
@@ -29,35 +24,13 @@ uint64_t PixelHash(const TBitmap32& b) {
   return h;
 }
 
-class TBenchDocHost : public ITextureGenerationHost {
- public:
-  TDocument* ActiveDocument() override { return Doc; }
-  TDocument* Doc = nullptr;
-};
-
 // Args: a shipped texture code (MAP 34, the family's first preset).
 void BM_ParametersSliderPreview(benchmark::State& state) {
   const int32_t code = static_cast<int32_t>(state.range(0));
-  const std::filesystem::path user = std::filesystem::temp_directory_path() / "qtx_parameters_bench";
-  std::filesystem::create_directories(user);
-  TPropertiesForm store;
-  store.SetStore(GetExeFolder() / kPresetStoreFile, user / kPresetStoreFile);
-  SetPropertiesForm(&store);
-  TCal engine;
-  SetCal(&engine);
   TSilentProgress progress;
-  SetProgress(&progress);
+  const bench::TTextureBenchSetup setup("qtx_parameters_bench", 256, 256, progress);
   TParametersFormState shared;
   SetParametersForm(&shared);
-  // The generator draws previews only while a document is open.
-  TDocument doc(user);
-  doc.Background.SetSize(256, 256);
-  TBenchDocHost docHost;
-  docHost.Doc = &doc;
-  SetTextureGenerationHost(&docHost);
-  ResetTextureState();
-  RegisterTextureRecipes();
-  RegisterSpecialTextureRecipes();
   TParametersDialogModel model;
   model.FormCreate(GetExeFolder());
   TextureState().CurrentTextureCode = code;
@@ -89,13 +62,7 @@ void BM_ParametersSliderPreview(benchmark::State& state) {
   }
   model.FormClose();
   state.SetLabel(std::to_string(code));
-  SetTextureGenerationHost(nullptr);
   SetParametersForm(nullptr);
-  SetProgress(nullptr);
-  SetCal(nullptr);
-  SetPropertiesForm(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(user, ec);
 }
 BENCHMARK(BM_ParametersSliderPreview)
     ->Arg(340001010)

@@ -6,30 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
+#include <string>
 #include <thread>
 
-#include "document/document.h"
-#include "engine/cal.h"
-#include "engine/engine_instance.h"
+#include "bench_support.h"
 #include "numerics/random.h"
-#include "os/folders.h"
 #include "progress/progress.h"
-#include "textures/preset_store.h"
-#include "textures/special_recipes.h"
-#include "textures/texture_driver.h"
-#include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
 
 namespace qtx {
 namespace {
-
-class TBenchDocHost : public ITextureGenerationHost {
- public:
-  TDocument* ActiveDocument() override { return Doc; }
-  TDocument* Doc = nullptr;
-};
 
 // The main window's bar: ten steps, and a completion that walks the rest of
 // them with a 30 ms pause each.
@@ -51,28 +38,10 @@ class TAnimatedBar : public IProgress {
 // Args: a shipped texture code; 1 to report through the animated bar.
 void BM_VariationsBatch(benchmark::State& state) {
   const int32_t code = static_cast<int32_t>(state.range(0));
-  const std::filesystem::path user = std::filesystem::temp_directory_path() / "qtx_variations_bench";
-  std::filesystem::create_directories(user);
-  TPropertiesForm store;
-  store.SetStore(GetExeFolder() / kPresetStoreFile, user / kPresetStoreFile);
-  SetPropertiesForm(&store);
-  TCal engine;
-  SetCal(&engine);
   TSilentProgress silent;
   TAnimatedBar bar;
-  if (state.range(1))
-    SetProgress(&bar);
-  else
-    SetProgress(&silent);
-  // The generator draws previews only while a document is open.
-  TDocument doc(user);
-  doc.Background.SetSize(800, 600);
-  TBenchDocHost docHost;
-  docHost.Doc = &doc;
-  SetTextureGenerationHost(&docHost);
-  ResetTextureState();
-  RegisterTextureRecipes();
-  RegisterSpecialTextureRecipes();
+  IProgress& progress = state.range(1) ? static_cast<IProgress&>(bar) : silent;
+  const bench::TTextureBenchSetup setup("qtx_variations_bench", 800, 600, progress);
   {
     TVariationsModel model;
     TextureState().CurrentTextureCode = code;
@@ -90,13 +59,6 @@ void BM_VariationsBatch(benchmark::State& state) {
     model.FormClose();
   }
   state.SetLabel(std::to_string(code) + (state.range(1) ? " animated bar" : ""));
-  SetTextureGenerationHost(nullptr);
-  SetProgress(nullptr);
-  SetCal(nullptr);
-  SetPropertiesForm(nullptr);
-  ResetTextureState();
-  std::error_code ec;
-  std::filesystem::remove_all(user, ec);
 }
 BENCHMARK(BM_VariationsBatch)
     ->Args({301042421, 0})  // Copper Ovals

@@ -11,6 +11,7 @@
 // whose wrappers are not registered get a simple stand-in here, so that the
 // preview shows a processed picture.
 #include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "effects/smoothing.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "gr32/qimage_view.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "help_pictures.h"
@@ -165,6 +167,21 @@ int main(int argc, char** argv) {
     Pick(form, effect);
     Shot(form, out / file);
   }
+  // A distortion alone, its preview beside the same part of the applied
+  // result: both should show the same pixels, edges included.
+  form.mnClear->trigger();
+  form.btnNew->click();
+  Settle(100);
+  Pick(form, "Ripple");
+  Shot(form, out / "gallery_page_ripple.png");
+  const TBitmap32 preview = form.Run().PreviewBitmap;
+  const TRect shown = form.Run().PreviewRect;
+  form.btnGenerate->click();
+  Settle(300);
+  TBitmap32 applied(shown.Width(), shown.Height());
+  StretchBltNearest(applied, applied.BoundsRect(), form.Run().ResultBitmap, shown);
+  AsQImage(preview).save(QString::fromStdString((out / "ripple_preview.png").string()));
+  AsQImage(applied).save(QString::fromStdString((out / "ripple_applied.png").string()));
   form.reject();
   if (!helpPictures) return 0;
   const std::filesystem::path helpFolder = argv[2];

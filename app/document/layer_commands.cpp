@@ -107,6 +107,45 @@ TBitmap32 ShownPart(const TDocument& doc, const TBitmapLayer* skip, const TRect&
   return out;
 }
 
+// Clears what ShownPart takes from the layers inside the pixel rectangle p:
+// in every visible layer other than `skip` and the mask overlay, the bitmap
+// pixels whose centres the layer shows inside p become transparent. Pixels
+// outside p and hidden layers stay as they are.
+void ClearShownPart(TDocument& doc, const TBitmapLayer* skip, const TRect& p) {
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    TBitmapLayer* layer = doc.Layer(i);
+    if (layer == skip || layer == doc.MaskLayer() || !layer->Visible || layer->Bitmap.Empty()) continue;
+    const TRect l = layer->PixelRect();
+    if (IntersectRect(l, p).IsEmpty()) continue;
+    TBitmap32& b = layer->Bitmap;
+    // The bitmap columns and rows whose centres fall inside p (the layer is
+    // stretched over l).
+    const double sx = double(l.Width()) / b.Width(), sy = double(l.Height()) / b.Height();
+    const auto first = [](int edge, int origin, double scale) {
+      return int(std::ceil((edge - origin) / scale - 0.5));
+    };
+    const TRect r = IntersectRect(TRect{first(p.Left, l.Left, sx), first(p.Top, l.Top, sy),
+                                        first(p.Right, l.Left, sx), first(p.Bottom, l.Top, sy)},
+                                  b.BoundsRect());
+    if (r.IsEmpty()) continue;
+    // A layer drawn opaque shows every pixel whole: it becomes a blended
+    // layer of opaque pixels, which looks the same and can hold a hole.
+    if (b.DrawMode == dmOpaque) {
+      b.ResetAlpha(255);
+      b.DrawMode = dmBlend;
+      b.MasterAlpha = 255;
+    }
+    b.FillRectS(r, b.DrawMode == dmTransparent ? b.OuterColor : 0);
+    b.Changed();
+    // The pixels are no longer those of the layer's transform: a later free
+    // transform starts from them, not from the source before the cut.
+    if (auto* l = dynamic_cast<TBitmapLayerPlus*>(layer); l && !l->IsTextLayer() && !l->DataTransform.empty()) {
+      l->DataTransform.clear();
+      if (l->SrcBitmap) l->SrcBitmap->SetSize(0, 0);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- layers
@@ -460,10 +499,17 @@ void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit) {
   if (!sel) return;
   TRect p;
   TBitmap32 part = TakeSelectionPart(doc, *sel, false, p);
+  // Where other layers show inside the rectangle, the picture as it is seen
+  // there, and Cut takes it out of each of them; over the background alone
+  // the background's pixels.
+  bool covered = false;
+  TBitmap32 shown = ShownPart(doc, sel, p, covered);
+  if (covered) part.SwapPixels(shown);
   bit.SwapPixels(part);
   if (cut) {
     doc.Background.FillRectS(p, 0);
     doc.Background.Changed();
+    if (covered) ClearShownPart(doc, sel, p);
   }
 }
 

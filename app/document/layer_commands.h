@@ -96,7 +96,12 @@ bool CropToSelection(TDocument& doc);
 // background and the visible layers, with their transparency), the layer put
 // above the others (under the mask overlay), where changes to it show.
 void ConvertToLayer(TDocument& doc);
-// The selection's part of the background into `bit`; Cut clears it.
+// The selection's part of the picture into `bit`: the background's pixels
+// when no other layer shows inside the rectangle, otherwise the picture as it
+// is seen there (as ConvertToLayer takes it). Cut then clears that part of
+// the background and of every visible layer, so that a transparent hole shows
+// exactly where the rectangle lies (a layer so cut drops its free-transform
+// data, whose source still holds the cut pixels); hidden layers keep theirs.
 void CutCopyToSelection(TDocument& doc, bool cut, TBitmap32& bit);
 
 }  // namespace qtx

@@ -270,8 +270,12 @@ bool TLayerPaletteModel::InitLayerPalette(TDocument* active, bool flag) {
     auto* plus = dynamic_cast<TBitmapLayerPlus*>(layer);
     list->SetLayerName(row, plus ? plus->LayerName : std::string());
   }
+  // Under free transform the document has no selection; the row of the
+  // layer being transformed is the marked one.
+  const TBitmapLayer* s = active->Selection();
+  if (!s && active->ERBLayer) s = active->ERBLayer->Target;
   int select = 0;
-  if (TBitmapLayer* s = active->Selection(); s && active->Selector == -1 && visited) select = active->IndexOf(s) + 1;
+  if (s && active->Selector == -1 && visited) select = active->IndexOf(s) + 1;
   list->MainPanelSelect(select);
   FLayerPanelList = std::move(list);
   return true;

@@ -282,6 +282,12 @@ void CellularFilter(const TBitmap32& SrcIn, TBitmap32& Dst, uint8_t Mode, float 
     return src[row * W + col];
   };
   const float Edge = Params.EdgeThickness;
+  // The edge colour where it lies over the cell colour C: its alpha weighed by
+  // C's, so that edges stay out of the picture's transparent parts.
+  const uint32_t edgeAlpha = AlphaComponent(Params.EdgeColor);
+  auto EdgeOver = [&Params, edgeAlpha](TColor32 C) {
+    return SetAlpha(Params.EdgeColor, static_cast<uint8_t>((edgeAlpha * AlphaComponent(C) + 127) / 255));
+  };
   const bool oneTerm = Params.Turbulence == 1;
 
   std::vector<uint32_t> rowSeed(static_cast<size_t>(H));
@@ -305,7 +311,7 @@ void CellularFilter(const TBitmap32& SrcIn, TBitmap32& Dst, uint8_t Mode, float 
               const TColor32 V = source(r[0]);
               const double gap = r[1].distance - r[0].distance;
               const float F = Edge != 0 ? SmoothStep(0, Edge, static_cast<float>(gap / Edge)) : (gap > 0 ? 1.0f : 0.0f);
-              const TColor32 Hc = Params.FadeEdges ? MixColors(0.5f, source(r[1]), V) : Params.EdgeColor;
+              const TColor32 Hc = Params.FadeEdges ? MixColors(0.5f, source(r[1]), V) : EdgeOver(V);
               d[X] = MixColors(F, Hc, V);
             } else {
               ev.CellEvaluate(NX, NY);
@@ -315,7 +321,7 @@ void CellularFilter(const TBitmap32& SrcIn, TBitmap32& Dst, uint8_t Mode, float 
                 d[X] = MixColors(static_cast<float>(0.5 * ratio), V, source(r[1]));
               } else {
                 const float F = SmoothStep(Edge, Edge + Params.Fuzziness, static_cast<float>(r[0].distance));
-                d[X] = MixColors(1 - F, Params.EdgeColor, V);
+                d[X] = MixColors(1 - F, EdgeOver(V), V);
               }
             }
           }

@@ -60,7 +60,10 @@ const std::array<uint8_t, 8192>& PointCountTable();
 // points are equally near (the limit of thinner edges, instead of a division
 // by zero); pointillize's faded edges take the two distances as equal when
 // both are 0; an evaluation that finds no point reads the zero point (the
-// source's corner pixel) instead of a point left over from another pixel.
+// source's corner pixel) instead of a point left over from another pixel; in
+// modes 1 and 2 the edge colour lies over a cell with its alpha weighed by
+// the cell colour's alpha, so that a transparent part of the picture stays
+// transparent instead of getting edges drawn into it.
 void CellularFilter(const TBitmap32& Src, TBitmap32& Dst, uint8_t Mode, float Size, const TCellularParameters& Params);
 
 }  // namespace qtx

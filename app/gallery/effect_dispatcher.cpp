@@ -236,8 +236,20 @@ bool TEffectDispatcher::RunPass(const std::string& name) {
 }
 
 std::string TEffectDispatcher::RunningText() const {
-  return "Filter <" + TextureState().CurrentToolName +
-         "> is running. Maintain the F4 key pressed to stop the filter process.";
+  return TranslatedText("SGalleryRunning",
+                        "Filter <%s> is running. Maintain the F4 key pressed to stop the filter process.",
+                        TextureState().CurrentToolName);
+}
+
+std::string TEffectDispatcher::StageText(const std::string& name) const {
+  // (A language file keeps no leading blank: the blank before the text is ours.)
+  if (name.find('*') != std::string::npos) return " " + TranslatedText("SGalleryStageWait", "Please, wait.");
+  if (name.empty()) return {};
+  // A stage is shown by the name the stage editor gives it; the make-seamless
+  // line, which a tool file may hand in quoted, by its own text.
+  const std::string shown = IsMakeSeamlessLine(name) ? TranslatedText("SGalleryStageSeamless", "MS")
+                                                     : FContext.Model.DisplayName(StageName(name));
+  return " " + TranslatedText("SGalleryStage", "Perform Stage : %s. Please, wait.", shown);
 }
 
 bool TEffectDispatcher::RunPassBody(std::string name) {
@@ -307,12 +319,7 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
         remaining = -1;
       }
       if (R.GenerateRun && !R.LibraryRendering) {
-        std::string stage;
-        if (name.find('*') != std::string::npos)
-          stage = " Please, wait.";
-        else if (!name.empty())
-          stage = " Perform Stage : " + name + ". Please, wait.";
-        H.SetMessagePanel(RunningText() + stage);
+        H.SetMessagePanel(RunningText() + StageText(name));
         H.Wait(kGenerateStageWait);
       }
       StageInput();
@@ -412,9 +419,10 @@ void TEffectDispatcher::StageInput() {
     R.ExpandedSource.Assign(R.SourceBitmap);
   } else {
     R.SourceBitmap.Assign(R.PreviewBitmap);
-    R.ExpandedSource.SetSize(R.OriginalBitmap.Width(), R.OriginalBitmap.Height());
-    R.ExpandedSource.Clear(0);
-    R.ExpandedSource.Draw(R.PreviewRect.Left, R.PreviewRect.Top, R.PreviewBitmap);
+    // Not a transparent canvas around the shown part: the distortions would
+    // pull its transparency in at the preview's edges, which the applied
+    // result does not have.
+    PreviewSurround(R, R.PreviewBitmap, R.ExpandedSource);
   }
 }
 

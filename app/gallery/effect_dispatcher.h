@@ -99,6 +99,8 @@ class TEffectDispatcher {
   void PutIntoStageCanvas();
   void ShowInPreview(const TBitmap32& picture);
   std::string RunningText() const;
+  // The status text of a Generate run's stage named `name` (a line's name).
+  std::string StageText(const std::string& name) const;
   void SetTimer(TGalleryTimer timer, bool enabled);
   void RestartTimer(TGalleryTimer timer);
 

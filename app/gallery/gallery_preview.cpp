@@ -1,6 +1,7 @@
 #include "gallery/gallery_preview.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qtx {
 
@@ -69,6 +70,44 @@ void ShowOriginalPreview(TGalleryRunState& R) {
   }
   R.PreviewBitmap.DrawMode = dmBlend;
   R.PreviewBitmap.MasterAlpha = 255;
+}
+
+namespace {
+
+// Whether `part` holds exactly the pixels of `image` in `rect`.
+bool IsPartOf(const TBitmap32& part, const TBitmap32& image, const TRect& rect) {
+  if (part.Width() != rect.Width() || part.Height() != rect.Height() || rect.Left < 0 || rect.Top < 0 ||
+      rect.Right > image.Width() || rect.Bottom > image.Height())
+    return false;
+  for (int y = 0; y < part.Height(); ++y)
+    if (std::memcmp(part.ScanLine(y), image.PixelPtr(rect.Left, rect.Top + y),
+                    sizeof(TColor32) * static_cast<size_t>(part.Width())) != 0)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void PreviewSurround(const TGalleryRunState& R, const TBitmap32& part, TBitmap32& dst) {
+  const TBitmap32& original = R.OriginalBitmap;
+  if (part.Empty() || IsPartOf(part, original, R.PreviewRect)) {
+    dst.Assign(original);
+    return;
+  }
+  const int w = original.Width(), h = original.Height();
+  const int pw = part.Width(), ph = part.Height();
+  const int left = R.PreviewRect.Left, top = R.PreviewRect.Top;
+  // Columns a0 .. a1 - 1 lie under the part.
+  const int a0 = std::clamp(left, 0, w), a1 = std::clamp(left + pw, 0, w);
+  dst.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    const TColor32* s = part.ScanLine(std::clamp(y - top, 0, ph - 1));
+    TColor32* d = dst.ScanLine(y);
+    std::fill(d, d + a0, s[0]);
+    if (a1 > a0) std::memcpy(d + a0, s + (a0 - left), sizeof(TColor32) * static_cast<size_t>(a1 - a0));
+    std::fill(d + std::max(a0, a1), d + w, s[pw - 1]);
+  }
+  dst.Changed();
 }
 
 bool PreviewPan(TGalleryRunState& R, int previousX, int previousY, int currentX, int currentY) {

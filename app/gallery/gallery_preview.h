@@ -37,6 +37,14 @@ void InitPreviewFrom(TGalleryRunState& R, const TBitmap32& source, bool draw);
 // before any effect): the PreviewRect part when cropped, else all of it.
 void ShowOriginalPreview(TGalleryRunState& R);
 
+// The whole image around a stage's preview input `part` (the PreviewRect part
+// of the image), for the distortions that read beyond the shown part: dst
+// gets the size of OriginalBitmap. While `part` is still the original's own
+// part, dst is the original itself, so that the preview shows exactly what
+// the stage gives on the whole image; once a stage changed the picture, the
+// rest is unknown and the part's edge pixels carry on outwards.
+void PreviewSurround(const TGalleryRunState& R, const TBitmap32& part, TBitmap32& dst);
+
 // One step of panning with the mouse from `previous` to `current` (control
 // pixels): the shown part moves by previous - current, doubled from
 // PreviewSize 600 on. An axis whose move would leave OriginalBitmap keeps

@@ -28,6 +28,9 @@ using CellularTextures = test::TextureTest;
 
 constexpr TColor32 kEdge = 0xFF000000u;  // opaque black
 
+// The opaque edge colour as it lies over a cell of colour V: with V's alpha.
+constexpr TColor32 EdgeOn(TColor32 V) { return SetAlpha(kEdge, AlphaComponent(V)); }
+
 // A source whose colour tells where it was read: red = column, green = row.
 TBitmap32 PositionBitmap(int w, int h) {
   TBitmap32 b(w, h);
@@ -84,7 +87,7 @@ TEST(PointCountTable, PoissonCounts) {
 //    sqrt(0.625) = 0.790569, F = SmoothStep(0.437016) = 0.406023;
 //  - on a cell's left or top column (offset 0) a neighbour is as near as the
 //    own point: d1 = d0, F = 0, the edge colour.
-// The pixel is MixColors(F, Edge, V).
+// The pixel is MixColors(F, Edge, V), the edge with V's alpha.
 float SquareGridEdgeF(int x, int y) {
   const int fx = x % 4, fy = y % 4;
   if (fx == 0 || fy == 0) return 0;
@@ -102,9 +105,9 @@ TEST_F(CellularTextures, CrystallizeSquareGrid) {
       const TColor32 V = src.Pixel(x / 4 * 4 + 2, y / 4 * 4 + 2);
       const float F = SquareGridEdgeF(x, y);
       if (F == 0.406023f)
-        ExpectNear(out.Pixel(x, y), MixColors(F, kEdge, V), "crystallize", x, y);
+        ExpectNear(out.Pixel(x, y), MixColors(F, EdgeOn(V), V), "crystallize", x, y);
       else
-        EXPECT_EQ(out.Pixel(x, y), MixColors(F, kEdge, V)) << x << "," << y;
+        EXPECT_EQ(out.Pixel(x, y), MixColors(F, EdgeOn(V), V)) << x << "," << y;
     }
 }
 
@@ -115,8 +118,10 @@ TEST_F(CellularTextures, CrystallizeEdgeZero) {
   p.EdgeThickness = 0;
   const TBitmap32 out = Cellular(src, 1, 4, p);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(out.Pixel(x, y), x % 4 == 0 || y % 4 == 0 ? kEdge : src.Pixel(x / 4 * 4 + 2, y / 4 * 4 + 2)) << x << "," << y;
+    for (int x = 0; x < 8; ++x) {
+      const TColor32 V = src.Pixel(x / 4 * 4 + 2, y / 4 * 4 + 2);
+      EXPECT_EQ(out.Pixel(x, y), x % 4 == 0 || y % 4 == 0 ? EdgeOn(V) : V) << x << "," << y;
+    }
 }
 
 // Faded edges mix the two nearest cells' colours half and half. Ties keep the
@@ -157,9 +162,9 @@ TEST_F(CellularTextures, PointillizeSquareGrid) {
         const int off = (fx != 2) + (fy != 2);
         const bool edge = fx == 0 || fy == 0 || (power == 1 && off == 2);
         if (edge)
-          EXPECT_EQ(out.Pixel(x, y), kEdge) << power << " " << x << "," << y;
+          EXPECT_EQ(out.Pixel(x, y), EdgeOn(V)) << power << " " << x << "," << y;
         else if (off == 2)
-          ExpectNear(out.Pixel(x, y), MixColors(1 - 0.372583f, kEdge, V), "pointillize", x, y);
+          ExpectNear(out.Pixel(x, y), MixColors(1 - 0.372583f, EdgeOn(V), V), "pointillize", x, y);
         else
           EXPECT_EQ(out.Pixel(x, y), V) << power << " " << x << "," << y;
       }
@@ -171,6 +176,31 @@ TEST_F(CellularTextures, PointillizeSquareGrid) {
   EXPECT_EQ(out.Pixel(6, 6), src.Pixel(6, 6));                                // d0 = 0
   EXPECT_EQ(out.Pixel(4, 6), MixColors(0.5f, src.Pixel(6, 6), src.Pixel(2, 6)));  // d0 = d1
   EXPECT_EQ(out.Pixel(5, 6), MixColors(0.5f * 0.25f / 0.75f, src.Pixel(6, 6), src.Pixel(2, 6)));
+}
+
+// The edge colour lies over a cell with that cell's alpha: opaque cells get
+// the edge as before, a transparent part of the picture stays transparent
+// (no edges drawn into it) and a half-transparent cell gets a half-transparent
+// edge. Rows of cells: opaque, alpha 128, transparent.
+TEST_F(CellularTextures, EdgesKeepTheCellsAlpha) {
+  TBitmap32 src = PositionBitmap(12, 12);
+  const uint8_t rowAlpha[3] = {255, 128, 0};
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) src.SetPixel(x, y, SetAlpha(src.Pixel(x, y), rowAlpha[y / 4]));
+  for (uint8_t mode : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(mode == 1 ? "crystallize" : "pointillize");
+    TCellularParameters p = SquareGrid();
+    p.EdgeThickness = mode == 1 ? 1.0f : 0.25f;
+    p.Fuzziness = 0.25f;
+    const TBitmap32 out = Cellular(src, mode, 4, p);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const TColor32 V = src.Pixel(x / 4 * 4 + 2, y / 4 * 4 + 2);
+        EXPECT_EQ(AlphaComponent(out.Pixel(x, y)), AlphaComponent(V)) << x << "," << y;
+      }
+    // The edges are still there: black on a cell's left column, in every row.
+    for (int y : {2, 6, 10}) EXPECT_EQ(out.Pixel(4, y), SetAlpha(kEdge, rowAlpha[y / 4])) << y;
+  }
 }
 
 // The cell texture: F = 2 x Amount x d0, grey Trunc(255 - F x 255): white at

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "gallery/gallery_closing.h"
+#include "gallery/gallery_preview.h"
 #include "gallery_fakes.h"
 
 namespace qtx {
@@ -460,6 +461,73 @@ TEST_F(Dispatcher, PollLetsTheUserActOnceAndReportsAStop) {
   host.At(5, [&] { run.FilterAbort = true; });
   EXPECT_TRUE(g().Poll());
   EXPECT_EQ(host.Pumps, 1);
+}
+
+// ---------------------------------------------------------------- the stage preview
+
+// A 160 x 120 opaque picture, the preview showing its middle 60 x 60 part,
+// stage values not scaled with the image (Ctrl+S) so that a ripple reaches
+// 10 pixels.
+class StagePreview : public test::GalleryCoreTest {
+ protected:
+  void Open(const TStageLines& stages) {
+    TBitmap32 picture = test::NoiseBitmap(160, 120, 7);
+    for (int i = 0; i < 160 * 120; ++i) picture.Bits()[i] |= 0xFF000000u;
+    EnterStageMode(stages, picture);
+    run.StageScalingOff = true;
+    run.PreviewSize = 60;
+    InitPreviewFrom(run, run.OriginalBitmap, true);
+    ASSERT_TRUE(run.PreviewCropped);
+  }
+  // What the preview shows after a run of the stages.
+  TBitmap32 Preview() {
+    dispatcher.RunEffect();
+    return run.PreviewBitmap;
+  }
+  // The shown part of the result of Generate on the whole picture.
+  TBitmap32 Applied() {
+    dispatcher.btnGenerateClick();
+    const TRect r = run.PreviewRect;
+    TBitmap32 part(r.Width(), r.Height());
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x) part.SetPixel(x, y, run.ResultBitmap.Pixel(r.Left + x, r.Top + y));
+    return part;
+  }
+};
+
+TEST_F(StagePreview, ADistortionShowsWhatGenerateGivesEdgesIncluded) {
+  // The ripple reads beyond the shown part: the preview reads the picture
+  // there, as Generate does, with either edge rule of the page.
+  for (int edgeBox : {1, 0}) {
+    SCOPED_TRACE(edgeBox);
+    Open({test::Macro("Ripple", {{"Slider52", 10}, {"Slider53", 10}, {"Slider54", 10}, {"Slider55", 10},
+                                 {"CheckBox11", edgeBox}})});
+    const TBitmap32 preview = Preview();
+    ASSERT_EQ(preview.Width(), 60);
+    EXPECT_TRUE(test::SamePixels(preview, Applied()));
+  }
+}
+
+TEST_F(StagePreview, ADistortionAfterAnotherStageLeavesNoHolesAtTheEdges) {
+  // After a stage that changed the picture the rest of the image is not
+  // known to the preview: its edge pixels stand in for it, never a
+  // transparent surround. Away from the edges the preview is exact.
+  Open({test::Macro("Posterize", {{"Slider19", 4}}),
+        test::Macro("Ripple", {{"Slider52", 10}, {"Slider53", 10}, {"Slider54", 10}, {"Slider55", 10}})});
+  const TBitmap32 preview = Preview();
+  const TBitmap32 applied = Applied();
+  ASSERT_EQ(preview.Width(), applied.Width());
+  int differ = 0;
+  for (int y = 0; y < preview.Height(); ++y)
+    for (int x = 0; x < preview.Width(); ++x) {
+      EXPECT_EQ(AlphaComponent(preview.Pixel(x, y)), 255) << x << "," << y;
+      const bool inner = x >= 12 && y >= 12 && x < preview.Width() - 12 && y < preview.Height() - 12;
+      if (inner) {
+        EXPECT_EQ(preview.Pixel(x, y), applied.Pixel(x, y)) << x << "," << y;
+      }
+      differ += preview.Pixel(x, y) != applied.Pixel(x, y);
+    }
+  EXPECT_GT(differ, 0) << "the edges are an estimate; a test picture that hides that shows nothing";
 }
 
 // ---------------------------------------------------------------- the dispatch table

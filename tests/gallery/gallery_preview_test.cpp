@@ -2,6 +2,8 @@
 // image shown at each zoom level and the panning of that part.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gallery/gallery_preview.h"
 
 namespace qtx {
@@ -92,6 +94,34 @@ TEST_F(PreviewPanning, EdgesMayBeReachedExactly) {
   EXPECT_TRUE(PreviewPan(R, 50, 0, 0, 0));
   EXPECT_EQ(R.PreviewRect, MakeRect(100, 0, 400, 300));
   EXPECT_FALSE(PreviewPan(R, 1, 0, 0, 0));
+}
+
+// Around a stage's preview input: the original while the input is the
+// original's own part, else the input's nearest edge pixel (the 2 x 2 part
+// at (2, 1) of a 5 x 4 image).
+TEST(PreviewSurround, IsTheOriginalOrTheInputsEdgesCarriedOn) {
+  TGalleryRunState R;
+  R.OriginalBitmap.SetSize(5, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) R.OriginalBitmap.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), 0));
+  R.PreviewRect = MakeRect(2, 1, 4, 3);
+  TBitmap32 part(2, 2), dst;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) part.SetPixel(x, y, R.OriginalBitmap.Pixel(2 + x, 1 + y));
+  PreviewSurround(R, part, dst);
+  EXPECT_EQ(std::vector<TColor32>(dst.Bits(), dst.Bits() + 20),
+            std::vector<TColor32>(R.OriginalBitmap.Bits(), R.OriginalBitmap.Bits() + 20));
+  // A stage changed the part: A B / C D.
+  const TColor32 A = 0xFF0000AA, B = 0xFF0000BB, C = 0xFF0000CC, D = 0xFF0000DD;
+  part.SetPixel(0, 0, A), part.SetPixel(1, 0, B), part.SetPixel(0, 1, C), part.SetPixel(1, 1, D);
+  PreviewSurround(R, part, dst);
+  const std::vector<TColor32> expected = {A, A, A, B, B,  //
+                                          A, A, A, B, B,  //
+                                          C, C, C, D, D,  //
+                                          C, C, C, D, D};
+  ASSERT_EQ(dst.Width(), 5);
+  ASSERT_EQ(dst.Height(), 4);
+  EXPECT_EQ(std::vector<TColor32>(dst.Bits(), dst.Bits() + 20), expected);
 }
 
 }  // namespace

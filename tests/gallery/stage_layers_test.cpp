@@ -108,11 +108,10 @@ TEST_F(StageRuns, ACroppedPreviewWorksOnThePreviewPart) {
   blur.BeforeRows = [&](TGalleryContext& g) { expandedSeen = g.ExpandedSource(); };
   dispatcher.RunEffect();
   EXPECT_TRUE(test::HasPixels(run.ResultBitmap, 2, 2, {0xFF0A0012, 0xFF0A0013, 0xFF0A0022, 0xFF0A0023}));
-  // The distortions' input: the original's size, transparent but for the preview part.
+  // The distortions' input: the original's size; the first stage's input is
+  // the original's part, so around it lies the original itself.
   ASSERT_EQ(expandedSeen.Width(), 6);
-  EXPECT_EQ(expandedSeen.Pixel(0, 0), 0u);
-  EXPECT_EQ(expandedSeen.Pixel(2, 1), 0xFF000012u);
-  EXPECT_EQ(expandedSeen.Pixel(3, 2), 0xFF000023u);
+  EXPECT_TRUE(test::SamePixels(expandedSeen, original));
 }
 
 // ---------------------------------------------------------------- layers and buffers

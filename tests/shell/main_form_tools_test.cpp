@@ -40,6 +40,7 @@
 #include "textures/tool_file.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "textures/stage_list.h"
+#include "shell/language_manager.h"
 #include "textures/preset_store.h"
 #include <QHeaderView>
 #include <QToolButton>
@@ -337,6 +338,83 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   EXPECT_EQ(StageList()[1].rfind("Gain=", 0), 0u);
   EXPECT_EQ(StageList()[2].rfind("MS=", 0), 0u);
   EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// Every text the status bar paints, each once, in order.
+class TStatusLog : public QObject {
+ public:
+  explicit TStatusLog(QLabel* panel) : FPanel(panel) { panel->installEventFilter(this); }
+  ~TStatusLog() override { FPanel->removeEventFilter(this); }
+  std::vector<std::string> Texts;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    const std::string text = FPanel->text().toStdString();
+    if (e->type() == QEvent::Paint && (Texts.empty() || Texts.back() != text)) Texts.push_back(text);
+    return false;
+  }
+
+ private:
+  QLabel* FPanel;
+};
+
+// A stage tool generated from the palette names each stage in the status
+// bar, the make-seamless step too (which the tool file hands in quoted), in
+// English and in French.
+TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
+  RegisterTextureRecipes();
+  struct TStore {
+    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
+    ~TStore() { PropertiesForm().SetStore(Shipped, User); }
+  } store;
+  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "data" / kPresetStoreFile);
+  TView* v = form->CreateNewImage(48, 32, 0xFF000000u);
+  TDocument& doc = v->Doc();
+  doc.Background.AssignPixels(test::NoiseBitmap(48, 32, 3));
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  const auto language = [&](int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+  };
+  struct TEnglishAgain {
+    std::function<void()> Back;
+    ~TEnglishAgain() { Back(); }
+  } english{[&] { language(kDefaultLanguageID); }};
+  const std::string tool = "Rippled Glass";
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {1033,
+       {"Filter <Rippled Glass> is running. Maintain the F4 key pressed to stop the filter process. Perform Stage : "
+        "Ripple. Please, wait.",
+        "Filter <Rippled Glass> is running. Maintain the F4 key pressed to stop the filter process. Perform Stage : "
+        "MS. Please, wait."}},
+      {1036,
+       {"Le filtre <Rippled Glass> est en cours. Maintenez la touche F4 enfoncée pour arrêter le traitement. "
+        "Étape en cours : Ondulation. Veuillez patienter.",
+        "Le filtre <Rippled Glass> est en cours. Maintenez la touche F4 enfoncée pour arrêter le traitement. "
+        "Étape en cours : Rendre sans raccord. Veuillez patienter."}}};
+  for (const auto& [id, shown] : cases) {
+    SCOPED_TRACE(id);
+    language(id);
+    ASSERT_EQ(LanguageManager().LanguageID(), id);
+    palette.SetFilterFocus("Effects", "Stages", tool);
+    const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+    int index = -1;
+    for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+      if (buttons[i].Name == tool) index = int(i);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+    TStatusLog log(form->MessagePanel);
+    const int undoBefore = doc.UndoRedo().UndoPos();
+    QTest::mouseDClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] {
+      return doc.UndoRedo().UndoPos() != undoBefore && FilterGalleryForm() && !FilterGalleryForm()->Run().FilterRunning;
+    }));
+    for (const std::string& text : shown)
+      EXPECT_NE(std::find(log.Texts.begin(), log.Texts.end(), text), log.Texts.end()) << text;
+    for (const std::string& text : log.Texts) EXPECT_EQ(text.find('"'), std::string::npos) << text;
+  }
 }
 
 // The palette's selection goes into the settings when the program closes,

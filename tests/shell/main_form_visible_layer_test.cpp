@@ -9,8 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,10 +25,12 @@
 #include "codecs/png_codec.h"
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_view.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/text_form.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
 #include "document/text_tool.h"
+#include "gr32/qimage_view.h"
 #include "form_waits.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
@@ -90,6 +94,18 @@ class MainFormVisibleLayerTest : public test::TMainFormFixture {
     return n;
   }
   QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(name); }
+  static TBitmap32 ClipboardImage() {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasImage() ? BitmapFromQImage(qvariant_cast<QImage>(m->imageData())) : TBitmap32();
+  }
+  // Pixels of `b` inside r that differ from `was` outside it, or from `inside`
+  // (a colour) within it.
+  static int Misplaced(const TBitmap32& b, const TBitmap32& was, const TRect& r, TColor32 inside) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y) != (r.Contains(x, y) ? inside : was.Pixel(x, y));
+    return n;
+  }
 };
 
 // "Convert to Layer" over a picture opened as a layer takes what the user
@@ -133,6 +149,88 @@ TEST_F(MainFormVisibleLayerTest, ASelectionBecomesALayerOfThePictureInSight) {
     EXPECT_EQ(d.LayerCount(), asLayer ? 2 : 1);
     EXPECT_NE(d.Selector, -1);
   }
+}
+
+// Copy and Cut of a selection over layers take the picture as it is seen
+// there; Cut leaves a transparent hole in each visible layer exactly under
+// the rectangle (a stretched layer loses the pixels shown inside it), keeps
+// a hidden layer whole, and one Undo brings every pixel back.
+TEST_F(MainFormVisibleLayerTest, CopyAndCutOfASelectionTakeThePictureInSight) {
+  TView& v = Open(VisibleLayerPicture(160, 120, true), "png");
+  TDocument& d = v.Doc();
+  // A small layer stretched twice over (60, 70)-(100, 100), and a hidden one
+  // over everything.
+  TBitmapLayerPlus* stretched = NewBitmapLayerAt(d, 20, 15, 0, 0);
+  TBitmap32 opaque = test::NoiseBitmap(20, 15, 5);
+  opaque.ResetAlpha(255);
+  stretched->Bitmap.AssignPixels(opaque);
+  stretched->Location = TFloatRect{60, 70, 100, 100};
+  // It carries a free transform of its own source.
+  const std::string transform = "0,60,70,10,7.5,2,2,0,0";
+  stretched->DataTransform = transform;
+  stretched->SrcBitmap = std::make_unique<TBitmap32>(opaque);
+  TBitmapLayerPlus* hidden = NewBitmapLayerAt(d, 160, 120, 0, 0);
+  hidden->Bitmap.AssignPixels(test::NoiseBitmap(160, 120, 9));
+  hidden->Location = TFloatRect{0, 0, 160, 120};
+  hidden->Visible = false;
+  form->AfterLayerChange(v);
+  ASSERT_EQ(d.LayerCount(), 3);
+  std::vector<TBitmap32> layers;
+  for (int i = 0; i < 3; ++i) layers.push_back(d.Layer(i)->Bitmap);
+  const TBitmap32 background = d.Background;
+  // Across the picture's transparent strip (x < 20) and the stretched layer.
+  DrawSelection(v, {10, 30}, {90, 90});
+  const TRect p{10, 30, 90, 90};
+  const int count = d.LayerCount();  // the pending rectangle's layer too
+  const TBitmap32 shown = Shown(d);
+  // What the window shows, transparent where only the background is.
+  TBitmap32 seen(80, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) seen.SetPixel(x, y, x + 10 < 20 ? 0u : shown.Pixel(x + 10, y + 30));
+
+  form->mCopy->trigger();
+  EXPECT_TRUE(test::SamePixels(ClipboardImage(), seen));
+  EXPECT_NE(d.Selector, -1);
+  EXPECT_TRUE(test::SamePixels(Shown(d), shown));
+
+  QGuiApplication::clipboard()->clear();
+  form->mCut->trigger();
+  EXPECT_TRUE(test::SamePixels(ClipboardImage(), seen));
+  EXPECT_EQ(Misplaced(d.Background, background, p, 0), 0);
+  EXPECT_EQ(Misplaced(d.Layer(0)->Bitmap, layers[0], p, 0), 0);
+  // The stretched layer's pixels whose centres lie inside the rectangle:
+  // columns 0 to 14, rows 0 to 9.
+  EXPECT_EQ(Misplaced(d.Layer(1)->Bitmap, layers[1], TRect{0, 0, 15, 10}, 0), 0);
+  // A later free transform starts from what is left, not from the old source.
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(d.Layer(1))->DataTransform, "");
+  EXPECT_TRUE(test::SamePixels(d.Layer(2)->Bitmap, layers[2]));
+
+  form->mUndo->trigger();
+  TDocument& back = form->ActiveView()->Doc();
+  ASSERT_EQ(back.LayerCount(), count);
+  EXPECT_NE(back.Selector, -1);
+  EXPECT_TRUE(test::SamePixels(back.Background, background));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(test::SamePixels(back.Layer(i)->Bitmap, layers[i])) << i;
+  EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(back.Layer(1))->DataTransform, transform);
+  EXPECT_TRUE(test::SamePixels(Shown(back), shown));
+}
+
+// Over the background alone Copy and Cut take the background's pixels; Cut
+// leaves a transparent hole exactly where the rectangle lies.
+TEST_F(MainFormVisibleLayerTest, CopyAndCutOverTheBackgroundAloneTakeTheBackground) {
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "bmp");
+  TDocument& d = v.Doc();
+  const TBitmap32 background = d.Background;
+  DrawSelection(v, {10, 30}, {90, 90});
+  TBitmap32 part(80, 60);
+  part.Draw(0, 0, TRect{10, 30, 90, 90}, background);
+  form->mCopy->trigger();
+  EXPECT_TRUE(test::SamePixels(ClipboardImage(), part));
+  form->mCut->trigger();
+  EXPECT_TRUE(test::SamePixels(ClipboardImage(), part));
+  EXPECT_EQ(Misplaced(d.Background, background, TRect{10, 30, 90, 90}, 0), 0);
+  form->mUndo->trigger();
+  EXPECT_TRUE(test::SamePixels(form->ActiveView()->Doc().Background, background));
 }
 
 // The resynthesizer fills a selection of a picture opened as a layer: the
@@ -212,6 +310,38 @@ TEST_F(MainFormVisibleLayerTest, FreeTransformOverASelectionTurnsThePartInSight)
   // rectangle and its middle holds other pixels than before.
   EXPECT_GT(ChangedPixels(Shown(d), before, TRect{40, 20, 120, 100}), 3000);
   EXPECT_GT(ChangedPixels(Shown(d), before, TRect{70, 0, 90, 20}), 100);
+}
+
+// While a layer is under free transform the layers palette marks that
+// layer's row, and still does after Validate and after Cancel.
+TEST_F(MainFormVisibleLayerTest, TheLayersPaletteMarksTheLayerUnderFreeTransform) {
+  TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+  TDocument& d = v.Doc();
+  TBitmapLayerPlus* picture = d.SelectedBitmapLayer();
+  ASSERT_NE(picture, nullptr);
+  picture->LayerName = "Picture";
+  NewBitmapLayerAt(d, 30, 20, 40, 40)->LayerName = "Above";
+  v.SetSelection(picture);
+  form->AfterLayerChange(v);
+  form->mnLayerPalette->trigger();
+  ASSERT_TRUE(form->LayerPaletteForm->FlagFocused());
+  const auto marked = [&] {
+    QStringList names;
+    for (const TLayerPanel* p : form->LayerPaletteForm->Panels())
+      if (p->IsSelected()) names << p->LayerName();
+    return names.join(", ").toStdString();
+  };
+  ASSERT_EQ(marked(), "Picture");
+  for (QAction* end : {form->tbbValid, form->tbbCancel}) {
+    SCOPED_TRACE(end->objectName().toStdString());
+    form->AppEventsIdle();
+    form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+    ASSERT_TRUE(form->ActiveView()->Doc().ERBLayer);
+    EXPECT_EQ(marked(), "Picture");
+    end->trigger();
+    EXPECT_FALSE(form->ActiveView()->Doc().ERBLayer);
+    EXPECT_EQ(marked(), "Picture");
+  }
 }
 
 // A size typed into the text window and confirmed with Return (which is OK)
