@@ -6,6 +6,7 @@
 
 #include "effects/colour_filters.h"
 #include "effects/effect_blend_modes.h"
+#include "effects/levels_tool.h"
 #include "engine/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/noise.h"
@@ -104,6 +105,26 @@ QTX_EFFECT_BENCH(MotionBlur50, MotionBlurFilter(src, dst, 50, 30));
 QTX_EFFECT_BENCH(Plasma, PlasmaFilter(dst));
 // The blurs the comparison script sets against ImageMagick.
 QTX_EFFECT_BENCH(GaussianBlurBitmap5, GaussianBlurBitmap(dst, 5));
+
+// The levels and curves histogram of a 4096 x 4096 picture, and the tools'
+// tables applied to it in place (all threads unless QTX_THREADS holds them).
+void BM_HistogramAndTables(benchmark::State& state) {
+  TBitmap32 b(bench::NoiseImage(4096));
+  TQTXLut lut;
+  lut.nchannels = 3;
+  lut.luts.assign(3, {});
+  for (int i = 0; i < 256; ++i) lut.luts[0][size_t(i)] = lut.luts[1][size_t(i)] = lut.luts[2][size_t(i)] = uint8_t(255 - i);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      TQTXHistogram32 histogram;
+      histogram.QTX_histogram_calculate(b);
+      benchmark::DoNotOptimize(histogram.f_values.data());
+    } else {
+      ApplyLut(lut, b, b);
+    }
+  }
+}
+BENCHMARK(BM_HistogramAndTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qtx

@@ -105,39 +105,46 @@ void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
     throw std::runtime_error(name + ": cut short");
   image.SetSize(static_cast<int>(w), static_cast<int>(h));
   qtx::ParallelFor(static_cast<int>(h), 64, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* p = bytes + at + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
-      qtx::TColor32* q = image.ScanLine(y);
-      for (long x = 0; x < w; ++x, p += 3) q[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
+    const size_t first = static_cast<size_t>(y0) * static_cast<size_t>(w);
+    qtx::UnpackPixels24(bytes + at + first * 3, image.Bits() + first,
+                        static_cast<size_t>(y1 - y0) * static_cast<size_t>(w), true);
   });
 }
 
-// Writes a binary PPM: bands of rows packed on several threads into a small
-// buffer and written one after the other.
+// Writes a binary PPM: bands of rows on several threads, each packed into a
+// small buffer and written at its place in the file.
 void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
   const int w = image.Width(), h = image.Height();
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
-  if (!f) throw std::runtime_error("cannot write " + name);
-  std::fprintf(f.get(), "P6\n%d %d\n255\n", w, h);
-  const int band = std::max(1, (1 << 20) / std::max(w, 1));
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(band) * 3);
-  for (int y0 = 0; y0 < h; y0 += band) {
-    const int rows = std::min(band, h - y0);
-    qtx::ParallelFor(rows, 16, [&](int r0, int r1) {
-      for (int r = r0; r < r1; ++r) {
-        uint8_t* p = rgb.data() + static_cast<size_t>(r) * static_cast<size_t>(w) * 3;
-        const qtx::TColor32* q = image.ScanLine(y0 + r);
-        for (int x = 0; x < w; ++x, p += 3) {
-          p[0] = static_cast<uint8_t>(q[x] >> 16);
-          p[1] = static_cast<uint8_t>(q[x] >> 8);
-          p[2] = static_cast<uint8_t>(q[x]);
-        }
-      }
-    });
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(rows) * 3;
-    if (std::fwrite(rgb.data(), 1, n, f.get()) != n) throw std::runtime_error("cannot write " + name);
-  }
+  struct TFile {
+    int fd;
+    ~TFile() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+  const int fd = file.fd;
+  if (fd < 0) throw std::runtime_error("cannot write " + name);
+  auto put = [&](const void* data, size_t n, off_t at) {
+    for (const auto* p = static_cast<const uint8_t*>(data); n > 0;) {
+      const ssize_t done = ::pwrite(fd, p, n, at);
+      if (done <= 0) throw std::runtime_error("cannot write " + name);
+      p += done, n -= static_cast<size_t>(done), at += done;
+    }
+  };
+  const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  put(header.data(), header.size(), 0);
+  const size_t row = static_cast<size_t>(w) * 3;
+  const int band = std::max(1, static_cast<int>((size_t(256) << 10) / std::max<size_t>(row, 1)));
+  qtx::ParallelFor(h, 16, [&](int y0, int y1) {
+    std::vector<uint8_t> rgb(row * static_cast<size_t>(std::min(band, y1 - y0)));
+    for (int y = y0; y < y1; y += band) {
+      const int rows = std::min(band, y1 - y);
+      const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(w);
+      qtx::PackPixels24(image.ScanLine(y), rgb.data(), n, true);
+      put(rgb.data(), n * 3, static_cast<off_t>(header.size() + static_cast<size_t>(y) * row));
+    }
+  });
+  file.fd = -1;
+  if (::close(fd) != 0) throw std::runtime_error("cannot write " + name);
 }
 
 void Load(const std::string& name, qtx::TBitmap32& image) {

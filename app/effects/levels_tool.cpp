@@ -26,6 +26,21 @@ int LevelsChannelValue(TColor32 color, int channel) {
 
 // ---------------------------------------------------------------- TQTXHistogram32
 
+namespace {
+// The value (largest of red, green and blue), red, green and blue bytes of n
+// pixels, each channel in its own array.
+QTX_VECTOR_CLONES void SplitValueAndChannels(const TColor32* p, size_t n, uint8_t* value, uint8_t* red,
+                                             uint8_t* green, uint8_t* blue) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t r = RedComponent(p[i]), g = GreenComponent(p[i]), b = BlueComponent(p[i]);
+    red[i] = r;
+    green[i] = g;
+    blue[i] = b;
+    value[i] = std::max(r, std::max(g, b));
+  }
+}
+}  // namespace
+
 TQTXHistogram32::TQTXHistogram32() : f_HistogramMap(256, 256) {}
 
 void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
@@ -39,17 +54,38 @@ void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
   std::array<std::array<uint32_t, 256>, 4> total{};
   ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
     // Four copies of each count, taken in turn, so that runs of one value do
-    // not wait on one counter.
+    // not wait on one counter: counts[copy * 1024 + channel * 256 + value].
     std::vector<uint32_t> counts(4 * 4 * 256, 0);
     const TColor32* p = a_region.Bits() + size_t(y0) * size_t(W);
     const size_t n = size_t(y1 - y0) * size_t(W);
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t* c = counts.data() + (i & 3) * 4 * 256;
-      const uint8_t r = RedComponent(p[i]), g = GreenComponent(p[i]), b = BlueComponent(p[i]);
-      c[256 + r] += 1;
-      c[512 + g] += 1;
-      c[768 + b] += 1;
-      c[std::max({r, g, b})] += 1;
+    // A block of pixels at a time split into its channels' bytes, then
+    // each channel counted from its bytes.
+    constexpr size_t kBlock = 1024;
+    std::array<std::array<uint8_t, kBlock>, 4> bytes;
+    for (size_t i0 = 0; i0 < n; i0 += kBlock) {
+      const size_t m = std::min(kBlock, n - i0);
+      SplitValueAndChannels(p + i0, m, bytes[0].data(), bytes[1].data(), bytes[2].data(), bytes[3].data());
+      const uint8_t *v = bytes[0].data(), *r = bytes[1].data(), *g = bytes[2].data(), *b = bytes[3].data();
+      // The four channels of four pixels at once: sixteen counters apart.
+      size_t j = 0;
+      const TColor32* next = p + i0 + kBlock;
+      for (; j + 4 <= m; j += 4) {
+        // The next block is fetched from memory while this one is counted.
+        if (j % 16 == 0 && i0 + kBlock + j < n) __builtin_prefetch(next + j);
+        for (size_t k = 0; k < 4; ++k) {
+          uint32_t* c = counts.data() + k * 1024;
+          c[v[j + k]] += 1;
+          c[256 + r[j + k]] += 1;
+          c[512 + g[j + k]] += 1;
+          c[768 + b[j + k]] += 1;
+        }
+      }
+      for (; j < m; ++j) {
+        counts[v[j]] += 1;
+        counts[256 + r[j]] += 1;
+        counts[512 + g[j]] += 1;
+        counts[768 + b[j]] += 1;
+      }
     }
     std::lock_guard<std::mutex> hold(lock);
     for (size_t k = 0; k < 4; ++k)
@@ -312,12 +348,7 @@ void ApplyLut(const TQTXLut& Lut, const TBitmap32& Source, TBitmap32& Dest) {
   ParallelFor(Source.Height(), 64, [&](int y0, int y1) {
     const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
     TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
-    const size_t n = size_t(y1 - y0) * size_t(W);
-    for (size_t i = 0; i < n; ++i) {
-      const TColor32 c = s[i];
-      d[i] = (c & 0xFF000000u) | (TColor32(r[RedComponent(c)]) << 16) | (TColor32(g[GreenComponent(c)]) << 8) |
-             b[BlueComponent(c)];
-    }
+    MapPixelChannels(s, s, d, size_t(y1 - y0) * size_t(W), r.data(), g.data(), b.data());
   });
   Dest.Changed();
 }

@@ -151,6 +151,11 @@ void TColorBalance::Apply(const TBitmap32& Source, TBitmap32& Dest) const {
     const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
     TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
     const size_t n = size_t(y1 - y0) * size_t(W);
+    if (!neutral && !PreserveLuminosity) {
+      // The tables alone; each pixel keeps the alpha already in Dest.
+      MapPixelChannels(s, d, d, n, RedLookup.data(), GreenLookup.data(), BlueLookup.data());
+      return;
+    }
     for (size_t i = 0; i < n; ++i) {
       const TColor32 src = s[i];
       const TColor32 alpha = d[i] & 0xFF000000u;

@@ -264,7 +264,7 @@ bool TBmpReader::DecodeRow(const TBmpHeader& h, const unsigned char* src, TColor
       }
       break;
     case 24:
-      for (int x = 0; x < w; ++x) dst[x] = Color32(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+      UnpackPixels24(src, dst, size_t(w), false);
       break;
     case 32:
       if (h.Compression == kBiBitfields) {

@@ -130,11 +130,7 @@ bool JpegCompress(jpeg_compress_struct* cinfo, TJpegError* err, TJpegSink* sink,
   jpeg_start_compress(cinfo, TRUE);
   while (cinfo->next_scanline < cinfo->image_height) {
     const TColor32* src = bitmap->ScanLine(int(cinfo->next_scanline));
-    for (int x = 0; x < bitmap->Width(); ++x) {
-      row[3 * x] = RedComponent(src[x]);
-      row[3 * x + 1] = GreenComponent(src[x]);
-      row[3 * x + 2] = BlueComponent(src[x]);
-    }
+    PackPixels24(src, row, size_t(bitmap->Width()), true);
     JSAMPROW rows[1] = {row};
     jpeg_write_scanlines(cinfo, rows, 1);
   }
@@ -231,7 +227,7 @@ bool JpegReadPixels(jpeg_decompress_struct* cinfo, TJpegError* err, TBitmap32* b
     if (space == JCS_GRAYSCALE) {
       for (int x = 0; x < width; ++x) dst[x] = Gray32(row[x]);
     } else if (space == JCS_RGB) {
-      for (int x = 0; x < width; ++x) dst[x] = Color32(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+      UnpackPixels24(row, dst, size_t(width), true);
     } else {
       for (int x = 0; x < width; ++x) {
         const JSAMPLE* p = row + 4 * x;

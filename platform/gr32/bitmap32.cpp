@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -27,27 +29,75 @@ namespace qtx {
 // ---------------------------------------------------------------- memory
 
 namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
-// Buffers from this size on take the huge-page road.
+// Buffers from this size on are mapped from the system on their own.
 constexpr size_t kLargeBuffer = size_t(4) << 20;
+
+// Runs fn(begin, end) over [0, count) in blocks of pixels, large runs on
+// several threads (the pages of fresh memory are first touched there too).
+template <typename Fn>
+void ForPixelBlocks(size_t count, Fn fn) {
+  constexpr size_t kBlock = size_t(1) << 16;  // pixels
+  const size_t blocks = (count + kBlock - 1) / kBlock;
+  if (blocks < 2 || blocks > size_t(INT_MAX)) {
+    if (count) fn(size_t(0), count);
+    return;
+  }
+  ParallelFor(static_cast<int>(blocks), 8, [&](int b0, int b1) {
+    fn(size_t(b0) * kBlock, std::min(count, size_t(b1) * kBlock));
+  });
+}
+
+void CopyPixels(TColor32* to, const TColor32* from, size_t count) {
+  ForPixelBlocks(count, [&](size_t begin, size_t end) {
+    std::memcpy(to + begin, from + begin, (end - begin) * sizeof(TColor32));
+  });
+}
 }  // namespace
 
 void* AllocatePixelMemory(size_t bytes) {
-  if (bytes < kLargeBuffer) return ::operator new(bytes);
-  void* p = ::operator new(bytes, std::align_val_t(kHugePage));
-#ifdef MADV_HUGEPAGE
-  // Only advice: where the system has no huge pages nothing changes.
-  ::madvise(p, bytes & ~(size_t(4096) - 1), MADV_HUGEPAGE);
+#if defined(__unix__) || defined(__APPLE__)
+  if (bytes >= kLargeBuffer) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
 #endif
+  // calloc leaves alone memory it knows to be zero already.
+  void* p = std::calloc(std::max<size_t>(bytes, 1), 1);
+  if (!p) throw std::bad_alloc();
   return p;
 }
 
 void FreePixelMemory(void* p, size_t bytes) {
-  if (bytes < kLargeBuffer) {
-    ::operator delete(p);
-  } else {
-    ::operator delete(p, std::align_val_t(kHugePage));
+  if (!p) return;
+#if defined(__unix__) || defined(__APPLE__)
+  if (bytes >= kLargeBuffer) {
+    ::munmap(p, bytes);
+    return;
   }
+#endif
+  std::free(p);
+}
+
+TPixelBuffer::TPixelBuffer(size_t count) {
+  if (count > SIZE_MAX / sizeof(TColor32)) throw std::bad_alloc();
+  if (count == 0) return;
+  FData = static_cast<TColor32*>(AllocatePixelMemory(count * sizeof(TColor32)));
+  FCount = count;
+}
+
+TPixelBuffer::TPixelBuffer(const TPixelBuffer& other) : TPixelBuffer(other.FCount) {
+  CopyPixels(FData, other.FData, FCount);
+}
+
+TPixelBuffer& TPixelBuffer::operator=(const TPixelBuffer& other) {
+  if (this == &other) return *this;
+  if (FCount == other.FCount) {
+    CopyPixels(FData, other.FData, FCount);
+  } else {
+    TPixelBuffer(other).swap(*this);
+  }
+  return *this;
 }
 
 // ---------------------------------------------------------------- size
@@ -94,7 +144,7 @@ void TBitmap32::SetSize(int width, int height) {
                            " pixels is too large.");
   }
   try {
-    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height));
     FBits.swap(bits);
   } catch (const std::bad_alloc&) {
     throw EBitmapSizeError("Not enough memory for an image of " + std::to_string(width) + " x " +
@@ -169,7 +219,8 @@ void TBitmap32::SetPixelXS(TFixed x, TFixed y, TColor32 c) {
 // ---------------------------------------------------------------- fills
 
 void TBitmap32::Clear(TColor32 c) {
-  std::fill(FBits.begin(), FBits.end(), c);
+  TColor32* bits = FBits.data();
+  ForPixelBlocks(FBits.size(), [&](size_t begin, size_t end) { std::fill(bits + begin, bits + end, c); });
   Changed();
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <stdexcept>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "gr32/color32.h"
@@ -35,23 +36,50 @@ enum TDrawMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2, dmTransparen
 // How PixelW reads outside the bitmap.
 enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
 
-// The memory of pixel buffers. Large ones are aligned to 2 MiB and offered
-// to the system for huge pages where it has them, so that first touching a
-// picture of many megabytes costs a few faults instead of one per 4 KiB page.
+// The memory of pixel buffers, zero on return. Large ones come straight from
+// the system as fresh pages (already zero) and go back to it when freed.
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* p, size_t bytes);
 
-template <class T>
-struct TPixelAllocator {
-  using value_type = T;
-  TPixelAllocator() = default;
-  template <class U>
-  TPixelAllocator(const TPixelAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { FreePixelMemory(p, n * sizeof(T)); }
-  friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) { return true; }
+// The pixels of a bitmap: a fixed count of them, all zero (transparent black)
+// when made. The zeros are the system's own, never written again, so the
+// first touch of a large picture's pages happens in the loop that fills it,
+// spread over the cores. Its size changes only by replacing it with another
+// buffer: no pixel of an earlier picture can show through. A copy is made on
+// several threads. Throws std::bad_alloc when the memory cannot be had.
+class TPixelBuffer {
+ public:
+  TPixelBuffer() = default;
+  explicit TPixelBuffer(size_t count);
+  TPixelBuffer(const TPixelBuffer& other);
+  TPixelBuffer(TPixelBuffer&& other) noexcept { swap(other); }
+  TPixelBuffer& operator=(const TPixelBuffer& other);
+  TPixelBuffer& operator=(TPixelBuffer&& other) noexcept {
+    TPixelBuffer(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~TPixelBuffer() { FreePixelMemory(FData, FCount * sizeof(TColor32)); }
+
+  void swap(TPixelBuffer& other) noexcept {
+    std::swap(FData, other.FData);
+    std::swap(FCount, other.FCount);
+  }
+  friend void swap(TPixelBuffer& a, TPixelBuffer& b) noexcept { a.swap(b); }
+
+  size_t size() const { return FCount; }
+  TColor32* data() { return FData; }
+  const TColor32* data() const { return FData; }
+  TColor32* begin() { return FData; }
+  TColor32* end() { return FData + FCount; }
+  const TColor32* begin() const { return FData; }
+  const TColor32* end() const { return FData + FCount; }
+  TColor32& operator[](size_t i) { return FData[i]; }
+  const TColor32& operator[](size_t i) const { return FData[i]; }
+
+ private:
+  TColor32* FData = nullptr;
+  size_t FCount = 0;
 };
-using TPixelBuffer = std::vector<TColor32, TPixelAllocator<TColor32>>;
 
 // Memory on whole cache lines, for the working rows of the pixel loops: a
 // 64-byte vector load from a multiple of 16 floats then never straddles two

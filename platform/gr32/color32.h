@@ -5,6 +5,7 @@
 // Format_ARGB32, so a QImage can wrap a bitmap's pixels without a copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qtx {
@@ -81,6 +82,19 @@ inline TColor32 MergeRegEx(TColor32 f, TColor32 b, int m) {
 
 // Red, green and blue replaced by 255 minus their values; alpha kept.
 constexpr TColor32 InvertColor(TColor32 c) { return c ^ 0x00FFFFFFu; }
+
+// Three-byte pixels, as picture files hold them: blue, green, red in that
+// order, or red first when redFirst.
+// Opaque pixels (alpha 255) from count three-byte pixels at src.
+void UnpackPixels24(const uint8_t* src, TColor32* dst, size_t count, bool redFirst);
+// The colour bytes of count pixels, three a pixel, to dst; alpha is left out.
+void PackPixels24(const TColor32* src, uint8_t* dst, size_t count, bool redFirst);
+
+// Lookup tables applied to count pixels: red, green and blue of src[i]
+// replaced by red[R], green[G], blue[B] (tables of 256 entries), alpha taken
+// from alpha[i], the result stored in dst[i]. dst may be src or alpha.
+void MapPixelChannels(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count, const uint8_t* red,
+                      const uint8_t* green, const uint8_t* blue);
 
 // Single-precision HSL conversion, hue, saturation and lightness in 0..1.
 // Every step is computed in double precision and stored as a float.

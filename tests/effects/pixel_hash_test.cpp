@@ -16,6 +16,7 @@
 #include "effects/levels_tool.h"
 #include "effects/smoothing.h"
 #include "parallel/parallel_for.h"
+#include "tools/color_balance.h"
 #include "tools/curves_tool.h"
 
 namespace qtx {
@@ -157,6 +158,41 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
          b = counts;
        },
        0x97ef238d3446d652ull},
+      {"Levels 25 230 1.3 in place",
+       [](TBitmap32& b) {
+         TQTXLevelsTool32 tool{TBitmap32(1, 1)};
+         tool.set_prty_Levels_Low_Input(25);
+         tool.set_prty_Levels_High_Input(230);
+         tool.set_prty_Levels_Gamma(1.3);
+         tool.QTX_Levels_Tool_LUT_Setup(3);
+         ApplyLut(tool.f_lut, b, b);
+       },
+       0xf5f077e16e9f5908ull},
+      {"ColorBalance midtones",
+       [](TBitmap32& b) {
+         TColorBalance balance;
+         balance.CyanRed[tmMidtones] = 30;
+         balance.MagentaGreen[tmMidtones] = -10;
+         balance.YellowBlue[tmMidtones] = 20;
+         balance.PreserveLuminosity = false;
+         balance.BuildLut();
+         TBitmap32 out(b.Width(), b.Height());
+         out.Clear(0x80000000u);  // the target's alpha stays
+         balance.Apply(b, out);
+         b = out;
+       },
+       0x6a1b1256da743732ull},
+      {"ColorBalance midtones, luminosity kept, in place",
+       [](TBitmap32& b) {
+         TColorBalance balance;
+         balance.CyanRed[tmMidtones] = 30;
+         balance.MagentaGreen[tmMidtones] = -10;
+         balance.YellowBlue[tmMidtones] = 20;
+         balance.PreserveLuminosity = true;
+         balance.BuildLut();
+         balance.Apply(b, b);
+       },
+       0x281b7e33bec65df5ull},
       {"BMP round trip",
        [](TBitmap32& b) {
          TBitmap32 back;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -108,6 +109,56 @@ TEST(Bitmap32Size, LargeBitmapsKeepTheirPixelsThroughEveryChange) {
   EXPECT_TRUE(HasPixels(copy, 1, 1, {5}));
   large.SetSize(2, 2);  // the large memory goes, the small one starts transparent black
   EXPECT_TRUE(HasPixels(large, 2, 2, {0, 0, 0, 0}));
+}
+
+// Every pixel of b equals want; the first that does not is named.
+::testing::AssertionResult AllPixelsAre(const TBitmap32& b, TColor32 want) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != want)
+        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") of " << b.Width() << " x "
+                                             << b.Height() << " is " << Hex(b.Pixel(x, y));
+  return ::testing::AssertionSuccess();
+}
+
+// Memory given back and taken again, at the same size or after shrinking,
+// never shows an earlier picture: every new size starts transparent black,
+// for small buffers and for large ones alike.
+TEST(Bitmap32Size, ResizedAndFreshBitmapsNeverShowEarlierPixels) {
+  const std::pair<int, int> sizes[] = {{7, 5}, {300, 200}, {1200, 1000}, {2100, 2000}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TBitmap32 b(w, h);
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFF123456u);
+    b.SetSize(w / 2, h / 2);
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFF654321u);
+    b.SetSize(w, h);  // grown again to the first size
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    b.Clear(0xFFABCDEFu);
+    b.Delete();
+    TBitmap32 next(w, h);  // may be handed the memory just freed
+    EXPECT_TRUE(AllPixelsAre(next, 0));
+    // A copy onto a bitmap of another size, and onto one of the same size,
+    // takes every pixel and only those.
+    TBitmap32 source(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) source.SetPixel(x, y, TColor32(y) << 16 | TColor32(x));
+    TBitmap32 other(3, 3);
+    other.Clear(0xFFFFFFFFu);
+    other.Assign(source);
+    next.Clear(0xFFFFFFFFu);
+    next.Assign(source);
+    for (const TBitmap32* copy : {&other, &next}) {
+      ASSERT_EQ(copy->Width(), w);
+      ASSERT_EQ(copy->Height(), h);
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) same = copy->Pixel(x, y) == source.Pixel(x, y);
+      EXPECT_TRUE(same);
+    }
+  }
 }
 
 TEST(Bitmap32Size, AssignPixelsKeepsTheTargetsDrawingProperties) {
@@ -1020,6 +1071,69 @@ TEST(StretchBltNearest, MirroringABitmapOntoItselfFlipsIt) {
   EXPECT_TRUE(HasPixels(b, 4, 2, {4, 3, 2, 1, 8, 7, 6, 5}));
   StretchBltNearest(b, MakeRect(0, 0, 4, 2), b, MakeRect(0, 1, 4, -1));
   EXPECT_TRUE(HasPixels(b, 4, 2, {8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+// ---------------------------------------------------------------- three-byte pixels
+
+// Unpacking and packing, in both byte orders and at counts around the width
+// of the vector steps: each pixel lands in its place and nothing is written
+// past the last one.
+TEST(Pixels24, UnpackAndPackPutEveryByteInItsPlaceAndNoFurther) {
+  for (const bool redFirst : {false, true}) {
+    for (const size_t count : {0u, 1u, 7u, 8u, 9u, 10u, 11u, 16u, 17u, 18u, 33u, 100u}) {
+      SCOPED_TRACE(testing::Message() << (redFirst ? "red first, " : "blue first, ") << count << " pixels");
+      std::vector<uint8_t> bytes(count * 3 + 16);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+      std::vector<TColor32> pixels(count + 4, 0x12345678u);
+      UnpackPixels24(bytes.data(), pixels.data(), count, redFirst);
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes.data() + 3 * i;
+        const TColor32 want = redFirst ? Color32(p[0], p[1], p[2]) : Color32(p[2], p[1], p[0]);
+        ASSERT_EQ(Hex(pixels[i]), Hex(want)) << "pixel " << i;
+      }
+      for (size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0x12345678u) << "past the end: " << i;
+      // Back again, with alpha of every kind: the colour bytes come out as
+      // they went in.
+      for (size_t i = 0; i < count; ++i) pixels[i] = SetAlpha(pixels[i], static_cast<uint8_t>(i * 53));
+      std::vector<uint8_t> out(count * 3 + 16, 0xA5);
+      PackPixels24(pixels.data(), out.data(), count, redFirst);
+      for (size_t i = 0; i < count * 3; ++i) ASSERT_EQ(out[i], bytes[i]) << "byte " << i;
+      for (size_t i = count * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "past the end: " << i;
+    }
+  }
+}
+
+// Lookup tables on pixels: every byte value of every channel, counts around
+// the width of the vector steps, alpha from another row or from the pixels
+// themselves, and in place.
+TEST(PixelTables, MapPixelChannelsLooksUpEachColourByteAndKeepsTheGivenAlpha) {
+  std::array<uint8_t, 256> red{}, green{}, blue{};
+  for (int v = 0; v < 256; ++v) {
+    red[size_t(v)] = static_cast<uint8_t>(255 - v);
+    green[size_t(v)] = static_cast<uint8_t>(v * 7 + 3);
+    blue[size_t(v)] = static_cast<uint8_t>((v * v) >> 8 ^ 0x5A);
+  }
+  auto mapped = [&](TColor32 c, TColor32 a) {
+    return Color32(red[RedComponent(c)], green[GreenComponent(c)], blue[BlueComponent(c)], AlphaComponent(a));
+  };
+  for (const size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 256u, 1000u}) {
+    SCOPED_TRACE(testing::Message() << count << " pixels");
+    std::vector<TColor32> src(count + 2), alpha(count + 2);
+    for (size_t i = 0; i < src.size(); ++i) {
+      // Every value in every channel once 256 pixels are reached.
+      src[i] = TColor32(i * 97 + 13) << 24 | TColor32(i & 0xFF) << 16 | TColor32((i * 3 + 1) & 0xFF) << 8 |
+               TColor32((255 - i) & 0xFF);
+      alpha[i] = TColor32(i * 31) << 24 | 0x00ABCDEFu;
+    }
+    std::vector<TColor32> out(count + 2, 0x77777777u);
+    MapPixelChannels(src.data(), alpha.data(), out.data(), count, red.data(), green.data(), blue.data());
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(out[i]), Hex(mapped(src[i], alpha[i]))) << "pixel " << i;
+    EXPECT_EQ(out[count], 0x77777777u) << "past the end";
+    std::vector<TColor32> inPlace = src;
+    MapPixelChannels(inPlace.data(), inPlace.data(), inPlace.data(), count, red.data(), green.data(), blue.data());
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(inPlace[i]), Hex(mapped(src[i], src[i]))) << "pixel " << i;
+    EXPECT_EQ(inPlace[count], src[count]) << "past the end";
+  }
 }
 
 }  // namespace
