@@ -75,6 +75,8 @@ void FreePixelMemory(void* p, size_t bytes) {
     ::munmap(p, bytes);
     return;
   }
+#else
+  (void)bytes;
 #endif
   std::free(p);
 }
