@@ -331,7 +331,10 @@ TToolPaletteModel::TClick TToolPaletteModel::ToolBoxClick(int index, bool rightB
   Page.State.BtnClick = b.Tag;
   TTextureState& ts = TextureState();
   ts.CurrentTextureCode = b.Tag;
-  ts.CurrentToolName = s.ParametersMix ? std::string() : b.Hint;
+  // The tool's name as the list gives it (its hint there): once a user tool
+  // has been clicked its button's hint shows the tool's description instead,
+  // which is no name to run, store or send it under.
+  ts.CurrentToolName = s.ParametersMix ? std::string() : b.Name;
   if (!IsUserCode(b.Tag)) ts.UserTextureActive = false;
   if (!s.ParametersFocused) ts.ParametersFromVariations = false;
   Changed(pcPageSelect);

@@ -407,6 +407,10 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
     ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
     TStatusLog log(form->MessagePanel);
     const int undoBefore = doc.UndoRedo().UndoPos();
+    // A first click shows the tool's description as the button's hint; the
+    // run is still named after the tool.
+    QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+    ASSERT_NE(palette.Model().Page.Buttons[size_t(index)].Hint, tool);
     QTest::mouseDClick(palette.Buttons[size_t(index)], Qt::LeftButton);
     ASSERT_TRUE(test::WaitFor([&] {
       return doc.UndoRedo().UndoPos() != undoBefore && FilterGalleryForm() && !FilterGalleryForm()->Run().FilterRunning;
