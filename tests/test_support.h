@@ -27,8 +27,25 @@
 
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
+#include "parallel/vector_level.h"
 
 namespace qtx::test {
+
+// Runs body() once at each vector level this machine runs, the plain loops
+// first, with a trace naming the level; the machine's own level is restored
+// afterwards. A vector form of a loop must give the plain form's pixels.
+template <class Body>
+void ForEachVectorLevel(Body body) {
+  struct TRestore {
+    ~TRestore() { SetVectorLevel(TVectorLevel::Avx512); }
+  } restore;
+  static const char* const kNames[] = {"plain", "AVX2", "AVX-512"};
+  for (int level = 0; level <= int(MachineVectorLevel()); ++level) {
+    SCOPED_TRACE(kNames[level]);
+    SetVectorLevel(TVectorLevel(level));
+    body();
+  }
+}
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 // Named after the test and the running process, so that test programs of

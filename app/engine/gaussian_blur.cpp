@@ -7,6 +7,7 @@
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
+#include "parallel/vector_level.h"
 #include "progress/progress.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -251,22 +252,15 @@ __attribute__((target("avx2"))) void PackRoundedAvx2(const float* sb, const floa
   if (j < n) PackRounded(sb + j, sg + j, sr + j, alpha ? sa + j : sa, alpha, out + j, n - j);
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+bool HasAvx2() { return UseAvx2(); }
 
 using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
 TAddTapsF FloatAdder() {
-  static const TAddTapsF adder = __builtin_cpu_supports("avx512f") ? AddTapsFAvx512
-                                 : HasAvx2()                       ? AddTapsFAvx2
-                                                                   : AddTapsF;
-  return adder;
+  return UseAvx512() ? AddTapsFAvx512 : HasAvx2() ? AddTapsFAvx2 : AddTapsF;
 }
 using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
 TAddRows RowAdder() {
-  static const TAddRows adder = __builtin_cpu_supports("avx512f") ? AddRowsAvx512 : AddRows;
-  return adder;
+  return UseAvx512() ? AddRowsAvx512 : AddRows;
 }
 #else
 constexpr bool HasAvx2() { return false; }
@@ -523,10 +517,7 @@ __attribute__((target("avx512f"))) void AddTapsPairedAvx512(const double* w, int
 
 using TAddTaps = void (*)(const double*, int, const double*, double*, int);
 TAddTaps PairedAdder() {
-  static const TAddTaps adder = __builtin_cpu_supports("avx512f")                                  ? AddTapsPairedAvx512
-                                : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? AddTapsPairedFma
-                                                                                                  : AddTapsPaired;
-  return adder;
+  return UseAvx512() ? AddTapsPairedAvx512 : UseAvx2() ? AddTapsPairedFma : AddTapsPaired;
 }
 #else
 using TAddTaps = void (*)(const double*, int, const double*, double*, int);
@@ -575,8 +566,7 @@ __attribute__((target("avx512f"))) void PackTruncatedAvx512(const double* sr, co
 
 using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);
 TPackTruncated TruncatingPacker() {
-  static const TPackTruncated packer = __builtin_cpu_supports("avx512f") ? PackTruncatedAvx512 : PackTruncated;
-  return packer;
+  return UseAvx512() ? PackTruncatedAvx512 : PackTruncated;
 }
 #else
 using TPackTruncated = void (*)(const double*, const double*, const double*, const double*, TColor32*, int);

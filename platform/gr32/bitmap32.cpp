@@ -23,6 +23,7 @@
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
+#include "parallel/vector_level.h"
 
 namespace qtx {
 
@@ -601,10 +602,7 @@ void PackNearest(const float* acc, TColor32* run, size_t w) {
 }
 
 #if defined(QTX_STRETCH_AVX2)
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+bool HasAvx2() { return UseAvx2(); }
 
 // The column taps laid out for the vector loop: every column gets the same
 // count of taps (the largest), its window moved to lie inside the source
@@ -728,10 +726,7 @@ __attribute__((target("avx2"))) void VerticalTapsAvx2(const float* const* rows, 
 // leave this compiler warning about their undefined pass-through operand).
 constexpr __mmask16 kAll = 0xFFFF;
 
-bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f");
-  return has;
-}
+bool HasAvx512() { return UseAvx512(); }
 
 // The column taps for the AVX-512 loop: columns in groups of 16 (the last
 // filled out with copies of the last column), every column with the same

@@ -7,6 +7,7 @@
 #endif
 
 #include "numerics/numerics.h"
+#include "parallel/vector_level.h"
 
 namespace qtx {
 
@@ -178,10 +179,7 @@ __attribute__((target("avx2"))) void PackPixels24Avx2(const TColor32* src, uint8
   PackPixels24Plain(src + i, dst + 3 * i, count - i, redFirst);
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+bool HasAvx2() { return UseAvx2(); }
 #endif
 
 }  // namespace
@@ -254,10 +252,7 @@ QTX_TARGET_VBMI void MapPixelChannelsVbmi(const TColor32* src, const TColor32* a
   MapPixelChannelsPlain(src + i, alpha + i, dst + i, count - i, red, green, blue);
 }
 
-bool HasVbmi() {
-  static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-  return has;
-}
+bool HasVbmi() { return UseAvx512Vbmi(); }
 #endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The outputs of the hot loops, held by hash on a fixed input at one thread
-// and at several: a faster loop must give the very same pixels, and the split
-// of rows over threads must never show.
+// and at several, and with each vector form the machine runs: a faster loop
+// must give the very same pixels, and neither the split of rows over threads
+// nor the instructions used may show.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "effects/levels_tool.h"
 #include "effects/smoothing.h"
 #include "parallel/parallel_for.h"
+#include "test_support.h"
 #include "tools/color_balance.h"
 #include "tools/curves_tool.h"
 
@@ -202,20 +204,23 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        0x4b8f8799152dae0aull},
   };
   const TBitmap32 input = FixedInput();
-  for (const THashCase& c : cases) {
-    uint64_t hashes[2];
-    const unsigned threads[2] = {1, 4};
-    for (int t = 0; t < 2; ++t) {
-      SetParallelThreads(threads[t]);
-      TBitmap32 b;
-      b.Assign(input);
-      c.Op(b);
-      hashes[t] = Hash(b);
+  // Every vector form the machine runs, down to the plain loops.
+  test::ForEachVectorLevel([&] {
+    for (const THashCase& c : cases) {
+      uint64_t hashes[2];
+      const unsigned threads[2] = {1, 4};
+      for (int t = 0; t < 2; ++t) {
+        SetParallelThreads(threads[t]);
+        TBitmap32 b;
+        b.Assign(input);
+        c.Op(b);
+        hashes[t] = Hash(b);
+      }
+      SetParallelThreads(0);
+      EXPECT_EQ(hashes[0], hashes[1]) << c.Name << ": the thread split shows";
+      EXPECT_EQ(hashes[0], c.Expected) << c.Name << " = 0x" << std::hex << hashes[0];
     }
-    SetParallelThreads(0);
-    EXPECT_EQ(hashes[0], hashes[1]) << c.Name << ": the thread split shows";
-    EXPECT_EQ(hashes[0], c.Expected) << c.Name << " = 0x" << std::hex << hashes[0];
-  }
+  });
 }
 
 }  // namespace

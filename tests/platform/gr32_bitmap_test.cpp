@@ -1079,28 +1079,30 @@ TEST(StretchBltNearest, MirroringABitmapOntoItselfFlipsIt) {
 // of the vector steps: each pixel lands in its place and nothing is written
 // past the last one.
 TEST(Pixels24, UnpackAndPackPutEveryByteInItsPlaceAndNoFurther) {
-  for (const bool redFirst : {false, true}) {
-    for (const size_t count : {0u, 1u, 7u, 8u, 9u, 10u, 11u, 16u, 17u, 18u, 33u, 100u}) {
-      SCOPED_TRACE(testing::Message() << (redFirst ? "red first, " : "blue first, ") << count << " pixels");
-      std::vector<uint8_t> bytes(count * 3 + 16);
-      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-      std::vector<TColor32> pixels(count + 4, 0x12345678u);
-      UnpackPixels24(bytes.data(), pixels.data(), count, redFirst);
-      for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = bytes.data() + 3 * i;
-        const TColor32 want = redFirst ? Color32(p[0], p[1], p[2]) : Color32(p[2], p[1], p[0]);
-        ASSERT_EQ(Hex(pixels[i]), Hex(want)) << "pixel " << i;
+  test::ForEachVectorLevel([&] {
+    for (const bool redFirst : {false, true}) {
+      for (const size_t count : {0u, 1u, 7u, 8u, 9u, 10u, 11u, 16u, 17u, 18u, 33u, 100u}) {
+        SCOPED_TRACE(testing::Message() << (redFirst ? "red first, " : "blue first, ") << count << " pixels");
+        std::vector<uint8_t> bytes(count * 3 + 16);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        std::vector<TColor32> pixels(count + 4, 0x12345678u);
+        UnpackPixels24(bytes.data(), pixels.data(), count, redFirst);
+        for (size_t i = 0; i < count; ++i) {
+          const uint8_t* p = bytes.data() + 3 * i;
+          const TColor32 want = redFirst ? Color32(p[0], p[1], p[2]) : Color32(p[2], p[1], p[0]);
+          ASSERT_EQ(Hex(pixels[i]), Hex(want)) << "pixel " << i;
+        }
+        for (size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0x12345678u) << "past the end: " << i;
+        // Back again, with alpha of every kind: the colour bytes come out as
+        // they went in.
+        for (size_t i = 0; i < count; ++i) pixels[i] = SetAlpha(pixels[i], static_cast<uint8_t>(i * 53));
+        std::vector<uint8_t> out(count * 3 + 16, 0xA5);
+        PackPixels24(pixels.data(), out.data(), count, redFirst);
+        for (size_t i = 0; i < count * 3; ++i) ASSERT_EQ(out[i], bytes[i]) << "byte " << i;
+        for (size_t i = count * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "past the end: " << i;
       }
-      for (size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0x12345678u) << "past the end: " << i;
-      // Back again, with alpha of every kind: the colour bytes come out as
-      // they went in.
-      for (size_t i = 0; i < count; ++i) pixels[i] = SetAlpha(pixels[i], static_cast<uint8_t>(i * 53));
-      std::vector<uint8_t> out(count * 3 + 16, 0xA5);
-      PackPixels24(pixels.data(), out.data(), count, redFirst);
-      for (size_t i = 0; i < count * 3; ++i) ASSERT_EQ(out[i], bytes[i]) << "byte " << i;
-      for (size_t i = count * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "past the end: " << i;
     }
-  }
+  });
 }
 
 // Lookup tables on pixels: every byte value of every channel, counts around
@@ -1116,24 +1118,26 @@ TEST(PixelTables, MapPixelChannelsLooksUpEachColourByteAndKeepsTheGivenAlpha) {
   auto mapped = [&](TColor32 c, TColor32 a) {
     return Color32(red[RedComponent(c)], green[GreenComponent(c)], blue[BlueComponent(c)], AlphaComponent(a));
   };
-  for (const size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 256u, 1000u}) {
-    SCOPED_TRACE(testing::Message() << count << " pixels");
-    std::vector<TColor32> src(count + 2), alpha(count + 2);
-    for (size_t i = 0; i < src.size(); ++i) {
-      // Every value in every channel once 256 pixels are reached.
-      src[i] = TColor32(i * 97 + 13) << 24 | TColor32(i & 0xFF) << 16 | TColor32((i * 3 + 1) & 0xFF) << 8 |
-               TColor32((255 - i) & 0xFF);
-      alpha[i] = TColor32(i * 31) << 24 | 0x00ABCDEFu;
+  test::ForEachVectorLevel([&] {
+    for (const size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 256u, 1000u}) {
+      SCOPED_TRACE(testing::Message() << count << " pixels");
+      std::vector<TColor32> src(count + 2), alpha(count + 2);
+      for (size_t i = 0; i < src.size(); ++i) {
+        // Every value in every channel once 256 pixels are reached.
+        src[i] = TColor32(i * 97 + 13) << 24 | TColor32(i & 0xFF) << 16 | TColor32((i * 3 + 1) & 0xFF) << 8 |
+                 TColor32((255 - i) & 0xFF);
+        alpha[i] = TColor32(i * 31) << 24 | 0x00ABCDEFu;
+      }
+      std::vector<TColor32> out(count + 2, 0x77777777u);
+      MapPixelChannels(src.data(), alpha.data(), out.data(), count, red.data(), green.data(), blue.data());
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(out[i]), Hex(mapped(src[i], alpha[i]))) << "pixel " << i;
+      EXPECT_EQ(out[count], 0x77777777u) << "past the end";
+      std::vector<TColor32> inPlace = src;
+      MapPixelChannels(inPlace.data(), inPlace.data(), inPlace.data(), count, red.data(), green.data(), blue.data());
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(inPlace[i]), Hex(mapped(src[i], src[i]))) << "pixel " << i;
+      EXPECT_EQ(inPlace[count], src[count]) << "past the end";
     }
-    std::vector<TColor32> out(count + 2, 0x77777777u);
-    MapPixelChannels(src.data(), alpha.data(), out.data(), count, red.data(), green.data(), blue.data());
-    for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(out[i]), Hex(mapped(src[i], alpha[i]))) << "pixel " << i;
-    EXPECT_EQ(out[count], 0x77777777u) << "past the end";
-    std::vector<TColor32> inPlace = src;
-    MapPixelChannels(inPlace.data(), inPlace.data(), inPlace.data(), count, red.data(), green.data(), blue.data());
-    for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(inPlace[i]), Hex(mapped(src[i], src[i]))) << "pixel " << i;
-    EXPECT_EQ(inPlace[count], src[count]) << "past the end";
-  }
+  });
 }
 
 }  // namespace

@@ -267,16 +267,18 @@ TEST(ResampleStretch, EveryTargetPixelIsThePlainSumOfItsTaps) {
       {19, 11, MakeRect(0, 0, 19, 11), MakeRect(10, 5, 21, 9)},     // a span of 11 x 4
       {64, 33, MakeRect(2, 1, 61, 30), MakeRect(0, 0, 53, 29)},     // an odd count of columns
   };
-  for (const auto& [name, r] : kResamplers) {
-    src.Resampler = r;
-    for (const auto& c : cases) {
-      TBitmap32 dst(c.w, c.h);
-      dst.Clear(0x5A5A5A5A);
-      const TBitmap32 expected = PlainStretch(dst, c.dstRect, c.srcRect, src);
-      dst.Draw(c.dstRect, c.srcRect, src);
-      EXPECT_TRUE(SamePixels(dst, expected)) << name << " to " << c.w << "x" << c.h;
+  test::ForEachVectorLevel([&] {
+    for (const auto& [name, r] : kResamplers) {
+      src.Resampler = r;
+      for (const auto& c : cases) {
+        TBitmap32 dst(c.w, c.h);
+        dst.Clear(0x5A5A5A5A);
+        const TBitmap32 expected = PlainStretch(dst, c.dstRect, c.srcRect, src);
+        dst.Draw(c.dstRect, c.srcRect, src);
+        EXPECT_TRUE(SamePixels(dst, expected)) << name << " to " << c.w << "x" << c.h;
+      }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------- taps
