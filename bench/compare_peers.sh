@@ -37,7 +37,9 @@ side=${2:-4096}
 threads=${3:-$(nproc)}
 op="$build/bin/qtx_op"
 shift $(($# < 3 ? $# : 3))
-work=$(mktemp -d)
+# Pictures in memory (tmpfs) where the machine has it, so that no row times
+# the disk's write-back of an earlier run's output.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 
 for tool in vips gmic /usr/bin/convert /usr/bin/compare /usr/bin/time python3; do
@@ -202,7 +204,11 @@ for name, what, ours, peers in PAIRS:
         for r in range(runs):
             k = r % len(tools)
             for tool, cmd, _ in tools[k:] + tools[:k]:
-                got = run(command(tool, cmd, ours, src, f"{work}/t_{tool}.ppm"), t)
+                out = f"{work}/t_{tool}.ppm"
+                # Every run writes a new file: none pays for emptying the last one.
+                if os.path.exists(out):
+                    os.remove(out)
+                got = run(command(tool, cmd, ours, src, out), t)
                 if got:
                     wall[tool].append(got[0])
                     cpu[tool].append(got[1] / got[0])
