@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <functional>
 
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
@@ -84,299 +85,544 @@ void TgmGaussianFilter::SetRadius(float r) {
 
 namespace {
 
-// sums[j] = the sum of w[k] x taps[j + k] over the taps k in kernel order
-// (zero weights skipped), each product rounded to float and added in that
-// order: blocks of 32 pixels keep their sums in registers over all taps,
-// while the pixels go through the vector registers together.
-QTX_VECTOR_CLONES void AddTapsF(const float* w, int taps, const float* line, float* sums, int n) {
+// ------------------------------------------------ the filter's loops, plain
+
+// The working rows of the filter hold each channel as a plane of floats, the
+// pixel values of a line (with the mirrored reach on both ends) or the
+// rounded sums of the row pass. Every sum is the products w[k] x value,
+// each rounded to float, added in tap order, starting from the first
+// product (adding it to 0 would give the same float): the forms below for
+// wider registers do the same operations in the same order, so that they
+// give the same pixels.
+
+// The channels (the bytes at 0, 8, 16 and 24 bits) of n pixels into the
+// first `channels` planes; returns the pixels ANDed together.
+QTX_VECTOR_CLONES TColor32 UnpackPlanes(const TColor32* p, int n, int channels, float* const* planes) {
+  TColor32 all = 0xFFFFFFFFu;
+  for (int j = 0; j < n; ++j) all &= p[j];
+  for (int ch = 0; ch < channels; ++ch) {
+    float* out = planes[ch];
+    const int shift = 8 * ch;
+    for (int j = 0; j < n; ++j) out[j] = static_cast<float>((p[j] >> shift) & 0xFF);
+  }
+  return all;
+}
+
+// out[j] = the row sum of w[0 .. taps) over line[j ..], rounded to a byte
+// value (kept as a float), for n pixels. Blocks of 32 pixels keep their
+// sums over all taps while the pixels go through the vector registers
+// together.
+QTX_VECTOR_CLONES void RowSumsRounded(const float* w, int taps, const float* line, float* out, int n) {
   constexpr int kBlock = 32;
   int j0 = 0;
   for (; j0 + kBlock <= n; j0 += kBlock) {
-    float acc[kBlock] = {};
-    for (int k = 0; k < taps; ++k) {
+    float acc[kBlock];
+    for (int j = 0; j < kBlock; ++j) acc[j] = w[0] * line[j0 + j];
+    for (int k = 1; k < taps; ++k) {
       const float wk = w[k];
-      if (wk == 0) continue;
-      const float* tap = line + j0 + k;
-      for (int j = 0; j < kBlock; ++j) acc[j] += wk * tap[j];
+      const float* t = line + j0 + k;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * t[j];
     }
-    for (int j = 0; j < kBlock; ++j) sums[j0 + j] = acc[j];
+    for (int j = 0; j < kBlock; ++j) out[j0 + j] = static_cast<float>(RoundToByte(acc[j]));
   }
   for (int j = j0; j < n; ++j) {
-    float acc = 0;
-    for (int k = 0; k < taps; ++k)
-      if (w[k] != 0) acc += w[k] * line[j + k];
-    sums[j] = acc;
+    float acc = w[0] * line[j];
+    for (int k = 1; k < taps; ++k) acc += w[k] * line[j + k];
+    out[j] = static_cast<float>(RoundToByte(acc));
   }
 }
 
-// sums[m] = the sum of w[i] x rows[i][m] over i in order (from +0, each
-// product rounded to float and added): the column taps of AddTapsF with the
-// pixels of a row side by side. Blocks of 32 keep their sums in registers
-// over all the rows.
-QTX_VECTOR_CLONES void AddRows(const float* const* rows, const float* w, int taps, float* sums, int n) {
-  constexpr int kBlock = 32;
-  int m0 = 0;
-  for (; m0 + kBlock <= n; m0 += kBlock) {
-    float acc[kBlock] = {};
-    for (int k = 0; k < taps; ++k) {
-      const float wk = w[k];
-      const float* r = rows[k] + m0;
-      for (int j = 0; j < kBlock; ++j) acc[j] += wk * r[j];
+// The column sums of `Rows` output rows (one, or two one row apart) from
+// rows of planes: output r sums w[k] x rows[r + k][...] over k in [0,
+// taps), the channel planes of a row `stride` floats apart; the sums are
+// rounded and packed into n pixels of out[r] (alpha 255 when only three
+// channels are summed). Two outputs share the rows they both reach, read
+// once for both.
+template <int Rows>
+inline void ColumnSums(const float* const* rows, const float* w, int taps, int channels, size_t stride,
+                       TColor32* const* out, int n) {
+  constexpr int kBlock = 16;
+  for (int j0 = 0; j0 < n; j0 += kBlock) {
+    float acc[Rows][4][kBlock];
+    for (int ch = 0; ch < channels; ++ch) {
+      const float* x = rows[0] + ch * stride + j0;
+      for (int j = 0; j < kBlock; ++j) acc[0][ch][j] = w[0] * x[j];
     }
-    for (int j = 0; j < kBlock; ++j) sums[m0 + j] = acc[j];
-  }
-  for (int m = m0; m < n; ++m) {
-    float acc = 0;
-    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
-    sums[m] = acc;
+    for (int k = 1; k < taps + Rows - 1; ++k) {
+      for (int ch = 0; ch < channels; ++ch) {
+        const float* x = rows[k] + ch * stride + j0;
+        if (k < taps)
+          for (int j = 0; j < kBlock; ++j) acc[0][ch][j] += w[k] * x[j];
+        if (Rows == 2) {
+          if (k == 1)
+            for (int j = 0; j < kBlock; ++j) acc[Rows - 1][ch][j] = w[0] * x[j];
+          else
+            for (int j = 0; j < kBlock; ++j) acc[Rows - 1][ch][j] += w[k - 1] * x[j];
+        }
+      }
+    }
+    const int m = std::min(kBlock, n - j0);
+    for (int r = 0; r < Rows; ++r) {
+      TColor32* o = out[r] + j0;
+      for (int j = 0; j < m; ++j) {
+        const TColor32 a = channels == 4 ? static_cast<TColor32>(RoundToByte(acc[r][3][j])) << 24 : 0xFF000000u;
+        o[j] = a | (static_cast<TColor32>(RoundToByte(acc[r][2][j])) << 16) |
+               (static_cast<TColor32>(RoundToByte(acc[r][1][j])) << 8) |
+               static_cast<TColor32>(RoundToByte(acc[r][0][j]));
+      }
+    }
   }
 }
 
-// Four channel planes of rounded sums packed into pixels (alpha 255 when the
-// alpha plane is not blurred).
-QTX_VECTOR_CLONES void PackRounded(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha,
-                                   TColor32* out, int n) {
-  auto rgb = [&](int j) {
-    return (static_cast<uint32_t>(RoundToByte(sr[j])) << 16) | (static_cast<uint32_t>(RoundToByte(sg[j])) << 8) |
-           static_cast<uint32_t>(RoundToByte(sb[j]));
-  };
-  if (!alpha) {
-    for (int j = 0; j < n; ++j) out[j] = 0xFF000000u | rgb(j);
-    return;
-  }
-  for (int j = 0; j < n; ++j) out[j] = (static_cast<uint32_t>(RoundToByte(sa[j])) << 24) | rgb(j);
+QTX_VECTOR_CLONES void ColumnSums1(const float* const* rows, const float* w, int taps, int channels, size_t stride,
+                                   TColor32* const* out, int n) {
+  ColumnSums<1>(rows, w, taps, channels, stride, out, n);
 }
 
-// One channel (the byte at `shift`) of n pixels as floats.
-QTX_VECTOR_CLONES void UnpackChannel(const TColor32* line, int shift, float* out, int n) {
-  for (int j = 0; j < n; ++j) out[j] = static_cast<float>((line[j] >> shift) & 0xFF);
+QTX_VECTOR_CLONES void ColumnSums2(const float* const* rows, const float* w, int taps, int channels, size_t stride,
+                                   TColor32* const* out, int n) {
+  ColumnSums<2>(rows, w, taps, channels, stride, out, n);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// AddTapsF in AVX2 registers: the same products and additions, in the same
-// order for every pixel (a multiply, then an add: no fused step).
-__attribute__((target("avx2"))) void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) {
+// ------------------------------------------------ AVX2 and AVX-512 forms
+
+// RoundToByte of 8 or 16 sums, as floats: clamped below at 0 (a NaN too:
+// max gives its second operand), rounded halves to even by the
+// instruction's own mode (not the current one), held to 255.
+__attribute__((target("avx2"))) inline __m256 RoundedBytes(__m256 v) {
+  const __m256 c = _mm256_max_ps(v, _mm256_setzero_ps());
+  return _mm256_min_ps(_mm256_round_ps(c, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), _mm256_set1_ps(255.0f));
+}
+
+// (The zero-masking forms of AVX-512: the plain ones leave this compiler
+// warning about their undefined pass-through operand.)
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+__attribute__((target("avx512f"))) inline __m512 RoundedBytes(__m512 v) {
+  const __m512 c = _mm512_maskz_max_ps(kAll16, v, _mm512_setzero_ps());
+  return _mm512_maskz_min_ps(kAll16, _mm512_maskz_roundscale_ps(kAll16, c, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                             _mm512_set1_ps(255.0f));
+}
+
+__attribute__((target("avx2"))) void RowSumsRoundedAvx2(const float* w, int taps, const float* line, float* out,
+                                                        int n) {
   int j0 = 0;
   for (; j0 + 32 <= n; j0 += 32) {
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    for (int k = 0; k < taps; ++k) {
-      if (w[k] == 0) continue;
+    const float* t = line + j0;
+    const __m256 w0 = _mm256_set1_ps(w[0]);
+    __m256 a0 = _mm256_mul_ps(w0, _mm256_loadu_ps(t)), a1 = _mm256_mul_ps(w0, _mm256_loadu_ps(t + 8));
+    __m256 a2 = _mm256_mul_ps(w0, _mm256_loadu_ps(t + 16)), a3 = _mm256_mul_ps(w0, _mm256_loadu_ps(t + 24));
+    for (int k = 1; k < taps; ++k) {
       const __m256 wk = _mm256_set1_ps(w[k]);
-      const float* t = line + j0 + k;
+      ++t;
       a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(t)));
       a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 8)));
       a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 16)));
       a3 = _mm256_add_ps(a3, _mm256_mul_ps(wk, _mm256_loadu_ps(t + 24)));
     }
-    _mm256_storeu_ps(sums + j0, a0);
-    _mm256_storeu_ps(sums + j0 + 8, a1);
-    _mm256_storeu_ps(sums + j0 + 16, a2);
-    _mm256_storeu_ps(sums + j0 + 24, a3);
+    _mm256_storeu_ps(out + j0, RoundedBytes(a0));
+    _mm256_storeu_ps(out + j0 + 8, RoundedBytes(a1));
+    _mm256_storeu_ps(out + j0 + 16, RoundedBytes(a2));
+    _mm256_storeu_ps(out + j0 + 24, RoundedBytes(a3));
   }
-  if (j0 < n) AddTapsF(w, taps, line + j0, sums + j0, n - j0);
+  if (j0 < n) RowSumsRounded(w, taps, line + j0, out + j0, n - j0);
 }
 
-// AddTapsFAvx2 sixteen pixels to a register, where the processor has AVX-512.
-__attribute__((target("avx512f"))) void AddTapsFAvx512(const float* w, int taps, const float* line, float* sums,
-                                                       int n) {
+__attribute__((target("avx512f"))) void RowSumsRoundedAvx512(const float* w, int taps, const float* line,
+                                                             float* out, int n) {
   int j0 = 0;
   for (; j0 + 64 <= n; j0 += 64) {
-    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    for (int k = 0; k < taps; ++k) {
-      if (w[k] == 0) continue;
+    const float* t = line + j0;
+    const __m512 w0 = _mm512_set1_ps(w[0]);
+    __m512 a0 = _mm512_mul_ps(w0, _mm512_loadu_ps(t)), a1 = _mm512_mul_ps(w0, _mm512_loadu_ps(t + 16));
+    __m512 a2 = _mm512_mul_ps(w0, _mm512_loadu_ps(t + 32)), a3 = _mm512_mul_ps(w0, _mm512_loadu_ps(t + 48));
+    for (int k = 1; k < taps; ++k) {
       const __m512 wk = _mm512_set1_ps(w[k]);
-      const float* t = line + j0 + k;
+      ++t;
       a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(t)));
       a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 16)));
       a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 32)));
       a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(t + 48)));
     }
-    _mm512_storeu_ps(sums + j0, a0);
-    _mm512_storeu_ps(sums + j0 + 16, a1);
-    _mm512_storeu_ps(sums + j0 + 32, a2);
-    _mm512_storeu_ps(sums + j0 + 48, a3);
+    _mm512_storeu_ps(out + j0, RoundedBytes(a0));
+    _mm512_storeu_ps(out + j0 + 16, RoundedBytes(a1));
+    _mm512_storeu_ps(out + j0 + 32, RoundedBytes(a2));
+    _mm512_storeu_ps(out + j0 + 48, RoundedBytes(a3));
   }
-  if (j0 < n) AddTapsFAvx2(w, taps, line + j0, sums + j0, n - j0);
+  for (; j0 + 16 <= n; j0 += 16) {
+    const float* t = line + j0;
+    __m512 a = _mm512_mul_ps(_mm512_set1_ps(w[0]), _mm512_loadu_ps(t));
+    for (int k = 1; k < taps; ++k) a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(t + k)));
+    _mm512_storeu_ps(out + j0, RoundedBytes(a));
+  }
+  if (j0 < n) RowSumsRounded(w, taps, line + j0, out + j0, n - j0);
 }
 
-// AddRows sixteen floats to a register, where the processor has AVX-512.
-__attribute__((target("avx512f"))) void AddRowsAvx512(const float* const* rows, const float* w, int taps,
-                                                      float* sums, int n) {
-  int m0 = 0;
-  for (; m0 + 64 <= n; m0 += 64) {
-    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    for (int k = 0; k < taps; ++k) {
-      const __m512 wk = _mm512_set1_ps(w[k]);
-      const float* r = rows[k] + m0;
-      a0 = _mm512_add_ps(a0, _mm512_mul_ps(wk, _mm512_loadu_ps(r)));
-      a1 = _mm512_add_ps(a1, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 16)));
-      a2 = _mm512_add_ps(a2, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 32)));
-      a3 = _mm512_add_ps(a3, _mm512_mul_ps(wk, _mm512_loadu_ps(r + 48)));
-    }
-    _mm512_storeu_ps(sums + m0, a0);
-    _mm512_storeu_ps(sums + m0 + 16, a1);
-    _mm512_storeu_ps(sums + m0 + 32, a2);
-    _mm512_storeu_ps(sums + m0 + 48, a3);
-  }
-  for (; m0 + 16 <= n; m0 += 16) {
-    __m512 a = _mm512_setzero_ps();
-    for (int k = 0; k < taps; ++k)
-      a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(w[k]), _mm512_loadu_ps(rows[k] + m0)));
-    _mm512_storeu_ps(sums + m0, a);
-  }
-  for (int m = m0; m < n; ++m) {
-    float acc = 0;
-    for (int k = 0; k < taps; ++k) acc += w[k] * rows[k][m];
-    sums[m] = acc;
-  }
-}
-
-// RoundToByte of 8 sums: clamped below at 0 (a NaN too), rounded halves to
-// even by the instruction's own mode (not the current one), held to 255.
-__attribute__((target("avx2"))) inline __m256i RoundToBytes8(const float* v) {
-  const __m256 c = _mm256_max_ps(_mm256_loadu_ps(v), _mm256_setzero_ps());  // NaN: the second operand
-  const __m256 r = _mm256_round_ps(c, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  return _mm256_cvttps_epi32(_mm256_min_ps(r, _mm256_set1_ps(255.0f)));
-}
-
-__attribute__((target("avx2"))) void PackRoundedAvx2(const float* sb, const float* sg, const float* sr,
-                                                     const float* sa, bool alpha, TColor32* out, int n) {
+__attribute__((target("avx512f"))) TColor32 UnpackPlanesAvx512(const TColor32* p, int n, int channels,
+                                                                float* const* planes) {
+  const __m512i mask = _mm512_set1_epi32(0xFF);
+  __m512i all = _mm512_set1_epi32(-1);
   int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    const __m256i a = alpha ? _mm256_slli_epi32(RoundToBytes8(sa + j), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(RoundToBytes8(sr + j), 16),
-                                       _mm256_slli_epi32(RoundToBytes8(sg + j), 8));
-    const __m256i c = _mm256_or_si256(_mm256_or_si256(a, rg), RoundToBytes8(sb + j));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), c);
+  for (; j + 16 <= n; j += 16) {
+    const __m512i v = _mm512_loadu_si512(p + j);
+    all = _mm512_and_si512(all, v);
+    _mm512_storeu_ps(planes[0] + j, _mm512_maskz_cvtepi32_ps(kAll16, _mm512_and_si512(v, mask)));
+    _mm512_storeu_ps(planes[1] + j,
+                     _mm512_maskz_cvtepi32_ps(kAll16, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, v, 8), mask)));
+    _mm512_storeu_ps(planes[2] + j,
+                     _mm512_maskz_cvtepi32_ps(kAll16, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, v, 16), mask)));
+    if (channels == 4) _mm512_storeu_ps(planes[3] + j, _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_srli_epi32(kAll16, v, 24)));
   }
-  if (j < n) PackRounded(sb + j, sg + j, sr + j, alpha ? sa + j : sa, alpha, out + j, n - j);
+  alignas(64) TColor32 lanes[16];
+  _mm512_store_si512(lanes, all);
+  TColor32 rest = 0xFFFFFFFFu;
+  for (const TColor32 lane : lanes) rest &= lane;
+  if (j < n) {
+    float* const tail[4] = {planes[0] + j, planes[1] + j, planes[2] + j, channels == 4 ? planes[3] + j : nullptr};
+    rest &= UnpackPlanes(p + j, n - j, channels, tail);
+  }
+  return rest;
 }
 
-bool HasAvx2() { return UseAvx2(); }
+// Packs the rounded sums of one block: alpha 255 when three channels.
+template <int C>
+__attribute__((target("avx2"))) inline __m256i PackBlock(const __m256* acc) {
+  __m256i c = C == 4 ? _mm256_slli_epi32(_mm256_cvttps_epi32(RoundedBytes(acc[3])), 24)
+                     : _mm256_set1_epi32(int32_t(0xFF000000u));
+  c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_cvttps_epi32(RoundedBytes(acc[2])), 16));
+  c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_cvttps_epi32(RoundedBytes(acc[1])), 8));
+  return _mm256_or_si256(c, _mm256_cvttps_epi32(RoundedBytes(acc[0])));
+}
 
-using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
-TAddTapsF FloatAdder() {
-  return UseAvx512() ? AddTapsFAvx512 : HasAvx2() ? AddTapsFAvx2 : AddTapsF;
+__attribute__((target("avx512f"))) inline __m512i RoundedInts(__m512 v) {
+  return _mm512_maskz_cvttps_epi32(kAll16, RoundedBytes(v));
 }
-using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
-TAddRows RowAdder() {
-  return UseAvx512() ? AddRowsAvx512 : AddRows;
+
+template <int C>
+__attribute__((target("avx512f"))) inline __m512i PackBlock(const __m512* acc) {
+  __m512i c = C == 4 ? _mm512_maskz_slli_epi32(kAll16, RoundedInts(acc[3]), 24) : _mm512_set1_epi32(int32_t(0xFF000000u));
+  c = _mm512_or_si512(c, _mm512_maskz_slli_epi32(kAll16, RoundedInts(acc[2]), 16));
+  c = _mm512_or_si512(c, _mm512_maskz_slli_epi32(kAll16, RoundedInts(acc[1]), 8));
+  return _mm512_or_si512(c, RoundedInts(acc[0]));
 }
-#else
-constexpr bool HasAvx2() { return false; }
-using TAddRows = void (*)(const float* const*, const float*, int, float*, int);
-TAddRows RowAdder() { return AddRows; }
-using TAddTapsF = void (*)(const float*, int, const float*, float*, int);
-TAddTapsF FloatAdder() { return AddTapsF; }
-void AddTapsFAvx2(const float* w, int taps, const float* line, float* sums, int n) { AddTapsF(w, taps, line, sums, n); }
-void PackRoundedAvx2(const float* sb, const float* sg, const float* sr, const float* sa, bool alpha, TColor32* out,
-                     int n) {
-  PackRounded(sb, sg, sr, sa, alpha, out, n);
+
+// ColumnSums eight pixels to a register: C channels, Rows outputs.
+template <int Rows, int C>
+__attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, const float* w, int taps,
+                                                     size_t stride, TColor32* const* out, int n) {
+  for (int j0 = 0; j0 < n; j0 += 8) {
+    __m256 a[C], b[C];
+    {
+      const __m256 w0 = _mm256_set1_ps(w[0]);
+      for (int ch = 0; ch < C; ++ch) a[ch] = _mm256_mul_ps(w0, _mm256_loadu_ps(rows[0] + ch * stride + j0));
+    }
+    if (Rows == 2) {  // taps > 1
+      const __m256 w1 = _mm256_set1_ps(w[1]), w0 = _mm256_set1_ps(w[0]);
+      for (int ch = 0; ch < C; ++ch) {
+        const __m256 x = _mm256_loadu_ps(rows[1] + ch * stride + j0);
+        a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(w1, x));
+        b[ch] = _mm256_mul_ps(w0, x);
+      }
+    }
+    for (int k = Rows == 2 ? 2 : 1; k < taps; ++k) {
+      const float* r = rows[k] + j0;
+      const __m256 wk = _mm256_set1_ps(w[k]);
+      if (Rows == 2) {
+        const __m256 wb = _mm256_set1_ps(w[k - 1]);
+        for (int ch = 0; ch < C; ++ch) {
+          const __m256 x = _mm256_loadu_ps(r + ch * stride);
+          a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(wk, x));
+          b[ch] = _mm256_add_ps(b[ch], _mm256_mul_ps(wb, x));
+        }
+      } else {
+        for (int ch = 0; ch < C; ++ch) a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(wk, _mm256_loadu_ps(r + ch * stride)));
+      }
+    }
+    if (Rows == 2) {
+      const __m256 wb = _mm256_set1_ps(w[taps - 1]);
+      for (int ch = 0; ch < C; ++ch)
+        b[ch] = _mm256_add_ps(b[ch], _mm256_mul_ps(wb, _mm256_loadu_ps(rows[taps] + ch * stride + j0)));
+    }
+    const int m = std::min(8, n - j0);
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out[0] + j0), keep, PackBlock<C>(a));
+    if (Rows == 2) _mm256_maskstore_epi32(reinterpret_cast<int*>(out[1] + j0), keep, PackBlock<C>(b));
+  }
+}
+
+// ColumnSums sixteen pixels to a register, where the processor has AVX-512.
+template <int Rows, int C>
+__attribute__((target("avx512f"))) void ColumnSumsAvx512T(const float* const* rows, const float* w, int taps,
+                                                          size_t stride, TColor32* const* out, int n) {
+  for (int j0 = 0; j0 < n; j0 += 16) {
+    __m512 a[C], b[C];
+    {
+      const __m512 w0 = _mm512_set1_ps(w[0]);
+      for (int ch = 0; ch < C; ++ch) a[ch] = _mm512_mul_ps(w0, _mm512_loadu_ps(rows[0] + ch * stride + j0));
+    }
+    if (Rows == 2) {  // taps > 1
+      const __m512 w1 = _mm512_set1_ps(w[1]), w0 = _mm512_set1_ps(w[0]);
+      for (int ch = 0; ch < C; ++ch) {
+        const __m512 x = _mm512_loadu_ps(rows[1] + ch * stride + j0);
+        a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(w1, x));
+        b[ch] = _mm512_mul_ps(w0, x);
+      }
+    }
+    for (int k = Rows == 2 ? 2 : 1; k < taps; ++k) {
+      const float* r = rows[k] + j0;
+      const __m512 wk = _mm512_set1_ps(w[k]);
+      if (Rows == 2) {
+        const __m512 wb = _mm512_set1_ps(w[k - 1]);
+        for (int ch = 0; ch < C; ++ch) {
+          const __m512 x = _mm512_loadu_ps(r + ch * stride);
+          a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(wk, x));
+          b[ch] = _mm512_add_ps(b[ch], _mm512_mul_ps(wb, x));
+        }
+      } else {
+        for (int ch = 0; ch < C; ++ch) a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(wk, _mm512_loadu_ps(r + ch * stride)));
+      }
+    }
+    if (Rows == 2) {
+      const __m512 wb = _mm512_set1_ps(w[taps - 1]);
+      for (int ch = 0; ch < C; ++ch)
+        b[ch] = _mm512_add_ps(b[ch], _mm512_mul_ps(wb, _mm512_loadu_ps(rows[taps] + ch * stride + j0)));
+    }
+    const __mmask16 keep = static_cast<__mmask16>(n - j0 >= 16 ? 0xFFFF : (1u << (n - j0)) - 1);
+    _mm512_mask_storeu_epi32(out[0] + j0, keep, PackBlock<C>(a));
+    if (Rows == 2) _mm512_mask_storeu_epi32(out[1] + j0, keep, PackBlock<C>(b));
+  }
 }
 #endif
+
+// The loops of the level in force.
+struct TFilterLoops {
+  TColor32 (*Unpack)(const TColor32*, int, int, float* const*) = UnpackPlanes;
+  void (*RowSums)(const float*, int, const float*, float*, int) = RowSumsRounded;
+  // [two rows][four channels]
+  void (*Columns[2][2])(const float* const*, const float*, int, size_t, TColor32* const*, int) = {};
+  bool Wide = false;  // Columns are set
+
+  void ColumnSums(int rows, const float* const* from, const float* w, int taps, int channels, size_t stride,
+                  TColor32* const* out, int n) const {
+    if (Wide) return Columns[rows - 1][channels - 3](from, w, taps, stride, out, n);
+    (rows == 2 ? ColumnSums2 : ColumnSums1)(from, w, taps, channels, stride, out, n);
+  }
+};
+
+TFilterLoops FilterLoops() {
+  TFilterLoops l;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+  if (UseAvx512()) {
+    l.Unpack = UnpackPlanesAvx512;
+    l.RowSums = RowSumsRoundedAvx512;
+    l.Columns[0][0] = ColumnSumsAvx512T<1, 3>;
+    l.Columns[0][1] = ColumnSumsAvx512T<1, 4>;
+    l.Columns[1][0] = ColumnSumsAvx512T<2, 3>;
+    l.Columns[1][1] = ColumnSumsAvx512T<2, 4>;
+    l.Wide = true;
+  } else if (UseAvx2()) {
+    l.RowSums = RowSumsRoundedAvx2;
+    l.Columns[0][0] = ColumnSumsAvx2T<1, 3>;
+    l.Columns[0][1] = ColumnSumsAvx2T<1, 4>;
+    l.Columns[1][0] = ColumnSumsAvx2T<2, 3>;
+    l.Columns[1][1] = ColumnSumsAvx2T<2, 4>;
+    l.Wide = true;
+  }
+#endif
+  return l;
+}
+
+// ------------------------------------------------ one band of rows
+
+// The filter over a band of output rows, top to bottom, in one pass: each
+// source row the columns reach is blurred along the row once, into a ring
+// of such rows (kept apart by their index modulo the ring's size, as the
+// rows one output reaches are never further apart than that), and each
+// output row is then summed down the ring's rows. Two output rows are
+// summed together where neither reaches over an edge.
+class TFilterBand {
+ public:
+  struct TSetup {
+    const TColor32* Source;  // rows of the source
+    TColor32* Dest;
+    int W, H;
+    const float* Weights;  // the taps with a weight, first to last
+    int Taps;
+    int First;  // offset of the first tap from the pixel (<= 0)
+    int Reach;  // the furthest tap from the pixel
+    bool Alpha;  // alpha is blurred (else 255)
+    bool OpaqueStaysOpaque;  // the kernel keeps 255 at 255
+    TFilterLoops Loops;
+  };
+
+  // `outside`: where the band reads a row it does not own (null: the
+  // source's own row).
+  TFilterBand(const TSetup& s, std::function<const TColor32*(int)> outside)
+      : S(s),
+        FOutside(std::move(outside)),
+        FStride((static_cast<size_t>(s.W) + 15) / 16 * 16),
+        FLineStride(FStride + 2 * static_cast<size_t>(s.Reach) + 16),
+        FRing(std::min(2 * s.Reach + 2, s.H)),
+        FChannels(s.Alpha ? 4 : 3),
+        FRows(static_cast<size_t>(FRing) * FChannels * FStride),
+        FLine(static_cast<size_t>(FChannels) * FLineStride),
+        FRowOf(static_cast<size_t>(FRing), -1),
+        FHasAlpha(static_cast<size_t>(FRing), 0),
+        FAlphaSet(static_cast<size_t>(FRing), 0) {
+    for (int m = 0; m < s.Reach; ++m) {
+      FLeft.push_back(MirrorIndex(int64_t(m) - s.Reach, s.W));
+      FRight.push_back(MirrorIndex(int64_t(s.W) + m, s.W));
+    }
+  }
+
+  void Run(int y0, int y1) {
+    const int first = S.First, last = S.First + S.Taps - 1;
+    std::vector<const float*> rows(static_cast<size_t>(S.Taps) + 1);
+    std::vector<int> slots(static_cast<size_t>(S.Taps) + 1);
+    for (int y = y0; y < y1;) {
+      // Two rows together where their taps stay inside the picture.
+      const int count = (y + 1 < y1 && y + first >= 0 && y + 1 + last < S.H && S.Taps > 1) ? 2 : 1;
+      const int reached = S.Taps + count - 1;
+      bool alpha = false;
+      for (int i = 0; i < reached; ++i) {
+        const int slot = Slot(MirrorIndex(int64_t(y) + first + i, S.H));
+        slots[static_cast<size_t>(i)] = slot;
+        alpha = alpha || FHasAlpha[static_cast<size_t>(slot)];
+      }
+      for (int i = 0; i < reached; ++i) {
+        const int slot = slots[static_cast<size_t>(i)];
+        if (alpha && !FAlphaSet[static_cast<size_t>(slot)]) {
+          float* a = Plane(slot, 3);
+          std::fill(a, a + FStride, 255.0f);
+          FAlphaSet[static_cast<size_t>(slot)] = 1;
+        }
+        rows[static_cast<size_t>(i)] = Plane(slot, 0);
+      }
+      TColor32* out[2] = {S.Dest + static_cast<size_t>(y) * S.W, S.Dest + static_cast<size_t>(y + 1) * S.W};
+      S.Loops.ColumnSums(count, rows.data(), S.Weights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
+      y += count;
+    }
+  }
+
+ private:
+  float* Plane(int slot, int ch) {
+    return FRows.data() + (static_cast<size_t>(slot) * FChannels + static_cast<size_t>(ch)) * FStride;
+  }
+
+  // The ring's slot holding source row r blurred along the row, blurred now
+  // if it is not there yet.
+  int Slot(int r) {
+    const int slot = r % FRing;
+    if (FRowOf[static_cast<size_t>(slot)] == r) return slot;
+    FRowOf[static_cast<size_t>(slot)] = r;
+    const TColor32* row = FOutside ? FOutside(r) : nullptr;
+    if (!row) row = S.Source + static_cast<size_t>(r) * S.W;
+    // The row's channels with the mirrored reach on both ends.
+    float* planes[4];
+    for (int ch = 0; ch < FChannels; ++ch) planes[ch] = FLine.data() + static_cast<size_t>(ch) * FLineStride;
+    float* at[4];
+    for (int ch = 0; ch < FChannels; ++ch) at[ch] = planes[ch] + S.Reach;
+    const TColor32 all = S.Loops.Unpack(row, S.W, FChannels, at);
+    for (int ch = 0; ch < FChannels; ++ch) {
+      const int shift = 8 * ch;
+      float* t = planes[ch];
+      for (int m = 0; m < S.Reach; ++m) {
+        t[m] = static_cast<float>((row[FLeft[static_cast<size_t>(m)]] >> shift) & 0xFF);
+        t[S.Reach + S.W + m] = static_cast<float>((row[FRight[static_cast<size_t>(m)]] >> shift) & 0xFF);
+      }
+    }
+    // An opaque row's alpha sums are all 255 when the kernel keeps 255:
+    // its alpha plane is left out, and set to 255 only if an output row
+    // that is not wholly opaque reaches it.
+    const bool alpha = S.Alpha && !(S.OpaqueStaysOpaque && all >= 0xFF000000u);
+    const int channels = alpha ? 4 : 3;
+    for (int ch = 0; ch < channels; ++ch)
+      S.Loops.RowSums(S.Weights, S.Taps, planes[ch] + S.Reach + S.First, Plane(slot, ch), static_cast<int>(FStride));
+    FHasAlpha[static_cast<size_t>(slot)] = alpha;
+    FAlphaSet[static_cast<size_t>(slot)] = alpha;
+    return slot;
+  }
+
+  const TSetup& S;
+  std::function<const TColor32*(int)> FOutside;
+  size_t FStride;      // floats from one channel plane of a ring row to the next
+  size_t FLineStride;  // the same in the unpacked source row
+  int FRing;
+  int FChannels;
+  TLineFloats FRows, FLine;
+  std::vector<int> FRowOf;
+  std::vector<char> FHasAlpha, FAlphaSet;
+  std::vector<int> FLeft, FRight;  // the mirrored pixels of the two reaches
+};
 
 }  // namespace
 
 bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp) const {
   if (!ASourceBmp || !ADestBmp || ASourceBmp->Empty()) return false;
   const int W = ASourceBmp->Width(), H = ASourceBmp->Height();
-  const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
-  // The rows blurred; every element is written by the first pass, so there
-  // is no need to clear it first.
-  std::unique_ptr<TColor32[]> b(new TColor32[count]);
-  const std::vector<float>& kw = FKernel.Data();
-  const int taps = FKernel.Width(), h = taps / 2;
-  const TAddTapsF addTaps = FloatAdder();
-  const TAddRows addRows = RowAdder();
-  const auto pack = HasAvx2() ? PackRoundedAvx2 : PackRounded;
+  ADestBmp->SetSize(W, H);  // nothing changes when it is the source
+  const TColor32* src = ASourceBmp->Bits();
+  TColor32* dst = ADestBmp->Bits();
 
+  // The taps with a weight: the kernel cut at the radius has zeros only at
+  // its ends.
+  const std::vector<float>& kw = FKernel.Data();
+  const int h = FKernel.Width() / 2;
+  int firstTap = 0, lastTap = static_cast<int>(kw.size()) - 1;
+  while (firstTap < lastTap && kw[static_cast<size_t>(firstTap)] == 0) ++firstTap;
+  while (lastTap > firstTap && kw[static_cast<size_t>(lastTap)] == 0) --lastTap;
+  const std::vector<float> weights(kw.begin() + firstTap, kw.begin() + lastTap + 1);
+
+  TFilterBand::TSetup setup;
+  setup.Source = src;
+  setup.Dest = dst;
+  setup.W = W;
+  setup.H = H;
+  setup.Weights = weights.data();
+  setup.Taps = static_cast<int>(weights.size());
+  setup.First = firstTap - h;
+  setup.Reach = std::max(h - firstTap, lastTap - h);
+  setup.Alpha = IsAlpha;
   // Every alpha sum of an opaque line is the same sum of the weights times
   // 255, in the same order; where it rounds to 255, such a line's alpha
   // plane is left out and written as 255.
   float flat = 0;
-  for (const float w : kw)
-    if (w != 0) flat += w * 255.0f;
-  const bool opaqueStaysOpaque = RoundToByte(flat) == 255;
+  for (const float w : weights) flat += w * 255.0f;
+  setup.OpaqueStaysOpaque = RoundToByte(flat) == 255;
+  setup.Loops = FilterLoops();
 
-  // Rows. Each row is blurred on its own, so rows can run on several
-  // threads. A row's channels are unpacked once into floats with the
-  // mirrored reach on both ends; then each weight in kernel order is added
-  // to the sums of all pixels (the order of every pixel's additions is the
-  // tap order, zero weights skipped, and the loop over the pixels runs in
-  // vector registers).
-  const TColor32* src = ASourceBmp->Bits();
-  const size_t reach = static_cast<size_t>(W) + 2 * static_cast<size_t>(h);
-  const int64_t rowWork = int64_t(W) * taps;
-  std::atomic<bool> rowsOpaque{true};  // every row opaque, and so every blurred row
-  ParallelFor(H, static_cast<int>(std::max<int64_t>(1, 65536 / std::max<int64_t>(rowWork, 1))), [&](int y0, int y1) {
-    TLineFloats line(reach * 4), sums(static_cast<size_t>(W) * 4);
-    for (int y = y0; y < y1; ++y) {
-      const TColor32* row = src + static_cast<size_t>(y) * W;
-      const bool alpha = IsAlpha && !(opaqueStaysOpaque && OpaqueRun(row, W));
-      if (alpha) rowsOpaque.store(false, std::memory_order_relaxed);
-      const int channels = alpha ? 4 : 3;
-      for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch) {
-        float* t = line.data() + ch * reach;
-        const int shift = 8 * static_cast<int>(ch);
-        for (int m = 0; m < h; ++m) t[m] = static_cast<float>((row[MirrorIndex(m - h, W)] >> shift) & 0xFF);
-        UnpackChannel(row, shift, t + h, W);
-        for (int m = 0; m < h; ++m)
-          t[h + W + m] = static_cast<float>((row[MirrorIndex(int64_t(W) + m, W)] >> shift) & 0xFF);
-        addTaps(kw.data(), taps, t, sums.data() + ch * static_cast<size_t>(W), W);
-      }
-      const float* sb = sums.data();
-      pack(sb, sb + W, sb + 2 * W, sb + 3 * W, alpha, b.get() + static_cast<size_t>(y) * W, W);
-    }
-  });
-
-  // Columns, straight down the rows: strips of columns, each row of a strip
-  // unpacked once into a ring of the rows that the taps reach (kept apart
-  // by their index modulo the ring's size, as a row's taps never reach
-  // further apart than that), and each target row summed from the rows of
-  // its taps, one tap after the other, over all the strip's channels at
-  // once: every pixel gets the sums of the row pass, down its column.
-  ADestBmp->SetSize(W, H);
-  TColor32* dst = ADestBmp->Bits();
-  const int ring = std::min(taps, H);
-  const int threads = static_cast<int>(ParallelThreads());
-  // A ring of at most about 32 KiB (kept in the first-level cache), at least
-  // four strips for each thread,
-  // strips of whole blocks of 16 pixels.
-  int strip = static_cast<int>(std::min<int64_t>(32 * 1024 / (int64_t(ring) * 16), W / (4 * threads)));
-  strip = std::max(16, strip / 16 * 16);
-  const int strips = (W + strip - 1) / strip;
-  // Columns of opaque rows leave their alpha out too. (Where some rows are
-  // not opaque, columns that are get their alpha summed: the same 255.)
-  const bool alpha = IsAlpha && !(opaqueStaysOpaque && rowsOpaque.load());
-  std::vector<int> live;  // the taps with a weight
-  for (int k = 0; k < taps; ++k)
-    if (kw[static_cast<size_t>(k)] != 0) live.push_back(k);
-  ParallelFor(strips, 1, [&](int s0, int s1) {
-    TLineFloats rows(static_cast<size_t>(ring) * static_cast<size_t>(strip) * 4);
-    TLineFloats sums(static_cast<size_t>(strip) * 4);
-    std::vector<int> rowOf(static_cast<size_t>(ring));
-    std::vector<const float*> planes(live.size());
-    std::vector<float> weights(live.size());
-    for (size_t i = 0; i < live.size(); ++i) weights[i] = kw[static_cast<size_t>(live[i])];
-    for (int si = s0; si < s1; ++si) {
-      const int x0 = si * strip, n = std::min(strip, W - x0);
-      const int channels = alpha ? 4 : 3;
-      std::fill(rowOf.begin(), rowOf.end(), -1);
-      for (int y = 0; y < H; ++y) {
-        for (size_t i = 0; i < live.size(); ++i) {
-          const int r = MirrorIndex(int64_t(y) + live[i] - h, H);
-          float* plane = rows.data() + static_cast<size_t>(r % ring) * static_cast<size_t>(n) * 4;
-          if (rowOf[static_cast<size_t>(r % ring)] != r) {
-            rowOf[static_cast<size_t>(r % ring)] = r;
-            const TColor32* from = b.get() + static_cast<size_t>(r) * W + x0;
-            for (int ch = 0; ch < channels; ++ch) UnpackChannel(from, 8 * ch, plane + static_cast<size_t>(ch) * n, n);
-          }
-          planes[i] = plane;
-        }
-        addRows(planes.data(), weights.data(), static_cast<int>(live.size()), sums.data(), channels * n);
-        const float* sb = sums.data();
-        pack(sb, sb + n, sb + 2 * n, sb + 3 * n, alpha, dst + static_cast<size_t>(y) * W + x0, n);
-      }
+  // Bands of rows, one for each thread, each at least two reaches high (so
+  // that a band's reach beyond its ends lies in its neighbours only, the
+  // mirrored reach at the picture's ends in the band itself).
+  const int reach = setup.Reach;
+  const int minBand = std::max(64, 4 * reach + 4);
+  const int bands = std::clamp(H / minBand, 1, static_cast<int>(ParallelThreads()));
+  auto bandStart = [&](int b) { return static_cast<int>(int64_t(H) * b / bands); };
+  // Written in place, a band may overwrite rows that the band beside it
+  // still has to read: the rows within a reach of each band's start are
+  // kept aside first.
+  std::vector<TColor32> kept;
+  const bool inPlace = src == dst && bands > 1;
+  if (inPlace) {
+    kept.resize(static_cast<size_t>(bands - 1) * 2 * reach * static_cast<size_t>(W));
+    for (int b = 1; b < bands; ++b)
+      for (int i = 0; i < 2 * reach; ++i)
+        std::copy_n(src + static_cast<size_t>(bandStart(b) - reach + i) * W, W,
+                    kept.data() + (static_cast<size_t>(b - 1) * 2 * reach + i) * W);
+  }
+  ParallelFor(bands, 1, [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const int y0 = bandStart(b), y1 = bandStart(b + 1);
+      std::function<const TColor32*(int)> outside;
+      if (inPlace)
+        outside = [&, y0, y1, b](int r) -> const TColor32* {
+          if (r >= y0 && r < y1) return nullptr;
+          const int at = r < y0 ? b : b + 1;  // the start whose reach holds r
+          const int i = r - (bandStart(at) - reach);
+          return kept.data() + (static_cast<size_t>(at - 1) * 2 * reach + static_cast<size_t>(i)) * W;
+        };
+      TFilterBand(setup, std::move(outside)).Run(y0, y1);
     }
   });
   ADestBmp->Changed();

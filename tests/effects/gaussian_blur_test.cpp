@@ -136,6 +136,35 @@ TEST(TgmGaussianFilter, EqualsThePlainTapByTapSums) {
       }
 }
 
+// Written back into its own source, the filter splits the rows into bands
+// over the threads, and a band reads source rows within a reach of its
+// ends that the band beside it may already have overwritten: the result
+// must be that of the source as it was. Tall pictures, so that there are
+// several bands; some rows opaque, so that opaque and translucent rows
+// meet in one column sum.
+TEST(TgmGaussianFilter, InPlaceBandsReadTheSourceAsItWas) {
+  TRandomLcg g{31};
+  for (auto [w, h] : {std::pair{19, 301}, {70, 530}})
+    for (float r : {2.5f, 10.0f, 19.0f}) {
+      TBitmap32 src(w, h);
+      for (int i = 0; i < w * h; ++i) src.Bits()[i] = g.Step();
+      for (int y = h / 3; y < h / 2; ++y)
+        for (int x = 0; x < w; ++x) *src.PixelPtr(x, y) |= 0xFF000000u;
+      const TgmGaussianFilter f(r);
+      const TBitmap32 want = PlainGaussianFilter(src, f);
+      ForEachVectorLevel([&] {
+        for (unsigned threads : {1u, 3u, 8u}) {
+          SetParallelThreads(threads);
+          TBitmap32 got;
+          got.Assign(src);
+          ASSERT_TRUE(f.Execute(&got, &got));
+          EXPECT_TRUE(SamePixels(got, want)) << w << " x " << h << " r " << r << " on " << threads;
+        }
+      });
+      SetParallelThreads(0);
+    }
+}
+
 // ------------------------------------------------------------------ trimmed kernels
 
 // The lines of each pass run on several threads; the split must not show.

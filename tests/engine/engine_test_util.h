@@ -10,6 +10,7 @@
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 #include "progress/progress.h"
+#include "test_support.h"  // SamePixels
 
 namespace qtx::test {
 
@@ -41,11 +42,6 @@ inline TBitmap32 RampX(int w, int h, int step) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.SetPixel(x, y, Gray32(static_cast<uint8_t>(step * x)));
   return b;
-}
-
-inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  return std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * a.Height(), b.Bits());
 }
 
 // Records what the engine asks of its host.
