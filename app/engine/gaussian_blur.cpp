@@ -132,35 +132,32 @@ QTX_VECTOR_CLONES void RowSumsRounded(const float* w, int taps, const float* lin
   }
 }
 
-// The column sums of `Rows` output rows (one, or two one row apart) from
-// rows of planes: output r sums w[k] x rows[r + k][...] over k in [0,
+// The column sums of `Rows` output rows (one, two or four, one row apart)
+// from rows of planes: output r sums w[i] x rows[r + i][...] over i in [0,
 // taps), the channel planes of a row `stride` floats apart; the sums are
 // rounded and packed into n pixels of out[r] (alpha 255 when only three
-// channels are summed). Two outputs share the rows they both reach, read
-// once for both.
+// channels are summed). The outputs share the rows they reach, each read
+// once for all of them. Rows > 1 needs taps >= Rows.
 template <int Rows>
 inline void ColumnSums(const float* const* rows, const float* w, int taps, int channels, size_t stride,
                        TColor32* const* out, int n) {
   constexpr int kBlock = 16;
   for (int j0 = 0; j0 < n; j0 += kBlock) {
     float acc[Rows][4][kBlock];
-    for (int ch = 0; ch < channels; ++ch) {
-      const float* x = rows[0] + ch * stride + j0;
-      for (int j = 0; j < kBlock; ++j) acc[0][ch][j] = w[0] * x[j];
-    }
-    for (int k = 1; k < taps + Rows - 1; ++k) {
+    for (int k = 0; k < taps + Rows - 1; ++k)
       for (int ch = 0; ch < channels; ++ch) {
         const float* x = rows[k] + ch * stride + j0;
-        if (k < taps)
-          for (int j = 0; j < kBlock; ++j) acc[0][ch][j] += w[k] * x[j];
-        if (Rows == 2) {
-          if (k == 1)
-            for (int j = 0; j < kBlock; ++j) acc[Rows - 1][ch][j] = w[0] * x[j];
+        for (int r = 0; r < Rows; ++r) {
+          const int i = k - r;
+          if (i < 0 || i >= taps) continue;
+          float* a = acc[r][ch];
+          const float wi = w[i];
+          if (i == 0)
+            for (int j = 0; j < kBlock; ++j) a[j] = wi * x[j];
           else
-            for (int j = 0; j < kBlock; ++j) acc[Rows - 1][ch][j] += w[k - 1] * x[j];
+            for (int j = 0; j < kBlock; ++j) a[j] += wi * x[j];
         }
       }
-    }
     const int m = std::min(kBlock, n - j0);
     for (int r = 0; r < Rows; ++r) {
       TColor32* o = out[r] + j0;
@@ -179,9 +176,9 @@ QTX_VECTOR_CLONES void ColumnSums1(const float* const* rows, const float* w, int
   ColumnSums<1>(rows, w, taps, channels, stride, out, n);
 }
 
-QTX_VECTOR_CLONES void ColumnSums2(const float* const* rows, const float* w, int taps, int channels, size_t stride,
+QTX_VECTOR_CLONES void ColumnSums4(const float* const* rows, const float* w, int taps, int channels, size_t stride,
                                    TColor32* const* out, int n) {
-  ColumnSums<2>(rows, w, taps, channels, stride, out, n);
+  ColumnSums<4>(rows, w, taps, channels, stride, out, n);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -307,106 +304,100 @@ __attribute__((target("avx512f"))) inline __m512i PackBlock(const __m512* acc) {
   return _mm512_or_si512(c, RoundedInts(acc[0]));
 }
 
-// ColumnSums eight pixels to a register: C channels, Rows outputs.
+// ColumnSums eight pixels to a register: C channels, Rows outputs. The
+// first Rows rows start the outputs (output r with row r), the rows every
+// output reaches follow, then the last outputs' own rows.
 template <int Rows, int C>
 __attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, const float* w, int taps,
                                                      size_t stride, TColor32* const* out, int n) {
   for (int j0 = 0; j0 < n; j0 += 8) {
-    __m256 a[C], b[C];
-    {
-      const __m256 w0 = _mm256_set1_ps(w[0]);
-      for (int ch = 0; ch < C; ++ch) a[ch] = _mm256_mul_ps(w0, _mm256_loadu_ps(rows[0] + ch * stride + j0));
-    }
-    if (Rows == 2) {  // taps > 1
-      const __m256 w1 = _mm256_set1_ps(w[1]), w0 = _mm256_set1_ps(w[0]);
-      for (int ch = 0; ch < C; ++ch) {
-        const __m256 x = _mm256_loadu_ps(rows[1] + ch * stride + j0);
-        a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(w1, x));
-        b[ch] = _mm256_mul_ps(w0, x);
+    __m256 a[Rows][C], x[C];
+#pragma GCC unroll 4
+    for (int k = 0; k < Rows; ++k) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[k] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = 0; r <= k; ++r) {
+        const __m256 wi = _mm256_set1_ps(w[k - r]);
+        for (int ch = 0; ch < C; ++ch)
+          a[r][ch] = r == k ? _mm256_mul_ps(wi, x[ch]) : _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
       }
     }
-    for (int k = Rows == 2 ? 2 : 1; k < taps; ++k) {
-      const float* r = rows[k] + j0;
-      const __m256 wk = _mm256_set1_ps(w[k]);
-      if (Rows == 2) {
-        const __m256 wb = _mm256_set1_ps(w[k - 1]);
-        for (int ch = 0; ch < C; ++ch) {
-          const __m256 x = _mm256_loadu_ps(r + ch * stride);
-          a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(wk, x));
-          b[ch] = _mm256_add_ps(b[ch], _mm256_mul_ps(wb, x));
-        }
-      } else {
-        for (int ch = 0; ch < C; ++ch) a[ch] = _mm256_add_ps(a[ch], _mm256_mul_ps(wk, _mm256_loadu_ps(r + ch * stride)));
+    for (int k = Rows; k < taps; ++k) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[k] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = 0; r < Rows; ++r) {
+        const __m256 wi = _mm256_set1_ps(w[k - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
       }
     }
-    if (Rows == 2) {
-      const __m256 wb = _mm256_set1_ps(w[taps - 1]);
-      for (int ch = 0; ch < C; ++ch)
-        b[ch] = _mm256_add_ps(b[ch], _mm256_mul_ps(wb, _mm256_loadu_ps(rows[taps] + ch * stride + j0)));
+#pragma GCC unroll 4
+    for (int e = 0; e < Rows - 1; ++e) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[taps + e] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = e + 1; r < Rows; ++r) {
+        const __m256 wi = _mm256_set1_ps(w[taps + e - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
+      }
     }
     const int m = std::min(8, n - j0);
     const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out[0] + j0), keep, PackBlock<C>(a));
-    if (Rows == 2) _mm256_maskstore_epi32(reinterpret_cast<int*>(out[1] + j0), keep, PackBlock<C>(b));
+    for (int r = 0; r < Rows; ++r)
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out[r] + j0), keep, PackBlock<C>(a[r]));
   }
 }
 
-// ColumnSums sixteen pixels to a register, where the processor has AVX-512.
+// ColumnSumsAvx2T sixteen pixels to a register, where the processor has
+// AVX-512.
 template <int Rows, int C>
 __attribute__((target("avx512f"))) void ColumnSumsAvx512T(const float* const* rows, const float* w, int taps,
                                                           size_t stride, TColor32* const* out, int n) {
   for (int j0 = 0; j0 < n; j0 += 16) {
-    __m512 a[C], b[C];
-    {
-      const __m512 w0 = _mm512_set1_ps(w[0]);
-      for (int ch = 0; ch < C; ++ch) a[ch] = _mm512_mul_ps(w0, _mm512_loadu_ps(rows[0] + ch * stride + j0));
-    }
-    if (Rows == 2) {  // taps > 1
-      const __m512 w1 = _mm512_set1_ps(w[1]), w0 = _mm512_set1_ps(w[0]);
-      for (int ch = 0; ch < C; ++ch) {
-        const __m512 x = _mm512_loadu_ps(rows[1] + ch * stride + j0);
-        a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(w1, x));
-        b[ch] = _mm512_mul_ps(w0, x);
+    __m512 a[Rows][C], x[C];
+#pragma GCC unroll 4
+    for (int k = 0; k < Rows; ++k) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[k] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = 0; r <= k; ++r) {
+        const __m512 wi = _mm512_set1_ps(w[k - r]);
+        for (int ch = 0; ch < C; ++ch)
+          a[r][ch] = r == k ? _mm512_mul_ps(wi, x[ch]) : _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
       }
     }
-    for (int k = Rows == 2 ? 2 : 1; k < taps; ++k) {
-      const float* r = rows[k] + j0;
-      const __m512 wk = _mm512_set1_ps(w[k]);
-      if (Rows == 2) {
-        const __m512 wb = _mm512_set1_ps(w[k - 1]);
-        for (int ch = 0; ch < C; ++ch) {
-          const __m512 x = _mm512_loadu_ps(r + ch * stride);
-          a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(wk, x));
-          b[ch] = _mm512_add_ps(b[ch], _mm512_mul_ps(wb, x));
-        }
-      } else {
-        for (int ch = 0; ch < C; ++ch) a[ch] = _mm512_add_ps(a[ch], _mm512_mul_ps(wk, _mm512_loadu_ps(r + ch * stride)));
+    for (int k = Rows; k < taps; ++k) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[k] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = 0; r < Rows; ++r) {
+        const __m512 wi = _mm512_set1_ps(w[k - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
       }
     }
-    if (Rows == 2) {
-      const __m512 wb = _mm512_set1_ps(w[taps - 1]);
-      for (int ch = 0; ch < C; ++ch)
-        b[ch] = _mm512_add_ps(b[ch], _mm512_mul_ps(wb, _mm512_loadu_ps(rows[taps] + ch * stride + j0)));
+#pragma GCC unroll 4
+    for (int e = 0; e < Rows - 1; ++e) {
+      for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[taps + e] + ch * stride + j0);
+#pragma GCC unroll 4
+      for (int r = e + 1; r < Rows; ++r) {
+        const __m512 wi = _mm512_set1_ps(w[taps + e - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
+      }
     }
     const __mmask16 keep = static_cast<__mmask16>(n - j0 >= 16 ? 0xFFFF : (1u << (n - j0)) - 1);
-    _mm512_mask_storeu_epi32(out[0] + j0, keep, PackBlock<C>(a));
-    if (Rows == 2) _mm512_mask_storeu_epi32(out[1] + j0, keep, PackBlock<C>(b));
+    for (int r = 0; r < Rows; ++r) _mm512_mask_storeu_epi32(out[r] + j0, keep, PackBlock<C>(a[r]));
   }
 }
 #endif
 
 // The loops of the level in force.
 struct TFilterLoops {
+  using TColumns = void (*)(const float* const*, const float*, int, size_t, TColor32* const*, int);
   TColor32 (*Unpack)(const TColor32*, int, int, float* const*) = UnpackPlanes;
   void (*RowSums)(const float*, int, const float*, float*, int) = RowSumsRounded;
-  // [two rows][four channels]
-  void (*Columns[2][2])(const float* const*, const float*, int, size_t, TColor32* const*, int) = {};
-  bool Wide = false;  // Columns are set
+  TColumns Columns[2][2] = {};  // [one or four rows][three or four channels]
+  bool Wide = false;            // Columns are set
 
   void ColumnSums(int rows, const float* const* from, const float* w, int taps, int channels, size_t stride,
                   TColor32* const* out, int n) const {
-    if (Wide) return Columns[rows - 1][channels - 3](from, w, taps, stride, out, n);
-    (rows == 2 ? ColumnSums2 : ColumnSums1)(from, w, taps, channels, stride, out, n);
+    if (Wide) return Columns[rows == 4][channels - 3](from, w, taps, stride, out, n);
+    (rows == 4 ? ColumnSums4 : ColumnSums1)(from, w, taps, channels, stride, out, n);
   }
 };
 
@@ -418,15 +409,15 @@ TFilterLoops FilterLoops() {
     l.RowSums = RowSumsRoundedAvx512;
     l.Columns[0][0] = ColumnSumsAvx512T<1, 3>;
     l.Columns[0][1] = ColumnSumsAvx512T<1, 4>;
-    l.Columns[1][0] = ColumnSumsAvx512T<2, 3>;
-    l.Columns[1][1] = ColumnSumsAvx512T<2, 4>;
+    l.Columns[1][0] = ColumnSumsAvx512T<4, 3>;
+    l.Columns[1][1] = ColumnSumsAvx512T<4, 4>;
     l.Wide = true;
   } else if (UseAvx2()) {
     l.RowSums = RowSumsRoundedAvx2;
     l.Columns[0][0] = ColumnSumsAvx2T<1, 3>;
     l.Columns[0][1] = ColumnSumsAvx2T<1, 4>;
-    l.Columns[1][0] = ColumnSumsAvx2T<2, 3>;
-    l.Columns[1][1] = ColumnSumsAvx2T<2, 4>;
+    l.Columns[1][0] = ColumnSumsAvx2T<4, 3>;
+    l.Columns[1][1] = ColumnSumsAvx2T<4, 4>;
     l.Wide = true;
   }
 #endif
@@ -439,8 +430,8 @@ TFilterLoops FilterLoops() {
 // source row the columns reach is blurred along the row once, into a ring
 // of such rows (kept apart by their index modulo the ring's size, as the
 // rows one output reaches are never further apart than that), and each
-// output row is then summed down the ring's rows. Two output rows are
-// summed together where neither reaches over an edge.
+// output row is then summed down the ring's rows. Four output rows are
+// summed together where none reaches over an edge.
 class TFilterBand {
  public:
   struct TSetup {
@@ -463,7 +454,7 @@ class TFilterBand {
         FOutside(std::move(outside)),
         FStride((static_cast<size_t>(s.W) + 15) / 16 * 16),
         FLineStride(FStride + 2 * static_cast<size_t>(s.Reach) + 16),
-        FRing(std::min(2 * s.Reach + 2, s.H)),
+        FRing(std::min(2 * s.Reach + 4, s.H)),
         FChannels(s.Alpha ? 4 : 3),
         FRows(static_cast<size_t>(FRing) * FChannels * FStride),
         FLine(static_cast<size_t>(FChannels) * FLineStride),
@@ -478,11 +469,11 @@ class TFilterBand {
 
   void Run(int y0, int y1) {
     const int first = S.First, last = S.First + S.Taps - 1;
-    std::vector<const float*> rows(static_cast<size_t>(S.Taps) + 1);
-    std::vector<int> slots(static_cast<size_t>(S.Taps) + 1);
+    std::vector<const float*> rows(static_cast<size_t>(S.Taps) + 3);
+    std::vector<int> slots(static_cast<size_t>(S.Taps) + 3);
     for (int y = y0; y < y1;) {
-      // Two rows together where their taps stay inside the picture.
-      const int count = (y + 1 < y1 && y + first >= 0 && y + 1 + last < S.H && S.Taps > 1) ? 2 : 1;
+      // Four rows together where their taps stay inside the picture.
+      const int count = (y + 3 < y1 && y + first >= 0 && y + 3 + last < S.H && S.Taps >= 4) ? 4 : 1;
       const int reached = S.Taps + count - 1;
       bool alpha = false;
       for (int i = 0; i < reached; ++i) {
@@ -499,7 +490,8 @@ class TFilterBand {
         }
         rows[static_cast<size_t>(i)] = Plane(slot, 0);
       }
-      TColor32* out[2] = {S.Dest + static_cast<size_t>(y) * S.W, S.Dest + static_cast<size_t>(y + 1) * S.W};
+      TColor32* out[4];
+      for (int r = 0; r < count; ++r) out[r] = S.Dest + static_cast<size_t>(y + r) * S.W;
       S.Loops.ColumnSums(count, rows.data(), S.Weights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
       y += count;
     }
