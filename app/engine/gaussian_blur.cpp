@@ -108,6 +108,11 @@ QTX_VECTOR_CLONES TColor32 UnpackPlanes(const TColor32* p, int n, int channels, 
   return all;
 }
 
+// The alpha bytes of n pixels as floats.
+QTX_VECTOR_CLONES void UnpackAlpha(const TColor32* p, int n, float* out) {
+  for (int j = 0; j < n; ++j) out[j] = static_cast<float>(p[j] >> 24);
+}
+
 // out[j] = the row sum of w[0 .. taps) over line[j ..], rounded to a byte
 // value (kept as a float), for n pixels. Blocks of 32 pixels keep their
 // sums over all taps while the pixels go through the vector registers
@@ -515,8 +520,14 @@ class TFilterBand {
     for (int ch = 0; ch < FChannels; ++ch) planes[ch] = FLine.data() + static_cast<size_t>(ch) * FLineStride;
     float* at[4];
     for (int ch = 0; ch < FChannels; ++ch) at[ch] = planes[ch] + S.Reach;
-    const TColor32 all = S.Loops.Unpack(row, S.W, FChannels, at);
-    for (int ch = 0; ch < FChannels; ++ch) {
+    const TColor32 all = S.Loops.Unpack(row, S.W, 3, at);
+    // An opaque row's alpha sums are all 255 when the kernel keeps 255:
+    // its alpha plane is left out, and set to 255 only if an output row
+    // that is not wholly opaque reaches it.
+    const bool alpha = S.Alpha && !(S.OpaqueStaysOpaque && all >= 0xFF000000u);
+    const int channels = alpha ? 4 : 3;
+    if (alpha) UnpackAlpha(row, S.W, at[3]);
+    for (int ch = 0; ch < channels; ++ch) {
       const int shift = 8 * ch;
       float* t = planes[ch];
       for (int m = 0; m < S.Reach; ++m) {
@@ -524,11 +535,12 @@ class TFilterBand {
         t[S.Reach + S.W + m] = static_cast<float>((row[FRight[static_cast<size_t>(m)]] >> shift) & 0xFF);
       }
     }
-    // An opaque row's alpha sums are all 255 when the kernel keeps 255:
-    // its alpha plane is left out, and set to 255 only if an output row
-    // that is not wholly opaque reaches it.
-    const bool alpha = S.Alpha && !(S.OpaqueStaysOpaque && all >= 0xFF000000u);
-    const int channels = alpha ? 4 : 3;
+    // The next row down is most often the next one blurred: its pixels are
+    // fetched from memory while this one's sums are made.
+    if (r + 1 < S.H) {
+      const TColor32* next = S.Source + static_cast<size_t>(r + 1) * S.W;
+      for (int x = 0; x < S.W; x += 16) __builtin_prefetch(next + x, 0, 3);
+    }
     for (int ch = 0; ch < channels; ++ch)
       S.Loops.RowSums(S.Weights, S.Taps, planes[ch] + S.Reach + S.First, Plane(slot, ch), static_cast<int>(FStride));
     FHasAlpha[static_cast<size_t>(slot)] = alpha;
