@@ -311,7 +311,9 @@ __attribute__((target("avx512f"))) inline __m512i PackBlock(const __m512* acc) {
 
 // ColumnSums eight pixels to a register: C channels, Rows outputs. The
 // first Rows rows start the outputs (output r with row r), the rows every
-// output reaches follow, then the last outputs' own rows.
+// output reaches follow, then the last outputs' own rows. Weight i is read
+// from w[16 i .. 16 i + 16), sixteen copies of it (no shuffle to spread
+// it over a register).
 template <int Rows, int C>
 __attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, const float* w, int taps,
                                                      size_t stride, TColor32* const* out, int n) {
@@ -322,7 +324,7 @@ __attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, c
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[k] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = 0; r <= k; ++r) {
-        const __m256 wi = _mm256_set1_ps(w[k - r]);
+        const __m256 wi = _mm256_load_ps(w + 16 * (k - r));
         for (int ch = 0; ch < C; ++ch)
           a[r][ch] = r == k ? _mm256_mul_ps(wi, x[ch]) : _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
       }
@@ -331,7 +333,7 @@ __attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, c
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[k] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = 0; r < Rows; ++r) {
-        const __m256 wi = _mm256_set1_ps(w[k - r]);
+        const __m256 wi = _mm256_load_ps(w + 16 * (k - r));
         for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
       }
     }
@@ -340,7 +342,7 @@ __attribute__((target("avx2"))) void ColumnSumsAvx2T(const float* const* rows, c
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm256_loadu_ps(rows[taps + e] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = e + 1; r < Rows; ++r) {
-        const __m256 wi = _mm256_set1_ps(w[taps + e - r]);
+        const __m256 wi = _mm256_load_ps(w + 16 * (taps + e - r));
         for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm256_add_ps(a[r][ch], _mm256_mul_ps(wi, x[ch]));
       }
     }
@@ -363,7 +365,7 @@ __attribute__((target("avx512f"))) void ColumnSumsAvx512T(const float* const* ro
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[k] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = 0; r <= k; ++r) {
-        const __m512 wi = _mm512_set1_ps(w[k - r]);
+        const __m512 wi = _mm512_load_ps(w + 16 * (k - r));
         for (int ch = 0; ch < C; ++ch)
           a[r][ch] = r == k ? _mm512_mul_ps(wi, x[ch]) : _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
       }
@@ -372,7 +374,7 @@ __attribute__((target("avx512f"))) void ColumnSumsAvx512T(const float* const* ro
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[k] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = 0; r < Rows; ++r) {
-        const __m512 wi = _mm512_set1_ps(w[k - r]);
+        const __m512 wi = _mm512_load_ps(w + 16 * (k - r));
         for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
       }
     }
@@ -381,7 +383,7 @@ __attribute__((target("avx512f"))) void ColumnSumsAvx512T(const float* const* ro
       for (int ch = 0; ch < C; ++ch) x[ch] = _mm512_loadu_ps(rows[taps + e] + ch * stride + j0);
 #pragma GCC unroll 4
       for (int r = e + 1; r < Rows; ++r) {
-        const __m512 wi = _mm512_set1_ps(w[taps + e - r]);
+        const __m512 wi = _mm512_load_ps(w + 16 * (taps + e - r));
         for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_add_ps(a[r][ch], _mm512_mul_ps(wi, x[ch]));
       }
     }
@@ -399,9 +401,10 @@ struct TFilterLoops {
   TColumns Columns[2][2] = {};  // [one or four rows][three or four channels]
   bool Wide = false;            // Columns are set
 
-  void ColumnSums(int rows, const float* const* from, const float* w, int taps, int channels, size_t stride,
-                  TColor32* const* out, int n) const {
-    if (Wide) return Columns[rows == 4][channels - 3](from, w, taps, stride, out, n);
+  // `wide`: sixteen copies of each weight, for the vector forms.
+  void ColumnSums(int rows, const float* const* from, const float* w, const float* wide, int taps, int channels,
+                  size_t stride, TColor32* const* out, int n) const {
+    if (Wide) return Columns[rows == 4][channels - 3](from, wide, taps, stride, out, n);
     (rows == 4 ? ColumnSums4 : ColumnSums1)(from, w, taps, channels, stride, out, n);
   }
 };
@@ -444,6 +447,7 @@ class TFilterBand {
     TColor32* Dest;
     int W, H;
     const float* Weights;  // the taps with a weight, first to last
+    const float* WideWeights;  // each of them sixteen times
     int Taps;
     int First;  // offset of the first tap from the pixel (<= 0)
     int Reach;  // the furthest tap from the pixel
@@ -497,7 +501,7 @@ class TFilterBand {
       }
       TColor32* out[4];
       for (int r = 0; r < count; ++r) out[r] = S.Dest + static_cast<size_t>(y + r) * S.W;
-      S.Loops.ColumnSums(count, rows.data(), S.Weights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
+      S.Loops.ColumnSums(count, rows.data(), S.Weights, S.WideWeights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
       y += count;
     }
   }
@@ -584,6 +588,9 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   setup.W = W;
   setup.H = H;
   setup.Weights = weights.data();
+  TLineFloats wide(weights.size() * 16);
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = weights[i / 16];
+  setup.WideWeights = wide.data();
   setup.Taps = static_cast<int>(weights.size());
   setup.First = firstTap - h;
   setup.Reach = std::max(h - firstTap, lastTap - h);
