@@ -138,8 +138,12 @@ void TQTXHistogram32::CountChannel(const TBitmap32& a_region, int a_channel) {
       const size_t m = std::min(kBlock, n - i0);
       ChannelBytes(p + i0, m, a_channel, bytes.data());
       size_t j = 0;
-      for (; j + 4 <= m; j += 4)
+      const TColor32* next = p + i0 + kBlock;
+      for (; j + 4 <= m; j += 4) {
+        // The next block is fetched from memory while this one is counted.
+        if (j % 16 == 0 && i0 + kBlock + j < n) __builtin_prefetch(next + j);
         for (size_t k = 0; k < 4; ++k) counts[k * 256 + bytes[j + k]] += 1;
+      }
       for (; j < m; ++j) counts[bytes[j]] += 1;
     }
     std::lock_guard<std::mutex> hold(lock);
