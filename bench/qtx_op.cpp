@@ -270,9 +270,10 @@ int main(int argc, char** argv) {
       tool.QTX_Levels_Tool_LUT_Setup(3);
       ApplyLut(tool.f_lut, image, image);
     } else if (op == "curves") {
-      // The histogram the tool shows, then its tables applied in place.
+      // The histogram the tool counts when it opens (the value channel, the
+      // one it shows), then its tables applied in place.
       TQTXHistogram32 histogram;
-      histogram.QTX_histogram_calculate(image);
+      histogram.CountChannel(image, 0);
       TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
       tool.CurvesLutSetup(3);
       ApplyLut(tool.f_lut, image, image);

@@ -39,6 +39,26 @@ QTX_VECTOR_CLONES void SplitValueAndChannels(const TColor32* p, size_t n, uint8_
     value[i] = std::max(r, std::max(g, b));
   }
 }
+
+// One channel's bytes of n pixels: 0 the value (largest of red, green and
+// blue), 1 red, 2 green, 3 blue.
+void ChannelBytes(const TColor32* p, size_t n, int channel, uint8_t* out) {
+  switch (channel) {
+    case 0:
+      for (size_t i = 0; i < n; ++i)
+        out[i] = std::max(RedComponent(p[i]), std::max(GreenComponent(p[i]), BlueComponent(p[i])));
+      break;
+    case 1:
+      for (size_t i = 0; i < n; ++i) out[i] = RedComponent(p[i]);
+      break;
+    case 2:
+      for (size_t i = 0; i < n; ++i) out[i] = GreenComponent(p[i]);
+      break;
+    default:
+      for (size_t i = 0; i < n; ++i) out[i] = BlueComponent(p[i]);
+      break;
+  }
+}
 }  // namespace
 
 TQTXHistogram32::TQTXHistogram32() : f_HistogramMap(256, 256) {}
@@ -94,6 +114,43 @@ void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
   });
   for (size_t ch = 0; ch < 4; ++ch)
     for (size_t v = 0; v < 256; ++v) f_values[ch][v] = total[ch][v];
+}
+
+void TQTXHistogram32::CountChannel(const TBitmap32& a_region, int a_channel) {
+  if (a_channel < 0 || a_channel > 3) return;
+  if (f_values.size() != 4) {
+    f_n_channels = 4;
+    f_values.assign(4, {});
+  }
+  const int W = a_region.Width();
+  std::mutex lock;
+  std::array<uint32_t, 256> total{};
+  ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
+    // Four copies of each count, taken in turn, so that runs of one value do
+    // not wait on one counter.
+    std::array<uint32_t, 4 * 256> counts{};
+    const TColor32* p = a_region.Bits() + size_t(y0) * size_t(W);
+    const size_t n = size_t(y1 - y0) * size_t(W);
+    // A block of pixels at a time reduced to the channel's bytes, then counted.
+    constexpr size_t kBlock = 1024;
+    alignas(64) std::array<uint8_t, kBlock> bytes;
+    for (size_t i0 = 0; i0 < n; i0 += kBlock) {
+      const size_t m = std::min(kBlock, n - i0);
+      ChannelBytes(p + i0, m, a_channel, bytes.data());
+      size_t j = 0;
+      const TColor32* next = p + i0 + kBlock;
+      for (; j + 4 <= m; j += 4) {
+        // The next block is fetched from memory while this one is counted.
+        if (j % 16 == 0 && i0 + kBlock + j < n) __builtin_prefetch(next + j);
+        for (size_t k = 0; k < 4; ++k) counts[k * 256 + bytes[j + k]] += 1;
+      }
+      for (; j < m; ++j) counts[bytes[j]] += 1;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t v = 0; v < 256; ++v) total[v] += counts[k * 256 + v];
+  });
+  for (size_t v = 0; v < 256; ++v) f_values[size_t(a_channel)][v] = total[v];
 }
 
 double TQTXHistogram32::QTX_histogram_get_value(int a_channel, int a_bin) const {

@@ -80,6 +80,10 @@ class TQTXHistogram32 {
   // Four channels counted anew over every pixel of a_region (alpha ignored):
   // red[R], green[G], blue[B] and value[max(R, G, B)] each gain one.
   void QTX_histogram_calculate(const TBitmap32& a_region);
+  // One channel (0..3) counted anew over every pixel of a_region, as
+  // QTX_histogram_calculate counts it; the other channels keep their counts
+  // (zero when there were none).
+  void CountChannel(const TBitmap32& a_region, int a_channel);
   // The count of one bin; 0 for a channel or bin out of range.
   double QTX_histogram_get_value(int a_channel, int a_bin) const;
   // The counts of bins a_start..a_end (held to 0..255) added; channel 5 adds

@@ -283,8 +283,16 @@ TQTXCurvesTool32::TQTXCurvesTool32(const TBitmap32& a_Source) {
   f_XRange.SetSize(256, 12);
   f_YRange.SetSize(12, 256);
   InitCurves(f_curves);
-  f_hist.QTX_histogram_calculate(f_SourceBmp);
-  f_hist.QTX_histogram_view_expose(0);
+  ShowHistogram();
+}
+
+void TQTXCurvesTool32::ShowHistogram() {
+  // Only the channel drawn is counted, once: the source copy never changes.
+  if (f_channel >= 0 && f_channel <= 3 && !(f_counted & (1u << f_channel))) {
+    f_hist.CountChannel(f_SourceBmp, f_channel);
+    f_counted |= 1u << f_channel;
+  }
+  f_hist.QTX_histogram_view_expose(f_channel);
 }
 
 int TQTXCurvesTool32::Channel() const { return std::clamp(f_channel, 0, kCurvesChannels - 1); }
@@ -292,14 +300,14 @@ int TQTXCurvesTool32::Channel() const { return std::clamp(f_channel, 0, kCurvesC
 void TQTXCurvesTool32::set_prty_Channel(int Value) {
   if (Value == f_channel) return;
   f_channel = Value;
-  f_hist.QTX_histogram_view_expose(f_channel);
+  ShowHistogram();
 }
 
 void TQTXCurvesTool32::set_prty_Scale(TCurvesHistogramScale Value) {
   if (Value == f_Scale) return;
   f_Scale = Value;
   f_hist.f_scale = Value;
-  f_hist.QTX_histogram_view_expose(f_channel);
+  ShowHistogram();
 }
 
 void TQTXCurvesTool32::SetCurveType(int Value) {

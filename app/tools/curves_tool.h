@@ -87,7 +87,8 @@ bool LoadCurvesFile(const std::string& FileName, TCurves& Curves);
 class TQTXCurvesTool32 {
  public:
   // Copies a_Source, counts its histogram and draws it for channel 0; the
-  // curves start reset and smooth.
+  // curves start reset and smooth. A channel's counts are taken when it is
+  // first drawn.
   explicit TQTXCurvesTool32(const TBitmap32& a_Source);
 
   TQTXLut f_lut;
@@ -105,6 +106,7 @@ class TQTXCurvesTool32 {
   int f_last = 0;
   int f_leftmost = -1;
   int f_rightmost = 256;
+  unsigned f_counted = 0;  // bit c: channel c of f_hist counted
 
   // Bits of curves_update.
   static constexpr unsigned kUpdateXRange = 1, kUpdateYRange = 2, kUpdateGraph = 4;
@@ -134,6 +136,10 @@ class TQTXCurvesTool32 {
   // is the identity, so untouched curves leave every value as it is.
   void CurvesLutSetup(int N);
   void DrawCurvesGraph(TBitmap32& Bitmap) const;
+
+ private:
+  // Draws f_hist for f_channel, counting that channel first if it is not yet.
+  void ShowHistogram();
 };
 
 }  // namespace qtx

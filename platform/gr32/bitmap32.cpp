@@ -1,6 +1,8 @@
 #include "gr32/bitmap32.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -55,11 +57,38 @@ void CopyPixels(TColor32* to, const TColor32* from, size_t count) {
 }
 }  // namespace
 
+#if defined(MADV_POPULATE_WRITE)
+namespace {
+// Gives fresh pages to the whole of a new mapping up front: one kernel entry
+// per slice of a thread instead of one page fault per 4 KiB, the slices on
+// several threads. A kernel without the advice refuses it once, and from
+// then on the pages come one fault at a time as before.
+void PopulatePages(void* p, size_t bytes) {
+  static std::atomic<bool> refused{false};
+  if (refused.load(std::memory_order_relaxed)) return;
+  constexpr size_t kSlice = size_t(2) << 20;
+  const size_t slices = (bytes + kSlice - 1) / kSlice;
+  if (slices > size_t(INT_MAX)) return;
+  auto* base = static_cast<char*>(p);
+  ParallelFor(static_cast<int>(slices), 1, [&](int s0, int s1) {
+    const size_t from = size_t(s0) * kSlice, to = std::min(bytes, size_t(s1) * kSlice);
+    if (!refused.load(std::memory_order_relaxed) && ::madvise(base + from, to - from, MADV_POPULATE_WRITE) != 0 &&
+        errno == EINVAL)
+      refused.store(true, std::memory_order_relaxed);
+  });
+}
+}  // namespace
+#endif
+
 void* AllocatePixelMemory(size_t bytes) {
 #if defined(__unix__) || defined(__APPLE__)
   if (bytes >= kLargeBuffer) {
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_POPULATE_WRITE)
+    // A pixel buffer is written whole soon after it is made.
+    PopulatePages(p, bytes);
+#endif
     return p;
   }
 #endif

@@ -37,14 +37,13 @@ enum TDrawMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2, dmTransparen
 enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
 
 // The memory of pixel buffers, zero on return. Large ones come straight from
-// the system as fresh pages (already zero) and go back to it when freed.
+// the system as fresh pages (already zero), given to the buffer up front on
+// several threads where the system can, and go back to it when freed.
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* p, size_t bytes);
 
 // The pixels of a bitmap: a fixed count of them, all zero (transparent black)
-// when made. The zeros are the system's own, never written again, so the
-// first touch of a large picture's pages happens in the loop that fills it,
-// spread over the cores. Its size changes only by replacing it with another
+// when made. The zeros are the system's own, never written again. Its size changes only by replacing it with another
 // buffer: no pixel of an earlier picture can show through. A copy is made on
 // several threads. Throws std::bad_alloc when the memory cannot be had.
 class TPixelBuffer {

@@ -160,6 +160,19 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
          b = counts;
        },
        0x97ef238d3446d652ull},
+      // The same counts taken one channel at a time, as the curves tool
+      // takes them: the same picture.
+      {"Histogram one channel at a time",
+       [](TBitmap32& b) {
+         TQTXHistogram32 hist;
+         for (int c = 3; c >= 0; --c) hist.CountChannel(b, c);
+         TBitmap32 counts(256, 4);
+         for (int c = 0; c < 4; ++c)
+           for (int i = 0; i < 256; ++i)
+             counts.Bits()[c * 256 + i] = static_cast<TColor32>(hist.QTX_histogram_get_value(c, i));
+         b = counts;
+       },
+       0x97ef238d3446d652ull},
       {"Levels 25 230 1.3 in place",
        [](TBitmap32& b) {
          TQTXLevelsTool32 tool{TBitmap32(1, 1)};

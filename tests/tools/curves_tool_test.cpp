@@ -379,5 +379,34 @@ TEST(CurvesFile, CraftedFilesAreRefusedAndChangeNothing) {
   EXPECT_FALSE(SaveCurvesFile((dir / "no" / "folder.crv").string(), k));
 }
 
+// The tool counts a channel when it first draws it: every channel, on either
+// scale, looks as the histogram counted in full draws it.
+TEST(CurvesHistogram, EachChannelDrawnAsTheFullCount) {
+  TBitmap32 src(97, 61);
+  uint32_t seed = 12345;
+  for (int i = 0; i < 97 * 61; ++i) {
+    TColor32& p = src.Bits()[i];
+    seed = seed * 1664525u + 1013904223u;
+    // Channels of different spreads, so that each draws differently.
+    p = Color32(static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>((seed >> 16) & 0x3F),
+                static_cast<uint8_t>(128 + ((seed >> 8) & 0x7F)));
+  }
+  TQTXHistogram32 full;
+  full.QTX_histogram_calculate(src);
+  TQTXCurvesTool32 tool(src);
+  for (const TQTXHistogramScale scale : {QTX_HISTOGRAM_SCALE_LINEAR, QTX_HISTOGRAM_SCALE_LOGARITHMIC}) {
+    tool.set_prty_Scale(scale);
+    full.f_scale = scale;
+    for (const int channel : {0, 2, 1, 3, 4, 0}) {
+      tool.set_prty_Channel(channel);
+      full.QTX_histogram_view_expose(channel);
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+          ASSERT_EQ(tool.f_hist.f_HistogramMap.Pixel(x, y), full.f_HistogramMap.Pixel(x, y))
+              << "channel " << channel << " at " << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qtx
