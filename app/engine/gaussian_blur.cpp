@@ -137,7 +137,7 @@ QTX_VECTOR_CLONES void RowSumsRounded(const float* w, int taps, const float* lin
   }
 }
 
-// The column sums of `Rows` output rows (one, two or four, one row apart)
+// The column sums of `Rows` output rows (one or four, one row apart)
 // from rows of planes: output r sums w[i] x rows[r + i][...] over i in [0,
 // taps), the channel planes of a row `stride` floats apart; the sums are
 // rounded and packed into n pixels of out[r] (alpha 255 when only three
@@ -603,7 +603,7 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
   setup.OpaqueStaysOpaque = RoundToByte(flat) == 255;
   setup.Loops = FilterLoops();
 
-  // Bands of rows, one for each thread, each at least two reaches high (so
+  // Bands of rows, one for each thread, each at least four reaches high (so
   // that a band's reach beyond its ends lies in its neighbours only, the
   // mirrored reach at the picture's ends in the band itself).
   const int reach = setup.Reach;
