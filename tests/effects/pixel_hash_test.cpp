@@ -56,6 +56,14 @@ uint64_t Hash(const TBitmap32& b) {
   return h;
 }
 
+// A histogram's counts laid out as a picture of 256 x 4 counts.
+TBitmap32 CountsPicture(const TQTXHistogram32& hist) {
+  TBitmap32 counts(256, 4);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 256; ++i) counts.Bits()[c * 256 + i] = static_cast<TColor32>(hist.QTX_histogram_get_value(c, i));
+  return counts;
+}
+
 struct THashCase {
   const char* Name;
   std::function<void(TBitmap32&)> Op;
@@ -148,16 +156,12 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
          tool.QTX_curves_tool_map(b);
        },
        0x0a6b8b741d17a4d3ull},
-      // The histogram's counts, laid out as a picture of 256 x 4 counts.
+      // The histogram's counts.
       {"Histogram",
        [](TBitmap32& b) {
          TQTXHistogram32 hist;
          hist.QTX_histogram_calculate(b);
-         TBitmap32 counts(256, 4);
-         for (int c = 0; c < 4; ++c)
-           for (int i = 0; i < 256; ++i)
-             counts.Bits()[c * 256 + i] = static_cast<TColor32>(hist.QTX_histogram_get_value(c, i));
-         b = counts;
+         b = CountsPicture(hist);
        },
        0x97ef238d3446d652ull},
       // The same counts taken one channel at a time, as the curves tool
@@ -166,11 +170,7 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        [](TBitmap32& b) {
          TQTXHistogram32 hist;
          for (int c = 3; c >= 0; --c) hist.CountChannel(b, c);
-         TBitmap32 counts(256, 4);
-         for (int c = 0; c < 4; ++c)
-           for (int i = 0; i < 256; ++i)
-             counts.Bits()[c * 256 + i] = static_cast<TColor32>(hist.QTX_histogram_get_value(c, i));
-         b = counts;
+         b = CountsPicture(hist);
        },
        0x97ef238d3446d652ull},
       {"Levels 25 230 1.3 in place",

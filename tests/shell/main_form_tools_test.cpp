@@ -54,11 +54,28 @@ constexpr int32_t kColourMapCode = 998950;  // "Old Photo"
 
 class MainFormToolsTest : public test::TMainFormFixture {
  protected:
-  TDocument& NoiseDocument() {
-    TView* v = form->CreateNewImage(24, 16, 0xFF000000u);
-    v->Doc().Background.AssignPixels(test::NoiseBitmap(24, 16, 7));
+  TDocument& NoiseDocument(int width = 24, int height = 16, uint32_t seed = 7) {
+    TView* v = form->CreateNewImage(width, height, 0xFF000000u);
+    v->Doc().Background.AssignPixels(test::NoiseBitmap(width, height, seed));
     return v->Doc();
   }
+  // The preset store as the program sets it up for the tools of its own
+  // folder (a tool's records go into the user's copy) for the life of the
+  // object, and the tool palette shown and unrolled.
+  struct TShippedTools {
+    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
+    TToolPal& Palette;
+    TShippedTools(TMainFormQTX& form, const std::filesystem::path& folder) : Palette(Open(form, folder)) {}
+    ~TShippedTools() { PropertiesForm().SetStore(Shipped, User); }
+    static TToolPal& Open(TMainFormQTX& form, const std::filesystem::path& folder) {
+      RegisterTextureRecipes();
+      PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, folder / "data" / kPresetStoreFile);
+      form.mToolPalette->trigger();
+      TToolPal& palette = ToolPal();
+      if (palette.RolledUp()) palette.RollUp();
+      return palette;
+    }
+  };
   QAction* Item(const char* name) { return form->mnImage->findChild<QAction*>(name); }
   // Triggers a menu item whose dialog is modal and runs `act` on the dialog
   // once it is up (polled until it shows, never a fixed delay).
@@ -271,21 +288,10 @@ TEST_F(MainFormToolsTest, DoubleClickingAPaletteToolGeneratesItIntoTheDocumentOn
 // opens its stage list in the gallery, a stage is clicked and deleted,
 // "&Generate" draws the edited chain into the picture and OK keeps it.
 TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) {
-  RegisterTextureRecipes();
-  // The preset store as the program sets it up: a tool's records are
-  // installed into the user's copy.
-  struct TStore {
-    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
-    ~TStore() { PropertiesForm().SetStore(Shipped, User); }
-  } store;
-  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "data" / kPresetStoreFile);
-  TView* v = form->CreateNewImage(64, 48, 0xFF000000u);
-  TDocument& doc = v->Doc();
-  doc.Background.AssignPixels(test::NoiseBitmap(64, 48, 3));
+  TDocument& doc = NoiseDocument(64, 48, 3);
   const TBitmap32 before = doc.Background;
-  form->mToolPalette->trigger();
-  TToolPal& palette = ToolPal();
-  if (palette.RolledUp()) palette.RollUp();
+  const TShippedTools tools(*form, dir.Path);
+  TToolPal& palette = tools.Palette;
   palette.SetFilterFocus("Effects", "Stages", "Rippled Glass");
   ASSERT_LE(TextureState().CurrentTextureCode, -kUserTextureBase) << "a tool file of the program folder";
   // The user clicks the tool's button; the idle pass enables "Parameters".
@@ -362,18 +368,9 @@ class TStatusLog : public QObject {
 // bar, the make-seamless step too (which the tool file hands in quoted), in
 // English and in French.
 TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
-  RegisterTextureRecipes();
-  struct TStore {
-    std::filesystem::path Shipped = PropertiesForm().ShippedFile(), User = PropertiesForm().UserFile();
-    ~TStore() { PropertiesForm().SetStore(Shipped, User); }
-  } store;
-  PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, dir.Path / "data" / kPresetStoreFile);
-  TView* v = form->CreateNewImage(48, 32, 0xFF000000u);
-  TDocument& doc = v->Doc();
-  doc.Background.AssignPixels(test::NoiseBitmap(48, 32, 3));
-  form->mToolPalette->trigger();
-  TToolPal& palette = ToolPal();
-  if (palette.RolledUp()) palette.RollUp();
+  TDocument& doc = NoiseDocument(48, 32, 3);
+  const TShippedTools tools(*form, dir.Path);
+  TToolPal& palette = tools.Palette;
   const auto language = [&](int id) {
     for (QAction* a : form->smViewLanguage->actions())
       if (a->data().toInt() == id) a->trigger();
