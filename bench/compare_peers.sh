@@ -7,6 +7,12 @@
 # - Every tool reads and writes binary PPM (8-bit RGB), a format each of them
 #   reads and writes natively (qtx_op reads and writes it as a benchmark
 #   format), so that no row times one tool's slow codec.
+# - The point operations (the copy, levels, curves, colour balance: each
+#   pixel's result its own alone) run in qtx_op band by band, as vips runs
+#   them: each band of rows unpacked into a small picture, the tool's own
+#   routine applied to it, packed into the output. The other operations hold
+#   the whole picture, as the program does (QTX_HOLD=1 holds it for the
+#   point operations too).
 # - Every pair runs at 1 thread and at `threads` (default: every core), each
 #   tool held to that count (QTX_THREADS, VIPS_CONCURRENCY, OMP_NUM_THREADS,
 #   MAGICK_THREAD_LIMIT). A tool may use fewer: the "cpu" column is what it

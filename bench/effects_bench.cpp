@@ -106,8 +106,9 @@ QTX_EFFECT_BENCH(Plasma, PlasmaFilter(dst));
 // The blurs the comparison script sets against ImageMagick.
 QTX_EFFECT_BENCH(GaussianBlurBitmap5, GaussianBlurBitmap(dst, 5));
 
-// The levels and curves histogram of a 4096 x 4096 picture, and the tools'
-// tables applied to it in place (all threads unless QTX_THREADS holds them).
+// The levels histogram of a 4096 x 4096 picture (0), the curves tool's
+// count of its value channel (2), and the tools' tables applied to it in
+// place (1); all threads unless QTX_THREADS holds them.
 void BM_HistogramAndTables(benchmark::State& state) {
   TBitmap32 b(bench::NoiseImage(4096));
   TQTXLut lut;
@@ -119,12 +120,16 @@ void BM_HistogramAndTables(benchmark::State& state) {
       TQTXHistogram32 histogram;
       histogram.QTX_histogram_calculate(b);
       benchmark::DoNotOptimize(histogram.f_values.data());
+    } else if (state.range(0) == 2) {
+      TQTXHistogram32 histogram;
+      histogram.CountChannel(b, 0);
+      benchmark::DoNotOptimize(histogram.f_values.data());
     } else {
       ApplyLut(lut, b, b);
     }
   }
 }
-BENCHMARK(BM_HistogramAndTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistogramAndTables)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qtx

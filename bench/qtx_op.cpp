@@ -22,6 +22,10 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
+// The point operations (io, levels, curves, color-balance) run band by band
+// between two PPM files, the whole picture never held; the others, and
+// every operation when QTX_HOLD=1, hold the picture as the program does.
+//
 //   qtx_op lut <levels|curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
 //     green and blue entry i in column i), for a peer's lookup-table step.
@@ -42,6 +46,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,81 +75,180 @@ bool IsPpm(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
 }
 
-// Reads a binary PPM (P6, maxval 255) into opaque pixels: the file mapped
-// into memory and unpacked by bands of rows on several threads, with no
-// copy of it on the heap.
-void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
-  const int fd = ::open(name.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + name);
-  struct stat st {};
-  const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-  void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
-  ::close(fd);
-  if (map == MAP_FAILED) throw std::runtime_error("cannot read " + name);
-  std::unique_ptr<void, std::function<void(void*)>> hold(map, [size](void* m) { ::munmap(m, size); });
-  const auto* bytes = static_cast<const uint8_t*>(map);
-  size_t at = 0;
-  auto number = [&]() {
-    while (at < size && (bytes[at] == '#' || std::isspace(bytes[at]))) {
-      if (bytes[at] == '#')
-        while (at < size && bytes[at] != '\n') ++at;
-      ++at;
+// A binary PPM (P6, maxval 255) mapped into memory for reading: no copy of
+// it on the heap.
+class TPpmReader {
+ public:
+  explicit TPpmReader(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open " + name);
+    struct stat st {};
+    size_ = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    void* map = size_ ? ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) throw std::runtime_error("cannot read " + name);
+    map_ = static_cast<const uint8_t*>(map);
+    size_t at = 0;
+    auto number = [&]() {
+      while (at < size_ && (map_[at] == '#' || std::isspace(map_[at]))) {
+        if (map_[at] == '#')
+          while (at < size_ && map_[at] != '\n') ++at;
+        ++at;
+      }
+      long v = 0;
+      if (at >= size_ || !std::isdigit(map_[at])) throw std::runtime_error(name + ": not a binary PPM");
+      for (; at < size_ && std::isdigit(map_[at]) && v < (1L << 24); ++at) v = v * 10 + (map_[at] - '0');
+      ++at;  // the one white-space character after the number
+      return v;
+    };
+    try {
+      if (size_ < 2 || map_[0] != 'P' || map_[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
+      at = 2;
+      const long w = number(), h = number(), maxval = number();
+      if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
+        throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
+      if (size_ < at || size_ - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
+        throw std::runtime_error(name + ": cut short");
+      width_ = static_cast<int>(w);
+      height_ = static_cast<int>(h);
+      pixels_ = map_ + at;
+    } catch (...) {
+      ::munmap(const_cast<uint8_t*>(map_), size_);
+      throw;
     }
-    long v = 0;
-    if (at >= size || !std::isdigit(bytes[at])) throw std::runtime_error(name + ": not a binary PPM");
-    for (; at < size && std::isdigit(bytes[at]) && v < (1L << 24); ++at) v = v * 10 + (bytes[at] - '0');
-    ++at;  // the one white-space character after the number
-    return v;
-  };
-  if (size < 2 || bytes[0] != 'P' || bytes[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
-  at = 2;
-  const long w = number(), h = number(), maxval = number();
-  if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
-    throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
-  if (size < at || size - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
-    throw std::runtime_error(name + ": cut short");
-  image.SetSize(static_cast<int>(w), static_cast<int>(h));
-  qtx::ParallelFor(static_cast<int>(h), 64, [&](int y0, int y1) {
-    const size_t first = static_cast<size_t>(y0) * static_cast<size_t>(w);
-    qtx::UnpackPixels24(bytes + at + first * 3, image.Bits() + first,
-                        static_cast<size_t>(y1 - y0) * static_cast<size_t>(w), true);
-  });
+  }
+  TPpmReader(const TPpmReader&) = delete;
+  TPpmReader& operator=(const TPpmReader&) = delete;
+  ~TPpmReader() { ::munmap(const_cast<uint8_t*>(map_), size_); }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Rows y0..y1 - 1 as opaque pixels at dst.
+  void Unpack(int y0, int y1, qtx::TColor32* dst) const {
+    const size_t w = static_cast<size_t>(width_);
+    qtx::UnpackPixels24(pixels_ + static_cast<size_t>(y0) * w * 3, dst, static_cast<size_t>(y1 - y0) * w, true);
+  }
+
+ private:
+  const uint8_t* map_ = nullptr;
+  size_t size_ = 0;
+  const uint8_t* pixels_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+// A binary PPM written band by band, bands from several threads at once.
+// One thread writes each band with a write call; several threads pack
+// their bands straight into a shared mapping of the file instead, for
+// writes to one file wait on each other while their copy runs (a page fault
+// for each page of the mapping costs one thread more than the copy). The
+// file's space is reserved before it is mapped, so that a full disk is an
+// error here and not a fault when a page is touched.
+class TPpmWriter {
+ public:
+  TPpmWriter(const std::string& name, int width, int height) : name_(name), width_(width) {
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    header_ = header.size();
+    size_ = header_ + static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd_ < 0) throw std::runtime_error("cannot write " + name);
+    if (qtx::ParallelThreads() > 1) {
+      void* map = ::posix_fallocate(fd_, 0, static_cast<off_t>(size_)) == 0
+                      ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
+                      : MAP_FAILED;
+      if (map == MAP_FAILED) Fail();
+      map_ = static_cast<uint8_t*>(map);
+    }
+    Put(header.data(), header.size(), 0);
+  }
+  TPpmWriter(const TPpmWriter&) = delete;
+  TPpmWriter& operator=(const TPpmWriter&) = delete;
+  ~TPpmWriter() {
+    if (map_) ::munmap(map_, size_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Rows y0..y1 - 1 from the pixels at src (alpha left out); `buffer` is
+  // the calling thread's own.
+  void Pack(int y0, int y1, const qtx::TColor32* src, std::vector<uint8_t>& buffer) {
+    const size_t w = static_cast<size_t>(width_), n = static_cast<size_t>(y1 - y0) * w;
+    const size_t at = header_ + static_cast<size_t>(y0) * w * 3;
+    if (map_) return qtx::PackPixels24(src, map_ + at, n, true);
+    buffer.resize(n * 3);
+    qtx::PackPixels24(src, buffer.data(), n, true);
+    Put(buffer.data(), buffer.size(), at);
+  }
+  void Close() {
+    const bool unmapped = !map_ || ::munmap(map_, size_) == 0;
+    map_ = nullptr;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!unmapped || !closed) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() const { throw std::runtime_error("cannot write " + name_); }
+  void Put(const void* data, size_t n, size_t at) {
+    if (map_) {
+      std::memcpy(map_ + at, data, n);
+      return;
+    }
+    for (const auto* p = static_cast<const uint8_t*>(data); n > 0;) {
+      const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(at));
+      if (done <= 0) Fail();
+      p += done, n -= static_cast<size_t>(done), at += static_cast<size_t>(done);
+    }
+  }
+
+  std::string name_;
+  int width_ = 0;
+  size_t header_ = 0;
+  int fd_ = -1;
+  size_t size_ = 0;
+  uint8_t* map_ = nullptr;
+};
+
+// Rows of a band of 256 KiB of 32-bit pixels, which stays in the cache.
+int BandRows(int width) {
+  return std::max(1, static_cast<int>((size_t(256) << 10) / (sizeof(qtx::TColor32) * size_t(std::max(width, 1)))));
 }
 
-// Writes a binary PPM: bands of rows on several threads, each packed into a
-// small buffer and written at its place in the file.
+void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
+  const TPpmReader in(name);
+  image.SetSize(in.Width(), in.Height());
+  qtx::ParallelFor(in.Height(), 64, [&](int y0, int y1) { in.Unpack(y0, y1, image.ScanLine(y0)); });
+}
+
 void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
-  const int w = image.Width(), h = image.Height();
-  struct TFile {
-    int fd;
-    ~TFile() {
-      if (fd >= 0) ::close(fd);
-    }
-  } file{::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
-  const int fd = file.fd;
-  if (fd < 0) throw std::runtime_error("cannot write " + name);
-  auto put = [&](const void* data, size_t n, off_t at) {
-    for (const auto* p = static_cast<const uint8_t*>(data); n > 0;) {
-      const ssize_t done = ::pwrite(fd, p, n, at);
-      if (done <= 0) throw std::runtime_error("cannot write " + name);
-      p += done, n -= static_cast<size_t>(done), at += done;
-    }
-  };
-  const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  put(header.data(), header.size(), 0);
-  const size_t row = static_cast<size_t>(w) * 3;
-  const int band = std::max(1, static_cast<int>((size_t(256) << 10) / std::max<size_t>(row, 1)));
-  qtx::ParallelFor(h, 16, [&](int y0, int y1) {
-    std::vector<uint8_t> rgb(row * static_cast<size_t>(std::min(band, y1 - y0)));
-    for (int y = y0; y < y1; y += band) {
-      const int rows = std::min(band, y1 - y);
-      const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(w);
-      qtx::PackPixels24(image.ScanLine(y), rgb.data(), n, true);
-      put(rgb.data(), n * 3, static_cast<off_t>(header.size() + static_cast<size_t>(y) * row));
+  TPpmWriter out(name, image.Width(), image.Height());
+  const int rows = BandRows(image.Width());
+  qtx::ParallelFor(image.Height(), rows, [&](int y0, int y1) {
+    std::vector<uint8_t> buffer;
+    for (int y = y0; y < y1; y += rows) out.Pack(y, std::min(y + rows, y1), image.ScanLine(y), buffer);
+  });
+  out.Close();
+}
+
+// A point operation (each pixel's result its own alone) run band by band, as
+// a streaming tool runs it: each band of rows unpacked into a small picture
+// that stays in the cache, `map` applied to it, and packed into the output,
+// so that the whole picture is never held.
+void StreamPpm(const std::string& from, const std::string& to,
+               const std::function<void(qtx::TBitmap32& band)>& map) {
+  const TPpmReader in(from);
+  TPpmWriter out(to, in.Width(), in.Height());
+  const int rows = BandRows(in.Width());
+  qtx::ParallelFor(in.Height(), rows, [&](int y0, int y1) {
+    qtx::TBitmap32 band;
+    std::vector<uint8_t> buffer;
+    for (int y = y0; y < y1; y += rows) {
+      const int n = std::min(rows, y1 - y);
+      band.SetSize(in.Width(), n);
+      in.Unpack(y, y + n, band.Bits());
+      map(band);
+      out.Pack(y, y + n, band.Bits(), buffer);
     }
   });
-  file.fd = -1;
-  if (::close(fd) != 0) throw std::runtime_error("cannot write " + name);
+  out.Close();
 }
 
 void Load(const std::string& name, qtx::TBitmap32& image) {
@@ -159,13 +263,25 @@ void Save(const std::string& name, const qtx::TBitmap32& image) {
 
 double Arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
-// The curves of the benchmark: an S on the value channel.
-qtx::TQTXCurvesTool32 SCurve(const qtx::TBitmap32& image) {
-  qtx::TQTXCurvesTool32 tool(image);
+// The curves of the benchmark, an S on the value channel, with its tables.
+qtx::TQTXCurvesTool32 SCurve() {
+  qtx::TQTXCurvesTool32 tool{qtx::TBitmap32(1, 1)};
   auto& points = tool.f_curves.points[0];
   points[4] = {64, 44};
   points[12] = {192, 212};
   qtx::CalculateCurve(tool.f_curves, 0);
+  tool.CurvesLutSetup(3);
+  return tool;
+}
+
+// The levels tool set from the parameters from index `first` on (low, high,
+// gamma), with its tables.
+qtx::TQTXLevelsTool32 Levels(int argc, char** argv, int first) {
+  qtx::TQTXLevelsTool32 tool{qtx::TBitmap32(1, 1)};
+  tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, first, 0)));
+  tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, first + 1, 255)));
+  tool.set_prty_Levels_Gamma(Arg(argc, argv, first + 2, 1));
+  tool.QTX_Levels_Tool_LUT_Setup(3);
   return tool;
 }
 
@@ -211,15 +327,10 @@ int main(int argc, char** argv) {
       qtx::TBitmap32 lut(256, 1);
       std::array<std::array<uint8_t, 256>, 3> t{};
       if (which == "levels") {
-        TQTXLevelsTool32 tool{TBitmap32(1, 1)};
-        tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
-        tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
-        tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
-        tool.QTX_Levels_Tool_LUT_Setup(3);
+        const TQTXLevelsTool32 tool = Levels(argc, argv, 4);
         for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
       } else if (which == "curves") {
-        qtx::TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
-        tool.CurvesLutSetup(3);
+        const TQTXCurvesTool32 tool = SCurve();
         for (int c = 0; c < 3; ++c) t[size_t(c)] = tool.f_lut.luts[size_t(c)];
       } else if (which == "color-balance") {
         const qtx::TColorBalance b = Balance(argc, argv, 4);
@@ -232,9 +343,47 @@ int main(int argc, char** argv) {
       Save(argv[3], lut);
       return 0;
     }
+    // Point operations (each pixel's result depends on that pixel alone).
+    // Between two PPM files they run band by band; QTX_HOLD=1 holds the
+    // whole picture instead, as the program holds an open one.
+    std::function<void(TBitmap32&)> point;
+    if (op == "io") {
+      point = [](TBitmap32&) {};
+    } else if (op == "levels") {
+      auto tool = std::make_shared<TQTXLevelsTool32>(Levels(argc, argv, 4));
+      // The tool's tables applied in place (the tool itself maps a copy it
+      // holds for its preview: the same pixels).
+      point = [tool](TBitmap32& pixels) { ApplyLut(tool->f_lut, pixels, pixels); };
+    } else if (op == "curves") {
+      // The histogram the tool counts when it opens (the value channel, the
+      // one it shows), each part's counts added up, then its tables.
+      auto tool = std::make_shared<TQTXCurvesTool32>(SCurve());
+      struct TCounts {
+        std::mutex lock;
+        std::array<double, 256> value{};
+      };
+      auto counts = std::make_shared<TCounts>();
+      point = [tool, counts](TBitmap32& pixels) {
+        thread_local TQTXHistogram32 histogram;
+        histogram.CountChannel(pixels, 0);
+        {
+          std::lock_guard<std::mutex> hold(counts->lock);
+          for (size_t v = 0; v < 256; ++v) counts->value[v] += histogram.f_values[0][v];
+        }
+        ApplyLut(tool->f_lut, pixels, pixels);
+      };
+    } else if (op == "color-balance") {
+      auto balance = std::make_shared<TColorBalance>(Balance(argc, argv, 4));
+      point = [balance](TBitmap32& pixels) { balance->Apply(pixels, pixels); };
+    }
+    if (point && IsPpm(argv[2]) && IsPpm(argv[3]) && !std::getenv("QTX_HOLD")) {
+      StreamPpm(argv[2], argv[3], point);
+      return 0;
+    }
     TBitmap32 image;
     Load(argv[2], image);
-    if (op == "io") {
+    if (point) {
+      point(image);
     } else if (op == "gaussian") {
       GaussianBlurBitmap(image, Arg(argc, argv, 4, 10));
     } else if (op == "gallery-gaussian") {
@@ -260,25 +409,6 @@ int main(int argc, char** argv) {
       out.Assign(image);
       MotionBlurFilter(image, out, static_cast<int>(Arg(argc, argv, 4, 10)), static_cast<int>(Arg(argc, argv, 5, 0)));
       image.SwapPixels(out);
-    } else if (op == "levels") {
-      // The tool's tables applied in place (the tool itself maps a copy it
-      // holds for its preview: the same pixels).
-      TQTXLevelsTool32 tool{TBitmap32(1, 1)};
-      tool.set_prty_Levels_Low_Input(static_cast<int32_t>(Arg(argc, argv, 4, 0)));
-      tool.set_prty_Levels_High_Input(static_cast<int32_t>(Arg(argc, argv, 5, 255)));
-      tool.set_prty_Levels_Gamma(Arg(argc, argv, 6, 1));
-      tool.QTX_Levels_Tool_LUT_Setup(3);
-      ApplyLut(tool.f_lut, image, image);
-    } else if (op == "curves") {
-      // The histogram the tool counts when it opens (the value channel, the
-      // one it shows), then its tables applied in place.
-      TQTXHistogram32 histogram;
-      histogram.CountChannel(image, 0);
-      TQTXCurvesTool32 tool = SCurve(TBitmap32(1, 1));
-      tool.CurvesLutSetup(3);
-      ApplyLut(tool.f_lut, image, image);
-    } else if (op == "color-balance") {
-      Balance(argc, argv, 4).Apply(image, image);
     } else {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;

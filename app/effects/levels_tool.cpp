@@ -42,7 +42,7 @@ QTX_VECTOR_CLONES void SplitValueAndChannels(const TColor32* p, size_t n, uint8_
 
 // One channel's bytes of n pixels: 0 the value (largest of red, green and
 // blue), 1 red, 2 green, 3 blue.
-void ChannelBytes(const TColor32* p, size_t n, int channel, uint8_t* out) {
+QTX_VECTOR_CLONES void ChannelBytes(const TColor32* p, size_t n, int channel, uint8_t* out) {
   switch (channel) {
     case 0:
       for (size_t i = 0; i < n; ++i)
@@ -126,9 +126,10 @@ void TQTXHistogram32::CountChannel(const TBitmap32& a_region, int a_channel) {
   std::mutex lock;
   std::array<uint32_t, 256> total{};
   ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
-    // Four copies of each count, taken in turn, so that runs of one value do
-    // not wait on one counter.
-    std::array<uint32_t, 4 * 256> counts{};
+    // Eight copies of each count, taken in turn, so that runs of one value
+    // (flat parts of a picture) do not wait on one counter.
+    constexpr size_t kCopies = 8;
+    std::array<uint32_t, kCopies * 256> counts{};
     const TColor32* p = a_region.Bits() + size_t(y0) * size_t(W);
     const size_t n = size_t(y1 - y0) * size_t(W);
     // A block of pixels at a time reduced to the channel's bytes, then counted.
@@ -139,15 +140,15 @@ void TQTXHistogram32::CountChannel(const TBitmap32& a_region, int a_channel) {
       ChannelBytes(p + i0, m, a_channel, bytes.data());
       size_t j = 0;
       const TColor32* next = p + i0 + kBlock;
-      for (; j + 4 <= m; j += 4) {
+      for (; j + kCopies <= m; j += kCopies) {
         // The next block is fetched from memory while this one is counted.
         if (j % 16 == 0 && i0 + kBlock + j < n) __builtin_prefetch(next + j);
-        for (size_t k = 0; k < 4; ++k) counts[k * 256 + bytes[j + k]] += 1;
+        for (size_t k = 0; k < kCopies; ++k) counts[k * 256 + bytes[j + k]] += 1;
       }
       for (; j < m; ++j) counts[bytes[j]] += 1;
     }
     std::lock_guard<std::mutex> hold(lock);
-    for (size_t k = 0; k < 4; ++k)
+    for (size_t k = 0; k < kCopies; ++k)
       for (size_t v = 0; v < 256; ++v) total[v] += counts[k * 256 + v];
   });
   for (size_t v = 0; v < 256; ++v) f_values[size_t(a_channel)][v] = total[v];
