@@ -6,8 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
+#include "parallel/vector_level.h"
 
 namespace qtx {
 
@@ -40,14 +45,35 @@ QTX_VECTOR_CLONES void SplitValueAndChannels(const TColor32* p, size_t n, uint8_
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The value bytes of the pixels from the first on, sixteen a step: the
+// largest of the three low bytes gathered in the low byte and narrowed.
+// Returns the pixels done.
+__attribute__((target("avx512f,avx512bw"))) size_t ValueBytesAvx512(const TColor32* p, size_t n, uint8_t* out) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i c = _mm512_loadu_si512(p + i);
+    // (The zero-masked forms: GCC 12 warns of the plain ones' undefined inputs.)
+    const __m512i m = _mm512_max_epu8(_mm512_max_epu8(c, _mm512_maskz_srli_epi32(0xFFFF, c, 8)),
+                                      _mm512_maskz_srli_epi32(0xFFFF, c, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_maskz_cvtepi32_epi8(0xFFFF, m));
+  }
+  return i;
+}
+#endif
+
 // One channel's bytes of n pixels: 0 the value (largest of red, green and
 // blue), 1 red, 2 green, 3 blue.
 QTX_VECTOR_CLONES void ChannelBytes(const TColor32* p, size_t n, int channel, uint8_t* out) {
   switch (channel) {
-    case 0:
-      for (size_t i = 0; i < n; ++i)
-        out[i] = std::max(RedComponent(p[i]), std::max(GreenComponent(p[i]), BlueComponent(p[i])));
+    case 0: {
+      size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (UseAvx512()) i = ValueBytesAvx512(p, n, out);
+#endif
+      for (; i < n; ++i) out[i] = std::max(RedComponent(p[i]), std::max(GreenComponent(p[i]), BlueComponent(p[i])));
       break;
+    }
     case 1:
       for (size_t i = 0; i < n; ++i) out[i] = RedComponent(p[i]);
       break;

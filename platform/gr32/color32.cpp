@@ -1,6 +1,7 @@
 #include "gr32/color32.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -234,12 +235,24 @@ QTX_TARGET_VBMI inline __m512i MapBytes(const TByteTable& t, __m512i c, __mmask6
 // keep each table's result at its own byte of every pixel.
 QTX_TARGET_VBMI void MapPixelChannelsVbmi(const TColor32* src, const TColor32* alpha, TColor32* dst, size_t count,
                                           const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
+  const __mmask64 atB = 0x1111111111111111ull, atG = atB << 1, atR = atB << 2, atA = atB << 3;
+  size_t i = 0;
+  if (std::memcmp(red, green, 256) == 0 && std::memcmp(red, blue, 256) == 0) {
+    // One table for all three colours (a curve or levels on the value
+    // channel): one lookup of all 64 bytes, the alpha bytes put back.
+    TByteTable t;
+    LoadByteTable(red, t);
+    for (; i + 16 <= count; i += 16) {
+      const __m512i c = _mm512_loadu_si512(src + i);
+      const __m512i out = MapBytes(t, c, _mm512_movepi8_mask(c));
+      _mm512_storeu_si512(dst + i, _mm512_mask_mov_epi8(out, atA, _mm512_loadu_si512(alpha + i)));
+    }
+    return MapPixelChannelsPlain(src + i, alpha + i, dst + i, count - i, red, green, blue);
+  }
   TByteTable tr, tg, tb;
   LoadByteTable(red, tr);
   LoadByteTable(green, tg);
   LoadByteTable(blue, tb);
-  const __mmask64 atB = 0x1111111111111111ull, atG = atB << 1, atR = atB << 2;
-  size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m512i c = _mm512_loadu_si512(src + i);
     const __mmask64 high = _mm512_movepi8_mask(c);

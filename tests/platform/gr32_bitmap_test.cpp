@@ -1107,35 +1107,39 @@ TEST(Pixels24, UnpackAndPackPutEveryByteInItsPlaceAndNoFurther) {
 
 // Lookup tables on pixels: every byte value of every channel, counts around
 // the width of the vector steps, alpha from another row or from the pixels
-// themselves, and in place.
+// themselves, and in place; three tables, and one table for all three
+// colours (held as three equal copies).
 TEST(PixelTables, MapPixelChannelsLooksUpEachColourByteAndKeepsTheGivenAlpha) {
   std::array<uint8_t, 256> red{}, green{}, blue{};
-  for (int v = 0; v < 256; ++v) {
-    red[size_t(v)] = static_cast<uint8_t>(255 - v);
-    green[size_t(v)] = static_cast<uint8_t>(v * 7 + 3);
-    blue[size_t(v)] = static_cast<uint8_t>((v * v) >> 8 ^ 0x5A);
-  }
   auto mapped = [&](TColor32 c, TColor32 a) {
     return Color32(red[RedComponent(c)], green[GreenComponent(c)], blue[BlueComponent(c)], AlphaComponent(a));
   };
   test::ForEachVectorLevel([&] {
-    for (const size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 256u, 1000u}) {
-      SCOPED_TRACE(testing::Message() << count << " pixels");
-      std::vector<TColor32> src(count + 2), alpha(count + 2);
-      for (size_t i = 0; i < src.size(); ++i) {
-        // Every value in every channel once 256 pixels are reached.
-        src[i] = TColor32(i * 97 + 13) << 24 | TColor32(i & 0xFF) << 16 | TColor32((i * 3 + 1) & 0xFF) << 8 |
-                 TColor32((255 - i) & 0xFF);
-        alpha[i] = TColor32(i * 31) << 24 | 0x00ABCDEFu;
+    for (const bool oneTable : {false, true}) {
+      for (int v = 0; v < 256; ++v) {
+        red[size_t(v)] = static_cast<uint8_t>(255 - v);
+        green[size_t(v)] = static_cast<uint8_t>(v * 7 + 3);
+        blue[size_t(v)] = static_cast<uint8_t>((v * v) >> 8 ^ 0x5A);
       }
-      std::vector<TColor32> out(count + 2, 0x77777777u);
-      MapPixelChannels(src.data(), alpha.data(), out.data(), count, red.data(), green.data(), blue.data());
-      for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(out[i]), Hex(mapped(src[i], alpha[i]))) << "pixel " << i;
-      EXPECT_EQ(out[count], 0x77777777u) << "past the end";
-      std::vector<TColor32> inPlace = src;
-      MapPixelChannels(inPlace.data(), inPlace.data(), inPlace.data(), count, red.data(), green.data(), blue.data());
-      for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(inPlace[i]), Hex(mapped(src[i], src[i]))) << "pixel " << i;
-      EXPECT_EQ(inPlace[count], src[count]) << "past the end";
+      if (oneTable) green = blue = red;
+      for (const size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 256u, 1000u}) {
+        SCOPED_TRACE(testing::Message() << count << " pixels" << (oneTable ? ", one table" : ""));
+        std::vector<TColor32> src(count + 2), alpha(count + 2);
+        for (size_t i = 0; i < src.size(); ++i) {
+          // Every value in every channel once 256 pixels are reached.
+          src[i] = TColor32(i * 97 + 13) << 24 | TColor32(i & 0xFF) << 16 | TColor32((i * 3 + 1) & 0xFF) << 8 |
+                   TColor32((255 - i) & 0xFF);
+          alpha[i] = TColor32(i * 31) << 24 | 0x00ABCDEFu;
+        }
+        std::vector<TColor32> out(count + 2, 0x77777777u);
+        MapPixelChannels(src.data(), alpha.data(), out.data(), count, red.data(), green.data(), blue.data());
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(out[i]), Hex(mapped(src[i], alpha[i]))) << "pixel " << i;
+        EXPECT_EQ(out[count], 0x77777777u) << "past the end";
+        std::vector<TColor32> inPlace = src;
+        MapPixelChannels(inPlace.data(), inPlace.data(), inPlace.data(), count, red.data(), green.data(), blue.data());
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(Hex(inPlace[i]), Hex(mapped(src[i], src[i]))) << "pixel " << i;
+        EXPECT_EQ(inPlace[count], src[count]) << "past the end";
+      }
     }
   });
 }
