@@ -100,6 +100,10 @@ class TSourceReader {
 // circle reads it).
 
 struct TMapping {
+  // True for a mapping whose At sets the source position from the pixel's
+  // own position alone (nothing carried from the pixel before): its pixels
+  // may be visited in any order.
+  static constexpr bool kAnyOrder = false;
   void StartOfRow(int /*Y*/, float& SX, float& SY) const {
     SX = 0;
     SY = 0;
@@ -290,6 +294,7 @@ struct TRippleMapping : TMapping {
 };
 
 struct TRotateMapping : TMapping {
+  static constexpr bool kAnyOrder = true;
   float Cos, Sin;
   float YSin = 0, YCos = 0;
   void Row(int Y) {
@@ -303,6 +308,7 @@ struct TRotateMapping : TMapping {
 };
 
 struct TShearMapping : TMapping {
+  static constexpr bool kAnyOrder = true;
   float XSin, YSin, XOffset, YOffset;
   float YShift = 0, YBase = 0;
   void Row(int Y) {
@@ -388,6 +394,33 @@ void Walk(const TBitmap32& Src, TBitmap32& Dst, const TRect& area, uint8_t edge,
     return;
   }
   std::once_flag prepared;
+  if constexpr (M::kAnyOrder) {
+    // Columns in strips across each thread's rows: a turned or sheared walk
+    // then reads a compact patch of the source, which stays in the cache,
+    // where a whole row crosses the source's rows (and pages) every few
+    // pixels. Every pixel is computed as the row walk computes it.
+    constexpr int kStrip = 128;
+    ForEachRowBlockPolled(
+        area.Height(), 64, [](int) {},
+        [&](int b, int e) {
+          std::call_once(prepared, prepare);
+          for (int x0 = X0; x0 < X1; x0 += kStrip) {
+            const int x1 = std::min(X1, x0 + kStrip);
+            for (int y = b; y < e; ++y) {
+              M m = mapping;
+              m.Row(area.Top + y);
+              TColor32* out = Dst.ScanLine(y);
+              float SX, SY;
+              for (int X = x0; X < x1; ++X) {
+                m.At(X, SX, SY);
+                out[X - X0] = reader.Sample(SX, SY);
+              }
+            }
+          }
+        },
+        [](int, int) {});
+    return;
+  }
   ForEachRowPolledParallel(area.Height(), [&](int y) {
     std::call_once(prepared, prepare);
     float SX, SY;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "engine/effect_conventions.h"
 #include "effects/effects_fixtures.h"
@@ -511,6 +512,22 @@ TEST_F(CoordinateTransforms, StagePreviewComputesOnlyThePreviewRectangle) {
   TBitmap32 refracted(src);
   RefractionFilter(src, refracted, src, EdgeWrap, 0);
   EXPECT_EQ(Pixels(refracted), Pixels(src));
+
+  // A preview wider than a strip of columns, off the left edge: each pixel is
+  // the whole run's pixel under it.
+  const TBitmap32 wide = test::PatternBitmap(300, 50);
+  for (const auto& run : std::vector<std::function<void(const TBitmap32&, TBitmap32&)>>{
+           [](const TBitmap32& s, TBitmap32& t) { RotateFilter(s, t, EdgeWrap, 0.7f); },
+           [](const TBitmap32& s, TBitmap32& t) { ShearFilter(s, t, EdgeWrap, 0.3f, -0.2f, 2.5f, 1); }}) {
+    stage.TransformWholeImage = true;
+    const TBitmap32 all = RunOn(wide, run);
+    stage.StagePreviewRect = TRect{5, 3, 290, 40};
+    const TBitmap32 part = RunOn(wide, run);
+    ASSERT_EQ(part.Width(), 285);
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) ASSERT_EQ(part.Pixel(x, y), all.Pixel(x + 5, y + 3)) << x << "," << y;
+  }
+  stage.StagePreviewRect = TRect{2, 1, 5, 3};
 
   // Marble in place on the preview works from a copy of the source.
   TBitmap32 inPlace(src);
