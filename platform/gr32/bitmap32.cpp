@@ -646,12 +646,19 @@ struct TPairedTaps {
   std::vector<float> Weights;  // [pair][tap][8]
 };
 
+// The most taps any column has (at least 1); start holds each column's first
+// tap and, last, the end of the taps.
+int WidestTaps(const std::vector<int>& start) {
+  int taps = 1;
+  for (size_t i = 0; i + 1 < start.size(); ++i) taps = std::max(taps, start[i + 1] - start[i]);
+  return taps;
+}
+
 // False (and nothing laid out) when the span is narrower than the taps.
 bool PairTaps(const std::vector<int>& first, const std::vector<int>& start, const std::vector<float>& weights,
               int spanFirst, int spanCount, TPairedTaps& out) {
   const size_t w = first.size();
-  int taps = 1;
-  for (size_t i = 0; i < w; ++i) taps = std::max(taps, start[i + 1] - start[i]);
+  const int taps = WidestTaps(start);
   if (taps > spanCount) return false;
   const size_t pairs = (w + 1) / 2;
   out.Taps = taps;
@@ -775,8 +782,7 @@ struct TGroupTaps {
 bool GroupTaps(const std::vector<int>& first, const std::vector<int>& start, const std::vector<float>& weights,
                int spanFirst, int spanCount, TGroupTaps& out) {
   const size_t w = first.size();
-  int taps = 1;
-  for (size_t i = 0; i < w; ++i) taps = std::max(taps, start[i + 1] - start[i]);
+  const int taps = WidestTaps(start);
   if (taps > spanCount) return false;
   const size_t groups = (w + 15) / 16;
   out.Taps = taps;

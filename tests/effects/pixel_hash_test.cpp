@@ -56,6 +56,17 @@ uint64_t Hash(const TBitmap32& b) {
   return h;
 }
 
+// The colour balance of the hashes: the midtones moved (30, -10, 20).
+TColorBalance MidtonesBalance(bool preserveLuminosity) {
+  TColorBalance balance;
+  balance.CyanRed[tmMidtones] = 30;
+  balance.MagentaGreen[tmMidtones] = -10;
+  balance.YellowBlue[tmMidtones] = 20;
+  balance.PreserveLuminosity = preserveLuminosity;
+  balance.BuildLut();
+  return balance;
+}
+
 // A histogram's counts laid out as a picture of 256 x 4 counts.
 TBitmap32 CountsPicture(const TQTXHistogram32& hist) {
   TBitmap32 counts(256, 4);
@@ -185,12 +196,7 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        0xf5f077e16e9f5908ull},
       {"ColorBalance midtones",
        [](TBitmap32& b) {
-         TColorBalance balance;
-         balance.CyanRed[tmMidtones] = 30;
-         balance.MagentaGreen[tmMidtones] = -10;
-         balance.YellowBlue[tmMidtones] = 20;
-         balance.PreserveLuminosity = false;
-         balance.BuildLut();
+         const TColorBalance balance = MidtonesBalance(false);
          TBitmap32 out(b.Width(), b.Height());
          out.Clear(0x80000000u);  // the target's alpha stays
          balance.Apply(b, out);
@@ -198,15 +204,7 @@ TEST(PixelHashTest, HotLoopsKeepTheirPixelsAtOneAndManyThreads) {
        },
        0x6a1b1256da743732ull},
       {"ColorBalance midtones, luminosity kept, in place",
-       [](TBitmap32& b) {
-         TColorBalance balance;
-         balance.CyanRed[tmMidtones] = 30;
-         balance.MagentaGreen[tmMidtones] = -10;
-         balance.YellowBlue[tmMidtones] = 20;
-         balance.PreserveLuminosity = true;
-         balance.BuildLut();
-         balance.Apply(b, b);
-       },
+       [](TBitmap32& b) { MidtonesBalance(true).Apply(b, b); },
        0x281b7e33bec65df5ull},
       {"BMP round trip",
        [](TBitmap32& b) {
