@@ -27,6 +27,10 @@ mkdir -p "$work/home"
 export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 stop_wine() { [ -n "$wineserver" ] && timeout 30 "$wineserver" -k >/dev/null 2>&1; }
+# Waits until every process of the prefix has ended: wineboot returns while
+# the processes it started still set the prefix up, and killing them then
+# leaves a prefix whose programs fail to start. Killed after 120 s.
+settle_wine() { [ -n "$wineserver" ] && { timeout 120 "$wineserver" -w >/dev/null 2>&1 || stop_wine; }; }
 
 # One prefix for every run: made under a lock, marked when complete.
 exec 9>"$work/prefix.lock"
@@ -38,9 +42,10 @@ if [ ! -f "$WINEPREFIX/.qtx-ready" ]; then
     stop_wine
     skip "wine cannot start here (wineboot failed, see $work/wineboot.log)"
   fi
+  settle_wine
   # Windows without a display: wine's null display driver.
   timeout 60 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$work/wineboot.log" 2>&1
-  stop_wine
+  settle_wine
   touch "$WINEPREFIX/.qtx-ready"
   echo "made the wine prefix in $(( $(date +%s) - started )) s"
 fi
