@@ -238,8 +238,10 @@ void TMainFormQTX::SaveSelectedFilter(TMemIniFile& ini) {
 void TMainFormQTX::CloseToolPalette() {
   AddForm().OnToolWritten = nullptr;
   if (&VariationsHost() == FVariationsHost.get()) SetVariationsHost(nullptr);
-  ToolPal().SetHost(nullptr);
-  ToolPal().close();
+  if (TToolPal* palette = ToolPalIfMade()) {
+    palette->SetHost(nullptr);
+    palette->close();
+  }
   delete gParameters.data();
 }
 

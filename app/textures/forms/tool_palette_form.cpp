@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -836,13 +837,28 @@ void TToolPal::ComboBoxKeyUp(int key) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) btnFindClick();
 }
 
-TToolPal& ToolPal() {
-  static TToolPal* palette = [] {
-    auto* p = new TToolPal();
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, p, [p] { delete p; });
-    return p;
-  }();
-  return *palette;
+namespace {
+
+// The palette goes when the event loop ends, so that its placement is stored
+// while the application still stands; whatever closes windows after that
+// (the main window's destructor) finds it gone.
+QPointer<TToolPal>& PaletteSlot() {
+  static QPointer<TToolPal> palette;
+  return palette;
 }
+
+}  // namespace
+
+TToolPal& ToolPal() {
+  QPointer<TToolPal>& slot = PaletteSlot();
+  if (!slot) {
+    slot = new TToolPal();
+    TToolPal* p = slot;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, p, [p] { delete p; });
+  }
+  return *slot;
+}
+
+TToolPal* ToolPalIfMade() { return PaletteSlot().data(); }
 
 }  // namespace qtx

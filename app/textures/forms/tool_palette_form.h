@@ -209,5 +209,7 @@ class TToolPal : public QWidget {
 
 // The program's one palette, created on first use.
 TToolPal& ToolPal();
+// The palette when it exists (it is gone once the event loop has ended).
+TToolPal* ToolPalIfMade();
 
 }  // namespace qtx
