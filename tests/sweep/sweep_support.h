@@ -1,0 +1,253 @@
+// The command sweep: every command of a window is triggered through the real
+// window with a document open, and something a user can see must follow. A
+// window appears (a modal one is recorded and closed again), a message or a
+// question is shown, the documents, their layers or pixels change, the
+// settings file or a file in the test's folder changes, or the main window's
+// status line or title says something new. A command that does nothing by
+// design is listed in its window's table with the reason.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/forms/view_form.h"
+#include "form_waits.h"
+#include "os/folders.h"
+#include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
+#include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
+
+namespace qtx::test {
+
+// What the user can see of the program at one moment.
+struct TSweepState {
+  std::set<const QWidget*> Windows;  // visible top-level windows
+  std::vector<uint64_t> Documents;   // one fingerprint per open document, in window order
+  uint64_t Settings = 0;             // the settings file's bytes
+  uint64_t Files = 0;                // names and sizes of the files under the test's folder
+  std::string Status, Title;
+};
+
+inline uint64_t SweepMix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
+
+inline uint64_t SweepHash(const TBitmap32& b) {
+  uint64_t h = SweepMix(0xCBF29CE484222325ull, uint64_t(b.Width()) << 32 | uint32_t(b.Height()));
+  const TColor32* p = b.Bits();
+  const size_t n = size_t(b.Width()) * size_t(b.Height());
+  for (size_t i = 0; i < n; ++i) h = SweepMix(h, p[i]);
+  return h;
+}
+
+// The document as a user sees it: its layers (pixels, place, visibility and
+// order), the selected layer, the background, its mode and its caption.
+inline uint64_t DocumentFingerprint(TView& v) {
+  TDocument& d = v.Doc();
+  uint64_t h = SweepHash(d.Background);
+  h = SweepMix(h, uint64_t(d.LayerCount()));
+  for (int i = 0; i < d.LayerCount(); ++i) {
+    const TBitmapLayer* l = d.Layer(i);
+    h = SweepMix(h, SweepHash(l->Bitmap));
+    h = SweepMix(h, uint64_t(l->Visible));
+    h = SweepMix(h, uint64_t(int64_t(l->Location.Left * 16)) ^ uint64_t(int64_t(l->Location.Top * 16)) << 20 ^
+                        uint64_t(int64_t(l->Location.Right * 16)) << 40);
+    h = SweepMix(h, uint64_t(int64_t(l->Location.Bottom * 16)));
+  }
+  h = SweepMix(h, uint64_t(d.IndexOf(d.Selection()) + 2));
+  h = SweepMix(h, uint64_t(d.Mode));
+  h = SweepMix(h, std::hash<std::string>()(v.windowTitle().toStdString()));
+  return h;
+}
+
+inline uint64_t FileFingerprint(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::hash<std::string>()(bytes) | 1;
+}
+
+inline uint64_t FolderFingerprint(const std::filesystem::path& folder) {
+  uint64_t h = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    h += SweepMix(std::hash<std::string>()(it->path().string()), uint64_t(it->file_size(ec)));
+  }
+  return h;
+}
+
+// What a triggered command did.
+struct TSweepOutcome {
+  std::vector<std::string> Dialogs;   // modal dialogs that came up (class, name and title), closed again
+  std::vector<std::string> Windows;   // modeless windows that appeared
+  std::vector<std::string> Messages;  // message boxes and questions
+  bool DocumentsChanged = false;      // a document opened, closed or changed
+  bool SettingsChanged = false;
+  bool FilesChanged = false;
+  bool StatusChanged = false;         // the status line or the main window's title
+  bool Any() const {
+    return !Dialogs.empty() || !Windows.empty() || !Messages.empty() || DocumentsChanged || SettingsChanged ||
+           FilesChanged || StatusChanged;
+  }
+  std::string Describe() const {
+    std::string s;
+    for (const auto& d : Dialogs) s += " dialog[" + d + "]";
+    for (const auto& w : Windows) s += " window[" + w + "]";
+    for (const auto& m : Messages) s += " message[" + m + "]";
+    if (DocumentsChanged) s += " documents";
+    if (SettingsChanged) s += " settings";
+    if (FilesChanged) s += " files";
+    if (StatusChanged) s += " status";
+    return s.empty() ? " nothing" : s;
+  }
+};
+
+inline std::string WidgetName(const QWidget* w) {
+  return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
+         w->windowTitle().toStdString() + "\"";
+}
+
+// A shown main window whose questions, messages, modal dialogs and file
+// dialogs are recorded and answered (No, Cancel, closed) so that a sweep runs
+// through every command without a user.
+class TSweepFixture : public TMainFormFixture {
+ protected:
+  void SetUp() override {
+    TMainFormFixture::SetUp();
+    SetMessageHandlers(
+        [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+          FRecorded.push_back(text.toStdString());
+          return Answer;
+        },
+        [this](QWidget*, const QString& text, QMessageBox::Icon) { FRecorded.push_back(text.toStdString()); });
+    SetFileDialogHandler([this](QFileDialog& d) {
+      FDialogs.push_back("QFileDialog \"" + d.windowTitle().toStdString() + "\"");
+      return FileDialog ? FileDialog(d) : int(QDialog::Rejected);
+    });
+  }
+  void TearDown() override {
+    SetFileDialogHandler({});
+    CloseModelessWindows();
+    TMainFormFixture::TearDown();
+  }
+
+  TSweepState State() {
+    TSweepState s;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) s.Windows.insert(w);
+    for (TView* v : form->Views()) s.Documents.push_back(DocumentFingerprint(*v));
+    s.Settings = FileFingerprint(DefaultSettingsIniPath());
+    s.Files = FolderFingerprint(dir.Path);
+    s.Status = form->MessagePanel ? form->MessagePanel->text().toStdString() : std::string();
+    s.Title = form->windowTitle().toStdString();
+    return s;
+  }
+
+  static TSweepOutcome Compare(const TSweepState& before, const TSweepState& after) {
+    TSweepOutcome o;
+    for (const QWidget* w : after.Windows)
+      if (!before.Windows.count(w)) o.Windows.push_back(WidgetName(w));
+    o.DocumentsChanged = before.Documents != after.Documents;
+    o.SettingsChanged = before.Settings != after.Settings;
+    o.FilesChanged = before.Files != after.Files;
+    o.StatusChanged = before.Status != after.Status || before.Title != after.Title;
+    return o;
+  }
+
+  // Runs `trigger` as the user's command. A modal dialog that comes up is
+  // recorded and handed to `Respond` (by default it is rejected); the sweep
+  // then waits, with the forms' bound, until something visible happened.
+  // `expectAction` false: the command is listed as inert, nothing is waited for.
+  TSweepOutcome Sweep(const std::function<void()>& trigger, bool expectAction = true) {
+    FRecorded.clear();
+    FDialogs.clear();
+    const TSweepState before = State();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (!m || !m->isVisible() || FAnswered.count(m)) return;
+      FAnswered.insert(m);
+      FDialogs.push_back(WidgetName(m));
+      QPointer<QWidget> guard(m);
+      if (Respond) Respond(*m);
+      if (!guard) return;
+      if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
+      else if (guard && guard->isVisible()) guard->close();
+    });
+    poll.start();
+    trigger();
+    QApplication::processEvents();
+    TSweepOutcome o;
+    auto collect = [&] {
+      o = Compare(before, State());
+      o.Dialogs = FDialogs;
+      o.Messages = FRecorded;
+      return o.Any();
+    };
+    if (expectAction) (void)WaitFor(collect);
+    else collect();
+    poll.stop();
+    FAnswered.clear();
+    return o;
+  }
+
+  // Closes the modeless windows a command left open (not the main window and
+  // its palettes, which the fixture keeps), so that the next row starts from
+  // the same screen.
+  void CloseModelessWindows(const std::set<const QWidget*>& keep = {}) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w == form.get() || keep.count(w)) continue;
+      if (w == &ToolPal()) continue;
+      w->close();
+    }
+    QApplication::processEvents();
+  }
+
+  // The menu opens as a user opens it, so that its items take their states.
+  static void OpenMenu(QMenu* menu) {
+    for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parent())) emit m->aboutToShow();
+    emit menu->aboutToShow();
+  }
+
+  // Answer of the question boxes (No unless a row sets another).
+  QMessageBox::StandardButton Answer = QMessageBox::No;
+  // Called with each modal dialog once it is up; whatever it leaves open is
+  // rejected afterwards.
+  std::function<void(QWidget&)> Respond;
+  // Answers a file dialog (default: cancelled).
+  std::function<int(QFileDialog&)> FileDialog;
+
+ private:
+  std::vector<std::string> FRecorded, FDialogs;
+  std::set<QWidget*> FAnswered;
+};
+
+// One row of a window's table: the command by its object name, and either
+// nothing (it must visibly act) or the reason it is inert in this program.
+struct TSweepRow {
+  const char* Name;
+  const char* InertBecause = nullptr;
+};
+
+}  // namespace qtx::test
