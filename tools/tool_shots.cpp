@@ -37,6 +37,7 @@
 #include "document/forms/full_form.h"
 #include "document/forms/global_view_form.h"
 #include "document/forms/picture_dialogs.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/view_form.h"
 #include "codecs/png_codec.h"
 #include <QAbstractItemView>
@@ -121,7 +122,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TShotHost : public IToolHost {
+class TShotHost : public test::TTestToolHost {
  public:
   TDocument* Doc = nullptr;
   TDocument* ActiveDocument() override { return Doc; }
@@ -478,9 +479,10 @@ void ShotParametersForm(const fs::path& folder) {
       {500501, "parameters_gradient", 0},       // "Cream Flow"
       {995850, "parameters_clipart", 2},        // "Falling Leaves"
   };
+  test::TTestParametersProgramHost program;
   for (const auto& shot : shots) {
     TextureState().CurrentTextureCode = shot.Code;
-    TParametersForm w;
+    TParametersForm w(program);
     w.show();
     Settle(150);
     if (shot.Page < w.PageControl->count() && w.PageControl->isTabVisible(shot.Page))

@@ -105,6 +105,10 @@ class TDocument : public IState {
   // frame's target layer. It goes with its target layer.
   std::unique_ptr<TExtRubberBandLayer> ERBLayer;
 
+  // Long work that draws into the document holds it (TDocumentHold): a
+  // close asked for meanwhile waits until the work has let go.
+  bool Held() const { return FHolds > 0; }
+
   // IState: the whole document through the container in undo mode. Both
   // step the program's progress sink (Progress()) as they go; completing the
   // bar is left to the command around them.
@@ -123,6 +127,20 @@ class TDocument : public IState {
   bool FSelectionFrame = false;
   TMaskLayer* FMaskLayer = nullptr;
   std::unique_ptr<TUndoRedoState> FUndoRedo;
+  int FHolds = 0;
+  friend class TDocumentHold;
+};
+
+// Holds a document for the life of the object (see TDocument::Held).
+class TDocumentHold {
+ public:
+  explicit TDocumentHold(TDocument& doc) : FDoc(doc) { ++FDoc.FHolds; }
+  ~TDocumentHold() { --FDoc.FHolds; }
+  TDocumentHold(const TDocumentHold&) = delete;
+  TDocumentHold& operator=(const TDocumentHold&) = delete;
+
+ private:
+  TDocument& FDoc;
 };
 
 }  // namespace qtx

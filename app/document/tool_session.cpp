@@ -6,16 +6,31 @@ namespace qtx {
 
 namespace {
 
-IToolHost gNoHost;
+// No program around the tools: no document, nothing to show.
+class TNoToolHost final : public IToolHost {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  bool IsOpen(const TDocument* doc) override { return doc != nullptr; }
+  void DocumentChanged(TDocument&) override {}
+  void UpdateLayerPalette() override {}
+  void ProgressComplete() override {}
+  void FocusDocument(TDocument&) override {}
+  void LockForTool(bool) override {}
+  void SetPickerCursor(bool) override {}
+  bool TiledViewShown() override { return false; }
+  void ShowTiledView() override {}
+  void EditTextureTiled() override {}
+  void SetTiledWindowEnabled(bool) override {}
+  void DocumentResized(TDocument&) override {}
+  std::vector<TDocument*> OpenDocuments() override { return {}; }
+  void LayersChanged(TDocument&) override {}
+  void ReapplyLayerTransform(TDocument&) override {}
+};
+
+TNoToolHost gNoHost;
 IToolHost* gHost = nullptr;
 
 }  // namespace
-
-std::vector<TDocument*> IToolHost::OpenDocuments() {
-  TDocument* doc = ActiveDocument();
-  if (!doc) return {};
-  return {doc};
-}
 
 IToolHost& ToolHost() { return gHost ? *gHost : gNoHost; }
 void SetToolHost(IToolHost* host) { gHost = host; }

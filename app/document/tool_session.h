@@ -22,54 +22,48 @@ class IToolHost {
  public:
   virtual ~IToolHost() = default;
   // The active document; nullptr when none is open.
-  virtual TDocument* ActiveDocument() { return nullptr; }
-  // The document is still open (a modeless dialog may outlive its
-  // document). The main window checks its list; without one every document
-  // a caller holds counts as open.
-  virtual bool IsOpen(const TDocument* doc) { return doc != nullptr; }
+  virtual TDocument* ActiveDocument() = 0;
+  // The document is still open (a modeless dialog may outlive its document).
+  virtual bool IsOpen(const TDocument* doc) = 0;
   // The document's window repaints (and an open tiled view follows).
-  virtual void DocumentChanged(TDocument& /*doc*/) {}
+  virtual void DocumentChanged(TDocument& doc) = 0;
   // The layer palette shows the document's layers again.
-  virtual void UpdateLayerPalette() {}
+  virtual void UpdateLayerPalette() = 0;
   // The main window's progress bar completes.
-  virtual void ProgressComplete() {}
+  virtual void ProgressComplete() = 0;
   // The document's window comes to the front and takes the keyboard focus
   // (a modeless dialog bound to it writes there).
-  virtual void FocusDocument(TDocument& /*doc*/) {}
+  virtual void FocusDocument(TDocument& doc) = 0;
   // While a modeless tool window works on a document the rest of the program
   // stays still: locked, the texture windows close, the main menu bar goes,
   // the main tool bar and the tool palette's buttons are disabled; unlocked,
   // they come back.
-  virtual void LockForTool(bool /*locked*/) {}
+  virtual void LockForTool(bool locked) = 0;
   // The active document's image view shows the colour-picker cursor (on)
   // or the default cursor.
-  virtual void SetPickerCursor(bool /*on*/) {}
+  virtual void SetPickerCursor(bool on) = 0;
   // The full-screen tiled view, which shows the image repeated so that the
   // seams can be judged: whether it is on screen; redrawn from the active
   // document; the main window's "&Edit Texture Tiled" command (shows it, or
   // closes it when shown); its window enabled or not (disabled while a
   // tiling dialog is open).
-  virtual bool TiledViewShown() { return false; }
-  virtual void ShowTiledView() {}
-  virtual void EditTextureTiled() {}
-  virtual void SetTiledWindowEnabled(bool /*enabled*/) {}
+  virtual bool TiledViewShown() = 0;
+  virtual void ShowTiledView() = 0;
+  virtual void EditTextureTiled() = 0;
+  virtual void SetTiledWindowEnabled(bool enabled) = 0;
   // The document's background changed size (ImageWidth and ImageHeight
   // already follow): its window's caption shows the new size.
-  virtual void DocumentResized(TDocument& /*doc*/) {}
+  virtual void DocumentResized(TDocument& doc) = 0;
   // The open documents in the order of their windows (the first window
-  // first). Without a list of its own: the active document alone.
-  virtual std::vector<TDocument*> OpenDocuments();
+  // first).
+  virtual std::vector<TDocument*> OpenDocuments() = 0;
   // The document's layer set or order changed (a layer came or went, an
   // undo rebuilt it): the layer palette rebuilds its rows and the window
-  // repaints. Without a palette of its own: UpdateLayerPalette and
-  // DocumentChanged.
-  virtual void LayersChanged(TDocument& doc) {
-    UpdateLayerPalette();
-    DocumentChanged(doc);
-  }
+  // repaints.
+  virtual void LayersChanged(TDocument& doc) = 0;
   // The selected layer's free transform is applied again to its untransformed
   // source (a re-rendered text layer that was rotated or distorted).
-  virtual void ReapplyLayerTransform(TDocument& /*doc*/) {}
+  virtual void ReapplyLayerTransform(TDocument& doc) = 0;
 };
 
 // The program's host; without one installed, a host with no document.

@@ -30,7 +30,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-IToolPaletteHost gNoPaletteHost;
+// The palette's model alone, before a window installs its host: nothing
+// around it to show or ask; Generate runs the generator.
+class TNoPaletteHost final : public IToolPaletteHost {
+ public:
+  TPaletteSurroundings Surroundings() override { return {}; }
+  void Beep() override {}
+  void BeginPaletteGeneration() override {}
+  void EndPaletteGeneration() override {}
+  void GenerateTexture() override { qtx::GenerateTexture(); }
+  void ShowError(const std::string&) override {}
+  void ProcessMessages() override {}
+  void ShowVariations() override {}
+  void RefreshVariations() override {}
+  void ShowColorMapDialog() override {}
+  void ShowClipartDialog() override {}
+  void ShowFrameDialog() override {}
+  void OpenGalleryForTool(bool) override {}
+  void ShowParameters() override {}
+  void ShowTexturePackPage() override {}
+  void ShowOrganizer() override {}
+  TStoredPaletteSelection StoredSelection() override { return {}; }
+};
+
+TNoPaletteHost gNoPaletteHost;
 
 int64_t Magnitude(int32_t code) { return std::llabs(int64_t(code)); }
 bool IsUserCode(int32_t code) { return Magnitude(code) >= kUserTextureBase; }
@@ -68,8 +91,6 @@ struct TGenerationScope {
 };
 
 }  // namespace
-
-void IToolPaletteHost::GenerateTexture() { qtx::GenerateTexture(); }
 
 TToolPaletteModel::TToolPaletteModel() : FHost(&gNoPaletteHost) {
   FTree.OnDelete = [this](TPaletteNode* node) {

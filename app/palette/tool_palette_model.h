@@ -47,37 +47,37 @@ struct TStoredPaletteSelection {
 class IToolPaletteHost {
  public:
   virtual ~IToolPaletteHost() = default;
-  virtual TPaletteSurroundings Surroundings() { return {}; }
+  virtual TPaletteSurroundings Surroundings() = 0;
   // The system's default beep (a refused click).
-  virtual void Beep() {}
+  virtual void Beep() = 0;
   // A generation from the palette starts: the application window is
   // disabled and the busy cursor shown; End undoes both.
-  virtual void BeginPaletteGeneration() {}
-  virtual void EndPaletteGeneration() {}
+  virtual void BeginPaletteGeneration() = 0;
+  virtual void EndPaletteGeneration() = 0;
   // The current code into the active document (nothing without one).
-  virtual void GenerateTexture();
-  virtual void ShowError(const std::string& /*text*/) {}
+  virtual void GenerateTexture() = 0;
+  virtual void ShowError(const std::string& text) = 0;
   // Lets pending events run.
-  virtual void ProcessMessages() {}
+  virtual void ProcessMessages() = 0;
   // The variations window: shown with no tile framed, or (while it is the
   // active window) renewed from the current tool.
-  virtual void ShowVariations() {}
-  virtual void RefreshVariations() {}
+  virtual void ShowVariations() = 0;
+  virtual void RefreshVariations() = 0;
   // The windows of the Parameters command: the colour-map dialog (family
   // 998, its preset read into CurrentSetting), the clipart (996) and frame
   // (994) dialogs, the filter gallery for a stage-list tool (043 of group 0,
   // 044), the texture parameters window (every other family).
-  virtual void ShowColorMapDialog() {}
-  virtual void ShowClipartDialog() {}
-  virtual void ShowFrameDialog() {}
-  virtual void OpenGalleryForTool(bool /*modal*/) {}
-  virtual void ShowParameters() {}
+  virtual void ShowColorMapDialog() = 0;
+  virtual void ShowClipartDialog() = 0;
+  virtual void ShowFrameDialog() = 0;
+  virtual void OpenGalleryForTool(bool modal) = 0;
+  virtual void ShowParameters() = 0;
   // The texture-pack page, shown modally when a user tool's pack is missing.
-  virtual void ShowTexturePackPage() {}
+  virtual void ShowTexturePackPage() = 0;
   // The organizer, shown modally.
-  virtual void ShowOrganizer() {}
+  virtual void ShowOrganizer() = 0;
   // The selection stored at the last shutdown (read by the first Init).
-  virtual TStoredPaletteSelection StoredSelection() { return {}; }
+  virtual TStoredPaletteSelection StoredSelection() = 0;
 };
 
 // What changed, for the window.

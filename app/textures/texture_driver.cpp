@@ -256,6 +256,10 @@ void GenerateTexture() {
   const TTextureRecipe recipe = TextureRecipeFor(f);
   if (!recipe) return;
 
+  // Long work from here on, drawing into `doc`: a close of the document
+  // meanwhile waits until the work has stopped, so `doc` stays valid.
+  TBusyScope busy;
+  TDocumentHold hold(*doc);
   s.GenerationRunning = true;
   ProgramState().GeneratingTexture = true;
   Progress().Pump();
@@ -281,7 +285,6 @@ void GenerateTexture() {
     }
   } finish{s, cal, f};
 
-  TBusyScope busy;
   try {
     if (!WritesItsOwnResult(f) && s.GenerateIntoDocument) {
       ConvertToLayer(*doc);

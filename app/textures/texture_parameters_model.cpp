@@ -29,11 +29,34 @@ int ModeStylePosition(int style) {
 }
 
 
-void IParametersDialogHost::Engage() { GenerateTexture(); }
-
 namespace {
 
-IParametersDialogHost gNoDialogHost;
+// The model alone, before a window installs its host: no boxes, no other
+// windows; Generate runs the generator directly.
+class TNoDialogHost final : public IParametersDialogHost {
+ public:
+  bool OpenPicture(std::string&) override { return false; }
+  bool OpenCliparts(std::vector<std::string>&) override { return false; }
+  void ShowMessagePanel(const std::string&) override {}
+  void ShowInformation(const std::string&) override {}
+  bool VariationsFocused() override { return false; }
+  void SetVariationsFocused(bool) override {}
+  void EnableVariations(bool) override {}
+  void ShowVariations() override {}
+  void SetRecolorEnabled(bool) override {}
+  void SetMainMenuShown(bool) override {}
+  bool TakeImageSource() override { return false; }
+  void Engage() override { GenerateTexture(); }
+  void SetFilterAbort(bool) override {}
+  void EditTextureFilter() override {}
+  void WaitUntil(const std::function<bool()>&) override {}
+  bool CloseDialog() override { return false; }
+  bool ShowDialog() override { return false; }
+  void KeepTopmost() override {}
+  bool RandomizeGradient(std::string&) override { return false; }
+};
+
+TNoDialogHost gNoDialogHost;
 
 // Tab orders and the like aside, the columns of the adjustment tab.
 constexpr int kRows = 9;

@@ -8,8 +8,8 @@
 // generator's flags in TextureState(). The dialog's window (TParametersForm)
 // mirrors `Controls` and calls the handlers below; everything the dialog asks
 // of other windows (the file boxes, the variations window, the tool palette
-// pick, the main window's message panel) goes through IParametersDialogHost,
-// whose defaults answer as if nobody were there.
+// pick, the main window's message panel) goes through IParametersDialogHost;
+// without one installed the model works alone (no window, no program).
 #pragma once
 
 #include <array>
@@ -89,53 +89,65 @@ struct TParametersControls {
   std::string Caption = kParametersCaption;
 };
 
-// What the dialog needs of the other windows.
-class IParametersDialogHost {
+// What the dialog asks of the program around it: the main window's boxes and
+// message panel, the variations window, the tool palette's Generate, the
+// running generation and the filter gallery. Every hook is the program's to
+// answer; there is no default.
+class IParametersProgramHost {
  public:
-  virtual ~IParametersDialogHost() = default;
+  virtual ~IParametersProgramHost() = default;
   // The main window's open-picture box: false when cancelled.
-  virtual bool OpenPicture(std::string& /*fileName*/) { return false; }
+  virtual bool OpenPicture(std::string& fileName) = 0;
   // The clipart dialog's open-picture box, several files: false when cancelled.
-  virtual bool OpenCliparts(std::vector<std::string>& /*files*/) { return false; }
+  virtual bool OpenCliparts(std::vector<std::string>& files) = 0;
   // The main window's message panel (empty text clears it).
-  virtual void ShowMessagePanel(const std::string& /*text*/) {}
+  virtual void ShowMessagePanel(const std::string& text) = 0;
   // An information box with OK.
-  virtual void ShowInformation(const std::string& /*text*/) {}
+  virtual void ShowInformation(const std::string& text) = 0;
+  // The variations window's focus field and its enabled state.
+  virtual bool VariationsFocused() = 0;
+  virtual void SetVariationsFocused(bool focused) = 0;
+  virtual void EnableVariations(bool enabled) = 0;
+  // Closes the dialog's variations and opens the variations window around
+  // the current code.
+  virtual void ShowVariations() = 0;
+  // The main window's Recolor item and its main menu (hidden while a texture
+  // is drawn over the image source).
+  virtual void SetRecolorEnabled(bool enabled) = 0;
+  virtual void SetMainMenuShown(bool shown) = 0;
+  // The image source of the active document (false: no document).
+  virtual bool TakeImageSource() = 0;
+  // Generates the current code into the active document: the tool palette's
+  // Generate, with the program held still around it.
+  virtual void Engage() = 0;
+  // Asks a running generation to stop (true) or lets the next one run.
+  virtual void SetFilterAbort(bool abort) = 0;
+  // The filter gallery shown modally on the current texture's filter (family
+  // 43's "Edit Parameters"), its remembered values kept around the visit.
+  virtual void EditTextureFilter() = 0;
+};
+
+// What the dialog's own window does for it.
+class IParametersWindowHost {
+ public:
+  virtual ~IParametersWindowHost() = default;
   // Runs the program's events until `done` answers true (a tool picked in the
-  // tool palette, or Esc). The default cannot wait and returns at once.
-  virtual void WaitUntil(const std::function<bool()>& /*done*/) {}
+  // tool palette, or Esc).
+  virtual void WaitUntil(const std::function<bool()>& done) = 0;
   // Closes or shows the dialog's window, which then calls FormClose or
   // FormShow and FormActivate; false when there is no window (the model then
   // runs those itself).
-  virtual bool CloseDialog() { return false; }
-  virtual bool ShowDialog() { return false; }
-  // The variations window's focus field and its enabled state.
-  virtual bool VariationsFocused() { return false; }
-  virtual void SetVariationsFocused(bool /*focused*/) {}
-  virtual void EnableVariations(bool /*enabled*/) {}
-  // Closes the dialog's variations and opens the variations window around
-  // the current code.
-  virtual void ShowVariations() {}
-  // The main window's Recolor item and its main menu (hidden while a texture
-  // is drawn over the image source).
-  virtual void SetRecolorEnabled(bool /*enabled*/) {}
-  virtual void SetMainMenuShown(bool /*shown*/) {}
-  // The image source of the active document (false: no document).
-  virtual bool TakeImageSource() { return false; }
-  // Generates the current code into the active document (the tool palette's
-  // Generate); the default runs the generator.
-  virtual void Engage();
+  virtual bool CloseDialog() = 0;
+  virtual bool ShowDialog() = 0;
   // Keeps the dialog above the other windows.
-  virtual void KeepTopmost() {}
+  virtual void KeepTopmost() = 0;
   // The Randomize Gradient dialog, modally, on `gradient` (a gradient
   // string); on OK `gradient` holds its result. False when cancelled.
-  virtual bool RandomizeGradient(std::string& /*gradient*/) { return false; }
-  // Asks a running generation to stop (true) or lets the next one run.
-  virtual void SetFilterAbort(bool /*abort*/) {}
-  // The filter gallery shown modally on the current texture's filter (family
-  // 43's "Edit Parameters"), its remembered values kept around the visit.
-  virtual void EditTextureFilter() {}
+  virtual bool RandomizeGradient(std::string& gradient) = 0;
 };
+
+// Everything the dialog's model asks: its window's part and the program's.
+class IParametersDialogHost : public IParametersProgramHost, public IParametersWindowHost {};
 
 class TParametersDialogModel {
  public:

@@ -19,11 +19,34 @@ namespace qtx {
 
 namespace {
 
-IVariationsHost gNoVariationsHost;
-IVariationsHost* gVariationsHost = &gNoVariationsHost;
-
-// The window's one model, for the default host's Variations command.
+// The window's one model, for the lone host's Variations command.
 TVariationsModel* gActiveModel = nullptr;
+
+// The window without a tool palette or main window around it: Generate runs
+// the generator, Variations renews the window, nothing else is there.
+class TNoVariationsHost final : public IVariationsHost {
+ public:
+  void PopupEngageClick() override { GenerateTexture(); }
+  void PopupVariationsClick() override {
+    if (gActiveModel) gActiveModel->RefreshVariationsForm();
+  }
+  void PopupParametersClick() override {}
+  void ToolPalToolBarInit(bool) override {}
+  void ToolPalFormDeactivate() override {}
+  bool GalleryFocused() override { return false; }
+  bool ImageSourceActive() override { return FImageSourceActive; }
+  void GetImageSource() override {}
+  void SetImageSource(bool active) override { FImageSourceActive = active; }
+  void ShowMenu() override {}
+  void ClearShortcutKey() override {}
+  std::vector<std::string> ColorMapPresetNames() override { return ColorFormPresetNames(); }
+
+ private:
+  bool FImageSourceActive = false;
+};
+
+TNoVariationsHost gNoVariationsHost;
+IVariationsHost* gVariationsHost = &gNoVariationsHost;
 
 // The common rule of both mutations, by magnitude; the sign is kept.
 double Mutate(double v, float x) {
@@ -49,13 +72,6 @@ double MutateParameterP(double v, float x) {
   return Mutate(v, x);
 }
 
-void IVariationsHost::PopupEngageClick() { GenerateTexture(); }
-
-void IVariationsHost::PopupVariationsClick() {
-  if (gActiveModel) gActiveModel->RefreshVariationsForm();
-}
-
-std::vector<std::string> IVariationsHost::ColorMapPresetNames() { return ColorFormPresetNames(); }
 
 void SetVariationsHost(IVariationsHost* host) { gVariationsHost = host ? host : &gNoVariationsHost; }
 IVariationsHost& VariationsHost() { return *gVariationsHost; }

@@ -43,39 +43,35 @@ double MutateParameter(double v, float x);
 // The same for P-part values, except that 18 and 50 stay unchanged (no draw).
 double MutateParameterP(double v, float x);
 
-// What the window needs of the rest of the program. The defaults are those
-// of a program without a tool palette or main window (tests, headless runs).
+// What the window needs of the rest of the program.
 class IVariationsHost {
  public:
   virtual ~IVariationsHost() = default;
   // The tool palette's Generate command: the current code into the active
-  // document (by default GenerateTexture()).
-  virtual void PopupEngageClick();
+  // document.
+  virtual void PopupEngageClick() = 0;
   // The tool palette's Variations command. With the window active it comes
-  // back to RefreshVariationsForm (the default does just that).
-  virtual void PopupVariationsClick();
+  // back to RefreshVariationsForm.
+  virtual void PopupVariationsClick() = 0;
   // The tool palette's Parameters command (the texture parameters dialog).
-  virtual void PopupParametersClick() {}
+  virtual void PopupParametersClick() = 0;
   // The tool palette's tool bar set up (`ToolPalToolBarInit`).
-  virtual void ToolPalToolBarInit(bool /*enable*/) {}
+  virtual void ToolPalToolBarInit(bool enable) = 0;
   // The tool palette rolls up as when it loses the focus (not when pinned).
-  virtual void ToolPalFormDeactivate() {}
+  virtual void ToolPalFormDeactivate() = 0;
   // The filter gallery has been focused since it was opened (its FlagFocused).
-  virtual bool GalleryFocused() { return false; }
+  virtual bool GalleryFocused() = 0;
   // The texture reads the image source (selected layer or document image).
-  virtual bool ImageSourceActive() { return FImageSourceActive; }
-  virtual void GetImageSource() {}
+  virtual bool ImageSourceActive() = 0;
+  virtual void GetImageSource() = 0;
   // ImageSourceActive := active; when active and a document is open, that
   // document is kept in front and the main menu hidden.
-  virtual void SetImageSource(bool active) { FImageSourceActive = active; }
-  virtual void ShowMenu() {}
+  virtual void SetImageSource(bool active) = 0;
+  virtual void ShowMenu() = 0;
   // The main window's key guard back to 0.
-  virtual void ClearShortcutKey() {}
+  virtual void ClearShortcutKey() = 0;
   // The colour-map dialog's preset names (family "998").
-  virtual std::vector<std::string> ColorMapPresetNames();
-
- private:
-  bool FImageSourceActive = false;
+  virtual std::vector<std::string> ColorMapPresetNames() = 0;
 };
 
 void SetVariationsHost(IVariationsHost* host);

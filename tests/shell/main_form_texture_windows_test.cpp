@@ -295,6 +295,46 @@ TEST_F(MainFormTextureWindowsTest, AKeyInTheDialogStopsARunningPreview) {
   w.btnClose->click();
 }
 
+// "&Generate" is the palette's Generate: the program's windows are held
+// still while it draws. A document closed meanwhile (or the main window)
+// stays until the drawing has stopped, and then goes.
+TEST_F(MainFormTextureWindowsTest, GenerateHoldsTheProgramAndACloseWaitsUntilItStops) {
+  TView* v = form->CreateNewImage(700, 700, 0xFF000000u);
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  for (const bool closeMain : {false, true}) {
+    SCOPED_TRACE(closeMain ? "main window" : "document");
+    bool ran = false, held = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!ProgramState().GeneratingTexture || !TextureState().GenerateIntoDocument) return;
+      poll.stop();
+      ran = true;
+      held = !form->isEnabled();
+      if (closeMain)
+        form->close();
+      else
+        form->CloseView(v);
+      // The close waits: the document is still there while the drawing runs.
+      EXPECT_EQ(form->Views().size(), 1u);
+    });
+    poll.start();
+    w.btnOk->click();
+    poll.stop();
+    ASSERT_TRUE(ran) << "the generation let no event run";
+    EXPECT_TRUE(held) << "the main window stayed enabled";
+    if (closeMain) {
+      // The main window's close came back once the work had stopped.
+      ASSERT_TRUE(test::WaitFor([&] { return !form->isVisible(); }));
+      EXPECT_TRUE(form->Views().empty());
+    } else {
+      ASSERT_TRUE(test::WaitFor([&] { return form->Views().empty(); }));
+      EXPECT_TRUE(form->isEnabled());
+      v = form->CreateNewImage(700, 700, 0xFF000000u);
+    }
+  }
+}
+
 // "Load gradient from Image Source" takes the active document as the
 // texture's image source and hides the main menu while the dialog is open;
 // without a document nothing is taken and the menu stays.

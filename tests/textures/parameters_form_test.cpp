@@ -40,6 +40,7 @@
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
+#include "hosts/test_hosts.h"
 
 namespace qtx {
 namespace {
@@ -102,6 +103,7 @@ class ParametersWindow : public ::testing::Test {
   TPropertiesForm store;
   TParametersFormState shared;
   TParamsDocHost host;
+  test::TTestParametersProgramHost program;
   std::unique_ptr<TDocument> doc;
 };
 
@@ -117,7 +119,7 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    TParametersForm w;
+    TParametersForm w(program);
     Open(w, c.Code);
     EXPECT_EQ(w.PageControl->isTabVisible(0), c.General);
     EXPECT_EQ(w.PageControl->isTabVisible(1), c.Adjustment);
@@ -143,7 +145,7 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
 }
 
 TEST_F(ParametersWindow, ASliderEndsInANewPreviewAndTheWorkingRecord) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCopperOvals);
   w.Preview->click();
   const QImage before = Shown(w);
@@ -164,7 +166,7 @@ TEST_F(ParametersWindow, ASliderEndsInANewPreviewAndTheWorkingRecord) {
 
 TEST_F(ParametersWindow, GenerateGoesIntoTheDocumentAndUndoRestoresItExactly) {
   const TBitmap32 original = doc->Background;
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCopperOvals);
   w.btnOk->click();
   ASSERT_GE(doc->LayerCount(), 1);
@@ -178,7 +180,7 @@ TEST_F(ParametersWindow, GenerateGoesIntoTheDocumentAndUndoRestoresItExactly) {
 }
 
 TEST_F(ParametersWindow, EscClosesTheWindowAndPutsTheWorkingGradientBack) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCreamFlow);
   ASSERT_FALSE(shared.GradientPresetList.Lines.empty());
   const std::string before = shared.GradientPresetList.Lines[0];  // the code's own gradient
@@ -195,7 +197,7 @@ TEST_F(ParametersWindow, EscClosesTheWindowAndPutsTheWorkingGradientBack) {
 }
 
 TEST_F(ParametersWindow, ADoubleClickedColourButtonTakesTheChosenColour) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCopperOvals);
   w.Preview->click();
   int asked = 0;
@@ -222,7 +224,7 @@ TEST_F(ParametersWindow, ADoubleClickedColourButtonTakesTheChosenColour) {
 }
 
 TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kFallingLeaves);
   w.Preview->click();
   std::string name;
@@ -247,7 +249,7 @@ TEST_F(ParametersWindow, AddOffersTheTextureToThePaletteWithItsPreview) {
 TEST_F(ParametersWindow, SliderCaptionsWithAnAccessKeyNameTheirSlider) {
   for (int32_t code : {kCopperOvals, kCreamFlow}) {
     SCOPED_TRACE(code);
-    TParametersForm w;
+    TParametersForm w(program);
     Open(w, code);
     int withKey = 0;
     for (QLabel* label : w.findChildren<QLabel*>()) {
@@ -264,7 +266,7 @@ TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {
   std::vector<int> topics;
   THelpKeyFilter filter([&](QWidget* focus) { topics.push_back(HelpContextAt(focus)); }, nullptr);
   for (int32_t code : {kCopperOvals, kCreamFlow, kFallingLeaves}) {
-    TParametersForm w;
+    TParametersForm w(program);
     Open(w, code);
     w.Help->click();
     w.btnClose->click();
@@ -276,7 +278,7 @@ TEST_F(ParametersWindow, HelpAsksForTheTopicOfTheLayout) {
 // edited gradient; OK brings its new gradient back into the preview, Cancel
 // keeps the gradient.
 TEST_F(ParametersWindow, RandomizeBringsTheDialogsGradientBackOnOk) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCreamFlow);
   ASSERT_NE(w.PopupEdit, nullptr);
   EXPECT_EQ(w.PopupEdit->text(), "Randomize");
@@ -314,7 +316,7 @@ TEST_F(ParametersWindow, RandomizeBringsTheDialogsGradientBackOnOk) {
 // takes the chosen colour and keeps its alpha. A double click that selects
 // no stop opens nothing.
 TEST_F(ParametersWindow, ADoubleClickedGradientStopTakesTheChosenColour) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCreamFlow);
   TGradientEditorModel& e = shared.GradientEditor;
   ASSERT_GE(e.GetColorsNumber(), 2);
@@ -348,7 +350,7 @@ TEST_F(ParametersWindow, ADoubleClickedGradientStopTakesTheChosenColour) {
 
 // A double click on the preview generates into the document, as Generate.
 TEST_F(ParametersWindow, ADoubleClickOnThePreviewGenerates) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCopperOvals);
   const int undo = doc->UndoRedo().UndoPos();
   QTest::mouseClick(w.Image, Qt::LeftButton);
@@ -363,7 +365,7 @@ TEST_F(ParametersWindow, ADoubleClickOnThePreviewGenerates) {
 // button, refreshes this dialog's preview: on every step with Auto Preview
 // on, on release with it off; it closes with the dialog.
 TEST_F(ParametersWindow, TheLightDirectionWindowRefreshesThePreview) {
-  TParametersForm w;
+  TParametersForm w(program);
   Open(w, kCopperOvals);
   EXPECT_FALSE(w.SetDirection->isVisibleTo(&w));
   w.SetDirectionClick();

@@ -1,4 +1,5 @@
 #include "textures/texture_parameters_model.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ void MinimalRecipe(const std::string& section) {
 
 // What the dialog asks of the other windows, recorded; a pick is answered
 // by `Pick` (a tool clicked in the palette) or by Esc when it is 0.
-class TFakeHost : public IParametersDialogHost {
+class TFakeHost : public test::TTestParametersDialogHost {
  public:
   bool OpenPicture(std::string& fileName) override {
     if (Picture.empty()) return false;

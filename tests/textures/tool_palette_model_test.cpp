@@ -6,6 +6,7 @@
 #include "services/app_flags.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
+#include "hosts/test_hosts.h"
 
 namespace qtx {
 namespace {
@@ -180,7 +181,7 @@ TEST(PaletteCard, TheCardShowsThumbnailFramesAndSelection) {
 
 // ---------------------------------------------------------------- the palette model
 
-class PaletteTestHost : public IToolPaletteHost {
+class PaletteTestHost : public test::TTestToolPaletteHost {
  public:
   TPaletteSurroundings S;
   int Beeps = 0, Generations = 0, Begins = 0, Ends = 0;

@@ -18,6 +18,7 @@
 #include "textures/preset_store.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
+#include "hosts/test_hosts.h"
 
 namespace qtx {
 namespace {
@@ -79,7 +80,7 @@ class TVariationsTestHost : public ITextureGenerationHost {
   TDocument* Doc = nullptr;
 };
 
-class TNamesHost : public IVariationsHost {
+class TNamesHost : public test::TTestVariationsHost {
  public:
   std::vector<std::string> ColorMapPresetNames() override { return Names; }
   void PopupEngageClick() override {
@@ -88,7 +89,12 @@ class TNamesHost : public IVariationsHost {
     EngagedIntoDocument = TextureState().GenerateIntoDocument;
   }
   void PopupParametersClick() override { ParametersCode = TextureState().CurrentTextureCode; }
+  // The palette's Variations with the window active renews the window.
+  void PopupVariationsClick() override {
+    if (Model) Model->RefreshVariationsForm();
+  }
   void ClearShortcutKey() override { ++ShortcutClears; }
+  TVariationsModel* Model = nullptr;
   std::vector<std::string> Names = {"Fire1", "Water1", "Gold1"};
   int Engaged = 0;
   int32_t EngagedCode = 0;
@@ -129,6 +135,7 @@ class Variations : public ::testing::Test {
     RegisterTextureRecipe(1, TileRecipe);
     SetVariationsHost(&names);
     model = std::make_unique<TVariationsModel>();
+    names.Model = model.get();
     model->OnEnable = [this](bool on) { enabled = on; };
   }
   void TearDown() override {

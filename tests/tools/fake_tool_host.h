@@ -6,11 +6,12 @@
 #include <optional>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/tool_session.h"
 
 namespace qtx::test {
 
-class TFakeToolHost : public IToolHost {
+class TFakeToolHost : public test::TTestToolHost {
  public:
   explicit TFakeToolHost(TDocument* doc = nullptr) : Doc(doc) {}
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/help_context.h"
@@ -23,7 +24,7 @@
 namespace qtx {
 namespace {
 
-class TFlareFormHost : public IToolHost {
+class TFlareFormHost : public test::TTestToolHost {
  public:
   explicit TFlareFormHost(TDocument* doc) : Doc(doc) {}
   TDocument* ActiveDocument() override { return Doc; }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/slider_control.h"
 #include "form_waits.h"
 #include "os/folders.h"
@@ -24,7 +25,7 @@
 namespace qtx {
 namespace {
 
-class TFormHost : public IToolHost {
+class TFormHost : public test::TTestToolHost {
  public:
   TDocument* ActiveDocument() override { return Active; }
   bool IsOpen(const TDocument* doc) override { return doc == Active || doc == Other; }

@@ -6,13 +6,14 @@
 #include <set>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "test_support.h"
 #include "tools/resynthesizer_model.h"
 
 namespace qtx {
 namespace {
 
-class THost : public IToolHost {
+class THost : public test::TTestToolHost {
  public:
   TDocument* ActiveDocument() override { return Active; }
   bool IsOpen(const TDocument* doc) override {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/slider_control.h"
 #include "form_waits.h"
 #include "os/folders.h"
@@ -37,7 +38,7 @@ TBitmap32 TilingFormPicture(int w = 48, int h = 36) {
   return b;
 }
 
-class TFormHost : public IToolHost {
+class TFormHost : public test::TTestToolHost {
  public:
   explicit TFormHost(TDocument* doc) : Doc(doc) {}
   TDocument* ActiveDocument() override { return Doc; }

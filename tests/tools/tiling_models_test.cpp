@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
@@ -37,7 +38,7 @@ TBitmap32 TilingPicture(int w = 24, int h = 18) {
 }
 
 // One document and a host that keeps a tiled view of it.
-class TTiledHost : public IToolHost {
+class TTiledHost : public test::TTestToolHost {
  public:
   explicit TTiledHost(TDocument* doc) : Doc(doc) {}
   TDocument* ActiveDocument() override { return Doc; }

@@ -417,6 +417,18 @@ bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
     FAbortRequested = true;
     return true;
   }
+  // A document closed while long work draws into it stays until the work has
+  // stopped: the close stops the work and comes back once it has.
+  if (FWorkDepth > 0 && e->type() == QEvent::Close) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    auto* view = sub ? qobject_cast<TView*>(sub->widget()) : nullptr;
+    if (view && sub->mdiArea() == MDIArea && view->Doc().Held()) {
+      FPendingCloses.emplace_back(sub);
+      FAbortRequested = true;
+      e->ignore();
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -437,6 +449,19 @@ void TMainFormQTX::EndWork() {
   Progress->setValue(0);
   Progress->repaint();
   QApplication::restoreOverrideCursor();
+  if (!FPendingCloses.empty() || FCloseAfterWork) QTimer::singleShot(0, this, &TMainFormQTX::CloseAfterWork);
+}
+
+void TMainFormQTX::CloseAfterWork() {
+  if (FWorkDepth > 0) return;  // new work began meanwhile: its end comes back here
+  const std::vector<QPointer<QMdiSubWindow>> pending = std::move(FPendingCloses);
+  FPendingCloses.clear();
+  for (const QPointer<QMdiSubWindow>& sub : pending)
+    if (sub) sub->close();
+  if (FCloseAfterWork) {
+    FCloseAfterWork = false;
+    close();
+  }
 }
 
 // ------------------------------------------------------------- diagnostics
@@ -649,6 +674,13 @@ void TMainFormQTX::showEvent(QShowEvent* e) {
 }
 
 void TMainFormQTX::closeEvent(QCloseEvent* e) {
+  // Closed while long work runs: the work stops first, then the window closes.
+  if (FWorkDepth > 0) {
+    FCloseAfterWork = true;
+    FAbortRequested = true;
+    e->ignore();
+    return;
+  }
   ProgramState().MainClosing = true;
   // Every document asks its own question; one refusal keeps the program open
   // as it was.

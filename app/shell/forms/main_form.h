@@ -265,6 +265,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The last file opened through "&Open" (the open dialog starts in its
   // folder), kept in the settings.
   QString OpenBox_InitialDir;
+  // The open-picture box of "&Open", also run for other windows (over
+  // `parent`): false when cancelled, else `fileName` is the chosen file.
+  bool ExecuteOpenBox(std::string& fileName, QWidget* parent = nullptr);
 
   // Recent files, most recent first (at most 9).
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
@@ -825,6 +828,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes
+  // Closes asked for while long work ran, done once it has stopped.
+  std::vector<QPointer<QMdiSubWindow>> FPendingCloses;
+  bool FCloseAfterWork = false;
+  void CloseAfterWork();
   bool FFirstActivation = true;
   bool FDestroying = false;
   bool FShowLayerPalette = false;

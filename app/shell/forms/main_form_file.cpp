@@ -133,8 +133,8 @@ void TMainFormQTX::New1Click() {
   CreateNewImage(NewImageForm->ImageWidth->value(), NewImageForm->ImageHeight->value(), NewImageForm->FillColor());
 }
 
-void TMainFormQTX::Open1Click() {
-  TOpenPictureDialog32 OpenBox(this);
+bool TMainFormQTX::ExecuteOpenBox(std::string& fileName, QWidget* parent) {
+  TOpenPictureDialog32 OpenBox(parent ? parent : this);
   OpenBox.setWindowTitle("Open");
   OpenBox.setFileMode(QFileDialog::ExistingFile);
   OpenBox.SetFilter(kOpenFilter);
@@ -143,10 +143,15 @@ void TMainFormQTX::Open1Click() {
     const QFileInfo last(OpenBox_InitialDir);
     OpenBox.setDirectory(last.isDir() ? last.absoluteFilePath() : last.absolutePath());
   }
-  if (!OpenBox.Execute()) return;
-  const QString chosen = OpenBox.FileName();
-  OpenBox_InitialDir = chosen;
-  const std::string path = chosen.toStdString();
+  if (!OpenBox.Execute() || OpenBox.FileName().isEmpty()) return false;
+  OpenBox_InitialDir = OpenBox.FileName();
+  fileName = OpenBox_InitialDir.toStdString();
+  return true;
+}
+
+void TMainFormQTX::Open1Click() {
+  std::string path;
+  if (!ExecuteOpenBox(path)) return;
   const std::string ext = UpperExt(path);
   if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
   if (ext != ".QVXL") AddRecentFile(path);

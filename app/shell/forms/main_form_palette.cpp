@@ -4,11 +4,14 @@
 // the host installed here; a tool written by Add to ToolPalette shows in it.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
+#include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
 #include "ini/ini_file.h"
@@ -20,13 +23,16 @@
 #include "services/forms/modal_dialogs.h"
 #include "shell/language_manager.h"
 #include "textures/preset_store.h"
+#include "tools/colour_form_model.h"
 #include "tools/forms/colour_form.h"
 #include "shell/forms/main_form.h"
 #include "textures/forms/add_form.h"
+#include "textures/forms/clipart_forms.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
 #include "engine/texture_parameters_state.h"
+#include "textures/texture_driver.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
 
@@ -43,9 +49,36 @@ QPointer<TParametersForm> gParameters;
 // running generation, and family 43's "Edit Parameters" (the texture's filter
 // in the gallery, modally, the gallery's remembered values kept around the
 // visit).
-class TMainParametersHost : public IParametersDialogHost {
+class TMainParametersHost : public IParametersProgramHost {
  public:
   explicit TMainParametersHost(TMainFormQTX& form) : FForm(form) {}
+
+  // "Load Buffer" and "Load gradient from File" run the main window's
+  // open-picture box over the dialog.
+  bool OpenPicture(std::string& fileName) override { return FForm.ExecuteOpenBox(fileName, gParameters.data()); }
+  // "Load cliparts files list": the clipart dialog's picture box, several
+  // files, starting in the shipped cliparts the first time.
+  bool OpenCliparts(std::vector<std::string>& files) override {
+    TOpenPictureDialog32 dialog(gParameters ? static_cast<QWidget*>(gParameters.data()) : &FForm);
+    dialog.setWindowTitle("Open");
+    dialog.setObjectName("OpenPictureDialog");
+    dialog.setNameFilters(TLoadClipartForm::PictureFilter().split(";;"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (FClipartFolder.isEmpty()) {
+      SetInstallPath();
+      FClipartFolder = QString::fromStdString((std::filesystem::path(InstallFolder()) / "Data" / "Cliparts").string());
+    }
+    dialog.setDirectory(FClipartFolder);
+    if (!dialog.Execute()) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    FClipartFolder = QFileInfo(chosen.front()).absolutePath();
+    for (const QString& f : chosen) files.push_back(f.toStdString());
+    return true;
+  }
+  // "&Generate" is the tool palette's Generate: the other windows are held
+  // still while it runs.
+  void Engage() override { ToolPal().Model().PopupEngageClick(); }
 
   void ShowMessagePanel(const std::string& text) override {
     FForm.MessagePanel->setText(QString::fromStdString(text.empty() ? ProgramState().IdleHintText : text));
@@ -99,6 +132,7 @@ class TMainParametersHost : public IParametersDialogHost {
 
  private:
   TMainFormQTX& FForm;
+  QString FClipartFolder;
 };
 
 std::unique_ptr<TMainParametersHost> gParametersHost;
@@ -106,8 +140,7 @@ std::unique_ptr<TMainParametersHost> gParametersHost;
 TParametersForm& ParametersWindow(TMainFormQTX& owner) {
   if (!gParameters) {
     gParametersHost = std::make_unique<TMainParametersHost>(owner);
-    gParameters = new TParametersForm(&owner);
-    gParameters->SetOuterHost(gParametersHost.get());
+    gParameters = new TParametersForm(*gParametersHost, &owner);
   }
   return *gParameters;
 }
@@ -118,7 +151,7 @@ TParametersForm* main_form::ParametersWindowIfMade() { return gParameters.data()
 
 namespace {
 
-class TMainPaletteHost : public TToolPaletteWindowsHost {
+class TMainPaletteHost final : public TToolPaletteWindowsHost {
  public:
   explicit TMainPaletteHost(TMainFormQTX& form) : FForm(form) {}
 
@@ -159,6 +192,7 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
     }
     return stored;
   }
+  void GenerateTexture() override { qtx::GenerateTexture(); }
   void ShowParameters() override {
     TParametersForm& w = ParametersWindow(FForm);
     w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -175,7 +209,7 @@ class TMainPaletteHost : public TToolPaletteWindowsHost {
 // batch rolls the palette up as a lost focus does, it asks whether the filter
 // gallery is at work, and a texture drawn from the document keeps the main
 // menu hidden until the window closes.
-class TMainVariationsHost : public IVariationsHost {
+class TMainVariationsHost final : public IVariationsHost {
  public:
   explicit TMainVariationsHost(TMainFormQTX& form) : FForm(form) {}
   void PopupEngageClick() override { ToolPal().Model().PopupEngageClick(); }
@@ -187,14 +221,21 @@ class TMainVariationsHost : public IVariationsHost {
     return g && g->Run().FlagFocused;
   }
   void ToolPalFormDeactivate() override { ToolPal().FormDeactivate(); }
+  bool ImageSourceActive() override { return FImageSourceActive; }
+  // Nothing to take here: the engine reads the active document's target
+  // each time it draws from the image source.
+  void GetImageSource() override {}
   void SetImageSource(bool active) override {
-    IVariationsHost::SetImageSource(active);
+    FImageSourceActive = active;
     if (active && FForm.ActiveView()) FForm.SetImageSourceMenuShown(false);
   }
   void ShowMenu() override { FForm.SetImageSourceMenuShown(true); }
+  void ClearShortcutKey() override { FForm.LastShortCutKey = 0; }
+  std::vector<std::string> ColorMapPresetNames() override { return ColorFormPresetNames(); }
 
  private:
   TMainFormQTX& FForm;
+  bool FImageSourceActive = false;
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ namespace qtx {
 
 namespace {
 
-class TMainToolHost : public IToolHost {
+class TMainToolHost final : public IToolHost {
  public:
   explicit TMainToolHost(TMainFormQTX& form) : FForm(form) {}
 

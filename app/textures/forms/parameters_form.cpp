@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,39 +91,18 @@ const std::array<std::pair<QPixmap, QPixmap>, 43>& ModeImages() {
 }  // namespace
 
 // The form's side of the host: its own window and the event loop of a pick;
-// everything else goes on to the outer host when there is one.
+// everything else goes on to the program.
 class TParametersForm::THost : public IParametersDialogHost {
  public:
-  explicit THost(TParametersForm& form) : F(form) {}
-  IParametersDialogHost* O() { return F.FOuter; }
-  bool OpenPicture(std::string& fileName) override {
-    if (F.OpenPictureHandler) return F.OpenPictureHandler(fileName);
-    if (O()) return O()->OpenPicture(fileName);
-    const QString name = QFileDialog::getOpenFileName(&F, QString(), QString());
-    fileName = name.toStdString();
-    return !name.isEmpty();
-  }
-  bool OpenCliparts(std::vector<std::string>& files) override {
-    if (O()) return O()->OpenCliparts(files);
-    const QStringList names = QFileDialog::getOpenFileNames(
-        &F, QString(), QString::fromStdString((GetExeFolder() / "Data" / "Cliparts").string()));
-    for (const QString& n : names) files.push_back(n.toStdString());
-    return !names.isEmpty();
-  }
-  void ShowMessagePanel(const std::string& text) override {
-    if (O()) O()->ShowMessagePanel(text);
-  }
-  void ShowInformation(const std::string& text) override {
-    if (O())
-      O()->ShowInformation(text);
-    else
-      QMessageBox::information(&F, QString(), QString::fromStdString(text));
-  }
+  THost(TParametersForm& form, IParametersProgramHost& program) : F(form), P(program) {}
+  bool OpenPicture(std::string& fileName) override { return P.OpenPicture(fileName); }
+  bool OpenCliparts(std::vector<std::string>& files) override { return P.OpenCliparts(files); }
+  void ShowMessagePanel(const std::string& text) override { P.ShowMessagePanel(text); }
+  void ShowInformation(const std::string& text) override { P.ShowInformation(text); }
   // The pick runs the program's events; the tool palette's click changes the
   // code and Esc (here or in the main window) or a close request ends it.
   void WaitUntil(const std::function<bool()>& done) override {
     F.UpdateControls();
-    if (O()) O()->WaitUntil([] { return false; });  // lets the outer host know; it returns at once
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(10);
@@ -144,40 +121,22 @@ class TParametersForm::THost : public IParametersDialogHost {
     F.raise();
     return true;
   }
-  bool VariationsFocused() override { return O() && O()->VariationsFocused(); }
-  void SetVariationsFocused(bool v) override {
-    if (O()) O()->SetVariationsFocused(v);
-  }
-  void EnableVariations(bool v) override {
-    if (O()) O()->EnableVariations(v);
-  }
-  void ShowVariations() override {
-    if (O()) O()->ShowVariations();
-  }
-  void SetRecolorEnabled(bool v) override {
-    if (O()) O()->SetRecolorEnabled(v);
-  }
-  void SetMainMenuShown(bool v) override {
-    if (O()) O()->SetMainMenuShown(v);
-  }
-  bool TakeImageSource() override { return O() && O()->TakeImageSource(); }
-  void Engage() override {
-    if (O())
-      O()->Engage();
-    else
-      IParametersDialogHost::Engage();
-  }
+  bool VariationsFocused() override { return P.VariationsFocused(); }
+  void SetVariationsFocused(bool v) override { P.SetVariationsFocused(v); }
+  void EnableVariations(bool v) override { P.EnableVariations(v); }
+  void ShowVariations() override { P.ShowVariations(); }
+  void SetRecolorEnabled(bool v) override { P.SetRecolorEnabled(v); }
+  void SetMainMenuShown(bool v) override { P.SetMainMenuShown(v); }
+  bool TakeImageSource() override { return P.TakeImageSource(); }
+  void Engage() override { P.Engage(); }
   void KeepTopmost() override { F.raise(); }
   bool RandomizeGradient(std::string& gradient) override { return ExecuteGradEditForm(gradient); }
-  void EditTextureFilter() override {
-    if (O()) O()->EditTextureFilter();
-  }
-  void SetFilterAbort(bool v) override {
-    if (O()) O()->SetFilterAbort(v);
-  }
+  void EditTextureFilter() override { P.EditTextureFilter(); }
+  void SetFilterAbort(bool v) override { P.SetFilterAbort(v); }
 
  private:
   TParametersForm& F;
+  IParametersProgramHost& P;
 };
 
 namespace {
@@ -202,7 +161,8 @@ void SetSliderValue(TSlider* s, int v) {
 
 }  // namespace
 
-TParametersForm::TParametersForm(QWidget* parent) : QDialog(parent), FHost(std::make_unique<THost>(*this)) {
+TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* parent)
+    : QDialog(parent), FHost(std::make_unique<THost>(*this, program)) {
   setObjectName("ParametersForm");
   setWindowTitle(kParametersCaption);
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);

@@ -41,16 +41,11 @@ class TParametersForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TParametersForm(QWidget* parent = nullptr);
+  // `program` answers what the dialog asks of the program around it.
+  explicit TParametersForm(IParametersProgramHost& program, QWidget* parent = nullptr);
   ~TParametersForm() override;
 
   TParametersDialogModel& Model() { return FModel; }
-  // Everything the dialog asks of the main window, the tool palette and the
-  // variations window; the form answers the window parts itself.
-  void SetOuterHost(IParametersDialogHost* host) { FOuter = host; }
-  IParametersDialogHost* OuterHost() const { return FOuter; }
-  // The open-picture box (tests answer it instead of a file dialog).
-  std::function<bool(std::string&)> OpenPictureHandler;
 
   // The model's controls into the widgets.
   void UpdateControls();
@@ -125,7 +120,6 @@ class TParametersForm : public QDialog {
 
   TParametersDialogModel FModel;
   std::unique_ptr<THost> FHost;
-  IParametersDialogHost* FOuter = nullptr;
   bool FSyncing = false;
   bool FClosing = false;
 };

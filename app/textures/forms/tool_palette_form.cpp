@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +28,8 @@
 #include <QWindow>
 
 #include "document/forms/form_storage.h"
+#include "services/forms/message_box.h"
+#include "textures/texture_driver.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
@@ -140,9 +141,7 @@ void TToolPaletteWindowsHost::EndPaletteGeneration() {
   QApplication::restoreOverrideCursor();
 }
 
-void TToolPaletteWindowsHost::ShowError(const std::string& text) {
-  QMessageBox::critical(Palette, QString(), Q(text));
-}
+void TToolPaletteWindowsHost::ShowError(const std::string& text) { qtx::ShowError(Palette, Q(text)); }
 
 void TToolPaletteWindowsHost::ProcessMessages() { QCoreApplication::processEvents(); }
 
@@ -203,6 +202,21 @@ void TToolPaletteWindowsHost::ShowOrganizer() {
   organizer.exec();
 }
 
+namespace {
+
+// The palette before the main window installs its host (and after it has
+// gone): its own windows only; no document around it to generate into or
+// other dialogs to open, and no stored selection.
+class TPaletteAloneHost final : public TToolPaletteWindowsHost {
+ public:
+  void GenerateTexture() override { qtx::GenerateTexture(); }
+  void ShowColorMapDialog() override {}
+  void ShowParameters() override {}
+  TStoredPaletteSelection StoredSelection() override { return {}; }
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- a button
 
 TPaletteButtonImage::TPaletteButtonImage(TToolPal& palette, int index, QWidget* parent)
@@ -233,7 +247,7 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   setAttribute(Qt::WA_ShowWithoutActivating);
   SetHelpContext(this, kHelpToolPalette);
   BuildWindow();
-  FOwnHost = std::make_unique<TToolPaletteWindowsHost>();
+  FOwnHost = std::make_unique<TPaletteAloneHost>();
   SetHost(nullptr);
   FModel.OnChanged = [this](unsigned changes) { ModelChanged(changes); };
   FModel.FormCreate(GetExeFolder());

@@ -1,0 +1,121 @@
+// Bases for the hosts of tests, benchmarks and asset tools: every hook of the
+// program's host interfaces answered as if nobody were around (nothing shown,
+// nothing asked), or with the least a stand-alone run needs (a new layer is
+// made, Generate runs the generator). The program's own hosts implement every
+// hook themselves; only code outside the program derives from these.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/tool_session.h"
+#include "palette/tool_palette_model.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_parameters_model.h"
+#include "textures/variations.h"
+#include "tools/colour_form_model.h"
+
+namespace qtx::test {
+
+// The program's side of the parameters dialog, over either interface.
+template <class Base>
+class TTestParametersProgram : public Base {
+ public:
+  bool OpenPicture(std::string&) override { return false; }
+  bool OpenCliparts(std::vector<std::string>&) override { return false; }
+  void ShowMessagePanel(const std::string&) override {}
+  void ShowInformation(const std::string&) override {}
+  bool VariationsFocused() override { return false; }
+  void SetVariationsFocused(bool) override {}
+  void EnableVariations(bool) override {}
+  void ShowVariations() override {}
+  void SetRecolorEnabled(bool) override {}
+  void SetMainMenuShown(bool) override {}
+  bool TakeImageSource() override { return false; }
+  void Engage() override { GenerateTexture(); }
+  void SetFilterAbort(bool) override {}
+  void EditTextureFilter() override {}
+};
+
+using TTestParametersProgramHost = TTestParametersProgram<IParametersProgramHost>;
+
+class TTestParametersDialogHost : public TTestParametersProgram<IParametersDialogHost> {
+ public:
+  void WaitUntil(const std::function<bool()>&) override {}
+  bool CloseDialog() override { return false; }
+  bool ShowDialog() override { return false; }
+  void KeepTopmost() override {}
+  bool RandomizeGradient(std::string&) override { return false; }
+};
+
+class TTestToolPaletteHost : public IToolPaletteHost {
+ public:
+  TPaletteSurroundings Surroundings() override { return {}; }
+  void Beep() override {}
+  void BeginPaletteGeneration() override {}
+  void EndPaletteGeneration() override {}
+  void GenerateTexture() override { qtx::GenerateTexture(); }
+  void ShowError(const std::string&) override {}
+  void ProcessMessages() override {}
+  void ShowVariations() override {}
+  void RefreshVariations() override {}
+  void ShowColorMapDialog() override {}
+  void ShowClipartDialog() override {}
+  void ShowFrameDialog() override {}
+  void OpenGalleryForTool(bool) override {}
+  void ShowParameters() override {}
+  void ShowTexturePackPage() override {}
+  void ShowOrganizer() override {}
+  TStoredPaletteSelection StoredSelection() override { return {}; }
+};
+
+class TTestVariationsHost : public IVariationsHost {
+ public:
+  void PopupEngageClick() override { GenerateTexture(); }
+  void PopupVariationsClick() override {}
+  void PopupParametersClick() override {}
+  void ToolPalToolBarInit(bool) override {}
+  void ToolPalFormDeactivate() override {}
+  bool GalleryFocused() override { return false; }
+  bool ImageSourceActive() override { return FImageSourceActive; }
+  void GetImageSource() override {}
+  void SetImageSource(bool active) override { FImageSourceActive = active; }
+  void ShowMenu() override {}
+  void ClearShortcutKey() override {}
+  std::vector<std::string> ColorMapPresetNames() override { return ColorFormPresetNames(); }
+
+ private:
+  bool FImageSourceActive = false;
+};
+
+// Without a window list the active document is the only open one, and a
+// layer change refreshes the palette and repaints.
+class TTestToolHost : public IToolHost {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  bool IsOpen(const TDocument* doc) override { return doc != nullptr; }
+  void DocumentChanged(TDocument&) override {}
+  void UpdateLayerPalette() override {}
+  void ProgressComplete() override {}
+  void FocusDocument(TDocument&) override {}
+  void LockForTool(bool) override {}
+  void SetPickerCursor(bool) override {}
+  bool TiledViewShown() override { return false; }
+  void ShowTiledView() override {}
+  void EditTextureTiled() override {}
+  void SetTiledWindowEnabled(bool) override {}
+  void DocumentResized(TDocument&) override {}
+  std::vector<TDocument*> OpenDocuments() override {
+    TDocument* doc = ActiveDocument();
+    if (!doc) return {};
+    return {doc};
+  }
+  void LayersChanged(TDocument& doc) override {
+    UpdateLayerPalette();
+    DocumentChanged(doc);
+  }
+  void ReapplyLayerTransform(TDocument&) override {}
+};
+
+}  // namespace qtx::test
