@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "hosts/test_hosts.h"
 #include "effects/colour_filters.h"
 #include "effects/smoothing.h"
 #include "engine/cal.h"
@@ -63,7 +64,7 @@ std::string Macro(std::string_view effect, std::initializer_list<std::pair<const
 struct TStageGallery {
   TGalleryModel Model;
   TGalleryRunState Run;
-  IGalleryHost Host;
+  test::TTestGalleryHost Host;
   TEffectDispatcher Dispatcher{Model, Run, Host};
   explicit TStageGallery(TStageLines lines) {
     RegisterBenchWrappers();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -19,7 +20,7 @@
 namespace qtx {
 namespace {
 
-class TBenchHost : public IGalleryHost {
+class TBenchHost : public test::TTestGalleryProgramHost {
  public:
   TDocument* Doc = nullptr;
   int Changes = 0;
@@ -45,7 +46,7 @@ void BM_GallerySliderToDocument(benchmark::State& state) {
   doc.ImageWidth = doc.ImageHeight = 1024;
   TBenchHost host;
   host.Doc = &doc;
-  TFilterGalleryForm form(nullptr, &host);
+  TFilterGalleryForm form(nullptr, host);
   form.HideEdit();
   form.SelectEffect("Gaussian Blur");
   form.show();

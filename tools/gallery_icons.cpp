@@ -16,6 +16,7 @@
 #include <string>
 
 #include "gallery/effect_dispatcher.h"
+#include "hosts/test_hosts.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_model.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
 
   TGalleryModel model;
   TGalleryRunState run;
-  IGalleryHost host;
+  test::TTestGalleryHost host;
   TEffectDispatcher dispatcher(model, run, host);
   int ran = 0, named = 0;
   for (const TGalleryCategory& category : list.Categories())

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "effects/colour_filters.h"
 #include "effects/smoothing.h"
 #include "engine/cal.h"
@@ -39,7 +40,7 @@ using namespace qtx;
 
 namespace {
 
-class TShotHost : public IGalleryHost {
+class TShotHost : public test::TTestGalleryProgramHost {
  public:
   TDocument* Doc = nullptr;
   TDocument* ActiveDocument() override { return Doc; }
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   TShotHost host;
   host.Doc = &doc;
 
-  TFilterGalleryForm form(nullptr, &host);
+  TFilterGalleryForm form(nullptr, host);
   if (!helpPictures && argc > 2 && std::string(argv[2]) == "--french") {
     TLanguageManager& languages = LanguageManager();
     languages.ScanForLangFiles(GetExeFolder(), "Francais.lng", false);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_macro.h"
@@ -182,7 +183,7 @@ bool WriteTool(const TToolDef& tool, const fs::path& base, const TBitmap32& pict
 }
 
 // The gallery works on the document the generation draws into.
-class TGenerationDocumentHost : public IGalleryHost {
+class TGenerationDocumentHost : public test::TTestGalleryProgramHost {
  public:
   TDocument* ActiveDocument() override { return TextureGenerationHost().ActiveDocument(); }
 };
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
     TLibraryRenderer renderer(resources / "presets.cfg", resources);
     renderer.SetBasePicture(tools::LandscapePicture());
     TGenerationDocumentHost galleryHost;
-    CreateFilterGallery(nullptr, &galleryHost, false);
+    CreateFilterGallery(nullptr, galleryHost, false);
     const std::vector<TToolDef>& tools = ToolDefs();
     // First the tools without icons, so that every code names its file.
     for (const TToolDef& tool : tools) {

@@ -54,7 +54,9 @@ bool FormCloseQuery(TGalleryContext& g) {
   switch (g.Host.AskYesNoCancel(TranslatedText(kStageListModifiedQuestionKey, kStageListModifiedQuestion))) {
     case TYesNoCancel::Cancel: return false;
     case TYesNoCancel::Yes:
-      g.Host.AddStageListTool();
+      // The gallery closes only once the setting is saved as a tool; a save
+      // the user gave up keeps the gallery open with its stage list.
+      if (!g.Host.AddStageListTool()) return false;
       store->SetModified(false);
       return true;
     case TYesNoCancel::No: store->SetModified(false); return true;

@@ -8,7 +8,6 @@ target_sources(qtx_gallery PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stage_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_run_state.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gallery_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gallery_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_wrappers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_calls.cpp

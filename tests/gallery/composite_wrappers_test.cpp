@@ -295,6 +295,7 @@ TEST_F(CompositeWrappers, BrushStrokesNeedTheStylesTexturePack) {
     model.Values.SetValue("cbbs", c.item);
     run.FilterAbort = run.StopRequested = false;
     host.Errors.clear();
+    host.PackWindows.clear();
     TextureState().RequiredTexturePack.clear();
     CurrentTexturePack().clear();
     test::TRecordingCalls rec(run);
@@ -304,10 +305,9 @@ TEST_F(CompositeWrappers, BrushStrokesNeedTheStylesTexturePack) {
     EXPECT_EQ(rec.Of("BrushStrokeTextureFilter").size(), c.installed ? 1u : 0u);
     EXPECT_EQ(run.FilterAbort, !c.installed);
     EXPECT_EQ(run.StopRequested, !c.installed);
-    ASSERT_EQ(host.Errors.size(), c.installed ? 0u : 1u);
-    if (!c.installed) {
-      EXPECT_NE(host.Errors[0].find(c.pack), std::string::npos) << host.Errors[0];
-    }
+    // A missing pack shows its download page, no error box.
+    EXPECT_TRUE(host.Errors.empty());
+    EXPECT_EQ(host.PackWindows, c.installed ? std::vector<std::string>{} : std::vector<std::string>{c.pack});
     // Nothing was drawn: the result is the copy of the source.
     EXPECT_TRUE(test::SamePixels(run.ResultBitmap, run.SourceBitmap));
   }

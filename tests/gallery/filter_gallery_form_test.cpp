@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/color_button.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/slider_control.h"
@@ -57,7 +58,7 @@ void WhenShown(std::function<void()> action) {
 }
 
 // The main window's side: one document, counted repaints.
-class TTestHost : public IGalleryHost {
+class TTestHost : public test::TTestGalleryProgramHost {
  public:
   TDocument* Doc = nullptr;
   int Changes = 0;
@@ -66,6 +67,13 @@ class TTestHost : public IGalleryHost {
   void DocumentChanged(TDocument&) override {
     ++Changes;
     if (OnDocumentChanged) OnDocumentChanged();
+  }
+  // The program's open box answered with this file (empty: cancelled).
+  std::string Picture;
+  std::string OpenPicture() override { return Picture; }
+  std::function<void(const std::string& editor)> OnRandomizeGradient;
+  void RandomizeGradient(const std::string& editor) override {
+    if (OnRandomizeGradient) OnRandomizeGradient(editor);
   }
 };
 
@@ -107,7 +115,7 @@ class GalleryForm : public ::testing::Test {
                        [](QWidget*, const QString&, QMessageBox::Icon) {});
     StageList().clear();
     ResetTextureState();
-    Form = std::make_unique<TFilterGalleryForm>(nullptr, &Host);
+    Form = std::make_unique<TFilterGalleryForm>(nullptr, Host);
     Form->ApplyPixelsPerInch(96);
   }
   void TearDown() override {
@@ -364,7 +372,7 @@ TEST_F(GalleryForm, PictureButtonsTakeTheFileAndClearTheCombo) {
   TWrapperRow row("Brick", brick.Wrapper());
   OpenDocument(16, 16);
   ShowPlain("Brick");
-  Form->Hooks.OpenPicture = [](QWidget*) { return std::string("/tmp/texture.png"); };
+  Host.Picture = "/tmp/texture.png";
   const int before = brick.Calls;
   QTest::mouseClick(static_cast<QToolButton*>(Form->ControlWidget("Image2")), Qt::LeftButton);
   EXPECT_EQ(Form->Run().TextureFile, "/tmp/texture.png");
@@ -375,7 +383,7 @@ TEST_F(GalleryForm, PictureButtonsTakeTheFileAndClearTheCombo) {
   EXPECT_EQ(static_cast<QComboBox*>(Form->ControlWidget("cbg"))->currentIndex(), -1);
   EXPECT_EQ(brick.Calls, before + 2);
   // Cancelled: nothing.
-  Form->Hooks.OpenPicture = [](QWidget*) { return std::string(); };
+  Host.Picture.clear();
   Form->ImagePictureClick("Image4");
   EXPECT_TRUE(Form->Run().HalftoneMaskFile.empty());
   EXPECT_EQ(brick.Calls, before + 2);
@@ -615,7 +623,7 @@ TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {
   EXPECT_EQ(editor->Gradient(), std::string(kGradientDefault4));
   // The ReColor page's "Randomize" goes to the hook.
   std::string randomized;
-  Form->Hooks.RandomizeGradient = [&](const std::string& name) { randomized = name; };
+  Host.OnRandomizeGradient = [&](const std::string& name) { randomized = name; };
   auto* button = static_cast<QPushButton*>(Form->ControlWidget("Button22"));
   button->setEnabled(true);
   button->click();
@@ -642,7 +650,7 @@ TEST_F(GalleryForm, AGalleryListThatCannotBeUsedIsReported) {
     SCOPED_TRACE(c.Text);
     errors.clear();
     WriteFileAtomic(Dir / "presetsfilter.cfg", c.Text);
-    TFilterGalleryForm bad(nullptr, &Host, Dir.Path);
+    TFilterGalleryForm bad(nullptr, Host, Dir.Path);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("presetsfilter.cfg"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.Said), std::string::npos) << errors[0];
@@ -651,7 +659,7 @@ TEST_F(GalleryForm, AGalleryListThatCannotBeUsedIsReported) {
   // A usable list replaces the built-in one without a word.
   errors.clear();
   WriteFileAtomic(Dir / "presetsfilter.cfg", "[Blur]\r\nGaussian Blur=3\r\n");
-  TFilterGalleryForm good(nullptr, &Host, Dir.Path);
+  TFilterGalleryForm good(nullptr, Host, Dir.Path);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(good.Model().List.EntryCount(), 1);
 }
@@ -661,7 +669,7 @@ TEST_F(GalleryForm, EffectsMenuOpensThePlainGalleryModally) {
   TWrapperRow row("Gaussian Blur", blur.Wrapper());
   OpenDocument(20, 20);
   // Without the user's settings file.
-  TFilterGalleryForm* gallery = CreateFilterGallery(nullptr, &Host, false);
+  TFilterGalleryForm* gallery = CreateFilterGallery(nullptr, Host, false);
   ASSERT_EQ(gallery, FilterGalleryForm());
   EXPECT_EQ(&GalleryRunner(), static_cast<IGalleryRunner*>(gallery));
   FilterGalleryForm()->ShowEdit();
@@ -748,7 +756,7 @@ TEST_F(GalleryForm, OkOrCancelDuringARunClosesTheWindowAfterTheRun) {
       }
     });
     OpenDocument(20, 20);
-    CreateFilterGallery(nullptr, &Host, false);
+    CreateFilterGallery(nullptr, Host, false);
     EXPECT_EQ(ShowFilterGalleryForEffect("Gaussian Blur"), ok);
     EXPECT_TRUE(clicked);
     // The first run stopped at once; OK lets the run finish again before the
@@ -765,7 +773,7 @@ TEST_F(GalleryForm, OkOrCancelDuringTheOpeningStillEndsTheModalWindow) {
   TInvert blur;
   TWrapperRow row("Gaussian Blur", blur.Wrapper());
   OpenDocument(20, 20);
-  CreateFilterGallery(nullptr, &Host, false);
+  CreateFilterGallery(nullptr, Host, false);
   for (bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     // Posted now, handled by the opening's own message handling.
@@ -847,7 +855,7 @@ TEST_F(GalleryForm, SendRendersTheSampleForTheLibraryWindow) {
   EXPECT_FALSE(Form->Run().FilterAbort);
   EXPECT_TRUE(test::SamePixels(Form->Run().OriginalBitmap, original));
   Form->hide();
-  Form = std::make_unique<TFilterGalleryForm>(nullptr, &Host);
+  Form = std::make_unique<TFilterGalleryForm>(nullptr, Host);
   SetDocumentsFolderOverride({});
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "gallery/effect_dispatcher.h"
@@ -26,7 +27,7 @@
 
 namespace qtx::test {
 
-class TFakeGalleryHost : public IGalleryHost, public IProgress {
+class TFakeGalleryHost : public test::TTestGalleryHost, public IProgress {
  public:
   TEffectDispatcher* Dispatcher = nullptr;
   TDocument* Doc = nullptr;
@@ -89,7 +90,15 @@ class TFakeGalleryHost : public IGalleryHost, public IProgress {
   bool VariationsOpen() override { return Variations; }
   void CloseGallery() override { ++Closes; }
   bool ListOrComboFocused() override { return ListFocused; }
-  void AddStageListTool() override { ++ToolsAdded; }
+  // The Add dialog confirmed unless a test says it was cancelled.
+  bool AddStageListTool() override {
+    ++ToolsAdded;
+    return ToolAddConfirmed;
+  }
+  bool ToolAddConfirmed = true;
+  // The texture pack windows shown, by pack.
+  std::vector<std::string> PackWindows;
+  void ShowTexturePackWindow(const std::string& pack) override { PackWindows.push_back(pack); }
   void Wait(int ms) override {
     Waited.push_back(ms);
     Advance(ms);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "document/tool_session.h"
+#include "gallery/gallery_host.h"
 #include "palette/tool_palette_model.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_model.h"
@@ -116,6 +118,70 @@ class TTestToolHost : public IToolHost {
     DocumentChanged(doc);
   }
   void ReapplyLayerTransform(TDocument&) override {}
+};
+
+// The program around the gallery, over either interface: no other windows,
+// every box answered No; a new layer is made on the document, Undo steps
+// the active document back.
+template <class Base>
+class TTestGalleryProgram : public Base {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  void DocumentChanged(TDocument&) override {}
+  void SetMessagePanel(const std::string&) override {}
+  std::string StatusHintText() override { return {}; }
+  void SetRunCursor(bool) override {}
+  void SetPreviewTimer(int) override {}
+  TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override { return doc.NewBitmapLayer(-1, -1); }
+  int OpacityValue() override { return 100; }
+  void SetOpacityValue(int) override {}
+  bool TiledViewShown() override { return false; }
+  bool TiledViewAvailable() override { return false; }
+  void ShowTiledView() override {}
+  void EditTextureTiled() override {}
+  void SetTiledWindowEnabled(bool) override {}
+  void UndoDocument() override {
+    TDocument* doc = this->ActiveDocument();
+    if (!doc || !doc->UndoRedo().CanUndo()) return;
+    doc->UndoRedo().Undo();
+    this->DocumentChanged(*doc);
+  }
+  void UpdateLayerPalette(bool) override {}
+  void ReleaseToolLock() override {}
+  bool VariationsOpen() override { return false; }
+  bool ParametersOpen() override { return false; }
+  bool TextToolOpen() override { return false; }
+  void EnableVariations() override {}
+  void ShowNewVariations() override {}
+  void ShowTexturePackWindow(const std::string&) override {}
+  void CopyGradient(const std::string&) override {}
+  void PasteGradient(const std::string&) override {}
+  void RandomizeGradient(const std::string&) override {}
+  bool CanPasteGradient() override { return false; }
+  void ConvertToLayer() override {}
+  void SetToolLock() override {}
+  bool AddToToolPalette(const TBitmap32&) override { return false; }
+  std::string OpenPicture() override { return {}; }
+  void Wait(int) override {}
+  bool StopKeyDown() override { return false; }
+  bool AskYesNo(const std::string&) override { return false; }
+  TYesNoCancel AskYesNoCancel(const std::string&) override { return TYesNoCancel::No; }
+  void ShowError(const std::string&) override {}
+};
+
+using TTestGalleryProgramHost = TTestGalleryProgram<IGalleryProgramHost>;
+
+class TTestGalleryHost : public TTestGalleryProgram<IGalleryHost> {
+ public:
+  void CloseGallery() override {}
+  void ControlsChanged() override {}
+  void PreviewChanged() override {}
+  bool ListOrComboFocused() override { return false; }
+  void CollapseAll() override {}
+  bool AddStageListTool() override { return false; }
+  void FocusGallery() override {}
+  void ClearLibraryDescription() override {}
+  void TimerChanged(TGalleryTimer, bool) override {}
 };
 
 }  // namespace qtx::test

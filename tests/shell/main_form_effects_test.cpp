@@ -286,7 +286,7 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
   TDocument& d = NoiseDocument(8, 8);
   TGalleryModel model;
   TGalleryRunState run;
-  TEffectDispatcher dispatcher(model, run, form->GalleryHost());
+  TEffectDispatcher dispatcher(model, run, *FilterGalleryForm());
   int calls = 0;
   form->GalleryHooks.PreviewHandBack = [&] {
     ++calls;
@@ -321,7 +321,7 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
 }
 
 TEST_F(MainFormEffectsTest, HostServesTheMenuKeysAndBoxes) {
-  IGalleryHost& host = form->GalleryHost();
+  IGalleryProgramHost& host = form->GalleryHost();
   form->HideMenu();
   EXPECT_FALSE(form->menuBar()->isVisible());
   EXPECT_FALSE(form->ToolBar1->isEnabled());
@@ -365,7 +365,7 @@ TEST_F(MainFormEffectsTest, HostServesTheMenuKeysAndBoxes) {
 }
 
 TEST_F(MainFormEffectsTest, HostReachesTheDocumentLayersOpacityAndUndo) {
-  IGalleryHost& host = form->GalleryHost();
+  IGalleryProgramHost& host = form->GalleryHost();
   TDocument& d = NoiseDocument(12, 10);
   EXPECT_EQ(host.ActiveDocument(), &d);
   {

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -65,8 +65,6 @@ QString RunButtonCaption(const std::string& english) {
   return QString::fromStdString(english);
 }
 
-class TNoHost : public IGalleryHost {};
-
 TFilterGalleryForm* gGallery = nullptr;
 
 // A glyph of the category buttons: an arrow pointing down (collapsed) or up.
@@ -95,13 +93,9 @@ void TStageTree::keyReleaseEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- creation
 
-TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost,
+TFilterGalleryForm::TFilterGalleryForm(QWidget* parent, IGalleryProgramHost& mainHost,
                                        const std::filesystem::path& programFolder)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FMainHost(mainHost) {
-  if (!FMainHost) {
-    FOwnHost = std::make_unique<TNoHost>();
-    FMainHost = FOwnHost.get();
-  }
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FMainHost(&mainHost) {
   FEditor = std::make_unique<TStageEditor>(FModel, static_cast<IGalleryView&>(*this));
   FDispatcher = std::make_unique<TEffectDispatcher>(FModel, FRun, static_cast<IGalleryHost&>(*this), FEditor.get());
   FModel.Values.OnChange = [this](const TGalleryControl& c) {
@@ -556,8 +550,7 @@ void TFilterGalleryForm::ShowEdit() {
   SetHelpContext(this, kHelpEffectStages);
   ApplyModeGeometry();
   btnGenerate->setVisible(true);
-  // "&Add..." needs the tool palette's Add form behind it.
-  btnAdd->setVisible(bool(Hooks.AddToToolPalette));
+  btnAdd->setVisible(true);
   btnLibrary->setVisible(!FRun.FlagModal);
   if (QWidget* e = ControlWidget("CBEffect")) e->setVisible(true);
   for (const char* image : {"Image1", "Image2", "Image4"})
@@ -620,7 +613,7 @@ void TFilterGalleryForm::FormShow(bool bySender) {
   TGalleryRunState& R = FRun;
   TTextureState& T = TextureState();
   if (!R.FlagModal && bySender) {
-    if (Hooks.SetToolLock) Hooks.SetToolLock();
+    FMainHost->SetToolLock();
     QCoreApplication::processEvents();
     FEditor->ToolCodeAtShow = T.CurrentTextureCode;
     Timers[3]->start();
@@ -928,14 +921,7 @@ void TFilterGalleryForm::Image3Click() {
 
 void TFilterGalleryForm::ImagePictureClick(const std::string& image) {
   if (FModel.ControlsLoading()) return;
-  std::string file;
-  if (Hooks.OpenPicture) {
-    file = Hooks.OpenPicture(this);
-  } else {
-    file = QFileDialog::getOpenFileName(this, "Open", QString(),
-                                        "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;All files (*)")
-               .toStdString();
-  }
+  const std::string file = FMainHost->OpenPicture();
   if (file.empty()) return;
   if (image == "Image1") {
     FModel.Values.SetValue("cbg", -1);
@@ -949,8 +935,8 @@ void TFilterGalleryForm::ImagePictureClick(const std::string& image) {
   RunEffect();
 }
 
-void TFilterGalleryForm::btnAddClick() {
-  if (!FModel.StageEditMode) return;
+bool TFilterGalleryForm::btnAddClick() {
+  if (!FModel.StageEditMode) return false;
   FEditor->SaveToolSetting();
   // The tool's picture: the preview on the dialog's colour, 100 x 100.
   QImage icon(100, 100, QImage::Format_ARGB32);
@@ -961,14 +947,19 @@ void TFilterGalleryForm::btnAddClick() {
     const QImage preview = AsQImage(static_cast<const TBitmap32&>(FRun.PreviewBitmap));
     if (!preview.isNull()) p.drawImage(QRect(0, 0, 100, 100), preview);
   }
-  if (Hooks.AddToToolPalette && Hooks.AddToToolPalette(icon) && FEditor->UndoStore())
-    FEditor->UndoStore()->SetModified(false);
+  if (!FMainHost->AddToToolPalette(BitmapFromQImage(icon))) return false;
+  if (FEditor->UndoStore()) FEditor->UndoStore()->SetModified(false);
+  return true;
+}
+
+void TFilterGalleryForm::ClearLibraryDescription() {
+  if (FLibraryForm) FLibraryForm->Memo->clear();
 }
 
 // ---------------------------------------------------------------- runner
 
 void TFilterGalleryForm::InitFilter() {
-  if (Hooks.ConvertToLayer) Hooks.ConvertToLayer();
+  FMainHost->ConvertToLayer();
   if (!FModel.StageEditMode) ShowEdit();
   FEditor->SavedStageList = FEditor->List();
   FormShow(false);
@@ -980,7 +971,7 @@ void TFilterGalleryForm::RunFilter() { FDispatcher->RunFilter(); }
 
 // ---------------------------------------------------------------- the one gallery
 
-TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost, bool lastValues) {
+TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryProgramHost& mainHost, bool lastValues) {
   if (gGallery) return gGallery;
   gGallery = new TFilterGalleryForm(mainWindow, mainHost);
   if (lastValues) {

@@ -98,37 +98,16 @@ class TGalleryPreview : public QWidget {
   TFilterGalleryForm& FForm;
 };
 
-// What the window hands to other parts of the program; the integrator
-// connects them (an empty hook leaves its command disabled or does nothing).
-struct TGalleryHooks {
-  // The gradient popup of the pages ("Copy Gradient", "Paste Gradient",
-  // "Randomize" and the "Randomize" button of the ReColor page), by the
-  // gradient editor's component name.
-  std::function<void(const std::string& editor)> CopyGradient, PasteGradient, RandomizeGradient;
-  std::function<bool()> CanPasteGradient;
-  // InitFilter's first step: a drawn selection of the active document
-  // becomes a layer.
-  std::function<void()> ConvertToLayer;
-  // The main window's tool lock while the window is open through the user
-  // interface (released by IGalleryHost::ReleaseToolLock on closing).
-  std::function<void()> SetToolLock;
-  // "&Add...": the stage list written as a tool of the tool palette; true
-  // when the user confirmed it.
-  std::function<bool(const QImage& preview)> AddToToolPalette;
-  // A picture to open ("Load texture from file.", "Load mask from file.");
-  // empty: the program's own open dialog.
-  std::function<std::string(QWidget* parent)> OpenPicture;
-};
 
 class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryHost, public IGalleryRunner {
   Q_OBJECT
 
  public:
-  // The one gallery of the program; `mainHost` is the main window's side
-  // (documents, tiled view, undo), nullptr for none. The gallery list is
+  // The one gallery of the program; `mainHost` is the program's side
+  // (documents, tiled view, undo, the other windows). The gallery list is
   // read from `programFolder` ("presetsfilter.cfg", else the built-in
   // list); a list there that cannot be used is reported in an error box.
-  TFilterGalleryForm(QWidget* parent, IGalleryHost* mainHost,
+  TFilterGalleryForm(QWidget* parent, IGalleryProgramHost& mainHost,
                      const std::filesystem::path& programFolder = GetExeFolder());
   ~TFilterGalleryForm() override;
 
@@ -137,7 +116,6 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   TStageEditor& Editor() { return *FEditor; }
   TEffectDispatcher& Dispatcher() { return *FDispatcher; }
   TGalleryContext& Context() { return FDispatcher->Context(); }
-  TGalleryHooks Hooks;
   // The plain gallery is built: the Effects menu need not leave stage-edit mode.
   bool PlainGalleryBuilt = false;
   // Stores the user's last values in the settings file when destroyed.
@@ -182,7 +160,8 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void ImagePictureClick(const std::string& image);
   void ColorButtonClick(int row);
   void GradientEditorDblClick(int row);
-  void btnAddClick();
+  // "&Add...": true when the stage list was written as a tool.
+  bool btnAddClick();
   // "Send...": renders the before/after pictures of the stage list (or of
   // the texture tool, without a sender) and shows the library submission
   // window modally.
@@ -265,7 +244,15 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   bool TextToolOpen() override { return FMainHost->TextToolOpen(); }
   void EnableVariations() override { FMainHost->EnableVariations(); }
   void ShowNewVariations() override;
-  void ClearLibraryDescription() override { FMainHost->ClearLibraryDescription(); }
+  void ShowTexturePackWindow(const std::string& pack) override { FMainHost->ShowTexturePackWindow(pack); }
+  void CopyGradient(const std::string& editor) override { FMainHost->CopyGradient(editor); }
+  void PasteGradient(const std::string& editor) override { FMainHost->PasteGradient(editor); }
+  void RandomizeGradient(const std::string& editor) override { FMainHost->RandomizeGradient(editor); }
+  bool CanPasteGradient() override { return FMainHost->CanPasteGradient(); }
+  void ConvertToLayer() override { FMainHost->ConvertToLayer(); }
+  void SetToolLock() override { FMainHost->SetToolLock(); }
+  bool AddToToolPalette(const TBitmap32& icon) override { return FMainHost->AddToToolPalette(icon); }
+  std::string OpenPicture() override { return FMainHost->OpenPicture(); }
 
   // ---------------------------------------------------------------- IGalleryHost: this window
   void CloseGallery() override;
@@ -273,8 +260,9 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void PreviewChanged() override;
   bool ListOrComboFocused() override;
   void CollapseAll() override { CollapseAllPanels(); }
-  void AddStageListTool() override { btnAddClick(); }
+  bool AddStageListTool() override { return btnAddClick(); }
   void FocusGallery() override;
+  void ClearLibraryDescription() override;
   void Wait(int ms) override;
   bool StopKeyDown() override { return FStopKeyDown; }
   bool AskYesNo(const std::string& text) override;
@@ -326,8 +314,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void InitPreviewForShow(TDocument& doc);
   void FinishClose();
 
-  IGalleryHost* FMainHost;
-  std::unique_ptr<IGalleryHost> FOwnHost;
+  IGalleryProgramHost* FMainHost;
   std::unique_ptr<ILibraryHost> FLibraryHost;
   std::unique_ptr<TLibraryForm> FLibraryForm;
   TGalleryModel FModel;
@@ -369,7 +356,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
 // its side of the gallery host; it installs itself as the gallery runner.
 // With `lastValues` the user's last values come from the settings file and go
 // back there when the gallery is destroyed.
-TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryHost* mainHost, bool lastValues = true);
+TFilterGalleryForm* CreateFilterGallery(QWidget* mainWindow, IGalleryProgramHost& mainHost, bool lastValues = true);
 TFilterGalleryForm* FilterGalleryForm();
 // Releases the gallery (the program ends).
 void DestroyFilterGallery();

@@ -363,13 +363,11 @@ void TFilterGalleryForm::ConnectRow(int row) {
       connect(e, &QWidget::customContextMenuRequested, this, [this, row, e](QPoint at) {
         const std::string name = Rows()[static_cast<size_t>(row)].Name;
         QAction *copy = mnCopyGradient, *paste = mnPasteGradient, *randomize = mnRandomizeGradient;
-        copy->setEnabled(bool(Hooks.CopyGradient));
-        paste->setEnabled(bool(Hooks.PasteGradient) && (!Hooks.CanPasteGradient || Hooks.CanPasteGradient()));
-        randomize->setEnabled(bool(Hooks.RandomizeGradient));
+        paste->setEnabled(FMainHost->CanPasteGradient());
         QAction* chosen = GradientPopupMenu->exec(e->mapToGlobal(at));
-        if (chosen == copy) Hooks.CopyGradient(name);
-        if (chosen == paste) Hooks.PasteGradient(name);
-        if (chosen == randomize) Hooks.RandomizeGradient(name);
+        if (chosen == copy) FMainHost->CopyGradient(name);
+        if (chosen == paste) FMainHost->PasteGradient(name);
+        if (chosen == randomize) FMainHost->RandomizeGradient(name);
       });
       break;
     }
@@ -387,7 +385,7 @@ void TFilterGalleryForm::ConnectRow(int row) {
       } else if (c.Name == "Button22") {  // "Randomize" of the ReColor page
         static_cast<QPushButton*>(w)->setEnabled(false);
         connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, [this] {
-          if (Hooks.RandomizeGradient) Hooks.RandomizeGradient("GradientEditor4");
+          FMainHost->RandomizeGradient("GradientEditor4");
         });
       }
       break;

@@ -76,7 +76,7 @@ class THTTPGetFile;
 class TDownloadv2Form;
 class ITextureGenerationHost;
 class IEngineHost;
-class IGalleryHost;
+class IGalleryProgramHost;
 
 class TMainFormQTX : public QMainWindow, public IProgress {
   Q_OBJECT
@@ -378,7 +378,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // repaint, the status line, the cursor, the preview timer, new layers, the
   // opacity slider, Undo, the layer palette, the menu, waits, the stop key
   // (F4) and the message boxes.
-  IGalleryHost& GalleryHost();
+  IGalleryProgramHost& GalleryHost();
   // The gallery list the Effects menu is built from, with the language's
   // display names; setting it builds the menu again (a language change
   // re-captions it). At start the program folder's list.
@@ -844,7 +844,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::unique_ptr<THelpForm, THelpFormDeleter> FHelpForm;
   std::unique_ptr<ITextureGenerationHost> FTextureHost;
   std::unique_ptr<IEngineHost> FEngineHost;
-  std::unique_ptr<IGalleryHost> FGalleryHost;
+  std::unique_ptr<IGalleryProgramHost> FGalleryHost;
   std::unique_ptr<IToolHost> FToolHost;
   // The tool palette's and the variations window's hosts (main_form_palette.cpp).
   std::shared_ptr<void> FPaletteHost, FVariationsHost;

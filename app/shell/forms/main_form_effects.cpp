@@ -28,6 +28,13 @@
 #include "tools/forms/grad_edit_form.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
+#include "document/text_tool.h"
+#include "engine/texture_parameters_state.h"
+#include "textures/forms/add_form.h"
+#include "textures/forms/picture_view.h"
+#include "textures/forms/texture_pack_forms.h"
+#include "textures/forms/variations_form.h"
 #include "shell/effect_commands.h"
 #include "document/forms/full_form.h"
 #include "shell/forms/main_form.h"
@@ -69,9 +76,12 @@ class TStopKeyWatch : public QObject {
   bool FDown = false;
 };
 
-class TMainGalleryHost : public IGalleryHost {
+class TMainGalleryHost final : public IGalleryProgramHost {
  public:
   explicit TMainGalleryHost(TMainFormQTX& form) : FForm(form) {}
+  // The gradient commands of the pages work through the gallery's gradient
+  // clipboard and dialogs, made once the gallery exists.
+  TGalleryGradients* Gradients = nullptr;
   ~TMainGalleryHost() override { SetRunCursor(false); }
 
   TDocument* ActiveDocument() override {
@@ -118,6 +128,52 @@ class TMainGalleryHost : public IGalleryHost {
     ProgramState().ToolLock = false;
     FForm.ShowMenu();
   }
+
+  bool VariationsOpen() override {
+    const TVariations* v = VariationsIfMade();
+    return v && v->Model.FlagFocused;
+  }
+  bool ParametersOpen() override { return ParametersForm().FlagFocused; }
+  bool TextToolOpen() override { return TextTool().FlagFocused; }
+  void EnableVariations() override {
+    if (TVariations* v = VariationsIfMade()) v->setEnabled(true);
+  }
+  void ShowNewVariations() override {
+    TVariations& v = Variations();
+    v.setEnabled(true);
+    v.show();
+    v.raise();
+    v.activateWindow();
+    v.VariationBisClick();
+  }
+  void ShowTexturePackWindow(const std::string& /*pack: already the required pack*/) override {
+    ShowTexturePackPage();
+  }
+
+  void CopyGradient(const std::string&) override {
+    if (Gradients) Gradients->PopupCopyClick();
+  }
+  void PasteGradient(const std::string&) override {
+    if (Gradients) Gradients->PopupPasteClick();
+  }
+  void RandomizeGradient(const std::string&) override {
+    if (Gradients) Gradients->PopupEditClick();
+  }
+  bool CanPasteGradient() override { return TGalleryGradients::GradientPopupMenuPopup(false); }
+  void ConvertToLayer() override { FForm.CheckSizeAndConvertToLayer(); }
+  void SetToolLock() override {
+    ProgramState().ToolLock = true;
+    FForm.HideMenu();
+  }
+  // "&Add..." of the stage editor: the Add to ToolPalette dialog with the
+  // stage list's picture; it writes the tool file.
+  bool AddToToolPalette(const TBitmap32& icon) override {
+    TAddForm& add = AddForm();
+    add.Image->SetPicture(icon);
+    return ExecModal(add) == QDialog::Accepted;
+  }
+  // "Load texture from file.": the clipart maker's picture box.
+  std::string OpenPicture() override { return MakeClipartForm().ExecutePictureDialog().toStdString(); }
 
   void Wait(int ms) override {
     if (ms <= 0) {
@@ -169,10 +225,11 @@ void TMainFormQTX::InitGalleryHost() {
   connect(TimerPreview, &QTimer::timeout, this, &TMainFormQTX::TimerPreviewTimer);
 }
 
-IGalleryHost& TMainFormQTX::GalleryHost() { return *FGalleryHost; }
+IGalleryProgramHost& TMainFormQTX::GalleryHost() { return *FGalleryHost; }
 
 void TMainFormQTX::InitFilterGallery() {
-  TFilterGalleryForm* g = CreateFilterGallery(this, FGalleryHost.get());
+  auto& host = static_cast<TMainGalleryHost&>(*FGalleryHost);
+  TFilterGalleryForm* g = CreateFilterGallery(this, host);
   FGalleryGradients = std::make_unique<TGalleryGradients>(g->Model(), [g] { g->RunEffect(); });
   FGalleryGradients->RandomizeDialog = [](std::string& gradient) { return ExecuteGradEditForm(gradient); };
   FGalleryGradients->ColorDialog = [g](int32_t& color) {
@@ -180,16 +237,7 @@ void TMainFormQTX::InitFilterGallery() {
     if (chosen) color = WinColorOf(*chosen);
     return chosen.has_value();
   };
-  TGalleryGradients& gradients = *FGalleryGradients;
-  g->Hooks.CopyGradient = [&gradients](const std::string&) { gradients.PopupCopyClick(); };
-  g->Hooks.PasteGradient = [&gradients](const std::string&) { gradients.PopupPasteClick(); };
-  g->Hooks.RandomizeGradient = [&gradients](const std::string&) { gradients.PopupEditClick(); };
-  g->Hooks.CanPasteGradient = [] { return TGalleryGradients::GradientPopupMenuPopup(false); };
-  g->Hooks.ConvertToLayer = [this] { CheckSizeAndConvertToLayer(); };
-  g->Hooks.SetToolLock = [this] {
-    ProgramState().ToolLock = true;
-    HideMenu();
-  };
+  host.Gradients = FGalleryGradients.get();
   if (auto* styles = qobject_cast<QComboBox*>(g->ControlWidget("cbbs"))) InstallBrushStyleDelegate(*styles);
   GalleryHooks.ShowForEffect = [](const std::string& name) { return ShowFilterGalleryForEffect(name); };
   GalleryHooks.PreviewHandBack = [g] { g->Dispatcher().TimerPreviewTimer(); };

@@ -194,6 +194,13 @@ void TMakeClipartForm::Button3Click() {
   Edit1->setToolTip(Edit1->text());
 }
 
+void ShowTexturePackPage() {
+  TLoadTPForm& page = LoadTPForm();
+  if (page.isVisible()) return;
+  page.raise();
+  ExecModal(page);
+}
+
 TLoadTPForm& LoadTPForm() {
   static TLoadTPForm* form = new TLoadTPForm();
   return *form;

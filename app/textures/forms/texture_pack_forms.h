@@ -70,5 +70,8 @@ class TMakeClipartForm : public QDialog {
 // The program's one page and form, created on first use.
 TLoadTPForm& LoadTPForm();
 TMakeClipartForm& MakeClipartForm();
+// The page for TextureState().RequiredTexturePack, shown modally unless it
+// is on screen already.
+void ShowTexturePackPage();
 
 }  // namespace qtx

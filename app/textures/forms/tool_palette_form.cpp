@@ -191,10 +191,7 @@ void TToolPaletteWindowsHost::OpenGalleryForTool(bool modal) {
   }
 }
 
-void TToolPaletteWindowsHost::ShowTexturePackPage() {
-  TLoadTPForm page(Palette);
-  page.exec();
-}
+void TToolPaletteWindowsHost::ShowTexturePackPage() { qtx::ShowTexturePackPage(); }
 
 void TToolPaletteWindowsHost::ShowOrganizer() {
   TfmBrowser organizer(Palette);
