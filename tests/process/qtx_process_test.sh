@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317  # the checks are functions that wait_until and the trap call by name
+# Runs the built program as its own process and closes it the way a user does:
+# a private virtual display with a window manager, a fresh HOME for each case,
+# the welcome window closed with Esc and the main window with Alt+F4. Each case
+# must end with exit code 0 and leave the settings the close writes.
+#
+#   tests/process/qtx_process_test.sh path/to/qtx
+#
+# The cases (one row each in the table at the end):
+#   picture    a picture named on the command line, shown, then the close
+#   modal      the same with the New Image dialog open (Ctrl+N): the dialog
+#              blocks the main window, so the user closes it first
+#   tiled      the same with the tiled view open (F12), a window of its own
+#   handover   a second start with another picture hands it to the first
+#              program and ends; the first shows it
+#   generate   a texture generated from the tool palette into a large picture,
+#              the main window closed while it runs; the save question that
+#              follows is answered No
+#
+# Needs Xvfb, openbox, xdotool and ImageMagick (scripts/setup.sh installs
+# them); exits 77 (skipped) without them. The picture is found on the screen by
+# its colour: no window of the program names an open document.
+set -uo pipefail
+
+qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
+skip() { echo "SKIPPED: $*"; exit 77; }
+[ -x "$qtx" ] || { echo "FAILED: no program at $qtx"; exit 1; }
+for t in Xvfb openbox xdotool; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
+# ImageMagick's own programs, by their full names where the system has them.
+magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
+if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
+  skip "ImageMagick is missing (scripts/setup.sh installs it)"
+fi
+
+work=$(mktemp -d)
+work=$(realpath "$work")
+xvfb_pid="" wm_pid="" started_pids=()
+cleanup() {
+  for p in "${started_pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds, at most $1 seconds.
+wait_until() {
+  local bound=$1
+  shift
+  local end=$((SECONDS + bound))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# ---------------------------------------------------------------- the display
+
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_until 20 grep -q '[0-9]' "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+export DISPLAY
+# Its own HOME: no settings of the user's own desktop.
+mkdir -p "$work/wm"
+env -i HOME="$work/wm" DISPLAY="$DISPLAY" PATH="$PATH" openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# Ready once it answers for the desktops (a property only a window manager sets).
+wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
+wait_until 20 wm_ready || { echo "FAILED: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+
+# ---------------------------------------------------------------- helpers
+
+# Plain colours: nothing else on the screen has them.
+magenta='#FF00FF' cyan='#00FFFF'
+picture() {  # picture <file> <width>x<height> <colour>
+  [ -f "$1" ] || "$convert" -size "$2" "xc:$3" "$1"
+}
+# How many pixels of the screen have the colour.
+colour_count() {
+  "$import" -silent -window root png:- 2>/dev/null |
+    "$convert" png:- -alpha off -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
+}
+shows_colour() { [ "$(colour_count "$1")" -ge 2000 ] 2>/dev/null; }
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# The program's main window: its one visible window titled "Pattern Loom"
+# once the splash has gone (a hidden window of the same name leads its group).
+main_window() {
+  local found
+  found=$(visible '^Pattern Loom$')
+  [ "$(echo "$found" | grep -c .)" -eq 1 ] && main=$found
+}
+welcome_shown() { welcome=$(visible '^Welcome' | head -1); [ -n "$welcome" ]; }
+welcome_gone() { [ -z "$(visible '^Welcome')" ]; }
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# The active window is a new one that covers the whole screen (the tiled view).
+full_screen_active() {
+  local w
+  w=$(xdotool getactivewindow 2>/dev/null) || return 1
+  [ "$w" != "$main" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" -ge 1600 ] && [ "$HEIGHT" -ge 1000 ]
+}
+# The keys go to the window the user has brought forward.
+keys_to() {
+  local w=$1
+  shift
+  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  wait_until 5 is_active "$w" && xdotool key "$@"
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+start_program() {  # start_program <home> <args...>; sets pid
+  local home=$1
+  shift
+  # Nothing of the caller's session: the single-instance socket lies in the
+  # runtime folder, so a program of another run never takes the file.
+  [ -d "$home/runtime" ] || mkdir -m 700 "$home/runtime"
+  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH="$PATH" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+    "$qtx" "$@" >>"$log" 2>&1 &
+  pid=$!
+  started_pids+=("$pid")
+}
+
+# ---------------------------------------------------------------- the user's steps
+
+# The tool palette starts as a strip; the mouse passing over its caption
+# opens it. Sets X and Y to the open palette's place.
+open_palette() {
+  local palette
+  palette=$(visible '^Tool Palette' | head -1)
+  [ -n "$palette" ] || { why="the tool palette is not shown"; return 1; }
+  palette_open() {
+    eval "$(xdotool getwindowgeometry --shell "$palette")"
+    [ "$HEIGHT" -gt 200 ] && return 0
+    xdotool mousemove $((X + 120)) $((Y + 10)) mousemove $((X + 126)) $((Y + 13))
+    return 1
+  }
+  wait_until 10 palette_open || { why="the tool palette did not open"; return 1; }
+}
+# Processor time the process has used, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+
+# Each case: open the picture, do what the case does, close the main window.
+run_case() {
+  local name=$1 size=$2 step=$3
+  local home="$work/$name/home" pic="$work/$name.png" second="$work/$name-second.png"
+  mkdir -p "$home"
+  log="$work/$name/output.txt"
+  why=""
+  picture "$pic" "$size" "$magenta"
+  start_program "$home" "$pic"
+  local first=$pid
+
+  wait_until 60 welcome_shown || { why="no welcome window"; return 1; }
+  keys_to "$welcome" Escape
+  wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
+  wait_until 10 main_window || { why="no single main window"; return 1; }
+  wait_until 30 shows_colour "$magenta" || { why="the picture on the command line is not shown"; return 1; }
+  local expected_recent=$pic
+
+  case $step in
+    none) ;;
+    modal)
+      keys_to "$main" ctrl+n
+      local dialog=""
+      dialog_shown() { dialog=$(visible '^New Image' | head -1); [ -n "$dialog" ]; }
+      dialog_gone() { [ -z "$(visible '^New Image')" ]; }
+      wait_until 10 dialog_shown || { why="Ctrl+N showed no New Image dialog"; return 1; }
+      keys_to "$dialog" Escape
+      wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
+      ;;
+    tiled)
+      keys_to "$main" F12
+      wait_until 10 full_screen_active || { why="F12 showed no tiled view"; return 1; }
+      ;;
+    handover)
+      picture "$second" 120x90 "$cyan"
+      start_program "$home" "$second"
+      local handing=$pid
+      wait_until 20 ended "$handing" || { why="the second start did not end"; return 1; }
+      wait "$handing"
+      local rc2=$?
+      [ $rc2 -eq 0 ] || { why="the second start ended with code $rc2"; return 1; }
+      wait_until 20 shows_colour "$cyan" || { why="the handed-over picture is not shown"; return 1; }
+      expected_recent=$second
+      ;;
+    generate)
+      # A double click on the first tool of the palette's first page: below
+      # the caption, the tool bar and the page tabs, right of the group tree.
+      open_palette || return 1
+      local ticks last_ticks last_time
+      ticks=$(getconf CLK_TCK) last_ticks=$(cpu_ticks "$first") last_time=$(date +%s%N)
+      xdotool mousemove $((X + 188)) $((Y + 139)) click --repeat 2 --delay 80 1
+      # The texture is being made once the program works hard: at least a
+      # quarter of a processor's time between two looks (idle, it uses next
+      # to none).
+      working() {
+        ended "$first" && return 0
+        local now t used elapsed
+        now=$(cpu_ticks "$first") t=$(date +%s%N)
+        used=$(((now - last_ticks) * 1000 / ticks)) elapsed=$(((t - last_time) / 1000000))
+        [ "$elapsed" -ge 150 ] || return 1
+        last_ticks=$now last_time=$t
+        [ $((used * 4)) -ge "$elapsed" ]
+      }
+      wait_until 20 working || { why="the double click on a tool started no generation"; return 1; }
+      ;;
+  esac
+
+  # Alt+F4 on the main window. The close may ask whether to save a changed
+  # picture: a window titled like the main one, which the user answers No.
+  keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
+  answer_and_wait() {
+    ended "$first" && return 0
+    if [ "$step" = generate ]; then
+      local w
+      for w in $(visible '^Pattern Loom$'); do
+        [ "$w" != "$main" ] && keys_to "$w" alt+n
+      done
+    fi
+    return 1
+  }
+  wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
+  wait "$first"
+  local rc=$?
+  if [ $rc -gt 128 ]; then why="the program crashed (SIG$(kill -l $((rc - 128))))"; return 1; fi
+  [ $rc -eq 0 ] || { why="the program ended with code $rc"; return 1; }
+
+  # The close writes the window list's state and the recent files (the file
+  # has Windows line ends).
+  local ini="$home/Documents/Corvalin/qtx.ini"
+  [ -f "$ini" ] || { why="no settings file at $ini"; return 1; }
+  awk -v want="$expected_recent" '
+    { sub(/\r$/, "") }
+    /^\[/ { section = $0; next }
+    section == "[TMainFormQTX]" && $0 == "FlagToolBarWindow=1" { flag = 1 }
+    section == "[TMainFormQTX.MRUManager]" && $0 == "Item_0=" want { recent = 1 }
+    END { exit !(flag && recent) }' "$ini" ||
+    { why="the settings file lacks what the close writes (FlagToolBarWindow, the recent file)"; return 1; }
+}
+
+# ---------------------------------------------------------------- the cases
+
+cases=(
+  # name      picture     step
+  "picture    120x90      none"
+  "modal      120x90      modal"
+  "tiled      120x90      tiled"
+  "handover   120x90      handover"
+  "generate   3000x3000   generate"
+)
+
+failed=0
+for row in "${cases[@]}"; do
+  read -r name size step <<<"$row"
+  begin=$SECONDS
+  if run_case "$name" "$size" "$step"; then
+    echo "ok      $name ($((SECONDS - begin)) s)"
+  else
+    failed=1
+    echo "FAILED  $name: $why"
+    echo "        last lines of the program's output:"
+    if [ -s "$log" ]; then tail -n 15 "$log" | sed 's/^/          /'; else echo "          (none)"; fi
+  fi
+  # Whatever a failed case left running goes before the next starts.
+  for p in "${started_pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  wait "${started_pids[@]}" 2>/dev/null
+  started_pids=()
+done
+exit $failed
