@@ -617,7 +617,7 @@ TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {
   std::string randomized;
   Form->Hooks.RandomizeGradient = [&](const std::string& name) { randomized = name; };
   auto* button = static_cast<QPushButton*>(Form->ControlWidget("Button22"));
-  button->setEnabled(true);
+  EXPECT_TRUE(button->isEnabled());
   button->click();
   EXPECT_EQ(randomized, "GradientEditor4");
 }
