@@ -625,7 +625,7 @@ TEST_F(GalleryForm, GradientStopColourAndPopupHooks) {
   std::string randomized;
   Host.OnRandomizeGradient = [&](const std::string& name) { randomized = name; };
   auto* button = static_cast<QPushButton*>(Form->ControlWidget("Button22"));
-  button->setEnabled(true);
+  EXPECT_TRUE(button->isEnabled());
   button->click();
   EXPECT_EQ(randomized, "GradientEditor4");
 }

@@ -382,8 +382,9 @@ void TFilterGalleryForm::ConnectRow(int row) {
           FEditor->btnRandomClick();
           SyncTree();
         });
-      } else if (c.Name == "Button22") {  // "Randomize" of the ReColor page
-        static_cast<QPushButton*>(w)->setEnabled(false);
+      } else if (c.Name == "Button22") {
+        // "Randomize" of the ReColor page: the gradient popup's "Randomize"
+        // as a button.
         connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, [this] {
           FMainHost->RandomizeGradient("GradientEditor4");
         });
