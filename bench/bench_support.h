@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "engine/effect_conventions.h"
 #include "engine/engine_instance.h"
@@ -56,7 +57,7 @@ void RunEffect(benchmark::State& state, const TBitmap32& src, Op op) {
 // temporary folder, an engine, the given progress sink, an open document of
 // width x height (the generator draws previews only while one is open) and
 // the recipes registered. Everything is taken down again at the end.
-class TTextureBenchSetup : public ITextureGenerationHost {
+class TTextureBenchSetup : public test::TTestTextureGenerationHost {
  public:
   TTextureBenchSetup(const std::string& folder, int width, int height, IProgress& progress)
       : FUser(MadeFolder(folder)), FDoc(FUser) {

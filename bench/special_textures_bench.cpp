@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kSide = 512;
 
-class TBenchHost : public ITextureGenerationHost, public IColorFormHost {
+class TBenchHost : public test::TTestTextureAndColorFormHost {
  public:
   TDocument* ActiveDocument() override { return Doc.get(); }
   TCal* Engine() override { return &Cal(); }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "bench_support.h"
+#include "hosts/test_hosts.h"
 #include "effects/brush_stroke_texture.h"
 #include "engine/effect_conventions.h"
 #include "effects/painterly.h"
@@ -121,7 +122,7 @@ BENCHMARK(BM_PainterlyEdges)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond
 
 // The brush-stroke texture from the shipped brush set of the first style,
 // as the gallery runs it and as the texture generator does.
-class TBenchHost : public IEffectHost {
+class TBenchHost : public test::TTestEffectHost {
  public:
   bool ForDocument = false;
   bool FilterRunForDocument() const override { return ForDocument; }

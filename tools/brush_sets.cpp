@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "codecs/jpeg_codec.h"
+#include "hosts/test_hosts.h"
 #include "codecs/png_codec.h"
 #include "engine/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
@@ -727,7 +728,7 @@ TBitmap32 ContactSheet(const std::vector<TBitmap32>& brushes) {
   return sheet;
 }
 
-class TLookHost : public IEffectHost {
+class TLookHost : public test::TTestEffectHost {
  public:
   bool ForDocument = false;
   bool FilterRunForDocument() const override { return ForDocument; }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "codecs/jpeg_codec.h"
+#include "hosts/test_hosts.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "document/document.h"
@@ -709,7 +710,7 @@ void LookAtTheCodes(const std::filesystem::path& root, const std::filesystem::pa
     SaveBitmap32ToPng(look / (std::string("scatter-") + preset + ".png"), shown);
   }
   // Each frame over the shipped gradient picture, on a selected layer.
-  class THost : public ITextureGenerationHost {
+  class THost : public test::TTestTextureGenerationHost {
    public:
     TDocument* ActiveDocument() override { return Doc; }
     TDocument* Doc = nullptr;

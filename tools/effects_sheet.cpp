@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "effects/brush_stroke_texture.h"
+#include "hosts/test_hosts.h"
 #include "effects/cellular_textures.h"
 #include "effects/colour_filters.h"
 #include "engine/convolution.h"
@@ -90,7 +91,7 @@ struct TSheetEntry {
 };
 
 // The gallery as it runs an effect for the texture generator.
-class TTextureRunHost : public IEffectHost {
+class TTextureRunHost : public test::TTestEffectHost {
  public:
   bool FilterRunForDocument() const override { return true; }
 };

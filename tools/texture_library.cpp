@@ -1,4 +1,5 @@
 #include "texture_library.h"
+#include "hosts/test_hosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ namespace {
 // The size the document codes' cliparts and the scatter's previews are measured against.
 constexpr int kReferenceSide = 512;
 
-class TRendererHost : public ITextureGenerationHost, public IColorFormHost {
+class TRendererHost : public test::TTestTextureAndColorFormHost {
  public:
   TDocument* ActiveDocument() override { return Doc.get(); }
   TCal* Engine() override { return &Cal(); }

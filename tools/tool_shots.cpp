@@ -422,7 +422,7 @@ void ShotRender3DForm(const fs::path& folder) {
 
 // The texture windows draw into the document's program state, not into
 // the landscape: the driver only needs a document to be open.
-class TShotTextureHost : public ITextureGenerationHost {
+class TShotTextureHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* Doc = nullptr;
   TDocument* ActiveDocument() override { return Doc; }

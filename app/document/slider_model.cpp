@@ -544,7 +544,6 @@ void TSliderModel::MouseDown(int x, int y) {
   }
   const TRect h = RulerHitRect();
   if (x >= h.Left && x <= h.Right && y >= h.Top && y <= h.Bottom && CanChangeValue()) {
-    if (OnMouseCapture) OnMouseCapture(true);
     FTracking = true;
     FMousePos = TPoint{x, y};
     FStartJump = JumpModeAt(x, y);
@@ -574,7 +573,6 @@ void TSliderModel::StopTracking() {
     if (OnTrackTimer) OnTrackTimer(false);
   }
   FTracking = false;
-  if (OnMouseCapture) OnMouseCapture(false);
   DoChanged();
 }
 

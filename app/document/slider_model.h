@@ -91,7 +91,8 @@ class TSliderModel {
   std::function<void()> OnChanged;                // a user gesture ended
   std::function<void(const TRect&)> OnInvalidate;  // an empty rectangle: the whole control
   std::function<void(bool)> OnTrackTimer;         // start (true) or stop the 400 ms repeat
-  std::function<void(bool)> OnMouseCapture;       // capture (true) or release the mouse
+  // The mouse stays with the control while its button is held down: the
+  // toolkit grabs it for the pressed widget, so the model asks nothing.
 
   // --- properties (defaults as constructed) ---
   int MinValue() const { return FMinValue; }    // 0

@@ -5,8 +5,20 @@
 
 namespace qtx {
 
+namespace {
+
+// The engine without a program around it: nothing to show, no image source.
+class TNullEngineHost final : public IEngineHost {
+ public:
+  void SetBusyCursor(bool) override {}
+  void VisibleResultChanged(const TBitmap32&) override {}
+  void GetImageSource(TBitmap32&) override {}
+};
+
+}  // namespace
+
 IEngineHost& NullEngineHost() {
-  static IEngineHost host;
+  static TNullEngineHost host;
   return host;
 }
 

@@ -8,7 +8,20 @@ namespace qtx {
 
 namespace {
 
-IEffectHost gNullEffectHost;
+// Effects run outside a gallery run (tools, benchmarks): no stage editor,
+// no window for a message.
+class TNullEffectHost final : public IEffectHost {
+ public:
+  void RefreshFilter() override {}
+  TStageState& StageState() override { return FStageState; }
+  bool FilterRunForDocument() const override { return false; }
+  void ShowErrorMessage(const std::string&) override {}
+
+ private:
+  TStageState FStageState;
+};
+
+TNullEffectHost gNullEffectHost;
 IEffectHost* gEffectHost = &gNullEffectHost;
 TBitmap32* gGradientStrip = nullptr;
 

@@ -59,17 +59,14 @@ class IEffectHost {
   virtual ~IEffectHost() = default;
   // In the gallery's stage-edit mode, reloads the focused stage's values into
   // the effect's controls; otherwise nothing.
-  virtual void RefreshFilter() {}
-  // The stage editor's state; outside the gallery nothing is set.
-  virtual TStageState& StageState() { return FStageState; }
+  virtual void RefreshFilter() = 0;
+  // The stage editor's state (outside the gallery the host's own).
+  virtual TStageState& StageState() = 0;
   // Whether the gallery runs the effect for the texture generator into a
   // document (the gallery's FilterRunForDocument); false in its own runs.
-  virtual bool FilterRunForDocument() const { return false; }
-  // An error box with an OK button (dropped when no gallery is there).
-  virtual void ShowErrorMessage(const std::string& /*text*/) {}
-
- private:
-  TStageState FStageState;
+  virtual bool FilterRunForDocument() const = 0;
+  // An error box with an OK button.
+  virtual void ShowErrorMessage(const std::string& text) = 0;
 };
 
 IEffectHost& EffectHost();

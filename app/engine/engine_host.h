@@ -2,8 +2,8 @@
 //
 // The engine runs headless; the main window fills in a host at start-up to
 // show the busy cursor, repaint when the engine's visible result changes and
-// hand out the image source. Left unset, every call does nothing, so tests
-// and tools run the engine without a window. Progress steps do not go through
+// hand out the image source. Without one installed the engine's own null
+// host does nothing, so tests and tools run the engine without a window. Progress steps do not go through
 // the host but through the program-wide progress sink (progress/progress.h).
 #pragma once
 
@@ -15,12 +15,12 @@ class IEngineHost {
  public:
   virtual ~IEngineHost() = default;
   // The hourglass while the engine works (true) and the default cursor again (false).
-  virtual void SetBusyCursor(bool /*busy*/) {}
+  virtual void SetBusyCursor(bool busy) = 0;
   // The engine's visible result was replaced; a view showing it repaints.
-  virtual void VisibleResultChanged(const TBitmap32& /*prima*/) {}
+  virtual void VisibleResultChanged(const TBitmap32& prima) = 0;
   // Copies the active document's selected bitmap layer, or its background when
   // no layer is selected, into `source`. Without a document it stays as it is.
-  virtual void GetImageSource(TBitmap32& /*source*/) {}
+  virtual void GetImageSource(TBitmap32& source) = 0;
 };
 
 // The host that does nothing.

@@ -66,7 +66,9 @@ class TGradient {
   // Whether the pattern may be painted (false while it is being rebuilt).
   bool Paintable() const { return !Dirty; }
 
-  // gsCustom: the handler sizes and fills the pattern from the table.
+  // gsCustom: the handler sizes and fills the pattern from the table. An
+  // event of the control for its owner; no window of the program draws a
+  // pattern of its own, so there gsCustom shows its two-colour checker.
   std::function<void(const TGradientColors& Colors, TBitmap32& Pattern)> OnCustom;
   // The pattern was rebuilt; the control repaints.
   std::function<void()> OnRepaint;

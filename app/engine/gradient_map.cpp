@@ -49,8 +49,25 @@ TRect GradientMapPreviewRect(int W, int H, int PW, int PH) {
   return TRect{l, 0, PW - l, PH};
 }
 
+namespace {
+
+// No program around the colour form: no document, no engine, results go
+// where the generator's defaults send them.
+class TNoColorFormHost final : public IColorFormHost {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  TCal* Engine() override { return nullptr; }
+  bool RenderToDocument() const override { return true; }
+  bool SourceFromDocument() const override { return true; }
+  bool PicClipMode() const override { return false; }
+  bool TiledViewShown() const override { return false; }
+  void ShowTiledView() override {}
+};
+
+}  // namespace
+
 IColorFormHost& TColorFormState::Host() const {
-  static IColorFormHost none;
+  static TNoColorFormHost none;
   return FHost ? *FHost : none;
 }
 

@@ -49,21 +49,21 @@ class IColorFormHost {
  public:
   virtual ~IColorFormHost() = default;
   // The active document; nullptr when none is open.
-  virtual TDocument* ActiveDocument() { return nullptr; }
+  virtual TDocument* ActiveDocument() = 0;
   // The engine whose bitmaps the off-screen path reads and writes.
-  virtual TCal* Engine() { return nullptr; }
+  virtual TCal* Engine() = 0;
   // The texture generator's flags: results go to the active document (false
   // while textures render off-screen); gradient presets read their source
   // from the active document (false while the palette renders its thumbnail
   // sheet).
-  virtual bool RenderToDocument() const { return true; }
-  virtual bool SourceFromDocument() const { return true; }
+  virtual bool RenderToDocument() const = 0;
+  virtual bool SourceFromDocument() const = 0;
   // The main window's flags: its tool palette renders the thumbnail sheet;
   // the full-screen tiled view is shown.
-  virtual bool PicClipMode() const { return false; }
-  virtual bool TiledViewShown() const { return false; }
+  virtual bool PicClipMode() const = 0;
+  virtual bool TiledViewShown() const = 0;
   // Redraws the full-screen tiled view from the active document.
-  virtual void ShowTiledView() {}
+  virtual void ShowTiledView() = 0;
 };
 
 class TColorFormState {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,10 @@ class TParametersFormState {
   // The dialog was last set up for an adjustment code (family below 500, or
   // 999): the tool-file writer then keeps no gradient.
   bool FlagAdjust = false;
+  // Controls of the dialog (by component name) that a recipe greyed out
+  // while it drew: they have no effect on its texture. The dialog's opening
+  // enables them again.
+  std::set<std::string> ControlsOffByRecipe;
 };
 
 // The program's one instance. Tests install a fresh one with

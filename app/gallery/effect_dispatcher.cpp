@@ -43,7 +43,7 @@ class TRunProgress : public IProgress {
 };
 
 // What the effect routines ask of the gallery during a run.
-class TRunEffectHost : public IEffectHost {
+class TRunEffectHost final : public IEffectHost {
  public:
   explicit TRunEffectHost(TGalleryContext& g) : FG(g) {}
   void RefreshFilter() override { FG.RefreshFilter(); }

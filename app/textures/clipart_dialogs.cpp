@@ -173,12 +173,9 @@ void TClipartDialogModel::UndoPreviousFrame() {
   if (!store.CanUndo() || store.UndoPos() != FFrameUndoPos) return;
   const auto& snapshots = store.Snapshots();
   if (FFrameUndoPos >= int(snapshots.size()) || snapshots[size_t(FFrameUndoPos)] != FFrameSnapshot) return;
-  if (UndoCommand) {
-    UndoCommand(*doc);
-  } else {
-    store.Undo();
-    TextureGenerationHost().DocumentChanged(*doc, true);
-  }
+  // One step back, and the document's window and layer palette follow.
+  store.Undo();
+  TextureGenerationHost().DocumentChanged(*doc, true);
 }
 
 void TClipartDialogModel::Generate() {

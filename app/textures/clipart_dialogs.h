@@ -110,10 +110,6 @@ class TClipartDialogModel {
   // (a folder "Pack" holding "TP..."); otherwise unchanged.
   std::string MapForTool(const std::string& path) const;
 
-  // The main window's undo command on a document; the default undoes its
-  // store and tells the generation host that the document changed.
-  std::function<void(TDocument& doc)> UndoCommand;
-
  private:
   bool TransformFrame(bool invert);
   void UndoPreviousFrame();

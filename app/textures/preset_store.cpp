@@ -112,10 +112,7 @@ void TPropertiesForm::WriteParams(std::string_view section) {
   WriteFileAtomic(FUserFile, ini.ToBytes());
 }
 
-void TPropertiesForm::UpDateSettingView(std::string_view section) {
-  FShownSection = std::string(section);
-  if (OnSettingView) OnSettingView(FShownSection);
-}
+void TPropertiesForm::UpDateSettingView(std::string_view section) { FShownSection = std::string(section); }
 
 std::vector<std::string> TPropertiesForm::SectionNames() const {
   std::vector<std::string> names = LoadStore(FShippedFile).ReadSections();

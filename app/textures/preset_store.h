@@ -68,9 +68,10 @@ class TPropertiesForm {
   // Throws EFileError when it cannot be written; the file stays as it was.
   void WriteParams(std::string_view section);
 
-  // Tells the view that mirrors CurrentSetting (if any) to show it.
+  // The section CurrentSetting now shows. No window of the program mirrors
+  // the record (the properties view is never shown), so this only keeps the
+  // name (ShownSection).
   void UpDateSettingView(std::string_view section);
-  std::function<void(const std::string& section)> OnSettingView;
 
   // The section names of the store in file order (shipped first, then the
   // user's own); the preset list of the form.

@@ -36,7 +36,24 @@ namespace qtx {
 
 namespace {
 
-ITextureGenerationHost gNoHost;
+// No main window: no document to draw into.
+class TNoGenerationHost final : public ITextureGenerationHost {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override { return doc.NewBitmapLayer(-1, -1); }
+  int OpacityPercent() override { return 100; }
+  int BlendModeIndex() override { return 0; }
+  void ReapplyLayerTransform(TDocument&) override {}
+  void DocumentChanged(TDocument&, bool) override {}
+  void SetPreviewTimer(int) override {}
+  bool ToolDialogActive() override { return false; }
+  TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) override {
+    return AddPictureLayerFromFile(doc, FileName);
+  }
+  void FlattenSelectedLayer(TDocument& doc) override { FlattenLayer(doc, false); }
+};
+
+TNoGenerationHost gNoHost;
 ITextureGenerationHost* gHost = &gNoHost;
 
 std::map<int, TTextureRecipe>& Recipes() {
@@ -98,16 +115,12 @@ void FirmAlpha(TBitmap32& bitmap) {
 
 }  // namespace
 
-TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayer(TDocument& doc) { return doc.NewBitmapLayer(-1, -1); }
-
-TBitmapLayerPlus* ITextureGenerationHost::NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) {
+TBitmapLayerPlus* AddPictureLayerFromFile(TDocument& doc, const std::string& FileName) {
   bool noSave = false;
   TBitmap32 picture = LoadPictureByExtension(FileName, true, noSave);
   return AddPictureLayer(doc, std::move(picture), doc.Background.Width() / 2.0, doc.Background.Height() / 2.0,
                          noSave);
 }
-
-void ITextureGenerationHost::FlattenSelectedLayer(TDocument& doc) { FlattenLayer(doc, false); }
 
 void SetTextureGenerationHost(ITextureGenerationHost* host) { gHost = host ? host : &gNoHost; }
 ITextureGenerationHost& TextureGenerationHost() { return *gHost; }

@@ -26,35 +26,40 @@ class TDocument;
 class TBitmapLayer;
 class TBitmapLayerPlus;
 
-// What the driver needs of the main window. Without a host there is no
-// document: GenerateTexture returns at once and previews still work.
+// What the driver needs of the main window. Without a host installed there
+// is no document: GenerateTexture returns at once and previews still work.
 class ITextureGenerationHost {
  public:
   virtual ~ITextureGenerationHost() = default;
   // The active document, or nullptr.
-  virtual TDocument* ActiveDocument() { return nullptr; }
+  virtual TDocument* ActiveDocument() = 0;
   // A new layer of the image's size, selected (the Layers menu's new layer
   // without its undo point).
-  virtual TBitmapLayerPlus* NewBitmapLayer(TDocument& doc);
+  virtual TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) = 0;
   // The main tool bar's layer opacity (0..100) and blend mode index.
-  virtual int OpacityPercent() { return 100; }
-  virtual int BlendModeIndex() { return 0; }
+  virtual int OpacityPercent() = 0;
+  virtual int BlendModeIndex() = 0;
   // The selected layer's transform is applied again to its source bitmap.
-  virtual void ReapplyLayerTransform(TDocument& /*doc*/) {}
+  virtual void ReapplyLayerTransform(TDocument& doc) = 0;
   // The document changed: the view repaints, the tiled view too when shown,
   // the layer palette is rebuilt (layersAdded) or its row refreshed.
-  virtual void DocumentChanged(TDocument& /*doc*/, bool /*layersAdded*/) {}
+  virtual void DocumentChanged(TDocument& doc, bool layersAdded) = 0;
   // The gallery's preview timer of families 43 and 44: interval in ms, 0 = off.
-  virtual void SetPreviewTimer(int /*intervalMs*/) {}
+  virtual void SetPreviewTimer(int intervalMs) = 0;
   // A tool dialog (clipart, frame, colour map) is running the generation.
-  virtual bool ToolDialogActive() { return false; }
+  virtual bool ToolDialogActive() = 0;
   // A new layer holding the picture of a file, selected (the Layers menu's
   // layer from a file). Throws when the picture cannot be read (no layer is
   // added then); nullptr when the program is busy.
-  virtual TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName);
+  virtual TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) = 0;
   // The selected layer alone merged into the background, without an undo point.
-  virtual void FlattenSelectedLayer(TDocument& doc);
+  virtual void FlattenSelectedLayer(TDocument& doc) = 0;
 };
+
+// A new selected layer holding the picture of a file, centred on the
+// document (its .cvx, .png, .gif or .qtx reading as the generator's
+// pictures read). Throws when the picture cannot be read; no layer is added.
+TBitmapLayerPlus* AddPictureLayerFromFile(TDocument& doc, const std::string& FileName);
 
 void SetTextureGenerationHost(ITextureGenerationHost* host);
 ITextureGenerationHost& TextureGenerationHost();

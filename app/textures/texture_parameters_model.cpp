@@ -326,6 +326,7 @@ void TParametersDialogModel::FormActivate() {
     Controls.Caption = kParametersCaption;
     if (!s.CurrentToolName.empty()) Controls.Caption += " - <" + s.CurrentToolName + ">";
     Controls.GradientSlidersEnabled = true;
+    st.ControlsOffByRecipe.clear();
     // MAP family 40 keeps its Mode slider off.
     Controls.ModeEnabled = Controls.ToolBarEnabled || !FlagAdjust;
     st.FlagFocused = true;

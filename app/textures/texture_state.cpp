@@ -1,5 +1,7 @@
 #include "textures/texture_state.h"
 
+#include "engine/texture_parameters_state.h"
+
 namespace qtx {
 
 namespace {
@@ -23,7 +25,7 @@ void TextureOpenUrl(const std::string& url) {
 }
 
 void TextureDisableDialogControls(const std::vector<std::string>& controls) {
-  if (gPrompts.DisableDialogControls) gPrompts.DisableDialogControls(controls);
+  ParametersForm().ControlsOffByRecipe.insert(controls.begin(), controls.end());
 }
 
 }  // namespace qtx

@@ -79,8 +79,6 @@ struct TTexturePrompts {
   std::function<bool(const std::string& text)> AskYesNo;
   // Opens an address in the default web browser.
   std::function<void(const std::string& url)> OpenUrl;
-  // Greys out the named controls of the texture parameters dialog.
-  std::function<void(const std::vector<std::string>& controls)> DisableDialogControls;
 };
 
 // Installs the handlers (empty members fall back to the headless answers).
@@ -88,6 +86,8 @@ void SetTexturePrompts(TTexturePrompts prompts);
 void TextureShowError(const std::string& text);
 bool TextureAskYesNo(const std::string& text);
 void TextureOpenUrl(const std::string& url);
+// Greys out the named controls of the texture parameters dialog (see
+// TParametersFormState::ControlsOffByRecipe).
 void TextureDisableDialogControls(const std::vector<std::string>& controls);
 
 // Where the program's update page is (the version message's Yes).

@@ -15,6 +15,7 @@
 #include "form_waits.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 
 namespace qtx {
 namespace {
@@ -209,14 +210,14 @@ TEST_F(LayerPaletteFormTest, ButtonsWaitWhileASelectionIsPending) {
 TEST_F(LayerPaletteFormTest, RenameThroughTheNameDialog) {
   QString shown;
   auto type = [&](const QString& name, int result) {
-    palette.RunNameDialog = [&shown, name, result](TLayerNameForm& dlg) {
+    EXPECT_TRUE(test::AnswerModal([&] { palette.mnLayerName->trigger(); }, [&](QDialog& d) {
+      auto& dlg = static_cast<TLayerNameForm&>(d);
       shown = dlg.LayerNameEdit->text();
       EXPECT_EQ(dlg.LayerNameEdit->selectedText(), shown);
       EXPECT_EQ(dlg.windowTitle(), "Change Layer Name");
       dlg.LayerNameEdit->setText(name);
       return result;
-    };
-    palette.mnLayerName->trigger();
+    }));
   };
   type("Lettering", QDialog::Accepted);
   EXPECT_EQ(shown, "Text");

@@ -1,4 +1,5 @@
 #include "effects/brush_stroke_texture.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace {
 using test::FlatBitmap;
 using test::Pixels;
 
-class TRecordingHost : public IEffectHost {
+class TRecordingHost : public test::TTestEffectHost {
  public:
   bool ForDocument = false;
   std::vector<std::string> Errors;

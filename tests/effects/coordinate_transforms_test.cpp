@@ -1,4 +1,5 @@
 #include "effects/coordinate_transforms.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -472,7 +473,7 @@ TEST_F(CoordinateTransforms, RefractionInPlaceReadsRewrittenRows) {
 
 // ---------------------------------------------------------------- the stage editor's preview
 
-class TStageHost : public IEffectHost {
+class TStageHost : public test::TTestEffectHost {
  public:
   void RefreshFilter() override { ++Refreshes; }
   int Refreshes = 0;

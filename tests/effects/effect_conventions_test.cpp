@@ -1,4 +1,5 @@
 #include "engine/effect_conventions.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(GradientStrip, DrawnByTheColourDialogsEditorEndToEnd) {
       EXPECT_EQ(strip->Pixel(c.x, y), c.expected) << c.x << "," << y;
 }
 
-class RefreshCounter : public IEffectHost {
+class RefreshCounter : public test::TTestEffectHost {
  public:
   void RefreshFilter() override { ++Calls; }
   int Calls = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cal.h"
+#include "hosts/test_hosts.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 #include "progress/progress.h"
@@ -45,7 +46,7 @@ inline TBitmap32 RampX(int w, int h, int step) {
 }
 
 // Records what the engine asks of its host.
-class TRecordingHost : public IEngineHost {
+class TRecordingHost : public test::TTestEngineHost {
  public:
   void SetBusyCursor(bool busy) override {
     Busy = busy;

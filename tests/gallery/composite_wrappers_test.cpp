@@ -1,4 +1,5 @@
 #include "gallery/composite_wrappers.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(CompositeHelpers, BrushStylePackAndCode) {
 
 // The effect routines' side of the gallery: the whole-image flag the warps
 // read, and the errors they report.
-class TStageHost : public IEffectHost {
+class TStageHost : public test::TTestEffectHost {
  public:
   void ShowErrorMessage(const std::string& text) override { Errors.push_back(text); }
   std::vector<std::string> Errors;

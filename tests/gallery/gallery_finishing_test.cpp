@@ -1,4 +1,5 @@
 #include "gallery/gallery_finishing.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_F(Finishing, AutoExpandComparesTheEffectsOwnName) {
 }
 
 // The texture generator's view of the same document, for the time of a test.
-class TTextureHost : public ITextureGenerationHost {
+class TTextureHost : public test::TTestTextureGenerationHost {
  public:
   explicit TTextureHost(TDocument* doc) : FDoc(doc) { SetTextureGenerationHost(this); }
   ~TTextureHost() override { SetTextureGenerationHost(nullptr); }

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/layer_commands.h"
 #include "document/tool_session.h"
+#include "engine/effect_conventions.h"
+#include "engine/engine_host.h"
+#include "engine/gradient_map.h"
 #include "gallery/gallery_host.h"
 #include "palette/tool_palette_model.h"
 #include "textures/texture_driver.h"
@@ -183,5 +187,63 @@ class TTestGalleryHost : public TTestGalleryProgram<IGalleryHost> {
   void ClearLibraryDescription() override {}
   void TimerChanged(TGalleryTimer, bool) override {}
 };
+
+class TTestEffectHost : public IEffectHost {
+ public:
+  void RefreshFilter() override {}
+  TStageState& StageState() override { return FStageState; }
+  bool FilterRunForDocument() const override { return false; }
+  void ShowErrorMessage(const std::string&) override {}
+
+ private:
+  TStageState FStageState;
+};
+
+class TTestEngineHost : public IEngineHost {
+ public:
+  void SetBusyCursor(bool) override {}
+  void VisibleResultChanged(const TBitmap32&) override {}
+  void GetImageSource(TBitmap32&) override {}
+};
+
+// The texture generator's side of the program, over either interface: no
+// document unless a test gives one; layers are made on the document itself.
+template <class Base>
+class TTestTextureGeneration : public Base {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  TBitmapLayerPlus* NewBitmapLayer(TDocument& doc) override { return doc.NewBitmapLayer(-1, -1); }
+  int OpacityPercent() override { return 100; }
+  int BlendModeIndex() override { return 0; }
+  void ReapplyLayerTransform(TDocument&) override {}
+  void DocumentChanged(TDocument&, bool) override {}
+  void SetPreviewTimer(int) override {}
+  bool ToolDialogActive() override { return false; }
+  TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) override {
+    return AddPictureLayerFromFile(doc, FileName);
+  }
+  void FlattenSelectedLayer(TDocument& doc) override { FlattenLayer(doc, false); }
+};
+
+using TTestTextureGenerationHost = TTestTextureGeneration<ITextureGenerationHost>;
+
+// The colour form's side, over either interface (a host may serve both).
+template <class Base>
+class TTestColorForm : public Base {
+ public:
+  TDocument* ActiveDocument() override { return nullptr; }
+  TCal* Engine() override { return nullptr; }
+  bool RenderToDocument() const override { return true; }
+  bool SourceFromDocument() const override { return true; }
+  bool PicClipMode() const override { return false; }
+  bool TiledViewShown() const override { return false; }
+  void ShowTiledView() override {}
+};
+
+using TTestColorFormHost = TTestColorForm<IColorFormHost>;
+
+// A host that serves the generator and the colour form at once.
+struct TTextureAndColorFormInterfaces : ITextureGenerationHost, IColorFormHost {};
+using TTestTextureAndColorFormHost = TTestTextureGeneration<TTestColorForm<TTextureAndColorFormInterfaces>>;
 
 }  // namespace qtx::test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codecs/jpeg_codec.h"
+#include "hosts/test_hosts.h"
 #include "codecs/png_codec.h"
 #include "engine/scrambled_picture.h"
 #include "effects/brush_stroke_texture.h"
@@ -62,7 +63,7 @@ TEST(ShippedBrushSets, TheMaskIsLightInsideAndDarkAtTheRim) {
     EXPECT_LE(Intensity(mask.Pixel(x, y)), 10) << x << "," << y;
 }
 
-class TRunHost : public IEffectHost {
+class TRunHost : public test::TTestEffectHost {
  public:
   bool ForDocument = false;
   int Errors = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
@@ -90,7 +91,7 @@ class ShippedPicturesInUse : public ::testing::Test {
     store.SetStore(dir / "presets.cfg", {});
   }
 
-  class THost : public ITextureGenerationHost {
+  class THost : public test::TTestTextureGenerationHost {
    public:
     TDocument* ActiveDocument() override { return Doc; }
     TDocument* Doc = nullptr;

@@ -48,6 +48,7 @@
 #include "old_container_writer.h"
 #include "stream/byte_stream.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "text/text_codec.h"
 #include "engine/cal.h"
 #include "engine/engine_host.h"
@@ -473,17 +474,16 @@ TEST_F(MainFormTest, NewLayerAsksForANameAndSelectLayerListsTheStack) {
   QAction* newLayer = form->findChild<QAction*>("mnNewLayer");
   ASSERT_NE(newLayer, nullptr);
   // Cancelled: nothing changes and no undo point is taken.
-  form->LayerPaletteForm->RunNameDialog = [](TLayerNameForm&) { return int(QDialog::Rejected); };
-  newLayer->trigger();
+  EXPECT_TRUE(test::AnswerModal([&] { newLayer->trigger(); }, [](QDialog&) { return int(QDialog::Rejected); }));
   EXPECT_EQ(v->Doc().LayerCount(), 0);
   EXPECT_FALSE(v->Doc().UndoRedo().CanUndo());
   std::string proposed;
-  form->LayerPaletteForm->RunNameDialog = [&](TLayerNameForm& d) {
+  EXPECT_TRUE(test::AnswerModal([&] { newLayer->trigger(); }, [&](QDialog& dialog) {
+    auto& d = static_cast<TLayerNameForm&>(dialog);
     proposed = d.LayerNameEdit->text().toStdString();
     d.LayerNameEdit->setText("Sky");
     return int(QDialog::Accepted);
-  };
-  newLayer->trigger();
+  }));
   EXPECT_EQ(proposed, "Layer 1");
   ASSERT_EQ(v->Doc().LayerCount(), 1);
   EXPECT_EQ(dynamic_cast<TBitmapLayerPlus*>(v->Doc().Layer(0))->LayerName, "Sky");
@@ -555,13 +555,7 @@ TEST_F(MainFormTest, ANewLayerFromCodeTakesTheProposedNameOnTop) {
   d.AddLayer(std::move(mask));
   d.SetSelection(d.Layer(0));
   d.UndoRedo().SetModified(false);
-  bool asked = false;
-  form->LayerPaletteForm->RunNameDialog = [&](TLayerNameForm&) {
-    asked = true;
-    return int(QDialog::Rejected);
-  };
-  form->mnNewLayerClick(false);
-  EXPECT_FALSE(asked);
+  EXPECT_FALSE(test::AnswerModal([&] { form->mnNewLayerClick(false); }, [](QDialog&) { return int(QDialog::Rejected); }));
   ASSERT_EQ(d.LayerCount(), 4);
   auto* l = dynamic_cast<TBitmapLayerPlus*>(d.Layer(2));  // on top, under the mask
   ASSERT_NE(l, nullptr);

@@ -24,6 +24,7 @@
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/slider_control.h"
 #include "engine/gradient_map.h"
+#include "gallery/composite_wrappers.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "gallery/gallery_controls.h"
 #include "os/folders.h"
@@ -767,6 +768,15 @@ TEST_F(GallerySweep, StageEditorFromThePaletteParameters) {
            for (const std::string& w : list)
              if (w.find("\"Download Texture Pack\"") != std::string::npos) return {};
          return "no \"Download Texture Pack\" page";
+       },
+       // The pack is installed from here on: the stage list now holds the
+       // effect, and the later runs (the palette's watch among them) draw it.
+       [] {
+         for (const char* pack : {"TP22", "TP23", "TP24"}) {
+           const std::filesystem::path marker = TexturePackMarkerFile(pack);
+           std::filesystem::create_directories(marker.parent_path());
+           WriteFileAtomic(marker, "");
+         }
        }},
       // The options.
       {"CheckBox6", kWindow, nullptr, {}, {}, {}, [this] { ClickOrPick("CheckBox6")(); }},

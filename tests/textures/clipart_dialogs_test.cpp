@@ -1,4 +1,5 @@
 #include "textures/clipart_dialogs.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TTempDir;
 
-class TClipHost : public ITextureGenerationHost {
+class TClipHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
+#include "hosts/test_hosts.h"
 #include "document/document.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -45,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TFormsHost : public ITextureGenerationHost {
+class TFormsHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

@@ -47,7 +47,7 @@ namespace {
 
 using test::TTempDir;
 
-class TParamsDocHost : public ITextureGenerationHost {
+class TParamsDocHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

@@ -96,15 +96,13 @@ TEST_F(PresetStore, GradientStylesOutsideTheRangeReadAsVertical) {
 TEST_F(PresetStore, ASectionWithoutKeysFallsBackToDefaultAndTheViewSaysSo) {
   Ship("[11]\n\n[Default]\nP1=2\nMap=MAP\n[12]\nP1=5\n");
   Open();
-  std::string shown;
-  form.OnSettingView = [&](const std::string& s) { shown = s; };
   form.ReadParams("11");
-  EXPECT_EQ(shown, "Default");
+  EXPECT_EQ(form.ShownSection(), "Default");
   EXPECT_EQ(CurrentSetting().P1, 2);
   form.ReadParams("missing");
-  EXPECT_EQ(shown, "Default");
+  EXPECT_EQ(form.ShownSection(), "Default");
   form.ReadParams("12");
-  EXPECT_EQ(shown, "12");
+  EXPECT_EQ(form.ShownSection(), "12");
   EXPECT_EQ(CurrentSetting().P1, 5);
   EXPECT_EQ(CurrentSetting().Map, "");  // keys missing from the section read as defaults, not from Default
 }

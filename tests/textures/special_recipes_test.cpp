@@ -1,4 +1,5 @@
 #include "textures/special_recipes.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ uint32_t SeedAfter(uint32_t seed, int steps) {
 }
 
 // A document window as the recipes see it; it also answers the colour map.
-class TTestHost : public ITextureGenerationHost, public IColorFormHost {
+class TTestHost : public test::TTestTextureAndColorFormHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   bool ToolDialogActive() override { return DialogOpen; }

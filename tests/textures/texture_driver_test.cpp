@@ -1,4 +1,5 @@
 #include "textures/texture_driver.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ bool IsFlat(const TBitmap32& b) {
 }
 
 // A document window as the driver sees it.
-class TTestHost : public ITextureGenerationHost {
+class TTestHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   int OpacityPercent() override { return Opacity; }

@@ -74,7 +74,7 @@ class TFakeHost : public test::TTestParametersDialogHost {
   int32_t ShownWithCode = 0;
 };
 
-class TDocHost : public ITextureGenerationHost {
+class TDocHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;
@@ -492,7 +492,17 @@ TEST_F(ParametersModel, APreviewNeverRunsInsideAnotherAndAFailureLeavesTheDialog
     if (model.SetVariations()) ++nestedStarted;
     EXPECT_FALSE(model.Controls.Enabled);
   };
-  store.OnSettingView = [&](const std::string&) { during(); };
+  // The family's recipe (family 1) runs `during` first.
+  const TTextureRecipe recipe = TextureRecipeFor(1);
+  ASSERT_TRUE(recipe);
+  RegisterTextureRecipe(1, [&](const std::string& preset) {
+    during();
+    recipe(preset);
+  });
+  struct TRestore {
+    TTextureRecipe Recipe;
+    ~TRestore() { RegisterTextureRecipe(1, Recipe); }
+  } restore{recipe};
   EXPECT_TRUE(model.SetVariations());
   EXPECT_GT(nestedRuns, 0);
   EXPECT_EQ(nestedStarted, 0);
@@ -502,7 +512,7 @@ TEST_F(ParametersModel, APreviewNeverRunsInsideAnotherAndAFailureLeavesTheDialog
   EXPECT_FALSE(model.FlagBusy);
   EXPECT_TRUE(model.Controls.Enabled);
   EXPECT_TRUE(TextureState().KeepSeed);
-  store.OnSettingView = nullptr;
+  RegisterTextureRecipe(1, recipe);
   model.FlagBusy = true;
   EXPECT_FALSE(model.SetVariations());
   model.FlagBusy = false;

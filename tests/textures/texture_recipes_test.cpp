@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
+#include "hosts/test_hosts.h"
 #include "document/document.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -213,7 +214,7 @@ class TFakeGallery : public IGalleryRunner {
 };
 
 // Records which traced step showed the hourglass or the visible result.
-class TShowingHost : public IEngineHost {
+class TShowingHost : public test::TTestEngineHost {
  public:
   explicit TShowingHost(const Lines& trace) : FTrace(trace) {}
   void SetBusyCursor(bool busy) override {
@@ -846,7 +847,7 @@ TEST_F(TextureRecipeTest, TheThreadCountDoesNotShow) {
 // ---------------------------------------------------------------- a whole generation
 
 // A document window as the driver sees it.
-class TRecipeHost : public ITextureGenerationHost {
+class TRecipeHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "document/forms/slider_control.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -31,7 +32,7 @@ namespace {
 
 using test::TTempDir;
 
-class TDocHost : public ITextureGenerationHost {
+class TDocHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

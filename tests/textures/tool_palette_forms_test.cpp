@@ -1,3 +1,4 @@
+#include <QInputDialog>
 #include <QLabel>
 #include <QComboBox>
 #include <QListWidget>
@@ -15,7 +16,9 @@
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 #include "textures/forms/add_filter_form.h"
 #include "textures/forms/tool_organizer_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -161,11 +164,15 @@ TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {
   EXPECT_NE(paletteTree.FindToolboxNode("B", "Cat"), nullptr);
   // New Folder refuses a name that leaves its folder.
   ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat"));
-  organizer.AskFolderName = [] { return std::string(".."); };
-  organizer.actDirectoryNewFolderExecute();
+  auto newFolder = [&](const char* name) {
+    EXPECT_TRUE(test::AnswerModal([&] { organizer.actDirectoryNewFolderExecute(); }, [name](QDialog& d) {
+      static_cast<QInputDialog&>(d).setTextValue(name);
+      return int(QDialog::Accepted);
+    }));
+  };
+  newFolder("..");
   EXPECT_EQ(organizer.LastMessage, kInvalidFileNameMessage);
-  organizer.AskFolderName = [] { return std::string("C"); };
-  organizer.actDirectoryNewFolderExecute();
+  newFolder("C");
   EXPECT_TRUE(fs::is_directory(OrganizerRoot() / "Cat" / "C"));
   // The move dialog takes groups only.
   TfmSelectDirectory select2;
@@ -180,16 +187,21 @@ TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
   const fs::path file = Tool(dir / "Sunset_Glow@Nature_FX@Team7.qvxl");
   TAddFilterForm form;
   std::vector<std::string> messages;
-  form.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  SetMessageHandlers({}, [&](QWidget*, const QString& m, QMessageBox::Icon) { messages.push_back(m.toStdString()); });
+  struct TRestore {
+    ~TRestore() { SetMessageHandlers({}, {}); }
+  } restore;
   form.FileName = file.string();
   ASSERT_TRUE(form.FormShow());
   EXPECT_EQ(form.Label1->text(), "Filter name : Sunset Glow");
   EXPECT_EQ(form.Label2->text(), "Filter group : Nature FX");
   EXPECT_EQ(form.Label3->text(), "Author : Ann");
-  std::string installed;
-  form.OnInstalled = [&](const std::string& group, const std::string& name) { installed = group + "/" + name; };
   form.Button1Click();
-  EXPECT_EQ(installed, "Nature FX/Sunset Glow@Nature FX@Team7.qvxl");
+  // The palette shows the installed tool, selected.
+  const std::optional<TStoredPaletteSelection> shown = ToolPal().Model().SelectionToStore();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->SavToolBox, "Nature FX");
+  EXPECT_EQ(shown->SavFilterName, "Sunset Glow");
   EXPECT_TRUE(fs::exists(OrganizerRoot() / "Library/Nature FX/Sunset Glow@Nature FX@Team7.qvx"));
   form.FileName = Tool(dir / "@Nature@Team.qvxl").string();
   EXPECT_FALSE(form.FormShow());

@@ -74,7 +74,7 @@ TEST(Mutation, FollowsTheLevelAndTheRoundingOfTheRange) {
 }
 
 // A document for the driver (previews need one open) and nothing more.
-class TVariationsTestHost : public ITextureGenerationHost {
+class TVariationsTestHost : public test::TTestTextureGenerationHost {
  public:
   TDocument* ActiveDocument() override { return Doc; }
   TDocument* Doc = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "document/document.h"
+#include "hosts/test_hosts.h"
 #include "engine/cal.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
@@ -32,7 +33,7 @@ constexpr TColor32 kRed90 = Color32(255, 0, 0, 90);      // 60
 
 const TColor32 kBtnFace = 0xFFF0F0F0u;
 
-class TTestHost : public IColorFormHost {
+class TTestHost : public test::TTestColorFormHost {
  public:
   TDocument* Document = nullptr;
   TCal* Cal = nullptr;

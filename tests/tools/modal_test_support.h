@@ -24,4 +24,23 @@ inline int RunModal(QDialog& dialog, const std::function<void()>& act) {
   return ExecModal(dialog);
 }
 
+// Runs `trigger` (a user's command) and answers the modal dialog it brings up:
+// `answer` fills it in as a user would and gives the result it ends with.
+// False when no modal dialog came up.
+inline bool AnswerModal(const std::function<void()>& trigger, const std::function<int(QDialog&)>& answer) {
+  bool answered = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    poll.stop();
+    answered = true;
+    d->done(answer(*d));
+  });
+  poll.start();
+  trigger();
+  return answered;
+}
+
 }  // namespace qtx::test

@@ -24,6 +24,7 @@
 #include "document/forms/view_form.h"
 #include "gr32/qimage_view.h"
 #include "progress/progress.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
@@ -647,7 +648,7 @@ void TLayerPaletteForm::mnLayerNameClick() {
   dlg.LayerNameEdit->selectAll();
   dlg.setWindowTitle("Change Layer Name");
   SetHelpContext(&dlg, kHelpChangeLayerName);
-  const int result = RunNameDialog ? RunNameDialog(dlg) : dlg.exec();
+  const int result = ExecModal(dlg);
   if (result != QDialog::Accepted) return;
   TLayerPanelList* list = view == FShownView.data() ? FModel.LayerPanelList() : nullptr;
   if (!PaletteRenameLayer(view->Doc(), list, dlg.LayerNameEdit->text().toStdString())) return;

@@ -130,8 +130,6 @@ class TLayerPaletteForm : public QWidget {
   std::function<void()> OnTiledViewRedraw;
   // The palette was shown (true) or closed (false): the "Layers Palette" check.
   std::function<void(bool)> OnShowChanged;
-  // Runs the name dialog modally; default exec(). Tests answer it.
-  std::function<int(TLayerNameForm&)> RunNameDialog;
 
   // Shows the rows of `view` (used when GetActiveView is empty).
   void SetDocument(TView* view);

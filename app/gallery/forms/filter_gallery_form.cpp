@@ -36,6 +36,7 @@
 #include "gr32/qimage_view.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
 #include "services/forms/help_context.h"
@@ -1006,7 +1007,7 @@ bool ShowFilterGalleryForEffect(const std::string& displayName) {
     g->ComboBox->setCurrentIndex(0);
     g->SelectEffect(g->ComboBox->itemText(0).toStdString());
   }
-  return g->exec() == QDialog::Accepted;
+  return ExecModal(*g) == QDialog::Accepted;
 }
 
 }  // namespace qtx

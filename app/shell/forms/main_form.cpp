@@ -164,6 +164,11 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TMainFormQTX::DebugDump);
 
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName("Timer2");
+  Timer2->setInterval(100);
+  connect(Timer2, &QTimer::timeout, this, &TMainFormQTX::Timer2Timer);
+
   Timer5 = new QTimer(this);
   Timer5->setObjectName("Timer5");
   Timer5->setInterval(50);
@@ -462,6 +467,13 @@ void TMainFormQTX::CloseAfterWork() {
     FCloseAfterWork = false;
     close();
   }
+}
+
+void TMainFormQTX::Timer2Timer() {
+  // The update below starts the timer again; stopping it afterwards makes
+  // this the last one.
+  if (TView* v = ActiveView()) v->Update_Ruler();
+  Timer2->stop();
 }
 
 // ------------------------------------------------------------- diagnostics

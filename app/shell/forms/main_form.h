@@ -360,6 +360,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The hand-over timer: a plug-in's hand-off file, the end of a round trip.
   QTimer* Timer5 = nullptr;
   void Timer5Timer();
+  // The rulers' second update, 100 ms after any other.
+  QTimer* Timer2 = nullptr;
+  void Timer2Timer();
 
   // --- the Effects menu and the filter gallery's host (main_form_effects.cpp) ---
   // The filter gallery as the main window reaches it; the gallery window sets

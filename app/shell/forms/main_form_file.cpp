@@ -91,7 +91,7 @@ void TMainFormQTX::BuildFileMenu() {
   connect(options, &QAction::triggered, this, [this] {
     TView* v = ActiveView();
     ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
-    ImageOptionsForm->exec();
+    ExecModal(*ImageOptionsForm);
     ImageOptionsForm->SetDocument(nullptr);
   });
   BuildCustomizeMenu();
@@ -129,7 +129,7 @@ void TMainFormQTX::mnRevertClick() {
 
 void TMainFormQTX::New1Click() {
   ProgramState().SkipWindowList = false;
-  if (NewImageForm->exec() != QDialog::Accepted) return;
+  if (ExecModal(*NewImageForm) != QDialog::Accepted) return;
   CreateNewImage(NewImageForm->ImageWidth->value(), NewImageForm->ImageHeight->value(), NewImageForm->FillColor());
 }
 

@@ -11,6 +11,7 @@
 #include "document/layer_commands.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 
@@ -48,7 +49,7 @@ void TMainFormQTX::mnResizeClick() {
   ResizeForm->OldImageWidth = d.Background.Width();
   ResizeForm->OldImageHeight = d.Background.Height();
   ResizeForm->TargetBitmap = &d.Background;
-  if (ResizeForm->exec() == QDialog::Accepted) {
+  if (ExecModal(*ResizeForm) == QDialog::Accepted) {
     TBusyScope busy;
     ResizeImage(d, ResizeForm->ImageWidth->value(), ResizeForm->ImageHeight->value(), ResizeForm->StretchFilter);
   }
@@ -61,7 +62,7 @@ void TMainFormQTX::mnExpandClick() {
   if (!v) return;
   TDocument& d = v->Doc();
   ExpandForm->SetActualSize(d.Background.Width(), d.Background.Height());
-  if (ExpandForm->exec() != QDialog::Accepted) return;
+  if (ExecModal(*ExpandForm) != QDialog::Accepted) return;
   TBusyScope busy;
   ExpandCanvas(d, ExpandForm->NewWidth(), ExpandForm->NewHeight(), ExpandForm->ImageLeft->value(),
                ExpandForm->ImageTop->value(), ExpandForm->FillColor());

@@ -230,7 +230,7 @@ void TMainFormQTX::mnNewLayerClick(bool fromMenu) {
     if (fromMenu) {
       dlg.setWindowTitle("New Layer Name");
       SetHelpContext(&dlg, kHelpNewLayerName);
-      const int result = LayerPaletteForm->RunNameDialog ? LayerPaletteForm->RunNameDialog(dlg) : ExecModal(dlg);
+      const int result = ExecModal(dlg);
       dlg.setWindowTitle("Change Layer Name");
       SetHelpContext(&dlg, kHelpChangeLayerName);
       if (result != QDialog::Accepted || dlg.LayerNameEdit->text().isEmpty()) return;

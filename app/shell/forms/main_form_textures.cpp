@@ -27,7 +27,7 @@ namespace qtx {
 
 namespace {
 
-class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
+class TMainTextureHost final : public ITextureGenerationHost, public IColorFormHost {
  public:
   explicit TMainTextureHost(TMainFormQTX& form) : FForm(form) {}
 
@@ -40,7 +40,7 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
   int BlendModeIndex() override { return FForm.BlendComboBox ? std::max(0, FForm.BlendComboBox->currentIndex()) : 0; }
   TBitmapLayerPlus* NewBitmapLayerFromFile(TDocument& doc, const std::string& FileName) override {
     TView* v = FForm.ActiveView();
-    if (!v || &v->Doc() != &doc) return ITextureGenerationHost::NewBitmapLayerFromFile(doc, FileName);
+    if (!v || &v->Doc() != &doc) return AddPictureLayerFromFile(doc, FileName);
     const int before = doc.LayerCount();
     FForm.NewBitmapLayerFromFile(FileName);
     return doc.LayerCount() > before ? doc.SelectedBitmapLayer() : nullptr;
@@ -50,7 +50,7 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
     if (v && &v->Doc() == &doc)
       FForm.mnFlattenOneClick(false);
     else
-      ITextureGenerationHost::FlattenSelectedLayer(doc);
+      FlattenLayer(doc, false);
   }
   // The text tool, the filter gallery or the texture parameters dialog is at
   // work (the clipart and frame dialogs generate their codes themselves).
@@ -61,11 +61,17 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
   void ReapplyLayerTransform(TDocument& doc) override {
     if (TView* v = FForm.ActiveView(); v && &v->Doc() == &doc) FForm.ReapplyLayerTransform();
   }
+  // Families 43 and 44 put the gallery's result into the document as it
+  // comes, through the main window's preview timer.
+  void SetPreviewTimer(int intervalMs) override { FForm.SetPreviewTimer(intervalMs); }
   // The colour map's view of the program: the generator's flags say where
   // a preset's picture comes from and where its result goes.
   TCal* Engine() override { return &Cal(); }
   bool RenderToDocument() const override { return TextureState().GenerateIntoDocument; }
   bool SourceFromDocument() const override { return TextureState().GenerateIntoLayer; }
+  // The palette's thumbnail sheet is drawn by its asset tool, never by the
+  // running program.
+  bool PicClipMode() const override { return false; }
   bool TiledViewShown() const override { return ProgramState().TiledViewShown; }
   void ShowTiledView() override { FForm.ShowTiledView(); }
   void DocumentChanged(TDocument& doc, bool layersAdded) override {
@@ -87,7 +93,7 @@ class TMainTextureHost : public ITextureGenerationHost, public IColorFormHost {
 // The engine's side: its busy state is the program's long work (busy cursor,
 // progress bar, Esc to stop), and its image source is the active document's
 // selected layer or background.
-class TMainEngineHost : public IEngineHost {
+class TMainEngineHost final : public IEngineHost {
  public:
   explicit TMainEngineHost(TMainFormQTX& form) : FForm(form) {}
   void SetBusyCursor(bool busy) override {
@@ -96,6 +102,9 @@ class TMainEngineHost : public IEngineHost {
     else
       Progress().EndWork();
   }
+  // No window of the program shows the engine's own picture (its viewer is
+  // hidden): the documents show what the commands put into them.
+  void VisibleResultChanged(const TBitmap32&) override {}
   void GetImageSource(TBitmap32& source) override {
     TView* v = FForm.ActiveView();
     if (!v) return;

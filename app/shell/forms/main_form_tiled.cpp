@@ -116,9 +116,14 @@ class TTiledKeyHook : public QObject {
 
 void TMainFormQTX::InitTiledCommands() {
   // The engine's own messages ("Image must be square.  Resize and try
-  // again.") reach the user through the program's message boxes.
+  // again.") and its warnings with OK and Cancel reach the user through the
+  // program's message boxes.
   SetEnginePrompts({[](const std::string& text) { ShowMessage(MainFormQTX(), QString::fromStdString(text)); },
-                    nullptr});
+                    [](const std::string& text) {
+                      return AskQuestion(MainFormQTX(), QString::fromStdString(text),
+                                         QMessageBox::Ok | QMessageBox::Cancel,
+                                         QMessageBox::Warning) == QMessageBox::Ok;
+                    }});
 
   // The image context menu's items that belong to the tiled view; shown only
   // while it is on screen.

@@ -95,6 +95,9 @@ TView* TMainFormQTX::NewView() {
   view->OnMessage = [this](const QString& text) {
     MessagePanel->setText(text.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : text);
   };
+  // Every ruler update is followed by one more a moment later (Timer2), so
+  // that the rulers show the view as it settled after a scroll or zoom.
+  view->OnRulerUpdate = [this](TView&) { Timer2->start(); };
   InstallImageViewPopup(*view);
   QMdiSubWindow* sub = MDIArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -168,12 +168,6 @@ void TWelcomeForm::LayerMouseUp(int tag) {
 
 void TWelcomeForm::RxLabel1Click() { close(); }
 
-void TWelcomeForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (SplashPending && CloseSplash) CloseSplash();
-  SplashPending = false;
-}
-
 void TWelcomeForm::closeEvent(QCloseEvent* e) {
   FFader.Stop();
   FadeTimer->stop();

@@ -60,10 +60,6 @@ class TWelcomeForm : public QDialog {
   // The actions of the hot spots by Tag (1 to 7); Tag 5 closes the window
   // before its action runs.
   std::array<std::function<void()>, 8> Actions;
-  // Closes a splash window still on screen (set by the program's start);
-  // tried once, when the window first shows.
-  std::function<void()> CloseSplash;
-  bool SplashPending = true;
 
   TWelcomeImage* Image = nullptr;
   QLabel* RxLabel1 = nullptr;
@@ -77,7 +73,6 @@ class TWelcomeForm : public QDialog {
   void RxLabel1Click();
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;

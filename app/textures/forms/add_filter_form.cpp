@@ -9,6 +9,7 @@
 
 #include "textures/forms/picture_view.h"
 #include "textures/forms/tool_palette_form.h"
+#include "services/forms/message_box.h"
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
@@ -50,12 +51,7 @@ TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TAddFilterForm::ShowMessage(const std::string& text) {
-  if (OnMessage)
-    OnMessage(text);
-  else
-    QMessageBox::critical(this, QString(), Q(text));
-}
+void TAddFilterForm::ShowMessage(const std::string& text) { ShowError(this, Q(text)); }
 
 bool TAddFilterForm::FormShow() {
   FError = !ParseLibraryFilter(FileName, FFilter);
@@ -82,8 +78,8 @@ void TAddFilterForm::showEvent(QShowEvent* e) {
 
 void TAddFilterForm::Button1Click() {
   if (FError) return;
-  auto ask = AskOverwrite ? AskOverwrite : [this](const std::string& q) {
-    return QMessageBox::information(this, QString(), Q(q), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  auto ask = [this](const std::string& q) {
+    return AskQuestion(this, Q(q), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information) == QMessageBox::Yes;
   };
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error;
@@ -95,13 +91,10 @@ void TAddFilterForm::Button1Click() {
   }
   accept();
   if (result != TInstallFilter::Installed) return;
-  if (OnInstalled) {
-    OnInstalled(FFilter.Group, FFilter.Name);
-  } else {
-    TToolPal& palette = ToolPal();
-    palette.UpDateToolPal();
-    palette.SetFilterFocus(kLibraryGallery, FFilter.Group, FFilter.Name);
-  }
+  // The palette shows the new tool, selected.
+  TToolPal& palette = ToolPal();
+  palette.UpDateToolPal();
+  palette.SetFilterFocus(kLibraryGallery, FFilter.Group, FFilter.Name);
 }
 
 }  // namespace qtx

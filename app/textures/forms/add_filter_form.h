@@ -27,11 +27,6 @@ class TAddFilterForm : public QDialog {
 
   // The library tool file; set before the dialog is shown.
   std::string FileName;
-  // Asks before replacing a tool (tests answer it); empty: a message box.
-  std::function<bool(const std::string&)> AskOverwrite;
-  // After an install: the palette is refreshed and the tool selected (the
-  // main window connects its palette; empty: the program's palette).
-  std::function<void(const std::string& group, const std::string& name)> OnInstalled;
 
   QFrame* Panel2 = nullptr;
   TPictureView* Image2 = nullptr;
@@ -43,9 +38,6 @@ class TAddFilterForm : public QDialog {
   void Button1Click();
   const TLibraryFilter& Filter() const { return FFilter; }
   bool ErrorShown() const { return FError; }
-  // Shows the error of a corrupt file or a failed copy (tests answer it);
-  // empty: an error box.
-  std::function<void(const std::string&)> OnMessage;
 
  protected:
   void showEvent(QShowEvent* e) override;

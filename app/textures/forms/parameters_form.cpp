@@ -838,7 +838,14 @@ void TParametersForm::UpdateControls() {
     PanelBox->setMinimumWidth(panel->minimumSizeHint().width() + PanelBox->verticalScrollBar()->sizeHint().width() +
                               2 * PanelBox->frameWidth());
   }
+  ShowControlsOffByRecipe();
   FSyncing = false;
+}
+
+void TParametersForm::ShowControlsOffByRecipe() {
+  // A slider goes grey with its caption, which is one of its children.
+  for (const std::string& name : ParametersForm().ControlsOffByRecipe)
+    if (auto* w = findChild<QWidget*>(Q(name))) w->setEnabled(false);
 }
 
 void TParametersForm::UpdateCaptions() {
@@ -850,6 +857,7 @@ void TParametersForm::UpdateCaptions() {
 }
 
 void TParametersForm::UpdatePreview() {
+  ShowControlsOffByRecipe();  // the preview's recipe may have greyed some out
   const TBitmap32& b = FModel.Preview;
   if (b.Empty()) return;
   QImage img(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);

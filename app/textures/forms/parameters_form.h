@@ -50,6 +50,8 @@ class TParametersForm : public QDialog {
   // The model's controls into the widgets.
   void UpdateControls();
   void UpdatePreview();
+  // Greys out the controls the last recipe said have no effect.
+  void ShowControlsOffByRecipe();
 
   // Components under the names the rest of the program knows.
   QPushButton *Preview, *AutoPreview, *Variation, *btnOk, *btnClose, *Help, *btnAdd;

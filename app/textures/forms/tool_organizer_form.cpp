@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "document/forms/picture_dialogs.h"
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
 #include "palette/palette_tree.h"
@@ -27,6 +28,7 @@
 #include "textures/texture_parameters_model.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
@@ -433,14 +435,12 @@ void TfmBrowser::pomDirectoryPopup() {
 void TfmBrowser::actDirectoryNewFolderExecute() {
   const TFolderNode* node = dtMain->SelectedNode();
   if (!node) return;
-  std::string name;
-  if (AskFolderName) {
-    name = AskFolderName();
-  } else {
-    bool ok = false;
-    name = QInputDialog::getText(this, "New Folder", "&Folder Name", QLineEdit::Normal, QString(), &ok).toStdString();
-    if (!ok) return;
-  }
+  QInputDialog ask(this);
+  ask.setObjectName("NewFolderDialog");
+  ask.setWindowTitle("New Folder");
+  ask.setLabelText("&Folder Name");
+  if (ExecModal(ask) != QDialog::Accepted) return;
+  const std::string name = ask.textValue().toStdString();
   if (name.empty()) return;
   const fs::path parent = dtMain->Model.GetNodePath(node);
   if (const TOrganizerResult r = OrganizerNewFolder(parent, name); !r) return ShowMessage(r.Error);
@@ -524,14 +524,10 @@ void TfmBrowser::actThumbnailMoveExecute() {
   if (lvBrowse->selectedItems().isEmpty()) return;
   const fs::path current = CurrentFolder();
   fs::path target;
-  if (AskMoveTarget) {
-    target = AskMoveTarget(current);
-  } else {
-    TfmSelectDirectory dialog(this);
-    dialog.DirectoryTree1->SetInitialDirectory(OrganizerRoot());
-    dialog.DirectoryTree1->SetDirectory(current);
-    if (dialog.exec() == QDialog::Accepted) target = dialog.DirectoryTree1->Directory();
-  }
+  TfmSelectDirectory dialog(this);
+  dialog.DirectoryTree1->SetInitialDirectory(OrganizerRoot());
+  dialog.DirectoryTree1->SetDirectory(current);
+  if (ExecModal(dialog) == QDialog::Accepted) target = dialog.DirectoryTree1->Directory();
   std::error_code ec;
   if (!target.empty() && !fs::equivalent(target, current, ec)) MoveSelectedTo(target);
   FillList(current);
@@ -548,19 +544,20 @@ void TfmBrowser::mnPropertyClick() {
   TPropertyForm form(this);
   form.Show(OrganizerPropertiesOf(CurrentFolder(), item->text().toStdString(),
                                   node->Parent ? node->Parent->Text : std::string(), node->Text));
-  form.exec();
+  ExecModal(form);
 }
 
 void TfmBrowser::ImportTextures1Click() {
   const TFolderNode* node = dtMain->SelectedNode();
   if (!node || !node->Parent || !node->Children.empty() || node->Placeholder) return;
+  TOpenPictureDialog32 open(this);
+  open.setWindowTitle("Open");
+  open.setObjectName("ImportDialog");
+  open.setNameFilters(TLoadClipartForm::PictureFilter().split(";;"));
+  open.setFileMode(QFileDialog::ExistingFiles);
+  if (!open.Execute()) return;
   std::vector<std::string> files;
-  if (OpenPictures) {
-    files = OpenPictures();
-  } else {
-    for (const QString& f : QFileDialog::getOpenFileNames(this, QString(), QString(), TLoadClipartForm::PictureFilter()))
-      files.push_back(f.toStdString());
-  }
+  for (const QString& f : open.selectedFiles()) files.push_back(f.toStdString());
   if (files.empty()) return;
   try {
     OrganizerImport(files, node->Parent->Text, node->Text, GetExeFolder(), ImportTool);

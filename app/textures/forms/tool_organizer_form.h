@@ -90,12 +90,6 @@ class TfmBrowser : public QDialog {
   // default renders it through the texture parameters and the Add to
   // ToolPalette dialog.
   std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> ImportTool;
-  // The picture-open box of the import (tests answer it).
-  std::function<std::vector<std::string>()> OpenPictures;
-  // The text box of New Folder (tests answer it); empty: cancelled.
-  std::function<std::string()> AskFolderName;
-  // The modal move dialog (tests answer it): the chosen group, empty: cancelled.
-  std::function<std::filesystem::path(const std::filesystem::path& current)> AskMoveTarget;
 
   TDirectoryTree* dtMain = nullptr;
   QListWidget* lvBrowse = nullptr;

@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include "document/forms/form_storage.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_driver.h"
 #include "gallery/forms/filter_gallery_form.h"
@@ -163,13 +164,13 @@ void TToolPaletteWindowsHost::RefreshVariations() {
 void TToolPaletteWindowsHost::ShowClipartDialog() {
   TLoadClipartForm& c = LoadClipartForm();
   c.raise();
-  c.exec();
+  ExecModal(c);
 }
 
 void TToolPaletteWindowsHost::ShowFrameDialog() {
   TLoadFrameForm& f = LoadFrameForm();
   f.raise();
-  f.exec();
+  ExecModal(f);
 }
 
 void TToolPaletteWindowsHost::OpenGalleryForTool(bool modal) {
@@ -185,7 +186,7 @@ void TToolPaletteWindowsHost::OpenGalleryForTool(bool modal) {
     for (QWidget* w : {static_cast<QWidget*>(g->btnGenerate), static_cast<QWidget*>(g->btnAdd),
                        static_cast<QWidget*>(g->btnLibrary)})
       if (w) w->hide();
-    g->exec();
+    ExecModal(*g);
   } else {
     g->show();
   }
@@ -196,7 +197,7 @@ void TToolPaletteWindowsHost::ShowTexturePackPage() { qtx::ShowTexturePackPage()
 void TToolPaletteWindowsHost::ShowOrganizer() {
   TfmBrowser organizer(Palette);
   if (Palette) organizer.PaletteTree = &Palette->Model().Tree();
-  organizer.exec();
+  ExecModal(organizer);
 }
 
 namespace {
