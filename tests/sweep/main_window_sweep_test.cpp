@@ -241,7 +241,9 @@ const std::vector<TLeftOut>& MainWindowLeftOut() {
       {"<separator>", "separators and their radio twin mnNul of the pivot menu are no commands"},
       {"<submenu>", "an entry that opens a submenu; the submenu's entries are rows of their own"},
       {"<label>", "the labels of the tool bars (opacity, angle, skews) show values and take no input"},
-      {"<bar toggle>", "the show/hide toggles of the bars and docks, which only the widget kit's tool-bar menu lists"},
+      {"<bar toggle>",
+       "the show/hide toggles of the bars and docks; the main window offers no tool-bar context menu "
+       "that would list them (checked below)"},
       {"<bar overflow>",
        "the overflow buttons of the menu bar and the tool bars show only when a bar does not fit: the tool bars "
        "are broken into rows so that none overflows, and the menu bar fits the window"},
@@ -261,6 +263,21 @@ TEST_F(TMainWindowSweep, EveryCommandOfTheMainWindowShowsSomething) {
   std::set<std::string> listed;
   for (const TRow& row : table) listed.insert(row.Name);
   for (const TRow& row : table) SweepRow(row, listed);
+}
+
+// The bars the program shows for a while (the free-transform and plug-in
+// bars) are never offered to a user outside their work: the main window
+// has no context menu listing its bars.
+TEST_F(TMainWindowSweep, TheToolBarAreaOffersNoMenu) {
+  Fresh();
+  for (QWidget* w : std::initializer_list<QWidget*>{form->ToolBar1, form->ToolBar2, form->ToolBarWindow}) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, nullptr) << w->objectName().toStdString();
+    if (popup) popup->close();
+  }
 }
 
 }  // namespace
