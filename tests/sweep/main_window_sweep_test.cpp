@@ -7,6 +7,10 @@
 // each; a command that cannot do anything in this program says why. A
 // completeness check fails for any command of the window that is in neither
 // the table nor the list of what is left out.
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "document/forms/image_size_forms.h"
 #include "sweep/command_sweep.h"
 
 namespace qtx::test {
@@ -20,30 +24,43 @@ using TMainWindowSweep = TCommandSweep;
 // (named by its English caption), t the window list.
 std::vector<TRow> MainWindowTable() {
   using S = TCommandSweep;
-  auto answerSave = [](const char* name) {
-    return [name](S& s) {
-      s.FileDialog = [&s, name](QFileDialog& d) {
-        d.selectFile(QString::fromStdString((s.dir.Path / name).string()));
+  // The file dialog answered with a file of the test's folder (a picture
+  // written first when it is to be opened), or with the file it proposes.
+  auto answerFile = [](const char* name, bool existing) {
+    return [name, existing](S& s) {
+      const std::string file = existing ? s.SavedPicture(name) : (s.dir.Path / name).string();
+      s.FileDialog = [file](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(file));
         return int(QDialog::Accepted);
+      };
+    };
+  };
+  auto acceptProposedFile = [](S& s) { s.FileDialog = [](QFileDialog&) { return int(QDialog::Accepted); }; };
+  // A dialog answered with OK, after `fill` set its fields.
+  auto answerOk = [](std::function<void(QWidget&)> fill) {
+    return [fill](S& s) {
+      s.Respond = [fill](QWidget& w) {
+        if (fill) fill(w);
+        if (auto* ok = w.findChild<QPushButton*>("btnOK")) ok->click();
+        else if (auto* okay = w.findChild<QPushButton*>("btnOk")) okay->click();
       };
     };
   };
   return {
       // ---- File
-      {"mNew1", "mb", kDialog},
-      {"mOpen1", "mb", kDocument,
-       [](S& s) {
-         const std::string file = s.SavedPicture("open.png");
-         s.FileDialog = [file](QFileDialog& d) {
-           d.selectFile(QString::fromStdString(file));
-           return int(QDialog::Accepted);
-         };
-       }},
-      {"OpenSamples", "m", kDialog},
+      // The dialogs the main window acts on are answered: the command's
+      // result must show.
+      {"mNew1", "mb", kDocument, answerOk([](QWidget& w) {
+         auto& f = static_cast<TNewImageForm&>(w);
+         f.ImageWidth->setValue(64);
+         f.ImageHeight->setValue(48);
+       })},
+      {"mOpen1", "mb", kDocument, answerFile("open.png", true)},
+      {"OpenSamples", "m", kDocument, acceptProposedFile},
       {"mRevert", "m", kDocument, [](S& s) { s.ModifiedFromFile(); }},
       {"RecentMenu/*", "m", kDocument, [](S& s) { s.form->AddRecentFile(s.SavedPicture("recent.png")); }},
       {"mSave", "mb", kFile, [](S& s) { s.ActiveDoc().FileName = (s.dir.Path / "saved.qtx").string(); }},
-      {"mSaveAs", "m", kFile, answerSave("saved as.png")},
+      {"mSaveAs", "m", kFile, answerFile("saved as.png", false)},
       {"mnExporttotheWeb", "m", kDialog},
       {"mnImageOptions", "m", kDialog},
       {"mnSmallIcones", "m", kScreen, [](S& s) { s.form->mnBigIconesClick(); }},
@@ -62,13 +79,13 @@ std::vector<TRow> MainWindowTable() {
       {"mPasteLayer", "mbp", kDocument, [](S& s) { s.PictureOnClipboard(); }},
       {"mPasteImage", "mp", kDocument, [](S& s) { s.PictureOnClipboard(); }},
       // ---- Layers
-      {"mnNewBitmapLayer", "m", kDialog},
-      {"mnNewLayer", "m", kDialog},
+      {"mnNewBitmapLayer", "m", kDocument, answerFile("layer.png", true)},
+      {"mnNewLayer", "m", kDocument, answerOk({})},
       {"mnLayerFromBackground", "m", kDocument},
       {"mnMaskAlpha", "m", kDialog},
       {"mnEditText", "m", kWindow},
       {"mnLayerName", "m", kDialog},
-      {"mnSaveLayerAs", "m", kDialog},
+      {"mnSaveLayerAs", "m", kFile, answerFile("layer as.png", false)},
       {"mnSelectLayer/*", "m", kDocument, [](S& s) { s.ThreeLayers(); }},
       {"mnFlattenOne", "m", kDocument},
       {"mnFlatten", "m", kDocument},
@@ -88,8 +105,13 @@ std::vector<TRow> MainWindowTable() {
       {"mCrop", "m", kDocument, [](S& s) { s.PendingSelection(); }},
       {"mnConvertToLayer", "m", kDocument, [](S& s) { s.PendingSelection(); }},
       // ---- Image
-      {"mnResize", "m", kDialog},
-      {"mnExpand", "m", kDialog},
+      {"mnResize", "m", kDocument, answerOk([](QWidget& w) {
+         auto& f = static_cast<TResizeForm&>(w);
+         f.CheckBox->setChecked(false);
+         f.ImageWidth->setValue(40);
+       })},
+      {"mnExpand", "m", kDocument,
+       answerOk([](QWidget& w) { static_cast<TExpandForm&>(w).ImageRight->setValue(10); })},
       // The picture handed to the desktop is written (and the desktop told,
       // or the user told why not).
       {"mnTiled", "m", kFile | kMessage, [](S& s) { s.RemoveWallpaper(); }},
