@@ -40,6 +40,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
 #include "shell/effect_commands.h"
+#include "shell/forms/http_get_file.h"
 #include "shell/web_links.h"
 #include "sweep/sweep_support.h"
 #include "test_support.h"
@@ -821,6 +822,7 @@ class TCommandSweep : public TSweepFixture {
     // The desktop's settings are the process's own.
     qputenv("GSETTINGS_BACKEND", "memory");
     TSweepFixture::SetUp();
+    form->HTTPGetFile->Options.ConnectTimeout = 5;
     SetMessageHandlers(
         [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
           FMessages.push_back(text.toStdString());

@@ -61,7 +61,12 @@ std::vector<TRow> MainWindowTable() {
       {"RecentMenu/*", "m", kDocument, [](S& s) { s.form->AddRecentFile(s.SavedPicture("recent.png")); }},
       {"mSave", "mb", kFile, [](S& s) { s.ActiveDoc().FileName = (s.dir.Path / "saved.qtx").string(); }},
       {"mSaveAs", "m", kFile, answerFile("saved as.png", false)},
-      {"mnExporttotheWeb", "m", kDialog},
+      // The options window's "Save As..." asks for the file and writes it.
+      {"mnExporttotheWeb", "m", kFile,
+       [answerFile, answerOk](S& s) {
+         answerFile("exported.jpg", false)(s);
+         answerOk({})(s);
+       }},
       {"mnImageOptions", "m", kDialog},
       {"mnSmallIcones", "m", kScreen, [](S& s) { s.form->mnBigIconesClick(); }},
       {"mnBigIcones", "m", kScreen},
