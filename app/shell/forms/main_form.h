@@ -724,6 +724,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
  signals:
   void DocumentOpened(TView* view);
 
+ public:
+  // No menu of bars and docks: the free-transform and plug-in bars show
+  // only while their work runs (a Cancel there would otherwise close or
+  // undo a document outside that work), and the window list and the layer
+  // palette have commands of their own.
+  QMenu* createPopupMenu() override { return nullptr; }
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   // While long work runs, Esc anywhere in the program asks it to stop.
