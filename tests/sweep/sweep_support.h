@@ -85,13 +85,21 @@ inline uint64_t FileFingerprint(const std::filesystem::path& file) {
   return std::hash<std::string>()(bytes) | 1;
 }
 
-inline uint64_t FolderFingerprint(const std::filesystem::path& folder) {
+// The files under `folder` (names, sizes and times), the program's work
+// folder `except` left out: an undo point written there is no change a user
+// sees.
+inline uint64_t FolderFingerprint(const std::filesystem::path& folder, const std::filesystem::path& except = {}) {
   uint64_t h = 0;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!except.empty() && it->path() == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(ec)) continue;
-    h += SweepMix(std::hash<std::string>()(it->path().string()), uint64_t(it->file_size(ec)));
+    const auto time = it->last_write_time(ec).time_since_epoch().count();
+    h += SweepMix(SweepMix(std::hash<std::string>()(it->path().string()), uint64_t(it->file_size(ec))), uint64_t(time));
   }
   return h;
 }
@@ -157,7 +165,7 @@ class TSweepFixture : public TMainFormFixture {
       if (w->isVisible()) s.Windows.insert(w);
     for (TView* v : form->Views()) s.Documents.push_back(DocumentFingerprint(*v));
     s.Settings = FileFingerprint(DefaultSettingsIniPath());
-    s.Files = FolderFingerprint(dir.Path);
+    s.Files = FolderFingerprint(dir.Path, dir.Path / "work");
     s.Status = form->MessagePanel ? form->MessagePanel->text().toStdString() : std::string();
     s.Title = form->windowTitle().toStdString();
     return s;
@@ -221,6 +229,8 @@ class TSweepFixture : public TMainFormFixture {
       if (w == &ToolPal()) continue;
       w->close();
     }
+    // Closed windows that delete themselves go before the next row starts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }
 
