@@ -151,7 +151,8 @@ void ExeCaustics(TGalleryContext& g) {
   g.ProgressStepIt();
   TBitmap32 kept;
   GreyFromAlpha(kept, result);
-  // The routine's signature has no slot for the text's second argument (0.0).
+  // The routine has no parameter for the caustics' second value, which is
+  // always 0 here.
   fx::CausticsFilter(result, static_cast<float>(g.Value("Slider107")), g.Value("Slider108"),
                      Percent(g.Value("Slider112")), static_cast<float>(g.Value("Slider113")),
                      Percent(g.Value("Slider109")), static_cast<float>(g.Value("Slider111") / 10.0),

@@ -60,7 +60,7 @@ std::string PluginResultText(int16_t code) {
 void CheckPluginResult(int16_t code) {
   if (code == 0) return;
   if (code == piUserCanceledErr || code > 0) throw EPluginAbort();
-  throw EPhotoshopError(PluginResultText(code));
+  throw EFilterPluginError(PluginResultText(code));
 }
 
 namespace {
@@ -427,7 +427,7 @@ void TPSFilterHost::RestoreBuffer() {
 
 bool TPSFilterHost::ExecuteFilter() {
   if (!FBuffer) return false;
-  if (FBuffer->Width() > 32767 || FBuffer->Height() > 32767) throw EPhotoshopError(kPluginImageTooLarge);
+  if (FBuffer->Width() > 32767 || FBuffer->Height() > 32767) throw EFilterPluginError(kPluginImageTooLarge);
   TFloatingPointScope floatingPoint;
   TRunningHostScope running(this);
   // The plug-in reads an unchanged copy of the bitmap's own size.
@@ -456,7 +456,7 @@ bool TPSFilterHost::ExecuteFilter() {
     const int64_t limit = int64_t(FBuffer->Width() + 1) * (FBuffer->Height() + 1) * 3 + 4096;
     int64_t calls = 0;
     while (NonEmpty(FFilterRecord.inRect) || NonEmpty(FFilterRecord.outRect) || NonEmpty(FFilterRecord.maskRect)) {
-      if (++calls > limit) throw EPhotoshopError(kPluginRunaway);
+      if (++calls > limit) throw EFilterPluginError(kPluginRunaway);
       AdvanceState();
       CallChecked(filterSelectorContinue);
       // The user may stop a plug-in that never asks whether to stop.
@@ -525,7 +525,7 @@ void TPSFilterHost::CheckRequest(const TDataRequest& q, bool planesApply) const 
   const int width = (FInBuffer.Width() + s - 1) / s, height = (FInBuffer.Height() + s - 1) / s;
   ok = ok && q.Rect.Top >= -kRequestMargin && q.Rect.Left >= -kRequestMargin &&
        q.Rect.Bottom <= height + kRequestMargin && q.Rect.Right <= width + kRequestMargin;
-  if (!ok) throw EPhotoshopError(kPluginBadRequest);
+  if (!ok) throw EFilterPluginError(kPluginBadRequest);
 }
 
 void TPSFilterHost::FillDataBlock(const TDataRequest& q, TDataBlock& cache, std::vector<uint8_t>& buffer, void*& data,

@@ -33,7 +33,7 @@
 namespace qtx {
 
 // A plug-in reported an error (or asked for something the host cannot give).
-class EPhotoshopError : public std::runtime_error {
+class EFilterPluginError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -48,7 +48,7 @@ class EPluginAbort : public std::exception {
 // The message of a plug-in result code; empty for 0 and for the codes that
 // stop a run silently (-128 and every positive code).
 std::string PluginResultText(int16_t code);
-// Nothing for 0; EPluginAbort for the silent codes; EPhotoshopError with the
+// Nothing for 0; EPluginAbort for the silent codes; EFilterPluginError with the
 // code's message otherwise.
 void CheckPluginResult(int16_t code);
 
@@ -112,7 +112,7 @@ class TPSFilterHost {
   bool Loaded() const { return FEntryPoint != nullptr; }
 
   // Runs the loaded filter on Buffer. True when the run finished, false when
-  // it was stopped (the bitmap is then as before). EPhotoshopError for a
+  // it was stopped (the bitmap is then as before). EFilterPluginError for a
   // plug-in error, after the bitmap was put back.
   bool ExecuteFilter();
   // The plug-in's about box (selector 0).

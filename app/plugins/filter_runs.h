@@ -44,7 +44,7 @@ enum class TFilterRunResult { Finished, Aborted };
 // target's alpha. The program counts as working (WorkInProgress) while the
 // plug-in runs; the module is unloaded afterwards, also after an error.
 // A module that does not load changes nothing (the run then finishes).
-// EPhotoshopError passes on, with the target as it was.
+// EFilterPluginError passes on, with the target as it was.
 TFilterRunResult RunFilterOnDocument(TPSFilterHost& host, TPIPLManager& manager, TDocument& doc, bool lastFilter);
 
 }  // namespace qtx

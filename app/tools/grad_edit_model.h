@@ -47,8 +47,8 @@ class TGradEditModel {
   // snapshot and its ramp drawn into SnapshotRamp.
   void FormShow();
 
-  // "Random": Mini .. Maxi nodes (Delphi's RandomRange on the main
-  // generator), each at a random position p; its colour from the ranges
+  // "Random": Mini .. Maxi nodes (MainRandomRange on the main generator),
+  // each at a random position p; its colour from the ranges
   // (hue, then saturation, then luminance, each Round(RandomRange(low, high
   // + 1) / 100 x 255)) or, with "Preserve Hue", the snapshot ramp's colour at
   // column Round(p held to 0.1 .. 0.9 x 256) of row 2, through the integer
@@ -58,7 +58,7 @@ class TGradEditModel {
   void btnGenerateClick();
 };
 
-// Delphi's RandomRange(AFrom, ATo) on the main generator: AFrom <= r < ATo
+// A number of the range [AFrom, ATo) from the main generator: AFrom <= r < ATo
 // (ATo <= r < AFrom when AFrom > ATo; AFrom when they are equal, after one draw).
 int MainRandomRange(int AFrom, int ATo);
 

@@ -133,7 +133,7 @@ TEST(SmearFilter, LinesRunThroughThePickedPoint) {
   }
 }
 
-// The midpoint walk exactly as the text states it, for comparison with the
+// The plain midpoint walk, point by point, for comparison with the
 // filter's clipped walk on lines that leave the bitmap.
 void ReferenceLine(TBitmap32& b, int x0, int y0, int x1, int y1, TColor32 c) {
   auto plot = [&](int x, int y) {

@@ -194,7 +194,7 @@ TEST_F(Dispatcher, RestartsFollowOneAnotherInsteadOfNesting) {
 
 TEST_F(Dispatcher, NoRunStartsWhileAnotherIsOnTheStack) {
   // The restart timer ticks during a run and a slider moves before the run
-  // polls again: the text's timer cleared FilterRunning, so the slider's call
+  // polls again: a timer that cleared FilterRunning, so the slider's call
   // started a second run inside the first. Here the call only stops the first.
   OpenPlain();
   blur.Rows = 100;

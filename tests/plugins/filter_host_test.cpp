@@ -159,7 +159,7 @@ TEST_F(FilterHostTest, ResultCodesStopTheRunAndLeaveTheBitmapAsItWas) {
       try {
         Probe(c.Scenario);
         ADD_FAILURE() << c.Scenario << ": no error";
-      } catch (const EPhotoshopError& e) {
+      } catch (const EFilterPluginError& e) {
         EXPECT_STREQ(e.what(), c.Error) << c.Scenario;
       }
     } else {
@@ -200,7 +200,7 @@ TEST_F(FilterHostTest, ResultCodeTexts) {
   EXPECT_NO_THROW(CheckPluginResult(0));
   EXPECT_THROW(CheckPluginResult(-128), EPluginAbort);
   EXPECT_THROW(CheckPluginResult(32767), EPluginAbort);
-  EXPECT_THROW(CheckPluginResult(-1), EPhotoshopError);
+  EXPECT_THROW(CheckPluginResult(-1), EFilterPluginError);
 }
 
 TEST_F(FilterHostTest, OutputOutsideTheImageIsNotWritten) {
@@ -306,7 +306,7 @@ TEST_F(FilterHostTest, AModuleThatDoesNotLoadChangesNothing) {
 TEST_F(FilterHostTest, RefusesImagesTooLargeToDescribe) {
   Image.SetSize(32768, 1);
   Load("Invert");
-  EXPECT_THROW(Host.ExecuteFilter(), EPhotoshopError);
+  EXPECT_THROW(Host.ExecuteFilter(), EFilterPluginError);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(GradEditModel, TheSameSeedGivesTheSameGradient) {
   EXPECT_NE(first, TGradEditModel().GradientText());
 }
 
-TEST(MainRandomRange, FollowsDelphisRule) {
+TEST(MainRandomRange, DrawsFromTheHalfOpenRange) {
   const uint32_t kept = MainSeed();
   for (int i = 0; i < 200; ++i) {
     const int a = MainRandomRange(3, 7);

@@ -13,8 +13,8 @@ namespace qtx {
 
 namespace {
 
-// A VCL colour value, red in the low byte.
-QColor FromVcl(unsigned value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+// A stored colour value ($00BBGGRR), red in the low byte.
+QColor FromStoredColor(unsigned value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 void DrawLines(QPainter& painter, const QRect& rect, const QStringList& fields, const QFont& base) {
   struct TLine {
@@ -38,8 +38,8 @@ void DrawLines(QPainter& painter, const QRect& rect, const QStringList& fields, 
 
 QColor BrushStyleBackground(int index, const TBrushStyleItemLook& look) {
   const bool odd = look.DroppedDown && index % 2 != 0;
-  if (look.DarkTheme) return FromVcl(odd ? 0x272727 : 0x000000);
-  return FromVcl(odd ? 0xF4F3EE : 0xFFFFFF);
+  if (look.DarkTheme) return FromStoredColor(odd ? 0x272727 : 0x000000);
+  return FromStoredColor(odd ? 0xF4F3EE : 0xFFFFFF);
 }
 
 void DrawBrushStyleItem(QPainter& painter, const QRect& rect, const QString& item, int index,
@@ -55,8 +55,8 @@ void DrawBrushStyleItem(QPainter& painter, const QRect& rect, const QString& ite
   painter.setPen(look.DarkTheme ? QColor(Qt::white) : QColor(Qt::black));
   DrawLines(painter, rect, fields, font);
   if (look.Selected) {
-    painter.fillRect(rect, FromVcl(0xF8D1C5));
-    painter.setPen(FromVcl(0xFF0000));
+    painter.fillRect(rect, FromStoredColor(0xF8D1C5));
+    painter.setPen(FromStoredColor(0xFF0000));
     DrawLines(painter, rect, fields, font);
   }
   painter.restore();

@@ -29,7 +29,7 @@ struct TBrushStyleItemLook {
 void DrawBrushStyleItem(QPainter& painter, const QRect& rect, const QString& item, int index,
                         const TBrushStyleItemLook& look, const QFont& font);
 
-// The background colours as the VCL colour values name them ($00BBGGRR).
+// The background colours as the stored colour values name them ($00BBGGRR).
 QColor BrushStyleBackground(int index, const TBrushStyleItemLook& look);
 
 class TBrushStyleDelegate : public QStyledItemDelegate {
