@@ -197,9 +197,16 @@ void UndoPoint(TDocument& doc) {
 // ---------------------------------------------------------------- code 995
 
 // The clipart names of a Map: its comma-separated names, or the whole text
-// when it holds a blank (a name with a blank in it).
+// when it holds a blank (a name with a blank in it). A list the parameters
+// dialog wrote is comma text, whose names with a blank are double-quoted:
+// such a list is read as comma text.
 std::vector<std::string> ClipartNames(const std::string& map) {
   std::vector<std::string> names;
+  if (map.find('"') != std::string::npos) {
+    for (std::string& name : SplitCommaText(map))
+      if (!name.empty()) names.push_back(std::move(name));
+    return names;
+  }
   if (map.find(' ') != std::string::npos) {
     names.push_back(map);
     return names;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
+#include "numerics/number_text.h"
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "document/layers.h"
@@ -366,6 +367,16 @@ TEST_F(SpecialRecipes, AClipartListSplitsAtCommasUnlessItHoldsABlank) {
   const TBitmap32 one = Run(TextureRecipe995, "9");
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(has(one, 0xFF0000FFu));
+  // The parameters dialog's list is comma text: its names with a blank are
+  // double-quoted.
+  const std::string spaced = Solid("green leaf.png", 2, 2, 0xFF00FF00u);
+  for (const std::string& map : {JoinCommaText({spaced}), JoinCommaText({red, spaced})}) {
+    SCOPED_TRACE(map);
+    Presets(Scatter(map, 60));
+    const TBitmap32 listed = Run(TextureRecipe995, "9");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(has(listed, 0xFF00FF00u));
+  }
 }
 
 TEST_F(SpecialRecipes, AMissingClipartStopsTheScatterBeforeItDraws) {

@@ -546,6 +546,11 @@ TIdleInput TMainFormQTX::IdleState() const {
 }
 
 void TMainFormQTX::AppEventsIdle() {
+  // The idle handler runs while the program waits for the user, never in the
+  // middle of long work that lets events through (a generation, a picture
+  // import): its rules would change the state the work runs on (the palette's
+  // tool bar puts its selected button back as the current texture).
+  if (FWorkDepth > 0) return;
   const TIdleOutput out = IdleRules(IdleState());
   if (ProgramState().MainClosing) return;
   FreeTransformIdle();

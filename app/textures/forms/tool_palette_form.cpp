@@ -709,6 +709,12 @@ void TToolPal::FormCanResize() {
   int w = width(), h = height();
   const int bar = PanelTop->height() + kTabHeight + 4 + Caption->height();
   SnapPaletteSize(w, h, 0, 0, Panel->width() + Splitter1->handleWidth(), bar);
+  // The palette holds its whole tool bar: narrower, the search box and its
+  // button would go behind the bar's overflow arrow, whose menu cannot offer
+  // them. Whole columns are added until the bar fits.
+  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+  const int toolBarWidth = ToolBar->sizeHint().width() + margins.left() + margins.right();
+  while (w < toolBarWidth) w += kPaletteButtonWidth;
   if (w == width() && h == height()) return;
   FSnapping = true;
   QTimer::singleShot(0, this, [this, w, h] {
