@@ -107,7 +107,7 @@ std::string Describe(const QObject* o) {
 // Picks a file in an open file dialog and accepts it, as a user does.
 int ChooseFile(QFileDialog& d, const fs::path& file) {
   d.setDirectory(QString::fromStdString(file.parent_path().string()));
-  d.selectFile(QString::fromStdString(file.string()));
+  d.selectFile(QString::fromStdString(file.filename().string()));
   static_cast<QDialog&>(d).accept();
   return QDialog::Accepted;
 }
@@ -544,9 +544,7 @@ class TextureWindowsSweep : public TSweepFixture {
            ClickFolder(b, {kCategory, kGroupRocks});
            FileMenu(b);
          },
-         .Respond = [this](QWidget& w) {
-           if (auto* d = qobject_cast<QFileDialog*>(&w)) ChooseFile(*d, Picture);
-         },
+         .FileDialog = [this](QFileDialog& d) { return ChooseFile(d, Picture); },
          .Check = [rocks] { EXPECT_TRUE(fs::exists(rocks / "sweep picture.qvx")); }},
         {.Name = "actDirectoryNewFolder", .Command = b.actDirectoryNewFolder,
          .Trigger = [&b] { ClickItem(b.actDirectoryNewFolder); }, .Expect = "shown:organizer.tree",
@@ -589,7 +587,9 @@ class TextureWindowsSweep : public TSweepFixture {
         if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
       });
       poll.start();
+      FileDialog = row.FileDialog;
       row.Trigger();
+      FileDialog = nullptr;
       (void)WaitFor([&] {
         o.Base.FilesChanged = FolderFingerprint(dir.Path) != files;
         o.After.clear();

@@ -356,10 +356,13 @@ void TParametersForm::BuildGeneralPage() {
       b->setFixedSize(40, 40);
       b->SetColorWidth(40);
       b->SetColorHeight(40);
+      // One group: the button that takes the colours panel's colour is down.
+      b->SetGroupIndex(1);
       b->installEventFilter(this);
       connect(b, &TColoredButton97::clicked, this, [this, b] { FModel.ClClick(b->objectName().toStdString(), b->isEnabled()); });
     }
   }
+  MapCl[0]->SetDown(true);  // "MapCl1" takes picked colours at first
   Swap = new QToolButton(panel);
   Swap->setObjectName("Swap");
   Swap->setText("<>");
@@ -744,6 +747,10 @@ void TParametersForm::ReadControls() {
   c.Size = std::max(0, Size->checkedId());
   c.DrawMode = std::max(0, DrawMode->checkedId());
   c.Framed = DrawModeCB->isChecked();
+  // The page the user is on stays when the controls are shown again.
+  c.ActivePage = PageControl->currentIndex() == 1   ? TParamPage::Adjustment
+                 : PageControl->currentIndex() == 2 ? TParamPage::Clipart
+                                                    : TParamPage::General;
   std::vector<std::string> files;
   for (const QString& line : FileListBox->toPlainText().split('\n', Qt::SkipEmptyParts)) files.push_back(line.toStdString());
   c.FileList = files;
@@ -770,6 +777,8 @@ void TParametersForm::UpdateControls() {
     MapCl[k]->SetColor(c.MapCl[k]);
     MapCl[k]->setEnabled(c.MapClEnabled[k]);
     LabelMapCl[k]->setEnabled(c.MapClEnabled[k]);
+    for (TColoredButton97* b : {MapCl[k], PCl[k]})
+      if (b->objectName().toStdString() == FModel.SelectedColorButton) b->SetDown(true);
   }
   SetSliderValue(SliderR1, c.SliderR1);
   SetSliderValue(SliderR2, c.SliderR2);
