@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ class TMainFormFixture : public ::testing::Test {
     // The tool palette comes up with the window's first show; the test starts
     // once its showing has been handled.
     ASSERT_TRUE(WaitFor([] { return ToolPal().isVisible(); }));
+    // The start-up check fires once, a moment after the first show, and
+    // hands the focus to the palette: the test begins after it, so that it
+    // takes no activation from the test's windows at a moment of its own.
+    ASSERT_TRUE(WaitFor([this] { return !form->Timer4->isActive(); }));
     QApplication::processEvents();
     // The palette lives for the whole run: it lists the tools of this test's
     // folders.
