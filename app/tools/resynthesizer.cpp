@@ -1,6 +1,7 @@
 #include "tools/resynthesizer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -48,6 +49,15 @@ namespace {
 // Nearer to (0, 0) first.
 bool CompareByDistance(const TPoint& a, const TPoint& b) {
   return int64_t(a.X) * a.X + int64_t(a.Y) * a.Y < int64_t(b.X) * b.X + int64_t(b.Y) * b.Y;
+}
+
+// A random index into a list of `count` entries (count >= 1), one draw: over
+// kRandomRange while the list fits in it (such lists draw the numbers they
+// always did), over the whole count for a longer list, whose later entries
+// a draw over kRandomRange would never reach.
+int64_t RandomIndex(IResynthRandom& random, int64_t count) {
+  const int range = static_cast<int>(std::clamp<int64_t>(count, TResynthesizer::kRandomRange, INT_MAX));
+  return random.Random(range) % count;
 }
 
 }  // namespace
@@ -163,12 +173,11 @@ TResynthResult TResynthesizer::Prepare(const TByteMap* dataMask, const TByteMap*
   MakeDiffTables();
   Progress().StepIt();
 
-  // The shuffle: every entry swaps with a partner among the first
-  // kRandomRange entries.
+  // The shuffle: every entry swaps with a drawn partner.
   FRandom->Randomize();
   const int64_t count = static_cast<int64_t>(FDataPoints.size());
   for (int64_t i = 0; i < count; ++i) {
-    const int64_t j = FRandom->Random(kRandomRange) % count;
+    const int64_t j = RandomIndex(*FRandom, count);
     std::swap(FDataPoints[i], FDataPoints[j]);
   }
   Progress().StepIt();
@@ -245,10 +254,10 @@ void TResynthesizer::SynthesizePoint(TPoint p, int64_t k) {
     FTried[at] = mark;
   }
 
-  // Random candidates.
+  // Random candidates, from anywhere in the input.
   FRandom->Randomize();
-  const int corpusCount = static_cast<int>(std::min<size_t>(FCorpusPoints.size(), size_t(1) << 30));
-  for (int t = 0; t < FTrys && FBest != 0; ++t) TryPoint(FCorpusPoints[FRandom->Random(kRandomRange) % corpusCount]);
+  const int64_t corpusCount = static_cast<int64_t>(FCorpusPoints.size());
+  for (int t = 0; t < FTrys && FBest != 0; ++t) TryPoint(FCorpusPoints[RandomIndex(*FRandom, corpusCount)]);
 
   FData.SetPixelS(p.X, p.Y, FCorpus.PixelS(FBestPoint.X, FBestPoint.Y));
   TStatusRec& s = FStatus.At(p.X, p.Y);

@@ -98,9 +98,10 @@ const char* ResynthResultText(TResynthResult result);
 class TResynthesizer {
  public:
   static constexpr int kMaxNeighbors = 1000;
-  // Random(kRandomRange) picks the shuffle's partners and the random
-  // candidates: only the first kRandomRange entries of either list are
-  // reachable that way.
+  // The shuffle's partners and the random candidates are Random(n) mod the
+  // list's count, one draw each, with n = kRandomRange for a list of at most
+  // that many entries and n = the count for a longer one, so that every
+  // entry of any list can be drawn.
   static constexpr int kRandomRange = 32767;
   // Tables are built with a sensitivity of at least this much.
   static constexpr double kMinAutism = 0.01;

@@ -314,6 +314,10 @@ void TSphereTool::ApplyResult() {
   Mean3x3(scratch);
   for (int i = 0, n = side * side; i < n; ++i)
     View.Bits()[i] = SetAlpha(View.Bits()[i], static_cast<uint8_t>(Intensity(scratch.Bits()[i])));
+  // A picture with transparency: whatever takes it over with its drawing
+  // properties (the document's background) shows what lies beneath outside
+  // the disc, not the grey colour of those pixels.
+  View.DrawMode = dmBlend;
   View.EndUpdate();
   View.Changed();
 }

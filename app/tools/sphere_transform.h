@@ -184,7 +184,8 @@ class TSphereTool {
   std::string RadiusChanged(std::string_view text);
 
   // OK: the view becomes the disc on a transparent square of Round(2 Ray +
-  // 10) pixels with a soft edge.
+  // 10) pixels with a soft edge, in blend draw mode (outside the disc the
+  // pixels are transparent grey, so the edge blur mixes toward grey).
   void ApplyResult();
 };
 

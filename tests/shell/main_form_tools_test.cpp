@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include "shell/main_form_fixture.h"
 #include "test_support.h"
 #include "tools/forms/levels_form.h"
+#include "tools/forms/sphere_form.h"
+#include "document/layer_commands.h"
 #include "tools/forms/colour_form.h"
 #include "textures/texture_state.h"
 #include "textures/texture_code.h"
@@ -144,6 +147,98 @@ TEST_F(MainFormToolsTest, ModifyFillColorOkFillsInOneUndoStep) {
   EXPECT_EQ(d.UndoRedo().UndoPos(), undoBefore + 1);
   d.UndoRedo().Undo();
   EXPECT_TRUE(test::SamePixels(d.Background, before));
+}
+
+// "Spherize" through its dialog on a small flat picture, as the background
+// and as a layer over it. The preview shows the checkerboard round the globe;
+// after OK the document shows the disc of the picture's colour with what lies
+// beneath round it (the checkerboard of a background that is now
+// transparent, or the background under the layer), never the grey colour the
+// transparent pixels carry. One Undo brings the picture back.
+TEST_F(MainFormToolsTest, SpherizeLeavesTheOutsideOfTheDiscTransparent) {
+  constexpr TColor32 kBack = 0xFF204060u, kPicture = 0xFFC02020u;
+  constexpr int kRadius = 12, kSide = 2 * kRadius + 10;
+  const auto isChecker = [](QRgb c) { return c == QRgb(kCheckerGrey) || c == QRgb(kCheckerWhite); };
+  const struct {
+    const char* Name;
+    bool OnLayer;
+  } cases[] = {{"background", false}, {"layer", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TView* v = form->CreateNewImage(80, 64, c.OnLayer ? kBack : kPicture);
+    TDocument& d = v->Doc();
+    TPoint at{0, 0};  // where the result's top-left lies in the image
+    if (c.OnLayer) {
+      TBitmapLayerPlus* l = NewBitmapLayerAt(d, 24, 20, 40, 32);
+      l->Bitmap.Clear(kPicture);
+      at = TPoint{40 - 24 / 2, 32 - 20 / 2};  // the layer's top-left corner, which it keeps
+    }
+    const TBitmap32 before = d.Background;
+    const int undoBefore = d.UndoRedo().UndoPos();
+
+    RunModal(Item("mnSpherize"), [&](QDialog& dialog) {
+      auto& f = static_cast<TSphereForm&>(dialog);
+      f.RxSpinEdit->setValue(kRadius);
+      // The preview: transparent round the disc, so the view's checkerboard
+      // shows there; the picture's colour in the middle.
+      const TBitmap32& globe = f.DstBitmap();
+      const int cx = int(f.Tool.ST.CenterX()), cy = int(f.Tool.ST.CenterY());
+      const QImage shot = f.Dst->grab().toImage();
+      const auto shown = [&](int x, int y) {
+        const QRectF r = f.ImageRect();
+        return shot.pixel(int(r.left() + (x + 0.5) * f.Tool.Scale), int(r.top() + (y + 0.5) * f.Tool.Scale));
+      };
+      for (TPoint p :
+           {TPoint{cx - kRadius - 3, cy - kRadius - 3}, TPoint{cx + kRadius + 3, cy}, TPoint{cx, cy + kRadius + 2}}) {
+        EXPECT_EQ(AlphaComponent(globe.Pixel(p.X, p.Y)), 0) << p.X << "," << p.Y;
+        EXPECT_PRED1(isChecker, shown(p.X, p.Y)) << p.X << "," << p.Y;
+      }
+      EXPECT_EQ(globe.Pixel(cx, cy), kPicture);
+      EXPECT_EQ(shown(cx, cy), QRgb(kPicture));
+      f.btnOk->click();
+    });
+
+    // The result: the square of Round(2 x radius + 10) pixels with the disc
+    // in its middle (the soft edge leans a pixel up and left).
+    const TBitmap32& t = d.TargetBitmap();
+    ASSERT_EQ(t.Width(), kSide);
+    ASSERT_EQ(t.Height(), kSide);
+    EXPECT_EQ(t.DrawMode, c.OnLayer ? dmCustom : dmBlend);
+    // The picture as the view shows it, without the selected layer's frame.
+    v->ImageView->FrameRect.reset();
+    const QImage shot = v->ImageView->viewport()->grab().toImage();
+    const auto shown = [&](int x, int y) {
+      const QPointF p = v->ImageView->ImageToView(at.X + x + 0.5, at.Y + y + 0.5);
+      return shot.pixel(int(p.x()), int(p.y()));
+    };
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double r = std::hypot(x - (kSide / 2 - 1), y - (kSide / 2 - 1));
+        if (r > kRadius + 2) {
+          ++outside;
+          EXPECT_EQ(AlphaComponent(t.Pixel(x, y)), 0) << x << "," << y;
+          // What the user sees there: what lies beneath.
+          if (c.OnLayer)
+            EXPECT_EQ(shown(x, y), QRgb(kBack)) << x << "," << y;
+          else
+            EXPECT_PRED1(isChecker, shown(x, y)) << x << "," << y;
+        } else if (r < kRadius - 2) {
+          ++inside;
+          EXPECT_EQ(t.Pixel(x, y), kPicture) << x << "," << y;
+          EXPECT_EQ(shown(x, y), QRgb(kPicture)) << x << "," << y;
+        }
+      }
+    EXPECT_GT(outside, 200);
+    EXPECT_GT(inside, 200);
+
+    EXPECT_EQ(d.UndoRedo().UndoPos(), undoBefore + 1);
+    d.UndoRedo().Undo();
+    EXPECT_TRUE(test::SamePixels(d.Background, before));
+    EXPECT_EQ(d.Background.DrawMode, dmOpaque);
+    EXPECT_EQ(d.TargetBitmap().Width(), c.OnLayer ? 24 : 80);
+  }
+  EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {

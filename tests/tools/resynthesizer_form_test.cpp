@@ -43,6 +43,13 @@ TBitmap32 Checks(int w, int h, TColor32 a, TColor32 b) {
   return bmp;
 }
 
+// Always the highest number of the range asked for.
+class THighestDraw : public IResynthRandom {
+ public:
+  void Randomize() override {}
+  int Random(int range) override { return range - 1; }
+};
+
 class ResynthesizerForm : public ::testing::Test {
  protected:
   ResynthesizerForm() : output(dir.Path), input(dir.Path) {
@@ -148,6 +155,39 @@ TEST_F(ResynthesizerForm, GenerateWritesTheTextureAsOneUndoStep) {
   EXPECT_EQ(output.UndoRedo().UndoPos(), 0);
   output.UndoRedo().Undo();
   EXPECT_TRUE(test::SamePixels(output.Background, Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu)));
+}
+
+// A sample of 256 x 256 pixels whose rows from 200 down hold colours found
+// nowhere above (full red). With the generator drawing its highest numbers,
+// every random candidate is the sample's last pixel, and the whole texture
+// is copied from the lower rows (a draw over the first 32,767 pixels would
+// end in row 127, too far up for anything grown from it to reach row 200).
+TEST_F(ResynthesizerForm, GenerateDrawsFromTheWholeOfALargeSample) {
+  TBitmap32 sample(256, 256);
+  std::set<TColor32> colours;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      sample.SetPixel(x, y, y >= 200 ? Color32(255, uint8_t(x), uint8_t(y), 255)
+                                     : Color32(uint8_t(x / 2), uint8_t(y), 64, 255));
+      colours.insert(sample.Pixel(x, y));
+    }
+  input.Background = sample;
+  TResynthesizerForm f(nullptr, &host);
+  THighestDraw highest;
+  f.FResynth().SetRandom(&highest);
+  Show(f);
+  f.ComboBox->setCurrentIndex(0);  // sample.png
+  f.btnOk->click();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Messages.isEmpty());
+  int fromLowerRows = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const TColor32 c = output.Background.Pixel(x, y);
+      EXPECT_TRUE(colours.count(c)) << x << "," << y;
+      fromLowerRows += RedComponent(c) == 255;
+    }
+  EXPECT_EQ(fromLowerRows, 20 * 14);
 }
 
 TEST_F(ResynthesizerForm, EndingsThatLeaveThePictureAlone) {

@@ -27,6 +27,7 @@ class TScriptedRandom : public IResynthRandom {
     if (Values.empty()) return 0;
     const int v = Values.front();
     Values.pop_front();
+    EXPECT_LT(v, range);  // a number the range allows
     return v;
   }
   std::deque<int> Values;
@@ -115,6 +116,33 @@ TEST_F(Resynthesizer, ShuffleSwapsWithDrawnPartnersAndAppendsRefinementGroups) {
   EXPECT_EQ(r.DataPoints(), expected);
   EXPECT_EQ(random.Randomizes, 1);
   EXPECT_EQ(random.Ranges, std::vector<int>(4, TResynthesizer::kRandomRange));
+}
+
+TEST_F(Resynthesizer, ShufflePartnersComeFromTheWholeList) {
+  // One draw per entry, Random(n) mod the count: n = 32767 up to that many
+  // output pixels (the numbers drawn stay as they were), n = the count
+  // beyond, so the last entry can be drawn too.
+  struct Case {
+    int w, h;
+    int range;
+    TPoint firstEntry;  // where entry 0 goes to with the highest draw, the others swapping with themselves
+  };
+  const Case cases[] = {
+      {181, 181, TResynthesizer::kRandomRange, {32766 % 32761, 0}},
+      {256, 200, 256 * 200, {255, 199}},
+  };
+  for (const Case& c : cases) {
+    const int count = c.w * c.h;
+    r.Data() = TBitmap32(c.w, c.h);
+    r.Corpus() = TBitmap32(1, 1);
+    random.Values = {c.range - 1};
+    for (int i = 1; i < count; ++i) random.Values.push_back(i);
+    random.Ranges.clear();
+    ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+    EXPECT_EQ(random.Ranges, std::vector<int>(count, c.range)) << c.w;
+    EXPECT_EQ(r.DataPoints()[0], c.firstEntry) << c.w;
+    EXPECT_EQ(r.DataPoints()[c.firstEntry.Y * c.w + c.firstEntry.X], (TPoint{0, 0})) << c.w;
+  }
 }
 
 TEST_F(Resynthesizer, NeighbourhoodWrapsOnlyAcrossTileableEdges) {
@@ -268,6 +296,36 @@ TEST_F(ResynthesizerCandidates, ScoresAndEarlyExitOfOneCandidate) {
   }
 }
 
+TEST_F(Resynthesizer, RandomCandidatesComeFromTheWholeInput) {
+  // A point on its own takes the first random candidate: Random(n) mod the
+  // number of input pixels, n = 32767 up to that many input pixels (the
+  // numbers drawn stay as they were), n = their count beyond, so the highest
+  // draw reaches the last input pixel.
+  struct Case {
+    int w, h;
+    int range;
+    TPoint taken;
+  };
+  const Case cases[] = {
+      {4, 1, TResynthesizer::kRandomRange, {32766 % 4, 0}},
+      {181, 181, TResynthesizer::kRandomRange, {32766 % 32761, 0}},
+      {256, 256, 256 * 256, {255, 255}},
+      {300, 400, 300 * 400, {299, 399}},
+  };
+  for (const Case& c : cases) {
+    r.Data() = TBitmap32(1, 1);
+    r.Corpus() = test::NoiseBitmap(c.w, c.h, 3);
+    random.Values = {0};  // the shuffle of the one output pixel
+    ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+    random.Values = {c.range - 1};
+    random.Ranges.clear();
+    r.SynthesizePoint({0, 0}, 0);
+    EXPECT_EQ(random.Ranges, std::vector<int>{c.range}) << c.w;
+    EXPECT_EQ(r.Status().At(0, 0).Source, c.taken) << c.w;
+    EXPECT_EQ(r.Data().Pixel(0, 0), r.Corpus().Pixel(c.taken.X, c.taken.Y)) << c.w;
+  }
+}
+
 TEST_F(Resynthesizer, ErrorsLeaveTheDestinationAlone) {
   const TBitmap32 original = Texture(5, 4);
   struct Case {
@@ -360,6 +418,32 @@ TEST_F(Resynthesizer, OneSeedGivesOneResult) {
     EXPECT_FALSE(test::SamePixels(first, run(78, tile))) << tile;
   }
   EXPECT_GT(progress.Steps, 0);
+}
+
+
+// An input of 256 x 256 pixels of noise: its first 32,767 pixels in row
+// order end in row 127. Drawn over the whole input, runs from several starts
+// of the generator also copy from row 200 and below; every output pixel is
+// the input pixel it records as its source.
+TEST_F(Resynthesizer, ALargeInputIsCopiedFromItsLowerRowsToo) {
+  TBitmap32 input = test::NoiseBitmap(256, 256, 5);
+  input.ResetAlpha(255);
+  int fromLowerRows = 0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    TSeededResynthRandom seeded(seed);
+    r.SetRandom(&seeded);
+    r.Data() = TBitmap32(24, 24);
+    r.Corpus() = input;
+    TBitmap32 out;
+    ASSERT_EQ(r.Run(out), TResynthResult::Done);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const TPoint s = r.Status().At(x, y).Source;
+        EXPECT_EQ(out.Pixel(x, y), input.Pixel(s.X, s.Y));
+        fromLowerRows += s.Y >= 200;
+      }
+  }
+  EXPECT_GT(fromLowerRows, 0);
 }
 
 }  // namespace

@@ -285,7 +285,9 @@ TEST(SphereTool, ResultIsASoftDiscOnATransparentSquare) {
   ASSERT_EQ(tool.View.Height(), 210);
   // The disc's centre (150, 115) lands at (105, 105).
   EXPECT_EQ(Hex(tool.View.Pixel(105, 105)), Hex(Color32(200, 100, 50, 255)));
-  // Outside the disc: transparent grey.
+  // Outside the disc: transparent grey, drawn blended (a copy that takes
+  // the draw mode shows what lies beneath there, not the grey).
+  EXPECT_EQ(tool.View.DrawMode, dmBlend);
   EXPECT_EQ(Hex(tool.View.Pixel(0, 0)), Hex(0x007F7F7Fu));
   EXPECT_EQ(Hex(tool.View.Pixel(209, 209)), Hex(0x007F7F7Fu));
   EXPECT_EQ(AlphaComponent(tool.View.Pixel(105, 2)), 0);

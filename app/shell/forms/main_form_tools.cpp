@@ -296,8 +296,9 @@ void TMainFormQTX::mnResynthesizerClick() {
 
 // Perspective and spherize hand back a bitmap of another size: a layer keeps
 // its top-left corner and takes the new size, the background makes the
-// image that size. Both windows get a copy of the target and give their
-// bitmaps back shrunk.
+// image that size and takes the result's draw mode with its pixels (the
+// sphere's transparent square makes it a transparent background). Both
+// windows get a copy of the target and give their bitmaps back shrunk.
 void TMainFormQTX::RunResizingWarp(QDialog& form, TBitmap32& source, TBitmap32& result) {
   const bool done = RunToolCommand(*this, true, [&](TView& v) {
     TDocument& d = v.Doc();
