@@ -29,6 +29,8 @@ class TAnimatedBar : public IProgress {
   }
   void Pump() override {}
   bool Aborted() const override { return false; }
+  void BeginWork() override {}
+  void EndWork() override {}
 
  private:
   static constexpr int kMax = 10;

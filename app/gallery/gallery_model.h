@@ -20,16 +20,16 @@ class IGalleryView {
   virtual ~IGalleryView() = default;
   // The effect combo box now shows TGalleryModel::EffectText: the category
   // lists select it and its page is shown (no run: values are loading).
-  virtual void EffectSelected() {}
+  virtual void EffectSelected() = 0;
   // Runs the dispatcher with the combo box's text (in stage-edit mode the
   // whole stage list).
-  virtual void RunEffect() {}
+  virtual void RunEffect() = 0;
   // A run of the dispatcher is in progress.
-  virtual bool FilterRunning() const { return false; }
+  virtual bool FilterRunning() const = 0;
   // The dispatcher forgets the name of the effect it ran last.
-  virtual void ForgetLastEffect() {}
+  virtual void ForgetLastEffect() = 0;
   // Tells the user of a setting that could not be used.
-  virtual void ShowError(const std::string& /*text*/) {}
+  virtual void ShowError(const std::string& text) = 0;
 };
 
 class TGalleryModel {

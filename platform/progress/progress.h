@@ -22,9 +22,11 @@ class IProgress {
   virtual void Pump() = 0;
   // True once the user asked to stop the running work; read after Pump.
   virtual bool Aborted() const = 0;
-  // A long command starts and ends (see TBusyScope); calls nest.
-  virtual void BeginWork() {}
-  virtual void EndWork() {}
+  // A long command starts and ends (see TBusyScope); calls nest. A sink
+  // that stands in front of another passes both on: the program holds a
+  // document that long work draws into only while it knows of the work.
+  virtual void BeginWork() = 0;
+  virtual void EndWork() = 0;
 };
 
 // Does nothing and never aborts; counts the calls so tests can see them.
@@ -34,6 +36,9 @@ class TSilentProgress : public IProgress {
   void Complete() override { ++Completions; }
   void Pump() override { ++Pumps; }
   bool Aborted() const override { return false; }
+  // No window shows that work runs.
+  void BeginWork() override {}
+  void EndWork() override {}
 
   int Steps = 0;
   int Completions = 0;

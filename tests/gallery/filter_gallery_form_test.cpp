@@ -722,11 +722,8 @@ TEST_F(GalleryForm, SliderChangeToPaintedResultClock) {
 // closes once it has unwound (the modal opening returns).
 TEST_F(GalleryForm, OkOrCancelDuringARunClosesTheWindowAfterTheRun) {
   // The program's progress bar: its pump lets the user act during a run.
-  struct TPumping : IProgress {
-    void StepIt() override {}
-    void Complete() override {}
+  struct TPumping : TSilentProgress {
     void Pump() override { QApplication::processEvents(); }
-    bool Aborted() const override { return false; }
   } pumping;
   IProgress* kept = &Progress();
   SetProgress(&pumping);

@@ -74,6 +74,8 @@ class TFakeGalleryHost : public test::TTestGalleryHost, public IProgress {
     Advance(PumpStep);
   }
   bool Aborted() const override { return false; }
+  void BeginWork() override {}
+  void EndWork() override {}
   int Steps = 0, Completions = 0, Pumps = 0;
 
   // ---- IGalleryHost
@@ -276,7 +278,7 @@ class GalleryCoreTest : public ::testing::Test {
   TTempDir dir;
   TCal cal;
   TGalleryModel model;
-  IGalleryView view;
+  TTestGalleryView view;
   TStageLines lines;
   TStageEditor editor;
   TGalleryRunState run;

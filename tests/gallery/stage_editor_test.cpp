@@ -1,4 +1,5 @@
 #include "gallery/stage_editor.h"
+#include "hosts/test_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 // The window and dispatcher as far as the stage editor sees them: a run
 // prepares the stage list as the dispatcher does (snapshot, then the list
 // rebuilt from the stages).
-class TTestView : public IGalleryView {
+class TTestView : public test::TTestGalleryView {
  public:
   TStageEditor* Editor = nullptr;
   TGalleryModel* Model = nullptr;

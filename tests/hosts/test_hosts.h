@@ -16,6 +16,7 @@
 #include "engine/engine_host.h"
 #include "engine/gradient_map.h"
 #include "gallery/gallery_host.h"
+#include "gallery/gallery_model.h"
 #include "palette/tool_palette_model.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_parameters_model.h"
@@ -245,5 +246,15 @@ using TTestColorFormHost = TTestColorForm<IColorFormHost>;
 // A host that serves the generator and the colour form at once.
 struct TTextureAndColorFormInterfaces : ITextureGenerationHost, IColorFormHost {};
 using TTestTextureAndColorFormHost = TTestTextureGeneration<TTestColorForm<TTextureAndColorFormInterfaces>>;
+
+// The gallery window as the stage editor sees it: nothing shown, no run.
+class TTestGalleryView : public IGalleryView {
+ public:
+  void EffectSelected() override {}
+  void RunEffect() override {}
+  bool FilterRunning() const override { return false; }
+  void ForgetLastEffect() override {}
+  void ShowError(const std::string&) override {}
+};
 
 }  // namespace qtx::test
