@@ -5,11 +5,11 @@
 // it stays flat as the files grow when a reader is linear, and grows with
 // them when it is not.
 //
-// The two hostile files of the shared fixtures (a 20,000-section INI text, a
-// 2,000-layer container) are timed when their folder is there
-// (QTX_HOSTILE_FIXTURES, else ../shared/fixtures/hostile beside the source
-// tree); files of the same shape are generated and timed in any case. Both
-// should load in well under 0.1 s.
+// The hostile files of the shared fixtures (a 20,000-section INI text, a
+// 2,000-layer container, a user's preset store of 16,000 sections) are timed
+// when their folder is there (QTX_HOSTILE_FIXTURES, else
+// ../shared/fixtures/hostile beside the source tree); files of the same shape
+// are generated and timed in any case. Each should load in well under 0.1 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,6 +26,7 @@
 #include "shell/language_manager.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
+#include "textures/preset_store.h"
 #include "textures/stage_list.h"
 #include "textures/tool_palette_list.h"
 
@@ -106,6 +107,42 @@ void BM_ReadIniHostileShape(benchmark::State& state) {
   TimeReader(state, text.size(), [&] { ReadIniFile(file); });
 }
 BENCHMARK(BM_ReadIniHostileShape)->Unit(benchmark::kMillisecond);
+
+// -------------------------------------------------------------- preset store
+
+// The shipped store of the source tree.
+fs::path ShippedPresets() { return fs::path(QTX_SOURCE_DIR) / "resources" / kPresetStoreFile; }
+
+// What the program does at start with a user's copy of the store: the preset
+// list (the shipped sections, then the user's own) and its first section read.
+void OpenPresetStore(const fs::path& userFile) {
+  TPropertiesForm form;
+  form.SetStore(ShippedPresets(), userFile);
+  benchmark::DoNotOptimize(form.ShownSection().size());
+}
+
+std::string UserPresetSection(int i) {
+  return "[User preset " + std::to_string(i) + "]\r\nP1=1\r\nP2=2\r\nMap=a.jpg\r\n";
+}
+
+// A user's copy of 1,000 to 64,000 sections of its own (about 45 bytes each):
+// the time per section stays flat when the list is made in linear time.
+void BM_OpenPresetStoreSections(benchmark::State& state) {
+  const int sections = int(state.range(0));
+  std::string text;
+  for (int i = 0; i < sections; ++i) text += UserPresetSection(i);
+  const fs::path file = WriteFile(Scratch().Dir / "user_presets.cfg", text);
+  TimeReader(state, text.size(), [&] { OpenPresetStore(file); });
+  state.counters["sections"] = sections;
+  state.counters["s_per_section"] = benchmark::Counter(
+      double(sections), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenPresetStoreSections)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 // ----------------------------------------------------------------- container
 
@@ -299,6 +336,22 @@ const bool gHostileRegistered = [] {
     benchmark::RegisterBenchmark("BM_ReadIniHostileFixture", [ini](benchmark::State& state) {
       TimeReader(state, size_t(fs::file_size(ini)), [&] { ReadIniFile(ini); });
     })->Unit(benchmark::kMillisecond);
+  }
+  const fs::path presets = HostileFolder() / "user-presets-16000-sections.cfg";
+  if (fs::is_regular_file(presets, ec)) {
+    benchmark::RegisterBenchmark("BM_OpenPresetStoreHostileFixture", [presets](benchmark::State& state) {
+      TimeReader(state, size_t(fs::file_size(presets)), [&] { OpenPresetStore(presets); });
+    })->Unit(benchmark::kMillisecond);
+    // A recipe's read of one section from the opened store, as each texture
+    // generation does once or more.
+    benchmark::RegisterBenchmark("BM_ReadPresetHostileFixture", [presets](benchmark::State& state) {
+      TPropertiesForm form;
+      form.SetStore(ShippedPresets(), presets);
+      for (auto _ : state) {
+        form.ReadParams("User preset 9999");
+        benchmark::DoNotOptimize(form.ShownSection().size());
+      }
+    })->Unit(benchmark::kMicrosecond);
   }
   const fs::path qtx = HostileFolder() / "timeout-quadratic-2000-layers-keys.qtx";
   if (fs::is_regular_file(qtx, ec)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -29,6 +30,42 @@ TTextLayerSize TextLayerSize(const TTextParams& p, int widestLine, int lineHeigh
   const int w = RoundInt32((double(widestLine) + m.TextMarginX + p.XOffset) * k + 2.0 * p.SoftEdge + 10);
   const int h = RoundInt32((double(textHeight) + m.TextMarginY + p.YOffset) * k + 2.0 * p.SoftEdge + 10);
   return {std::max(w, 50), std::max(h, 50)};
+}
+
+TTextLayerSize MeasureTextLayer(const TTextParams& p, const std::vector<std::string>& lines) {
+  const TTextFont font = p.Font();
+  return TextLayerSize(p, WidestLineWidth(font, lines), TextLineHeight(font),
+                       int(std::min<size_t>(lines.size(), size_t(INT32_MAX))));
+}
+
+int64_t TextPictureBytesPerPixel(bool textured, bool antiAlias) {
+  constexpr int64_t kBitmap = int64_t(sizeof(TColor32));
+  if (textured) return 4 * kBitmap;
+  return antiAlias ? 3 * kBitmap + 1 : 3 * kBitmap;
+}
+
+void CheckTextPictureMemory(TTextLayerSize size, bool textured, bool antiAlias, int64_t memoryBudget) {
+  try {
+    CheckPictureMemory(size.Width, size.Height, TextPictureBytesPerPixel(textured, antiAlias), "The text layer",
+                       memoryBudget, TPictureWork::Draw);
+  } catch (const EPictureError& e) {
+    throw EPictureError(std::string(e.what()) + ". A smaller font or shadow, or fewer or shorter lines, make it smaller.",
+                        e.Kind());
+  }
+}
+
+void CheckTextLinesMemory(const TTextParams& p, size_t lineCount, bool textured, bool antiAlias,
+                          int64_t memoryBudget) {
+  const int count = int(std::min<size_t>(lineCount, size_t(INT32_MAX)));
+  CheckTextPictureMemory(TextLayerSize(p, 0, TextLineHeight(p.Font()), count), textured, antiAlias, memoryBudget);
+}
+
+TTextLayerSize CheckedTextLayerSize(const TTextParams& p, const std::vector<std::string>& lines, bool textured,
+                                    bool antiAlias, int64_t memoryBudget) {
+  CheckTextLinesMemory(p, lines.size(), textured, antiAlias, memoryBudget);
+  const TTextLayerSize size = MeasureTextLayer(p, lines);
+  CheckTextPictureMemory(size, textured, antiAlias, memoryBudget);
+  return size;
 }
 
 int WidestLineWidth(const TTextFont& font, const std::vector<std::string>& lines) {
@@ -186,53 +223,65 @@ void DrawTexturedText(const TTextParams& p, TBitmap32& texture, TBitmap32& bitma
 // ---------------------------------------------------------------- rendering
 
 TBitmap32 RenderTextPicture(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
-                            bool antiAlias) {
+                            bool antiAlias, int64_t memoryBudget) {
   IProgress& progress = Progress();
   progress.StepIt();
+  const bool textured = p.Textured && texture;
+  // Nothing is made for a layer whose drawing would not fit the budget.
+  const TTextLayerSize size = CheckedTextLayerSize(p, lines, textured, antiAlias, memoryBudget);
   const TTextFont font = p.Font();
-  const TTextLayerSize size = TextLayerSize(p, WidestLineWidth(font, lines), TextLineHeight(font), int(lines.size()));
   progress.StepIt();
   progress.StepIt();
 
-  // The compositor's three layers, each the picture's size and cleared.
+  // The compositor's own bitmap, and its three layers (shadow, text,
+  // texture) each blended over it as soon as it is drawn, so that one layer
+  // is held at a time. A layer left transparent black (the shadow when it is
+  // off, the texture when there is none) blends to nothing and is not made.
   const TColor32 shadowColour = Color32FromWin(p.ShadowColor);
-  TBitmap32 shadow = PrepareTextLayer(size.Width, size.Height);
-  shadow.Clear(SetAlpha(shadowColour, 0));
-  const TTextFont shadowFont = ScaledFont(p, p.ShadowSize);
-  progress.StepIt();
-  if (p.Shadow)
-    DrawTextShadow(p, p.ShadowDirX * p.XOffset, p.ShadowDirY * p.YOffset, shadow, lines, shadowFont, shadowColour,
-                   p.SoftEdge, p.Transparency);
-  progress.StepIt();
-
-  TBitmap32 text = PrepareTextLayer(size.Width, size.Height);
-  if (p.Border) DrawTextBorder(p, text, lines, font, Color32FromWin(p.BorderColor), 1);
-  progress.StepIt();
-  DrawColoredText(p, text, lines, font, Color32FromWin(p.FontColor));
-  progress.StepIt();
-
-  TBitmap32 textured = PrepareTextLayer(size.Width, size.Height);
-  if (p.Textured && texture) DrawTexturedText(p, *texture, textured, lines, font);
-  progress.StepIt();
-
-  // The compositor's own bitmap, then each layer blended over it.
   TBitmap32 picture(size.Width, size.Height);
   picture.Clear(SetAlpha(shadowColour, 0));
-  for (TBitmap32* layer : {&shadow, &text, &textured}) {
-    layer->DrawMode = dmBlend;
-    picture.Draw(0, 0, *layer);
+  auto blend = [&](TBitmap32& layer) {
+    layer.DrawMode = dmBlend;
+    picture.Draw(0, 0, layer);
+  };
+
+  const TTextFont shadowFont = ScaledFont(p, p.ShadowSize);
+  progress.StepIt();
+  if (p.Shadow) {
+    TBitmap32 shadow = PrepareTextLayer(size.Width, size.Height);
+    shadow.Clear(SetAlpha(shadowColour, 0));
+    DrawTextShadow(p, p.ShadowDirX * p.XOffset, p.ShadowDirY * p.YOffset, shadow, lines, shadowFont, shadowColour,
+                   p.SoftEdge, p.Transparency);
+    blend(shadow);
   }
+  progress.StepIt();
+
+  {
+    TBitmap32 text = PrepareTextLayer(size.Width, size.Height);
+    if (p.Border) DrawTextBorder(p, text, lines, font, Color32FromWin(p.BorderColor), 1);
+    progress.StepIt();
+    DrawColoredText(p, text, lines, font, Color32FromWin(p.FontColor));
+    progress.StepIt();
+    blend(text);
+  }
+
+  if (textured) {
+    TBitmap32 texturedText = PrepareTextLayer(size.Width, size.Height);
+    DrawTexturedText(p, *texture, texturedText, lines, font);
+    blend(texturedText);
+  }
+  progress.StepIt();
   progress.StepIt();
   if (antiAlias) Cal().AntiAliasPicture(picture, nullptr);
   return picture;
 }
 
 void DrawTextToLayer(TDocument& doc, TBitmapLayerPlus& layer, const TTextParams& p,
-                     const std::vector<std::string>& lines, bool antiAlias) {
+                     const std::vector<std::string>& lines, bool antiAlias, int64_t memoryBudget) {
   struct TComplete {
     ~TComplete() { Progress().Complete(); }
   } complete;
-  TBitmap32 picture = RenderTextPicture(p, lines, layer.Texture.get(), antiAlias);
+  TBitmap32 picture = RenderTextPicture(p, lines, layer.Texture.get(), antiAlias, memoryBudget);
   const int W = picture.Width(), H = picture.Height();
   layer.Bitmap.SwapPixels(picture);
   layer.Bitmap.Changed();

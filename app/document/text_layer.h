@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codecs/picture_error.h"
 #include "document/document.h"
 #include "gr32/bitmap32.h"
 #include "text/text_raster.h"
@@ -60,6 +61,8 @@ struct TTextParams {
 // The lines of a text as the layer's Text field keeps them, and back.
 std::string TextFieldOfLines(const std::vector<std::string>& lines);
 std::vector<std::string> LinesOfTextField(std::string_view field);
+// The number of lines of the field, counted without making them.
+size_t TextFieldLineCount(std::string_view field);
 // The lines of an edited text (line breaks LF, CR LF or CR); an empty text
 // has none and a break at the very end starts no line.
 std::vector<std::string> LinesOfText(std::string_view text);
@@ -84,6 +87,36 @@ TRect TextRect(const TTextParams& p, int w, int h);
 // lines; the offsets count (and a shadow size above 100 % enlarges it) even
 // with the shadow off; never below 50 x 50.
 TTextLayerSize TextLayerSize(const TTextParams& p, int widestLine, int lineHeight, int lineCount);
+// The layer's size for the lines in the record's font: measured, nothing drawn.
+TTextLayerSize MeasureTextLayer(const TTextParams& p, const std::vector<std::string>& lines);
+
+// --- memory budget ---
+//
+// A text layer's record and lines may come from a file, and the layer they
+// ask for may be far larger than the text dialog would ever make. Drawing it
+// holds several bitmaps of the layer's size at once; the rendering is
+// refused before any of them is made when they would take more than the
+// memory budget of a picture (the picture readers' budget, the setting
+// [QTX] PictureMemoryMB).
+
+// The bytes a pixel of the layer takes at once while it is drawn: the
+// picture, the layer being drawn over it and a scratch bitmap (12); the
+// textured copy uses two scratch bitmaps (16); smoothing copies the picture
+// and its alpha and fills the engine's scratch bitmap (13).
+int64_t TextPictureBytesPerPixel(bool textured, bool antiAlias);
+// Throws EPictureError (too large), telling the layer's size, the memory its
+// drawing would take and the limit, when a layer of `size` cannot be drawn
+// within `memoryBudget`.
+void CheckTextPictureMemory(TTextLayerSize size, bool textured, bool antiAlias, int64_t memoryBudget);
+// The same for `lineCount` lines whose widths are not measured yet: the
+// layer at its narrowest, so that a text of very many lines is refused
+// before its lines are even made.
+void CheckTextLinesMemory(const TTextParams& p, size_t lineCount, bool textured, bool antiAlias,
+                          int64_t memoryBudget);
+// The layer's size for the lines (MeasureTextLayer), checked: the number of
+// lines first, then the measured size.
+TTextLayerSize CheckedTextLayerSize(const TTextParams& p, const std::vector<std::string>& lines, bool textured,
+                                    bool antiAlias, int64_t memoryBudget);
 // The shadow's blur radius for a soft edge and the shadow's font size.
 int ShadowBlurRadius(int softEdge, int fontSize);
 // The largest width of the lines in the font; 0 for no lines.
@@ -115,14 +148,18 @@ void DrawTexturedText(const TTextParams& p, TBitmap32& texture, TBitmap32& bitma
 // The whole picture of a text layer: shadow, bordered and coloured text and
 // the textured copy composed over the shadow colour at alpha 0; smoothed
 // when `antiAlias`. `texture` may be null. Steps the progress sink nine
-// times. Throws EBitmapSizeError when the picture would be too large.
+// times. Throws EPictureError (CheckTextPictureMemory) before any bitmap is
+// made when the drawing would not fit the memory budget, EBitmapSizeError
+// when memory runs out all the same.
 TBitmap32 RenderTextPicture(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
-                            bool antiAlias);
+                            bool antiAlias, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // Renders into a layer of the document: the layer takes the picture's size
 // (its location keeps left and top), the selection frame follows, the
-// progress bar completes. The layer's Texture fills textured text.
+// progress bar completes. The layer's Texture fills textured text. A
+// rendering that throws leaves the layer as it was.
 void DrawTextToLayer(TDocument& doc, TBitmapLayerPlus& layer, const TTextParams& p,
-                     const std::vector<std::string>& lines, bool antiAlias);
+                     const std::vector<std::string>& lines, bool antiAlias,
+                     int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 }  // namespace qtx

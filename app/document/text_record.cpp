@@ -72,6 +72,8 @@ std::string TextFieldOfLines(const std::vector<std::string>& lines) {
 
 std::vector<std::string> LinesOfTextField(std::string_view field) { return SplitCommaText(field); }
 
+size_t TextFieldLineCount(std::string_view field) { return CommaTextCount(field); }
+
 std::vector<std::string> LinesOfText(std::string_view text) {
   std::vector<std::string> lines;
   size_t p = 0;

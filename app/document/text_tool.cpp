@@ -1,16 +1,33 @@
 #include "document/text_tool.h"
 
 #include "document/layer_commands.h"
+#include "services/app_flags.h"
 
 namespace qtx {
 
 TBitmapLayerPlus* TTextTool::Layer() const { return DocumentOpen() ? FDoc->SelectedBitmapLayer() : nullptr; }
 
+void TTextTool::CheckStoredLayer(const TBitmapLayerPlus& layer) const {
+  if (!layer.IsTextLayer()) return;
+  const auto p = TTextParams::FromDataFont(layer.DataFont);
+  if (!p) return;
+  const bool textured = p->Textured && layer.Texture;
+  const int64_t budget = ProgramState().PictureMemoryBudget;
+  // The lines counted before they are made: a field of millions of lines
+  // would take more memory as lines than as text.
+  CheckTextLinesMemory(*p, TextFieldLineCount(layer.Text), textured, AntiAlias, budget);
+  CheckedTextLayerSize(*p, LinesOfTextField(layer.Text), textured, AntiAlias, budget);
+}
+
 bool TTextTool::BeginEdit() {
   TDocument* doc = Host().ActiveDocument();
   if (!doc || !doc->SelectedBitmapLayer()) return false;
+  // A stored layer too large to draw is refused before the edit changes
+  // anything: no lock, no undo point, the layer as it was.
+  CheckStoredLayer(*doc->SelectedBitmapLayer());
   FlagOK = false;
   DrawEnabled = false;
+  FRefused.clear();
   Host().LockForTool(true);
   try {
     if (!TextLayerCreated) ModifyScope undoPoint(doc->UndoRedo());
@@ -27,7 +44,18 @@ bool TTextTool::BeginEdit() {
     SaveDataFont();
   }
   DrawEnabled = true;
-  DrawTextToLayer();
+  try {
+    DrawTextToLayer();
+  } catch (...) {
+    // An edit whose first drawing fails ends as a cancelled one: the
+    // document goes back to the undo point, the program is unlocked.
+    FlagOK = false;
+    try {
+      EndEdit();
+    } catch (...) {
+    }
+    throw;
+  }
   return true;
 }
 
@@ -35,6 +63,10 @@ void TTextTool::EndEdit() {
   if (!FDoc) return;
   TDocument* doc = FDoc;
   const bool open = DocumentOpen();
+  // The layer does not show the settings its last rendering was refused
+  // for: they are not kept.
+  if (!FRefused.empty()) FlagOK = false;
+  FRefused.clear();
   if (open) {
     SaveDataFont();
     FinishTextLayer();
@@ -86,7 +118,13 @@ void TTextTool::DrawTextToLayer() {
   if (!DrawEnabled) return;
   TBitmapLayerPlus* layer = Layer();
   if (!layer) return;
-  qtx::DrawTextToLayer(*FDoc, *layer, Params, LinesOfText(Text), AntiAlias);
+  try {
+    qtx::DrawTextToLayer(*FDoc, *layer, Params, LinesOfText(Text), AntiAlias, ProgramState().PictureMemoryBudget);
+  } catch (const std::exception& e) {
+    FRefused = e.what();
+    throw;
+  }
+  FRefused.clear();
   Host().DocumentChanged(*FDoc);
   Host().UpdateLayerPalette();
 }
@@ -115,17 +153,25 @@ void TTextTool::RefreshTextLayer() {
     return;
   }
   // The layer's stored settings, rendered once; an open edit keeps its
-  // renders going afterwards.
-  const bool editing = FDoc != nullptr;
-  const bool drawEnabled = DrawEnabled;
+  // renders going afterwards. The tool's state comes back also when the
+  // rendering is refused (a layer too large to draw).
+  struct TRestore {
+    TTextTool& Tool;
+    bool Editing, DrawEnabled;
+    ~TRestore() {
+      Tool.DrawEnabled = DrawEnabled;
+      if (Editing) return;
+      Tool.FDoc = nullptr;
+      Tool.FRefused.clear();
+    }
+  } restore{*this, FDoc != nullptr, DrawEnabled};
+  CheckStoredLayer(*layer);
   FDoc = doc;
   if (LoadDataFont()) {
     DrawEnabled = true;
     DrawTextToLayer();
     FinishTextLayer();
   }
-  DrawEnabled = drawEnabled;
-  if (!editing) FDoc = nullptr;
 }
 
 void TTextTool::SetTexture(const TBitmap32& picture) {

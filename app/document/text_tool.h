@@ -40,11 +40,14 @@ class TTextTool {
   // layer's pixels become its texture and the layer is turned into an empty
   // text layer with the default settings; a text layer's settings are
   // loaded. Renders once. False (nothing done) without a document or a
-  // selected bitmap layer.
+  // selected bitmap layer. A stored text layer too large to draw is refused
+  // first (EPictureError, nothing done); a first rendering that fails
+  // otherwise ends the edit as Cancel does and throws.
   bool BeginEdit();
   // Ends the edit: the settings are stored, the layer finished; without
   // FlagOK the undo point is restored (and a layer created for the edit
-  // removed). The program is unlocked.
+  // removed). The program is unlocked. An edit whose last rendering failed
+  // (Refused) ends as without FlagOK: the layer never showed its settings.
   void EndEdit();
   bool Editing() const { return FDoc != nullptr; }
   TDocument* Document() const { return FDoc; }
@@ -58,8 +61,13 @@ class TTextTool {
   bool LoadDataFont();
   // Params and the lines of Text into the layer.
   void SaveDataFont();
-  // Renders the layer from Params and Text (only while DrawEnabled).
+  // Renders the layer from Params and Text (only while DrawEnabled), within
+  // ProgramState().PictureMemoryBudget: a rendering refused (EPictureError)
+  // leaves the layer as it was and an open edit open.
   void DrawTextToLayer();
+  // Why the edit's last rendering failed (a layer too large to draw), until
+  // one succeeds; empty while the layer shows the edit's settings.
+  const std::string& Refused() const { return FRefused; }
   // After a render that ends an edit: a transformed layer gets its new
   // source and its transform again; the layer palette follows.
   void FinishTextLayer();
@@ -67,7 +75,13 @@ class TTextTool {
   // Re-renders the active document's selected text layer from its stored
   // settings (the texture generator and the transform commit call it). While
   // an edit on that document is open it renders the edit's settings instead.
+  // A layer too large to draw is refused (EPictureError) and left as it was.
   void RefreshTextLayer();
+
+  // Throws EPictureError when a text layer's stored record and lines ask
+  // for a layer whose drawing would not fit the picture memory budget
+  // (ProgramState().PictureMemoryBudget); nothing for another layer.
+  void CheckStoredLayer(const TBitmapLayerPlus& layer) const;
 
   // Any texture picture becomes the layer's texture (a copy).
   void SetTexture(const TBitmap32& picture);
@@ -81,6 +95,7 @@ class TTextTool {
 
   IToolHost* FHost;
   TDocument* FDoc = nullptr;
+  std::string FRefused;
 };
 
 // The program's text tool.

@@ -1,6 +1,6 @@
 #include "textures/preset_store.h"
 
-#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "engine/cal.h"
@@ -24,23 +24,38 @@ TColor* ClField(TSetting& s, int i) {
   return c[i];
 }
 
-// A store file, read whole; a missing or unreadable file is an empty store.
-TMemIniFile LoadStore(const std::filesystem::path& file) {
-  TMemIniFile ini;
-  if (file.empty()) return ini;
+// A store file's bytes; nothing for a missing or unreadable file (an empty
+// store).
+std::optional<std::string> StoreBytes(const std::filesystem::path& file) {
+  if (file.empty()) return std::nullopt;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return ini;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   try {
-    ini.LoadFromBytes(ReadTextFileBytes(file));
+    return ReadTextFileBytes(file);
   } catch (const EFileError&) {
-    ini.Clear();
+    return std::nullopt;
   }
-  return ini;
 }
 
 bool HasKeys(const TMemIniFile& ini, std::string_view section) { return !ini.ReadSection(section).empty(); }
 
 }  // namespace
+
+const TMemIniFile& TPropertiesForm::Store(const std::filesystem::path& file, TStoreCache& cache) const {
+  std::optional<std::string> bytes = StoreBytes(file);
+  if (!cache.Ini || cache.File != file || cache.Bytes != bytes) {
+    auto ini = std::make_shared<TMemIniFile>();
+    if (bytes) {
+      try {
+        ini->LoadFromBytes(std::string_view(*bytes));
+      } catch (const EFileError&) {
+        ini->Clear();
+      }
+    }
+    cache = TStoreCache{file, std::move(bytes), std::move(ini)};
+  }
+  return *cache.Ini;
+}
 
 TSetting& CurrentSetting() { return gCurrentSetting; }
 
@@ -70,8 +85,8 @@ void TPropertiesForm::WriteParameters(TMemIniFile& settings, std::string_view se
 }
 
 void TPropertiesForm::ReadParams(std::string_view section) {
-  const TMemIniFile user = LoadStore(FUserFile);
-  const TMemIniFile shipped = LoadStore(FShippedFile);
+  const TMemIniFile& user = Store(FUserFile, FUserCache);
+  const TMemIniFile& shipped = Store(FShippedFile, FShippedCache);
   // The store that holds a section with keys: the user's copy first.
   auto source = [&](std::string_view name) -> const TMemIniFile* {
     if (HasKeys(user, name)) return &user;
@@ -109,17 +124,21 @@ void TPropertiesForm::WriteParams(std::string_view section) {
   }
   ini.SetEncoding(TTextEncoding::Utf16LE);
   WriteParameters(ini, section);
+  FUserCache = TStoreCache();
   WriteFileAtomic(FUserFile, ini.ToBytes());
 }
 
 void TPropertiesForm::UpDateSettingView(std::string_view section) { FShownSection = std::string(section); }
 
 std::vector<std::string> TPropertiesForm::SectionNames() const {
-  std::vector<std::string> names = LoadStore(FShippedFile).ReadSections();
-  for (const std::string& n : LoadStore(FUserFile).ReadSections()) {
-    const bool known =
-        std::any_of(names.begin(), names.end(), [&](const std::string& m) { return SameText(m, n); });
-    if (!known) names.push_back(n);
+  const TMemIniFile& shipped = Store(FShippedFile, FShippedCache);
+  std::vector<std::string> names = shipped.ReadSections();
+  // Each file's reader has merged the repeats of a name within it (in any
+  // letter case, into its first appearance): a user's section is left out
+  // only when the shipped store has it, found through the reader's hash
+  // table, so that the list costs in proportion to the files.
+  for (std::string& n : Store(FUserFile, FUserCache).ReadSections()) {
+    if (!shipped.SectionExists(n)) names.push_back(std::move(n));
   }
   return names;
 }

@@ -26,6 +26,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,9 +86,24 @@ class TPropertiesForm {
   static bool IsWorkingSection(std::string_view section);
 
  private:
+  // A store file as last parsed. The file is read at every use, as the
+  // profile API of the specification reads it, but parsed again only when
+  // its bytes changed: the texture recipes read a section before every run,
+  // and a long user's copy then costs a read, not a parse. (Its size and
+  // time of change would not do: a file rewritten within the same tick of
+  // the file system's clock keeps both.)
+  struct TStoreCache {
+    std::filesystem::path File;
+    std::optional<std::string> Bytes;  // nothing: missing or unreadable
+    std::shared_ptr<const TMemIniFile> Ini;
+  };
+  // The parsed store of `file` (empty when it is missing or unreadable).
+  const TMemIniFile& Store(const std::filesystem::path& file, TStoreCache& cache) const;
+
   std::filesystem::path FShippedFile;
   std::filesystem::path FUserFile;
   std::string FShownSection;
+  mutable TStoreCache FShippedCache, FUserCache;
 };
 
 // The program's one instance; tests install their own (nullptr restores it).

@@ -63,21 +63,35 @@ inline std::string MemorySizeText(int64_t bytes) {
   return std::to_string((bytes + (int64_t(1) << 20) - 1) >> 20) + " MiB";
 }
 
+// What is done with a picture whose size is checked: the messages say so.
+enum class TPictureWork { Load, Draw };
+
 // Throws EPictureError (too large) unless a picture of width x height pixels
-// fits a TBitmap32 and the memory budget. Checked before anything is allocated.
-inline void CheckPictureSize(int64_t width, int64_t height, const std::string& subject, int64_t memoryBudget) {
+// fits a TBitmap32 and the work on it, which holds `bytesPerPixel` bytes for
+// each of its pixels at once (4: the picture alone), fits the memory budget.
+// Checked before anything is allocated.
+inline void CheckPictureMemory(int64_t width, int64_t height, int64_t bytesPerPixel, const std::string& subject,
+                               int64_t memoryBudget, TPictureWork work = TPictureWork::Load) {
+  const bool draw = work == TPictureWork::Draw;
   if (width > TBitmap32::kMaxSide || height > TBitmap32::kMaxSide || width * height > TBitmap32::kMaxPixels) {
     throw EPictureError(subject + " is too large (" + PictureSizeText(width, height) + "; at most " +
                             std::to_string(TBitmap32::kMaxSide) + " pixels a side and " +
-                            std::to_string(TBitmap32::kMaxPixels) + " pixels in all can be loaded)",
+                            std::to_string(TBitmap32::kMaxPixels) + " pixels in all can be " +
+                            (draw ? "drawn)" : "loaded)"),
                         TPictureErrorKind::TooLarge);
   }
-  const int64_t bytes = width * height * int64_t(sizeof(TColor32));
+  const int64_t bytes = width * height * bytesPerPixel;
   if (bytes > memoryBudget) {
     throw EPictureError(subject + " is too large (" + PictureSizeText(width, height) + " take " + MemorySizeText(bytes) +
-                            "; the memory limit for a picture is " + MemorySizeText(memoryBudget) + ")",
+                            (draw ? " to draw" : "") + "; the memory limit for a picture is " +
+                            MemorySizeText(memoryBudget) + ")",
                         TPictureErrorKind::TooLarge);
   }
+}
+
+// The same for a picture alone, as the readers hold it.
+inline void CheckPictureSize(int64_t width, int64_t height, const std::string& subject, int64_t memoryBudget) {
+  CheckPictureMemory(width, height, int64_t(sizeof(TColor32)), subject, memoryBudget);
 }
 
 // Throws EPictureError (too large) when the pixels a header claims cannot

@@ -120,17 +120,49 @@ TMappedFile::~TMappedFile() = default;
 namespace {
 
 // Throws EFileError when a line of the bytes is longer than a text line may
-// be; `what` names the text in the error.
+// be; `what` names the text in the error. A line is counted in the bytes of
+// its text's encoding without its line end (LF or CR LF alike, as the readers
+// take both; a CR at the very end too) and without a byte-order mark.
 void CheckTextLines(std::string_view bytes, const std::string& what) {
-  // Line ends are found in the bytes themselves: a UTF-16 line end holds the
-  // byte 10 as well, so the check needs no decoding.
+  // After a UTF-16 byte-order mark the text is of two-byte units: a line
+  // ends at the unit 10 (the byte 10 beside a 0), and a CR before it is the
+  // unit 13. Line ends are found through the byte 10 all the same, so that
+  // the check needs no decoding.
+  size_t unit = 1, begin = 0;
+  bool bigEndian = false;
+  if (bytes.starts_with("\xFF\xFE")) {
+    unit = begin = 2;
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    unit = begin = 2;
+    bigEndian = true;
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    begin = 3;
+  }
+  // Whether the unit at `at` (inside the text) is the character c.
+  auto isUnit = [&](size_t at, char c) {
+    if (unit == 1) return bytes[at] == c;
+    return bigEndian ? bytes[at] == 0 && bytes[at + 1] == c : bytes[at] == c && bytes[at + 1] == 0;
+  };
   size_t line = 1;
-  for (size_t p = 0; p < bytes.size(); ++line) {
-    const size_t e = std::min(bytes.find('\n', p), bytes.size());
-    if (e - p > kMaxTextLineBytes)
+  for (size_t p = begin; p < bytes.size(); ++line) {
+    // The line's end: the first LF unit at or after p (else the text's end).
+    size_t end = bytes.size();
+    for (size_t from = p; from < bytes.size();) {
+      const size_t b = bytes.find('\n', from);
+      if (b == std::string_view::npos) break;
+      const size_t at = bigEndian ? b - 1 : b;  // where that byte's unit would start
+      if (b >= p + (bigEndian ? 1 : 0) && (at - begin) % unit == 0 && at + unit <= bytes.size() && isUnit(at, '\n')) {
+        end = at;
+        break;
+      }
+      from = b + 1;
+    }
+    size_t length = end - p;
+    if (length >= unit && isUnit(end - unit, '\r')) length -= unit;
+    if (length > kMaxTextLineBytes)
       throw EFileError("Cannot read " + what + ": line " + std::to_string(line) + " is longer than the " +
                        std::to_string(kMaxTextLineBytes >> 10) + " KB a line of text may hold");
-    p = e + 1;
+    p = end + unit;
   }
 }
 

@@ -167,8 +167,9 @@ class TMemIniFile {
 std::string ReadFileBytes(const std::filesystem::path& file);
 
 // The most a text file from outside (settings, preset stores, language files,
-// lists) may hold, and the longest line it may have: far above anything the
-// program writes, low enough that a hostile file costs little to refuse.
+// lists) may hold, and the longest line it may have (the line's text in the
+// file's bytes, without its LF or CR LF end): far above anything the program
+// writes, low enough that a hostile file costs little to refuse.
 inline constexpr uint64_t kMaxTextFileBytes = uint64_t(128) << 20;
 inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
 // Reads a text file's bytes for decoding. Throws EFileError, naming the file

@@ -146,16 +146,21 @@ bool ReadQuotedText(std::string_view text, size_t& p, std::string& item) {
   return false;
 }
 
-std::vector<std::string> SplitCommaText(std::string_view text) {
-  std::vector<std::string> out;
+namespace {
+
+// Reads the items of comma text in turn: take(item) for each, an item
+// decoded into `item` (which take may keep by moving it away).
+template <typename Take>
+void ReadCommaText(std::string_view text, Take take) {
   size_t p = 0;
   const size_t n = text.size();
   auto skipBlanks = [&] {
     while (p < n && IsBlank(text[p])) ++p;
   };
   skipBlanks();
+  std::string item;
   while (p < n) {
-    std::string item;
+    item.clear();
     if (text[p] == '"') {
       ReadQuotedText(text, p, item);  // an item still open at the end ends there
     } else {
@@ -163,15 +168,31 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
       while (p < n && !IsBlank(text[p]) && text[p] != ',') ++p;
       item.assign(text.substr(b, p - b));
     }
-    out.push_back(std::move(item));
+    take(item);
     skipBlanks();
     if (p < n && text[p] == ',') {
       ++p;
-      if (p == n) out.emplace_back();  // a comma at the very end adds an empty item
+      if (p == n) {
+        item.clear();
+        take(item);  // a comma at the very end adds an empty item
+      }
       skipBlanks();
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommaText(std::string_view text) {
+  std::vector<std::string> out;
+  ReadCommaText(text, [&](std::string& item) { out.push_back(std::move(item)); });
   return out;
+}
+
+size_t CommaTextCount(std::string_view text) {
+  size_t count = 0;
+  ReadCommaText(text, [&](std::string&) { ++count; });
+  return count;
 }
 
 std::string JoinCommaText(const std::vector<std::string>& items) {

@@ -34,6 +34,8 @@ int32_t StrToIntDef(std::string_view text, int32_t def);
 // may hold commas, blanks and doubled quotes and ends at its closing quote.
 // A comma at the very end adds an empty item.
 std::vector<std::string> SplitCommaText(std::string_view text);
+// The number of items SplitCommaText gives, without making them.
+size_t CommaTextCount(std::string_view text);
 // Reads the double-quoted text that starts at text[p] (a quote): its
 // characters up to the closing quote, two quotes inside standing for one,
 // appended to `item`; p moves past the closing quote. False when the text

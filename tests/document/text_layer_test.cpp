@@ -11,8 +11,14 @@
 #include "document/text_tool.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "hosts/test_hosts.h"
+#include "ini/ini_file.h"
 #include "progress/progress.h"
+#include "services/app_flags.h"
 #include "test_support.h"
+#include "textures/preset_store.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_state.h"
 #include "tools/fake_tool_host.h"
 
 namespace qtx {
@@ -352,6 +358,139 @@ TEST_F(TextLayerPicture, BorderTextureAndSmoothing) {
   EXPECT_NEAR(InkBox(smooth).Left, ink.Left, 2);
 }
 
+// The picture as the specification composes it: the compositor's own bitmap
+// and its three layers of the picture's size, all held until the end, then
+// each blended over it in turn.
+TBitmap32 ComposedAsSpecified(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
+                              bool antiAlias) {
+  const TTextFont font = p.Font();
+  const TTextLayerSize size = TextLayerSize(p, WidestLineWidth(font, lines), TextLineHeight(font), int(lines.size()));
+  const TColor32 shadowColour = Color32FromWin(p.ShadowColor);
+  TBitmap32 shadow = PrepareTextLayer(size.Width, size.Height);
+  shadow.Clear(SetAlpha(shadowColour, 0));
+  TTextFont shadowFont = font;
+  shadowFont.Size = std::max(1, RoundInt32(double(p.FontSize) * p.ShadowSize / 100.0));
+  if (p.Shadow)
+    DrawTextShadow(p, p.ShadowDirX * p.XOffset, p.ShadowDirY * p.YOffset, shadow, lines, shadowFont, shadowColour,
+                   p.SoftEdge, p.Transparency);
+  TBitmap32 text = PrepareTextLayer(size.Width, size.Height);
+  if (p.Border) DrawTextBorder(p, text, lines, font, Color32FromWin(p.BorderColor), 1);
+  DrawColoredText(p, text, lines, font, Color32FromWin(p.FontColor));
+  TBitmap32 textured = PrepareTextLayer(size.Width, size.Height);
+  if (p.Textured && texture) DrawTexturedText(p, *texture, textured, lines, font);
+  TBitmap32 picture(size.Width, size.Height);
+  picture.Clear(SetAlpha(shadowColour, 0));
+  for (TBitmap32* layer : {&shadow, &text, &textured}) {
+    layer->DrawMode = dmBlend;
+    picture.Draw(0, 0, *layer);
+  }
+  if (antiAlias) Cal().AntiAliasPicture(picture, nullptr);
+  return picture;
+}
+
+// The rendering holds one layer at a time (and makes none that stays
+// transparent): its pixels are those of the specified composition.
+TEST_F(TextLayerPicture, ThePictureIsTheSpecifiedCompositionPixelForPixel) {
+  TBitmap32 texture = test::NoiseBitmap(23, 17, 9);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 8; ++x) texture.SetPixel(x, y, SetAlpha(texture.Pixel(x, y), uint8_t(x * 30)));
+  const std::vector<std::string> lines{"Shadow and", "border, textured"};
+  struct Case {
+    const char* what;
+    TTextParams p;
+    bool withTexture, antiAlias;
+  } cases[] = {
+      {"defaults", TTextParams(), false, false},
+      {"soft shadow, border, smoothed",
+       TTextParams{.FontSize = 30, .FontColor = 0x2040C0, .Border = true, .BorderColor = 0x00FF00, .Shadow = true,
+                   .XOffset = 6, .YOffset = 4, .SoftEdge = 5, .ShadowColor = 0xFF8000, .ShadowSize = 150,
+                   .Transparency = 30},
+       false, true},
+      {"glow, right aligned, italic",
+       TTextParams{.FontSize = 26, .Italic = true, .TextAlignment = 2, .ShadowDirX = 0, .ShadowDirY = 0,
+                   .Shadow = true, .SoftEdge = 2, .ShadowColor = 0x0000FF},
+       false, false},
+      {"textured over a shadow", TTextParams{.FontSize = 36, .Shadow = true, .SoftEdge = 0, .Textured = true}, true,
+       false},
+      {"textured, smoothed", TTextParams{.FontSize = 36, .Border = true, .Textured = true}, true, true},
+      {"textured without a texture", TTextParams{.FontSize = 36, .Textured = true}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap32* t = c.withTexture ? &texture : nullptr;
+    const TBitmap32 expected = ComposedAsSpecified(c.p, lines, t, c.antiAlias);
+    FProgress.Steps = 0;
+    const TBitmap32 picture = RenderTextPicture(c.p, lines, t, c.antiAlias);
+    EXPECT_EQ(FProgress.Steps, c.antiAlias ? 10 : 9);  // smoothing steps once more
+    EXPECT_TRUE(SamePixels(picture, expected));
+  }
+}
+
+// ---------------------------------------------------------------- budget
+
+// The hostile record of the shared fixtures
+// (text-layer-record-font100-25-lines.bin: this record, a NUL, then 25 lines
+// of 100 "W" as comma text): Arial at 100 points with a border and a shadow
+// of soft edge 5, a layer of about 12,600 x 3,800 pixels (the lines measure
+// in the font as installed).
+const char* const kHostileTextRecord = "Arial,100,0,0,0,0,0,1,1,1,0,1,255,1,20,20,5,0,100,0,0";
+std::vector<std::string> HostileLines(int count) { return std::vector<std::string>(size_t(count), std::string(100, 'W')); }
+
+TEST(TextLayerBudget, BytesPerPixelCountTheBitmapsHeldAtOnce) {
+  EXPECT_EQ(TextPictureBytesPerPixel(false, false), 12);
+  EXPECT_EQ(TextPictureBytesPerPixel(false, true), 13);
+  EXPECT_EQ(TextPictureBytesPerPixel(true, false), 16);
+  EXPECT_EQ(TextPictureBytesPerPixel(true, true), 16);
+  // 1000 x 1000 pixels at 12 bytes each: 11.4 MiB.
+  EXPECT_NO_THROW(CheckTextPictureMemory({1000, 1000}, false, false, 12'000'000));
+  try {
+    CheckTextPictureMemory({1000, 1000}, false, false, 11'999'999);
+    ADD_FAILURE() << "drawn";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+    EXPECT_EQ(std::string(e.what()),
+              "The text layer is too large (1000 x 1000 pixels take 12 MiB to draw; the memory limit for a picture "
+              "is 12 MiB). A smaller font or shadow, or fewer or shorter lines, make it smaller.");
+  }
+  // A side no bitmap can have, whatever the budget.
+  EXPECT_THROW(CheckTextPictureMemory({TBitmap32::kMaxSide + 1, 50}, false, false, INT64_MAX), EPictureError);
+}
+
+TEST_F(TextLayerPicture, ARecordOfAHundredLongLinesIsRefusedAtTheDefaultBudgetBeforeAnythingIsDrawn) {
+  // 100 lines: about 12,600 x 14,900 pixels, over 2 GiB to draw.
+  const auto p = TTextParams::FromDataFont(kHostileTextRecord);
+  ASSERT_TRUE(p);
+  const TTextLayerSize size = MeasureTextLayer(*p, HostileLines(100));
+  ASSERT_GT(int64_t(size.Width) * size.Height * TextPictureBytesPerPixel(false, false), kDefaultPictureMemoryBudget);
+  for (bool antiAlias : {false, true}) {
+    FProgress.Steps = 0;
+    try {
+      RenderTextPicture(*p, HostileLines(100), nullptr, antiAlias);
+      ADD_FAILURE() << "drawn";
+    } catch (const EPictureError& e) {
+      EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+      const std::string message = e.what();
+      EXPECT_NE(message.find("The text layer is too large (" + std::to_string(size.Width) + " x " +
+                             std::to_string(size.Height) + " pixels take "),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find("to draw; the memory limit for a picture is 1024 MiB)"), std::string::npos) << message;
+    }
+    EXPECT_EQ(FProgress.Steps, 1);  // measured, nothing more
+  }
+  // Into a layer of a document: the layer stays as it was.
+  test::TTempDir dir;
+  TDocument doc(dir.Path);
+  doc.Background.SetSize(40, 30);
+  TBitmapLayerPlus* layer = doc.NewBitmapLayer(20, 10);
+  test::FillNoise(layer->Bitmap, 3);
+  layer->Location = TFloatRect{2, 3, 22, 13};
+  const TBitmap32 before = layer->Bitmap;
+  EXPECT_THROW(DrawTextToLayer(doc, *layer, *p, HostileLines(100), false), EPictureError);
+  EXPECT_TRUE(SamePixels(layer->Bitmap, before));
+  EXPECT_EQ(layer->Location, (TFloatRect{2, 3, 22, 13}));
+}
+
 // ---------------------------------------------------------------- the tool
 
 class TextLayerTool : public TextLayerPicture {
@@ -469,6 +608,205 @@ TEST_F(TextLayerTool, AnEditStaysOnItsDocumentAndRefreshRendersStoredSettings) {
   EXPECT_TRUE(green);
   EXPECT_FALSE(red);
   EXPECT_FALSE(tool.Editing());
+}
+
+// The budget the tests of the tool set: the picture memory setting of a user
+// who chose 256 MB, below the hostile record's 25 lines (over 500 MiB to draw).
+class TextLayerToolBudget : public TextLayerTool {
+ protected:
+  void SetUp() override {
+    TextLayerTool::SetUp();
+    FBudget = std::exchange(ProgramState().PictureMemoryBudget, int64_t(256) << 20);
+  }
+  void TearDown() override {
+    ProgramState().PictureMemoryBudget = FBudget;
+    TextLayerTool::TearDown();
+  }
+
+  // A document as it came from a file: an ordinary layer, then a text layer
+  // of the hostile record with a small picture, a texture and a place.
+  TBitmapLayerPlus* HostileDocument() {
+    TBitmapLayerPlus* plain = FDoc->NewBitmapLayer(30, 20);
+    test::FillNoise(plain->Bitmap, 21);
+    TBitmapLayerPlus* text = FDoc->NewBitmapLayer(40, 30);
+    test::FillNoise(text->Bitmap, 22);
+    text->DataFont = kHostileTextRecord;
+    text->Text = TextFieldOfLines(HostileLines(25));
+    text->Texture = std::make_unique<TBitmap32>(test::NoiseBitmap(8, 8, 23));
+    text->Location = TFloatRect{5, 6, 45, 36};
+    return text;
+  }
+
+  // Every layer's pixels, place and fields, to compare before and after.
+  std::string DocumentState() const {
+    std::string state = std::to_string(FDoc->LayerCount()) + ";";
+    for (int i = 0; i < FDoc->LayerCount(); ++i) {
+      const auto* l = dynamic_cast<const TBitmapLayerPlus*>(FDoc->Layer(i));
+      if (!l) continue;
+      const TBitmap32& b = l->Bitmap;
+      uint64_t h = 1469598103934665603ull;
+      for (int64_t k = 0; k < int64_t(b.Width()) * b.Height(); ++k) h = (h ^ b.Bits()[k]) * 1099511628211ull;
+      state += std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + ":" + std::to_string(h) + "@" +
+               std::to_string(l->Location.Left) + "," + std::to_string(l->Location.Top) + "," +
+               std::to_string(l->Location.Right) + "," + std::to_string(l->Location.Bottom) + "|" + l->DataFont +
+               "|" + std::to_string(l->Text.size()) + ";";
+    }
+    return state + "selected " + std::to_string(FDoc->IndexOf(FDoc->Selection()));
+  }
+
+  int64_t FBudget = 0;
+};
+
+// A text layer of a file whose record asks for a layer too large for the
+// budget: the edit is refused with the reason before anything is drawn or
+// changed; the document, its layers and its undo steps stay as they were.
+TEST_F(TextLayerToolBudget, AStoredLayerTooLargeToDrawIsRefusedBeforeTheEditChangesAnything) {
+  HostileDocument();
+  const std::string before = DocumentState();
+  TTextTool tool(&FHost);
+  FProgress.Steps = 0;
+  try {
+    tool.BeginEdit();
+    ADD_FAILURE() << "edited";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("The text layer is too large (", 0), 0u) << message;
+    EXPECT_NE(message.find("to draw; the memory limit for a picture is 256 MiB)"), std::string::npos) << message;
+  }
+  EXPECT_EQ(FProgress.Steps, 0);
+  EXPECT_FALSE(tool.Editing());
+  EXPECT_FALSE(FHost.Locked);
+  EXPECT_FALSE(FDoc->UndoRedo().CanUndo());
+  EXPECT_EQ(DocumentState(), before);
+
+  // Re-rendered from its stored settings (a texture generated into it, a
+  // transform committed): refused alike, the tool as it was.
+  EXPECT_THROW(tool.RefreshTextLayer(), EPictureError);
+  EXPECT_FALSE(tool.Editing());
+  EXPECT_FALSE(tool.DrawEnabled);
+  EXPECT_EQ(DocumentState(), before);
+  EXPECT_FALSE(FDoc->UndoRedo().CanUndo());
+
+  // The budget is the setting's at each check: at the default 1 GiB the
+  // same layer (over 500 MiB to draw) may be drawn.
+  ProgramState().PictureMemoryBudget = kDefaultPictureMemoryBudget;
+  EXPECT_NO_THROW(tool.CheckStoredLayer(*FDoc->SelectedBitmapLayer()));
+}
+
+// A text field of a million empty lines (a million commas, 1 MB): counted,
+// not split into a million strings, and refused for its height alone, at
+// once and at the default budget.
+TEST_F(TextLayerToolBudget, AFieldOfAMillionLinesIsRefusedBeforeItsLinesAreMade) {
+  ProgramState().PictureMemoryBudget = kDefaultPictureMemoryBudget;
+  TBitmapLayerPlus* text = FDoc->NewBitmapLayer(40, 30);
+  text->DataFont = TTextParams().ToDataFont();
+  text->Text = std::string(1'000'000, ',');
+  EXPECT_EQ(TextFieldLineCount(text->Text), 1'000'001u);
+  const std::string before = DocumentState();
+  TTextTool tool(&FHost);
+  try {
+    tool.BeginEdit();
+    ADD_FAILURE() << "edited";
+  } catch (const EPictureError& e) {
+    // At least 29 pixels a line: a side of more than 29 million pixels.
+    EXPECT_NE(std::string(e.what()).find("pixels a side"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(tool.RefreshTextLayer(), EPictureError);
+  EXPECT_FALSE(tool.Editing());
+  EXPECT_EQ(DocumentState(), before);
+}
+
+// A rendering asked for during an edit (the text typed longer, the font made
+// larger) is refused in the same way: the layer keeps its last picture and
+// the edit stays open, so that the text can be made smaller again.
+TEST_F(TextLayerToolBudget, ARenderingTooLargeDuringAnEditKeepsTheLastPictureAndTheEdit) {
+  FDoc->NewBitmapLayer(30, 20);
+  TTextTool tool(&FHost);
+  ASSERT_TRUE(tool.BeginEdit());
+  tool.Text = "Small";
+  tool.DrawTextToLayer();
+  const std::string drawn = DocumentState();
+  tool.Params = *TTextParams::FromDataFont(kHostileTextRecord);
+  tool.Text = TextOfLines(HostileLines(25));
+  EXPECT_THROW(tool.DrawTextToLayer(), EPictureError);
+  EXPECT_EQ(DocumentState(), drawn);
+  EXPECT_TRUE(tool.Editing());
+  EXPECT_TRUE(FHost.Locked);
+  tool.Params = TTextParams();
+  tool.Text = "Small again";
+  tool.DrawTextToLayer();
+  EXPECT_NE(DocumentState(), drawn);
+  EXPECT_TRUE(tool.Refused().empty());
+  tool.FlagOK = true;
+  tool.EndEdit();
+  EXPECT_FALSE(FHost.Locked);
+  EXPECT_EQ(FDoc->SelectedBitmapLayer()->Text, "\"Small again\"");
+}
+
+// Ended with OK while the last rendering was refused: the layer never showed
+// those settings, so nothing of the edit is kept (as with Cancel) and no
+// record the layer cannot be drawn from is stored.
+TEST_F(TextLayerToolBudget, OkAfterARefusedRenderingKeepsNothing) {
+  TBitmapLayerPlus* plain = FDoc->NewBitmapLayer(30, 20);
+  test::FillNoise(plain->Bitmap, 31);
+  const std::string before = DocumentState();
+  TTextTool tool(&FHost);
+  ASSERT_TRUE(tool.BeginEdit());
+  tool.Text = "Drawn";
+  tool.DrawTextToLayer();
+  tool.Params = *TTextParams::FromDataFont(kHostileTextRecord);
+  tool.Text = TextOfLines(HostileLines(25));
+  EXPECT_THROW(tool.DrawTextToLayer(), EPictureError);
+  EXPECT_EQ(tool.Refused().rfind("The text layer is too large (", 0), 0u) << tool.Refused();
+  tool.FlagOK = true;
+  tool.EndEdit();
+  EXPECT_FALSE(tool.Editing());
+  EXPECT_FALSE(FHost.Locked);
+  EXPECT_TRUE(tool.Refused().empty());
+  EXPECT_EQ(DocumentState(), before);
+  EXPECT_FALSE(FDoc->SelectedBitmapLayer()->IsTextLayer());
+}
+
+// A texture generated into such a layer (its new texture fills the text):
+// the layer is drawn again from its record and refused; the generation puts
+// the document back to its undo point, the layer's former texture included.
+class TTextLayerGenerationHost : public test::TTestTextureGenerationHost {
+ public:
+  TDocument* ActiveDocument() override { return Doc; }
+  TDocument* Doc = nullptr;
+};
+
+TEST_F(TextLayerToolBudget, ATextureGeneratedIntoALayerTooLargeToDrawPutsTheDocumentBack) {
+  HostileDocument();
+  const std::string before = DocumentState();
+  const TBitmap32 texture = *FDoc->SelectedBitmapLayer()->Texture;
+  ResetTextureState();
+  TPropertiesForm store;
+  SetPropertiesForm(&store);
+  WriteFileAtomic(FDir.Path / "presets.cfg", "[1]\nMap=MAP\n\n[MAP340]\nP1=0.25\nCl1=255\nCl2=16776960\nGS=1\n");
+  store.SetStore(FDir.Path / "presets.cfg", {});
+  TTextLayerGenerationHost generation;
+  generation.Doc = FDoc.get();
+  SetTextureGenerationHost(&generation);
+  SetToolHost(&FHost);
+  RegisterTextureRecipe(1, [](const std::string& section) {
+    PropertiesForm().ReadParams(section);
+    DrawTextureMap(CurrentSetting().Map);
+    Cal().EndDraw();
+  });
+  TextureState().CurrentTextureCode = 340001001;
+  EXPECT_THROW(GenerateTexture(), EPictureError);
+  RegisterTextureRecipe(1, {});
+  SetToolHost(nullptr);
+  SetTextureGenerationHost(nullptr);
+  SetPropertiesForm(nullptr);
+  ResetTextureState();
+  ProgramState().GeneratingTexture = false;
+  EXPECT_EQ(DocumentState(), before);
+  ASSERT_TRUE(FDoc->SelectedBitmapLayer() && FDoc->SelectedBitmapLayer()->Texture);
+  EXPECT_TRUE(SamePixels(*FDoc->SelectedBitmapLayer()->Texture, texture));
+  EXPECT_FALSE(TextTool().Editing());
 }
 
 TEST_F(TextLayerTool, NothingWithoutADocumentOrALayer) {

@@ -30,6 +30,7 @@
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 #include "tools/fake_tool_host.h"
@@ -179,6 +180,75 @@ TEST_F(TextMaskForms, CancelAfterTheTextButtonLeavesNoLayerBehind) {
   form.close();  // the close box counts as Cancel
   EXPECT_EQ(FDoc->LayerCount(), 0);
   EXPECT_FALSE(FHost.Locked);
+}
+
+// A text layer from a file whose record asks for a layer too large for the
+// picture memory budget: opening the tool on it says why and closes the
+// window again, with the layer, the document and its undo steps as they were.
+TEST_F(TextMaskForms, ATextLayerTooLargeToDrawIsRefusedWithItsReasonAndTheWindowCloses) {
+  struct TBudget {
+    int64_t Old = std::exchange(ProgramState().PictureMemoryBudget, int64_t(256) << 20);
+    ~TBudget() { ProgramState().PictureMemoryBudget = Old; }
+  } budget;
+  TBitmapLayerPlus* layer = FDoc->NewBitmapLayer(40, 30);
+  test::FillNoise(layer->Bitmap, 5);
+  layer->DataFont = "Arial,100,0,0,0,0,0,1,1,1,0,1,255,1,20,20,5,0,100,0,0";
+  layer->Text = TextFieldOfLines(std::vector<std::string>(25, std::string(100, 'W')));
+  const TBitmap32 stored = layer->Bitmap;
+  TTextTool tool(&FHost);
+  TTextForm form(nullptr, &tool);
+  form.show();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith("The text layer is too large (")) << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains("the memory limit for a picture is 256 MiB")) << Errors[0].toStdString();
+  EXPECT_FALSE(tool.Editing());
+  EXPECT_FALSE(FHost.Locked);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isVisible());
+  ASSERT_EQ(FDoc->LayerCount(), 1);
+  EXPECT_EQ(FDoc->SelectedBitmapLayer(), layer);
+  EXPECT_TRUE(test::SamePixels(layer->Bitmap, stored));
+  EXPECT_FALSE(FDoc->UndoRedo().CanUndo());
+}
+
+// Text typed until the layer is too large to draw: the redraw says why and
+// the layer keeps its last picture; OK then says it again and the window
+// stays open, and once the text is drawable again OK keeps it.
+TEST_F(TextMaskForms, OkWaitsForATextTheLayerCanBeDrawnWith) {
+  struct TBudget {
+    int64_t Old = std::exchange(ProgramState().PictureMemoryBudget, int64_t(256) << 20);
+    ~TBudget() { ProgramState().PictureMemoryBudget = Old; }
+  } budget;
+  TTextTool tool(&FHost);
+  NewTextLayer(tool);
+  TTextForm form(nullptr, &tool);
+  form.show();
+  ASSERT_TRUE(tool.Editing());
+  form.Memo->setPlainText("Short");
+  form.TimerTimer();
+  const TBitmap32 drawn = FDoc->SelectedBitmapLayer()->Bitmap;
+  form.SizeComboBox->setCurrentText("100");
+  QStringList lines;
+  for (int i = 0; i < 25; ++i) lines << QString(100, 'W');
+  form.Memo->setPlainText(lines.join('\n'));
+  form.TimerTimer();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith("The text layer is too large (")) << Errors[0].toStdString();
+  EXPECT_TRUE(test::SamePixels(FDoc->SelectedBitmapLayer()->Bitmap, drawn));
+  form.btnOK->click();
+  ASSERT_EQ(Errors.size(), 2u);
+  EXPECT_EQ(Errors[1], Errors[0]);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(tool.Editing());
+  form.Memo->setPlainText("Short again");
+  form.TimerTimer();
+  EXPECT_EQ(Errors.size(), 2u);
+  form.btnOK->click();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(tool.Editing());
+  ASSERT_EQ(FDoc->LayerCount(), 1);
+  EXPECT_EQ(FDoc->SelectedBitmapLayer()->Text, "\"Short again\"");
+  EXPECT_EQ(FDoc->SelectedBitmapLayer()->DataFont.substr(0, 10), "Arial,100,");
 }
 
 // TintButtonFace on a one-row picture: which pixels change, the mix, its

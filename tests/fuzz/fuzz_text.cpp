@@ -31,6 +31,7 @@ void FuzzNumberText(std::string_view input) {
   if (const auto v = TryStrToFloat(input)) FloatToStr(*v);
   if (const auto v = TryStrToInt(input)) Expect(TryStrToInt(IntToStr(*v)) == v);
   const std::vector<std::string> items = SplitCommaText(input);
+  Expect(CommaTextCount(input) == items.size());
   Expect(SplitCommaText(JoinCommaText(items)) == items);
 }
 

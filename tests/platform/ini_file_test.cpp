@@ -179,6 +179,67 @@ TEST_F(IniFileTest, TextFilesPastTheLimitsAreRefusedWithTheReason) {
   }
 }
 
+// A line's length is that of its text in the file's bytes, whether it ends
+// with LF or CR LF (or is the last line and has no end): a line exactly at
+// the limit is read with either end, one unit longer is refused with either.
+TEST_F(IniFileTest, TheLineLimitCountsTheTextOfALineNotItsEnd) {
+  constexpr size_t L = kMaxTextLineBytes;
+  struct Case {
+    const char* encoding;
+    TTextEncoding as;
+    bool bom;
+    size_t unit;  // bytes a character of the line takes
+  } encodings[] = {
+      {"8-bit", TTextEncoding::Ansi, false, 1},
+      {"UTF-8 with its mark", TTextEncoding::Utf8, true, 1},
+      {"UTF-16 LE", TTextEncoding::Utf16LE, true, 2},
+      {"UTF-16 BE", TTextEncoding::Utf16BE, true, 2},
+  };
+  struct Row {
+    const char* where;
+    std::string eol;
+    size_t over;  // bytes past the limit: 0 at it, 1 unit over
+    bool last;    // the long line is the text's last (else the second of three)
+    bool ended;   // the last line has its line end
+  } rows[] = {
+      {"at the limit, LF", "\n", 0, false, true},
+      {"at the limit, CR LF", "\r\n", 0, false, true},
+      {"one over, LF", "\n", 1, false, true},
+      {"one over, CR LF", "\r\n", 1, false, true},
+      {"last line at the limit, LF", "\n", 0, true, true},
+      {"last line at the limit, CR LF", "\r\n", 0, true, true},
+      {"last line one over, LF", "\n", 1, true, true},
+      {"last line one over, CR LF", "\r\n", 1, true, true},
+      {"last line without its end at the limit", "\r\n", 0, true, false},
+      {"last line without its end one over", "\r\n", 1, true, false},
+  };
+  const fs::path file = dir / "line.ini";
+  for (const Case& e : encodings) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(e.encoding) + ", " + r.where);
+      // "k=" and x's: L bytes of text, or one character more.
+      const std::string line = "k=" + std::string(L / e.unit - 2 + r.over, 'x');
+      std::string text = "[A]" + r.eol + line;
+      if (r.ended) text += r.eol;
+      if (!r.last) text += "[B]" + r.eol + "k=1" + r.eol;
+      WriteBytes(file, EncodeText(text, e.as, e.bom));
+      if (r.over == 0) {
+        EXPECT_NO_THROW(ReadTextFileBytes(file));
+        TMemIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("A", "k", "").size(), line.size() - 2);
+        continue;
+      }
+      try {
+        ReadTextFileBytes(file);
+        ADD_FAILURE() << "read";
+      } catch (const EFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("line 2 is longer than the 1024 KB"), std::string::npos)
+            << error.what();
+      }
+    }
+  }
+}
+
 TEST_F(IniFileTest, ValuesCannotInjectLines) {
   TMemIniFile ini;
   ini.WriteString("S", "Map", "a\r\n[Evil]\r\nk=v");

@@ -87,7 +87,10 @@ TEST(NumberText, CommaTextSplitsOnCommasAndBlanksOutsideQuotes) {
       {"", V{}},
       {"   ", V{}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommaText(c.text), c.items) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitCommaText(c.text), c.items) << c.text;
+    EXPECT_EQ(CommaTextCount(c.text), c.items.size()) << c.text;
+  }
 }
 
 TEST(NumberText, CommaTextQuotesOnlyWhatNeedsIt) {

@@ -130,6 +130,86 @@ TEST_F(PresetStore, OpeningReadsTheFirstSection) {
   EXPECT_EQ(CurrentSetting().P1, 0);
 }
 
+TEST_F(PresetStore, ThePresetListIsTheShippedSectionsThenTheUsersOwnInFileOrder) {
+  // A name repeated in a file is listed once, where it first comes and as it
+  // is spelt there; a user's section of a shipped name (in any letter case)
+  // is the shipped one's. Case is ASCII's: "Äb" and "äb" are two names.
+  Ship("[11]\n[Mixed]\nP1=1\n[MAP20]\n[11]\nP2=2\n[Äb]\n");
+  std::filesystem::create_directories(User().parent_path());
+  WriteFileAtomic(User(), "[map20]\nP1=1\n[New]\n[b]\n[NEW]\n[mixed]\n[äb]\n[c]\n[B]\n[ c ]\n[11]\n[]\n");
+  Open();
+  EXPECT_EQ(form.SectionNames(),
+            (std::vector<std::string>{"11", "Mixed", "MAP20", "Äb", "New", "b", "äb", "c", ""}));
+  EXPECT_EQ(form.ShownSection(), "11");
+}
+
+// The list as it was made before it went through the reader's hash table:
+// each user's section compared with every name already listed.
+std::vector<std::string> SectionNamesByComparingAll(const std::string& shipped, const std::string& user) {
+  TMemIniFile a, b;
+  a.SetText(shipped);
+  b.SetText(user);
+  std::vector<std::string> names = a.ReadSections();
+  for (const std::string& n : b.ReadSections()) {
+    bool known = false;
+    for (const std::string& m : names) known = known || SameText(m, n);
+    if (!known) names.push_back(n);
+  }
+  return names;
+}
+
+TEST_F(PresetStore, ThePresetListIsTheSameAsByComparingEveryName) {
+  // Names of one to three letters of "aAbB_": many repeats and case variants
+  // within and across the two files.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  auto text = [&](int sections) {
+    std::string t;
+    for (int i = 0; i < sections; ++i) {
+      std::string name;
+      for (uint32_t n = 1 + next() % 3; n > 0; --n) name += "aAbB_"[next() % 5];
+      t += "[" + name + "]\nP1=" + std::to_string(i) + "\n";
+    }
+    return t;
+  };
+  for (int round = 0; round < 20; ++round) {
+    const std::string shipped = text(int(next() % 40)), user = text(int(next() % 80));
+    Ship(shipped);
+    std::filesystem::create_directories(User().parent_path());
+    WriteFileAtomic(User(), user);
+    Open();
+    ASSERT_EQ(form.SectionNames(), SectionNamesByComparingAll(shipped, user)) << shipped << "\n--\n" << user;
+  }
+}
+
+TEST_F(PresetStore, EveryReadSeesTheFilesAsTheyAreNow) {
+  // The parsed files are kept between reads: a file rewritten at once with
+  // the same size (the same time of change, to the file system's clock), a
+  // user's copy that comes and goes and a store moved elsewhere are each
+  // read as they are.
+  Ship("[12]\nP1=5\n");
+  Open();
+  form.ReadParams("12");
+  EXPECT_EQ(CurrentSetting().P1, 5);
+  std::filesystem::create_directories(User().parent_path());
+  for (int v = 1; v <= 9; ++v) {
+    WriteFileAtomic(User(), "[12]\nP1=" + std::to_string(v) + "\n");
+    form.ReadParams("12");
+    EXPECT_EQ(CurrentSetting().P1, v);
+  }
+  std::filesystem::remove(User());
+  form.ReadParams("12");
+  EXPECT_EQ(CurrentSetting().P1, 5);
+  Ship("[12]\nP1=6\n");
+  form.ReadParams("12");
+  EXPECT_EQ(CurrentSetting().P1, 6);
+  WriteFileAtomic(dir / "other.cfg", "[12]\nP1=7\n");
+  form.SetStore(dir / "other.cfg", User());
+  EXPECT_EQ(CurrentSetting().P1, 7);
+  form.SetStore(Shipped(), User());
+  EXPECT_EQ(CurrentSetting().P1, 6);
+}
+
 TEST_F(PresetStore, AValueReadFromTheStoreIsCutTo2047Characters) {
   const std::string longMap(3000, 'a');
   Ship("[5]\nMap=" + longMap + "\n");

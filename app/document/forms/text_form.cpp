@@ -404,7 +404,12 @@ void TTextForm::FormShow() {
   try {
     if (!FTool->BeginEdit()) return;
   } catch (const std::exception& ex) {
+    // Nothing to edit (a stored layer too large to draw, an undo point that
+    // could not be taken): the user reads why, and the window closes again.
     ShowError(this, QString::fromUtf8(ex.what()));
+    QTimer::singleShot(0, this, [this] {
+      if (!FTool->Editing()) reject();
+    });
     return;
   }
   InitForm();
@@ -420,10 +425,19 @@ void TTextForm::done(int r) {
   if (FTool->Editing()) {
     if (r == QDialog::Accepted) ReadControls();
     FTool->FlagOK = r == QDialog::Accepted;
+    bool told = false;
     try {
       if (pending && FTool->FlagOK) FTool->DrawTextToLayer();
     } catch (const std::exception& ex) {
       ShowError(this, QString::fromUtf8(ex.what()));
+      told = true;
+    }
+    if (FTool->FlagOK && !FTool->Refused().empty()) {
+      // OK keeps only a text the layer shows: with the last drawing refused
+      // (a layer too large to draw) the window stays open to change it.
+      if (!told) ShowError(this, QString::fromUtf8(FTool->Refused()));
+      FTool->FlagOK = false;
+      return;
     }
     try {
       FTool->EndEdit();
