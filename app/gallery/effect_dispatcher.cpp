@@ -242,14 +242,17 @@ std::string TEffectDispatcher::RunningText() const {
 }
 
 std::string TEffectDispatcher::StageText(const std::string& name) const {
-  // (A language file keeps no leading blank: the blank before the text is ours.)
-  if (name.find('*') != std::string::npos) return " " + TranslatedText("SGalleryStageWait", "Please, wait.");
   if (name.empty()) return {};
-  // A stage is shown by the name the stage editor gives it; the make-seamless
-  // line, which a tool file may hand in quoted, by its own text.
-  const std::string shown = IsMakeSeamlessLine(name) ? TranslatedText("SGalleryStageSeamless", "MS")
-                                                     : FContext.Model.DisplayName(StageName(name));
-  return " " + TranslatedText("SGalleryStage", "Perform Stage : %s. Please, wait.", shown);
+  // (A language file keeps no leading blank: the blank before the text is ours.)
+  const std::string wait = " " + TranslatedText("SGalleryStageWait", "Please, wait.");
+  // Only a stage that runs an effect is named, by the effect's display name
+  // (a tool file hands its lines in quoted). A switched-off stage, the
+  // make-seamless line ("MS", or "\"MS" from a tool file) and a line whose
+  // name the dispatcher does not run show the wait alone.
+  if (name.find('*') != std::string::npos) return wait;
+  const std::string effect = StageName(name);
+  if (IsMakeSeamlessLine(name) || !EffectWrapperFor(effect)) return wait;
+  return " " + TranslatedText("SGalleryStage", "Perform Stage : %s. Please, wait.", FContext.Model.DisplayName(effect));
 }
 
 bool TEffectDispatcher::RunPassBody(std::string name) {
