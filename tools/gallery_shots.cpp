@@ -168,21 +168,33 @@ int main(int argc, char** argv) {
     Pick(form, effect);
     Shot(form, out / file);
   }
-  // A distortion alone, its preview beside the same part of the applied
-  // result: both should show the same pixels, edges included.
+  // A distortion alone, then after another stage: its preview beside the
+  // same part of the applied result. Each pair should show the same pixels,
+  // edges included.
+  const auto previewAndApplied = [&](const std::string& name) {
+    const TBitmap32 preview = form.Run().PreviewBitmap;
+    const TRect shown = form.Run().PreviewRect;
+    form.btnGenerate->click();
+    Settle(300);
+    TBitmap32 applied(shown.Width(), shown.Height());
+    StretchBltNearest(applied, applied.BoundsRect(), form.Run().ResultBitmap, shown);
+    AsQImage(preview).save(QString::fromStdString((out / (name + "_preview.png")).string()));
+    AsQImage(applied).save(QString::fromStdString((out / (name + "_applied.png")).string()));
+  };
   form.mnClear->trigger();
   form.btnNew->click();
   Settle(100);
   Pick(form, "Ripple");
   Shot(form, out / "gallery_page_ripple.png");
-  const TBitmap32 preview = form.Run().PreviewBitmap;
-  const TRect shown = form.Run().PreviewRect;
-  form.btnGenerate->click();
-  Settle(300);
-  TBitmap32 applied(shown.Width(), shown.Height());
-  StretchBltNearest(applied, applied.BoundsRect(), form.Run().ResultBitmap, shown);
-  AsQImage(preview).save(QString::fromStdString((out / "ripple_preview.png").string()));
-  AsQImage(applied).save(QString::fromStdString((out / "ripple_applied.png").string()));
+  previewAndApplied("ripple");
+  form.mnClear->trigger();
+  for (const char* effect : {"Posterize", "Ripple"}) {
+    form.btnNew->click();
+    Settle(100);
+    Pick(form, effect);
+  }
+  Settle(200);
+  previewAndApplied("ripple_after_posterize");
   form.reject();
   if (!helpPictures) return 0;
   const std::filesystem::path helpFolder = argv[2];

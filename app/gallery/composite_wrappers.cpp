@@ -356,7 +356,7 @@ void ExeWatercolorFrame(TGalleryContext& g) {
     bmap.Assign(result);
     const TBitmap32& original = g.OriginalBitmap();
     if (g.Checked("CheckBox35")) {
-      if (R.GenerateRun || (original.Width() <= R.PreviewSize && original.Height() <= R.PreviewSize)) {
+      if (R.StagesOnWholeImage() || (original.Width() <= R.PreviewSize && original.Height() <= R.PreviewSize)) {
         result.Assign(original);
       } else {
         result.SetSize(R.PreviewWidth, R.PreviewHeight);

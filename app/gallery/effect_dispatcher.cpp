@@ -242,14 +242,17 @@ std::string TEffectDispatcher::RunningText() const {
 }
 
 std::string TEffectDispatcher::StageText(const std::string& name) const {
-  // (A language file keeps no leading blank: the blank before the text is ours.)
-  if (name.find('*') != std::string::npos) return " " + TranslatedText("SGalleryStageWait", "Please, wait.");
   if (name.empty()) return {};
-  // A stage is shown by the name the stage editor gives it; the make-seamless
-  // line, which a tool file may hand in quoted, by its own text.
-  const std::string shown = IsMakeSeamlessLine(name) ? TranslatedText("SGalleryStageSeamless", "MS")
-                                                     : FContext.Model.DisplayName(StageName(name));
-  return " " + TranslatedText("SGalleryStage", "Perform Stage : %s. Please, wait.", shown);
+  // (A language file keeps no leading blank: the blank before the text is ours.)
+  const std::string wait = " " + TranslatedText("SGalleryStageWait", "Please, wait.");
+  // Only a stage that runs an effect is named, by the effect's display name
+  // (a tool file hands its lines in quoted). A switched-off stage, the
+  // make-seamless line ("MS", or "\"MS" from a tool file) and a line whose
+  // name the dispatcher does not run show the wait alone.
+  if (name.find('*') != std::string::npos) return wait;
+  const std::string effect = StageName(name);
+  if (IsMakeSeamlessLine(name) || !EffectWrapperFor(effect)) return wait;
+  return " " + TranslatedText("SGalleryStage", "Perform Stage : %s. Please, wait.", FContext.Model.DisplayName(effect));
 }
 
 bool TEffectDispatcher::RunPassBody(std::string name) {
@@ -286,11 +289,15 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     if (editor) editor->PrepareStageRun(R.FlagFocused, R.GenerateRun);
     remaining = static_cast<int>(StageLinesOf(editor).size()) - 1;
     for (TBitmap32& b : R.BufferBitmaps) b.Delete();
-    if (R.GenerateRun) {
+    // A distortion after another stage reads that stage's output around the
+    // shown part: the preview then works on the whole image, so that it
+    // shows what Generate gives, edges included.
+    R.WholeImagePreview = !R.GenerateRun && R.PreviewCropped && PreviewNeedsWholeImage(StageLinesOf(editor));
+    if (!R.GenerateRun) ShowOriginalInPreview();
+    if (R.StagesOnWholeImage()) {
       R.ResultBitmap.Assign(R.OriginalBitmap);
       R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
     } else {
-      ShowOriginalInPreview();
       R.StageCanvas.Bitmap.AssignPixels(R.PreviewBitmap);
     }
     R.StageCanvas.Bitmap.DrawMode = dmBlend;
@@ -335,7 +342,7 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       FContext.RefreshFilter();
       R.ResultBitmap.Assign(R.SourceBitmap);  // a switched-off stage passes its input on
     }
-    if (M.StageEditMode && !R.GenerateRun && !R.FilterAbort) ShowInPreview(R.ResultBitmap);
+    if (M.StageEditMode && !R.GenerateRun && !R.FilterAbort) ShowResultInPreview();
     if (M.StageEditMode) PutIntoStageCanvas();
     --remaining;
     ++index;
@@ -352,6 +359,8 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
   if (M.StageEditMode) {
     FlattenStageCanvas(FContext, true);
     R.StageCanvas.Bitmap.SetSize(10, 10);
+    // A preview run ends with the shown part, also after working on the whole image.
+    if (R.WholeImagePreview) CutToShownPart(R, R.ResultBitmap, R.ResultBitmap);
     if (!R.GenerateRun && !R.FilterAbort) ShowInPreview(R.ResultBitmap);
   }
   if ((R.GenerateRun || !M.StageEditMode) && !R.LibraryRendering) {
@@ -371,6 +380,7 @@ bool TEffectDispatcher::Abandon() {
 bool TEffectDispatcher::FinishFilterRun() {
   TGalleryRunState& R = FContext.Run;
   FPassFinished = true;
+  R.WholeImagePreview = false;
   if (FContext.Model.StageEditMode) {
     R.StageButtonsEnabled = true;
     R.LibraryButtonEnabled = true;
@@ -390,7 +400,7 @@ void TEffectDispatcher::Dispatch(const std::string& name) {
   const TEffectWrapper wrapper = EffectWrapperFor(name);
   if (!wrapper) return;
   R.Stage.StageEditMode = FContext.Model.StageEditMode;
-  R.Stage.StageApplyRun = R.GenerateRun;
+  R.Stage.StageApplyRun = R.StagesOnWholeImage();
   R.Stage.StagePreviewRect = R.PreviewRect;
   try {
     wrapper(FContext);
@@ -407,6 +417,17 @@ void TEffectDispatcher::ShowInPreview(const TBitmap32& picture) {
   FContext.Host.PreviewChanged();
 }
 
+void TEffectDispatcher::ShowResultInPreview() {
+  TGalleryRunState& R = FContext.Run;
+  if (!R.WholeImagePreview) {
+    ShowInPreview(R.ResultBitmap);
+    return;
+  }
+  TBitmap32 shown;
+  CutToShownPart(R, R.ResultBitmap, shown);
+  ShowInPreview(shown);
+}
+
 void TEffectDispatcher::ShowOriginalInPreview() {
   ShowOriginalPreview(FContext.Run);
   FContext.Host.PreviewChanged();
@@ -414,7 +435,7 @@ void TEffectDispatcher::ShowOriginalInPreview() {
 
 void TEffectDispatcher::StageInput() {
   TGalleryRunState& R = FContext.Run;
-  if (R.GenerateRun) {
+  if (R.StagesOnWholeImage()) {
     R.SourceBitmap.Assign(R.ResultBitmap);
     R.ExpandedSource.Assign(R.SourceBitmap);
   } else {

@@ -98,8 +98,13 @@ class TEffectDispatcher {
   void StageInput();
   void PutIntoStageCanvas();
   void ShowInPreview(const TBitmap32& picture);
+  // The preview shows the stage's output (its shown part when the stages
+  // work on the whole image).
+  void ShowResultInPreview();
   std::string RunningText() const;
-  // The status text of a Generate run's stage named `name` (a line's name).
+  // The status text of a Generate run's line named `name` (the text before
+  // its first "="): the effect's display name for a stage that runs one,
+  // else only the wait (never the make-seamless line's "MS").
   std::string StageText(const std::string& name) const;
   void SetTimer(TGalleryTimer timer, bool enabled);
   void RestartTimer(TGalleryTimer timer);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gallery/effect_wrappers.h"
+
 namespace qtx {
 
 int PreviewSizeOf(TPreviewZoom zoom) {
@@ -60,16 +62,35 @@ void InitPreviewFrom(TGalleryRunState& R, const TBitmap32& source, bool draw) {
   R.PreviewBitmap.MasterAlpha = 255;
 }
 
-void ShowOriginalPreview(TGalleryRunState& R) {
-  if (R.PreviewCropped) {
-    R.PreviewBitmap.SetSize(R.PreviewWidth, R.PreviewHeight);
-    StretchBltNearest(R.PreviewBitmap, MakeRect(0, 0, R.PreviewWidth, R.PreviewHeight), R.OriginalBitmap,
-                      R.PreviewRect);
-  } else {
-    R.PreviewBitmap.AssignPixels(R.OriginalBitmap);
+void CutToShownPart(const TGalleryRunState& R, const TBitmap32& whole, TBitmap32& part) {
+  if (!R.PreviewCropped) {
+    if (&part != &whole) part.AssignPixels(whole);
+    return;
   }
+  TBitmap32 cut(R.PreviewWidth, R.PreviewHeight);
+  StretchBltNearest(cut, cut.BoundsRect(), whole, R.PreviewRect);
+  part.AssignPixels(cut);
+}
+
+void ShowOriginalPreview(TGalleryRunState& R) {
+  CutToShownPart(R, R.OriginalBitmap, R.PreviewBitmap);
   R.PreviewBitmap.DrawMode = dmBlend;
   R.PreviewBitmap.MasterAlpha = 255;
+}
+
+bool ReadsAroundShownPart(std::string_view effect) {
+  return effect == "Marble" || effect == "Ripple" || effect == "Glass";
+}
+
+bool PreviewNeedsWholeImage(const TStageLines& lines) {
+  bool after = false;  // a stage that runs came before
+  for (const std::string& line : lines) {
+    const std::string effect = StageName(line);
+    if (effect.find('*') != std::string::npos || IsMakeSeamlessLine(line) || !EffectWrapperFor(effect)) continue;
+    if (after && ReadsAroundShownPart(effect)) return true;
+    after = true;
+  }
+  return false;
 }
 
 namespace {

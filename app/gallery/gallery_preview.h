@@ -4,8 +4,11 @@
 // picture cut from the image, and the panning of that part with the mouse.
 #pragma once
 
+#include <string_view>
+
 #include "gr32/bitmap32.h"
 #include "gallery/gallery_run_state.h"
+#include "textures/stage_list.h"
 
 namespace qtx {
 
@@ -33,16 +36,33 @@ TRect PreviewCropRect(TGalleryRunState& R, int width, int height);
 // blended). The preview picture's master alpha is 255 either way.
 void InitPreviewFrom(TGalleryRunState& R, const TBitmap32& source, bool draw);
 
+// The shown part of a picture of the image's size: its PreviewRect part
+// when the preview is cropped, else all of it (`part` may be `whole`).
+void CutToShownPart(const TGalleryRunState& R, const TBitmap32& whole, TBitmap32& part);
+
 // The shown part of OriginalBitmap into the preview picture (the picture
 // before any effect): the PreviewRect part when cropped, else all of it.
 void ShowOriginalPreview(TGalleryRunState& R);
+
+// The stage effects whose preview reads the picture around the shown part
+// (ExpandedSource): "Marble", "Ripple" and "Glass".
+bool ReadsAroundShownPart(std::string_view effect);
+
+// A cropped preview of these stages must run them on the whole image: a
+// stage that reads around the shown part follows another stage that runs
+// (switched-off stages, the make-seamless line and names without an effect
+// do not count). Around the part lies the earlier stages' output there, and
+// only a run on the whole image knows it; without such a stage the part's
+// own surround is the original (PreviewSurround) and the part is enough.
+bool PreviewNeedsWholeImage(const TStageLines& lines);
 
 // The whole image around a stage's preview input `part` (the PreviewRect part
 // of the image), for the distortions that read beyond the shown part: dst
 // gets the size of OriginalBitmap. While `part` is still the original's own
 // part, dst is the original itself, so that the preview shows exactly what
-// the stage gives on the whole image; once a stage changed the picture, the
-// rest is unknown and the part's edge pixels carry on outwards.
+// the stage gives on the whole image. (After a stage that runs, the preview
+// works on the whole image instead: PreviewNeedsWholeImage.) A part that
+// differs from the original's anyway has its edge pixels carried on outwards.
 void PreviewSurround(const TGalleryRunState& R, const TBitmap32& part, TBitmap32& dst);
 
 // One step of panning with the mouse from `previous` to `current` (control

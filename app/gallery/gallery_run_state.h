@@ -100,6 +100,10 @@ struct TGalleryRunState {
   bool FilterAbort = false;       // the current run must stop
   bool StopRequested = false;     // the user stopped it (F4): no stage restart
   bool GenerateRun = false;       // the stage list renders the whole image for the document
+  // A preview run whose stages work on the whole image, as Generate's do: a
+  // distortion that reads around the shown part follows another stage. The
+  // preview then shows the shown part of that result.
+  bool WholeImagePreview = false;
   bool LibraryRendering = false;  // the library submission renders its pictures
   bool SkipNextRun = false;       // the next dispatcher call only clears this
   bool ShowingBefore = false;     // the compare button shows the picture before the effect
@@ -125,6 +129,10 @@ struct TGalleryRunState {
   bool StageButtonsEnabled = true;
   bool LibraryButtonEnabled = true;
   std::string GenerateButtonCaption = "&Generate";
+
+  // The stages of this run work on the whole image (a Generate run, or a
+  // preview run on the whole image), not on the part the preview shows.
+  bool StagesOnWholeImage() const { return GenerateRun || WholeImagePreview; }
 
   // What the effect routines read of the stage editor (synchronised with the
   // flags above before every wrapper call).

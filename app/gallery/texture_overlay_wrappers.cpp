@@ -92,13 +92,14 @@ void LightPicture(TGalleryContext& g, const TOverlayPage& page) {
   g.TakeEngineResult();
 }
 
-// A preview run of a stage list on an image larger than the preview: the
-// relief, tiled over the whole image, is cut to the part the preview shows,
+// A preview run of a stage list on the shown part of an image larger than
+// the preview: the relief, tiled over the whole image, is cut to that part,
 // so that it has the scale it will have on the full image.
 void CutToPreview(TGalleryContext& g) {
   const TGalleryRunState& R = g.Run;
   const TBitmap32& image = R.OriginalBitmap;
-  if (!g.StageEditMode() || R.GenerateRun || (image.Width() <= R.PreviewSize && image.Height() <= R.PreviewSize))
+  if (!g.StageEditMode() || R.StagesOnWholeImage() ||
+      (image.Width() <= R.PreviewSize && image.Height() <= R.PreviewSize))
     return;
   TBitmap32& bmap = Cal().bmap;
   TBitmap32 T;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -465,19 +466,19 @@ TEST_F(Dispatcher, PollLetsTheUserActOnceAndReportsAStop) {
 
 // ---------------------------------------------------------------- the stage preview
 
-// A 160 x 120 opaque picture, the preview showing its middle 60 x 60 part,
-// stage values not scaled with the image (Ctrl+S) so that a ripple reaches
-// 10 pixels.
+// An opaque noise picture (160 x 120 unless a test says), the preview
+// showing its middle part of `previewSize` pixels a side (a zoom level's
+// PreviewSize), stage values not scaled with the image (Ctrl+S) so that a
+// ripple reaches 10 pixels.
 class StagePreview : public test::GalleryCoreTest {
  protected:
-  void Open(const TStageLines& stages) {
-    TBitmap32 picture = test::NoiseBitmap(160, 120, 7);
-    for (int i = 0; i < 160 * 120; ++i) picture.Bits()[i] |= 0xFF000000u;
+  void Open(const TStageLines& stages, int previewSize = 60, int width = 160, int height = 120) {
+    TBitmap32 picture = test::NoiseBitmap(width, height, 7);
+    for (int i = 0; i < width * height; ++i) picture.Bits()[i] |= 0xFF000000u;
     EnterStageMode(stages, picture);
     run.StageScalingOff = true;
-    run.PreviewSize = 60;
+    run.PreviewSize = previewSize;
     InitPreviewFrom(run, run.OriginalBitmap, true);
-    ASSERT_TRUE(run.PreviewCropped);
   }
   // What the preview shows after a run of the stages.
   TBitmap32 Preview() {
@@ -493,6 +494,10 @@ class StagePreview : public test::GalleryCoreTest {
       for (int x = 0; x < r.Width(); ++x) part.SetPixel(x, y, run.ResultBitmap.Pixel(r.Left + x, r.Top + y));
     return part;
   }
+  static std::string Ripple(int edgeBox = 1) {
+    return test::Macro("Ripple", {{"Slider52", 10}, {"Slider53", 10}, {"Slider54", 10}, {"Slider55", 10},
+                                  {"CheckBox11", edgeBox}});
+  }
 };
 
 TEST_F(StagePreview, ADistortionShowsWhatGenerateGivesEdgesIncluded) {
@@ -500,34 +505,46 @@ TEST_F(StagePreview, ADistortionShowsWhatGenerateGivesEdgesIncluded) {
   // there, as Generate does, with either edge rule of the page.
   for (int edgeBox : {1, 0}) {
     SCOPED_TRACE(edgeBox);
-    Open({test::Macro("Ripple", {{"Slider52", 10}, {"Slider53", 10}, {"Slider54", 10}, {"Slider55", 10},
-                                 {"CheckBox11", edgeBox}})});
+    Open({Ripple(edgeBox)});
+    ASSERT_TRUE(run.PreviewCropped);
     const TBitmap32 preview = Preview();
     ASSERT_EQ(preview.Width(), 60);
     EXPECT_TRUE(test::SamePixels(preview, Applied()));
   }
 }
 
-TEST_F(StagePreview, ADistortionAfterAnotherStageLeavesNoHolesAtTheEdges) {
-  // After a stage that changed the picture the rest of the image is not
-  // known to the preview: its edge pixels stand in for it, never a
-  // transparent surround. Away from the edges the preview is exact.
-  Open({test::Macro("Posterize", {{"Slider19", 4}}),
-        test::Macro("Ripple", {{"Slider52", 10}, {"Slider53", 10}, {"Slider54", 10}, {"Slider55", 10}})});
-  const TBitmap32 preview = Preview();
-  const TBitmap32 applied = Applied();
-  ASSERT_EQ(preview.Width(), applied.Width());
-  int differ = 0;
-  for (int y = 0; y < preview.Height(); ++y)
-    for (int x = 0; x < preview.Width(); ++x) {
-      EXPECT_EQ(AlphaComponent(preview.Pixel(x, y)), 255) << x << "," << y;
-      const bool inner = x >= 12 && y >= 12 && x < preview.Width() - 12 && y < preview.Height() - 12;
-      if (inner) {
-        EXPECT_EQ(preview.Pixel(x, y), applied.Pixel(x, y)) << x << "," << y;
-      }
-      differ += preview.Pixel(x, y) != applied.Pixel(x, y);
+// A distortion after other stages reads their output around the shown part:
+// the preview shows exactly the shown part of what Generate gives, edges
+// included, at every zoom level (the control scales preview and result
+// alike, so the pixels must agree before it does). The picture is cropped
+// both ways at 2:1 and 1:1, only across at 1:2, and shown whole at 1:4.
+TEST_F(StagePreview, ADistortionAfterOtherStagesShowsWhatGenerateGivesAtEveryZoom) {
+  std::string off = test::Macro("Posterize", {{"Slider19", 4}});
+  off.insert(0, "*");
+  const struct {
+    const char* Case;
+    TStageLines Stages;
+  } cases[] = {
+      {"posterized, then rippled", {test::Macro("Posterize", {{"Slider19", 4}}), Ripple()}},
+      {"blurred, then rippled with the edges held", {test::Macro("Gaussian Blur", {{"Slider6", 20}}), Ripple(0)}},
+      {"crystallized, then marbled", {test::Macro("Crystallize", {{"Slider66", 12}}), test::Macro("Marble", {})}},
+      {"posterized, then seen through glass",
+       {test::Macro("Posterize", {{"Slider19", 3}}), test::Macro("Glass", {{"Slider63", 30}})}},
+      {"a switched-off stage, then rippled", {off, Ripple()}},
+      {"rippled as a tool file hands it in, after a stage", {test::Macro("Posterize", {{"Slider19", 4}}),
+                                                             "\"" + Ripple() + "\"", "\"MS=CheckBox7=0,Slider80=5\""}},
+  };
+  for (TPreviewZoom zoom : {TPreviewZoom::Zoom2_1, TPreviewZoom::Zoom1_1, TPreviewZoom::Zoom1_2, TPreviewZoom::Zoom1_4})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Case) + " at preview size " + std::to_string(PreviewSizeOf(zoom)));
+      Open(c.Stages, PreviewSizeOf(zoom), 700, 400);
+      const TBitmap32 preview = Preview();
+      ASSERT_EQ(preview.Width(), std::min(700, PreviewSizeOf(zoom)));
+      ASSERT_EQ(preview.Height(), std::min(400, PreviewSizeOf(zoom)));
+      // The run hands on the shown part, as every preview run does.
+      EXPECT_TRUE(test::SamePixels(run.ResultBitmap, preview));
+      EXPECT_TRUE(test::SamePixels(preview, Applied()));
     }
-  EXPECT_GT(differ, 0) << "the edges are an estimate; a test picture that hides that shows nothing";
 }
 
 // ---------------------------------------------------------------- the dispatch table

@@ -2,6 +2,7 @@
 // image shown at each zoom level and the panning of that part.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gallery/gallery_preview.h"
@@ -122,6 +123,35 @@ TEST(PreviewSurround, IsTheOriginalOrTheInputsEdgesCarriedOn) {
   ASSERT_EQ(dst.Width(), 5);
   ASSERT_EQ(dst.Height(), 4);
   EXPECT_EQ(std::vector<TColor32>(dst.Bits(), dst.Bits() + 20), expected);
+}
+
+// A cropped preview runs its stages on the whole image only when a stage
+// that reads around the shown part ("Marble", "Ripple", "Glass") follows a
+// stage that runs; lines as the stage editor and as a tool file hold them.
+TEST(PreviewNeedsWholeImage, OnlyForADistortionAfterAStageThatRuns) {
+  const std::string posterize = "Posterize=Slider19=4,Variant=1", ripple = "Ripple=Slider52=10,Variant=2";
+  const std::string marble = "Marble=Slider49=20,Variant=3", glass = "Glass=Slider63=10,Variant=4";
+  const std::string seamless = "MS=CheckBox7=0,Slider80=5";
+  const struct {
+    TStageLines Lines;
+    bool Whole;
+  } cases[] = {
+      {{}, false},
+      {{ripple, seamless}, false},                      // the distortion first: its surround is the original
+      {{ripple, posterize, seamless}, false},           // nothing reads around the part after a stage
+      {{"*" + posterize, ripple}, false},               // a switched-off stage passes the picture on
+      {{"Nothing=Slider1=1,Variant=1", marble}, false},  // a name without an effect runs nothing
+      {{seamless, glass}, false},
+      {{posterize, ripple}, true},
+      {{posterize, "*" + posterize, marble, seamless}, true},
+      {{"\"" + posterize + "\"", "\"" + glass + "\"", "\"" + seamless + "\""}, true},
+      {{ripple, marble}, true},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (const std::string& line : c.Lines) text += line + " | ";
+    EXPECT_EQ(PreviewNeedsWholeImage(c.Lines), c.Whole) << text;
+  }
 }
 
 }  // namespace

@@ -67,17 +67,51 @@ TEST_F(StageRuns, AGenerateRunWaitsBeforeEveryLineAndShowsItsStage) {
   EnterStageMode({Blur(10), off, Blur(5), "MS=CheckBox7=0,Slider80=5"}, doc->Background);
   dispatcher.btnGenerateClick();
   EXPECT_EQ(host.Waited, (std::vector<int>(4, kGenerateStageWait)));
-  const std::string running = "Filter <Tool 7> is running. Maintain the F4 key pressed to stop the filter process.";
-  const std::vector<std::string> shown(host.Panel.begin(), host.Panel.end());
-  for (const char* stage : {" Perform Stage : Gaussian Blur. Please, wait.", " Please, wait.",
-                                   " Perform Stage : MS. Please, wait."})
-    EXPECT_NE(std::find(shown.begin(), shown.end(), running + stage), shown.end()) << stage;
   EXPECT_EQ(host.Panel.back(), "Ready");
   // The full picture went into the document; the run flags are back.
   EXPECT_TRUE(test::SamePixels(doc->Background, Flat(4, 2, 0xFF0F0000)));
   EXPECT_FALSE(run.GenerateRun);
   EXPECT_EQ(run.GenerateButtonCaption, "&Generate");
   EXPECT_EQ(host.PreviewTimer.front(), 1000);
+}
+
+// The status line of a Generate run names the effect of each stage it
+// performs, nothing else: a switched-off stage and the make-seamless line
+// (plain, or quoted as a tool file hands it in) show only the wait. One text
+// per line of the list, between the run's own text and the idle text.
+TEST_F(StageRuns, AGenerateRunNamesOnlyTheEffectsOfItsStages) {
+  const std::string running = "Filter <Tool 7> is running. Maintain the F4 key pressed to stop the filter process.";
+  const std::string blur = running + " Perform Stage : Gaussian Blur. Please, wait.";
+  const std::string mosaic = running + " Perform Stage : Mosaic. Please, wait.";
+  const std::string wait = running + " Please, wait.";
+  std::string off = Macro("Mosaic", {{"Slider7", 20}});
+  off.insert(0, "*");
+  const auto quoted = [](const std::string& line) { return "\"" + line + "\""; };
+  const struct {
+    const char* Case;
+    TStageLines Lines;
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"plain lines", {Blur(10), off, Macro("Mosaic", {{"Slider7", 1}}), "MS=CheckBox7=0,Slider80=5"},
+       {blur, wait, mosaic, wait}},
+      {"as a tool file holds them",
+       {quoted(Blur(10)), quoted(off), quoted("MS=CheckBox7=0,Slider80=5")},
+       {blur, wait, wait}},
+      {"the make-seamless line alone", {quoted("MS=CheckBox7=0,Slider80=7")}, {wait}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    OpenDocument(4, 2, 0xFF000000);
+    TakeSource();
+    TextureState().CurrentToolName = "Tool 7";
+    EnterStageMode(c.Lines, doc->Background);
+    host.Panel.clear();
+    dispatcher.btnGenerateClick();
+    std::vector<std::string> expected = {running};
+    expected.insert(expected.end(), c.Shown.begin(), c.Shown.end());
+    expected.push_back("Ready");
+    EXPECT_EQ(host.Panel, expected);
+  }
 }
 
 TEST_F(StageRuns, AGenerateRunOfStagesThatDoNothingGivesTheOriginal) {

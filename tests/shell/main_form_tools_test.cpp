@@ -459,9 +459,9 @@ class TStatusLog : public QObject {
   QLabel* FPanel;
 };
 
-// A stage tool generated from the palette names each stage in the status
-// bar, the make-seamless step too (which the tool file hands in quoted), in
-// English and in French.
+// A stage tool generated from the palette names the effect of each stage in
+// the status bar, never its make-seamless line (which the tool file hands in
+// quoted: that line only asks to wait), in English and in French.
 TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
   TDocument& doc = NoiseDocument(48, 32, 3);
   const TShippedTools tools(*form, dir.Path);
@@ -475,18 +475,23 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
     ~TEnglishAgain() { Back(); }
   } english{[&] { language(kDefaultLanguageID); }};
   const std::string tool = "Rippled Glass";
-  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+  const struct {
+    int Language;
+    std::vector<std::string> Shown;  // the stage texts, the last one of the make-seamless line
+    std::string Seamless;            // how the make-seamless line was shown as a stage
+  } cases[] = {
       {1033,
        {"Filter <Rippled Glass> is running. Maintain the F4 key pressed to stop the filter process. Perform Stage : "
         "Ripple. Please, wait.",
-        "Filter <Rippled Glass> is running. Maintain the F4 key pressed to stop the filter process. Perform Stage : "
-        "MS. Please, wait."}},
+        "Filter <Rippled Glass> is running. Maintain the F4 key pressed to stop the filter process. Please, wait."},
+       ": MS"},
       {1036,
        {"Le filtre <Rippled Glass> est en cours. Maintenez la touche F4 enfoncée pour arrêter le traitement. "
         "Étape en cours : Ondulation. Veuillez patienter.",
         "Le filtre <Rippled Glass> est en cours. Maintenez la touche F4 enfoncée pour arrêter le traitement. "
-        "Étape en cours : Rendre sans raccord. Veuillez patienter."}}};
-  for (const auto& [id, shown] : cases) {
+        "Veuillez patienter."},
+       "sans raccord"}};
+  for (const auto& [id, shown, seamless] : cases) {
     SCOPED_TRACE(id);
     language(id);
     ASSERT_EQ(LanguageManager().LanguageID(), id);
@@ -509,7 +514,10 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
     }));
     for (const std::string& text : shown)
       EXPECT_NE(std::find(log.Texts.begin(), log.Texts.end(), text), log.Texts.end()) << text;
-    for (const std::string& text : log.Texts) EXPECT_EQ(text.find('"'), std::string::npos) << text;
+    for (const std::string& text : log.Texts) {
+      EXPECT_EQ(text.find('"'), std::string::npos) << text;
+      EXPECT_EQ(text.find(seamless), std::string::npos) << text;
+    }
   }
 }
 
