@@ -86,8 +86,8 @@ class TPropertiesForm {
   static bool IsWorkingSection(std::string_view section);
 
  private:
-  // A store file as last parsed. The file is read at every use, as the
-  // profile API of the specification reads it, but parsed again only when
+  // A store file as last parsed. The file is read at every use, so that a
+  // change made by another program is seen, but parsed again only when
   // its bytes changed: the texture recipes read a section before every run,
   // and a long user's copy then costs a read, not a parse. (Its size and
   // time of change would not do: a file rewritten within the same tick of

@@ -358,10 +358,10 @@ TEST_F(TextLayerPicture, BorderTextureAndSmoothing) {
   EXPECT_NEAR(InkBox(smooth).Left, ink.Left, 2);
 }
 
-// The picture as the specification composes it: the compositor's own bitmap
-// and its three layers of the picture's size, all held until the end, then
-// each blended over it in turn.
-TBitmap32 ComposedAsSpecified(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
+// The picture composed the plain way: the compositor's own bitmap and its
+// three layers of the picture's size, all held until the end, then each
+// blended over it in turn.
+TBitmap32 ComposedLayerByLayer(const TTextParams& p, const std::vector<std::string>& lines, TBitmap32* texture,
                               bool antiAlias) {
   const TTextFont font = p.Font();
   const TTextLayerSize size = TextLayerSize(p, WidestLineWidth(font, lines), TextLineHeight(font), int(lines.size()));
@@ -390,7 +390,7 @@ TBitmap32 ComposedAsSpecified(const TTextParams& p, const std::vector<std::strin
 
 // The rendering holds one layer at a time (and makes none that stays
 // transparent): its pixels are those of the specified composition.
-TEST_F(TextLayerPicture, ThePictureIsTheSpecifiedCompositionPixelForPixel) {
+TEST_F(TextLayerPicture, ThePictureIsTheLayerByLayerCompositionPixelForPixel) {
   TBitmap32 texture = test::NoiseBitmap(23, 17, 9);
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 8; ++x) texture.SetPixel(x, y, SetAlpha(texture.Pixel(x, y), uint8_t(x * 30)));
@@ -418,7 +418,7 @@ TEST_F(TextLayerPicture, ThePictureIsTheSpecifiedCompositionPixelForPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TBitmap32* t = c.withTexture ? &texture : nullptr;
-    const TBitmap32 expected = ComposedAsSpecified(c.p, lines, t, c.antiAlias);
+    const TBitmap32 expected = ComposedLayerByLayer(c.p, lines, t, c.antiAlias);
     FProgress.Steps = 0;
     const TBitmap32 picture = RenderTextPicture(c.p, lines, t, c.antiAlias);
     EXPECT_EQ(FProgress.Steps, c.antiAlias ? 10 : 9);  // smoothing steps once more
