@@ -377,7 +377,10 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
   EXPECT_TRUE(ProgramState().PendingFiles.empty());
   ASSERT_FALSE(log.Raised.empty());
   EXPECT_EQ(log.Raised.back(), palette);
-  // The main window activated (a click on it): the palette follows.
+  // The main window activated (a click on it): the palette follows. The
+  // layer palette is active first; the tool palette, which takes the focus
+  // at start-up and when it unrolls, is out of the way.
+  ToolPal().hide();
   palette->activateWindow();
   ASSERT_TRUE(test::WaitActive(palette));
   log.Raised.clear();
@@ -386,6 +389,7 @@ TEST_F(MainFormTest, FloatingLayerPaletteStaysAboveTheMainWindow) {
   EXPECT_EQ(log.Raised.back(), palette);
   form->removeEventFilter(&log);
   palette->removeEventFilter(&log);
+  ToolPal().show();
 }
 
 // New document windows step down from the work area's top-left, each whole
