@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "document/forms/view_form.h"
@@ -25,6 +26,9 @@
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "form_waits.h"
+#include "services/forms/help_form.h"
+#include "tools/forms/grad_edit_form.h"
+#include "tools/modal_test_support.h"
 #include "test_support.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -179,6 +183,56 @@ TEST_F(MainFormTextureWindowsTest, TheStripUnrollsWhenTheMouseMovesOverItsCaptio
   EXPECT_TRUE(pal.PanelTop->isVisible());
   EXPECT_GT(pal.height(), 32);
   pal.RollUp();
+}
+
+// F1 anywhere in the texture parameters dialog shows the dialog's page for
+// the code it shows, not the main window's.
+TEST_F(MainFormTextureWindowsTest, F1InTheParametersDialogShowsItsPage) {
+  NoiseDocument();
+  const struct {
+    TTool Tool;
+    const char* Page;
+  } cases[] = {
+      {kCopperOvals, "texture-parameters.html"},
+      {kCreamFlow, "texture-parameters.html#gradient"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tool.Name);
+    TParametersForm& w = OpenParameters(c.Tool);
+    QWidget* focus = w.PageControl->currentWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(focus, &f1);
+    ASSERT_NE(form->HelpForm(), nullptr);
+    EXPECT_EQ(form->HelpForm()->CurrentPage(), c.Page);
+    form->HelpForm()->close();
+    w.close();
+  }
+}
+
+// "Randomize" of the dialog's gradient opens its dialog above the parameters
+// dialog, which stays on top: the Randomize dialog belongs to it and stays on
+// top as well while it is open, and is given back both once it has closed.
+TEST_F(MainFormTextureWindowsTest, TheRandomizeDialogOpensAboveTheParametersDialog) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  ASSERT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  ASSERT_TRUE(w.PopupEdit->isEnabled());
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&w));
+  QDialog* shown = nullptr;
+  ASSERT_TRUE(test::AnswerModal([&] { w.PopupEdit->trigger(); },
+                                [&](QDialog& d) {
+                                  shown = &d;
+                                  EXPECT_EQ(&d, &GradEditForm());
+                                  EXPECT_EQ(d.windowHandle()->transientParent(), w.windowHandle());
+                                  EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                                  return int(QDialog::Rejected);
+                                }));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowHandle()->transientParent(), nullptr);
+  EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  w.close();
 }
 
 // While the dialog is open the variations window and "&Colors Change" are
