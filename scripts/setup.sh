@@ -22,7 +22,7 @@ packages=(
   gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine64 wine
   fonts-liberation fonts-dejavu-core
-  xvfb xauth openbox xdotool imagemagick
+  xvfb xauth openbox xdotool x11-utils imagemagick
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools gmic hyperfine)

@@ -17,16 +17,20 @@
 #   generate   a texture generated from the tool palette into a large picture,
 #              the main window closed while it runs; the save question that
 #              follows is answered No
+#   palette    the open tool palette dragged by its caption (the window
+#              manager moves it): it stays whole where it is put, rolls up
+#              there and unrolls there; then a modal dialog comes above the
+#              palette and the help asked for in it above the dialog
 #
-# Needs Xvfb, openbox, xdotool and ImageMagick (scripts/setup.sh installs
-# them); exits 77 (skipped) without them. The picture is found on the screen by
+# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (scripts/setup.sh
+# installs them); exits 77 (skipped) without them. The picture is found on the screen by
 # its colour: no window of the program names an open document.
 set -uo pipefail
 
 qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x "$qtx" ] || { echo "FAILED: no program at $qtx"; exit 1; }
-for t in Xvfb openbox xdotool; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
+for t in Xvfb openbox xdotool xprop; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
 # ImageMagick's own programs, by their full names where the system has them.
 magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
 if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
@@ -142,6 +146,20 @@ open_palette() {
   }
   wait_until 10 palette_open || { why="the tool palette did not open"; return 1; }
 }
+# The colour of a pixel of the screen, as ImageMagick writes it.
+pixel() { "$import" -silent -window root png:- 2>/dev/null | "$convert" png:- -format "%[pixel:p{$1,$2}]" info:; }
+# The window manager's stacking order, bottom to top, as window titles.
+stacking() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do xdotool getwindowname "$((w))"; done
+}
+# True when window title $1 lies above window title $2 in the stacking order.
+above() {
+  local order
+  order=$(stacking)
+  [ "$(echo "$order" | grep -n "^$1" | tail -1 | cut -d: -f1)" -gt "$(echo "$order" | grep -n "^$2" | head -1 | cut -d: -f1)" ] \
+    2>/dev/null
+}
 # Processor time the process has used, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
@@ -210,6 +228,56 @@ run_case() {
       }
       wait_until 20 working || { why="the double click on a tool started no generation"; return 1; }
       ;;
+    palette)
+      local palette strip_colour px py pw ph
+      palette=$(visible '^Tool Palette' | head -1)
+      eval "$(xdotool getwindowgeometry --shell "$palette")"
+      strip_colour=$(pixel $((X + 200)) $((Y + 16)))
+      open_palette || return 1
+      # Dragged by its caption 200 pixels left and 150 down, at a hand's pace.
+      xdotool mousemove $((X + 150)) $((Y + 12)) sleep 0.2 mousedown 1 sleep 0.2 mousemove $((X + 165)) $((Y + 30)) \
+        sleep 0.2 mousemove $((X - 50)) $((Y + 162)) sleep 0.2 mouseup 1
+      # The window manager moves it by the mouse's way from where its move
+      # began: most of the drag, at its size.
+      local x0=$X y0=$Y
+      px="" py="" pw=$WIDTH ph=$HEIGHT
+      moved() {
+        eval "$(xdotool getwindowgeometry --shell "$palette")"
+        [ "$X" -lt $((x0 - 150)) ] && [ "$Y" -gt $((y0 + 100)) ] && [ "$WIDTH" = "$pw" ] && [ "$HEIGHT" = "$ph" ]
+      }
+      wait_until 10 moved || { why="the dragged palette is at $X,$Y ${WIDTH}x$HEIGHT (it was at $x0,$y0 ${pw}x$ph)"; return 1; }
+      px=$X py=$Y
+      at_place() {
+        eval "$(xdotool getwindowgeometry --shell "$palette")"
+        [ "$X" = "$px" ] && [ "$Y" = "$py" ] && [ "$WIDTH" = "$pw" ] && [ "$HEIGHT" = "$ph" ]
+      }
+      # Drawn whole: its caption along its top edge.
+      caption_on_top() { [ "$(pixel $((px + 200)) $((py + 16)))" = "$strip_colour" ]; }
+      wait_until 10 caption_on_top || { why="the dragged palette is not drawn whole"; return 1; }
+      # Another click rolls it up where it was put; the mouse over the strip
+      # unrolls it there.
+      keys_to "$main" Escape || { why="the main window could not be brought forward"; return 1; }
+      rolled_at_place() {
+        eval "$(xdotool getwindowgeometry --shell "$palette")"
+        [ "$HEIGHT" -lt 50 ] && [ $((X + WIDTH)) = $((px + pw)) ]
+      }
+      wait_until 10 rolled_at_place || { why="the palette did not roll up where it was put"; return 1; }
+      open_palette || return 1
+      wait_until 10 at_place || { why="the palette unrolled at $X,$Y ${WIDTH}x$HEIGHT, not where it was put"; return 1; }
+      # A modal dialog opens above the palette, which stays on top; help
+      # asked for in it opens above it.
+      keys_to "$main" ctrl+n || { why="the main window could not be brought forward"; return 1; }
+      local dialog=""
+      dialog_shown() { dialog=$(visible '^New Image' | head -1); [ -n "$dialog" ]; }
+      wait_until 10 dialog_shown || { why="Ctrl+N showed no New Image dialog"; return 1; }
+      wait_until 10 above 'New Image' 'Tool Palette' || { why="the New Image dialog is behind the palette: $(stacking | tr '\n' '|')"; return 1; }
+      keys_to "$dialog" F1
+      help_above() { [ -n "$(visible 'Help File')" ] && above 'Corvalin Pattern Loom Help' 'New Image'; }
+      wait_until 10 help_above || { why="the help is not above the New Image dialog: $(stacking | tr '\n' '|')"; return 1; }
+      keys_to "$dialog" Escape
+      dialog_gone() { [ -z "$(visible '^New Image')" ]; }
+      wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
+      ;;
   esac
 
   # Alt+F4 on the main window. The close may ask whether to save a changed
@@ -253,6 +321,7 @@ cases=(
   "tiled      120x90      tiled"
   "handover   120x90      handover"
   "generate   3000x3000   generate"
+  "palette    120x90      palette"
 )
 
 failed=0

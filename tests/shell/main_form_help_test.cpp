@@ -14,6 +14,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_size_forms.h"
@@ -28,7 +30,9 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "textures/forms/tool_palette_form.h"
+#include "form_waits.h"
 #include "test_support.h"
+#include "tools/modal_test_support.h"
 
 namespace qtx {
 namespace {
@@ -184,6 +188,42 @@ TEST_F(MainFormHelpTest, F1InThePaletteAndTheGalleryOpensTheirPages) {
   PressF1(gallery->ComboBox);
   EXPECT_EQ(HelpPage(), "effect-stages.html");
   gallery->HideEdit();
+}
+
+// F1 in a modal dialog: the help comes above the dialog (it belongs to it and
+// stays on top as the dialog does) and takes the mouse while the dialog is
+// open; once the dialog has closed the help is a window of its own again.
+TEST_F(MainFormHelpTest, HelpFromAModalDialogComesAboveItAndTakesInput) {
+  Start();
+  // The tool palette, which stays on top, is up.
+  ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(test::AnswerModal([this] { form->mNew1->trigger(); },
+                                [&](QDialog& d) {
+                                  dialog = &d;
+                                  PressF1(d.focusWidget() ? d.focusWidget() : &d);
+                                  THelpForm* help = form->HelpForm();
+                                  EXPECT_NE(help, nullptr);
+                                  if (!help) return int(QDialog::Rejected);
+                                  EXPECT_TRUE(test::WaitShown(help));
+                                  EXPECT_EQ(HelpPage(), "new-image.html");
+                                  EXPECT_EQ(help->windowHandle()->transientParent(), d.windowHandle());
+                                  EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                                  EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                                  // A click on the help's Contents button reaches it.
+                                  QWidget* home = help->ToolBar->widgetForAction(help->btnHome);
+                                  const QPoint at = home->mapTo(help, home->rect().center());
+                                  QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, at);
+                                  EXPECT_TRUE(test::WaitFor([this] { return HelpPage() == "index.html"; }));
+                                  return int(QDialog::Rejected);
+                                }));
+  ASSERT_NE(dialog, nullptr);
+  THelpForm* help = form->HelpForm();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(test::WaitFor([help] {
+    return help->isVisible() && !help->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+           help->windowHandle()->transientParent() == nullptr;
+  }));
 }
 
 TEST_F(MainFormHelpTest, APictureFromAHostHasItsOwnTopicUntilTheRoundTripEnds) {

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QLabel>
 #include <QWidgetAction>
 #include <QWindow>
@@ -327,6 +328,144 @@ TEST_F(MainFormTest, WindowListTabsFollowTheActiveDocument) {
   clickTab(1);
   EXPECT_EQ(form->ActiveView(), second);
   EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
+}
+
+// The window list as a user meets it: the first New Image shows its tab at
+// once (the list was hidden while no document was open), and the mouse over
+// a tab shows the full path of that tab's document (a new image's name).
+TEST_F(MainFormTest, WindowListShowsTheFirstTabAndEachDocumentsPathUnderTheMouse) {
+  form->AppEventsIdle();
+  ASSERT_FALSE(form->ToolBarWindow->isVisible());
+  ASSERT_TRUE(test::AnswerModal([this] { form->mNew1->trigger(); },
+                                [](QDialog&) { return int(QDialog::Accepted); }));
+  QTabBar& tabs = *form->TabControlWindow;
+  ASSERT_EQ(tabs.count(), 1);
+  // The bar is laid out with the tab whole inside it.
+  EXPECT_TRUE(test::WaitFor([&] {
+    return tabs.isVisible() && tabs.height() >= tabs.tabRect(0).height() && tabs.width() >= tabs.tabRect(0).right();
+  })) << "tab bar " << tabs.width() << "x" << tabs.height();
+  TBitmap32 pic(6, 4);
+  pic.Clear(0xFF102030u);
+  const std::string picture = Fixture("under the mouse.bmp", EncodeBmp32(pic));
+  form->OpenExternalFile(picture);
+  ASSERT_EQ(tabs.count(), 2);
+  const struct {
+    int Tab;
+    QString Text, Hint;
+  } cases[] = {
+      {0, "Untitled-1", "Untitled-1"},
+      {1, "under the mouse.bmp", QString::fromStdString(std::filesystem::weakly_canonical(picture).string())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tab);
+    EXPECT_EQ(tabs.tabText(c.Tab), c.Text);
+    const QPoint at = tabs.tabRect(c.Tab).center();
+    QHelpEvent hover(QEvent::ToolTip, at, tabs.mapToGlobal(at));
+    QApplication::sendEvent(&tabs, &hover);
+    EXPECT_TRUE(test::WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.Hint; }))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+  }
+}
+
+// A file handed over while a dialog is open opens once it has closed, as a
+// document of its own: its caption and its tab are its own, and it is the
+// active document, also when the window system brings another document
+// window forward while the file is read.
+TEST_F(MainFormTest, AFileHandedOverDuringADialogOpensWithItsOwnCaptionAndTab) {
+  TBitmap32 pic(8, 6);
+  pic.Clear(0xFF204060u);
+  const std::string file = std::filesystem::weakly_canonical(Fixture("handed.bmp", EncodeBmp32(pic))).string();
+  enum class TWhile { DialogOpen, OtherDocumentComesForward };
+  for (TWhile when : {TWhile::DialogOpen, TWhile::OtherDocumentComesForward}) {
+    SCOPED_TRACE(int(when));
+    for (TView* v : form->Views()) form->CloseView(v);
+    ASSERT_TRUE(test::WaitFor([this] { return form->Views().empty() && form->TabControlWindow->count() == 0; }));
+    TView* first = form->CreateNewImage(32, 32, 0xFFFFFFFFu);
+    const QString firstCaption = first->windowTitle();
+    QMetaObject::Connection forward;
+    if (when == TWhile::DialogOpen) {
+      // The second start's message arrives while the New Image dialog is up.
+      ASSERT_TRUE(test::AnswerModal([this] { form->mNew1->trigger(); },
+                                    [&](QDialog&) {
+                                      form->WMOpenFile(QString::fromStdString(file));
+                                      EXPECT_EQ(form->Views().size(), 1u);  // it waits
+                                      return int(QDialog::Rejected);
+                                    }));
+    } else {
+      // While the new document's file is read, the first document's window
+      // takes the front back.
+      forward = QObject::connect(form->MDIArea, &QMdiArea::subWindowActivated, form.get(), [&](QMdiSubWindow* w) {
+        if (!w || w->widget() == first) return;
+        QObject::disconnect(forward);
+        QObject::connect(w->widget(), &QWidget::windowTitleChanged, form.get(), [this, first](const QString& title) {
+          if (title == "Loading...")
+            form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+        });
+      });
+      form->OpenExternalFile(file);
+    }
+    ASSERT_TRUE(test::WaitFor([this] { return form->Views().size() == 2u && ProgramState().PendingFiles.empty(); }));
+    QObject::disconnect(forward);
+    TView* handed = form->Views()[1];
+    EXPECT_EQ(handed->Doc().FileName, file);
+    EXPECT_TRUE(handed->windowTitle().startsWith("handed.bmp")) << handed->windowTitle().toStdString();
+    EXPECT_EQ(first->windowTitle(), firstCaption);
+    EXPECT_EQ(form->ActiveView(), handed);
+    QTabBar& tabs = *form->TabControlWindow;
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), QString("Untitled-%1").arg(ProgramState().UntitledCount - 1));
+    EXPECT_EQ(tabs.tabText(1), QString("handed.bmp"));
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    // The tab brings its own document forward.
+    form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    EXPECT_EQ(form->ActiveView(), handed);
+  }
+}
+
+// An error box about a picture that cannot be opened (its window made and
+// closed again), and the close of the active document, leave the document
+// the user worked on before in front, not the first one made.
+TEST_F(MainFormTest, AFailedOpenOrAClosedDocumentLeavesThePreviousDocumentActive) {
+  SetMessageHandlers({}, {});  // real boxes, answered as a user does
+  TView* a = form->CreateNewImage(24, 16, 0xFF808080u);
+  TView* b = form->CreateNewImage(24, 16, 0xFF808080u);
+  form->CreateNewImage(24, 16, 0xFF808080u);
+  ASSERT_NE(a, nullptr);
+  const std::string unreadable = Fixture("broken.png", "not a picture");
+  const std::string unknown = Fixture("broken.qtx", "not a container either");
+  auto activate = [this](TView* v) {
+    form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+    bool Box;
+  } cases[] = {
+      {"an unreadable picture", [&] { form->OpenExternalFile(unreadable); }, true},
+      {"an unreadable document", [&] { form->OpenExternalFile(unknown); }, true},
+      {"the active document closed", [&] {
+         TView* last = form->CreateNewImage(24, 16, 0xFF808080u);
+         activate(b);
+         activate(last);
+         form->CloseView(last);
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    activate(b);
+    ASSERT_EQ(form->ActiveView(), b);
+    const size_t views = form->Views().size();
+    if (c.Box) {
+      EXPECT_TRUE(test::AnswerModal(c.Do, [](QDialog&) { return int(QMessageBox::Ok); }));
+    } else {
+      c.Do();
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return form->Views().size() == views; }));
+    EXPECT_EQ(form->ActiveView(), b);
+    EXPECT_EQ(form->TabControlWindow->currentIndex(), 1);
+  }
 }
 
 // Notes the order in which windows are raised.

@@ -4,8 +4,12 @@
 // and what the generator and the variations window ask of the main window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "document/forms/view_form.h"
@@ -25,6 +30,9 @@
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "form_waits.h"
+#include "services/forms/help_form.h"
+#include "tools/forms/grad_edit_form.h"
+#include "tools/modal_test_support.h"
 #include "test_support.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -38,6 +46,7 @@
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
+#include "os/folders.h"
 
 namespace qtx {
 namespace {
@@ -101,6 +110,61 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     return nullptr;
   }
   QAction* Recolor() { return form->findChild<QAction*>("mnRecolor"); }
+  // The program started again: the main window and the palette made anew,
+  // on the settings the last close wrote, or on none (a first start).
+  // The main window shows inside the screen.
+  void StartAgain(bool keepSettings) {
+    form.reset();
+    delete ToolPalIfMade();  // the palette writes its placement as the program ends
+    if (!keepSettings) std::filesystem::remove(DefaultSettingsIniPath());
+    form = std::make_unique<TMainFormQTX>();
+    form->ShowWelcomeWindow = nullptr;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->setGeometry(screen.adjusted(20, 20, -60, -20));
+    form->show();
+    ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
+    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
+    QApplication::processEvents();
+    ToolPal().UpDateToolPal();
+  }
+  // The mouse passing over the palette's caption.
+  static void HoverCaption(TToolPal& pal) {
+    const QPoint at(60, 10);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(pal.Caption->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pal.Caption, &move);
+  }
+  // A drag of the palette's caption by `by`; `whileHeld` runs before the
+  // button is released.
+  static void DragCaption(TToolPal& pal, QPoint by, const std::function<void()>& whileHeld = {}) {
+    const QPoint grip(60, 10);
+    // The mouse moves on the screen from where the caption was pressed.
+    const QPoint origin = pal.Caption->mapToGlobal(QPoint(0, 0));
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      const QPoint global = origin + at;
+      QMouseEvent e(type, QPointF(pal.Caption->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+      QApplication::sendEvent(pal.Caption, &e);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + by / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + by, Qt::NoButton, Qt::LeftButton);
+    if (whileHeld) whileHeld();
+    send(QEvent::MouseButtonRelease, grip + by, Qt::LeftButton, Qt::NoButton);
+  }
+  // The screen rectangles of the main window's menu bar and tool bars.
+  std::vector<QRect> Bars() const {
+    std::vector<QRect> bars;
+    QWidget* menu = form->menuBar();
+    bars.emplace_back(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+      if (bar->isVisible() && bar->window() == form.get()) bars.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return bars;
+  }
+  bool CoversABar(const QRect& r) const {
+    for (const QRect& bar : Bars())
+      if (bar.intersects(r)) return true;
+    return false;
+  }
 
   TPropertiesForm store;
 };
@@ -162,6 +226,96 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   EXPECT_EQ(pal.pos(), at + QPoint(40, 30));
 }
 
+// At a first start (nothing stored) the palette, rolled up or open, covers
+// no menu title and no tool bar: it sits at the top right of the document
+// area, and goes along when the main window moves until the user moves it.
+TEST_F(MainFormTextureWindowsTest, AtAFirstStartThePaletteCoversNoMenuOrToolBar) {
+  StartAgain(false);
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(pal.RolledUp());
+  ASSERT_TRUE(pal.AtHome());
+  QWidget* work = form->centralWidget();
+  auto area = [work] { return QRect(work->mapToGlobal(QPoint(0, 0)), work->size()); };
+  EXPECT_TRUE(test::WaitFor([&] { return !CoversABar(pal.geometry()) && area().contains(pal.geometry()); }))
+      << "strip at " << pal.x() << "," << pal.y();
+  EXPECT_EQ(pal.geometry().topRight(), area().topRight());
+  HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  EXPECT_FALSE(CoversABar(pal.geometry()));
+  EXPECT_TRUE(area().contains(pal.geometry()));
+  // Open at a size it keeps: whole columns and rows of buttons.
+  const QSize open = pal.size();
+  EXPECT_EQ(pal.SnappedSize(open), open);
+  QApplication::processEvents();
+  EXPECT_EQ(pal.size(), open);
+  pal.RollUp();
+  // The window moves: the palette goes along.
+  const QPoint was = pal.pos();
+  form->move(form->pos() + QPoint(40, 30));
+  EXPECT_TRUE(test::WaitFor([&] { return pal.pos() == was + QPoint(40, 30); }));
+  // Moved by the user, it stays where it is put.
+  HoverCaption(pal);
+  DragCaption(pal, QPoint(-60, 40));
+  EXPECT_FALSE(pal.AtHome());
+  const QPoint put = pal.pos();
+  const QPoint back = form->pos() - QPoint(40, 30);
+  form->move(back);
+  ASSERT_TRUE(test::WaitFor([&] { return form->pos() == back; }));
+  // The move's events, and what a palette at home would queue on them, run.
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  EXPECT_EQ(pal.pos(), put);
+}
+
+// Dragged by its caption, the palette stays whole, also when another window
+// takes the activation while the button is held (as a window system that
+// moves the window does); after the drag it rolls up where it was put, the
+// mouse over its caption unrolls it there at the size it rolled up from, and
+// the next start brings it back to that place.
+TEST_F(MainFormTextureWindowsTest, ADraggedPaletteStaysWholeAndComesBackWhereItWasPut) {
+  TToolPal& pal = ToolPal();
+  if (pal.RolledUp()) HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  // Put where the dragged palette stays on the screen.
+  const QRect screen = pal.screen()->availableGeometry();
+  pal.move(screen.left() + 10, screen.top() + 40);
+  const QRect open = pal.geometry();
+  ASSERT_EQ(pal.SnappedSize(open.size()), open.size());
+  const QPoint by(std::min(60, screen.right() - open.right()), 40);
+  ASSERT_GT(by.x(), 10);
+  QWidget other;
+  other.setWindowTitle("Another window");
+  other.resize(200, 120);
+  DragCaption(pal, by, [&] {
+    EXPECT_EQ(pal.pos(), open.topLeft() + by);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::WaitActive(&other));
+    QApplication::processEvents();
+    // Still the open palette, drawn whole: the caption on top, the tool bar
+    // and the page under it.
+    EXPECT_FALSE(pal.RolledUp());
+    EXPECT_EQ(pal.size(), open.size());
+    EXPECT_TRUE(pal.PanelTop->isVisible());
+    EXPECT_LE(pal.Caption->geometry().top(), 1);
+  });
+  // The drag is over and another window is active: the palette rolls up
+  // where it was put.
+  ASSERT_TRUE(test::WaitFor([&] { return pal.RolledUp(); }));
+  const QRect put = open.translated(by);
+  EXPECT_EQ(pal.FullGeometry(), put);
+  EXPECT_EQ(pal.geometry().right(), put.right());
+  HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  EXPECT_EQ(pal.geometry(), put);
+  QApplication::processEvents();
+  EXPECT_EQ(pal.geometry(), put);  // no snap to another size afterwards
+  pal.RollUp();
+  // The next start: there again.
+  StartAgain(true);
+  EXPECT_FALSE(ToolPal().AtHome());
+  EXPECT_EQ(ToolPal().FullGeometry(), put);
+}
+
 // The strip unrolls when the mouse moves over its caption, not when a window
 // comes up or goes away under a resting mouse.
 TEST_F(MainFormTextureWindowsTest, TheStripUnrollsWhenTheMouseMovesOverItsCaption) {
@@ -179,6 +333,56 @@ TEST_F(MainFormTextureWindowsTest, TheStripUnrollsWhenTheMouseMovesOverItsCaptio
   EXPECT_TRUE(pal.PanelTop->isVisible());
   EXPECT_GT(pal.height(), 32);
   pal.RollUp();
+}
+
+// F1 anywhere in the texture parameters dialog shows the dialog's page for
+// the code it shows, not the main window's.
+TEST_F(MainFormTextureWindowsTest, F1InTheParametersDialogShowsItsPage) {
+  NoiseDocument();
+  const struct {
+    TTool Tool;
+    const char* Page;
+  } cases[] = {
+      {kCopperOvals, "texture-parameters.html"},
+      {kCreamFlow, "texture-parameters.html#gradient"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tool.Name);
+    TParametersForm& w = OpenParameters(c.Tool);
+    QWidget* focus = w.PageControl->currentWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(focus, &f1);
+    ASSERT_NE(form->HelpForm(), nullptr);
+    EXPECT_EQ(form->HelpForm()->CurrentPage(), c.Page);
+    form->HelpForm()->close();
+    w.close();
+  }
+}
+
+// "Randomize" of the dialog's gradient opens its dialog above the parameters
+// dialog, which stays on top: the Randomize dialog belongs to it and stays on
+// top as well while it is open, and is given back both once it has closed.
+TEST_F(MainFormTextureWindowsTest, TheRandomizeDialogOpensAboveTheParametersDialog) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  ASSERT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  ASSERT_TRUE(w.PopupEdit->isEnabled());
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&w));
+  QDialog* shown = nullptr;
+  ASSERT_TRUE(test::AnswerModal([&] { w.PopupEdit->trigger(); },
+                                [&](QDialog& d) {
+                                  shown = &d;
+                                  EXPECT_EQ(&d, &GradEditForm());
+                                  EXPECT_EQ(d.windowHandle()->transientParent(), w.windowHandle());
+                                  EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                                  return int(QDialog::Rejected);
+                                }));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowHandle()->transientParent(), nullptr);
+  EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  w.close();
 }
 
 // While the dialog is open the variations window and "&Colors Change" are

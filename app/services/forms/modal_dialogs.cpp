@@ -3,12 +3,52 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWindow>
 
 namespace qtx {
 
 namespace {
 TFileDialogHandler gFileDialog;
 }  // namespace
+
+bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+QWidget* OpenerWindow(const QWidget& except) {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != &except) return modal->window();
+  if (QWidget* active = QApplication::activeWindow(); active && active->window() != &except) return active->window();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &except && w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
+bool StayOnTopWindowShown(const QWidget& except) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    // The program's own windows, not its menus and tips.
+    const Qt::WindowType type = w->windowType();
+    if (w != &except && w->isVisible() && StaysOnTop(*w) &&
+        (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+      return true;
+  }
+  return false;
+}
+
+void SetWindowOwner(QWidget& window, QWidget* owner) {
+  window.winId();
+  QWindow* handle = window.windowHandle();
+  QWindow* ownerHandle = nullptr;
+  if (owner && owner != &window) {
+    owner->winId();
+    ownerHandle = owner->windowHandle();
+  }
+  if (!handle || handle->transientParent() == ownerHandle) return;
+  // The window system reads the owner when the window is mapped.
+  const bool shown = window.isVisible();
+  if (shown) window.hide();
+  handle->setTransientParent(ownerHandle);
+  if (shown) window.show();
+}
 
 int ExecModal(QDialog& dialog) {
   // The busy cursor is the top of the override stack: a normal one goes on
@@ -22,7 +62,28 @@ int ExecModal(QDialog& dialog) {
       if (Busy) QApplication::restoreOverrideCursor();
     }
   } normal;
-  return dialog.exec();
+  // The dialog opens above the window it comes from and above the program's
+  // windows that stay on top, never behind one of them: a dialog made
+  // without a parent belongs to the window it was opened from, and while a
+  // window of the program stays on top, so does the dialog. Both are taken
+  // back once it has closed.
+  const QPointer<QDialog> shown(&dialog);
+  QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : OpenerWindow(dialog);
+  const bool onTop = !StaysOnTop(dialog) && (StayOnTopWindowShown(dialog) || (owner && StaysOnTop(*owner)));
+  if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  QPointer<QWindow> formerOwner;
+  const bool owned = !dialog.parentWidget() && owner;
+  if (owned) {
+    dialog.winId();
+    formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+    SetWindowOwner(dialog, owner);
+  }
+  const int result = dialog.exec();
+  if (shown && !shown->isVisible()) {
+    if (owned && shown->windowHandle()) shown->windowHandle()->setTransientParent(formerOwner);
+    if (onTop) shown->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  }
+  return result;
 }
 
 int ExecFileDialog(QFileDialog& dialog) { return gFileDialog ? gFileDialog(dialog) : ExecModal(dialog); }

@@ -8,11 +8,28 @@
 
 class QDialog;
 class QFileDialog;
+class QWidget;
 
 namespace qtx {
 
-// Runs the dialog modally and returns its result.
+// Runs the dialog modally and returns its result. It opens above the window
+// it comes from (its parent's; for a dialog made without a parent, the
+// window it was opened from) and, while a window of the program stays on
+// top, it stays on top too, so that it never opens behind one of them.
 int ExecModal(QDialog& dialog);
+
+// The window stays on top of the others.
+bool StaysOnTop(const QWidget& window);
+// The window something is opened from: the modal dialog on top, else the
+// active window, else the program's main window (never `except` itself).
+QWidget* OpenerWindow(const QWidget& except);
+// A window of the program other than `except` that stays on top is shown
+// (the tool palette, the texture parameters window).
+bool StayOnTopWindowShown(const QWidget& except);
+// The window belongs to `owner` (nullptr: to no window): the window system
+// keeps it above its owner, and while the owner is a modal dialog it still
+// takes input. A shown window is shown again for the window system to read it.
+void SetWindowOwner(QWidget& window, QWidget* owner);
 
 // Answers a file dialog instead of the user: sets its folder, file and
 // filter as a user would and returns the dialog's result.

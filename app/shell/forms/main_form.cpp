@@ -81,6 +81,10 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   MDIArea->setObjectName("MDIArea");
   MDIArea->setBackground(QBrush(DarkThemeActive() ? QColor(0x30, 0x30, 0x30) : QColor(0x80, 0x80, 0x80)));
   setCentralWidget(MDIArea);
+  // A closed document hands the front to the one that had it before (not to
+  // the first one made): a picture that fails to open, and the error box
+  // about it, leave the document the user worked on active.
+  MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 
   MessagePanel = new QLabel(ProgramState().IdleHintText.c_str(), this);
@@ -140,6 +144,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // the window list shows when the setting says so (an idle pass while the
   // file was read, with no document open yet, may have hidden it).
   connect(this, &TMainFormQTX::DocumentOpened, this, [this](TView* v) {
+    FOpenedView = v;
     if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
     // A new window goes to its place once its size is known.
     if (FNewWindow && v && FNewWindow->widget() == v) {

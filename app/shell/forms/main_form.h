@@ -108,10 +108,17 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool OpenImage(const std::string& fileName, bool undoMode);
   // A new document of that size filled with that colour.
   TView* CreateNewImage(int width, int height, uint32_t fillColor);
-  // First display set-up of the active document after its background was filled.
+  // First display set-up of a document after its background was filled; the
+  // document becomes the active one. Without an argument: the active document.
   void InitImage();
-  // Appends the active document to the window list.
+  void InitImage(TView& view);
+  // Appends a document to the window list: its tab shows the file name, its
+  // hint the full path. Without an argument: the active document.
   void AddToWindowList();
+  void AddToWindowList(TView& view);
+  // The document the last successful OpenImage opened or reloaded (also when
+  // another document has become active meanwhile).
+  TView* OpenedView() const;
   // Opens a file handed over from outside (command line, second instance,
   // dropped file), then whatever waits in the queue.
   void OpenExternalFile(std::string path);
@@ -870,6 +877,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QElapsedTimer FHandOffSeen;
   std::vector<std::string> FRecent;
   std::vector<QPointer<TView>> WindowListHandles;  // parallel to the window-list tabs
+  QPointer<TView> FOpenedView;                // see OpenedView()
   QPointer<QMdiSubWindow> FNewWindow;         // made, not yet placed (its document is being filled)
   // Languages and appearance (main_form_language.cpp).
   void BuildCustomizeMenu();

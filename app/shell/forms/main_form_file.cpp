@@ -153,13 +153,20 @@ void TMainFormQTX::Open1Click() {
   std::string path;
   if (!ExecuteOpenBox(path)) return;
   const std::string ext = UpperExt(path);
-  if (OpenImage(path, false) && ext != ".QVXL") AddToWindowList();
+  if (OpenImage(path, false) && ext != ".QVXL" && OpenedView()) AddToWindowList(*OpenedView());
   if (ext != ".QVXL") AddRecentFile(path);
 }
 
 void TMainFormQTX::InitImage() {
-  TView* v = ActiveView();
-  if (!v) return;
+  if (TView* v = ActiveView()) InitImage(*v);
+}
+
+void TMainFormQTX::InitImage(TView& view) {
+  TView* v = &view;
+  // The document set up is the active one, whichever document the window
+  // system made active while it was read (a main window activated again
+  // after a dialog hands the activation to a document window of its own).
+  if (QMdiSubWindow* sub = SubWindowOf(v); sub && ActiveView() != v) MDIArea->setActiveSubWindow(sub);
   TDocument& d = v->Doc();
   d.ImageWidth = d.Background.Width();
   d.ImageHeight = d.Background.Height();
@@ -190,9 +197,9 @@ TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
   d.ClearLayers();
   d.Background.SetSize(width, height);
   d.Background.Clear(fillColor);
-  InitImage();
+  InitImage(*v);
   ++st.UntitledCount;
-  if (!st.SkipWindowList) AddToWindowList();
+  if (!st.SkipWindowList) AddToWindowList(*v);
   st.SkipWindowList = false;
   if (st.FlagToolBarWindow) ToolBarWindow->show();
   emit DocumentOpened(v);
@@ -217,7 +224,7 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
-    InitImage();
+    InitImage(view);
     const std::string upper = UpperCase(ext);
     if (upper == ".PNG" || upper == ".GIF") {
       // The picture becomes a layer over an empty transparent background.
@@ -241,6 +248,7 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
 }
 
 bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
+  FOpenedView = nullptr;
   TProgramState& st = ProgramState();
   if (st.FlagToolBarWindow) ToolBarWindow->show();
   QApplication::processEvents();
@@ -289,7 +297,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
     TDocument& d = v->Doc();
     d.HostFileName = fileName;
     d.FileName = "From Host-" + std::to_string(st.HostCount++);
-    InitImage();
+    InitImage(*v);
     if (!st.WorkInProgress) PlugInToolBar->show();
     emit DocumentOpened(v);
     return true;
@@ -359,7 +367,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   TBitmapLayer* keepSelection = d.Selection();
   const int keepSelector = d.Selector;
   d.Selector = -1;
-  InitImage();
+  InitImage(*v);
   d.SetSelection(keepSelection);
   d.Selector = keepSelector;
   v->ViewDraw();
@@ -379,7 +387,7 @@ bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) 
   if (!v) return false;
   AdoptOldContainer(v->Doc(), std::move(old));
   v->Doc().FileName = fileName;
-  InitImage();
+  InitImage(*v);
   emit DocumentOpened(v);
   return true;
 }
@@ -408,7 +416,7 @@ void TMainFormQTX::OpenExternalFile(std::string path) {
     std::error_code ec;
     std::string full = fs::exists(path, ec) ? NormalisedPath(path) : path;
     if (OpenImage(full, false)) {
-      AddToWindowList();
+      if (OpenedView()) AddToWindowList(*OpenedView());
       const std::string ext = fs::path(full).extension().string();
       if (ext != ".qtxx" && ext != ".qtxx2") AddRecentFile(full);
     }
@@ -434,7 +442,7 @@ void TMainFormQTX::OpenSamplesClick() {
   if (!OpenBox2.Execute()) return;
   QFileDialog& dialog = OpenBox2;
   const std::string path = dialog.selectedFiles().first().toStdString();
-  if (OpenImage(path, false)) AddToWindowList();
+  if (OpenImage(path, false) && OpenedView()) AddToWindowList(*OpenedView());
   AddRecentFile(path);
 }
 
@@ -513,7 +521,10 @@ bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {
   view.SetCaption();
   view.ViewDraw();
   for (size_t i = 0; i < WindowListHandles.size(); ++i) {
-    if (WindowListHandles[i] == &view) TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
+    if (WindowListHandles[i] == &view) {
+      TabControlWindow->setTabText(int(i), QString::fromStdString(FilePart(file)));
+      TabControlWindow->setTabToolTip(int(i), QString::fromStdString(file));
+    }
   }
   AddRecentFile(file);
   return true;
@@ -559,7 +570,7 @@ void TMainFormQTX::RebuildRecentMenu() {
 
 void TMainFormQTX::MRUManagerClick(std::string RecentName) {
   if (ProgramState().FlagToolBarWindow) ToolBarWindow->show();
-  if (OpenImage(RecentName, false)) AddToWindowList();
+  if (OpenImage(RecentName, false) && OpenedView()) AddToWindowList(*OpenedView());
   AddRecentFile(RecentName);
 }
 

@@ -1,15 +1,19 @@
 // The main window's Help menu and the program's help: the help handler, the
 // F1 key, the main window's help context and the help window.
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 #include "document/forms/view_form.h"
 #include "os/folders.h"
 #include "services/forms/help_context.h"
 #include "services/forms/help_form.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "services/help_contexts.h"
 #include "services/help_file.h"
 #include "shell/forms/main_form.h"
@@ -21,7 +25,60 @@ namespace {
 
 constexpr const char* kHelpNotFoundText = "The help file is not found!";
 
+// Asked for from a modal dialog, the help belongs to that dialog: it takes
+// input while the dialog is open, and it stays on top while the dialog does,
+// so that it shows above it. Once the dialog has closed the help is a window
+// of its own again, beside the main window rather than above it.
+class THelpOverDialog final : public QObject {
+ public:
+  explicit THelpOverDialog(THelpForm& help) : QObject(&help), FHelp(help) { setObjectName(kName); }
+  static constexpr const char* kName = "HelpOverDialog";
+  static THelpOverDialog& Of(THelpForm& help) {
+    for (QObject* child : help.children())
+      if (auto* over = dynamic_cast<THelpOverDialog*>(child)) return *over;
+    return *new THelpOverDialog(help);
+  }
+  void Follow(QWidget* dialog) {
+    if (FDialog) FDialog->removeEventFilter(this);
+    FDialog = dialog;
+    if (dialog) dialog->installEventFilter(this);
+    Apply(dialog);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == FDialog && e->type() == QEvent::Hide) {
+      FDialog->removeEventFilter(this);
+      FDialog = nullptr;
+      QTimer::singleShot(0, this, [this] {
+        if (!FDialog) Apply(nullptr);
+      });
+    }
+    return false;
+  }
+
+ private:
+  void Apply(QWidget* dialog) {
+    const bool onTop = dialog && StaysOnTop(*dialog);
+    if (StaysOnTop(FHelp) != onTop) {
+      const bool shown = FHelp.isVisible();
+      FHelp.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides a shown window
+      if (shown) {
+        FHelp.setAttribute(Qt::WA_ShowWithoutActivating, !dialog);
+        FHelp.show();
+        FHelp.setAttribute(Qt::WA_ShowWithoutActivating, false);
+      }
+    }
+    SetWindowOwner(FHelp, dialog);
+  }
+
+  THelpForm& FHelp;
+  QPointer<QWidget> FDialog;
+};
+
 void Present(THelpForm& form) {
+  QWidget* modal = QApplication::activeModalWidget();
+  THelpOverDialog::Of(form).Follow(modal ? modal->window() : nullptr);
   if (form.isMinimized()) {
     form.showNormal();
   } else {

@@ -193,6 +193,8 @@ class TMainPaletteHost final : public TToolPaletteWindowsHost {
     return stored;
   }
   void GenerateTexture() override { qtx::GenerateTexture(); }
+  // The document area, under the menu, the tool bars and the window list.
+  QWidget* PaletteHome() override { return FForm.centralWidget(); }
   void ShowParameters() override {
     TParametersForm& w = ParametersWindow(FForm);
     w.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -156,12 +156,23 @@ bool TMainFormQTX::CloseView(TView* view) {
   return sub ? sub->close() : false;
 }
 
+TView* TMainFormQTX::OpenedView() const { return FOpenedView; }
+
 void TMainFormQTX::AddToWindowList() {
-  TView* v = ActiveView();
-  if (!v) return;
-  WindowListHandles.emplace_back(v);
-  // The new tab is the active document's.
-  TabControlWindow->setCurrentIndex(TabControlWindow->addTab(QString::fromStdString(FilePart(v->Doc().FileName))));
+  if (TView* v = ActiveView()) AddToWindowList(*v);
+}
+
+void TMainFormQTX::AddToWindowList(TView& view) {
+  WindowListHandles.emplace_back(&view);
+  // The tab names the file; the mouse over it shows the whole path (a new
+  // image's name). The new tab is the selected one.
+  const std::string& file = view.Doc().FileName;
+  const int tab = TabControlWindow->addTab(QString::fromStdString(FilePart(file)));
+  TabControlWindow->setTabToolTip(tab, QString::fromStdString(file));
+  TabControlWindow->setCurrentIndex(tab);
+  // A tab added while the list is hidden (the idle handler hides it while no
+  // document is open) must still give the bar its height when it shows.
+  TabControlWindow->updateGeometry();
 }
 
 void TMainFormQTX::ActiveFormChange() {

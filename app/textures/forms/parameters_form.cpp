@@ -838,6 +838,8 @@ void TParametersForm::UpdateControls() {
   btnAdd->setEnabled(c.PickControlsEnabled && c.BtnAddEnabled);
   PageControl->setEnabled(c.PickControlsEnabled);
   setWindowTitle(Q(c.Caption));
+  // F1 anywhere in the dialog answers with the topic of the code shown.
+  SetHelpContext(this, c.HelpContext);
   UpdateCaptions();
   GradientEditor->update();
   // The page scrolls only vertically: it is as wide as its widest row of the

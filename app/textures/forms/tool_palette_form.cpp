@@ -211,6 +211,7 @@ class TPaletteAloneHost final : public TToolPaletteWindowsHost {
   void ShowColorMapDialog() override {}
   void ShowParameters() override {}
   TStoredPaletteSelection StoredSelection() override { return {}; }
+  QWidget* PaletteHome() override { return nullptr; }
 };
 
 }  // namespace
@@ -281,13 +282,21 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   resize(kPaletteCreateWidth, 420);
   FSaved = {x(), y(), width(), height()};
   new TLanguageController(this);
+  // The activation may go from a window of the palette's own (the organizer,
+  // a menu) straight to another window: the palette rolls up then as well.
+  // Looked at once the change is complete (the active window is told after
+  // the focus window).
+  connect(qApp, &QGuiApplication::focusWindowChanged, this,
+          [this] { QTimer::singleShot(0, this, [this] { CheckDeactivated(); }); });
 }
 
 TToolPal::~TToolPal() { FormStorage1SavePlacement(); }
 
 void TToolPal::FormStorage1SavePlacement() {
+  // Where the user put it, rolled up or not.
+  const QRect full = FullGeometry();
+  FSaved = {full.x(), full.y(), full.width(), full.height()};
   if (!FRolledUp) {
-    FSaved = {x(), y(), width(), height()};
     FConstraintW = PanelNul->minimumWidth();
     FConstraintH = PanelNul->minimumHeight();
   }
@@ -438,6 +447,7 @@ void TToolPal::BuildWindow() {
   Splitter1->setStretchFactor(1, 1);
   root->addWidget(Splitter1, 1);
   Grip = new QSizeGrip(this);
+  Grip->installEventFilter(this);
   root->addWidget(Grip, 0, Qt::AlignRight | Qt::AlignBottom);
   root->setSizeConstraint(QLayout::SetNoConstraint);
 
@@ -647,7 +657,8 @@ void TToolPal::SyncCommands() {
 
 void TToolPal::FormShow() {
   if (FlagInit) return;
-  if (FStoredFlag && FStoredWidth > 0 && FStoredHeight > 0) {
+  const bool stored = FStoredFlag && FStoredWidth > 0 && FStoredHeight > 0;
+  if (stored) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize monitor = screen ? screen->size() : QSize(1920, 1080);
     const TPaletteBounds b = FitOnMonitor({FStoredLeft, FStoredTop, FStoredWidth, FStoredHeight}, monitor.width(),
@@ -658,8 +669,71 @@ void TToolPal::FormShow() {
   ToolBoxResize();
   FModel.Init();
   FlagInit = true;
+  // The full palette at a size it may take, measured on its laid-out parts,
+  // so that it unrolls to the size it rolls up from.
+  resize(SnappedSize(size()));
+  // Never placed before: where it covers no menu or tool bar of the main
+  // window, which it follows until the user moves it.
+  FAtHome = !stored;
+  PlaceAtHome();
   FSaved = {x(), y(), width(), height()};
   RollUp();
+}
+
+QWidget* TToolPal::MainWindow() const {
+  QWidget* home = FHost ? FHost->PaletteHome() : nullptr;
+  return home ? home->window() : nullptr;
+}
+
+void TToolPal::PlaceAtHome() {
+  QWidget* home = FAtHome && FHost ? FHost->PaletteHome() : nullptr;
+  if (home != FHome) {
+    for (QWidget* w : {FHome.data(), FHome ? FHome->window() : nullptr})
+      if (w) w->removeEventFilter(this);
+    FHome = home;
+    for (QWidget* w : {home, home ? home->window() : nullptr})
+      if (w) w->installEventFilter(this);
+  }
+  if (!home || !home->isVisible()) return;
+  // The full palette's top right corner at the document area's; the strip
+  // keeps that corner.
+  QRect full = FullGeometry();
+  full.moveTopRight(home->mapToGlobal(QPoint(home->width() - 1, 0)));
+  if (const QScreen* screen = home->screen()) {
+    const QRect area = screen->availableGeometry();
+    full.moveLeft(std::max(area.left(), std::min(full.left(), area.right() + 1 - full.width())));
+    full.moveTop(std::max(area.top(), std::min(full.top(), area.bottom() + 1 - full.height())));
+  }
+  if (!FRolledUp) {
+    move(full.topLeft());
+    return;
+  }
+  FSaved = {full.x(), full.y(), full.width(), full.height()};
+  const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1040);
+  QWidget* main = MainWindow();
+  const TPaletteBounds strip =
+      RolledUpBounds(FSaved, area.right() + 1, area.bottom() + 1, main && main->isMaximized(), main ? main->height() : 0);
+  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
+  setGeometry(FStrip);
+}
+
+QRect TToolPal::FullGeometry() const {
+  if (!FRolledUp) return QRect(pos(), SnappedSize(size()));
+  // Rolled up: the saved bounds, moved along with the strip.
+  return QRect(FSaved.Left, FSaved.Top, FSaved.Width, FSaved.Height).translated(pos() - FStrip.topLeft());
+}
+
+QSize TToolPal::SnappedSize(QSize size) const {
+  int w = size.width(), h = size.height();
+  const int bar = PanelTop->height() + kTabHeight + 4 + Caption->height();
+  SnapPaletteSize(w, h, 0, 0, Panel->width() + Splitter1->handleWidth(), bar);
+  // The palette holds its whole tool bar: narrower, the search box and its
+  // button would go behind the bar's overflow arrow, whose menu cannot offer
+  // them. Whole columns are added until the bar fits.
+  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+  const int toolBarWidth = ToolBar->sizeHint().width() + margins.left() + margins.right();
+  while (w < toolBarWidth) w += kPaletteButtonWidth;
+  return {w, h};
 }
 
 void TToolPal::showEvent(QShowEvent* e) {
@@ -705,21 +779,15 @@ void TToolPal::Splitter1Moved(int pos) {
 }
 
 void TToolPal::FormCanResize() {
-  if (FSnapping || FRolledUp) return;
-  int w = width(), h = height();
-  const int bar = PanelTop->height() + kTabHeight + 4 + Caption->height();
-  SnapPaletteSize(w, h, 0, 0, Panel->width() + Splitter1->handleWidth(), bar);
-  // The palette holds its whole tool bar: narrower, the search box and its
-  // button would go behind the bar's overflow arrow, whose menu cannot offer
-  // them. Whole columns are added until the bar fits.
-  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
-  const int toolBarWidth = ToolBar->sizeHint().width() + margins.left() + margins.right();
-  while (w < toolBarWidth) w += kPaletteButtonWidth;
-  if (w == width() && h == height()) return;
+  if (FSnapping || FRolledUp || SnappedSize(size()) == size()) return;
+  // Once the size asked for has arrived, on the parts as they are laid out
+  // then (a size reckoned now would be stale by the time it is applied).
   FSnapping = true;
-  QTimer::singleShot(0, this, [this, w, h] {
-    resize(w, h);
+  QTimer::singleShot(0, this, [this] {
     FSnapping = false;
+    if (FRolledUp) return;
+    const QSize snapped = SnappedSize(size());
+    if (snapped != size()) resize(snapped);
   });
 }
 
@@ -737,23 +805,27 @@ void TToolPal::RACaptionButton1Click() {
 
 void TToolPal::RollUp() {
   if (FRolledUp) {
+    // Back to the size it rolled up from, where the strip now is.
+    const QRect full = FullGeometry();
+    FSaved = {full.x(), full.y(), full.width(), full.height()};
     FRolledUp = false;
     PanelTop->show();
     Splitter1->show();
     Grip->show();
     PanelNul->setMinimumSize(FConstraintW, FConstraintH);
-    setGeometry(FSaved.Left, FSaved.Top, FSaved.Width, FSaved.Height);
+    setGeometry(full);
     activateWindow();
     ToolBox1Resize();
     return;
   }
-  FSaved = {x(), y(), width(), height()};
+  const QRect full = FullGeometry();
+  FSaved = {full.x(), full.y(), full.width(), full.height()};
   FConstraintW = PanelNul->minimumWidth();
   FConstraintH = PanelNul->minimumHeight();
   PanelNul->setMinimumSize(0, 0);
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
-  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  QWidget* main = MainWindow();
   const TPaletteBounds strip =
       RolledUpBounds(FSaved, area.right() + 1, area.bottom() + 1, main && main->isMaximized(), main ? main->height() : 0);
   FRolledUp = true;
@@ -773,16 +845,53 @@ void TToolPal::FormDeactivate() {
 
 void TToolPal::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FlagInit) {
-    // A menu or dialog of the palette itself keeps it open.
-    QWidget* active = QApplication::activeWindow();
-    if (!active || (active != this && active->parentWidget() != this && !active->isAncestorOf(this)))
-      FormDeactivate();
+  if (e->type() != QEvent::ActivationChange || !isVisible() || !FlagInit) return;
+  if (isActiveWindow()) {
+    // Active again: a move by the window system is over.
+    if (FCaptionDrag == TCaptionDrag::SystemMove) FCaptionDrag = TCaptionDrag::None;
+    return;
   }
+  CheckDeactivated();
+}
+
+void TToolPal::CheckDeactivated() {
+  if (!FlagInit || !isVisible() || isActiveWindow()) return;
+  QWidget* active = QApplication::activeWindow();
+  // While its caption is dragged the palette stays as it is: the drag's end
+  // looks again. A window system that moves the window takes the activation
+  // from the whole program meanwhile and gives it back at the end; another
+  // window of the program that becomes active ends the move.
+  if (FCaptionDrag == TCaptionDrag::SystemMove && active) FCaptionDrag = TCaptionDrag::None;
+  if (FCaptionDrag != TCaptionDrag::None) return;
+  // A menu or dialog of the palette itself keeps it open.
+  if (active && (active == this || active->parentWidget() == this || active->isAncestorOf(this))) return;
+  FormDeactivate();
+}
+
+void TToolPal::EndCaptionDrag() {
+  if (FCaptionDrag == TCaptionDrag::None) return;
+  FCaptionDrag = TCaptionDrag::None;
+  CheckDeactivated();
 }
 
 bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
+  // The main window moved or was laid out anew: a palette at its first-start
+  // place goes along.
+  if (FHome && (watched == FHome || watched == FHome->window())) {
+    const QEvent::Type t = e->type();
+    if (FAtHome && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::WindowStateChange))
+      QTimer::singleShot(0, this, [this] { PlaceAtHome(); });
+    return QWidget::eventFilter(watched, e);
+  }
+  // Resized by the user: it stays where it is from now on.
+  if (watched == Grip && e->type() == QEvent::MouseButtonPress) FAtHome = false;
   if ((watched == Caption || watched == CaptionLabel)) {
+    const QEvent::Type t = e->type();
+    // A button pressed again after a move by the window system: the move is
+    // over. (A release comes as the move starts: the window system holds the
+    // mouse until its end.)
+    if (FCaptionDrag == TCaptionDrag::SystemMove && t == QEvent::MouseButtonRelease) return true;
+    if (FCaptionDrag == TCaptionDrag::SystemMove && t == QEvent::MouseButtonPress) EndCaptionDrag();
     // The mouse passing over the caption of the strip unrolls it (a moving
     // mouse, not a window brought forward under a resting one).
     if (e->type() == QEvent::MouseMove && FRolledUp && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
@@ -804,19 +913,22 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseMove && FCaptionDrag != TCaptionDrag::None) {
       auto* m = static_cast<QMouseEvent*>(e);
       if (!(m->buttons() & Qt::LeftButton)) {
-        FCaptionDrag = TCaptionDrag::None;
+        EndCaptionDrag();
         return false;
       }
       const QPoint delta = m->globalPosition().toPoint() - FCaptionPress;
       if (FCaptionDrag == TCaptionDrag::Pressed) {
         if (delta.manhattanLength() < QApplication::startDragDistance()) return true;
-        FCaptionDrag = windowHandle() && windowHandle()->startSystemMove() ? TCaptionDrag::None : TCaptionDrag::Moving;
+        // Moved by the user: it stays where it is put.
+        FAtHome = false;
+        FCaptionDrag = windowHandle() && windowHandle()->startSystemMove() ? TCaptionDrag::SystemMove
+                                                                           : TCaptionDrag::Moving;
       }
       if (FCaptionDrag == TCaptionDrag::Moving) move(FCaptionOrigin + delta);
       return true;
     }
     if (e->type() == QEvent::MouseButtonRelease && FCaptionDrag != TCaptionDrag::None) {
-      FCaptionDrag = TCaptionDrag::None;
+      EndCaptionDrag();
       return true;
     }
   }

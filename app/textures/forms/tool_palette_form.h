@@ -55,6 +55,10 @@ class TToolPaletteWindowsHost : public IToolPaletteHost {
   void OpenGalleryForTool(bool modal) override;
   void ShowTexturePackPage() override;
   void ShowOrganizer() override;
+  // The palette's place at a first start, where it covers no menu or tool
+  // bar: the top right corner of this widget (the main window's document
+  // area), which it follows until the user moves it. Nullptr: no such place.
+  virtual QWidget* PaletteHome() = 0;
   // The palette the host serves (owner of the dialogs it opens).
   TToolPal* Palette = nullptr;
 
@@ -144,6 +148,14 @@ class TToolPal : public QWidget {
   void RollUp();
   void FormDeactivate();
   bool FlagInit = false;
+  // The bounds of the full palette: its own while it is open; rolled up, the
+  // bounds it unrolls to (where the strip now is).
+  QRect FullGeometry() const;
+  // A size the full palette may take: whole columns and rows of buttons and
+  // room for its whole tool bar.
+  QSize SnappedSize(QSize size) const;
+  // The palette sits at its first-start place (it has not been moved since).
+  bool AtHome() const { return FAtHome; }
 
   // ---- the palette's handlers
   void FormShow();
@@ -184,6 +196,15 @@ class TToolPal : public QWidget {
   void SyncScrollBar();
   void ToolBoxResize();
   void FormCanResize();
+  // To the first-start place (PaletteHome), while the palette is there.
+  void PlaceAtHome();
+  // The main window (the window of the palette's home); nullptr without one.
+  QWidget* MainWindow() const;
+  // The palette lost the activation (to a window not its own) while nothing
+  // holds it open: unpinned, it rolls up.
+  void CheckDeactivated();
+  // A drag of the caption ends: a deactivation during it counts now.
+  void EndCaptionDrag();
 
   TToolPaletteModel FModel;
   std::unique_ptr<TToolPaletteWindowsHost> FOwnHost;
@@ -198,10 +219,14 @@ class TToolPal : public QWidget {
   // PanelNul's minimum size as the last roll-up saved it (and as stored).
   int FConstraintW = 0, FConstraintH = 0;
   int FStoredLeft = 0, FStoredTop = 0, FStoredWidth = 0, FStoredHeight = 0;
-  // A press on the caption, until a drag moves the palette or the button is
-  // released.
-  enum class TCaptionDrag { None, Pressed, Moving };
+  // A press on the caption, until the button is released: pressed, moving
+  // the palette itself, or moved by the window system (which may take the
+  // activation away meanwhile and gives no release at the end).
+  enum class TCaptionDrag { None, Pressed, Moving, SystemMove };
   TCaptionDrag FCaptionDrag = TCaptionDrag::None;
+  // The window followed while the palette is at its first-start place.
+  QPointer<QWidget> FHome;
+  bool FAtHome = false;
   QPoint FCaptionPress, FCaptionOrigin;
   // The rolled-up strip's bounds as the last roll-up set them.
   QRect FStrip;
