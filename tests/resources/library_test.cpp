@@ -225,7 +225,8 @@ TEST(ShippedLibrary, ThumbnailsShowWhatTheirButtonsGiveInADocument) {
   const std::vector<TLibraryCode> codes = ShippedCodes();
   TLibraryRenderer renderer(GetExeFolder() / kPresetStoreFile, GetExeFolder());
   // The picture the frames and colour maps work on, as the sheet tool makes it.
-  const auto first = std::find_if(codes.begin(), codes.end(), [](const TLibraryCode& c) { return !IsDocumentCode(c.Code); });
+  const auto first =
+      std::find_if(codes.begin(), codes.end(), [](const TLibraryCode& c) { return !IsDocumentCode(c.Code); });
   ASSERT_NE(first, codes.end());
   renderer.SetBasePicture(renderer.Render(first->Code, 256, CodeSeed(first->Code, kSeed)));
   for (const auto& c : cases) {
