@@ -1,7 +1,9 @@
 // The shipped texture library drawn headless: the codes of the tool palette's
-// list with their gallery and toolbox, and a renderer that generates any code
-// through the generation driver as the palette's thumbnails are made. Shared
-// by the library sheet tool, the resources tests and the library benchmark.
+// list with their gallery and toolbox, a renderer that generates any code
+// through the generation driver as a preview or as its palette button does
+// into a document, and the palette's thumbnail cells. Shared by the library
+// and palette sheet tools, the palette check, the resources tests and the
+// library benchmark.
 #pragma once
 
 #include <cstdint>

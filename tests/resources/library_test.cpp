@@ -1,7 +1,8 @@
 // The shipped texture library: the tool palette's list and the preset store
 // beside the executables. Every button's code is generated through the
-// driver as the palette's thumbnails are, at the thumbnail size and at the
-// size of a palette preview, and a sample of them at a document's size.
+// driver as a preview at a small size and at the size of a palette preview,
+// a sample of them at a document's size, and a few as their buttons give
+// them against the shipped thumbnails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
