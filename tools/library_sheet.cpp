@@ -1,6 +1,6 @@
 // Contact sheets of the shipped texture library: every button code of the
-// tool palette's list generated through the driver as the palette's
-// thumbnails are, laid out as PNG pages with the code and name under each
+// tool palette's list generated through the driver as a preview (the
+// picture at the sheet's side), laid out as PNG pages with the code and name under each
 // picture. A code the library offers as a tile is shown 2 x 2, so that a seam
 // shows; the others once at twice the side.
 //

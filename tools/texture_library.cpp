@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "codecs/jpeg_codec.h"
 #include "document/document.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -94,6 +95,69 @@ bool LooksBlank(const TBitmap32& picture) {
     if (ChannelDistance(p[i], first) > 24 || std::abs(int(AlphaComponent(p[i])) - int(AlphaComponent(first))) > 8)
       ++differing;
   return differing * 100 < n;
+}
+
+TBitmap32 ThumbnailCell(const TBitmap32& picture) {
+  TBitmap32 cell(kThumbnailWidth, kThumbnailHeight);
+  cell.Clear(clWhite32);
+  if (picture.Empty()) return cell;
+  TBitmap32 source;
+  source.Assign(picture);
+  source.DrawMode = dmOpaque;
+  source.Resampler = TKernelResampler(TKernelKind::Mitchell);
+  cell.Draw(cell.BoundsRect(), source.BoundsRect(), source);
+  cell.ResetAlpha();
+  return cell;
+}
+
+double CellDifference(const TBitmap32& a, const TBitmap32& b) {
+  const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
+  if (w < 4 || h < 4 || a.Width() != b.Width() || a.Height() != b.Height()) return 255;
+  double total = 0;
+  int blocks = 0;
+  for (int y = 0; y + 4 <= h; y += 4)
+    for (int x = 0; x + 4 <= w; x += 4) {
+      int sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+          const TColor32 ca = a.Pixel(x + i, y + j), cb = b.Pixel(x + i, y + j);
+          sa[0] += RedComponent(ca), sa[1] += GreenComponent(ca), sa[2] += BlueComponent(ca);
+          sb[0] += RedComponent(cb), sb[1] += GreenComponent(cb), sb[2] += BlueComponent(cb);
+        }
+      for (int c = 0; c < 3; ++c) total += std::abs(sa[c] - sb[c]) / 16.0;
+      blocks += 3;
+    }
+  return blocks ? total / blocks : 255;
+}
+
+TBitmap32 SheetCell(const TBitmap32& sheet, int cell) {
+  TBitmap32 out(kThumbnailWidth, kThumbnailHeight);
+  const int x0 = (cell % kThumbnailColumns) * kThumbnailWidth, y0 = (cell / kThumbnailColumns) * kThumbnailHeight;
+  for (int y = 0; y < kThumbnailHeight; ++y)
+    for (int x = 0; x < kThumbnailWidth; ++x) out.SetPixel(x, y, sheet.Pixel(x0 + x, y0 + y) | 0xFF000000u);
+  return out;
+}
+
+// The generated cell as the sheet's JPEG gives it back: put into its place
+// in the sheet, the 16-pixel-aligned blocks around it coded at the sheet's
+// quality and read again, so that the comparison measures what the buttons
+// show and not the JPEG's loss on saturated colours.
+TBitmap32 AsInSheet(const TBitmap32& sheet, int cell, const TBitmap32& generated) {
+  const int cx = (cell % kThumbnailColumns) * kThumbnailWidth, cy = (cell / kThumbnailColumns) * kThumbnailHeight;
+  const int x0 = cx / 16 * 16, y0 = cy / 16 * 16;
+  const int x1 = std::min(sheet.Width(), (cx + kThumbnailWidth + 15) / 16 * 16),
+            y1 = std::min(sheet.Height(), (cy + kThumbnailHeight + 15) / 16 * 16);
+  TBitmap32 region(x1 - x0, y1 - y0);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) region.SetPixel(x - x0, y - y0, sheet.Pixel(x, y) | 0xFF000000u);
+  for (int y = 0; y < kThumbnailHeight; ++y)
+    for (int x = 0; x < kThumbnailWidth; ++x) region.SetPixel(cx - x0 + x, cy - y0 + y, generated.Pixel(x, y));
+  TBitmap32 coded;
+  DecodeJpeg(EncodeJpeg(region, kThumbnailSheetQuality), coded);
+  TBitmap32 out(kThumbnailWidth, kThumbnailHeight);
+  for (int y = 0; y < kThumbnailHeight; ++y)
+    for (int x = 0; x < kThumbnailWidth; ++x) out.SetPixel(x, y, coded.Pixel(cx - x0 + x, cy - y0 + y) | 0xFF000000u);
+  return out;
 }
 
 // ---------------------------------------------------------------- the renderer
@@ -218,6 +282,34 @@ TBitmap32 TLibraryRenderer::RenderIntoDocument(int32_t code, int side, uint32_t 
   TBitmap32 result;
   GenerateTexture();
   doc.PaintTo(result, false);
+  Finish();
+  return result;
+}
+
+TBitmap32 TLibraryRenderer::RenderAsButton(int32_t code, int side, uint32_t seed) {
+  // A frame and a colour map work on the picture; a texture comes into a
+  // new white document, and so does a clipart layer (shown alone).
+  if (IsDocumentCode(code) && CodeFamily(code) != 996) return RenderIntoDocument(code, side, seed, false);
+  Prepare(code, seed);
+  TDocument& doc = *F->Host.Doc;
+  doc.Background.SetSize(side, side);
+  doc.Background.Clear(clWhite32);
+  TBitmap32 result;
+  GenerateTexture();
+  const TBitmapLayerPlus* layer = doc.SelectedBitmapLayer();
+  if (CodeFamily(code) == 996 && layer && !layer->Bitmap.Empty()) {
+    // A clipart layer keeps the clipart's own size: the button makes that
+    // layer, and its picture is the clipart over white.
+    result.SetSize(layer->Bitmap.Width(), layer->Bitmap.Height());
+    result.Clear(clWhite32);
+    TBitmap32 clipart;
+    clipart.Assign(layer->Bitmap);
+    clipart.DrawMode = dmBlend;
+    clipart.MasterAlpha = 255;
+    result.Draw(0, 0, clipart);
+  } else {
+    doc.PaintTo(result, false);
+  }
   Finish();
   return result;
 }

@@ -1,7 +1,9 @@
 // The shipped texture library drawn headless: the codes of the tool palette's
-// list with their gallery and toolbox, and a renderer that generates any code
-// through the generation driver as the palette's thumbnails are made. Shared
-// by the library sheet tool, the resources tests and the library benchmark.
+// list with their gallery and toolbox, a renderer that generates any code
+// through the generation driver as a preview or as its palette button does
+// into a document, and the palette's thumbnail cells. Shared by the library
+// and palette sheet tools, the palette check, the resources tests and the
+// library benchmark.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,36 @@ double SeamRatio(const TBitmap32& picture);
 // clearly from the first one (colour or alpha).
 bool LooksBlank(const TBitmap32& picture);
 
+// The palette's thumbnail cell: 60 x 64 pixels, the sheet 16 cells across.
+constexpr int kThumbnailWidth = 60, kThumbnailHeight = 64;
+// The JPEG quality of the shipped sheet.
+constexpr int kThumbnailSheetQuality = 95;
+// The document a thumbnail stands for: the New Image dialog's default size.
+// The recipes work on single pixels in many steps (reliefs, blurs, sprays),
+// so a texture drawn at 60 pixels looks otherwise than the same code in a
+// document; a thumbnail is the document's picture made small.
+constexpr int kThumbnailDocumentSide = 600;
+
+// `picture` reduced into a thumbnail cell (Mitchell kernel, opaque).
+TBitmap32 ThumbnailCell(const TBitmap32& picture);
+
+// The sheet's columns of cells.
+constexpr int kThumbnailColumns = 16;
+
+// Cell `cell` of a thumbnail sheet.
+TBitmap32 SheetCell(const TBitmap32& sheet, int cell);
+
+// A generated cell as a thumbnail sheet's JPEG gives it back: put into its
+// place in `sheet`, the 16-pixel-aligned blocks around it coded at the
+// sheet's quality and read again (the JPEG's loss on saturated colours is
+// then the same on both sides of a comparison).
+TBitmap32 AsInSheet(const TBitmap32& sheet, int cell, const TBitmap32& generated);
+
+// How far two thumbnail cells differ: the mean absolute difference of R, G
+// and B over 4 x 4 blocks (so that the JPEG's block noise and a pixel's
+// shift count little), in levels 0..255.
+double CellDifference(const TBitmap32& a, const TBitmap32& b);
+
 // Generates codes headless through GenerateTexture: a texture in preview mode
 // at side x side (beside a 512 x 512 document, the size the scatter's cliparts
 // are scaled against), a frame, clipart layer or colour map on a side x side
@@ -89,6 +121,12 @@ class TLibraryRenderer {
   // base picture, with or without a selected layer holding the base picture
   // too, and gives the document flattened over white. Throws as Render.
   TBitmap32 RenderIntoDocument(int32_t code, int side, uint32_t seed, bool layerSelected);
+  // What a double click on the code's palette button gives in a new side x
+  // side document: the texture generated at the document's size into a new
+  // layer over a white background, flattened (a frame or colour map over the
+  // base picture; a clipart layer, which keeps the clipart's size, alone over
+  // white). Throws as Render.
+  TBitmap32 RenderAsButton(int32_t code, int side, uint32_t seed);
 
  private:
   struct TState;

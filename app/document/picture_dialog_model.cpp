@@ -106,6 +106,26 @@ bool LoadPreviewPicture(const std::filesystem::path& file, TBitmap32& picture) {
   }
 }
 
+TFileStamp FileStampOf(const std::filesystem::path& file) {
+  std::error_code ec;
+  TFileStamp stamp;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return stamp;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return stamp;
+  const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, ec);
+  if (ec) return stamp;
+  stamp.Path = std::filesystem::absolute(file, ec).lexically_normal();
+  if (ec) stamp.Path = file;
+  stamp.Size = size;
+  stamp.Time = time;
+  return stamp;
+}
+
+bool PreviewReadsAsOpened(const std::filesystem::path& file) {
+  const std::string ext = file.extension().string();
+  return ext != ".cvx" && ext != ".qvxl";
+}
+
 std::string PictureSizeLabel(const TBitmap32& picture) {
   if (picture.Empty()) return "Picture:";
   return "Picture: (" + std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ")";

@@ -3,6 +3,7 @@
 // picture, its size label and where it is painted.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,22 @@ std::string RewriteFileExtension(const std::string& fileName, const std::string&
 // and the bitmap emptied, when there is no preview or it does not load;
 // errors are not passed on.
 bool LoadPreviewPicture(const std::filesystem::path& file, TBitmap32& picture);
+
+// What a file was when its picture was read: its path, size and time of last
+// change. Equal stamps mean the same file, unchanged.
+struct TFileStamp {
+  std::filesystem::path Path;
+  uintmax_t Size = 0;
+  std::filesystem::file_time_type Time{};
+  bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of a regular file; none (an empty path) for anything else.
+TFileStamp FileStampOf(const std::filesystem::path& file);
+
+// Whether LoadPreviewPicture reads `file` as the program opens it (through
+// the picture loader), so that a document opened from the dialog can take
+// the preview's picture instead of reading the file again.
+bool PreviewReadsAsOpened(const std::filesystem::path& file);
 
 // The size label: "Picture:" and, with a picture, " (<width>x<height>)".
 std::string PictureSizeLabel(const TBitmap32& picture);

@@ -141,6 +141,11 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       break;
     }
     case gsRectangle: {
+      // The rectangles grow inward before the first is filled: from 510
+      // pixels across on, the first one misses the outer row and column, and
+      // they would keep whatever the bitmap held. They take the begin colour
+      // of the outermost ring instead.
+      bmp.FillRectS(0, 0, W, H, st.At(0, 255));
       double l = 0, t = 0, r = W + 2, b = H + 2;
       const double sx = W / 2.0 / 255.0, sy = H / 2.0 / 255.0;
       for (int i = 0; i <= 255; ++i) {

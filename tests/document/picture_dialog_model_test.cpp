@@ -2,6 +2,9 @@
 // label and preview placement.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "codecs/png_codec.h"
 #include "document/picture_dialog_model.h"
 #include "engine/scrambled_picture.h"
@@ -77,6 +80,32 @@ TEST(PictureDialogModelTest, PreviewLoadsByExtension) {
   }
   TBitmap32 folder;
   EXPECT_FALSE(LoadPreviewPicture(dir.Path, folder));  // a folder
+}
+
+TEST(PictureDialogModelTest, AFileStampChangesWithTheFilesSizeOrTime) {
+  test::TTempDir dir;
+  const std::filesystem::path file = dir / "a.png";
+  test::WriteBytes(file, "12345");
+  const TFileStamp first = FileStampOf(file);
+  EXPECT_EQ(first.Size, 5u);
+  EXPECT_TRUE(first.Path.is_absolute());
+  EXPECT_EQ(FileStampOf(file), first);
+  test::WriteBytes(file, "54321");
+  std::filesystem::last_write_time(file, first.Time);
+  EXPECT_EQ(FileStampOf(file), first);  // same size and time: taken as the same
+  std::filesystem::last_write_time(file, first.Time + std::chrono::seconds(2));
+  EXPECT_NE(FileStampOf(file), first);
+  test::WriteBytes(file, "123456");
+  std::filesystem::last_write_time(file, first.Time);
+  EXPECT_NE(FileStampOf(file), first);
+  // No stamp for a folder or a missing file.
+  EXPECT_TRUE(FileStampOf(dir.Path).Path.empty());
+  EXPECT_TRUE(FileStampOf(dir / "none.png").Path.empty());
+  // The open takes what the picture loader read, never a scrambled picture.
+  EXPECT_TRUE(PreviewReadsAsOpened("a.png"));
+  EXPECT_TRUE(PreviewReadsAsOpened("a.CVX"));
+  EXPECT_FALSE(PreviewReadsAsOpened("a.cvx"));
+  EXPECT_FALSE(PreviewReadsAsOpened("a.qvxl"));
 }
 
 TEST(PictureDialogModelTest, PreviewFitsTheBox) {

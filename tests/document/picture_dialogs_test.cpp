@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <chrono>
+#include <filesystem>
+
+#include "codecs/bmp_codec.h"
 #include "codecs/png_codec.h"
 #include "document/forms/picture_dialogs.h"
 #include "engine/scrambled_picture.h"
@@ -162,6 +166,50 @@ TEST_F(PictureDialogsTest, OptionsButtonLastsOneRun) {
   EXPECT_EQ(clicks, 1);
   SetFileDialogHandler([](QFileDialog&) { return int(QDialog::Rejected); });
   EXPECT_FALSE(d.Execute());
+}
+
+// A large picture takes a while to read: a second selection of the file
+// shown, unchanged since, reads nothing again, and the open hands the
+// picture over instead of reading the file once more. A file changed since
+// (its size or time) is read again and never handed over.
+TEST_F(PictureDialogsTest, TheSameUnchangedFileIsReadOnceAndHandedToTheOpen) {
+  const auto picture = [](TColor32 colour) {
+    TBitmap32 b(8, 6);
+    b.Clear(colour);
+    return EncodeBmp32(b);
+  };
+  const std::filesystem::path file = dir / "same.bmp";
+  test::WriteBytes(file, picture(0xFFFF0000u));
+  TOpenPictureDialog32 d;
+  d.DoSelectionChange(Path("same.bmp"));
+  ASSERT_EQ(d.Picture().Pixel(0, 0), 0xFFFF0000u);
+  // Other pixels of the same size, the time put back: the same file to the dialog.
+  const auto time = std::filesystem::last_write_time(file);
+  test::WriteBytes(file, picture(0xFF0000FFu));
+  std::filesystem::last_write_time(file, time);
+  d.DoSelectionChange(Path("same.bmp"));
+  EXPECT_EQ(d.Picture().Pixel(0, 0), 0xFFFF0000u);
+  TBitmap32 taken;
+  EXPECT_FALSE(d.TakePicture(Path("photo.png"), taken));
+  EXPECT_TRUE(taken.Empty());
+  ASSERT_TRUE(d.TakePicture(Path("same.bmp"), taken));
+  EXPECT_EQ(taken.Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_TRUE(d.Picture().Empty());
+  // Nothing kept: the next selection reads the file.
+  d.DoSelectionChange(Path("same.bmp"));
+  EXPECT_EQ(d.Picture().Pixel(0, 0), 0xFF0000FFu);
+  // Changed after the preview: the open reads it itself.
+  test::WriteBytes(file, picture(0xFF00FF00u));
+  std::filesystem::last_write_time(file, time + std::chrono::seconds(5));
+  TBitmap32 stale;
+  EXPECT_FALSE(d.TakePicture(Path("same.bmp"), stale));
+  EXPECT_TRUE(stale.Empty());
+  d.DoSelectionChange(Path("same.bmp"));
+  EXPECT_EQ(d.Picture().Pixel(0, 0), 0xFF00FF00u);
+  // A scrambled picture is previewed, but the program opens no such file.
+  d.DoSelectionChange(Path("clip.cvx"));
+  ASSERT_FALSE(d.Picture().Empty());
+  EXPECT_FALSE(d.TakePicture(Path("clip.cvx"), stale));
 }
 
 // The preview is painted at its own size when it fits, else fitted with its

@@ -122,6 +122,13 @@ const TStylePixel kBandedStylePixels[] = {
     // corner is in rectangles 0..2; the last one is [80, 81) x [60, 61).
     {gsRectangle, 160, 120, 0, 0, 2},
     {gsRectangle, 160, 120, 80, 60, 255},
+    // From 510 pixels across the first rectangle starts at column and row 1:
+    // the outer ring takes the begin colour as well, not what the bitmap held.
+    {gsRectangle, 600, 600, 0, 0, 0},
+    {gsRectangle, 600, 600, 0, 300, 0},
+    {gsRectangle, 600, 600, 300, 0, 0},
+    // Rectangle 255 is empty there ([301, 300)); the centre lies in 254.
+    {gsRectangle, 600, 600, 300, 300, 254},
     // n = 60: rows i and 119 - i in step i of 60; row 30: 30 x 255 div 60 = 127.
     {gsVertCenter, 160, 120, 5, 0, 0},
     {gsVertCenter, 160, 120, 5, 30, 127},

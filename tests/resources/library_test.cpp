@@ -1,7 +1,8 @@
 // The shipped texture library: the tool palette's list and the preset store
 // beside the executables. Every button's code is generated through the
-// driver as the palette's thumbnails are, at the thumbnail size and at the
-// size of a palette preview, and a sample of them at a document's size.
+// driver as a preview at a small size and at the size of a palette preview,
+// a sample of them at a document's size, and a few as their buttons give
+// them against the shipped thumbnails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "codecs/picture_loader.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "ini/ini_file.h"
@@ -196,6 +198,45 @@ TEST(ShippedLibrary, AKeptSeedGivesTheSamePixelsAndAnotherSeedAnotherDraw) {
     if (f == 810 || f == 820 || f == 500 || f == 995) {
       EXPECT_FALSE(test::SamePixels(first, renderer.Render(c.Code, 64, 4321)));
     }
+  }
+}
+
+// A double click on a palette button generates its code into a document at
+// the document's size; the thumbnail must show that, not what the code draws
+// at the thumbnail's own 60 pixels (the recipes' reliefs, blurs, sprays and
+// gradients work on single pixels and look otherwise there). A few codes of
+// different kinds against the shipped sheet; qtx_palette_check checks all.
+TEST(ShippedLibrary, ThumbnailsShowWhatTheirButtonsGiveInADocument) {
+  const struct {
+    int32_t code;
+    const char* what;
+  } cases[] = {
+      {303014144, "a mirrored MAP over a rectangle gradient"},
+      {313029291, "a marble under a relief"},
+      {46035353, "a colour rotation of family 35"},
+      {161029298, "a marble of family 29"},
+      {14035354, "a wave chain of family 35"},
+      {995850, "a clipart scatter"},
+      {996900, "a clipart layer"},
+      {994840, "a frame over the picture"},
+      {998962, "a colour map over the picture"},
+  };
+  TBitmap32 sheet;
+  ASSERT_NO_THROW(LoadPictureFile(GetExeFolder() / "Data" / "PicClip.jpg", sheet));
+  const std::vector<TLibraryCode> codes = ShippedCodes();
+  TLibraryRenderer renderer(GetExeFolder() / kPresetStoreFile, GetExeFolder());
+  // The picture the frames and colour maps work on, as the sheet tool makes it.
+  const auto first =
+      std::find_if(codes.begin(), codes.end(), [](const TLibraryCode& c) { return !IsDocumentCode(c.Code); });
+  ASSERT_NE(first, codes.end());
+  renderer.SetBasePicture(renderer.Render(first->Code, 256, CodeSeed(first->Code, kSeed)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CodeText(c.code) + ": " + c.what);
+    const auto it = std::find_if(codes.begin(), codes.end(), [&](const TLibraryCode& l) { return l.Code == c.code; });
+    ASSERT_NE(it, codes.end()) << "not in the shipped list";
+    const TBitmap32 generated =
+        ThumbnailCell(renderer.RenderAsButton(c.code, kThumbnailDocumentSide, CodeSeed(c.code, kSeed)));
+    EXPECT_LE(CellDifference(SheetCell(sheet, it->Line), AsInSheet(sheet, it->Line, generated)), 4.0);
   }
 }
 

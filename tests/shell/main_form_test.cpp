@@ -1070,6 +1070,24 @@ TEST_F(MainFormTest, OpensEachPictureFormat) {
   EXPECT_TRUE(Messages.empty());
 }
 
+// File > Open hands over the picture its dialog's preview read already:
+// the document takes it and the file is not read again.
+TEST_F(MainFormTest, OpensAPictureReadAlreadyWithoutReadingItAgain) {
+  TBitmap32 onDisk(6, 5), read(6, 5);
+  onDisk.Clear(0xFF102030u);
+  read.Clear(0xFF405060u);
+  const std::string path = Fixture("read.png", EncodePng(onDisk));
+  TBitmap32 handed;
+  handed.Assign(read);
+  ASSERT_TRUE(form->OpenImage(path, false, std::move(handed)));
+  TView* v = form->ActiveView();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->Doc().LayerCount(), 1);
+  EXPECT_TRUE(test::SamePixels(v->Doc().Layer(0)->Bitmap, read));
+  EXPECT_EQ(v->Doc().Background.Width(), 6);
+  EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(MainFormTest, OpensADocumentWithItsLayers) {
   TDocument doc(dir.Path);
   doc.Background = test::NoiseBitmap(8, 8, 1);

@@ -120,9 +120,19 @@ TOpenPictureDialog32::TOpenPictureDialog32(QWidget* parent) : QFileDialog(parent
     grid->addWidget(PicturePanel, 0, columns, rows + 1, 1);
   }
 
-  // The list's selection settles after Qt has filled in the file name.
+  // The list's selection settles after Qt has filled in the file name. A
+  // click on a file followed by a second click, the keyboard moving over a
+  // folder, or the name typed in change the selection in bursts: only the
+  // last change of a burst is shown, since reading a large picture takes a
+  // while.
   connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
-    QMetaObject::invokeMethod(this, [this, path] { DoSelectionChange(path); }, Qt::QueuedConnection);
+    FPendingPath = path;
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+          if (path == FPendingPath) DoSelectionChange(path);
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -159,6 +169,7 @@ void TOpenPictureDialog32::showEvent(QShowEvent* e) {
   // click on the picture only.
   PreviewButton->hide();
   FPicture.Delete();
+  FPictureStamp = TFileStamp();
   PictureLabel->clear();
   PreviewButton->setEnabled(false);
   PaintBox->update();
@@ -191,10 +202,27 @@ void TOpenPictureDialog32::DoSelectionChange(const QString& path) {
       if (rewritten != name) edit->setText(rewritten);
     }
   }
-  const bool shown = LoadPreviewPicture(std::filesystem::path(path.toStdString()), FPicture);
+  // The picture shown already, of the same unchanged file, is not read again.
+  const std::filesystem::path file(path.toStdString());
+  const TFileStamp stamp = FileStampOf(file);
+  const bool again = !stamp.Path.empty() && stamp == FPictureStamp && !FPicture.Empty();
+  const bool shown = again || LoadPreviewPicture(file, FPicture);
+  FPictureStamp = shown ? stamp : TFileStamp();
   PictureLabel->setText(QString::fromStdString(PictureSizeLabel(FPicture)));
   PreviewButton->setEnabled(shown);
   PaintBox->update();
+}
+
+bool TOpenPictureDialog32::TakePicture(const QString& file, TBitmap32& picture) {
+  const std::filesystem::path path(file.toStdString());
+  const TFileStamp stamp = FileStampOf(path);
+  if (FPicture.Empty() || stamp.Path.empty() || !(stamp == FPictureStamp) || !PreviewReadsAsOpened(path))
+    return false;
+  picture.SwapPixels(FPicture);
+  FPicture.Delete();
+  FPictureStamp = TFileStamp();
+  PaintBox->update();
+  return true;
 }
 
 std::unique_ptr<QDialog> TOpenPictureDialog32::MakePreviewForm() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "document/picture_dialog_model.h"
 #include "gr32/bitmap32.h"
 
 class QFrame;
@@ -64,8 +65,13 @@ class TOpenPictureDialog32 : public QFileDialog {
   // takes the selected type's extension, and the preview shows the picture.
   // A picked file of the open dialog keeps its name (see the .cpp).
   void DoSelectionChange(const QString& path);
-  // The previewed picture; empty when there is nothing to show.
+  // The previewed picture; empty when there is nothing to show. A selection
+  // of the file already shown, unchanged since, reads nothing again.
   const TBitmap32& Picture() const { return FPicture; }
+  // Hands the previewed picture over when it is `file`'s, unchanged since
+  // and read as the program opens it, so that opening the chosen file need
+  // not read it once more; false (picture untouched) otherwise.
+  bool TakePicture(const QString& file, TBitmap32& picture);
   // The enlarged preview window for the picture ("PreviewForm"), and the
   // command that runs it (the preview button, a double click on the preview).
   std::unique_ptr<QDialog> MakePreviewForm();
@@ -88,6 +94,11 @@ class TOpenPictureDialog32 : public QFileDialog {
   void DialogClosed();
 
   TBitmap32 FPicture;
+  // The file FPicture was read from, as it was then.
+  TFileStamp FPictureStamp;
+  // The latest selection: of several changes queued at once only the last is
+  // shown.
+  QString FPendingPath;
   bool FOptionsButtonVisible = false;
   bool FOptionsButtonEnabled = false;
 };

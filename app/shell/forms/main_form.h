@@ -106,6 +106,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // Opens a file as a new document (or, in undo mode, reloads it into the
   // active one). True when a document was opened or reloaded.
   bool OpenImage(const std::string& fileName, bool undoMode);
+  // The same with the file's picture read already (by the open dialog's
+  // preview; empty: read it here).
+  bool OpenImage(const std::string& fileName, bool undoMode, TBitmap32&& picture);
   // A new document of that size filled with that colour.
   TView* CreateNewImage(int width, int height, uint32_t fillColor);
   // First display set-up of a document after its background was filled; the
@@ -275,6 +278,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The open-picture box of "&Open", also run for other windows (over
   // `parent`): false when cancelled, else `fileName` is the chosen file.
   bool ExecuteOpenBox(std::string& fileName, QWidget* parent = nullptr);
+  // The same, taking the preview's picture of the chosen file when it has
+  // one (see TOpenPictureDialog32::TakePicture).
+  bool ExecuteOpenBox(std::string& fileName, TBitmap32& picture);
+  bool RunOpenBox(std::string& fileName, QWidget* parent, TBitmap32& picture);
 
   // Recent files, most recent first (at most 9).
   const std::vector<std::string>& RecentFiles() const { return FRecent; }
@@ -825,7 +832,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // tab brings its document forward (not while other work runs).
   void SelectWindowListTab(TView* view);
   void TabControlWindowClick(int index);
-  bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode);
+  // `picture`: the file's picture read already, or empty.
+  bool LoadPictureInto(TView& view, const std::string& fileName, bool undoMode, TBitmap32&& picture);
   // The document container, read into a new window or (undo mode) into the
   // active document; the exchange stream of the 32-bit plug-in and the
   // picture of the 64-bit plug-in or the host editor, read into a new

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <algorithm>
+#include <fstream>
 
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
@@ -55,6 +56,14 @@ std::string NormalisedPath(const std::string& path) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
   return ec ? path : p.string();
+}
+
+// Whether the file begins with "BM", the mark of a Windows bitmap, which the
+// picture loader reads as one whatever the file's name.
+bool StartsWithBitmapMark(const std::string& fileName) {
+  std::ifstream in(fs::path(fileName), std::ios::binary);
+  char mark[2] = {0, 0};
+  return in.read(mark, 2) && mark[0] == 'B' && mark[1] == 'M';
 }
 
 // "This version ... is not compatible with this file." and "Please visit ...",
@@ -134,6 +143,15 @@ void TMainFormQTX::New1Click() {
 }
 
 bool TMainFormQTX::ExecuteOpenBox(std::string& fileName, QWidget* parent) {
+  TBitmap32 unused;
+  return RunOpenBox(fileName, parent, unused);
+}
+
+bool TMainFormQTX::ExecuteOpenBox(std::string& fileName, TBitmap32& picture) {
+  return RunOpenBox(fileName, nullptr, picture);
+}
+
+bool TMainFormQTX::RunOpenBox(std::string& fileName, QWidget* parent, TBitmap32& picture) {
   TOpenPictureDialog32 OpenBox(parent ? parent : this);
   OpenBox.setWindowTitle("Open");
   OpenBox.setFileMode(QFileDialog::ExistingFile);
@@ -146,14 +164,18 @@ bool TMainFormQTX::ExecuteOpenBox(std::string& fileName, QWidget* parent) {
   if (!OpenBox.Execute() || OpenBox.FileName().isEmpty()) return false;
   OpenBox_InitialDir = OpenBox.FileName();
   fileName = OpenBox_InitialDir.toStdString();
+  OpenBox.TakePicture(OpenBox.FileName(), picture);
   return true;
 }
 
 void TMainFormQTX::Open1Click() {
   std::string path;
-  if (!ExecuteOpenBox(path)) return;
+  // The preview read the chosen picture already: opening it takes that
+  // instead of reading a large file once more.
+  TBitmap32 picture;
+  if (!ExecuteOpenBox(path, picture)) return;
   const std::string ext = UpperExt(path);
-  if (OpenImage(path, false) && ext != ".QVXL" && OpenedView()) AddToWindowList(*OpenedView());
+  if (OpenImage(path, false, std::move(picture)) && ext != ".QVXL" && OpenedView()) AddToWindowList(*OpenedView());
   if (ext != ".QVXL") AddRecentFile(path);
 }
 
@@ -206,7 +228,7 @@ TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
   return v;
 }
 
-bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, bool undoMode) {
+bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, bool undoMode, TBitmap32&& read) {
   TDocument& d = view.Doc();
   d.FileName = fileName;
   if (!undoMode) view.setWindowTitle("Loading...");
@@ -220,7 +242,10 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
   }
   try {
     TBitmap32 picture;
-    LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
+    if (!read.Empty())
+      picture.SwapPixels(read);
+    else
+      LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
@@ -230,7 +255,12 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
       // The picture becomes a layer over an empty transparent background.
       TBitmap32 layerPicture;
       if (upper == ".PNG") {
-        LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
+        // The picture loader read it as a PNG already (it takes a ".png"
+        // that holds a Windows bitmap as such, which the PNG reader refuses).
+        if (StartsWithBitmapMark(fileName))
+          LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
+        else
+          layerPicture.Assign(d.Background);
       } else {
         LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
       }
@@ -248,6 +278,10 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
 }
 
 bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
+  return OpenImage(fileName, undoMode, TBitmap32());
+}
+
+bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode, TBitmap32&& picture) {
   FOpenedView = nullptr;
   TProgramState& st = ProgramState();
   if (st.FlagToolBarWindow) ToolBarWindow->show();
@@ -308,7 +342,7 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode) {
   if (ext == ".QTX") return LoadTexture(fileName, undoMode);
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
-  if (!LoadPictureInto(*v, fileName, undoMode)) return false;
+  if (!LoadPictureInto(*v, fileName, undoMode, std::move(picture))) return false;
   emit DocumentOpened(v);
   return true;
 }
