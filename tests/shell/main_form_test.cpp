@@ -41,6 +41,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
+#include "services/forms/hints.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
@@ -1429,6 +1430,61 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
     EXPECT_TRUE(HasHandler(*a)) << a->objectName().toStdString();
   EXPECT_TRUE(form->mCut->isEnabled());
   EXPECT_TRUE(form->mCopy->isEnabled());
+}
+
+// ------------------------------------------------------------- hints, tool bar, undo keys
+
+// The long part of a hint shows in the message panel while the mouse is over
+// a tool-bar button or a menu item, of this window or of the tool palette;
+// the idle text comes back when the mouse leaves or the menu closes. The
+// short part is the button's tool tip.
+TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
+  const QString idle = QString::fromStdString(ProgramState().IdleHintText);
+  ASSERT_EQ(form->MessagePanel->text(), idle);
+  const QPoint away = form->MDIArea->rect().center();
+  QWidget* text = form->ToolBar1->widgetForAction(form->tbbTextLayer);
+  ASSERT_NE(text, nullptr);
+  const struct {
+    const char* Hint;
+    const char* Tip;
+    const char* Panel;
+  } cases[] = {
+      {"Add a text to your image.", "Add a text to your image.", "Add a text to your image."},
+      {"Text|Add a text to your image.", "Text", "Add a text to your image."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Hint);
+    SetHint(*form->tbbTextLayer, c.Hint);
+    EXPECT_EQ(text->toolTip(), c.Tip);
+    QTest::mouseMove(text, text->rect().center());
+    EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == c.Panel; }))
+        << form->MessagePanel->text().toStdString();
+    QTest::mouseMove(form->MDIArea, away);
+    EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+  }
+
+  // A menu item, its menu opened from the menu bar.
+  QMenuBar* bar = form->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->HelpMenu->menuAction()).center());
+  ASSERT_TRUE(test::WaitFor([&] { return form->HelpMenu->isVisible(); }));
+  const QRect item = form->HelpMenu->actionGeometry(form->mnFilterLibrary);
+  QTest::mouseMove(form->HelpMenu, item.center() - QPoint(4, 0));
+  QTest::mouseMove(form->HelpMenu, item.center());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "You can download more filters"; }))
+      << form->MessagePanel->text().toStdString();
+  form->HelpMenu->close();
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+
+  // A button of the tool palette, a window of its own: "Generate|Generate the texture."
+  TToolPal& pal = ToolPal();
+  if (pal.RolledUp()) pal.RollUp();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.btnEngage->isVisible(); }));
+  EXPECT_EQ(pal.btnEngage->toolTip(), "Generate");
+  QTest::mouseMove(pal.btnEngage, pal.btnEngage->rect().center());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "Generate the texture."; }))
+      << form->MessagePanel->text().toStdString();
+  QTest::mouseMove(pal.btnEngage->parentWidget(), QPoint(1, 1));
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
 }
 
 // ------------------------------------------------------------- long commands

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -59,6 +60,7 @@
 #include "shell/forms/main_form_internal.h"
 #include "document/zoom.h"
 #include "document/tool_session.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -69,6 +71,33 @@ TMainFormQTX* gMainForm = nullptr;
 }  // namespace
 
 TMainFormQTX* MainFormQTX() { return gMainForm; }
+
+namespace {
+
+// The status text of a menu item or a control under the mouse (its hint's
+// long part) travels up to its window: from the main window's own menus and
+// controls, and from every other window of the program (the tool palette,
+// the tool windows, the dialogs), it is the application's hint.
+class TAppHintWatch : public QObject {
+ public:
+  explicit TAppHintWatch(TMainFormQTX& form) : QObject(&form), FForm(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::StatusTip || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    // The text reaches the window last: it is shown once, there.
+    if (!w->isWindow()) return false;
+    FForm.AppHint(static_cast<QStatusTipEvent*>(e)->tip());
+    // Not as a passing message of the status bar, which would cover the panel.
+    return w == &FForm;
+  }
+
+ private:
+  TMainFormQTX& FForm;
+};
+
+}  // namespace
 
 TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   gMainForm = this;
@@ -97,6 +126,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Progress->setTextVisible(false);
   Progress->setMaximumWidth(120);
   statusBar()->addPermanentWidget(Progress);
+  qApp->installEventFilter(new TAppHintWatch(*this));
 
   BuildMenus();
   BuildToolBars();
@@ -286,7 +316,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->addActions({mUndo, mRedo});
   tbbTextLayer = new QAction("Text", this);
   tbbTextLayer->setObjectName("tbbTextLayer");
-  tbbTextLayer->setToolTip("Add a text to your image.");
+  SetHint(*tbbTextLayer, "Add a text to your image.");
   tbbTextLayer->setEnabled(false);
   ToolBar1->addAction(tbbTextLayer);
   using ToolIcon = std::pair<QAction*, const char*>;
@@ -320,7 +350,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar2->addWidget(OpacitySlider);
   OpacitySlider->setEnabled(false);
   OpacityLabel->setEnabled(false);
-  OpacitySlider->setToolTip("Layer opacity");
+  SetHint(*OpacitySlider, "Layer opacity");
   connect(OpacitySlider, &TKvoCustomSlider::OnChange, this, [this] { OpacitySliderChange(); });
   ToolBar2->addSeparator();
   BlendComboBox = new QComboBox(this);
@@ -328,7 +358,7 @@ void TMainFormQTX::BuildToolBars() {
   for (const std::string& n : ViewBlendModeNames()) BlendComboBox->addItem(QString::fromStdString(n));
   BlendComboBox->setCurrentIndex(0);
   BlendComboBox->setEnabled(false);
-  BlendComboBox->setToolTip("Layer blend mode");
+  SetHint(*BlendComboBox, "Layer blend mode");
   connect(BlendComboBox, &QComboBox::activated, this, [this] { BlendComboBoxChange(); });
   ToolBar2->addWidget(BlendComboBox);
   // "Resize as background", a picture on the bar so that the row fits.
@@ -394,6 +424,10 @@ void TMainFormQTX::FitToolBars() {
 void TMainFormQTX::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitToolBars();
+}
+
+void TMainFormQTX::AppHint(const QString& hint) {
+  MessagePanel->setText(hint.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : hint);
 }
 
 // ------------------------------------------------------------- progress

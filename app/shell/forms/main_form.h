@@ -300,6 +300,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SaveSelectedFilter(TMemIniFile& ini);
   void RestoreSettings();
 
+  // The application's hint: the long part of the hint under the mouse (a
+  // menu item, a tool-bar button, a control of any of the program's
+  // windows) in the message panel; with none, the idle text.
+  void AppHint(const QString& hint);
+
   // Widgets and actions, named as the program names them.
   QMdiArea* MDIArea = nullptr;
   QProgressBar* Progress = nullptr;

@@ -14,6 +14,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -38,7 +39,7 @@ void TMainFormQTX::BuildImageMenu() {
   BuildRotateMenu();
   mnImage->addSeparator();
   mnFreeTransform = AddCommand(mnImage, "Free &Transform", "mnFreeTransform", [this] { mnFreeTransformClick(true); });
-  mnFreeTransform->setToolTip("Rotate and Skew");
+  SetHint(*mnFreeTransform, "Rotate and Skew");
   BuildToolMenus();
 }
 
