@@ -1487,6 +1487,64 @@ TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
 }
 
+// The main tool bar holds, after Undo and Redo, "Make a Selection" (down
+// while the active document draws a rectangle), the text button and the tool
+// palette's button; "Crop to Selection" is in the Image menu as well as in
+// the Selection menu.
+TEST_F(MainFormTest, TheMainToolBarHasTheSelectionAndPaletteButtonsAndImageCrops) {
+  QStringList order;
+  for (QAction* a : form->ToolBar1->actions())
+    if (!a->isSeparator()) order << a->objectName();
+  EXPECT_EQ(order, QStringList({"mNew1", "mOpen1", "mSave", "mCut", "mCopy", "mPasteLayer", "mUndo", "mRedo",
+                                "mMakeSelection", "tbbTextLayer", "mToolPalette"}));
+  TView* first = form->CreateNewImage(60, 40, 0xFF102030u);
+  TView* second = form->CreateNewImage(60, 40, 0xFF304050u);
+  form->AppEventsIdle();
+  auto* selection = qobject_cast<QToolButton*>(form->ToolBar1->widgetForAction(form->mMakeSelection));
+  ASSERT_NE(selection, nullptr);
+  ASSERT_TRUE(selection->isVisible() && selection->isEnabled());
+  selection->click();
+  EXPECT_EQ(second->Doc().Mode, tmMakeSelect);
+  EXPECT_TRUE(selection->isChecked());
+  auto activate = [&](TView* v) {
+    for (QMdiSubWindow* sub : form->MDIArea->subWindowList())
+      if (sub->widget() == v) form->MDIArea->setActiveSubWindow(sub);
+    form->AppEventsIdle();
+  };
+  activate(first);
+  EXPECT_FALSE(selection->isChecked());
+  activate(second);
+  EXPECT_TRUE(selection->isChecked());
+  selection->click();
+  EXPECT_EQ(second->Doc().Mode, tmSelect);
+  EXPECT_FALSE(selection->isChecked());
+
+  ToolPal().hide();
+  auto* palette = qobject_cast<QToolButton*>(form->ToolBar1->widgetForAction(form->mToolPalette));
+  ASSERT_NE(palette, nullptr);
+  EXPECT_FALSE(form->mToolPalette->icon().isNull());
+  palette->click();
+  EXPECT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+
+  // The Image menu's "Crop to Selection" follows the pending selection.
+  auto* crop = form->mnImage->findChild<QAction*>("mnCrop2");
+  ASSERT_NE(crop, nullptr);
+  ASSERT_TRUE(form->mnImage->actions().contains(crop));
+  EXPECT_EQ(crop->text(), form->mCrop->text());
+  emit form->mnImage->aboutToShow();
+  EXPECT_FALSE(crop->isEnabled());
+  TDocument& d = second->Doc();
+  SelectAll(d);
+  d.Selection()->Location = TFloatRect{8, 6, 40, 30};
+  form->AfterLayerChange(*second);
+  emit form->mnImage->aboutToShow();
+  ASSERT_TRUE(crop->isEnabled());
+  crop->trigger();
+  EXPECT_EQ(d.Background.Width(), 32);
+  EXPECT_EQ(d.Background.Height(), 24);
+  EXPECT_EQ(d.Selector, -1);
+}
+
 // ------------------------------------------------------------- long commands
 
 TEST_F(MainFormTest, LongCommandsShowTheBusyCursorAndEndWithAnEmptyProgressBar) {

@@ -314,6 +314,10 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->addActions({mCut, mCopy, mPasteLayer});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mUndo, mRedo});
+  // "Make a Selection" (tbbMakeSelection): the Selection menu's command,
+  // down while a rectangle is to be drawn. The tool palette's button follows
+  // the text button (InitToolPalette).
+  ToolBar1->addAction(mMakeSelection);
   tbbTextLayer = new QAction("Text", this);
   tbbTextLayer->setObjectName("tbbTextLayer");
   SetHint(*tbbTextLayer, "Add a text to your image.");
@@ -321,7 +325,8 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->addAction(tbbTextLayer);
   using ToolIcon = std::pair<QAction*, const char*>;
   for (const ToolIcon& t : {ToolIcon{mNew1, "new"}, {mOpen1, "open"}, {mSave, "save"}, {mCut, "cut"}, {mCopy, "copy"},
-                            {mPasteLayer, "paste_layer"}, {mUndo, "undo"}, {mRedo, "redo"}, {tbbTextLayer, "text"}})
+                            {mPasteLayer, "paste_layer"}, {mUndo, "undo"}, {mRedo, "redo"}, {mMakeSelection, "selection"},
+                            {tbbTextLayer, "text"}})
     SetToolBarIcon(*t.first, t.second);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(tbbTextLayer, &QAction::triggered, this, [this] { tbbTextLayerClick(); });
@@ -620,6 +625,8 @@ void TMainFormQTX::AppEventsIdle() {
     ViewOptionLayer(on);
   }
   set(mMakeSelection, out.MakeSelectionEnabled);
+  // Its tool-bar button is down while the active document draws a rectangle.
+  mMakeSelection->setChecked(ActiveView() && ActiveView()->Doc().Mode != tmSelect);
   set(mCut, out.CutCopyEnabled);
   set(mCopy, out.CutCopyEnabled);
   set(mSave, out.SaveEnabled);

@@ -27,6 +27,17 @@ void TMainFormQTX::BuildImageMenu() {
   QAction* expand = mnImage->addAction("&Expand Canvas...");
   expand->setObjectName("mnExpand");
   connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
+  // "&Crop to Selection" (mnCrop2): the Selection menu's command (mCrop),
+  // enabled when it is.
+  QAction* crop = mnImage->addAction(mCrop->text());
+  crop->setObjectName("mnCrop2");
+  auto follow = [crop, this] {
+    crop->setEnabled(mCrop->isEnabled());
+    crop->setVisible(mCrop->isVisible());
+  };
+  follow();
+  connect(mCrop, &QAction::changed, crop, follow);
+  connect(crop, &QAction::triggered, mCrop, [this] { mCrop->trigger(); });
   QMenu* wallpaper = mnImage->addMenu("Set as &Wallpaper");
   wallpaper->setObjectName("mnWallpaper");
   QAction* tiled = wallpaper->addAction("&Tiled");

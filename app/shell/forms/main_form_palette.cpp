@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolBar>
 
 #include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
@@ -21,6 +22,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/program_icons.h"
 #include "shell/language_manager.h"
 #include "textures/preset_store.h"
 #include "tools/colour_form_model.h"
@@ -256,6 +258,9 @@ void TMainFormQTX::InitToolPalette() {
   mToolPalette = NewAction("&ToolPalette", "mToolPalette", QKeySequence(Qt::Key_F10));
   mnView->addAction(mToolPalette);
   connect(mToolPalette, &QAction::triggered, this, &TMainFormQTX::tbbToolPalClick);
+  // The main tool bar's last button (tbbToolPal).
+  SetToolBarIcon(*mToolPalette, "tool_palette");
+  ToolBar1->addAction(mToolPalette);
 }
 
 void TMainFormQTX::SetImageSourceMenuShown(bool shown) {
