@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -623,6 +624,11 @@ void TMainFormQTX::AppEventsIdle() {
   if (out.LayerControlsEnabled) {
     const bool on = *out.LayerControlsEnabled && ActiveView() && ActiveView()->Doc().SelectedBitmapLayer();
     ViewOptionLayer(on);
+    // The layer palette's rows and tool bar hold still as well (a pending
+    // selection, a rectangle being drawn, a free transform): a click there
+    // would choose another layer under the work.
+    LayerPaletteForm->LayerPaletteScrollBox->setEnabled(*out.LayerControlsEnabled);
+    LayerPaletteForm->tlbrLayerOperator->setEnabled(*out.LayerControlsEnabled);
   }
   set(mMakeSelection, out.MakeSelectionEnabled);
   // Its tool-bar button is down while the active document draws a rectangle.
