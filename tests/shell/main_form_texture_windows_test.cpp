@@ -25,6 +25,8 @@
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "form_waits.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
 #include "test_support.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -358,6 +360,27 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       form->CloseView(v);
     }
   }
+}
+
+// The dialog comes back where it was left, also when it is made anew in a
+// later run: its place is kept in the settings (section TParametersForm).
+TEST_F(MainFormTextureWindowsTest, TheDialogComesBackWhereItWasLeft) {
+  NoiseDocument();
+  TParametersForm* w = &OpenParameters(kCopperOvals);
+  w->move(w->pos() + QPoint(37, 29));
+  ASSERT_TRUE(test::WaitFor([&] { return w->geometry().topLeft() != QPoint(); }));
+  const QPoint placed = w->geometry().topLeft();
+  w->btnClose->click();
+  {
+    const TMemIniFile ini(DefaultSettingsIniPath());
+    const std::string norm = ini.ReadString("TParametersForm", "NormPos", "");
+    EXPECT_EQ(norm.substr(0, norm.find(',', norm.find(',') + 1)),
+              std::to_string(placed.x()) + "," + std::to_string(placed.y()));
+  }
+  delete w;
+  w = &OpenParameters(kCopperOvals);
+  EXPECT_EQ(w->geometry().topLeft(), placed);
+  w->btnClose->click();
 }
 
 // The generator asks whether a tool dialog is at work: the text tool, the

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "document/forms/color_button.h"
+#include "document/forms/form_storage.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
@@ -190,10 +191,16 @@ TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* paren
   UpdateControls();
   // The window is made at its laid-out size: a window system may map it at
   // the size it had when it was made, before the layout's size is asked for.
+  // It comes back where it was last; its size stays that of its contents.
+  FormPlacement1 = std::make_unique<TFormStorage>("TParametersForm");
+  FormPlacement1->Restore(this);
   resize(sizeHint());
 }
 
-TParametersForm::~TParametersForm() { FModel.SetHost(nullptr); }
+TParametersForm::~TParametersForm() {
+  if (FPlaced) FormPlacement1->Store(this);
+  FModel.SetHost(nullptr);
+}
 
 void TParametersForm::BuildButtons() {
   auto* col = new QWidget(this);
@@ -901,6 +908,7 @@ void TParametersForm::SliderEnded() {
 
 void TParametersForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  FPlaced = true;
   FClosing = false;
   qApp->installEventFilter(this);
   WireLightDirection();
@@ -917,6 +925,7 @@ void TParametersForm::closeEvent(QCloseEvent* e) {
     FModel.FormClose();
     // The light-direction window goes with the dialog.
     LightDirection().close();
+    FormPlacement1->Store(this);
   }
   QDialog::closeEvent(e);
 }
