@@ -594,6 +594,7 @@ void TMainFormQTX::AppEventsIdle() {
   const TIdleOutput out = IdleRules(IdleState());
   if (ProgramState().MainClosing) return;
   FreeTransformIdle();
+  ImageSourceIdle();
   if (out.HandOffTimerEnabled != Timer5->isActive()) {
     if (out.HandOffTimerEnabled) {
       Timer5->start();

@@ -129,6 +129,10 @@ class TParametersForm::THost : public IParametersDialogHost {
   void SetRecolorEnabled(bool v) override { P.SetRecolorEnabled(v); }
   void SetMainMenuShown(bool v) override { P.SetMainMenuShown(v); }
   bool TakeImageSource() override { return P.TakeImageSource(); }
+  bool ImageSourceActive() override { return P.ImageSourceActive(); }
+  void SetImageSourceActive(bool active) override { P.SetImageSourceActive(active); }
+  bool GalleryFocused() override { return P.GalleryFocused(); }
+  void ClearShortcutKey() override { P.ClearShortcutKey(); }
   void Engage() override { P.Engage(); }
   void KeepTopmost() override { F.raise(); }
   bool RandomizeGradient(std::string& gradient) override { return ExecuteGradEditForm(gradient); }
@@ -262,6 +266,7 @@ void TParametersForm::btnAddClick() {
   }
   if (!FModel.Preview.Empty()) add.Image->SetPicture(FModel.Preview);
   ExecModal(add);
+  FHost->ClearShortcutKey();
 }
 
 void TParametersForm::HelpClick() {
