@@ -1545,6 +1545,45 @@ TEST_F(MainFormTest, TheMainToolBarHasTheSelectionAndPaletteButtonsAndImageCrops
   EXPECT_EQ(d.Selector, -1);
 }
 
+// Undo and Redo reach the image by their keys whatever control of the main
+// window has the focus: the zoom box's own text undo does not take them.
+TEST_F(MainFormTest, UndoAndRedoKeysReachTheImageFromEveryControl) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  TDocument& d = v->Doc();
+  {
+    ModifyScope scope(d.UndoRedo());
+  }
+  d.Background.Clear(0xFFFFFFFFu);
+  form->AppEventsIdle();
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  QLineEdit* zoom = form->ZoomComboBox->lineEdit();
+  const struct {
+    const char* Where;
+    QWidget* Focus;
+  } places[] = {{"zoom box", zoom}, {"document", v->ImageView->viewport()}};
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    uint32_t Pixel;
+  } keys[] = {{Qt::Key_Z, Qt::ControlModifier, 0xFF000000u},
+              {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0xFFFFFFFFu},
+              {Qt::Key_Z, Qt::ControlModifier, 0xFF000000u},
+              {Qt::Key_Y, Qt::ControlModifier, 0xFFFFFFFFu}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.Where);
+    place.Focus->setFocus();
+    ASSERT_TRUE(test::WaitFor([&] { return place.Focus->hasFocus(); }));
+    if (place.Focus == zoom) QTest::keyClicks(zoom, "5");  // the text has an undo step of its own
+    const QString typed = zoom->text();
+    for (const auto& k : keys) {
+      QTest::keyClick(place.Focus, k.Key, k.Modifiers);
+      EXPECT_EQ(d.Background.Pixel(3, 3), k.Pixel) << QKeySequence(k.Key | k.Modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(zoom->text(), typed);
+  }
+}
+
 // ------------------------------------------------------------- long commands
 
 TEST_F(MainFormTest, LongCommandsShowTheBusyCursorAndEndWithAnEmptyProgressBar) {
