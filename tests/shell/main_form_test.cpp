@@ -1440,6 +1440,11 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
 // short part is the button's tool tip.
 TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   const QString idle = QString::fromStdString(ProgramState().IdleHintText);
+  // The mouse over a point of a widget, as its window's system reports it.
+  const auto hover = [](QWidget* w, QPoint at) {
+    QWidget* top = w->window();
+    QTest::mouseMove(top->windowHandle(), w->mapTo(top, at));
+  };
   ASSERT_EQ(form->MessagePanel->text(), idle);
   const QPoint away = form->MDIArea->rect().center();
   QWidget* text = form->ToolBar1->widgetForAction(form->tbbTextLayer);
@@ -1456,10 +1461,10 @@ TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
     SCOPED_TRACE(c.Hint);
     SetHint(*form->tbbTextLayer, c.Hint);
     EXPECT_EQ(text->toolTip(), c.Tip);
-    QTest::mouseMove(text, text->rect().center());
+    hover(text, text->rect().center());
     EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == c.Panel; }))
         << form->MessagePanel->text().toStdString();
-    QTest::mouseMove(form->MDIArea, away);
+    hover(form->MDIArea, away);
     EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
   }
 
@@ -1468,23 +1473,29 @@ TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->HelpMenu->menuAction()).center());
   ASSERT_TRUE(test::WaitFor([&] { return form->HelpMenu->isVisible(); }));
   const QRect item = form->HelpMenu->actionGeometry(form->mnFilterLibrary);
-  QTest::mouseMove(form->HelpMenu, item.center() - QPoint(4, 0));
-  QTest::mouseMove(form->HelpMenu, item.center());
+  hover(form->HelpMenu, item.center() - QPoint(4, 0));
+  hover(form->HelpMenu, item.center());
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "You can download more filters"; }))
       << form->MessagePanel->text().toStdString();
   form->HelpMenu->close();
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
 
-  // A button of the tool palette, a window of its own: "Generate|Generate the texture."
+  // A button of the tool palette, a window of its own: "Generate|Generate the
+  // texture." The palette is unrolled and pinned once the start-up check has
+  // handed it the focus, so that no change of the active window rolls it up
+  // under the mouse.
+  ASSERT_TRUE(test::WaitFor([&] { return !form->Timer4->isActive(); }));
   TToolPal& pal = ToolPal();
+  pal.SetPinned(true);
   if (pal.RolledUp()) pal.RollUp();
-  ASSERT_TRUE(test::WaitFor([&] { return pal.btnEngage->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return pal.btnEngage->isVisible() && !pal.RolledUp(); }));
   EXPECT_EQ(pal.btnEngage->toolTip(), "Generate");
-  QTest::mouseMove(pal.btnEngage, pal.btnEngage->rect().center());
+  hover(pal.btnEngage, pal.btnEngage->rect().center());
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "Generate the texture."; }))
       << form->MessagePanel->text().toStdString();
-  QTest::mouseMove(pal.btnEngage->parentWidget(), QPoint(1, 1));
+  hover(pal.btnEngage->parentWidget(), QPoint(1, 1));
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+  pal.SetPinned(false);
 }
 
 // The main tool bar holds, after Undo and Redo, "Make a Selection" (down
