@@ -361,6 +361,39 @@ void DrawFind(QPainter& p) {
   p.drawPath(glint);
 }
 
+// A selection being drawn: a dashed frame over a light ground, the pointer
+// at its bottom-right corner.
+void DrawSelection(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kBlueLight);
+  p.drawRect(QRectF(3.25, 3.25, 14.5, 12.5));
+  QPen dash(kInk, kLine, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+  dash.setDashPattern({2.0, 1.33});
+  p.setPen(dash);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(3.25, 3.25, 14.5, 12.5));
+  // The arrow pointer, tip on the corner.
+  Shape(p, Polygon({{15.75, 13.75}, {15.75, 22.25}, {18.0, 20.0}, {19.75, 23.0}, {21.25, 22.25}, {19.5, 19.25},
+                    {22.5, 19.0}}),
+        kPaper);
+}
+
+// The tool palette: a panel of tool tiles under its caption strip.
+void DrawToolPalette(QPainter& p) {
+  QPainterPath panel;
+  panel.addRoundedRect(QRectF(2.75, 3.25, 18.5, 17.5), 1.5, 1.5);
+  Shape(p, panel, kPaper);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kSlate);
+  p.drawRect(QRectF(3.5, 4.0, 17.0, 3.5));
+  const QColor fills[6] = {kBlue, kAmber, kGreen, kRed, kBlueLight, kAmberDark};
+  for (int k = 0; k < 6; ++k) {
+    p.setPen(Outline(kInk, 1.0));
+    p.setBrush(fills[k]);
+    p.drawRect(QRectF(5.0 + (k % 3) * 5.0, 10.0 + (k / 3) * 5.0, 4.0, 4.0));
+  }
+}
+
 const std::map<std::string, std::function<void(QPainter&)>>& Drawings() {
   static const std::map<std::string, std::function<void(QPainter&)>> table = {
       {"new", DrawNew},
@@ -385,6 +418,8 @@ const std::map<std::string, std::function<void(QPainter&)>>& Drawings() {
       {"parameters", DrawParameters},
       {"organize", DrawOrganize},
       {"find", DrawFind},
+      {"selection", DrawSelection},
+      {"tool_palette", DrawToolPalette},
   };
   return table;
 }

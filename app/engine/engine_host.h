@@ -18,8 +18,9 @@ class IEngineHost {
   virtual void SetBusyCursor(bool busy) = 0;
   // The engine's visible result was replaced; a view showing it repaints.
   virtual void VisibleResultChanged(const TBitmap32& prima) = 0;
-  // Copies the active document's selected bitmap layer, or its background when
-  // no layer is selected, into `source`. Without a document it stays as it is.
+  // Copies the image source into `source`: the picture kept while a texture
+  // reading it is edited or varied, else the active document's selected
+  // bitmap layer, or its background when no layer is selected, taken anew.
   virtual void GetImageSource(TBitmap32& source) = 0;
 };
 

@@ -46,6 +46,10 @@ class TNoDialogHost final : public IParametersDialogHost {
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}
   bool TakeImageSource() override { return false; }
+  bool ImageSourceActive() override { return false; }
+  void SetImageSourceActive(bool) override {}
+  bool GalleryFocused() override { return false; }
+  void ClearShortcutKey() override {}
   void Engage() override { GenerateTexture(); }
   void SetFilterAbort(bool) override {}
   void EditTextureFilter() override {}
@@ -348,6 +352,7 @@ void TParametersDialogModel::FormClose() {
   if (!variationsFocused) {
     if (ParamPreviewWidth > 0 && ParamPreviewHeight > 0) Cal().Prima.SetSize(ParamPreviewWidth, ParamPreviewHeight);
     s.VariationsActive = false;
+    FHost->SetImageSourceActive(false);
   }
   st.FlagFocused = st.ParametersFormFlagFocused = false;
   s.ParametersFromVariations = false;
@@ -364,6 +369,7 @@ void TParametersDialogModel::FormClose() {
       lines[0] = InitialGradientLine;
   }
   FlagKeepGradient = false;
+  FHost->ClearShortcutKey();
   FHost->EnableVariations(true);
 }
 
@@ -436,13 +442,17 @@ bool TParametersDialogModel::SetVariations() {
     M.Cl4 = c.MapCl[3];
     M.GradientStyle = static_cast<TGradientStyle>(kModeStyles[size_t(std::clamp(c.Mode, 0, 42))]);
 
-    if (M.Map == "FromImageSource") {
-      if (FHost->TakeImageSource()) {
-        s.FromImageSource = true;
-        FHost->SetMainMenuShown(false);
+    // While the gallery works on the texture the image source stays as it is.
+    if (!FHost->GalleryFocused()) {
+      if (M.Map == "FromImageSource") {
+        if (FHost->TakeImageSource()) {
+          s.FromImageSource = true;
+          FHost->SetMainMenuShown(false);
+        }
+      } else {
+        FHost->SetImageSourceActive(false);
+        s.FromImageSource = false;
       }
-    } else {
-      s.FromImageSource = false;
     }
     CurrentSetting() = M;
     PropertiesForm().WriteParams("MAP0");
@@ -460,6 +470,7 @@ bool TParametersDialogModel::SetVariations() {
   s.ParametersFromVariations = true;
   s.KeepSeed = true;
   FlagBusy = false;
+  FHost->ClearShortcutKey();
   Controls.Enabled = true;
   if (OnPreview) OnPreview();
   return ok;
@@ -671,10 +682,14 @@ void TParametersDialogModel::btnOkClick() {
   }
   s.GenerateIntoDocument = false;
   TVariationsModel::SetVariationPreviewSize();
+  FHost->ClearShortcutKey();
   Controls.Enabled = true;
 }
 
-void TParametersDialogModel::btnCloseClick() { CloseDialog(); }
+void TParametersDialogModel::btnCloseClick() {
+  FHost->ClearShortcutKey();
+  CloseDialog();
+}
 
 void TParametersDialogModel::EscapeKey() {
   FHost->SetFilterAbort(true);
@@ -689,7 +704,9 @@ void TParametersDialogModel::VariationClick() {
   const int32_t code = s.CurrentTextureCode;
   FlagKeepGradient = true;
   const bool fromImageSource = s.FromImageSource;
+  const bool imageSourceActive = FHost->ImageSourceActive();
   CloseDialog();
+  FHost->SetImageSourceActive(imageSourceActive);
   s.FromImageSource = fromImageSource;
   s.CurrentTextureCode = code;
   FHost->ShowVariations();

@@ -115,8 +115,19 @@ class IParametersProgramHost {
   // is drawn over the image source).
   virtual void SetRecolorEnabled(bool enabled) = 0;
   virtual void SetMainMenuShown(bool shown) = 0;
-  // The image source of the active document (false: no document).
+  // The image source (the picture a texture marked "FromImageSource" reads):
+  // Take keeps it for the texture being edited, the active document's
+  // selected layer or image taken unless one is kept already, that document
+  // then kept in front; false without a document. Active says whether one is
+  // kept; SetActive(false) lets it go, SetActive(true) keeps the last one
+  // taken again.
   virtual bool TakeImageSource() = 0;
+  virtual bool ImageSourceActive() = 0;
+  virtual void SetImageSourceActive(bool active) = 0;
+  // The filter gallery works on a texture (it keeps the image source as it is).
+  virtual bool GalleryFocused() = 0;
+  // The main window's key guard back to 0: the next letter key acts.
+  virtual void ClearShortcutKey() = 0;
   // Generates the current code into the active document: the tool palette's
   // Generate, with the program held still around it.
   virtual void Engage() = 0;

@@ -15,9 +15,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <chrono>
 #include <cstdio>
 
@@ -37,6 +39,7 @@
 #include "textures/stage_list.h"
 #include "ini/ini_file.h"
 #include "services/forms/message_box.h"
+#include "form_waits.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
 
@@ -238,6 +241,44 @@ TEST_F(GalleryForm, HeaderClickExpandsThenCollapses) {
   Form->CollapseAllPanels();
   EXPECT_EQ(p.ListPanel->maximumHeight(), 0);
   EXPECT_FALSE(p.Button->isChecked());
+}
+
+// Each turn of the mouse wheel over the category box scrolls it by one
+// line, its step of 80 pixels: down for a turn towards the user, up for one
+// away; the wheel over a category's icons scrolls the box as well. A finer
+// wheel scrolls a line each time its turns make a whole notch.
+TEST_F(GalleryForm, EachWheelTurnScrollsTheCategoryBoxOneLine) {
+  Form->show();
+  for (const auto& p : Form->Panels())
+    if (p.Header->isVisible()) QTest::mouseClick(p.Header, Qt::LeftButton, {}, QPoint(20, 10));
+  QScrollBar* bar = Form->ScrollBox->verticalScrollBar();
+  ASSERT_TRUE(test::WaitFor([&] { return bar->maximum() >= 800; })) << bar->maximum();
+  EXPECT_EQ(bar->singleStep(), 80);
+  bar->setValue(400);
+  QWidget* viewport = Form->ScrollBox->viewport();
+  const TFilterGalleryForm::TCategoryPanel* shown = nullptr;
+  for (const auto& p : Form->Panels())
+    if (p.List->isVisible() && p.List->count() > 0) shown = &p;
+  ASSERT_NE(shown, nullptr);
+  const struct {
+    QWidget* Over;
+    int Delta;
+    int Value;
+  } turns[] = {
+      {viewport, -120, 480}, {viewport, -120, 560}, {viewport, 120, 480},  // a notch: a line
+      {viewport, -360, 560},                                                // a fast turn is one event
+      {shown->List->viewport(), 120, 480},                                  // over the icons
+      {viewport, -40, 480},  {viewport, -40, 480},  {viewport, -40, 560},  // a fine wheel
+      {viewport, 60, 560},   {viewport, 60, 480},
+  };
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.Delta);
+    const QPointF at = QRectF(t.Over->rect()).center();
+    QWheelEvent wheel(at, t.Over->mapToGlobal(at), QPoint(), QPoint(0, t.Delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.Over, &wheel);
+    EXPECT_EQ(bar->value(), t.Value);
+  }
 }
 
 TEST_F(GalleryForm, ComboExpandsTheEffectsCategoryAndClearsTheOthers) {

@@ -39,10 +39,20 @@ class TTestParametersProgram : public Base {
   void ShowVariations() override {}
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}
-  bool TakeImageSource() override { return false; }
+  bool TakeImageSource() override {
+    FImageSourceActive = true;
+    return false;
+  }
+  bool ImageSourceActive() override { return FImageSourceActive; }
+  void SetImageSourceActive(bool active) override { FImageSourceActive = active; }
+  bool GalleryFocused() override { return false; }
+  void ClearShortcutKey() override {}
   void Engage() override { GenerateTexture(); }
   void SetFilterAbort(bool) override {}
   void EditTextureFilter() override {}
+
+ private:
+  bool FImageSourceActive = false;
 };
 
 using TTestParametersProgramHost = TTestParametersProgram<IParametersProgramHost>;

@@ -26,6 +26,8 @@
 #include "shell/effect_commands.h"
 #include "shell/forms/main_form.h"
 #include "test_support.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_state.h"
 
 namespace qtx {
 namespace {
@@ -318,6 +320,46 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
     EXPECT_TRUE(form->TimerPreview->isActive());
     form->SetPreviewTimer(0);
   }
+}
+
+// The texture generator's gallery families (43 and 44) run the main
+// window's preview timer while their stages draw into the document: every
+// second, every ten seconds for a picture over 4000 pixels on a side; it
+// stops when the drawing ends.
+TEST_F(MainFormEffectsTest, GalleryTexturesRunThePreviewTimerByThePictureSize) {
+  const TTextureRecipe kept43 = TextureRecipeFor(43), kept44 = TextureRecipeFor(44);
+  int interval = -1;
+  bool running = false;
+  const TTextureRecipe watch = [&](const std::string&) {
+    interval = form->TimerPreview->interval();
+    running = form->TimerPreview->isActive();
+  };
+  RegisterTextureRecipe(43, watch);
+  RegisterTextureRecipe(44, watch);
+  const struct {
+    int Family, Width, Height, Interval;
+  } cases[] = {{44, 4000, 2, 1000}, {44, 4001, 2, 10000}, {44, 2, 4001, 10000},
+               {43, 4000, 2, 1000}, {43, 2, 4001, 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Family) + " on " + std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    for (TView* v : form->Views()) {
+      v->Doc().UndoRedo().SetModified(false);
+      form->CloseView(v);
+    }
+    TView* v = form->CreateNewImage(c.Width, c.Height, 0xFF204060u);
+    // Family 43 draws into the selected layer (a small one here).
+    if (c.Family == 43) NewBitmapLayerAt(v->Doc(), 4, 4, 0, 0);
+    interval = -1;
+    running = false;
+    TextureState().GenerateIntoDocument = true;
+    TextureState().CurrentTextureCode = c.Family * 1000 + 1;
+    GenerateTexture();
+    EXPECT_EQ(interval, c.Interval);
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(form->TimerPreview->isActive());
+  }
+  RegisterTextureRecipe(43, kept43);
+  RegisterTextureRecipe(44, kept44);
 }
 
 TEST_F(MainFormEffectsTest, HostServesTheMenuKeysAndBoxes) {

@@ -42,6 +42,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/command_actions.h"
+#include "services/forms/hints.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
@@ -1590,6 +1591,169 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
     EXPECT_TRUE(HasHandler(*a)) << a->objectName().toStdString();
   EXPECT_TRUE(form->mCut->isEnabled());
   EXPECT_TRUE(form->mCopy->isEnabled());
+}
+
+// ------------------------------------------------------------- hints, tool bar, undo keys
+
+// The long part of a hint shows in the message panel while the mouse is over
+// a tool-bar button or a menu item, of this window or of the tool palette;
+// the idle text comes back when the mouse leaves or the menu closes. The
+// short part is the button's tool tip.
+TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
+  const QString idle = QString::fromStdString(ProgramState().IdleHintText);
+  // The mouse over a point of a widget, as its window's system reports it.
+  const auto hover = [](QWidget* w, QPoint at) {
+    QWidget* top = w->window();
+    QTest::mouseMove(top->windowHandle(), w->mapTo(top, at));
+  };
+  ASSERT_EQ(form->MessagePanel->text(), idle);
+  const QPoint away = form->MDIArea->rect().center();
+  QWidget* text = form->ToolBar1->widgetForAction(form->tbbTextLayer);
+  ASSERT_NE(text, nullptr);
+  const struct {
+    const char* Hint;
+    const char* Tip;
+    const char* Panel;
+  } cases[] = {
+      {"Add a text to your image.", "Add a text to your image.", "Add a text to your image."},
+      {"Text|Add a text to your image.", "Text", "Add a text to your image."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Hint);
+    SetHint(*form->tbbTextLayer, c.Hint);
+    EXPECT_EQ(text->toolTip(), c.Tip);
+    hover(text, text->rect().center());
+    EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == c.Panel; }))
+        << form->MessagePanel->text().toStdString();
+    hover(form->MDIArea, away);
+    EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+  }
+
+  // A menu item, its menu opened from the menu bar.
+  QMenuBar* bar = form->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->HelpMenu->menuAction()).center());
+  ASSERT_TRUE(test::WaitFor([&] { return form->HelpMenu->isVisible(); }));
+  const QRect item = form->HelpMenu->actionGeometry(form->mnFilterLibrary);
+  hover(form->HelpMenu, item.center() - QPoint(4, 0));
+  hover(form->HelpMenu, item.center());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "You can download more filters"; }))
+      << form->MessagePanel->text().toStdString();
+  form->HelpMenu->close();
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+
+  // A button of the tool palette, a window of its own: "Generate|Generate the
+  // texture." The palette is unrolled and pinned once the start-up check has
+  // handed it the focus, so that no change of the active window rolls it up
+  // under the mouse.
+  ASSERT_TRUE(test::WaitFor([&] { return !form->Timer4->isActive(); }));
+  TToolPal& pal = ToolPal();
+  pal.SetPinned(true);
+  if (pal.RolledUp()) pal.RollUp();
+  ASSERT_TRUE(test::WaitFor([&] { return pal.btnEngage->isVisible() && !pal.RolledUp(); }));
+  EXPECT_EQ(pal.btnEngage->toolTip(), "Generate");
+  hover(pal.btnEngage, pal.btnEngage->rect().center());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == "Generate the texture."; }))
+      << form->MessagePanel->text().toStdString();
+  hover(pal.btnEngage->parentWidget(), QPoint(1, 1));
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
+  pal.SetPinned(false);
+}
+
+// The main tool bar holds, after Undo and Redo, "Make a Selection" (down
+// while the active document draws a rectangle), the text button and the tool
+// palette's button; "Crop to Selection" is in the Image menu as well as in
+// the Selection menu.
+TEST_F(MainFormTest, TheMainToolBarHasTheSelectionAndPaletteButtonsAndImageCrops) {
+  QStringList order;
+  for (QAction* a : form->ToolBar1->actions())
+    if (!a->isSeparator()) order << a->objectName();
+  EXPECT_EQ(order, QStringList({"mNew1", "mOpen1", "mSave", "mCut", "mCopy", "mPasteLayer", "mUndo", "mRedo",
+                                "mMakeSelection", "tbbTextLayer", "mToolPalette"}));
+  TView* first = form->CreateNewImage(60, 40, 0xFF102030u);
+  TView* second = form->CreateNewImage(60, 40, 0xFF304050u);
+  form->AppEventsIdle();
+  auto* selection = qobject_cast<QToolButton*>(form->ToolBar1->widgetForAction(form->mMakeSelection));
+  ASSERT_NE(selection, nullptr);
+  ASSERT_TRUE(selection->isVisible() && selection->isEnabled());
+  selection->click();
+  EXPECT_EQ(second->Doc().Mode, tmMakeSelect);
+  EXPECT_TRUE(selection->isChecked());
+  auto activate = [&](TView* v) {
+    for (QMdiSubWindow* sub : form->MDIArea->subWindowList())
+      if (sub->widget() == v) form->MDIArea->setActiveSubWindow(sub);
+    form->AppEventsIdle();
+  };
+  activate(first);
+  EXPECT_FALSE(selection->isChecked());
+  activate(second);
+  EXPECT_TRUE(selection->isChecked());
+  selection->click();
+  EXPECT_EQ(second->Doc().Mode, tmSelect);
+  EXPECT_FALSE(selection->isChecked());
+
+  ToolPal().hide();
+  auto* palette = qobject_cast<QToolButton*>(form->ToolBar1->widgetForAction(form->mToolPalette));
+  ASSERT_NE(palette, nullptr);
+  EXPECT_FALSE(form->mToolPalette->icon().isNull());
+  palette->click();
+  EXPECT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+
+  // The Image menu's "Crop to Selection" follows the pending selection.
+  auto* crop = form->mnImage->findChild<QAction*>("mnCrop2");
+  ASSERT_NE(crop, nullptr);
+  ASSERT_TRUE(form->mnImage->actions().contains(crop));
+  EXPECT_EQ(crop->text(), form->mCrop->text());
+  emit form->mnImage->aboutToShow();
+  EXPECT_FALSE(crop->isEnabled());
+  TDocument& d = second->Doc();
+  SelectAll(d);
+  d.Selection()->Location = TFloatRect{8, 6, 40, 30};
+  form->AfterLayerChange(*second);
+  emit form->mnImage->aboutToShow();
+  ASSERT_TRUE(crop->isEnabled());
+  crop->trigger();
+  EXPECT_EQ(d.Background.Width(), 32);
+  EXPECT_EQ(d.Background.Height(), 24);
+  EXPECT_EQ(d.Selector, -1);
+}
+
+// Undo and Redo reach the image by their keys whatever control of the main
+// window has the focus: the zoom box's own text undo does not take them.
+TEST_F(MainFormTest, UndoAndRedoKeysReachTheImageFromEveryControl) {
+  TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
+  TDocument& d = v->Doc();
+  {
+    ModifyScope scope(d.UndoRedo());
+  }
+  d.Background.Clear(0xFFFFFFFFu);
+  form->AppEventsIdle();
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  QLineEdit* zoom = form->ZoomComboBox->lineEdit();
+  const struct {
+    const char* Where;
+    QWidget* Focus;
+  } places[] = {{"zoom box", zoom}, {"document", v->ImageView->viewport()}};
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    uint32_t Pixel;
+  } keys[] = {{Qt::Key_Z, Qt::ControlModifier, 0xFF000000u},
+              {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0xFFFFFFFFu},
+              {Qt::Key_Z, Qt::ControlModifier, 0xFF000000u},
+              {Qt::Key_Y, Qt::ControlModifier, 0xFFFFFFFFu}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.Where);
+    place.Focus->setFocus();
+    ASSERT_TRUE(test::WaitFor([&] { return place.Focus->hasFocus(); }));
+    if (place.Focus == zoom) QTest::keyClicks(zoom, "5");  // the text has an undo step of its own
+    const QString typed = zoom->text();
+    for (const auto& k : keys) {
+      QTest::keyClick(place.Focus, k.Key, k.Modifiers);
+      EXPECT_EQ(d.Background.Pixel(3, 3), k.Pixel) << QKeySequence(k.Key | k.Modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(zoom->text(), typed);
+  }
 }
 
 // ------------------------------------------------------------- long commands

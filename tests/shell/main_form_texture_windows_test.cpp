@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -30,6 +32,8 @@
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "form_waits.h"
+#include "ini/ini_file.h"
+#include "os/folders.h"
 #include "services/forms/help_form.h"
 #include "tools/forms/grad_edit_form.h"
 #include "tools/modal_test_support.h"
@@ -562,6 +566,89 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       form->CloseView(v);
     }
   }
+}
+
+// While the dialog draws a texture over the image source, the picture it
+// reads is the one taken from the document that was active: another document
+// brought forward changes neither the preview nor what Generate draws, and
+// the document the picture came from comes back in front. Closed, the dialog
+// lets the picture go.
+TEST_F(MainFormTextureWindowsTest, TheImageSourceStaysTheFirstDocumentsWhenAnotherComesForward) {
+  TView* second = form->CreateNewImage(48, 40, 0xFF000000u);
+  second->Doc().Background.AssignPixels(test::NoiseBitmap(48, 40, 99));
+  TDocument& first = NoiseDocument();
+  TView* firstView = form->ActiveView();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  QAction* item = MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  ASSERT_TRUE(form->ImageSourceActive);
+  EXPECT_EQ(form->ImageSourceWindow, firstView);
+  EXPECT_TRUE(test::SamePixels(form->ImageSourceBitmap, first.Background));
+  const TBitmap32 fromFirst = w.Model().Preview;
+
+  // The same pattern drawn from the second picture looks otherwise.
+  form->ImageSourceBitmap.Assign(second->Doc().Background);
+  w.Model().SetVariations();
+  EXPECT_FALSE(test::SamePixels(w.Model().Preview, fromFirst));
+  form->ImageSourceBitmap.Assign(first.Background);
+
+  // The second document comes forward; the preview drawn now still reads
+  // the first one's picture.
+  for (QMdiSubWindow* sub : form->MDIArea->subWindowList())
+    if (sub->widget() == second) form->MDIArea->setActiveSubWindow(sub);
+  ASSERT_EQ(form->ActiveView(), second);
+  w.Model().SetVariations();
+  EXPECT_TRUE(test::SamePixels(w.Model().Preview, fromFirst));
+  // The first document comes back in front, and Generate draws into it from
+  // its own picture.
+  ASSERT_TRUE(test::WaitFor([&] { return form->ActiveView() == firstView; }));
+  const TBitmap32 firstBefore = first.Background, secondBefore = second->Doc().Background;
+  w.btnOk->click();
+  EXPECT_FALSE(test::SamePixels(first.Background, firstBefore));
+  EXPECT_TRUE(test::SamePixels(second->Doc().Background, secondBefore));
+
+  w.btnClose->click();
+  EXPECT_FALSE(form->ImageSourceActive);
+  EXPECT_EQ(form->ImageSourceWindow, nullptr);
+  for (QMdiSubWindow* sub : form->MDIArea->subWindowList())
+    if (sub->widget() == second) form->MDIArea->setActiveSubWindow(sub);
+  form->AppEventsIdle();
+  EXPECT_EQ(form->ActiveView(), second);
+}
+
+// The dialog's commands let the next letter key act: the preview, Generate
+// and Close each clear the main window's key guard.
+TEST_F(MainFormTextureWindowsTest, TheDialogsCommandsClearTheKeyGuard) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  for (QPushButton* b : {w.Preview, w.btnOk, w.btnClose}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    form->LastShortCutKey = Qt::Key_G;
+    b->click();
+    EXPECT_EQ(form->LastShortCutKey, 0);
+  }
+}
+
+// The dialog comes back where it was left, also when it is made anew in a
+// later run: its place is kept in the settings (section TParametersForm).
+TEST_F(MainFormTextureWindowsTest, TheDialogComesBackWhereItWasLeft) {
+  NoiseDocument();
+  TParametersForm* w = &OpenParameters(kCopperOvals);
+  w->move(w->pos() + QPoint(37, 29));
+  ASSERT_TRUE(test::WaitFor([&] { return w->geometry().topLeft() != QPoint(); }));
+  const QPoint placed = w->geometry().topLeft();
+  w->btnClose->click();
+  {
+    const TMemIniFile ini(DefaultSettingsIniPath());
+    const std::string norm = ini.ReadString("TParametersForm", "NormPos", "");
+    EXPECT_EQ(norm.substr(0, norm.find(',', norm.find(',') + 1)),
+              std::to_string(placed.x()) + "," + std::to_string(placed.y()));
+  }
+  delete w;
+  w = &OpenParameters(kCopperOvals);
+  EXPECT_EQ(w->geometry().topLeft(), placed);
+  w->btnClose->click();
 }
 
 // The generator asks whether a tool dialog is at work: the text tool, the

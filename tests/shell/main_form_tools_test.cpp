@@ -539,26 +539,45 @@ TEST_F(MainFormToolsTest, ThePaletteSelectionIsStoredForTheNextStart) {
 }
 
 // A library filter file opened as a picture goes to the add-filter dialog
-// instead: no document is made.
+// instead: no document is made. The dialog comes back where it was left: its
+// place is kept in the settings (section TAddFilterForm).
 TEST_F(MainFormToolsTest, OpeningALibraryFilterFileShowsTheAddFilterDialog) {
   const std::filesystem::path file = dir.Path / "Sunset_Glow@Nature_FX@Team7.qvxl";
   TBitmap32 icon(60, 64);
   icon.Clear(0xFF2040C0);
   test::WriteBytes(file, ComposeToolFile(EncodeJpeg(icon, 90), "[Info]\r\nTag=1001001\r\n[Filter]\r\nAuthor=Ann\r\n"));
-  std::string name;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<TAddFilterForm*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    poll.stop();
-    name = d->Label1->text().toStdString();
-    d->reject();
-  });
-  poll.start();
-  EXPECT_FALSE(form->OpenImage(file.string(), false));
-  EXPECT_EQ(name, "Filter name : Sunset Glow");
-  EXPECT_TRUE(form->Views().empty());
+  QPoint placed;
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "second opening" : "first opening");
+    std::string name;
+    QPoint shownAt;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TAddFilterForm*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      poll.stop();
+      name = d->Label1->text().toStdString();
+      shownAt = d->geometry().topLeft();
+      if (!again) {
+        d->move(d->pos() + QPoint(41, 23));
+        placed = d->geometry().topLeft();
+      }
+      d->reject();
+    });
+    poll.start();
+    EXPECT_FALSE(form->OpenImage(file.string(), false));
+    EXPECT_EQ(name, "Filter name : Sunset Glow");
+    EXPECT_TRUE(form->Views().empty());
+    if (again) {
+      EXPECT_EQ(shownAt, placed);
+    } else {
+      const TMemIniFile ini(DefaultSettingsIniPath());
+      const std::string norm = ini.ReadString("TAddFilterForm", "NormPos", "");
+      EXPECT_EQ(norm.substr(0, norm.find(',', norm.find(',') + 1)),
+                std::to_string(placed.x()) + "," + std::to_string(placed.y()));
+    }
+  }
 }
 
 // Every document window shows the one navigator while its overview button is

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -341,6 +342,73 @@ TEST_F(MainFormVisibleLayerTest, TheLayersPaletteMarksTheLayerUnderFreeTransform
     end->trigger();
     EXPECT_FALSE(form->ActiveView()->Doc().ERBLayer);
     EXPECT_EQ(marked(), "Picture");
+  }
+}
+
+// The layers palette marks the layer under free transform however the
+// transform came about and whatever the palette went through meanwhile: the
+// palette opened only during the transform, a transform over a pending
+// selection (its new layer), another document brought forward for a moment,
+// a click on the palette's Background row (the rows hold still meanwhile).
+TEST_F(MainFormVisibleLayerTest, ThePaletteMarksTheTransformedLayerInEveryCase) {
+  const auto marked = [&] {
+    QStringList names;
+    for (const TLayerPanel* p : form->LayerPaletteForm->Panels())
+      if (p->IsSelected()) names << p->LayerName();
+    return names.join(", ").toStdString();
+  };
+  const auto palette = [&](bool open) {
+    if (form->LayerPaletteDock->PaletteOpen() != open) form->mnLayerPalette->trigger();
+    ASSERT_TRUE(test::WaitFor([&] { return form->LayerPaletteDock->PaletteOpen() == open; }));
+  };
+  enum class TCase { PaletteOpenedDuring, OverASelection, OtherDocumentForward, BackgroundRowClicked };
+  for (TCase c : {TCase::PaletteOpenedDuring, TCase::OverASelection, TCase::OtherDocumentForward,
+                  TCase::BackgroundRowClicked}) {
+    SCOPED_TRACE(int(c));
+    TView& other = *form->CreateNewImage(40, 30, 0xFF203040u);
+    TView& v = Open(VisibleLayerPicture(160, 120, false), "png");
+    TDocument& d = v.Doc();
+    d.SelectedBitmapLayer()->LayerName = "Picture";
+    palette(c != TCase::PaletteOpenedDuring);
+    if (c == TCase::OverASelection) DrawSelection(v, {40, 20}, {120, 100});
+    form->AppEventsIdle();
+    form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+    ASSERT_TRUE(d.ERBLayer);
+    const std::string target = static_cast<TBitmapLayerPlus*>(d.ERBLayer->Target)->LayerName;
+    // Over a selection the part in sight became a layer of its own.
+    if (c == TCase::OverASelection)
+      EXPECT_NE(target, "Picture");
+    else
+      EXPECT_EQ(target, "Picture");
+    switch (c) {
+      case TCase::PaletteOpenedDuring:
+        palette(true);
+        break;
+      case TCase::OverASelection:
+        break;
+      case TCase::OtherDocumentForward:
+        for (QMdiSubWindow* sub : form->MDIArea->subWindowList())
+          if (sub->widget() == &other) form->MDIArea->setActiveSubWindow(sub);
+        form->AppEventsIdle();
+        ASSERT_TRUE(test::WaitFor([&] { return form->ActiveView() == &v; }));
+        break;
+      case TCase::BackgroundRowClicked: {
+        form->AppEventsIdle();
+        TLayerPanel* background = form->LayerPaletteForm->PanelOfRow(0);
+        ASSERT_NE(background, nullptr);
+        QTest::mouseClick(background, Qt::LeftButton, {}, background->rect().center());
+        break;
+      }
+    }
+    form->AppEventsIdle();
+    EXPECT_EQ(marked(), target);
+    form->tbbCancel->trigger();
+    EXPECT_FALSE(d.ERBLayer);
+    for (TView* w : form->Views()) {
+      w->Doc().UndoRedo().SetModified(false);
+      form->CloseView(w);
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return form->Views().empty(); }));
   }
 }
 

@@ -104,10 +104,12 @@ std::vector<TRow> MainWindowTable() {
       // Scaled layers keep their size on screen when the zoom changes.
       {"mnScaled", "m", kScreen, [](S& s) { s.form->ZoomInClick(); }},
       // ---- Selection
-      {"mMakeSelection", "m", kDocument},
+      {"mMakeSelection", "mb", kDocument},
       {"mnSelectAll", "m", kDocument},
       {"mnDeselect", "m", kDocument, [](S& s) { s.PendingSelection(); }},
       {"mCrop", "m", kDocument, [](S& s) { s.PendingSelection(); }},
+      // The Image menu's entry of the same command.
+      {"mnCrop2", "m", kDocument, [](S& s) { s.PendingSelection(); }},
       {"mnConvertToLayer", "m", kDocument, [](S& s) { s.PendingSelection(); }},
       // ---- Image
       {"mnResize", "m", kDocument, answerOk([](QWidget& w) {
@@ -187,7 +189,7 @@ std::vector<TRow> MainWindowTable() {
       {"mnEditTextureTile", "m", kWindow},
       {"mnTestTextureTile", "m", kWindow},
       {"mnLayerPalette", "m", kWindow | kScreen},
-      {"mToolPalette", "m", kWindow, [](S&) { ToolPal().close(); }},
+      {"mToolPalette", "mb", kWindow, [](S&) { ToolPal().close(); }},
       {"smViewLanguage/*", "m", kScreen},
       // ---- Window
       {"mnCascade", "m", kScreen, [](S& s) { s.TwoTiledDocuments(); }},

@@ -182,6 +182,22 @@ TEST_F(TextureDriver, Family44MakesNoLayerAndFamily43Does) {
   EXPECT_EQ(host.Timer, (std::vector<int>{1000, 0, 0, 1000, 0, 0}));
 }
 
+// The gallery's families start the preview timer at 1 s, at 10 s when the
+// texture is wider or taller than 4000 pixels, and stop it after the stages.
+TEST_F(TextureDriver, GalleryFamiliesTakeTheLongPreviewIntervalOver4000Pixels) {
+  RegisterTextureRecipe(44, [](const std::string&) {});
+  const struct {
+    int Width, Height, Interval;
+  } cases[] = {{4000, 3, 1000}, {4001, 3, 10000}, {3, 4001, 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    doc->Background.SetSize(c.Width, c.Height);
+    host.Timer.clear();
+    Generate(44001);
+    EXPECT_EQ(host.Timer, (std::vector<int>{c.Interval, 0, 0}));
+  }
+}
+
 TEST_F(TextureDriver, ATextureOverTheImageSourceGoesOverTheBackground) {
   TextureState().FromImageSource = true;
   Generate(340001001);

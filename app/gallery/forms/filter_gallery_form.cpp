@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "codecs/picture_loader.h"
@@ -229,6 +230,7 @@ void TFilterGalleryForm::BuildWindow() {
   FScrollLayout->setContentsMargins(0, 0, 0, 0);
   FScrollLayout->setSpacing(0);
   ScrollBox->setWidget(FScrollContent);
+  ScrollBox->viewport()->installEventFilter(this);
   root->addWidget(ScrollBox);
 
   auto* right = new QVBoxLayout;
@@ -387,6 +389,7 @@ void TFilterGalleryForm::BuildCategories() {
     p.List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     p.List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     p.List->setFrameShape(QFrame::NoFrame);
+    p.List->viewport()->installEventFilter(this);
     QFont small = p.List->font();
     small.setPointSize(8);
     p.List->setFont(small);
@@ -800,9 +803,34 @@ void TFilterGalleryForm::ShowNewVariations() {
   FMainHost->ShowNewVariations();
 }
 
+void TFilterGalleryForm::ScrollBoxMouseWheel(QWheelEvent* e) {
+  e->accept();
+  const int delta = e->angleDelta().y();
+  if (delta == 0) return;
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  // A turn of an ordinary wheel is one event of at least a notch.
+  if (std::abs(delta) >= kNotch) {
+    FWheelTurn = 0;
+  } else {
+    if ((FWheelTurn < 0) != (delta < 0)) FWheelTurn = 0;
+    FWheelTurn += delta;
+    if (std::abs(FWheelTurn) < kNotch) return;
+    FWheelTurn -= FWheelTurn < 0 ? -kNotch : kNotch;
+  }
+  ScrollBox->verticalScrollBar()->triggerAction(delta < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                          : QAbstractSlider::SliderSingleStepSub);
+}
+
 // ---------------------------------------------------------------- keys
 
 bool TFilterGalleryForm::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over the category box, its icons included: the lists show all
+  // their icons and never scroll by themselves.
+  if (event->type() == QEvent::Wheel && ScrollBox && watched->isWidgetType() &&
+      (watched == ScrollBox->viewport() || ScrollBox->viewport()->isAncestorOf(static_cast<QWidget*>(watched)))) {
+    ScrollBoxMouseWheel(static_cast<QWheelEvent*>(event));
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     for (size_t i = 0; i < FPanels.size(); ++i)
       if (watched == FPanels[i].Header) {

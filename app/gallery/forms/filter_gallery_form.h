@@ -31,6 +31,7 @@
 #include "os/folders.h"
 
 class QComboBox;
+class QWheelEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -145,6 +146,10 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void ComboBoxClick(QObject* Sender);
   void ComboBoxChange(QObject* Sender);
   void PanelClick(int category);
+  // A turn of the mouse wheel over the category box scrolls it by one line
+  // (its step): down when the wheel turns towards the user, up otherwise.
+  // A finer wheel scrolls a line each time its turns add up to a notch.
+  void ScrollBoxMouseWheel(QWheelEvent* e);
   void SpeedButtonClick(int category);
   void ListViewSelectItem(TGalleryListView* Sender);
   void ListViewMouseDown(TGalleryListView* Sender);
@@ -328,6 +333,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   // Full heights of the scroll box's controls (header, list panel, ...).
   std::vector<int> FHeights;
   QWidget* FScrollContent = nullptr;
+  int FWheelTurn = 0;  // a fine wheel's turns not yet a notch
   QVBoxLayout* FScrollLayout = nullptr;
   QGroupBox* GroupBox3 = nullptr;
   std::vector<QWidget*> FPagePanels;

@@ -11,10 +11,10 @@ class QAction;
 namespace qtx {
 
 // Every picture the program's tool bars use, by file name.
-inline constexpr std::array<const char*, 22> kProgramIconNames = {
+inline constexpr std::array<const char*, 24> kProgramIconNames = {
     "new",   "open",     "save",   "cut",      "copy",     "paste_layer", "undo",       "redo",
     "text",  "zoom_in",  "zoom_out", "fit",    "apply",    "cancel",      "pivot",      "reset",
-    "validate", "generate", "variations", "parameters", "organize", "find"};
+    "validate", "generate", "variations", "parameters", "organize", "find", "selection", "tool_palette"};
 
 // The sizes each picture is drawn at (the small and the large tool-bar icons).
 inline constexpr std::array<int, 2> kProgramIconSides = {24, 48};

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "services/forms/hints.h"
 #include "shell/language_manager.h"
 
 namespace qtx {
@@ -92,16 +93,14 @@ std::optional<TLanguageTextSlot> LanguageItemsSlot(QObject* o) {
                            }};
 }
 
+// A hint is "short|long": the tool tip and the message panel's text.
 std::optional<TLanguageTextSlot> LanguageHintSlot(QObject* o) {
   if (auto* a = qobject_cast<QAction*>(o)) {
     if (a->isSeparator() || a->menu()) return std::nullopt;
-    // An action's own tool tip is its text without "&" and "..." unless one was set.
-    return TLanguageTextSlot{[a] { return a->toolTip() == QString(a->text()).remove("...").remove('&') ? QString()
-                                                                                                         : a->toolTip(); },
-                             [a](const QString& t) { a->setToolTip(t); }};
+    return TLanguageTextSlot{[a] { return HintOf(*a); }, [a](const QString& t) { ReplaceHint(*a, t); }};
   }
   if (auto* w = qobject_cast<QWidget*>(o))
-    return TLanguageTextSlot{[w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); }};
+    return TLanguageTextSlot{[w] { return HintOf(*w); }, [w](const QString& t) { ReplaceHint(*w, t); }};
   return std::nullopt;
 }
 

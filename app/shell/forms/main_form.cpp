@@ -33,7 +33,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -59,6 +61,7 @@
 #include "shell/forms/main_form_internal.h"
 #include "document/zoom.h"
 #include "document/tool_session.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -69,6 +72,33 @@ TMainFormQTX* gMainForm = nullptr;
 }  // namespace
 
 TMainFormQTX* MainFormQTX() { return gMainForm; }
+
+namespace {
+
+// The status text of a menu item or a control under the mouse (its hint's
+// long part) travels up to its window: from the main window's own menus and
+// controls, and from every other window of the program (the tool palette,
+// the tool windows, the dialogs), it is the application's hint.
+class TAppHintWatch : public QObject {
+ public:
+  explicit TAppHintWatch(TMainFormQTX& form) : QObject(&form), FForm(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::StatusTip || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    // The text reaches the window last: it is shown once, there.
+    if (!w->isWindow()) return false;
+    FForm.AppHint(static_cast<QStatusTipEvent*>(e)->tip());
+    // Not as a passing message of the status bar, which would cover the panel.
+    return w == &FForm;
+  }
+
+ private:
+  TMainFormQTX& FForm;
+};
+
+}  // namespace
 
 TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   gMainForm = this;
@@ -101,6 +131,7 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Progress->setTextVisible(false);
   Progress->setMaximumWidth(120);
   statusBar()->addPermanentWidget(Progress);
+  qApp->installEventFilter(new TAppHintWatch(*this));
 
   BuildMenus();
   BuildToolBars();
@@ -289,14 +320,19 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar1->addActions({mCut, mCopy, mPasteLayer});
   ToolBar1->addSeparator();
   ToolBar1->addActions({mUndo, mRedo});
+  // "Make a Selection" (tbbMakeSelection): the Selection menu's command,
+  // down while a rectangle is to be drawn. The tool palette's button follows
+  // the text button (InitToolPalette).
+  ToolBar1->addAction(mMakeSelection);
   tbbTextLayer = new QAction("Text", this);
   tbbTextLayer->setObjectName("tbbTextLayer");
-  tbbTextLayer->setToolTip("Add a text to your image.");
+  SetHint(*tbbTextLayer, "Add a text to your image.");
   tbbTextLayer->setEnabled(false);
   ToolBar1->addAction(tbbTextLayer);
   using ToolIcon = std::pair<QAction*, const char*>;
   for (const ToolIcon& t : {ToolIcon{mNew1, "new"}, {mOpen1, "open"}, {mSave, "save"}, {mCut, "cut"}, {mCopy, "copy"},
-                            {mPasteLayer, "paste_layer"}, {mUndo, "undo"}, {mRedo, "redo"}, {tbbTextLayer, "text"}})
+                            {mPasteLayer, "paste_layer"}, {mUndo, "undo"}, {mRedo, "redo"}, {mMakeSelection, "selection"},
+                            {tbbTextLayer, "text"}})
     SetToolBarIcon(*t.first, t.second);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(tbbTextLayer, &QAction::triggered, this, [this] { tbbTextLayerClick(); });
@@ -325,7 +361,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBar2->addWidget(OpacitySlider);
   OpacitySlider->setEnabled(false);
   OpacityLabel->setEnabled(false);
-  OpacitySlider->setToolTip("Layer opacity");
+  SetHint(*OpacitySlider, "Layer opacity");
   connect(OpacitySlider, &TKvoCustomSlider::OnChange, this, [this] { OpacitySliderChange(); });
   ToolBar2->addSeparator();
   BlendComboBox = new QComboBox(this);
@@ -333,7 +369,7 @@ void TMainFormQTX::BuildToolBars() {
   for (const std::string& n : ViewBlendModeNames()) BlendComboBox->addItem(QString::fromStdString(n));
   BlendComboBox->setCurrentIndex(0);
   BlendComboBox->setEnabled(false);
-  BlendComboBox->setToolTip("Layer blend mode");
+  SetHint(*BlendComboBox, "Layer blend mode");
   connect(BlendComboBox, &QComboBox::activated, this, [this] { BlendComboBoxChange(); });
   ToolBar2->addWidget(BlendComboBox);
   // "Resize as background", a picture on the bar so that the row fits.
@@ -399,6 +435,10 @@ void TMainFormQTX::FitToolBars() {
 void TMainFormQTX::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitToolBars();
+}
+
+void TMainFormQTX::AppHint(const QString& hint) {
+  MessagePanel->setText(hint.isEmpty() ? QString::fromStdString(ProgramState().IdleHintText) : hint);
 }
 
 // ------------------------------------------------------------- progress
@@ -559,6 +599,7 @@ void TMainFormQTX::AppEventsIdle() {
   const TIdleOutput out = IdleRules(IdleState());
   if (ProgramState().MainClosing) return;
   FreeTransformIdle();
+  ImageSourceIdle();
   if (out.HandOffTimerEnabled != Timer5->isActive()) {
     if (out.HandOffTimerEnabled) {
       Timer5->start();
@@ -589,8 +630,15 @@ void TMainFormQTX::AppEventsIdle() {
   if (out.LayerControlsEnabled) {
     const bool on = *out.LayerControlsEnabled && ActiveView() && ActiveView()->Doc().SelectedBitmapLayer();
     ViewOptionLayer(on);
+    // The layer palette's rows and tool bar hold still as well (a pending
+    // selection, a rectangle being drawn, a free transform): a click there
+    // would choose another layer under the work.
+    LayerPaletteForm->LayerPaletteScrollBox->setEnabled(*out.LayerControlsEnabled);
+    LayerPaletteForm->tlbrLayerOperator->setEnabled(*out.LayerControlsEnabled);
   }
   set(mMakeSelection, out.MakeSelectionEnabled);
+  // Its tool-bar button is down while the active document draws a rectangle.
+  mMakeSelection->setChecked(ActiveView() && ActiveView()->Doc().Mode != tmSelect);
   set(mCut, out.CutCopyEnabled);
   set(mCopy, out.CutCopyEnabled);
   set(mSave, out.SaveEnabled);

@@ -314,6 +314,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void SaveSelectedFilter(TMemIniFile& ini);
   void RestoreSettings();
 
+  // The application's hint: the long part of the hint under the mouse (a
+  // menu item, a tool-bar button, a control of any of the program's
+  // windows) in the message panel; with none, the idle text.
+  void AppHint(const QString& hint);
+
   // Widgets and actions, named as the program names them.
   QMdiArea* MDIArea = nullptr;
   QProgressBar* Progress = nullptr;
@@ -450,6 +455,22 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // While a texture reads the image source the menu is hidden; shown again,
   // it comes back only when it was hidden for that.
   void SetImageSourceMenuShown(bool shown);
+  // --- the image source (main_form_textures.cpp) ---
+  // The picture textures marked "FromImageSource" read. GetImageSource takes
+  // a copy of the active document's selected bitmap layer, or of its image
+  // without one (nothing without a document). While ImageSourceActive is set
+  // a texture reading it is edited or varied: the engine reads the picture
+  // kept, and the document it came from (ImageSourceWindow) stays the active
+  // one, another document brought forward going back behind it.
+  TBitmap32 ImageSourceBitmap;
+  bool ImageSourceActive = false;
+  QPointer<TView> ImageSourceWindow;
+  void GetImageSource();
+  // ImageSourceActive := active. Set, the main menu hides while a document
+  // is open, and a picture taken just now makes the active document
+  // ImageSourceWindow; cleared, no document is kept in front any more.
+  void SetImageSource(bool active);
+  void ImageSourceIdle();
   // The preview timer: off, or at the interval a gallery run asks for (0
   // stops it). Each tick hands the gallery's result back into the document,
   // never re-entered while a hand-back is at work.

@@ -30,6 +30,7 @@
 #include "shell/sister_program.h"
 #include "shell/web_links.h"
 #include "textures/forms/tool_palette_form.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -66,8 +67,7 @@ void TMainFormQTX::InitDownloads() {
   HelpMenu->addSeparator();
   mnDownloadCenter = AddCommand(HelpMenu, "&Download Center", "mnDownloadCenter", [this] { mnDownloadCenterClick(); });
   mnFilterLibrary = AddCommand(HelpMenu, "&Filter Library", "mnFilterLibrary", [this] { mnFilterLibraryClick(); });
-  mnFilterLibrary->setStatusTip("You can download more filters");
-  mnFilterLibrary->setToolTip("You can download more filters");
+  SetHint(*mnFilterLibrary, "You can download more filters");
   mnBlog = AddCommand(HelpMenu, "You can visit the Corvalin Blog and Subscribe Now.", "mnBlog",
                       [this] { mnBlogClick(); });
   mnFacebook = AddCommand(HelpMenu, "&Like us on Facebook", "mnFacebook", [this] { mnFacebookClick(); });

@@ -14,6 +14,7 @@
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -26,6 +27,17 @@ void TMainFormQTX::BuildImageMenu() {
   QAction* expand = mnImage->addAction("&Expand Canvas...");
   expand->setObjectName("mnExpand");
   connect(expand, &QAction::triggered, this, &TMainFormQTX::mnExpandClick);
+  // "&Crop to Selection" (mnCrop2): the Selection menu's command (mCrop),
+  // enabled when it is.
+  QAction* crop = mnImage->addAction(mCrop->text());
+  crop->setObjectName("mnCrop2");
+  auto follow = [crop, this] {
+    crop->setEnabled(mCrop->isEnabled());
+    crop->setVisible(mCrop->isVisible());
+  };
+  follow();
+  connect(mCrop, &QAction::changed, crop, follow);
+  connect(crop, &QAction::triggered, mCrop, [this] { mCrop->trigger(); });
   QMenu* wallpaper = mnImage->addMenu("Set as &Wallpaper");
   wallpaper->setObjectName("mnWallpaper");
   QAction* tiled = wallpaper->addAction("&Tiled");
@@ -38,7 +50,7 @@ void TMainFormQTX::BuildImageMenu() {
   BuildRotateMenu();
   mnImage->addSeparator();
   mnFreeTransform = AddCommand(mnImage, "Free &Transform", "mnFreeTransform", [this] { mnFreeTransformClick(true); });
-  mnFreeTransform->setToolTip("Rotate and Skew");
+  SetHint(*mnFreeTransform, "Rotate and Skew");
   BuildToolMenus();
 }
 

@@ -32,6 +32,7 @@
 #include "shell/forms/main_form_internal.h"
 #include "shell/layer_menu_rules.h"
 #include "services/help_contexts.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -111,7 +112,7 @@ void TMainFormQTX::BuildArrangeMenu() {
   AddCommand(arrange, "&Hide Layer", "mnShowHide", [this] { mnShowHideClick(); });
   AddCommand(arrange, "D&elete", "mnDelete", [this] { mnDeleteClick(true); }, QKeySequence(Qt::CTRL | Qt::Key_Delete));
   mSetSize = AddCommand(arrange, "&Resize as background", "mSetSize", [this] { SetSizeClick(); });
-  mSetSize->setToolTip("Resize layer as background");
+  SetHint(*mSetSize, "Resize layer as background");
   // "Scaled": the selected layer follows the zoom, or keeps its size on screen.
   AddCommand(arrange, "Scaled", "mnScaled", [this] { mnScaledClick(); })->setCheckable(true);
   connect(arrange, &QMenu::aboutToShow, this, &TMainFormQTX::mnArrangeClick);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolBar>
 
 #include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
@@ -21,6 +22,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/program_icons.h"
 #include "shell/language_manager.h"
 #include "textures/preset_store.h"
 #include "tools/colour_form_model.h"
@@ -118,9 +120,25 @@ class TMainParametersHost : public IParametersProgramHost {
     if (auto* recolor = FForm.findChild<QAction*>("mnRecolor")) recolor->setEnabled(enabled);
   }
   void SetMainMenuShown(bool shown) override { FForm.SetImageSourceMenuShown(shown); }
-  // The engine reads the active document's selected layer, or its image, as
-  // the image source while the texture is drawn.
-  bool TakeImageSource() override { return FForm.ActiveView() != nullptr; }
+  // The image source is taken from the active document once and kept while
+  // the dialog (or the variations window it hands over to) is open.
+  bool TakeImageSource() override {
+    if (!FForm.ImageSourceActive) FForm.GetImageSource();
+    FForm.SetImageSource(true);
+    return FForm.ActiveView() != nullptr;
+  }
+  bool ImageSourceActive() override { return FForm.ImageSourceActive; }
+  void SetImageSourceActive(bool active) override {
+    if (active)
+      FForm.ImageSourceActive = true;
+    else
+      FForm.SetImageSource(false);
+  }
+  bool GalleryFocused() override {
+    TFilterGalleryForm* g = FilterGalleryForm();
+    return g && g->Run().FlagFocused;
+  }
+  void ClearShortcutKey() override { FForm.LastShortCutKey = 0; }
   void SetFilterAbort(bool abort) override { FForm.RequestAbort(abort); }
   void EditTextureFilter() override {
     TFilterGalleryForm* g = FilterGalleryForm();
@@ -223,21 +241,15 @@ class TMainVariationsHost final : public IVariationsHost {
     return g && g->Run().FlagFocused;
   }
   void ToolPalFormDeactivate() override { ToolPal().FormDeactivate(); }
-  bool ImageSourceActive() override { return FImageSourceActive; }
-  // Nothing to take here: the engine reads the active document's target
-  // each time it draws from the image source.
-  void GetImageSource() override {}
-  void SetImageSource(bool active) override {
-    FImageSourceActive = active;
-    if (active && FForm.ActiveView()) FForm.SetImageSourceMenuShown(false);
-  }
+  bool ImageSourceActive() override { return FForm.ImageSourceActive; }
+  void GetImageSource() override { FForm.GetImageSource(); }
+  void SetImageSource(bool active) override { FForm.SetImageSource(active); }
   void ShowMenu() override { FForm.SetImageSourceMenuShown(true); }
   void ClearShortcutKey() override { FForm.LastShortCutKey = 0; }
   std::vector<std::string> ColorMapPresetNames() override { return ColorFormPresetNames(); }
 
  private:
   TMainFormQTX& FForm;
-  bool FImageSourceActive = false;
 };
 
 }  // namespace
@@ -258,6 +270,9 @@ void TMainFormQTX::InitToolPalette() {
   mToolPalette = NewAction("&ToolPalette", "mToolPalette", QKeySequence(Qt::Key_F10));
   mnView->addAction(mToolPalette);
   connect(mToolPalette, &QAction::triggered, this, &TMainFormQTX::tbbToolPalClick);
+  // The main tool bar's last button (tbbToolPal).
+  SetToolBarIcon(*mToolPalette, "tool_palette");
+  ToolBar1->addAction(mToolPalette);
 }
 
 void TMainFormQTX::SetImageSourceMenuShown(bool shown) {

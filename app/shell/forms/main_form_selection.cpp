@@ -6,6 +6,7 @@
 #include "document/layer_commands.h"
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -30,7 +31,7 @@ void TMainFormQTX::BuildSelectionMenu() {
                                   }
                                   CheckSizeAndConvertToLayer();
                                 }));
-  convert->setToolTip("Convert selection to layer.");
+  SetHint(*convert, "Convert selection to layer.");
   connect(mnSelection, &QMenu::aboutToShow, this, [this, selectAll, deselect, convert] {
     TView* v = ActiveView();
     if (!v) return;

@@ -4,6 +4,8 @@
 // gradient presets that map the document (code 998 and the colour map).
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QUrl>
 
 #include "document/forms/slider_control.h"
@@ -105,14 +107,11 @@ class TMainEngineHost final : public IEngineHost {
   // No window of the program shows the engine's own picture (its viewer is
   // hidden): the documents show what the commands put into them.
   void VisibleResultChanged(const TBitmap32&) override {}
+  // The picture kept while a texture reading it is edited or varied; taken
+  // anew from the active document otherwise.
   void GetImageSource(TBitmap32& source) override {
-    TView* v = FForm.ActiveView();
-    if (!v) return;
-    const TDocument& d = v->Doc();
-    if (const TBitmapLayerPlus* l = d.SelectedBitmapLayer())
-      source.Assign(l->Bitmap);
-    else
-      source.Assign(d.Background);
+    if (!FForm.ImageSourceActive) FForm.GetImageSource();
+    source.Assign(FForm.ImageSourceBitmap);
   }
 
  private:
@@ -120,6 +119,36 @@ class TMainEngineHost final : public IEngineHost {
 };
 
 }  // namespace
+
+void TMainFormQTX::GetImageSource() {
+  TView* v = ActiveView();
+  if (!v) return;
+  const TDocument& d = v->Doc();
+  if (const TBitmapLayerPlus* l = d.SelectedBitmapLayer())
+    ImageSourceBitmap.Assign(l->Bitmap);
+  else
+    ImageSourceBitmap.Assign(d.Background);
+  ImageSourceBitmap.DrawMode = dmBlend;
+}
+
+void TMainFormQTX::SetImageSource(bool active) {
+  if (!active) {
+    ImageSourceActive = false;
+    ImageSourceWindow = nullptr;
+    return;
+  }
+  // The document kept in front is the one the picture was taken from: a
+  // picture kept already keeps its document, even when another one came
+  // forward a moment before.
+  if (!ImageSourceActive || !ImageSourceWindow) ImageSourceWindow = ActiveView();
+  ImageSourceActive = true;
+  if (ActiveView()) SetImageSourceMenuShown(false);
+}
+
+void TMainFormQTX::ImageSourceIdle() {
+  if (!ImageSourceActive || !ImageSourceWindow || ImageSourceWindow == ActiveView()) return;
+  if (QMdiSubWindow* sub = SubWindowOf(ImageSourceWindow)) MDIArea->setActiveSubWindow(sub);
+}
 
 void TMainFormQTX::InitTextureGenerator() {
   FEngineHost = std::make_unique<TMainEngineHost>(*this);

@@ -27,6 +27,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/program_icons.h"
 #include "shell/forms/main_form.h"
+#include "services/forms/hints.h"
 
 namespace qtx {
 
@@ -45,7 +46,7 @@ QSpinBox* FreeTransformEdit(QWidget* parent, const char* name, const QString& hi
   e->setRange(-999999, 999999);
   e->setSingleStep(1);
   e->setValue(0);
-  e->setToolTip(hint);
+  SetHint(*e, hint);
   e->setFixedWidth(e->fontMetrics().horizontalAdvance("-99999") + 30);
   return e;
 }
@@ -98,7 +99,7 @@ void TMainFormQTX::BuildTransformToolBar() {
   tbbRotate->setObjectName("tbbRotate");
   tbbRotate->setText("Pivot");
   tbbRotate->setIcon(ProgramIcon("pivot"));
-  tbbRotate->setToolTip("Pivot point position");
+  SetHint(*tbbRotate, "Pivot point position");
   tbbRotate->setMenu(RotatePopupMenu);
   tbbRotate->setPopupMode(QToolButton::MenuButtonPopup);
   connect(tbbRotate, &QToolButton::clicked, this, &TMainFormQTX::tbbRotateClick);
@@ -115,13 +116,13 @@ void TMainFormQTX::BuildTransformToolBar() {
 
   tbbReset = ToolBar3->addAction("Reset");
   tbbReset->setObjectName("tbbReset");
-  tbbReset->setToolTip("Reset all parameters.");
+  SetHint(*tbbReset, "Reset all parameters.");
   tbbValid = ToolBar3->addAction("Validate");
   tbbValid->setObjectName("tbbValid");
-  tbbValid->setToolTip("Validate Transformation");
+  SetHint(*tbbValid, "Validate Transformation");
   tbbCancel = ToolBar3->addAction("Cancel");
   tbbCancel->setObjectName("tbbCancel");
-  tbbCancel->setToolTip("Cancel Transformation");
+  SetHint(*tbbCancel, "Cancel Transformation");
   SetToolBarIcon(*tbbReset, "reset");
   SetToolBarIcon(*tbbValid, "validate");
   SetToolBarIcon(*tbbCancel, "cancel");

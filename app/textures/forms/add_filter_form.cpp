@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "document/forms/form_storage.h"
 #include "textures/forms/picture_view.h"
 #include "textures/forms/tool_palette_form.h"
 #include "services/forms/message_box.h"
@@ -49,6 +50,12 @@ TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
   connect(Timer1, &QTimer::timeout, this, &QDialog::reject);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  FormPlacement1 = std::make_unique<TFormStorage>("TAddFilterForm");
+  FormPlacement1->Restore(this);
+}
+
+TAddFilterForm::~TAddFilterForm() {
+  if (FPlaced) FormPlacement1->Store(this);
 }
 
 void TAddFilterForm::ShowMessage(const std::string& text) { ShowError(this, Q(text)); }
@@ -71,6 +78,7 @@ bool TAddFilterForm::FormShow() {
 
 void TAddFilterForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  FPlaced = true;
   raise();
   // A corrupt file: the error, then the dialog closes by itself.
   if (!FormShow()) Timer1->start();

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "palette/add_filter.h"
@@ -18,12 +19,14 @@ class QTimer;
 
 namespace qtx {
 
+class TFormStorage;
 class TPictureView;
 
 class TAddFilterForm : public QDialog {
   Q_OBJECT
  public:
   explicit TAddFilterForm(QWidget* parent = nullptr);
+  ~TAddFilterForm() override;
 
   // The library tool file; set before the dialog is shown.
   std::string FileName;
@@ -46,6 +49,10 @@ class TAddFilterForm : public QDialog {
   void ShowMessage(const std::string& text);
   TLibraryFilter FFilter;
   bool FError = false;
+  // The window's place, kept in the settings (section TAddFilterForm) once
+  // it was shown.
+  std::unique_ptr<TFormStorage> FormPlacement1;
+  bool FPlaced = false;
 };
 
 }  // namespace qtx

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "document/forms/color_button.h"
+#include "document/forms/form_storage.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
@@ -128,6 +129,10 @@ class TParametersForm::THost : public IParametersDialogHost {
   void SetRecolorEnabled(bool v) override { P.SetRecolorEnabled(v); }
   void SetMainMenuShown(bool v) override { P.SetMainMenuShown(v); }
   bool TakeImageSource() override { return P.TakeImageSource(); }
+  bool ImageSourceActive() override { return P.ImageSourceActive(); }
+  void SetImageSourceActive(bool active) override { P.SetImageSourceActive(active); }
+  bool GalleryFocused() override { return P.GalleryFocused(); }
+  void ClearShortcutKey() override { P.ClearShortcutKey(); }
   void Engage() override { P.Engage(); }
   void KeepTopmost() override { F.raise(); }
   bool RandomizeGradient(std::string& gradient) override { return ExecuteGradEditForm(gradient); }
@@ -190,10 +195,16 @@ TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* paren
   UpdateControls();
   // The window is made at its laid-out size: a window system may map it at
   // the size it had when it was made, before the layout's size is asked for.
+  // It comes back where it was last; its size stays that of its contents.
+  FormPlacement1 = std::make_unique<TFormStorage>("TParametersForm");
+  FormPlacement1->Restore(this);
   resize(sizeHint());
 }
 
-TParametersForm::~TParametersForm() { FModel.SetHost(nullptr); }
+TParametersForm::~TParametersForm() {
+  if (FPlaced) FormPlacement1->Store(this);
+  FModel.SetHost(nullptr);
+}
 
 void TParametersForm::BuildButtons() {
   auto* col = new QWidget(this);
@@ -255,6 +266,7 @@ void TParametersForm::btnAddClick() {
   }
   if (!FModel.Preview.Empty()) add.Image->SetPicture(FModel.Preview);
   ExecModal(add);
+  FHost->ClearShortcutKey();
 }
 
 void TParametersForm::HelpClick() {
@@ -903,6 +915,7 @@ void TParametersForm::SliderEnded() {
 
 void TParametersForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  FPlaced = true;
   FClosing = false;
   qApp->installEventFilter(this);
   WireLightDirection();
@@ -919,6 +932,7 @@ void TParametersForm::closeEvent(QCloseEvent* e) {
     FModel.FormClose();
     // The light-direction window goes with the dialog.
     LightDirection().close();
+    FormPlacement1->Store(this);
   }
   QDialog::closeEvent(e);
 }

@@ -32,6 +32,7 @@ class QGroupBox;
 namespace qtx {
 
 class TColoredButton97;
+class TFormStorage;
 class TGradientEditor;
 class TRGBPanel;
 class TSlider;
@@ -124,6 +125,10 @@ class TParametersForm : public QDialog {
   std::unique_ptr<THost> FHost;
   bool FSyncing = false;
   bool FClosing = false;
+  // The window's place, kept in the settings (section TParametersForm) from
+  // its first showing on.
+  std::unique_ptr<TFormStorage> FormPlacement1;
+  bool FPlaced = false;
 };
 
 }  // namespace qtx

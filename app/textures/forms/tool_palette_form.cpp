@@ -46,6 +46,7 @@
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
+#include "services/forms/hints.h"
 #include "shell/forms/language_controller.h"
 
 namespace qtx {
@@ -370,9 +371,11 @@ void TToolPal::BuildWindow() {
     b->setIconSize(QSize(48, 48));
     b->setFixedSize(55, 54);
     b->setAutoRaise(true);
+    // The short part of the hint beside the button, the long part in the
+    // main window's message panel.
     const QString h = hint;
-    b->setToolTip(h.section('|', 1).trimmed());
-    b->setStatusTip(h.section('|', 1).trimmed());
+    b->setToolTip(ShortHint(h).trimmed());
+    b->setStatusTip(LongHint(h).trimmed());
     ToolBar->addWidget(b);
     return b;
   };
