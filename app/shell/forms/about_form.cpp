@@ -15,6 +15,7 @@
 
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/version.h"
 #include "shell/about_panel.h"
 #include "shell/forms/language_controller.h"
@@ -177,7 +178,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   for (QObject* o : {static_cast<QObject*>(WebLabel), static_cast<QObject*>(Label2), static_cast<QObject*>(Label1)})
     KeepCaptionUntranslated(o);
   new TLanguageController(this);
-  setFixedSize(sizeHint().expandedTo(QSize(380, 250)));
+  SetLeastSize(*this, QSize(380, 250));
   SecretPanel1->setGeometry(rect());
 }
 
