@@ -16,6 +16,7 @@
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
 #include "services/forms/least_size.h"
+#include "services/forms/open_link.h"
 #include "services/version.h"
 #include "shell/about_panel.h"
 #include "shell/forms/language_controller.h"
@@ -210,10 +211,10 @@ void TAboutForm::WebLabelMouseLeave() {
   WebLabel->setPalette(p);
 }
 
-void TAboutForm::LabelClick() { OpenMakerWebSite(); }
+void TAboutForm::LabelClick() { OpenLink(this, MakerWebSiteAddress()); }
 
 void TAboutForm::Button1Click() {
-  OpenMakerBlog();
+  OpenLink(this, MakerBlogAddress());
   close();
 }
 
