@@ -54,8 +54,11 @@ class LayerControls : public TMainFormFixture {
   TBitmapLayerPlus* LayerA = nullptr;
   TBitmapLayerPlus* LayerB = nullptr;
 
-  // A command of the main window's menus, as a user picks it.
+  // A command of the main window's menus, as a user picks it: the program
+  // has been idle since the last command (its idle pass enables the
+  // commands), then the menu opens.
   void Menu(const char* name) {
+    form->AppEventsIdle();
     QAction* a = nullptr;
     for (QAction* x : form->findChildren<QAction*>(name))
       if (!x->isSeparator()) a = x;

@@ -47,8 +47,10 @@ class OpenLinks : public TMainFormFixture {
   }
 
  public:
-  // A command of the main window's menus, as a user picks it.
+  // A command of the main window's menus, as a user picks it (the program
+  // has been idle since the last command).
   void MenuCommand(const char* name) {
+    form->AppEventsIdle();
     QAction* a = form->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     if (auto* menu = qobject_cast<QMenu*>(a->parent())) emit menu->aboutToShow();
