@@ -83,6 +83,7 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
   // A command of the main window's menus, reached as a user reaches it.
   std::function<void()> MenuCommand(const char* name) {
     return [this, name] {
+      Settle();  // the idle pass enables the commands
       QAction* a = NamedAction(name);
       QMenu* menu = a ? MenuBarMenuOf(a) : nullptr;
       ASSERT_NE(menu, nullptr) << name;
@@ -93,6 +94,7 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
   }
   // The first entry of the Effects menu that opens the filter gallery.
   void GalleryEntry() {
+    Settle();
     for (QAction* category : form->mnEffects->actions()) {
       if (!category->menu()) continue;
       for (QAction* a : category->menu()->actions()) {
