@@ -39,6 +39,7 @@
 #include "document/layer_commands.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
+#include "services/forms/open_link.h"
 #include "shell/effect_commands.h"
 #include "shell/forms/http_get_file.h"
 #include "shell/web_links.h"

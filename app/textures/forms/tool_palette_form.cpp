@@ -836,7 +836,9 @@ void TToolPal::RollUp() {
   Splitter1->hide();
   Grip->hide();
   setMinimumSize(0, 0);
-  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
+  // The strip is as wide as the palette, or wider when its caption needs it.
+  const int captionWidth = layout() ? layout()->totalMinimumSize().width() : 0;
+  FStrip = QRect(strip.Left, strip.Top, std::max(strip.Width, captionWidth), strip.Height);
   setGeometry(FStrip);
   if (layout()) layout()->activate();
   update();
