@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -312,6 +314,22 @@ TEST_F(ImageDialogs, ExpandSettingsSurviveARecreate) {
   EXPECT_EQ(g.ImageLeft->value(), 3);
   EXPECT_EQ(g.ImageRight->value(), 4);
   EXPECT_EQ(g.FillColor(), Color32(1, 2, 3));
+}
+
+// The colour label's mnemonic leads to the colour panel, where the space bar
+// opens the colour dialog as a click does.
+TEST_F(ImageDialogs, ExpandColorLabelLeadsToTheColourPanel) {
+  TExpandForm f;
+  QLabel* label = nullptr;
+  for (QLabel* l : f.findChildren<QLabel*>())
+    if (l->text() == "&Expand color:") label = l;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->buddy(), f.PanelColor);
+  EXPECT_NE(f.PanelColor->focusPolicy() & Qt::TabFocus, 0);
+  Chosen = QColor(10, 20, 30);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(f.PanelColor, &space);
+  EXPECT_EQ(f.FillColor(), Color32(10, 20, 30));
 }
 
 // --- Optimize Image File ---

@@ -33,6 +33,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/loopback_http_server.h"
 #include "shell/sister_program.h"
+#include "services/forms/open_link.h"
 #include "shell/web_links.h"
 #include "test_support.h"
 #include "tools/forms/render3d_form.h"

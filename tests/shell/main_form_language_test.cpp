@@ -35,6 +35,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/language_manager.h"
+#include "services/forms/open_link.h"
 #include "shell/web_links.h"
 #include "test_support.h"
 #include "text/text_codec.h"
@@ -56,8 +57,8 @@ class MainFormLanguageTest : public ::testing::Test {
     SetMessageHandlers({}, [this](QWidget*, const QString& text, QMessageBox::Icon) {
       Messages.push_back(text.toStdString());
     });
-    SetUrlOpener([this](const QUrl& url) {
-      Opened.push_back(url.toString().toStdString());
+    SetWebAddressOpener([this](const std::string& address) {
+      Opened.push_back(address);
       return true;
     });
     form = std::make_unique<TMainFormQTX>();
@@ -69,7 +70,7 @@ class MainFormLanguageTest : public ::testing::Test {
     if (LanguageManager().LanguageID() != kDefaultLanguageID) ChooseLanguage(kDefaultLanguageID);
     form.reset();
     SetMessageHandlers({}, {});
-    SetUrlOpener({});
+    SetWebAddressOpener({});
     SetWorkFolderOverride({});
     SetDocumentsFolderOverride({});
   }
@@ -435,9 +436,12 @@ TEST_F(MainFormLanguageTest, TheDownloadCentreKeepsItsCheckBoxAndOpensItsPage) {
   download->SetPageAddress("https://downloads.corvalin.example/news");
   emit download->WebBrowser->linkActivated("https://downloads.corvalin.example/news");
   EXPECT_EQ(Opened, std::vector<std::string>{"https://downloads.corvalin.example/news"});
-  // Only web pages open.
-  EXPECT_FALSE(OpenWebAddress(QUrl("file:///etc/passwd")));
+  // Only web pages open; another address is named to the user.
+  Messages.clear();
+  EXPECT_FALSE(OpenLink(download, QUrl("file:///etc/passwd")));
   EXPECT_EQ(Opened.size(), 1u);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("file:///etc/passwd"), std::string::npos);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "document/layer_commands.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
+#include "services/forms/open_link.h"
 #include "shell/effect_commands.h"
 #include "shell/forms/http_get_file.h"
 #include "shell/web_links.h"
@@ -327,26 +328,7 @@ class TCommandSweep : public TSweepFixture {
     FPages.clear();
     const TSweepState before = State();
     const TLook look = Look();
-    std::set<QWidget*> answered;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (QWidget* p = QApplication::activePopupWidget()) {
-        FPopups.push_back(WidgetName(p));
-        p->close();
-        return;
-      }
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || !m->isVisible() || answered.count(m)) return;
-      answered.insert(m);
-      FDialogs.push_back(WidgetName(m));
-      QPointer<QWidget> guard(m);
-      if (Respond) Respond(*m);
-      if (!guard) return;
-      if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
-      else if (guard && guard->isVisible()) guard->close();
-    });
-    poll.start();
+    TModalAnswerer answerer(FDialogs, Respond, &FPopups);
     trigger();
     QApplication::processEvents();
     TSeenNow now;
@@ -377,7 +359,6 @@ class TCommandSweep : public TSweepFixture {
     };
     if (expect) (void)WaitFor(collect);
     else collect();
-    poll.stop();
     return now;
   }
 
@@ -806,7 +787,7 @@ class TCommandSweep : public TSweepFixture {
     }
   }
 
-  std::vector<std::string> FMessages, FDialogs, FPopups, FPages;
+  std::vector<std::string> FPopups, FPages;
 
  protected:
   void SetUp() override {
@@ -823,16 +804,6 @@ class TCommandSweep : public TSweepFixture {
     qputenv("GSETTINGS_BACKEND", "memory");
     TSweepFixture::SetUp();
     form->HTTPGetFile->Options.ConnectTimeout = 5;
-    SetMessageHandlers(
-        [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-          FMessages.push_back(text.toStdString());
-          return Answer;
-        },
-        [this](QWidget*, const QString& text, QMessageBox::Icon) { FMessages.push_back(text.toStdString()); });
-    SetFileDialogHandler([this](QFileDialog& d) {
-      FDialogs.push_back("QFileDialog \"" + d.windowTitle().toStdString() + "\"");
-      return FileDialog ? FileDialog(d) : int(QDialog::Rejected);
-    });
   }
   void TearDown() override {
     if (ProgramState().TiledViewShown) form->FullForm->close();

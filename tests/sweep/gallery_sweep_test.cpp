@@ -93,18 +93,6 @@ class GallerySweep : public TSweepFixture {
  protected:
   void SetUp() override {
     TSweepFixture::SetUp();
-    // The messages and file dialogs are recorded here, for the rows that run
-    // inside the modal gallery (the fixture's own sweep would close it).
-    SetMessageHandlers(
-        [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-          FMessages.push_back(text.toStdString());
-          return Answer;
-        },
-        [this](QWidget*, const QString& text, QMessageBox::Icon) { FMessages.push_back(text.toStdString()); });
-    SetFileDialogHandler([this](QFileDialog& d) {
-      FDialogs.push_back("QFileDialog \"" + d.windowTitle().toStdString() + "\"");
-      return FileDialog ? FileDialog(d) : int(QDialog::Rejected);
-    });
     // The texture packs live in a folder of their own, empty: no pack is
     // installed.
     SetTexturePackFolder(dir.Path / "packs");
@@ -187,21 +175,8 @@ class GallerySweep : public TSweepFixture {
     FDialogs.clear();
     const TSweepState before = State();
     const TGalleryView seenBefore = View();
-    std::set<QWidget*> answered;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || !m->isVisible() || m == G || answered.count(m)) return;
-      answered.insert(m);
-      FDialogs.push_back(WidgetName(m));
-      QPointer<QWidget> guard(m);
-      if (Respond) Respond(*m);
-      if (!guard) return;
-      if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
-      else if (guard && guard->isVisible()) guard->close();
-    });
-    poll.start();
+    // The gallery itself may be the modal window: it stays.
+    TModalAnswerer answerer(FDialogs, Respond, nullptr, G);
     TTry t;
     t.Unreached = trigger();
     if (!t.Unreached.empty()) return t;
@@ -593,7 +568,6 @@ class GallerySweep : public TSweepFixture {
   uint64_t Document() { return DocumentFingerprint(*form->ActiveView()); }
 
   TFilterGalleryForm* G = nullptr;
-  std::vector<std::string> FMessages, FDialogs;
 
  private:
   std::filesystem::path FShippedStore, FUserStore;

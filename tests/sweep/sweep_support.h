@@ -135,6 +135,42 @@ inline std::string WidgetName(const QWidget* w) {
          w->windowTitle().toStdString() + "\"";
 }
 
+// While it lives, the program's modal windows are answered as a user who
+// closes them: each new one is recorded in `dialogs`, handed to `respond`,
+// then rejected (or closed) when it is still up. With a `popups` list, pop-up
+// menus are recorded there and closed too. `keep` is a modal window that is
+// the one under test and stays.
+class TModalAnswerer {
+ public:
+  TModalAnswerer(std::vector<std::string>& dialogs, std::function<void(QWidget&)> respond,
+                 std::vector<std::string>* popups = nullptr, const QWidget* keep = nullptr) {
+    FPoll.setInterval(5);
+    QObject::connect(&FPoll, &QTimer::timeout, [this, &dialogs, respond = std::move(respond), popups, keep] {
+      if (popups) {
+        if (QWidget* p = QApplication::activePopupWidget()) {
+          popups->push_back(WidgetName(p));
+          p->close();
+          return;
+        }
+      }
+      QWidget* m = QApplication::activeModalWidget();
+      if (!m || !m->isVisible() || m == keep || FAnswered.count(m)) return;
+      FAnswered.insert(m);
+      dialogs.push_back(WidgetName(m));
+      QPointer<QWidget> guard(m);
+      if (respond) respond(*m);
+      if (!guard) return;
+      if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
+      else if (guard && guard->isVisible()) guard->close();
+    });
+    FPoll.start();
+  }
+
+ private:
+  QTimer FPoll;
+  std::set<QWidget*> FAnswered;
+};
+
 // A shown main window whose questions, messages, modal dialogs and file
 // dialogs are recorded and answered (No, Cancel, closed) so that a sweep runs
 // through every command without a user.
@@ -144,10 +180,10 @@ class TSweepFixture : public TMainFormFixture {
     TMainFormFixture::SetUp();
     SetMessageHandlers(
         [this](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-          FRecorded.push_back(text.toStdString());
+          FMessages.push_back(text.toStdString());
           return Answer;
         },
-        [this](QWidget*, const QString& text, QMessageBox::Icon) { FRecorded.push_back(text.toStdString()); });
+        [this](QWidget*, const QString& text, QMessageBox::Icon) { FMessages.push_back(text.toStdString()); });
     SetFileDialogHandler([this](QFileDialog& d) {
       FDialogs.push_back("QFileDialog \"" + d.windowTitle().toStdString() + "\"");
       return FileDialog ? FileDialog(d) : int(QDialog::Rejected);
@@ -187,36 +223,21 @@ class TSweepFixture : public TMainFormFixture {
   // then waits, with the forms' bound, until something visible happened.
   // `expectAction` false: the command is listed as inert, nothing is waited for.
   TSweepOutcome Sweep(const std::function<void()>& trigger, bool expectAction = true) {
-    FRecorded.clear();
+    FMessages.clear();
     FDialogs.clear();
     const TSweepState before = State();
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [this] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || !m->isVisible() || FAnswered.count(m)) return;
-      FAnswered.insert(m);
-      FDialogs.push_back(WidgetName(m));
-      QPointer<QWidget> guard(m);
-      if (Respond) Respond(*m);
-      if (!guard) return;
-      if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
-      else if (guard && guard->isVisible()) guard->close();
-    });
-    poll.start();
+    TModalAnswerer answerer(FDialogs, Respond);
     trigger();
     QApplication::processEvents();
     TSweepOutcome o;
     auto collect = [&] {
       o = Compare(before, State());
       o.Dialogs = FDialogs;
-      o.Messages = FRecorded;
+      o.Messages = FMessages;
       return o.Any();
     };
     if (expectAction) (void)WaitFor(collect);
     else collect();
-    poll.stop();
-    FAnswered.clear();
     return o;
   }
 
@@ -248,9 +269,9 @@ class TSweepFixture : public TMainFormFixture {
   // Answers a file dialog (default: cancelled).
   std::function<int(QFileDialog&)> FileDialog;
 
- private:
-  std::vector<std::string> FRecorded, FDialogs;
-  std::set<QWidget*> FAnswered;
+  // The messages and questions shown, and the modal dialogs and file dialogs
+  // that came up, since the last Sweep began.
+  std::vector<std::string> FMessages, FDialogs;
 };
 
 // One row of a window's table: the command by its object name, and either

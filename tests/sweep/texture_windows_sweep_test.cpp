@@ -573,30 +573,19 @@ class TextureWindowsSweep : public TSweepFixture {
       TRowOutcome o;
       OrganizerFace(b, o.Before);
       const uint64_t files = FolderFingerprint(dir.Path);
-      std::set<QWidget*> answered{&b};
-      QTimer poll;
-      poll.setInterval(5);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible() || answered.count(m)) return;
-        answered.insert(m);
-        o.Base.Dialogs.push_back(WidgetName(m));
-        QPointer<QWidget> guard(m);
-        if (row.Respond) row.Respond(*m);
-        if (!guard) return;
-        if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
-      });
-      poll.start();
-      FileDialog = row.FileDialog;
-      row.Trigger();
-      FileDialog = nullptr;
-      (void)WaitFor([&] {
-        o.Base.FilesChanged = FolderFingerprint(dir.Path) != files;
-        o.After.clear();
-        OrganizerFace(b, o.After);
-        return Seen(o, row.Expect);
-      });
-      poll.stop();
+      {
+        // The organizer is the modal window under test: it stays.
+        TModalAnswerer answerer(o.Base.Dialogs, row.Respond, nullptr, &b);
+        FileDialog = row.FileDialog;
+        row.Trigger();
+        FileDialog = nullptr;
+        (void)WaitFor([&] {
+          o.Base.FilesChanged = FolderFingerprint(dir.Path) != files;
+          o.After.clear();
+          OrganizerFace(b, o.After);
+          return Seen(o, row.Expect);
+        });
+      }
       ExpectSeen(row, o);
       if (!b.isVisible()) break;
     }

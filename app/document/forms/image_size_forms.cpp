@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -112,6 +115,7 @@ TColorPanel::TColorPanel(QWidget* parent) : QFrame(parent) {
   setFrameShadow(QFrame::Sunken);
   setAutoFillBackground(true);
   setMinimumSize(40, 22);
+  setFocusPolicy(Qt::StrongFocus);
   SetColor(Qt::white);
 }
 
@@ -133,6 +137,24 @@ void TColorPanel::mousePressEvent(QMouseEvent* e) {
 
 void TColorPanel::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) emit clicked();
+}
+
+void TColorPanel::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
+    emit clicked();
+    return;
+  }
+  QFrame::keyPressEvent(e);
+}
+
+void TColorPanel::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  if (!hasFocus()) return;
+  QStylePainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = contentsRect().adjusted(2, 2, -2, -2);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 // --- TPercentEdit ---
@@ -518,7 +540,11 @@ TExpandForm::TExpandForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
   auto* colourRow = new QHBoxLayout;
   PanelColor = new TColorPanel(this);
   PanelColor->setObjectName("PanelColor");
-  colourRow->addWidget(NewLabel(this, "&Expand color:"));
+  // The label's mnemonic takes the keyboard to the colour panel, where the
+  // space bar opens the colour dialog.
+  auto* colourLabel = NewLabel(this, "&Expand color:");
+  colourLabel->setBuddy(PanelColor);
+  colourRow->addWidget(colourLabel);
   colourRow->addWidget(PanelColor);
   layout->addLayout(colourRow);
   AddButtons(this, layout, btnOK, btnCancel);

@@ -35,7 +35,8 @@ std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial);
 // An empty chooser restores the dialog.
 void SetColorChooser(TColorChooser chooser);
 
-// A panel that shows one colour and reports clicks.
+// A panel that shows one colour and reports clicks (and the space bar while
+// it has the focus).
 class TColorPanel : public QFrame {
   Q_OBJECT
  public:
@@ -51,6 +52,8 @@ class TColorPanel : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   QColor FColor = Qt::white;

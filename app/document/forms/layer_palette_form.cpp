@@ -26,6 +26,7 @@
 #include "progress/progress.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
 
@@ -345,7 +346,7 @@ TLayerNameForm::TLayerNameForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Change Layer Name");
   SetHelpContext(this, kHelpChangeLayerName);
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  setFixedSize(298, 75);
+  SetLeastSize(*this, QSize(298, 75));
   Label1 = new QLabel("Layer Name: ", this);
   LayerNameEdit = new QLineEdit(this);
   LayerNameEdit->setObjectName("LayerNameEdit");

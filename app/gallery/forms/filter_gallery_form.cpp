@@ -41,6 +41,7 @@
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
 #include "shell/forms/language_controller.h"
@@ -182,7 +183,8 @@ void TFilterGalleryForm::ApplyPixelsPerInch(int pixelsPerInch) {
 void TFilterGalleryForm::ApplyModeGeometry() {
   const bool stage = FModel.StageEditMode;
   PanelEdit->setVisible(stage);
-  setFixedWidth(GalleryWindowWidth(stage, FPixelsPerInch));
+  // The width of the mode, or more when the controls need it.
+  SetLeastSize(*this, QSize(GalleryWindowWidth(stage, FPixelsPerInch), 0), true);
   if (height() < kWindowHeight) resize(width(), kWindowHeight);
 }
 

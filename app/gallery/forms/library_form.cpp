@@ -27,6 +27,7 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/forms/message_box.h"
+#include "services/forms/open_link.h"
 #include "services/translated_text.h"
 #include "shell/forms/language_controller.h"
 #include "text/text_codec.h"
@@ -102,7 +103,7 @@ void TLibraryForm::BuildPages() {
   auto* p1 = new QVBoxLayout(TabSheet1);
   WebBrowser1 = new QTextBrowser(TabSheet1);
   WebBrowser1->setObjectName("WebBrowser1");
-  WebBrowser1->setOpenExternalLinks(true);
+  OpenOutsideLinksWithOpenLink(*WebBrowser1);
   p1->addWidget(WebBrowser1, 1);
   CheckBox2 = new QCheckBox("I agree with the above terms and conditions", TabSheet1);
   CheckBox2->setObjectName("CheckBox2");

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "services/forms/open_link.h"
+
 namespace qtx {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ THelpForm::THelpForm(THelpFile help, QWidget* parent) : QWidget(parent, Qt::Wind
 
   Browser = new QTextBrowser(this);
   Browser->setObjectName("Browser");
-  Browser->setOpenExternalLinks(true);
+  OpenOutsideLinksWithOpenLink(*Browser);
   Browser->setSearchPaths({QString::fromStdString(FHelp.Folder().string())});
 
   Splitter = new QSplitter(Qt::Horizontal, this);

@@ -52,6 +52,13 @@ void ShowMessage(QWidget* parent, const QString& text) {
   RunBox(box, parent);
 }
 
+void ShowSelectableMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
+  if (gMessage) return gMessage(parent, text, icon);
+  QMessageBox box(icon, Title(), text, QMessageBox::Ok, parent);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  RunBox(box, parent);
+}
+
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) {
   if (gMessage) return gMessage(parent, text, icon);
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);

@@ -18,6 +18,10 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QM
                                         QMessageBox::Icon icon = QMessageBox::Question);
 void ShowError(QWidget* parent, const QString& text);
 void ShowMessage(QWidget* parent, const QString& text);
+// A box whose text the user can select and copy (an address, a file name),
+// with an OK button (an installed message handler receives the text and the
+// icon).
+void ShowSelectableMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon);
 // A box with its own caption and an OK button (an installed message handler
 // receives the text and the icon).
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon);

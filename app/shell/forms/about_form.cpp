@@ -15,6 +15,8 @@
 
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
+#include "services/forms/open_link.h"
 #include "services/version.h"
 #include "shell/about_panel.h"
 #include "shell/forms/language_controller.h"
@@ -177,7 +179,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   for (QObject* o : {static_cast<QObject*>(WebLabel), static_cast<QObject*>(Label2), static_cast<QObject*>(Label1)})
     KeepCaptionUntranslated(o);
   new TLanguageController(this);
-  setFixedSize(sizeHint().expandedTo(QSize(380, 250)));
+  SetLeastSize(*this, QSize(380, 250));
   SecretPanel1->setGeometry(rect());
 }
 
@@ -209,10 +211,10 @@ void TAboutForm::WebLabelMouseLeave() {
   WebLabel->setPalette(p);
 }
 
-void TAboutForm::LabelClick() { OpenMakerWebSite(); }
+void TAboutForm::LabelClick() { OpenLink(this, MakerWebSiteAddress()); }
 
 void TAboutForm::Button1Click() {
-  OpenMakerBlog();
+  OpenLink(this, MakerBlogAddress());
   close();
 }
 

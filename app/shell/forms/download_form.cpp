@@ -9,6 +9,7 @@
 
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
+#include "services/forms/open_link.h"
 #include "shell/forms/language_controller.h"
 #include "shell/web_links.h"
 #include "services/help_contexts.h"
@@ -34,7 +35,7 @@ TDownloadForm::TDownloadForm(QWidget* parent)
   WebBrowser->setAlignment(Qt::AlignCenter);
   WebBrowser->setWordWrap(true);
   WebBrowser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(WebBrowser, &QLabel::linkActivated, this, [](const QString& link) { OpenWebAddress(QUrl(link)); });
+  connect(WebBrowser, &QLabel::linkActivated, this, [this](const QString& link) { OpenLink(this, QUrl(link)); });
   KeepCaptionUntranslated(WebBrowser);
   auto* pl = new QVBoxLayout(Panel1);
   pl->addWidget(WebBrowser);

@@ -12,7 +12,7 @@
 #include "shell/forms/language_controller.h"
 #include "document/forms/form_storage.h"
 #include "services/app_flags.h"
-#include "shell/web_links.h"
+#include "services/forms/open_link.h"
 
 namespace qtx {
 
@@ -62,7 +62,7 @@ TDownloadv2Form::TDownloadv2Form(QWidget* parent) : QDialog(parent) {
 
 TDownloadv2Form::~TDownloadv2Form() { FStorage->Store(this); }
 
-void TDownloadv2Form::btnOkClick() { OpenWebAddress(ProgramState().DownloadCentreUrl); }
+void TDownloadv2Form::btnOkClick() { OpenLink(this, ProgramState().DownloadCentreUrl); }
 
 bool TDownloadv2Form::eventFilter(QObject* watched, QEvent* e) {
   if (watched == Image && e->type() == QEvent::MouseButtonRelease &&

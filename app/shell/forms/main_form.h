@@ -234,7 +234,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   bool CheckSizeAndConvertToLayer();
   // After a command changed the layers: view, caption, layer controls, palette.
   void AfterLayerChange(TView& v);
-  void UpdateLayerControls(TView& v);
+  // The layer controls of the tool bar show the selected layer's opacity and
+  // blend mode, enabled while they may change it; without a document or a
+  // selected layer they show the values a new layer starts with, disabled.
+  // Every command that changes the layers or the selection ends here.
+  void UpdateLayerControls(TView* v);
+  void UpdateLayerControls(TView& v) { UpdateLayerControls(&v); }
   // The layer palette: rebuilt for the active document (flag: only when the
   // document changed), or the selected row's thumbnail refreshed.
   void InitLayerPalette(bool flag);

@@ -21,6 +21,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/open_link.h"
 #include "shell/download_list.h"
 #include "shell/forms/download_news_form.h"
 #include "shell/forms/http_get_file.h"
@@ -223,9 +224,9 @@ void TMainFormQTX::mnMotifBenchClick() {
 
 // ------------------------------------------------------------- Help menu
 
-void TMainFormQTX::mnBlogClick() { OpenMakerBlog(); }
-void TMainFormQTX::mnFacebookClick() { OpenFacebookPage(); }
-void TMainFormQTX::mnFilterLibraryClick() { OpenFilterLibrary(); }
+void TMainFormQTX::mnBlogClick() { OpenLink(this, MakerBlogAddress()); }
+void TMainFormQTX::mnFacebookClick() { OpenLink(this, FacebookPageAddress()); }
+void TMainFormQTX::mnFilterLibraryClick() { OpenLink(this, FilterLibraryAddress()); }
 
 // ------------------------------------------------------------- download list
 

@@ -25,6 +25,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/open_link.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
 #include "shell/forms/language_controller.h"
@@ -161,9 +162,9 @@ void TMainFormQTX::InitLanguagesAndWelcome() {
   WelcomeForm->Actions[1] = [this] { mnHelpClick(); };
   WelcomeForm->Actions[2] = [this] { mnDownloadCenterClick(); };
   WelcomeForm->Actions[3] = [this] { mnTutorialsClick(); };
-  WelcomeForm->Actions[4] = [] { OpenFilterLibrary(); };
+  WelcomeForm->Actions[4] = [this] { OpenLink(WelcomeForm, FilterLibraryAddress()); };
   WelcomeForm->Actions[5] = [this] { New1Click(); };
-  WelcomeForm->Actions[6] = [] { OpenMakerWebSite(); };
+  WelcomeForm->Actions[6] = [this] { OpenLink(WelcomeForm, MakerWebSiteAddress()); };
   WelcomeForm->Actions[7] = [this] { mnFacebookClick(); };
   ShowWelcomeWindow = [this] { mnWelcomeClick(); };
   DownloadForm = new TDownloadForm(this);

@@ -344,14 +344,14 @@ void TMainFormQTX::UpdateLayerPalette() {
   if (LayerPaletteForm) LayerPaletteForm->UpdateLayerPalette();
 }
 
-void TMainFormQTX::UpdateLayerControls(TView& v) {
-  TBitmapLayerPlus* l = v.Doc().SelectedBitmapLayer();
-  ViewOptionLayer(l && v.Doc().Selector == -1 && v.Doc().Mode == tmSelect && !ProgramState().WorkInProgress);
-  if (l) {
-    OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
-    const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
-    if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
-  }
+void TMainFormQTX::UpdateLayerControls(TView* v) {
+  if (ProgramState().CloseRequested) return;
+  TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
+  ViewOptionLayer(l && v->Doc().Selector == -1 && v->Doc().Mode == tmSelect && !ProgramState().WorkInProgress);
+  // A layer that went (flattened, deleted, undone) leaves no values behind.
+  OpacitySlider->SetValue(l ? int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)) : 100);
+  const int index = l ? ViewBlendIndexOf(l->Bitmap.OnPixelCombine) : 0;
+  if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
 }
 
 void TMainFormQTX::ViewOptionLayer(bool flag) {

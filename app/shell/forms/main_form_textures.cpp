@@ -3,10 +3,8 @@
 // through the host and prompts installed here. The same host serves the
 // gradient presets that map the document (code 998 and the colour map).
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QUrl>
 
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
@@ -20,6 +18,7 @@
 #include "progress/progress.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/open_link.h"
 #include "shell/forms/main_form.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
@@ -163,7 +162,7 @@ void TMainFormQTX::InitTextureGenerator() {
   prompts.AskYesNo = [this](const std::string& text) {
     return AskQuestion(this, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
-  prompts.OpenUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+  prompts.OpenUrl = [this](const std::string& url) { OpenLink(this, url); };
   SetTexturePrompts(std::move(prompts));
 }
 

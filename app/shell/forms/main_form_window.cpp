@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "document/blend_modes.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "numerics/numerics.h"
@@ -178,13 +177,9 @@ void TMainFormQTX::AddToWindowList(TView& view) {
 void TMainFormQTX::ActiveFormChange() {
   InitLayerPalette(true);
   TView* v = ActiveView();
+  UpdateLayerControls(v);
   if (!v) return;
   ZoomComboBox->setCurrentText(QString::number(v->Doc().Scale) + " %");
-  if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
-    const int index = ViewBlendIndexOf(l->Bitmap.OnPixelCombine);
-    if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
-    OpacitySlider->SetValue(int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)));
-  }
   SelectWindowListTab(v);
   PlugInToolBar->setVisible((v->Doc().FromHost || v->Doc().FromHost2) && !ProgramState().WorkInProgress);
   ToolDocumentActivated();

@@ -16,6 +16,7 @@
 
 #include "shell/forms/language_controller.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "textures/forms/picture_view.h"
 #include "services/forms/qt_helpers.h"
@@ -71,7 +72,7 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
   main->addWidget(Image, 0, Qt::AlignHCenter);
   main->addLayout(edits);
   main->addLayout(buttons);
-  setFixedWidth(280);
+  SetLeastSize(*this, QSize(280, 0), true);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
   connect(Image, &TPictureView::DoubleClicked, this, [this] { btnOKClick(Image); });

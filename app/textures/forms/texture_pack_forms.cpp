@@ -16,6 +16,7 @@
 #include "document/forms/picture_dialogs.h"
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/forms/modal_dialogs.h"
 #include "textures/texture_pack_page.h"
 #include "textures/texture_state.h"
@@ -135,7 +136,7 @@ TMakeClipartForm::TMakeClipartForm(QWidget* parent) : QDialog(parent) {
   setObjectName("MakeClipartForm");
   setWindowTitle("Make Clipart");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(298, 151);
+  SetLeastSize(*this, QSize(298, 151));
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");

@@ -712,12 +712,21 @@ void TToolPal::PlaceAtHome() {
     return;
   }
   FSaved = {full.x(), full.y(), full.width(), full.height()};
-  const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1040);
+  FStrip = StripGeometry();
+  setGeometry(FStrip);
+}
+
+QRect TToolPal::StripGeometry() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
   QWidget* main = MainWindow();
   const TPaletteBounds strip =
       RolledUpBounds(FSaved, area.right() + 1, area.bottom() + 1, main && main->isMaximized(), main ? main->height() : 0);
-  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
-  setGeometry(FStrip);
+  // As wide as the strip is, or wider when its caption needs it (a large
+  // font), keeping its right edge.
+  const int captionWidth = layout() ? layout()->totalMinimumSize().width() : 0;
+  const int width = std::max(strip.Width, captionWidth);
+  return QRect(strip.Left + strip.Width - width, strip.Top, width, strip.Height);
 }
 
 QRect TToolPal::FullGeometry() const {
@@ -826,17 +835,12 @@ void TToolPal::RollUp() {
   FConstraintW = PanelNul->minimumWidth();
   FConstraintH = PanelNul->minimumHeight();
   PanelNul->setMinimumSize(0, 0);
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
-  QWidget* main = MainWindow();
-  const TPaletteBounds strip =
-      RolledUpBounds(FSaved, area.right() + 1, area.bottom() + 1, main && main->isMaximized(), main ? main->height() : 0);
   FRolledUp = true;
   PanelTop->hide();
   Splitter1->hide();
   Grip->hide();
   setMinimumSize(0, 0);
-  FStrip = QRect(strip.Left, strip.Top, strip.Width, strip.Height);
+  FStrip = StripGeometry();
   setGeometry(FStrip);
   if (layout()) layout()->activate();
   update();

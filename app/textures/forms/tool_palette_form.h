@@ -151,6 +151,8 @@ class TToolPal : public QWidget {
   // The bounds of the full palette: its own while it is open; rolled up, the
   // bounds it unrolls to (where the strip now is).
   QRect FullGeometry() const;
+  // The rolled-up strip for the saved full bounds.
+  QRect StripGeometry() const;
   // A size the full palette may take: whole columns and rows of buttons and
   // room for its whole tool bar.
   QSize SnappedSize(QSize size) const;

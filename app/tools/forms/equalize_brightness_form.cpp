@@ -9,6 +9,7 @@
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 
 namespace qtx {
 
@@ -39,7 +40,7 @@ TEqualizeBrightnessForm::TEqualizeBrightnessForm(QWidget* parent, IToolHost* hos
   main->addWidget(LabelVariance);
   main->addWidget(SliderVariance);
   main->addLayout(buttons);
-  setMinimumWidth(280);
+  SetLeastSize(*this, QSize(280, 0));
 
   for (TSlider* s : {SliderIntensity, SliderVariance})
     connect(s, &TKvoCustomSlider::OnChanged, this, [this, s] {

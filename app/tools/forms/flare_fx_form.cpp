@@ -11,6 +11,7 @@
 
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
@@ -76,7 +77,7 @@ TFlareFXForm::TFlareFXForm(QWidget* parent, IToolHost* host)
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addLayout(buttons);
-  setFixedSize(sizeHint());
+  SetLeastSize(*this, sizeHint());
 
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");

@@ -16,6 +16,7 @@
 #include "document/forms/form_storage.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 #include "services/forms/qt_helpers.h"
@@ -209,7 +210,7 @@ TProjectiveForm::TProjectiveForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ProjectiveForm");
   setWindowTitle("Transforming Perspective");
   SetHelpContext(this, kHelpPerspective);
-  setMinimumSize(713, 400);
+  SetLeastSize(*this, QSize(713, 400));
   setSizeGripEnabled(true);
 
   Src = new TProjectiveSrcView(*this);

@@ -19,6 +19,7 @@
 #include "document/forms/form_storage.h"
 #include "os/folders.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
 
@@ -310,8 +311,8 @@ TRender3DForm::TRender3DForm(QWidget* parent, const std::filesystem::path& objec
   main->addWidget(TopGroup);
   main->addWidget(Panel, 1);
   main->addLayout(buttons);
+  SetLeastSize(*this, QSize(463, 522));
   resize(496, 534);
-  setMinimumSize(463, 522);
 
   FIdle = new QTimer(this);
   FIdle->setSingleShot(true);

@@ -18,6 +18,7 @@
 #include "document/forms/tool_cursors.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "services/forms/least_size.h"
 #include "tools/forms/tool_windows.h"
 #include "tools/forms/view_painting.h"
 #include "services/forms/qt_helpers.h"
@@ -86,7 +87,7 @@ TSphereForm::TSphereForm(QWidget* parent) : QDialog(parent), Tool(480, 320, 100)
   setObjectName("SphereForm");
   setWindowTitle("Spherize");
   SetHelpContext(this, kHelpSpherize);
-  setMinimumSize(500, 400);
+  SetLeastSize(*this, QSize(500, 400));
   setSizeGripEnabled(true);
 
   Dst = new TSphereView(*this);

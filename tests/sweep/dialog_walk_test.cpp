@@ -1,0 +1,236 @@
+// Every window of the program, walked as a user meets it: the main window's
+// menu commands that open a window, the tool palette's windows, the filter
+// gallery with its library, a filter file handed to the program; then every
+// window the program has made and keeps hidden, and the few a user reaches
+// only deep inside another window, made by their own class. Each window must
+// pass every check: no label shows a literal "&" (a mnemonic without its
+// buddy control), and the window is never smaller than its layout's minimum
+// size (its last row would be cut off). The walk runs at the program's font
+// and at one twice as large, as a user's desktop may set it: the controls
+// then need more room than the sizes the windows are designed with. A
+// completeness check fails for any window class of the program that the walk
+// did not reach.
+#include <QFont>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "codecs/jpeg_codec.h"
+#include "effects/effect_services.h"
+#include "engine/engine_instance.h"
+#include "engine/texture_parameters_state.h"
+#include "gallery/forms/filter_gallery_form.h"
+#include "os/folders.h"
+#include "sweep/command_sweep.h"
+#include "sweep/dialog_walk.h"
+#include "textures/forms/add_form.h"
+#include "textures/forms/clipart_forms.h"
+#include "textures/forms/light_direction_form.h"
+#include "textures/forms/parameters_form.h"
+#include "textures/forms/texture_pack_forms.h"
+#include "textures/forms/tool_organizer_form.h"
+#include "textures/forms/tool_palette_form.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_recipes.h"
+#include "textures/tool_file.h"
+#include "tools/forms/grad_edit_form.h"
+
+namespace qtx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The font the program runs at, as a factor of its own.
+struct TFontCase {
+  const char* Name;
+  double Scale;
+};
+
+class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TFontCase> {
+ protected:
+  void SetUp() override {
+    FFont = QApplication::font();
+    QFont font = FFont;
+    font.setPointSizeF(FFont.pointSizeF() * GetParam().Scale);
+    QApplication::setFont(font);
+    // What the program's start sets up before its main window: gradient
+    // presets, the engine, the preset store (the user's copy in the test's
+    // folder) and the texture recipes.
+    SetUserDataFolderOverride(FUserData.Path);
+    ParametersForm().LoadGradientPresets(GetExeFolder(), GetUserDataFolder());
+    SetEffectEngine(&Cal());
+    SetInstallPath();
+    RegisterSpecialTextureRecipes();
+    FShippedStore = PropertiesForm().ShippedFile();
+    FUserStore = PropertiesForm().UserFile();
+    PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, GetUserDataFolder() / kPresetStoreFile);
+    RegisterTextureRecipes();
+    TCommandSweep::SetUp();
+    Walker.Keep = {form.get(), &ToolPal()};
+    SetFileDialogHandler([this](QFileDialog& d) { return Walker.FileDialog(d, FRoute); });
+    Fresh();
+  }
+  void TearDown() override {
+    Walker.CloseAll();
+    TCommandSweep::TearDown();
+    PropertiesForm().SetStore(FShippedStore, FUserStore);
+    SetUserDataFolderOverride({});
+    QApplication::setFont(FFont);
+  }
+
+  // A command of the main window's menus, reached as a user reaches it.
+  std::function<void()> MenuCommand(const char* name) {
+    return [this, name] {
+      Settle();  // the idle pass enables the commands
+      QAction* a = NamedAction(name);
+      QMenu* menu = a ? MenuBarMenuOf(a) : nullptr;
+      ASSERT_NE(menu, nullptr) << name;
+      ASSERT_EQ(OpenMenuBarMenu(menu), "") << name;
+      ASSERT_TRUE(Reachable(a)) << name;
+      a->trigger();
+    };
+  }
+  // The first entry of the Effects menu that opens the filter gallery.
+  void GalleryEntry() {
+    Settle();
+    for (QAction* category : form->mnEffects->actions()) {
+      if (!category->menu()) continue;
+      for (QAction* a : category->menu()->actions()) {
+        if (a->isSeparator() || a->data().toBool()) continue;
+        ASSERT_EQ(OpenMenuBarMenu(category->menu()), "");
+        ASSERT_TRUE(Reachable(a));
+        a->trigger();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no entry of the Effects menu opens the gallery";
+  }
+  // A tool of the palette chosen by a click on its button, then a button of
+  // the palette's tool bar clicked.
+  void PaletteCommand(QToolButton* TToolPal::*button) {
+    TToolPal& p = ToolPal();
+    if (p.RolledUp()) p.RollUp();
+    p.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
+    const std::vector<TPageButton>& buttons = p.Model().Page.Buttons;
+    TPaletteButtonImage* tool = nullptr;
+    for (size_t i = 0; i < buttons.size() && i < p.Buttons.size(); ++i)
+      if (buttons[i].Visible && buttons[i].Name == "Copper Ovals") tool = p.Buttons[i];
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(WaitFor([tool] { return tool->isVisible(); }));
+    QTest::mouseClick(tool, Qt::LeftButton, {}, tool->rect().center());
+    ASSERT_TRUE(WaitFor([&p, button] { return (p.*button)->isEnabled(); }));
+    QTest::mouseClick(p.*button, Qt::LeftButton);
+  }
+
+  struct TOpen {
+    std::string Route;
+    std::function<void()> Open;
+    std::function<void(QWidget&)> Respond = {};
+  };
+
+  std::vector<TOpen> Openers() {
+    std::vector<TOpen> rows;
+    for (const char* name :
+         {"mNew1", "mOpen1", "mSaveAs", "mnImageOptions", "mnNewLayer", "mnLayerName", "mnMaskAlpha", "mnEditText",
+          "mnResize", "mnExpand", "mnLevels", "mnCurves", "mnColorBalance", "mnColor", "mnRecolor",
+          "mnColorExchange", "mnModifyColor", "mnEqualizeBrightness", "mnFlareFX", "mnResynthesizer", "mnScroll",
+          "mnSpread", "mnMakeSeamless", "mnDeformation", "mnLiquify", "mnTransformingPerspective", "mnSpherize",
+          "mn3DPreview", "mnEditTextureTile", "mnHelp", "mnWelcome", "mnAbout"})
+      rows.push_back({std::string("menu ") + name, MenuCommand(name)});
+    // The gallery, and its library window opened from it.
+    rows.push_back({"Effects menu, the gallery", [this] { GalleryEntry(); }, [](QWidget& w) {
+                      if (auto* g = qobject_cast<TFilterGalleryForm*>(&w)) g->btnLibrary->click();
+                    }});
+    rows.push_back({"tool palette, Parameters", [this] { PaletteCommand(&TToolPal::btnParameters); }});
+    rows.push_back({"tool palette, Variations", [this] { PaletteCommand(&TToolPal::btnVariations); }});
+    rows.push_back({"tool palette, Organize", [this] { PaletteCommand(&TToolPal::btnOrganize); }});
+    // A filter setting of the online library handed to the program (one it
+    // can read: the dialog stays up).
+    rows.push_back({"a filter file handed over", [this] {
+                      const fs::path file = dir.Path / "Sunset_Glow@Nature_FX@Team7.qvxl";
+                      TBitmap32 icon(60, 64);
+                      icon.Clear(0xFF2040C0u);
+                      WriteBytes(file, ComposeToolFile(EncodeJpeg(icon, 90),
+                                                       "[Info]\r\nTag=1001001\r\n[Filter]\r\nAuthor=Ann\r\n"));
+                      form->OpenExternalFile(file.string());
+                    }});
+    return rows;
+  }
+
+  TDialogWalker Walker{{{"label", LiteralAmpersandLabels}, {"size", ClippedContents}}};
+  std::string FRoute;
+
+ private:
+  TTempDir FUserData;
+  fs::path FShippedStore, FUserStore;
+  QFont FFont;
+};
+
+// The window classes of the program: each must be reached by the walk.
+const std::vector<std::string>& ProgramWindowClasses() {
+  static const std::vector<std::string> classes = {
+      // the main window's File, Layers and Image menus
+      "qtx::TNewImageForm", "qtx::TOpenPictureDialog32", "qtx::TSavePictureDialog32", "qtx::TImageOptionsForm",
+      "qtx::TLayerNameForm", "qtx::TRGBALoaderForm", "qtx::TTextForm", "qtx::TResizeForm", "qtx::TExpandForm",
+      "qtx::TfrmQTXLevelsTool", "qtx::TfrmQTXCurves", "qtx::TColorBalanceForm", "qtx::TLutForm", "qtx::TColorForm",
+      "qtx::TChangeForm", "qtx::TColorModifyForm", "qtx::TEqualizeBrightnessForm", "qtx::TFlareFXForm",
+      "qtx::TResynthesizerForm", "qtx::TRollForm", "qtx::TSpreadForm", "qtx::TMakeSeamlessForm", "qtx::TDeformForm",
+      "qtx::TLiquifyForm", "qtx::TProjectiveForm", "qtx::TSphereForm", "qtx::TRender3DForm",
+      // its View and Help menus, its palettes and what it opens by itself
+      "qtx::TFullForm", "qtx::TGlobalView", "qtx::THelpForm", "qtx::TWelcomeForm", "qtx::TAboutForm",
+      "qtx::TDownloadForm", "qtx::TDownloadv2Form", "qtx::TProgressForm", "qtx::TLayerPaletteDock",
+      "qtx::TAddFilterForm",
+      // the filter gallery
+      "qtx::TFilterGalleryForm", "qtx::TLibraryForm", "qtx::TGradEditForm",
+      // the tool palette and the texture windows
+      "qtx::TToolPal", "qtx::TParametersForm", "qtx::TVariations", "qtx::TfmBrowser", "qtx::TPropertyForm",
+      "qtx::TfmSelectDirectory", "qtx::TAddForm", "qtx::TLightDirection", "qtx::TLoadTPForm",
+      "qtx::TMakeClipartForm", "qtx::TLoadClipartForm", "qtx::TLoadFrameForm",
+  };
+  return classes;
+}
+
+TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
+  for (const TOpen& row : Openers()) {
+    FRoute = row.Route;
+    EXPECT_TRUE(Walker.Walk(row.Route, row.Open, row.Respond)) << row.Route << ": no window came up";
+  }
+  // The windows the program makes once and keeps, some never shown yet (the
+  // texture windows' dialogs, which their commands make on first use, are
+  // made here through the same calls).
+  FRoute = "made by the program";
+  (void)LightDirection();
+  (void)GradEditForm();
+  (void)AddForm();
+  (void)LoadTPForm();
+  (void)MakeClipartForm();
+  (void)LoadClipartForm();
+  std::vector<QPointer<QWidget>> made;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowType() != Qt::ToolTip && w->windowType() != Qt::Desktop && !qobject_cast<QMenu*>(w) &&
+        ClassName(*w).rfind("qtx::", 0) == 0)
+      made.emplace_back(w);
+  for (const QPointer<QWidget>& w : made)
+    if (w) Walker.CheckHidden(*w, FRoute);
+  // The organizer's two dialogs, which it makes for one command each.
+  {
+    TPropertyForm property(form.get());
+    Walker.CheckHidden(property, "the organizer's Properties");
+    TfmSelectDirectory select(form.get());
+    Walker.CheckHidden(select, "the organizer's Move To");
+  }
+
+  for (const auto& [check, faults] : Walker.Faults) {
+    for (const std::string& f : faults) ADD_FAILURE() << check << ": " << f;
+  }
+  for (const std::string& c : ProgramWindowClasses()) EXPECT_TRUE(Walker.Reached.count(c)) << c << " was not reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, DialogWalk,
+                         ::testing::Values(TFontCase{"ProgramFont", 1.0}, TFontCase{"DoubleSizedFont", 2.0}),
+                         [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace qtx::test
