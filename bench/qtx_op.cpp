@@ -22,9 +22,10 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
-// The point operations (io, levels, curves, color-balance) run band by band
-// between two PPM files, the whole picture never held; the others, and
-// every operation when QTX_HOLD=1, hold the picture as the program does.
+// Every operation holds the whole picture, as the program holds an open one.
+// With QTX_BANDS=1 the point operations (io, levels, curves, color-balance)
+// run band by band between two PPM files instead, the whole picture never
+// held: the loop alone, as a streaming tool runs it.
 //
 //   qtx_op lut <levels|curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
@@ -71,6 +72,12 @@
 #include "effects/levels_tool.h"
 
 namespace {
+
+// An environment switch: set to anything but "" or "0".
+bool EnvFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
 
 bool IsPpm(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
@@ -370,8 +377,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     // Point operations (each pixel's result depends on that pixel alone).
-    // Between two PPM files they run band by band; QTX_HOLD=1 holds the
-    // whole picture instead, as the program holds an open one.
+    // Held whole, as the program holds an open picture; between two PPM
+    // files QTX_BANDS=1 runs them band by band.
     std::function<void(TBitmap32&)> point;
     if (op == "io") {
       point = [](TBitmap32&) {};
@@ -402,7 +409,7 @@ int main(int argc, char** argv) {
       auto balance = std::make_shared<TColorBalance>(Balance(argc, argv, 4));
       point = [balance](TBitmap32& pixels) { balance->Apply(pixels, pixels); };
     }
-    if (point && IsPpm(argv[2]) && IsPpm(argv[3]) && !std::getenv("QTX_HOLD")) {
+    if (point && IsPpm(argv[2]) && IsPpm(argv[3]) && EnvFlag("QTX_BANDS")) {
       StreamPpm(argv[2], argv[3], point);
       return 0;
     }
