@@ -7,12 +7,12 @@
 # - Every tool reads and writes binary PPM (8-bit RGB), a format each of them
 #   reads and writes natively (qtx_op reads and writes it as a benchmark
 #   format), so that no row times one tool's slow codec.
-# - The point operations (the copy, levels, curves, colour balance: each
-#   pixel's result its own alone) run in qtx_op band by band, as vips runs
-#   them: each band of rows unpacked into a small picture, the tool's own
-#   routine applied to it, packed into the output. The other operations hold
-#   the whole picture, as the program does (QTX_HOLD=1 holds it for the
-#   point operations too).
+# - Ours holds the whole picture, as the program holds an open one. The
+#   point operations (the copy, levels, curves, colour balance: each pixel's
+#   result its own alone) run a second time band by band ("bands", QTX_BANDS=1),
+#   as vips runs them: each band of rows unpacked into a small picture, the
+#   tool's own routine applied to it, packed into the output. That row times
+#   the loop alone, a way the program never runs: it is shown, never ranked.
 # - Every pair runs at 1 thread and at `threads` (default: every core), each
 #   tool held to that count (QTX_THREADS, VIPS_CONCURRENCY, OMP_NUM_THREADS,
 #   MAGICK_THREAD_LIMIT). A tool may use fewer: the "cpu" column is what it
@@ -113,6 +113,9 @@ PAIRS = [
     ("color-balance", "colour balance (midtones)", "color-balance 30 -10 20", [
         ("vips", f"vips maplut IN OUT {lut('balance')}", ""),
         ("magick", f"{magick} IN {lut('balance')} -interpolate integer -clut OUT", "")]),
+    # The colour dialog's default: each pixel's lightness kept, which no
+    # lookup table per channel gives; no peer does this work.
+    ("color-balance-luminosity", "colour balance (midtones), preserving luminosity", "color-balance 30 -10 20 1", []),
 ]
 
 
@@ -121,18 +124,26 @@ def env_for(t):
                 MAGICK_THREAD_LIMIT=str(t))
 
 
+# Each pixel's result depends on that pixel alone: these also run band by band.
+POINT = {"io", "levels", "curves", "color-balance", "color-balance-luminosity"}
+BANDS_NOTE = "ours band by band: the loop alone, not how the program runs"
+
+
 def command(tool, cmd, ours, src, out):
-    if tool == "ours":
+    if tool in ("ours", "bands"):
         name, *params = ours.split()
         return [op, name, src, out] + params
     return [a.replace("IN", src).replace("OUT", out) if a in ("IN", "OUT") else a for a in shlex.split(cmd)]
 
 
-def run(argv, t):
+def run(argv, t, tool=""):
     """Wall seconds and CPU (user + system) seconds of one whole process."""
     stats = f"{work}/time.txt"
+    env = env_for(t)
+    if tool == "bands":
+        env["QTX_BANDS"] = "1"
     start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%U %S", "-o", stats] + argv, env=env_for(t),
+    done = subprocess.run(["/usr/bin/time", "-f", "%U %S", "-o", stats] + argv, env=env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wall = time.perf_counter() - start
     if done.returncode != 0:
@@ -203,6 +214,9 @@ for name, what, ours, peers in PAIRS:
             note += " (the check passed)"
         verdict[tool] = (note, numbers)
         tools.append((tool, cmd, note))
+    if name in POINT:
+        tools.insert(1, ("bands", "", BANDS_NOTE))
+        verdict["bands"] = (BANDS_NOTE, "")
     src = f"{work}/smooth.ppm"
     for t in sorted({1, threads}):
         wall = {tool: [] for tool, _, _ in tools}
@@ -214,7 +228,7 @@ for name, what, ours, peers in PAIRS:
                 # Every run writes a new file: none pays for emptying the last one.
                 if os.path.exists(out):
                     os.remove(out)
-                got = run(command(tool, cmd, ours, src, out), t)
+                got = run(command(tool, cmd, ours, src, out), t, tool)
                 if got:
                     wall[tool].append(got[0])
                     cpu[tool].append(got[1] / got[0])
@@ -242,6 +256,7 @@ print()
 print("| operation | threads | ours median s | fastest matching peer (median s) | ours / best |")
 print("|---|---|---|---|---|")
 for what, t, mine, best in summary:
-    peer = f"{best[0]} {best[1]:.3f}" if best else "none matches"
+    peer = f"{best[0]} {best[1]:.3f}" if best else "none matches" if any(
+        p for n, w, o, p in PAIRS if w == what) else "no peer does it"
     print(f"| {what} | {t} | {mine:.3f} | {peer} | {fmt(best[2] if best else None, '.2f')} |")
 PY

@@ -22,9 +22,10 @@
 //                               midtones balance, preserving luminosity when
 //                               the fourth parameter is 1 (default 0)
 //
-// The point operations (io, levels, curves, color-balance) run band by band
-// between two PPM files, the whole picture never held; the others, and
-// every operation when QTX_HOLD=1, hold the picture as the program does.
+// Every operation holds the whole picture, as the program holds an open one.
+// With QTX_BANDS=1 the point operations (io, levels, curves, color-balance)
+// run band by band between two PPM files instead, the whole picture never
+// held: the loop alone, as a streaming tool runs it.
 //
 //   qtx_op lut <levels|curves|color-balance> <lut.bmp|lut.ppm> [parameters...]
 //     writes the operation's three lookup tables as a 256 x 1 picture (red,
@@ -36,6 +37,8 @@
 //     before): the machine's memory limit for a one-pass operation.
 //
 // QTX_THREADS=n holds the pixel loops to n threads (default: every core).
+// QTX_TIMES=1 writes the seconds of reading, of the operation and of
+// writing to standard error, for the operation's passes of the memory limit.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -52,7 +55,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,99 +73,116 @@
 
 namespace {
 
+// An environment switch: set to anything but "" or "0".
+bool EnvFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
 bool IsPpm(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
 }
 
-// A binary PPM (P6, maxval 255) mapped into memory for reading: no copy of
-// it on the heap.
+// A binary PPM (P6, maxval 255) read band by band with pread, through a
+// small buffer of the calling thread's that stays in the cache. Mapping the
+// file instead costs a page fault on the first touch of each 4 KiB page of
+// it (on a virtual machine an exit to the host too): 48 MB took 0.08 to
+// 0.11 s to read mapped on the 8-core build machine, 0.02 s read in 256 KiB
+// pieces. Bands of rows may be read from several threads at once.
 class TPpmReader {
  public:
-  explicit TPpmReader(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + name);
-    struct stat st {};
-    size_ = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-    void* map = size_ ? ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
-    ::close(fd);
-    if (map == MAP_FAILED) throw std::runtime_error("cannot read " + name);
-    map_ = static_cast<const uint8_t*>(map);
-    size_t at = 0;
-    auto number = [&]() {
-      while (at < size_ && (map_[at] == '#' || std::isspace(map_[at]))) {
-        if (map_[at] == '#')
-          while (at < size_ && map_[at] != '\n') ++at;
-        ++at;
-      }
-      long v = 0;
-      if (at >= size_ || !std::isdigit(map_[at])) throw std::runtime_error(name + ": not a binary PPM");
-      for (; at < size_ && std::isdigit(map_[at]) && v < (1L << 24); ++at) v = v * 10 + (map_[at] - '0');
-      ++at;  // the one white-space character after the number
-      return v;
-    };
+  explicit TPpmReader(const std::string& name) : name_(name) {
+    fd_ = ::open(name.c_str(), O_RDONLY);
+    if (fd_ < 0) throw std::runtime_error("cannot open " + name);
     try {
-      if (size_ < 2 || map_[0] != 'P' || map_[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
+      struct stat st {};
+      const size_t size = ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+      // The header: the magic number, three numbers, comments between.
+      char head[4096];
+      const ssize_t got = ::pread(fd_, head, sizeof head, 0);
+      const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+      size_t at = 0;
+      auto number = [&]() {
+        while (at < n && (head[at] == '#' || std::isspace(static_cast<unsigned char>(head[at])))) {
+          if (head[at] == '#')
+            while (at < n && head[at] != '\n') ++at;
+          ++at;
+        }
+        long v = 0;
+        if (at >= n || !std::isdigit(static_cast<unsigned char>(head[at])))
+          throw std::runtime_error(name + ": not a binary PPM");
+        for (; at < n && std::isdigit(static_cast<unsigned char>(head[at])) && v < (1L << 24); ++at)
+          v = v * 10 + (head[at] - '0');
+        ++at;  // the one white-space character after the number
+        return v;
+      };
+      if (n < 2 || head[0] != 'P' || head[1] != '6') throw std::runtime_error(name + ": not a binary PPM");
       at = 2;
       const long w = number(), h = number(), maxval = number();
       if (maxval != 255 || w <= 0 || h <= 0 || w > qtx::TBitmap32::kMaxSide || h > qtx::TBitmap32::kMaxSide)
         throw std::runtime_error(name + ": only 8-bit PPM pictures of a usable size");
-      if (size_ < at || size_ - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
+      if (at > n || size < at || size - at < static_cast<size_t>(w) * static_cast<size_t>(h) * 3)
         throw std::runtime_error(name + ": cut short");
       width_ = static_cast<int>(w);
       height_ = static_cast<int>(h);
-      pixels_ = map_ + at;
+      pixels_ = at;
     } catch (...) {
-      ::munmap(const_cast<uint8_t*>(map_), size_);
+      ::close(fd_);
       throw;
     }
   }
   TPpmReader(const TPpmReader&) = delete;
   TPpmReader& operator=(const TPpmReader&) = delete;
-  ~TPpmReader() { ::munmap(const_cast<uint8_t*>(map_), size_); }
+  ~TPpmReader() { ::close(fd_); }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Rows y0..y1 - 1 as opaque pixels at dst.
-  void Unpack(int y0, int y1, qtx::TColor32* dst) const {
-    const size_t w = static_cast<size_t>(width_);
-    qtx::UnpackPixels24(pixels_ + static_cast<size_t>(y0) * w * 3, dst, static_cast<size_t>(y1 - y0) * w, true);
+  // Rows y0..y1 - 1 as opaque pixels at dst, read through `buffer` (the
+  // calling thread's own) in pieces of about 256 KiB.
+  void Unpack(int y0, int y1, qtx::TColor32* dst, std::vector<uint8_t>& buffer) const {
+    const size_t w = static_cast<size_t>(width_), row = 3 * w;
+    const int rows = std::max(1, static_cast<int>((size_t(256) << 10) / row));
+    buffer.resize(static_cast<size_t>(std::min(rows, y1 - y0)) * row);
+    for (int y = y0; y < y1; y += rows) {
+      const int m = std::min(rows, y1 - y);
+      Read(buffer.data(), static_cast<size_t>(m) * row, pixels_ + static_cast<size_t>(y) * row);
+      qtx::UnpackPixels24(buffer.data(), dst + static_cast<size_t>(y - y0) * w, static_cast<size_t>(m) * w, true);
+    }
   }
 
  private:
-  const uint8_t* map_ = nullptr;
-  size_t size_ = 0;
-  const uint8_t* pixels_ = nullptr;
+  void Read(uint8_t* to, size_t n, size_t at) const {
+    while (n > 0) {
+      const ssize_t done = ::pread(fd_, to, n, static_cast<off_t>(at));
+      if (done <= 0) throw std::runtime_error("cannot read " + name_);
+      to += done, n -= static_cast<size_t>(done), at += static_cast<size_t>(done);
+    }
+  }
+
+  std::string name_;
+  int fd_ = -1;
+  size_t pixels_ = 0;
   int width_ = 0, height_ = 0;
 };
 
-// A binary PPM written band by band, bands from several threads at once.
-// One thread writes each band with a write call; several threads pack
-// their bands straight into a shared mapping of the file instead, for
-// writes to one file wait on each other while their copy runs (a page fault
-// for each page of the mapping costs one thread more than the copy). The
-// file's space is reserved before it is mapped, so that a full disk is an
-// error here and not a fault when a page is touched.
+// A binary PPM written band by band, bands from several threads at once,
+// each with a pwrite of its own. (Packing into a shared mapping of the file
+// instead costs a page fault on the first touch of each 4 KiB page: at 4 and
+// 8 threads on the 8-core build machine 45 to 72 ms for 48 MB, against 25 to
+// 37 ms of writes, which wait on each other for the file but not for the
+// packing.)
 class TPpmWriter {
  public:
   TPpmWriter(const std::string& name, int width, int height) : name_(name), width_(width) {
     const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     header_ = header.size();
-    size_ = header_ + static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd_ < 0) throw std::runtime_error("cannot write " + name);
-    if (qtx::ParallelThreads() > 1) {
-      void* map = ::posix_fallocate(fd_, 0, static_cast<off_t>(size_)) == 0
-                      ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
-                      : MAP_FAILED;
-      if (map == MAP_FAILED) Fail();
-      map_ = static_cast<uint8_t*>(map);
-    }
     Put(header.data(), header.size(), 0);
   }
   TPpmWriter(const TPpmWriter&) = delete;
   TPpmWriter& operator=(const TPpmWriter&) = delete;
   ~TPpmWriter() {
-    if (map_) ::munmap(map_, size_);
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -171,27 +190,19 @@ class TPpmWriter {
   // the calling thread's own.
   void Pack(int y0, int y1, const qtx::TColor32* src, std::vector<uint8_t>& buffer) {
     const size_t w = static_cast<size_t>(width_), n = static_cast<size_t>(y1 - y0) * w;
-    const size_t at = header_ + static_cast<size_t>(y0) * w * 3;
-    if (map_) return qtx::PackPixels24(src, map_ + at, n, true);
     buffer.resize(n * 3);
     qtx::PackPixels24(src, buffer.data(), n, true);
-    Put(buffer.data(), buffer.size(), at);
+    Put(buffer.data(), buffer.size(), header_ + static_cast<size_t>(y0) * w * 3);
   }
   void Close() {
-    const bool unmapped = !map_ || ::munmap(map_, size_) == 0;
-    map_ = nullptr;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!unmapped || !closed) Fail();
+    if (!closed) Fail();
   }
 
  private:
   [[noreturn]] void Fail() const { throw std::runtime_error("cannot write " + name_); }
   void Put(const void* data, size_t n, size_t at) {
-    if (map_) {
-      std::memcpy(map_ + at, data, n);
-      return;
-    }
     for (const auto* p = static_cast<const uint8_t*>(data); n > 0;) {
       const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(at));
       if (done <= 0) Fail();
@@ -203,8 +214,6 @@ class TPpmWriter {
   int width_ = 0;
   size_t header_ = 0;
   int fd_ = -1;
-  size_t size_ = 0;
-  uint8_t* map_ = nullptr;
 };
 
 // Rows of a band of 256 KiB of 32-bit pixels, which stays in the cache.
@@ -215,7 +224,10 @@ int BandRows(int width) {
 void LoadPpm(const std::string& name, qtx::TBitmap32& image) {
   const TPpmReader in(name);
   image.SetSize(in.Width(), in.Height());
-  qtx::ParallelFor(in.Height(), 64, [&](int y0, int y1) { in.Unpack(y0, y1, image.ScanLine(y0)); });
+  qtx::ParallelFor(in.Height(), 64, [&](int y0, int y1) {
+    std::vector<uint8_t> buffer;
+    in.Unpack(y0, y1, image.ScanLine(y0), buffer);
+  });
 }
 
 void SavePpm(const std::string& name, const qtx::TBitmap32& image) {
@@ -243,7 +255,7 @@ void StreamPpm(const std::string& from, const std::string& to,
     for (int y = y0; y < y1; y += rows) {
       const int n = std::min(rows, y1 - y);
       band.SetSize(in.Width(), n);
-      in.Unpack(y, y + n, band.Bits());
+      in.Unpack(y, y + n, band.Bits(), buffer);
       map(band);
       out.Pack(y, y + n, band.Bits(), buffer);
     }
@@ -260,6 +272,26 @@ void Save(const std::string& name, const qtx::TBitmap32& image) {
   if (IsPpm(name)) return SavePpm(name, image);
   qtx::SaveBitmap32ToBmp(name, image);
 }
+
+// With QTX_TIMES=1, the seconds of reading, the operation and writing are
+// written to standard error ("read 0.0123 operation 0.0456 write 0.0078"),
+// so that a script can set the operation alone against the memory limit.
+class TLaps {
+ public:
+  void Lap() {
+    const auto now = std::chrono::steady_clock::now();
+    FLaps.push_back(std::chrono::duration<double>(now - FLast).count());
+    FLast = now;
+  }
+  void Report() const {
+    if (!std::getenv("QTX_TIMES") || FLaps.size() < 3) return;
+    std::fprintf(stderr, "read %.6f operation %.6f write %.6f\n", FLaps[0], FLaps[1], FLaps[2]);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point FLast = std::chrono::steady_clock::now();
+  std::vector<double> FLaps;
+};
 
 double Arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
@@ -306,6 +338,7 @@ int main(int argc, char** argv) {
   }
   if (const char* t = std::getenv("QTX_THREADS")) SetParallelThreads(static_cast<unsigned>(std::atoi(t)));
   const std::string op = argv[1];
+  TLaps clock;
   try {
     if (op == "bandwidth") {
       const int side = static_cast<int>(Arg(argc, argv, 2, 4096));
@@ -344,8 +377,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     // Point operations (each pixel's result depends on that pixel alone).
-    // Between two PPM files they run band by band; QTX_HOLD=1 holds the
-    // whole picture instead, as the program holds an open one.
+    // Held whole, as the program holds an open picture; between two PPM
+    // files QTX_BANDS=1 runs them band by band.
     std::function<void(TBitmap32&)> point;
     if (op == "io") {
       point = [](TBitmap32&) {};
@@ -376,12 +409,13 @@ int main(int argc, char** argv) {
       auto balance = std::make_shared<TColorBalance>(Balance(argc, argv, 4));
       point = [balance](TBitmap32& pixels) { balance->Apply(pixels, pixels); };
     }
-    if (point && IsPpm(argv[2]) && IsPpm(argv[3]) && !std::getenv("QTX_HOLD")) {
+    if (point && IsPpm(argv[2]) && IsPpm(argv[3]) && EnvFlag("QTX_BANDS")) {
       StreamPpm(argv[2], argv[3], point);
       return 0;
     }
     TBitmap32 image;
     Load(argv[2], image);
+    clock.Lap();
     if (point) {
       point(image);
     } else if (op == "gaussian") {
@@ -413,7 +447,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qtx_op: unknown operation \"%s\"\n", op.c_str());
       return 2;
     }
+    clock.Lap();
     Save(argv[3], image);
+    clock.Lap();
+    clock.Report();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qtx_op: %s\n", e.what());
     return 1;

@@ -20,9 +20,9 @@ for spec in "io" "levels 25 230 1.3" "curves" "color-balance 30 -10 20" "color-b
   set -- $spec
   name=$1
   shift
-  QTX_HOLD=1 QTX_THREADS=1 "$op" "$name" "$work/in.ppm" "$work/held.ppm" "$@"
+  QTX_THREADS=1 "$op" "$name" "$work/in.ppm" "$work/held.ppm" "$@"
   for t in 1 4; do
-    QTX_THREADS=$t "$op" "$name" "$work/in.ppm" "$work/streamed.ppm" "$@"
+    QTX_BANDS=1 QTX_THREADS=$t "$op" "$name" "$work/in.ppm" "$work/streamed.ppm" "$@"
     cmp -s "$work/held.ppm" "$work/streamed.ppm" || {
       echo "qtx_op $spec, QTX_THREADS=$t: the pixels run band by band differ from the held picture's" >&2
       exit 1
@@ -35,12 +35,14 @@ for spec in "io" "levels 25 230 1.3" "curves" "color-balance 30 -10 20" "color-b
   fi
 done
 head -c $((w * h * 3)) "$work/in.ppm" >"$work/cut.ppm"
-if "$op" io "$work/cut.ppm" "$work/out.ppm" 2>"$work/error.txt"; then
-  echo "qtx_op io: a cut-short file was taken" >&2
-  exit 1
-fi
-grep -q "cut short" "$work/error.txt" || {
-  echo "qtx_op io: a cut-short file gave no clear error: $(cat "$work/error.txt")" >&2
-  exit 1
-}
+for bands in "" 1; do
+  if QTX_BANDS=$bands "$op" io "$work/cut.ppm" "$work/out.ppm" 2>"$work/error.txt"; then
+    echo "qtx_op io${bands:+ (bands)}: a cut-short file was taken" >&2
+    exit 1
+  fi
+  grep -q "cut short" "$work/error.txt" || {
+    echo "qtx_op io${bands:+ (bands)}: a cut-short file gave no clear error: $(cat "$work/error.txt")" >&2
+    exit 1
+  }
+done
 echo "qtx_op: streamed and held pixels match"
