@@ -75,10 +75,28 @@ int HlsByte(float x) { return ClampColorByte(static_cast<int>(Round(static_cast<
 // - the hue's three cases differ only in the difference divided and the
 //   degrees added; a negative hue (red largest) gains 360;
 // - of the three channels' hues (H + 120 held to 0..360, H, H - 120 held to
-//   0..360) at most one falls on a slope, [0, 60) or [180, 240): one
-//   quotient by 60 serves the pixel; the others are m2 below 180, m1 above;
+//   0..360) at most one falls on a slope, [0, 60) or [180, 240), the others
+//   are m2 below 180 and m1 above: the sextant H div 60 says which channel
+//   takes which of m1, m2 and the one slope value of the pixel (the tables
+//   below);
 // - (mx + mn) / 2 is (mx + mn) x 0.5, the same value; the rounding of
 //   Round(x) (halves to even) is the instruction's own round to nearest.
+
+// The sextant k = H div 60 of a hue H of 0..360 (6 for 360, taken as 5).
+// On its slope a channel has t degrees, H - 60k when rising and 60(k + 1) - H
+// when falling: t = H x kSlopeSign[k] + kSlopeBase[k], whole numbers, exact.
+// Where a channel's hue sits on a sextant's edge the wrappers may take its
+// flat part, m1, where this takes the slope at t = 0: m1 + 0 = m1, the same.
+constexpr float kSlopeSign[8] = {1, -1, 1, -1, 1, -1, -1, 0};
+constexpr float kSlopeBase[8] = {0, 120, -120, 240, -240, 360, 360, 0};
+// The three values of a pixel as bytes m1 | m2 << 8 | slope << 16: the
+// shift that brings each channel's own byte down, by sextant.
+constexpr int32_t kRedShift[8] = {8, 16, 0, 0, 16, 8, 8, 0};
+constexpr int32_t kGreenShift[8] = {16, 8, 8, 16, 0, 0, 0, 0};
+constexpr int32_t kBlueShift[8] = {0, 0, 16, 8, 8, 16, 16, 0};
+// H div 60 for whole H of 0..360, by a product and a shift.
+constexpr int32_t kSextantScale = 1093;
+constexpr int kSextantShift = 16;
 
 // The plain form of one pixel: balanced's hue and saturation, source's
 // lightness, balanced's alpha.
@@ -94,28 +112,19 @@ TColor32 KeepLightnessPixel(TColor32 source, TColor32 balanced) {
   float h = num * 60.0f / d + (redMax ? 0.0f : (greenMax ? 120.0f : 240.0f));
   h = h < 0.0f ? h + 360.0f : h;
   const float hue = grey ? 0.0f : static_cast<float>(Round(static_cast<double>(h)));
-  const float sat = grey ? 1.0f : static_cast<float>(ClampSaturation(static_cast<int>(Round(static_cast<double>(s * 255.0f)))));
+  const int satInt = ClampSaturation(static_cast<int>(Round(static_cast<double>(s * 255.0f))));
+  const float sat = grey ? 1.0f : static_cast<float>(satInt);
 
   const float l = ColorLightness(source) / 255.0f, sf = sat / 255.0f;
   const float m2 = l <= 0.5f ? l * (1.0f + sf) : l + sf - l * sf;
   const float m1 = 2.0f * l - m2;
-  float hc[3] = {hue + 120.0f, hue, hue - 120.0f};
-  hc[0] = hc[0] > 360.0f ? hc[0] - 360.0f : hc[0];
-  hc[2] = hc[2] < 0.0f ? hc[2] + 360.0f : hc[2];
-  float t = 0.0f;
-  bool slope[3];
-  for (int c = 0; c < 3; ++c) {
-    const bool rising = hc[c] < 60.0f;
-    slope[c] = rising || (hc[c] >= 180.0f && hc[c] < 240.0f);
-    if (slope[c]) t = rising ? hc[c] : 240.0f - hc[c];
-  }
-  const float ramp = m1 + (m2 - m1) * t / 60.0f;
-  TColor32 out = balanced & 0xFF000000u;
-  for (int c = 0; c < 3; ++c) {
-    const float v = slope[c] ? ramp : (hc[c] < 180.0f ? m2 : m1);
-    out |= TColor32(RoundToByte(v * 255.0f)) << (16 - 8 * c);
-  }
-  return out;
+  const int k = (static_cast<int>(hue) * kSextantScale) >> kSextantShift;
+  const float t = hue * kSlopeSign[k] + kSlopeBase[k];
+  const float slope = m1 + (m2 - m1) * t / 60.0f;
+  const uint32_t bytes = uint32_t(RoundToByte(m1 * 255.0f)) | uint32_t(RoundToByte(m2 * 255.0f)) << 8 |
+                         uint32_t(RoundToByte(slope * 255.0f)) << 16;
+  return (balanced & 0xFF000000u) | ((bytes >> kRedShift[k]) & 0xFF) << 16 | ((bytes >> kGreenShift[k]) & 0xFF) << 8 |
+         ((bytes >> kBlueShift[k]) & 0xFF);
 }
 
 void KeepLightnessPlain(const TColor32* source, const TColor32* balanced, TColor32* dst, size_t count) {
@@ -161,9 +170,14 @@ QTX_TARGET_AVX512 inline __m512i ChannelByte(__m512 v, __m512 k255) {
 QTX_TARGET_AVX512 void KeepLightnessAvx512(const TColor32* source, const TColor32* balanced, TColor32* dst,
                                            size_t count) {
   const __m512 k255 = _mm512_set1_ps(255.0f), k360 = _mm512_set1_ps(360.0f), k120 = _mm512_set1_ps(120.0f);
-  const __m512 k60 = _mm512_set1_ps(60.0f), k180 = _mm512_set1_ps(180.0f), k240 = _mm512_set1_ps(240.0f);
+  const __m512 k60 = _mm512_set1_ps(60.0f), k240 = _mm512_set1_ps(240.0f);
   const __m512 half = _mm512_set1_ps(0.5f), one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f);
-  const __m512i low = _mm512_set1_epi32(0xFF);
+  const __m512i low = _mm512_set1_epi32(0xFF), sextantScale = _mm512_set1_epi32(kSextantScale);
+  const __m512 slopeSign = _mm512_maskz_loadu_ps(0xFF, kSlopeSign);
+  const __m512 slopeBase = _mm512_maskz_loadu_ps(0xFF, kSlopeBase);
+  const __m512i redShift = _mm512_maskz_loadu_epi32(0xFF, kRedShift);
+  const __m512i greenShift = _mm512_maskz_loadu_epi32(0xFF, kGreenShift);
+  const __m512i blueShift = _mm512_maskz_loadu_epi32(0xFF, kBlueShift);
   size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m512i bal = _mm512_loadu_si512(balanced + i), src = _mm512_loadu_si512(source + i);
@@ -202,24 +216,20 @@ QTX_TARGET_AVX512 void KeepLightnessAvx512(const TColor32* source, const TColor3
                                            _mm512_mul_ps(l, _mm512_add_ps(one, sf)));
     const __m512 m1 = _mm512_sub_ps(_mm512_mul_ps(two, l), m2);
 
-    // Each channel's hue; the one on a slope gives the pixel's quotient.
-    __m512 hc[3] = {_mm512_add_ps(hue, k120), hue, _mm512_sub_ps(hue, k120)};
-    hc[0] = _mm512_mask_sub_ps(hc[0], _mm512_cmp_ps_mask(hc[0], k360, _CMP_GT_OQ), hc[0], k360);
-    hc[2] = _mm512_mask_add_ps(hc[2], _mm512_cmp_ps_mask(hc[2], _mm512_setzero_ps(), _CMP_LT_OQ), hc[2], k360);
-    __m512 t = _mm512_setzero_ps();
-    __mmask16 slope[3];
-    for (int c = 0; c < 3; ++c) {
-      const __mmask16 rising = _mm512_cmp_ps_mask(hc[c], k60, _CMP_LT_OQ);
-      const __mmask16 falling =
-          _mm512_mask_cmp_ps_mask(_mm512_cmp_ps_mask(hc[c], k180, _CMP_GE_OQ), hc[c], k240, _CMP_LT_OQ);
-      slope[c] = rising | falling;
-      t = _mm512_mask_blend_ps(rising, _mm512_mask_blend_ps(falling, t, _mm512_sub_ps(k240, hc[c])), hc[c]);
-    }
-    const __m512 ramp = _mm512_add_ps(m1, _mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(m2, m1), t), k60));
+    // The sextant picks the slope's degrees and each channel's byte.
+    const __m512i k = _mm512_maskz_srli_epi32(
+        kAll16, _mm512_mullo_epi32(_mm512_maskz_cvttps_epi32(kAll16, hue), sextantScale), kSextantShift);
+    const __m512 t = _mm512_add_ps(_mm512_mul_ps(hue, _mm512_maskz_permutexvar_ps(kAll16, k, slopeSign)),
+                                   _mm512_maskz_permutexvar_ps(kAll16, k, slopeBase));
+    const __m512 slope = _mm512_add_ps(m1, _mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(m2, m1), t), k60));
+    const __m512i bytes = _mm512_or_si512(
+        _mm512_or_si512(ChannelByte(m1, k255), _mm512_maskz_slli_epi32(kAll16, ChannelByte(m2, k255), 8)),
+        _mm512_maskz_slli_epi32(kAll16, ChannelByte(slope, k255), 16));
     __m512i out = _mm512_and_si512(bal, _mm512_set1_epi32(int32_t(0xFF000000u)));
+    const __m512i* const shifts[3] = {&redShift, &greenShift, &blueShift};
     for (int c = 0; c < 3; ++c) {
-      const __m512 flat = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hc[c], k180, _CMP_LT_OQ), m1, m2);
-      const __m512i v = ChannelByte(_mm512_mask_blend_ps(slope[c], flat, ramp), k255);
+      const __m512i shift = _mm512_maskz_permutexvar_epi32(kAll16, k, *shifts[c]);
+      const __m512i v = _mm512_and_si512(_mm512_maskz_srlv_epi32(kAll16, bytes, shift), low);
       out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(kAll16, v, unsigned(16 - 8 * c)));
     }
     _mm512_storeu_si512(dst + i, out);
@@ -247,10 +257,14 @@ QTX_TARGET_AVX2 inline __m256i ChannelByte(__m256 v, __m256 k255) {
 QTX_TARGET_AVX2 void KeepLightnessAvx2(const TColor32* source, const TColor32* balanced, TColor32* dst,
                                        size_t count) {
   const __m256 k255 = _mm256_set1_ps(255.0f), k360 = _mm256_set1_ps(360.0f), k120 = _mm256_set1_ps(120.0f);
-  const __m256 k60 = _mm256_set1_ps(60.0f), k180 = _mm256_set1_ps(180.0f), k240 = _mm256_set1_ps(240.0f);
+  const __m256 k60 = _mm256_set1_ps(60.0f), k240 = _mm256_set1_ps(240.0f);
   const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
   const __m256 zero = _mm256_setzero_ps();
-  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i low = _mm256_set1_epi32(0xFF), sextantScale = _mm256_set1_epi32(kSextantScale);
+  const __m256 slopeSign = _mm256_loadu_ps(kSlopeSign), slopeBase = _mm256_loadu_ps(kSlopeBase);
+  const __m256i redShift = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRedShift));
+  const __m256i greenShift = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kGreenShift));
+  const __m256i blueShift = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kBlueShift));
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i bal = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(balanced + i));
@@ -284,23 +298,17 @@ QTX_TARGET_AVX2 void KeepLightnessAvx2(const TColor32* source, const TColor32* b
                                        _mm256_mul_ps(l, _mm256_add_ps(one, sf)), _mm256_cmp_ps(l, half, _CMP_LE_OQ));
     const __m256 m1 = _mm256_sub_ps(_mm256_mul_ps(two, l), m2);
 
-    __m256 hc[3] = {_mm256_add_ps(hue, k120), hue, _mm256_sub_ps(hue, k120)};
-    hc[0] = _mm256_blendv_ps(hc[0], _mm256_sub_ps(hc[0], k360), _mm256_cmp_ps(hc[0], k360, _CMP_GT_OQ));
-    hc[2] = _mm256_blendv_ps(hc[2], _mm256_add_ps(hc[2], k360), _mm256_cmp_ps(hc[2], zero, _CMP_LT_OQ));
-    __m256 t = zero;
-    __m256 slope[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m256 rising = _mm256_cmp_ps(hc[c], k60, _CMP_LT_OQ);
-      const __m256 falling =
-          _mm256_and_ps(_mm256_cmp_ps(hc[c], k180, _CMP_GE_OQ), _mm256_cmp_ps(hc[c], k240, _CMP_LT_OQ));
-      slope[c] = _mm256_or_ps(rising, falling);
-      t = _mm256_blendv_ps(_mm256_blendv_ps(t, _mm256_sub_ps(k240, hc[c]), falling), hc[c], rising);
-    }
-    const __m256 ramp = _mm256_add_ps(m1, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(m2, m1), t), k60));
+    const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_cvttps_epi32(hue), sextantScale), kSextantShift);
+    const __m256 t = _mm256_add_ps(_mm256_mul_ps(hue, _mm256_permutevar8x32_ps(slopeSign, k)),
+                                   _mm256_permutevar8x32_ps(slopeBase, k));
+    const __m256 slope = _mm256_add_ps(m1, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(m2, m1), t), k60));
+    const __m256i bytes =
+        _mm256_or_si256(_mm256_or_si256(ChannelByte(m1, k255), _mm256_slli_epi32(ChannelByte(m2, k255), 8)),
+                        _mm256_slli_epi32(ChannelByte(slope, k255), 16));
     __m256i out = _mm256_and_si256(bal, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    const __m256i* const shifts[3] = {&redShift, &greenShift, &blueShift};
     for (int c = 0; c < 3; ++c) {
-      const __m256 flat = _mm256_blendv_ps(m1, m2, _mm256_cmp_ps(hc[c], k180, _CMP_LT_OQ));
-      const __m256i v = ChannelByte(_mm256_blendv_ps(flat, ramp, slope[c]), k255);
+      const __m256i v = _mm256_and_si256(_mm256_srlv_epi32(bytes, _mm256_permutevar8x32_epi32(*shifts[c], k)), low);
       out = _mm256_or_si256(out, _mm256_slli_epi32(v, 16 - 8 * c));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
@@ -312,7 +320,6 @@ QTX_TARGET_AVX2 void KeepLightnessAvx2(const TColor32* source, const TColor32* b
 #undef QTX_TARGET_AVX2
 }  // namespace keep_lightness
 #endif
-
 
 }  // namespace
 

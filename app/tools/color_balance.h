@@ -5,7 +5,8 @@
 // Three small pieces: the weight tables that say how strongly a shift acts on
 // each input level in each tonal range (TColorTransfer), the nine settings with
 // the three lookup tables built from them (TColorBalance), and integer
-// wrappers around a single-precision HLS model, used to keep the lightness.
+// wrappers around a single-precision HLS model, used to keep the lightness
+// (KeepLightness runs their round trip a vector of pixels at a time).
 #pragma once
 
 #include <array>

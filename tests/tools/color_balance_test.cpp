@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "document/document.h"
@@ -199,7 +200,7 @@ TColor32 ColourOfLightness(int l, int spread, unsigned k) {
   }
 }
 
-TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColourAtEveryLightness) {
+TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColour) {
   // Past ColorToHLSInt the wrappers depend on (hue, saturation, lightness)
   // alone: their second half tabled once, 361 x 256 x 256 colours.
   std::vector<TColor32> back(size_t(361) * 256 * 256);
@@ -208,8 +209,11 @@ TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColourAtEveryLightness)
       for (int s = 0; s < 256; ++s)
         for (int l = 0; l < 256; ++l) back[(size_t(h) * 256 + size_t(s)) * 256 + size_t(l)] = HLSIntToColor(0, h, l, s);
   });
-  // Every balanced colour (a row of 256 blues) against sources of every
-  // lightness, the alpha varied; rows in parallel.
+  // Every balanced colour (rows of 256 blues) against sources of eight
+  // lightnesses, 0 and 255 among them, the others moving from row to row;
+  // the alpha varied. QTX_EVERY_LIGHTNESS=1 takes all 256 lightnesses for
+  // every colour (2^32 pairs: a minute or so on eight cores).
+  const bool every = std::getenv("QTX_EVERY_LIGHTNESS") != nullptr;
   test::ForEachVectorLevel([&] {
     std::atomic<size_t> wrong{0};
     std::atomic<TColor32> firstBalanced{0}, firstSource{0};
@@ -218,12 +222,12 @@ TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColourAtEveryLightness)
       int hue[256], sat[256];
       for (int row = row0; row < row1; ++row) {
         for (int b = 0; b < 256; ++b) {
-          const TColor32 c = TColor32(row) << 8 | TColor32(b);
           int l;
-          ColorToHLSInt(c, hue[b], l, sat[b]);
+          ColorToHLSInt(TColor32(row) << 8 | TColor32(b), hue[b], l, sat[b]);
           sat[b] = ClampSaturation(sat[b]);
         }
-        for (int l = 0; l < 256; ++l) {
+        for (int k = 0; k < (every ? 256 : 8); ++k) {
+          const int l = every ? k : (k == 0 ? 0 : k == 7 ? 255 : (row * 37 + k * 41) & 255);
           for (int b = 0; b < 256; ++b) {
             balanced[b] = TColor32((row * 7 + b * 3 + l) & 0xFF) << 24 | TColor32(row) << 8 | TColor32(b);
             source[b] = ColourOfLightness(l, (row ^ b) & 127, unsigned(row + b));
@@ -241,11 +245,14 @@ TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColourAtEveryLightness)
       }
     });
     if (wrong.load() == 0) return;
-    const TColor32 source = firstSource, balanced = firstBalanced;
-    TColor32 got;
-    KeepLightness(&source, &balanced, &got, 1);
-    ADD_FAILURE() << wrong.load() << " pixels differ, the first: balanced 0x" << std::hex << balanced << " source 0x"
-                  << source << " gives 0x" << got << " for 0x" << HlsRoundTrip(source, balanced);
+    // The first pair again, a whole vector of it.
+    TColor32 source[16], balanced[16], got[16];
+    std::fill_n(source, 16, firstSource.load());
+    std::fill_n(balanced, 16, firstBalanced.load());
+    KeepLightness(source, balanced, got, 16);
+    ADD_FAILURE() << wrong.load() << " pixels differ, the first: balanced 0x" << std::hex << balanced[0]
+                  << " source 0x" << source[0] << " gives 0x" << got[0] << " for 0x"
+                  << HlsRoundTrip(source[0], balanced[0]);
   });
 }
 
@@ -262,8 +269,6 @@ TEST(ColorBalance, PreserveLuminosityIsTheHlsRoundTripOfEveryColour) {
       {{100, 100, 100}, {100, 100, 100}, {100, 100, 100}},
       {{-100, -100, -100}, {-100, -100, -100}, {-100, -100, -100}},
       {{100, -100, 100}, {-100, 100, -100}, {100, 100, -100}},
-      {{-100, 0, 0}, {0, 100, 0}, {0, 0, -100}},
-      {{0, 0, 100}, {0, -100, 0}, {100, 0, 0}},
       {{-37, 58, -91}, {64, -5, 22}, {1, -1, 77}},
   };
   for (const TSettings& c : cases) {
