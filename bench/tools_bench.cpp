@@ -1,10 +1,15 @@
 // The resynthesizer filling outputs of growing size from one input texture
 // (fixed seed): the time per output pixel should stay about the same. The
 // fitted complexity printed at the end says how time grows with pixels.
+// The colour balance of a 4096 x 4096 picture, with and without the
+// lightness kept.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "bench_support.h"
+#include "parallel/parallel_for.h"
+#include "tools/color_balance.h"
 #include "tools/resynthesizer.h"
 
 namespace {
@@ -43,5 +48,29 @@ void BM_Resynthesize(benchmark::State& state) {
       benchmark::Counter(double(side) * side, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Resynthesize)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The midtones moved (30, -10, 20) in place, Preserve Luminosity off (0) or
+// on (1), at 1 thread or at most 8. With the lightness kept the time should
+// stay within a few passes of the memory limit (qtx_op bandwidth 4096).
+void BM_ColorBalance(benchmark::State& state) {
+  qtx::TBitmap32 b(qtx::bench::NoiseImage(4096));
+  qtx::TColorBalance balance;
+  balance.CyanRed[qtx::tmMidtones] = 30;
+  balance.MagentaGreen[qtx::tmMidtones] = -10;
+  balance.YellowBlue[qtx::tmMidtones] = 20;
+  balance.PreserveLuminosity = state.range(0) != 0;
+  balance.BuildLut();
+  qtx::SetParallelThreads(static_cast<unsigned>(state.range(1)));
+  for (auto _ : state) {
+    balance.Apply(b, b);
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  qtx::SetParallelThreads(0);
+}
+BENCHMARK(BM_ColorBalance)
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->ArgNames({"preserve", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -5,10 +5,12 @@
 // Three small pieces: the weight tables that say how strongly a shift acts on
 // each input level in each tonal range (TColorTransfer), the nine settings with
 // the three lookup tables built from them (TColorBalance), and integer
-// wrappers around a single-precision HLS model, used to keep the lightness.
+// wrappers around a single-precision HLS model, used to keep the lightness
+// (KeepLightness runs their round trip a vector of pixels at a time).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "gr32/bitmap32.h"
@@ -53,6 +55,12 @@ void ColorToHLSInt(TColor32 Color, int& H, int& L, int& S);
 // The colour of hue H (degrees), lightness L / 255 and saturation S / 255,
 // each channel ClampColorByte(Round(x * 255)), with alpha A.
 TColor32 HLSIntToColor(int A, int H, int L, int S);
+// Count pixels: the hue and saturation of balanced[i] (ColorToHLSInt, the
+// saturation held by ClampSaturation) at the lightness ColorLightness of
+// source[i], with balanced[i]'s alpha, to dst[i]; dst may be either input.
+// The very pixels HLSIntToColor gives, in straight-line single-precision
+// steps that run a vector of pixels at a time.
+void KeepLightness(const TColor32* source, const TColor32* balanced, TColor32* dst, size_t count);
 
 // ---------------------------------------------------------------- the balance
 

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
 #include "document/document.h"
+#include "parallel/parallel_for.h"
 #include "test_support.h"
 #include "tools/fake_tool_host.h"
 #include "tools/color_balance_model.h"
@@ -170,6 +176,124 @@ TEST(ColorSpace, HlsWrappers) {
     EXPECT_EQ(ClampSaturation(c.v), c.sat) << c.v;
   }
   EXPECT_EQ(ColorLightness(Color32(10, 200, 31)), 105);
+}
+
+// ---------------------------------------------------------------- lightness kept, every colour
+
+// The per-pixel round trip Apply stands for with the lightness kept, through
+// the integer HLS wrappers step by step.
+TColor32 HlsRoundTrip(TColor32 source, TColor32 balanced) {
+  int h, l, s;
+  ColorToHLSInt(balanced, h, l, s);
+  return HLSIntToColor(AlphaComponent(balanced), h, ClampColorByte(ColorLightness(source)), ClampSaturation(s));
+}
+
+// A colour of lightness l, its channels spread by up to `spread` around l
+// (held so that none leaves 0..255) in an order picked by `k`.
+TColor32 ColourOfLightness(int l, int spread, unsigned k) {
+  const int w = std::min({spread, l, 255 - l});
+  const uint8_t hi = uint8_t(l + w), lo = uint8_t(l - w), mid = uint8_t(l);
+  switch (k % 3) {
+    case 0: return Color32(hi, mid, lo);
+    case 1: return Color32(lo, hi, mid);
+    default: return Color32(mid, lo, hi);
+  }
+}
+
+TEST(ColorBalance, KeepLightnessIsTheHlsRoundTripForEveryColour) {
+  // Past ColorToHLSInt the wrappers depend on (hue, saturation, lightness)
+  // alone: their second half tabled once, 361 x 256 x 256 colours.
+  std::vector<TColor32> back(size_t(361) * 256 * 256);
+  ParallelFor(361, 1, [&](int h0, int h1) {
+    for (int h = h0; h < h1; ++h)
+      for (int s = 0; s < 256; ++s)
+        for (int l = 0; l < 256; ++l) back[(size_t(h) * 256 + size_t(s)) * 256 + size_t(l)] = HLSIntToColor(0, h, l, s);
+  });
+  // Every balanced colour (rows of 256 blues) against sources of eight
+  // lightnesses, 0 and 255 among them, the others moving from row to row;
+  // the alpha varied. QTX_EVERY_LIGHTNESS=1 takes all 256 lightnesses for
+  // every colour (2^32 pairs: a minute or so on eight cores).
+  const bool every = std::getenv("QTX_EVERY_LIGHTNESS") != nullptr;
+  test::ForEachVectorLevel([&] {
+    std::atomic<size_t> wrong{0};
+    std::atomic<TColor32> firstBalanced{0}, firstSource{0};
+    ParallelFor(65536, 64, [&](int row0, int row1) {
+      TColor32 balanced[256], source[256], got[256];
+      int hue[256], sat[256];
+      for (int row = row0; row < row1; ++row) {
+        for (int b = 0; b < 256; ++b) {
+          int l;
+          ColorToHLSInt(TColor32(row) << 8 | TColor32(b), hue[b], l, sat[b]);
+          sat[b] = ClampSaturation(sat[b]);
+        }
+        for (int k = 0; k < (every ? 256 : 8); ++k) {
+          const int l = every ? k : (k == 0 ? 0 : k == 7 ? 255 : (row * 37 + k * 41) & 255);
+          for (int b = 0; b < 256; ++b) {
+            balanced[b] = TColor32((row * 7 + b * 3 + l) & 0xFF) << 24 | TColor32(row) << 8 | TColor32(b);
+            source[b] = ColourOfLightness(l, (row ^ b) & 127, unsigned(row + b));
+          }
+          KeepLightness(source, balanced, got, 256);
+          for (int b = 0; b < 256; ++b) {
+            const TColor32 want = (balanced[b] & 0xFF000000u) |
+                                  back[(size_t(hue[b]) * 256 + size_t(sat[b])) * 256 + size_t(l)];
+            if (got[b] != want && wrong++ == 0) {
+              firstBalanced = balanced[b];
+              firstSource = source[b];
+            }
+          }
+        }
+      }
+    });
+    if (wrong.load() == 0) return;
+    // The first pair again, a whole vector of it.
+    TColor32 source[16], balanced[16], got[16];
+    std::fill_n(source, 16, firstSource.load());
+    std::fill_n(balanced, 16, firstBalanced.load());
+    KeepLightness(source, balanced, got, 16);
+    ADD_FAILURE() << wrong.load() << " pixels differ, the first: balanced 0x" << std::hex << balanced[0]
+                  << " source 0x" << source[0] << " gives 0x" << got[0] << " for 0x"
+                  << HlsRoundTrip(source[0], balanced[0]);
+  });
+}
+
+TEST(ColorBalance, PreserveLuminosityIsTheHlsRoundTripOfEveryColour) {
+  // Every colour once, its alpha varied; Dest's alpha, which stays, another pattern.
+  TBitmap32 src(4096, 4096), alpha(4096, 4096);
+  for (int i = 0; i < 4096 * 4096; ++i) {
+    src.Bits()[i] = TColor32(i * 7 & 0xFF) << 24 | TColor32(i);
+    alpha.Bits()[i] = TColor32((i * 13 + (i >> 12)) & 0xFF) << 24;
+  }
+  // {shadows, midtones, highlights} of cyan-red, magenta-green, yellow-blue.
+  const TSettings cases[] = {
+      {{0, 30, 0}, {0, -10, 0}, {0, 20, 0}},
+      {{100, 100, 100}, {100, 100, 100}, {100, 100, 100}},
+      {{-100, -100, -100}, {-100, -100, -100}, {-100, -100, -100}},
+      {{100, -100, 100}, {-100, 100, -100}, {100, 100, -100}},
+      {{-37, 58, -91}, {64, -5, 22}, {1, -1, 77}},
+  };
+  for (const TSettings& c : cases) {
+    const TColorBalance balance = Balance(c, true);
+    TBitmap32 want(4096, 4096);
+    ParallelFor(4096, 16, [&](int y0, int y1) {
+      for (size_t i = size_t(y0) * 4096; i < size_t(y1) * 4096; ++i) {
+        const TColor32 s = src.Bits()[i];
+        const TColor32 balanced = (alpha.Bits()[i] & 0xFF000000u) |
+                                  TColor32(balance.RedLookup[RedComponent(s)]) << 16 |
+                                  TColor32(balance.GreenLookup[GreenComponent(s)]) << 8 |
+                                  balance.BlueLookup[BlueComponent(s)];
+        want.Bits()[i] = HlsRoundTrip(s, balanced);
+      }
+    });
+    test::ForEachVectorLevel([&] {
+      TBitmap32 dst = alpha;
+      balance.Apply(src, dst);
+      EXPECT_TRUE(test::SamePixels(dst, want)) << c.CyanRed[0] << " " << c.MagentaGreen[1] << " " << c.YellowBlue[2];
+      // In place: the same colours under Dest's alpha.
+      for (int i = 0; i < 4096 * 4096; ++i) dst.Bits()[i] = alpha.Bits()[i] | (src.Bits()[i] & 0x00FFFFFFu);
+      balance.Apply(dst, dst);
+      EXPECT_TRUE(test::SamePixels(dst, want)) << "in place";
+    });
+  }
 }
 
 // ---------------------------------------------------------------- the dialog's model
