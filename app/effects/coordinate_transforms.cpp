@@ -6,11 +6,16 @@
 #include <mutex>
 #include <numbers>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "effects/noise.h"
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
+#include "parallel/vector_level.h"
 
 namespace qtx {
 
@@ -50,6 +55,30 @@ inline int EdgeIndex(int32_t i, int n, uint8_t edge) {
   }
 }
 
+// Lanes of a run that the vector samplers take: both coordinates within
+// +-2^22, where the lattice cell, its wrapped index and the fraction are
+// exact in single precision (NaN and far positions go the scalar way).
+constexpr float kVectorReach = 4194304.0f;
+// How many runs ahead of the one sampled a walk asks for the source's pixels.
+constexpr int kPrefetchRows = 4;
+
+// The source pixels and edge rule the samplers read.
+struct TSourceView {
+  const TColor32* Bits;
+  int W, H;
+  uint8_t Edge;
+  // Positions read a little later (or null): their taps are fetched into
+  // the cache while this run is sampled, a lane for a lane.
+  const float* AheadX;
+  const float* AheadY;
+  int AheadN;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+int SampleRunAvx512(const TSourceView& v, const float* SX, const float* SY, TColor32* out, int n);
+int SampleRunAvx2(const TSourceView& v, const float* SX, const float* SY, TColor32* out, int n);
+#endif
+
 // The source as TransformBitmap reads it: straight from the pixel array when
 // all four neighbours lie inside, through the edge rule otherwise.
 class TSourceReader {
@@ -60,7 +89,10 @@ class TSourceReader {
         FH(src.Height()),
         FLastX(static_cast<float>(src.Width() - 1)),
         FLastY(static_cast<float>(src.Height() - 1)),
-        FEdge(edge) {}
+        FEdge(edge) {
+    // The vector samplers index the pixels with 32-bit offsets.
+    if (static_cast<int64_t>(FW) * FH < (int64_t(1) << 31)) FVector = UseAvx512() ? 2 : UseAvx2() ? 1 : 0;
+  }
 
   TColor32 Sample(float SX, float SY) const {
     // 0 <= FloorInt(SX) < W - 1 and the same for rows (false for a NaN).
@@ -71,6 +103,26 @@ class TSourceReader {
                                  p[FW + 1]);
     }
     return SampleEdge(SX, SY);
+  }
+
+  // out[i] = Sample(SX[i], SY[i]) for i < n: lanes of 16 (8) pixels with
+  // AVX-512 (AVX2), every tap through the edge rule without a branch.
+  // AX, AY (an positions, or null) are the run sampled a little later: a
+  // walk turned against the source reads new cache lines all along a run,
+  // at places no prefetcher guesses, so they are asked for ahead.
+  void SampleRun(const float* SX, const float* SY, TColor32* out, int n, const float* AX = nullptr,
+                 const float* AY = nullptr, int an = 0) const {
+    int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    const TSourceView view{FBits, FW, FH, FEdge, AX, AY, AX && AY ? an : 0};
+    if (FVector == 2) done = SampleRunAvx512(view, SX, SY, out, n);
+    else if (FVector == 1) done = SampleRunAvx2(view, SX, SY, out, n);
+    // Lanes the vectors left out (far or no positions) come back as 0 with
+    // their position still there: sampled here one by one.
+    for (int i = 0; i < done; ++i)
+      if (!(std::fabs(SX[i]) < kVectorReach && std::fabs(SY[i]) < kVectorReach)) out[i] = Sample(SX[i], SY[i]);
+#endif
+    for (int i = done; i < n; ++i) out[i] = Sample(SX[i], SY[i]);
   }
 
  private:
@@ -90,7 +142,175 @@ class TSourceReader {
   int FW, FH;
   float FLastX, FLastY;
   uint8_t FEdge;
+  int FVector = 0;  // 2: AVX-512, 1: AVX2, 0: one pixel at a time
 };
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The vector samplers: per lane what TSourceReader::Sample computes, for
+// positions within kVectorReach (other lanes give 0 and are sampled again).
+// The cell is floor(position), the fraction position - cell (as both ways
+// of Sample take them); each of the four taps goes through the edge rule
+// (a tap inside is its own index under every rule), then the same single
+// precision products and sums as BilinearInterpolate, without contraction.
+
+// All lanes: the masked forms, which need no undefined register to start.
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+__attribute__((target("avx512f"))) inline __m512 Magnitude(__m512 v) {
+  return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF)));
+}
+
+__attribute__((target("avx512f"))) inline __m512i EdgeIndices(__m512i i, int n, uint8_t edge, __mmask16& valid) {
+  const __m512i nv = _mm512_set1_epi32(n);
+  valid = 0xFFFF;
+  switch (edge) {
+    case EdgeWrap: {
+      // i mod n through a float quotient, off by at most one cell here.
+      const __m512 q = _mm512_maskz_roundscale_ps(kAll16, _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAll16, i), _mm512_set1_ps(1.0f / n)),
+                                            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+      __m512i r = _mm512_sub_epi32(i, _mm512_mullo_epi32(_mm512_maskz_cvttps_epi32(kAll16, q), nv));
+      r = _mm512_mask_add_epi32(r, _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512()), r, nv);
+      return _mm512_mask_sub_epi32(r, _mm512_cmpge_epi32_mask(r, nv), r, nv);
+    }
+    case EdgeClamp:
+      return _mm512_maskz_min_epi32(kAll16, _mm512_maskz_max_epi32(kAll16, i, _mm512_setzero_si512()),
+                                    _mm512_set1_epi32(n - 1));
+    default:
+      valid = _mm512_cmpge_epi32_mask(i, _mm512_setzero_si512()) & _mm512_cmplt_epi32_mask(i, nv);
+      return i;
+  }
+}
+
+__attribute__((target("avx512f"))) inline __m512 Channel(__m512i c, int s) {
+  return _mm512_maskz_cvtepi32_ps(kAll16, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, c, s), _mm512_set1_epi32(0xFF)));
+}
+
+// Asks for the cache lines of the upper taps of 16 positions, and of the
+// row below them.
+__attribute__((target("avx512f"))) inline void PrefetchTaps(const TSourceView& v, __m512 sx, __m512 sy) {
+  const __m512 reach = _mm512_set1_ps(kVectorReach);
+  const __mmask16 near =
+      _mm512_cmp_ps_mask(Magnitude(sx), reach, _CMP_LT_OQ) & _mm512_cmp_ps_mask(Magnitude(sy), reach, _CMP_LT_OQ);
+  const __m512i ix = _mm512_maskz_cvttps_epi32(kAll16, _mm512_maskz_roundscale_ps(near, sx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+  const __m512i iy = _mm512_maskz_cvttps_epi32(kAll16, _mm512_maskz_roundscale_ps(near, sy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+  __mmask16 vx, vy;
+  const __m512i x = EdgeIndices(ix, v.W, v.Edge, vx), y = EdgeIndices(iy, v.H, v.Edge, vy);
+  const __m512i w = _mm512_set1_epi32(v.W);
+  const __m512i up = _mm512_maskz_add_epi32(near & vx & vy, _mm512_mullo_epi32(y, w), x);
+  const __m512i down = _mm512_mask_add_epi32(up, _mm512_cmplt_epi32_mask(y, _mm512_set1_epi32(v.H - 1)), up, w);
+  // One request per run of lanes in one cache line (16 pixels apart).
+  int32_t at[32];
+  int n = 0;
+  for (const __m512i taps : {up, down}) {
+    const __m512i line = _mm512_maskz_srai_epi32(kAll16, taps, 4);
+    const __mmask16 first = _mm512_cmpneq_epi32_mask(line, _mm512_maskz_alignr_epi32(kAll16, line, _mm512_set1_epi32(-1), 15));
+    _mm512_mask_compressstoreu_epi32(at + n, first, taps);
+    n += __builtin_popcount(first);
+  }
+  for (int k = 0; k < n; ++k) _mm_prefetch(reinterpret_cast<const char*>(v.Bits + at[k]), _MM_HINT_T0);
+}
+
+__attribute__((target("avx512f"))) int SampleRunAvx512(const TSourceView& v, const float* SX, const float* SY,
+                                                       TColor32* out, int n) {
+  const __m512 reach = _mm512_set1_ps(kVectorReach), one = _mm512_set1_ps(1.0f);
+  const __m512i w = _mm512_set1_epi32(v.W), oneI = _mm512_set1_epi32(1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (i + 16 <= v.AheadN) PrefetchTaps(v, _mm512_loadu_ps(v.AheadX + i), _mm512_loadu_ps(v.AheadY + i));
+    const __m512 sx = _mm512_loadu_ps(SX + i), sy = _mm512_loadu_ps(SY + i);
+    const __mmask16 near = _mm512_cmp_ps_mask(Magnitude(sx), reach, _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(Magnitude(sy), reach, _CMP_LT_OQ);
+    const __m512 fx = _mm512_maskz_roundscale_ps(near, sx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 fy = _mm512_maskz_roundscale_ps(near, sy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 xw = _mm512_sub_ps(sx, fx), yw = _mm512_sub_ps(sy, fy);
+    const __m512i ix = _mm512_maskz_cvttps_epi32(kAll16, fx), iy = _mm512_maskz_cvttps_epi32(kAll16, fy);
+    __mmask16 vx0, vx1, vy0, vy1;
+    const __m512i x0 = EdgeIndices(ix, v.W, v.Edge, vx0), x1 = EdgeIndices(_mm512_add_epi32(ix, oneI), v.W, v.Edge, vx1);
+    const __m512i r0 = _mm512_mullo_epi32(EdgeIndices(iy, v.H, v.Edge, vy0), w);
+    const __m512i r1 = _mm512_mullo_epi32(EdgeIndices(_mm512_add_epi32(iy, oneI), v.H, v.Edge, vy1), w);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i nw = _mm512_mask_i32gather_epi32(zero, near & vx0 & vy0, _mm512_add_epi32(r0, x0), v.Bits, 4);
+    const __m512i ne = _mm512_mask_i32gather_epi32(zero, near & vx1 & vy0, _mm512_add_epi32(r0, x1), v.Bits, 4);
+    const __m512i sw = _mm512_mask_i32gather_epi32(zero, near & vx0 & vy1, _mm512_add_epi32(r1, x0), v.Bits, 4);
+    const __m512i se = _mm512_mask_i32gather_epi32(zero, near & vx1 & vy1, _mm512_add_epi32(r1, x1), v.Bits, 4);
+    const __m512 xw1 = _mm512_sub_ps(one, xw), yw1 = _mm512_sub_ps(one, yw);
+    __m512i c = zero;
+    for (int s = 0; s < 32; s += 8) {
+      const __m512 a = _mm512_add_ps(_mm512_mul_ps(xw1, Channel(nw, s)), _mm512_mul_ps(xw, Channel(ne, s)));
+      const __m512 b = _mm512_add_ps(_mm512_mul_ps(xw1, Channel(sw, s)), _mm512_mul_ps(xw, Channel(se, s)));
+      __m512 t = _mm512_add_ps(_mm512_mul_ps(yw1, a), _mm512_mul_ps(yw, b));
+      t = _mm512_maskz_min_ps(kAll16, _mm512_maskz_max_ps(kAll16, t, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+      c = _mm512_or_si512(c, _mm512_maskz_slli_epi32(kAll16, _mm512_maskz_cvttps_epi32(kAll16, t), s));
+    }
+    _mm512_storeu_si512(out + i, _mm512_maskz_mov_epi32(near, c));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) inline __m256i EdgeIndices(__m256i i, int n, uint8_t edge, __m256i& valid) {
+  const __m256i nv = _mm256_set1_epi32(n), zero = _mm256_setzero_si256();
+  valid = _mm256_set1_epi32(-1);
+  switch (edge) {
+    case EdgeWrap: {
+      const __m256 q = _mm256_floor_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(i), _mm256_set1_ps(1.0f / n)));
+      __m256i r = _mm256_sub_epi32(i, _mm256_mullo_epi32(_mm256_cvttps_epi32(q), nv));
+      r = _mm256_add_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(zero, r), nv));
+      return _mm256_sub_epi32(r, _mm256_andnot_si256(_mm256_cmpgt_epi32(nv, r), nv));
+    }
+    case EdgeClamp: return _mm256_min_epi32(_mm256_max_epi32(i, zero), _mm256_set1_epi32(n - 1));
+    default:
+      valid = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, i), _mm256_cmpgt_epi32(nv, i));
+      return i;
+  }
+}
+
+__attribute__((target("avx2"))) inline __m256 Channel(__m256i c, int s) {
+  return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(c, s), _mm256_set1_epi32(0xFF)));
+}
+
+// The pixels at row + col where mask is set, 0 elsewhere.
+__attribute__((target("avx2"))) inline __m256i Tap(const int* bits, __m256i row, __m256i col, __m256i mask) {
+  return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), bits, _mm256_add_epi32(row, col), mask, 4);
+}
+
+__attribute__((target("avx2"))) int SampleRunAvx2(const TSourceView& v, const float* SX, const float* SY,
+                                                     TColor32* out, int n) {
+  const __m256 reach = _mm256_set1_ps(kVectorReach), one = _mm256_set1_ps(1.0f);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256i w = _mm256_set1_epi32(v.W), oneI = _mm256_set1_epi32(1);
+  const int* bits = reinterpret_cast<const int*>(v.Bits);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 sx = _mm256_loadu_ps(SX + i), sy = _mm256_loadu_ps(SY + i);
+    const __m256i near = _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(sx, magnitude), reach, _CMP_LT_OQ),
+                                                           _mm256_cmp_ps(_mm256_and_ps(sy, magnitude), reach, _CMP_LT_OQ)));
+    const __m256 fx = _mm256_floor_ps(_mm256_and_ps(_mm256_castsi256_ps(near), sx));
+    const __m256 fy = _mm256_floor_ps(_mm256_and_ps(_mm256_castsi256_ps(near), sy));
+    const __m256 xw = _mm256_sub_ps(sx, fx), yw = _mm256_sub_ps(sy, fy);
+    const __m256i ix = _mm256_cvttps_epi32(fx), iy = _mm256_cvttps_epi32(fy);
+    __m256i vx0, vx1, vy0, vy1;
+    const __m256i x0 = EdgeIndices(ix, v.W, v.Edge, vx0), x1 = EdgeIndices(_mm256_add_epi32(ix, oneI), v.W, v.Edge, vx1);
+    const __m256i r0 = _mm256_mullo_epi32(EdgeIndices(iy, v.H, v.Edge, vy0), w);
+    const __m256i r1 = _mm256_mullo_epi32(EdgeIndices(_mm256_add_epi32(iy, oneI), v.H, v.Edge, vy1), w);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nw = Tap(bits, r0, x0, _mm256_and_si256(near, _mm256_and_si256(vx0, vy0)));
+    const __m256i ne = Tap(bits, r0, x1, _mm256_and_si256(near, _mm256_and_si256(vx1, vy0)));
+    const __m256i sw = Tap(bits, r1, x0, _mm256_and_si256(near, _mm256_and_si256(vx0, vy1)));
+    const __m256i se = Tap(bits, r1, x1, _mm256_and_si256(near, _mm256_and_si256(vx1, vy1)));
+    const __m256 xw1 = _mm256_sub_ps(one, xw), yw1 = _mm256_sub_ps(one, yw);
+    __m256i c = zero;
+    for (int s = 0; s < 32; s += 8) {
+      const __m256 a = _mm256_add_ps(_mm256_mul_ps(xw1, Channel(nw, s)), _mm256_mul_ps(xw, Channel(ne, s)));
+      const __m256 b = _mm256_add_ps(_mm256_mul_ps(xw1, Channel(sw, s)), _mm256_mul_ps(xw, Channel(se, s)));
+      __m256 t = _mm256_add_ps(_mm256_mul_ps(yw1, a), _mm256_mul_ps(yw, b));
+      t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+      c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_cvttps_epi32(t), s));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(near, c));
+  }
+  return i;
+}
+#endif
 
 // ---------------------------------------------------------------- inverse mappings
 //
@@ -399,23 +619,35 @@ void Walk(const TBitmap32& Src, TBitmap32& Dst, const TRect& area, uint8_t edge,
     // then reads a compact patch of the source, which stays in the cache,
     // where a whole row crosses the source's rows (and pages) every few
     // pixels. Every pixel is computed as the row walk computes it.
-    constexpr int kStrip = 128;
+    constexpr int kStrip = 128, kAhead = kPrefetchRows;
     ForEachRowBlockPolled(
         area.Height(), 64, [](int) {},
         [&](int b, int e) {
           std::call_once(prepared, prepare);
-          for (int x0 = X0; x0 < X1; x0 += kStrip) {
-            const int x1 = std::min(X1, x0 + kStrip);
-            for (int y = b; y < e; ++y) {
-              M m = mapping;
-              m.Row(area.Top + y);
-              TColor32* out = Dst.ScanLine(y);
-              float SX, SY;
-              for (int X = x0; X < x1; ++X) {
-                m.At(X, SX, SY);
-                out[X - X0] = reader.Sample(SX, SY);
-              }
-            }
+          // The positions of a strip's row, slot r % (kAhead + 1) for the
+          // r-th row of the thread's walk (rows of a strip, then the next
+          // strip): each is computed kAhead rows before it is sampled.
+          const int rows = e - b, strips = (X1 - X0 + kStrip - 1) / kStrip, total = rows * strips;
+          float SX[kAhead + 1][kStrip], SY[kAhead + 1][kStrip];
+          auto positions = [&](int r) {
+            const int x0 = X0 + (r / rows) * kStrip, x1 = std::min(X1, x0 + kStrip);
+            M m = mapping;
+            m.Row(area.Top + b + r % rows);
+            float* sx = SX[r % (kAhead + 1)];
+            float* sy = SY[r % (kAhead + 1)];
+            for (int X = x0; X < x1; ++X) m.At(X, sx[X - x0], sy[X - x0]);
+            return x1 - x0;
+          };
+          int width[kAhead + 1];
+          for (int r = 0; r < std::min(kAhead, total); ++r) width[r % (kAhead + 1)] = positions(r);
+          for (int r = 0; r < total; ++r) {
+            const int next = r + kAhead;
+            if (next < total) width[next % (kAhead + 1)] = positions(next);
+            const int k = r % (kAhead + 1), a = next % (kAhead + 1);
+            const int x0 = X0 + (r / rows) * kStrip;
+            reader.SampleRun(SX[k], SY[k], Dst.ScanLine(b + r % rows) + (x0 - X0), width[k],
+                             next < total ? SX[a] : nullptr, next < total ? SY[a] : nullptr,
+                             next < total ? width[a] : 0);
           }
         },
         [](int, int) {});

@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "engine/effect_conventions.h"
 #include "effects/effect_rows.h"
 #include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
+#include "parallel/vector_level.h"
 
 namespace qtx {
 
@@ -135,6 +140,201 @@ class TMedianRow {
   std::vector<int16_t> FPlanes;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The inner pixels of one row of the 3 x 3 vector median across 32 (AVX-512)
+// or 16 (AVX2) pixels at a time, with the same sums and the same choice as
+// TMedianRow. Two passes over the row, in 16-bit lanes:
+//  1. for every column c the distances within it, to column c + 1 and to
+//     column c + 2 (21 of the 36 pairs a window holds), summed per pixel of
+//     either end: as left column of a window a pixel's sum is then whole
+//     (SL), and its part from columns c and c + 1 is kept (WA), as are the
+//     sums a pixel of column c + 1 (c + 2) gets from column c (Bs, Es);
+//  2. per window the nine sums are three of these each, and the first of
+//     the smallest in window order picks the pixel.
+// The working planes hold 24 rows of stride S: the red, green and blue of
+// the three rows, then SL, WA, W (within the column), Bs and Es, three each.
+class TMedianPlanes {
+ public:
+  int16_t* Get(int w, size_t& stride) {
+    stride = (static_cast<size_t>(w) + 31) / 32 * 32 + 64;
+    if (FPlanes.size() < 24 * stride) FPlanes.assign(24 * stride, 0);
+    return FPlanes.data();
+  }
+
+ private:
+  std::vector<int16_t, TCacheLineAllocator<int16_t>> FPlanes;
+};
+
+// Sum and pick of one window at x from the planes, one pixel at a time (the
+// columns after the last whole vector).
+inline void MedianTail(const TColor32* const* rows, TColor32* out, int x, const int16_t* res, size_t S) {
+  auto at = [&](int plane, int col) { return int(res[plane * S + col]); };
+  int best = 0, pick = 0;
+  for (int k = 0; k < 9; ++k) {
+    const int r = k / 3, col = k % 3;
+    const int s = col == 0 ? at(r, x - 1)
+                  : col == 1 ? at(3 + r, x) + at(9 + r, x - 1)
+                             : at(6 + r, x + 1) + at(9 + r, x) + at(12 + r, x - 1);
+    if (k == 0 || s < best) best = s, pick = k;
+  }
+  out[x] = rows[pick / 3][x - 1 + pick % 3];
+}
+
+#define QTX_AVX512BW __attribute__((target("avx512f,avx512bw")))
+
+QTX_AVX512BW inline __m512i Dist512(const int16_t* p, const int16_t* q, size_t S) {
+  const __m512i r = _mm512_abs_epi16(_mm512_sub_epi16(_mm512_loadu_si512(p), _mm512_loadu_si512(q)));
+  const __m512i g = _mm512_abs_epi16(_mm512_sub_epi16(_mm512_loadu_si512(p + S), _mm512_loadu_si512(q + S)));
+  const __m512i b = _mm512_abs_epi16(_mm512_sub_epi16(_mm512_loadu_si512(p + 2 * S), _mm512_loadu_si512(q + 2 * S)));
+  return _mm512_add_epi16(_mm512_add_epi16(r, g), b);
+}
+
+QTX_AVX512BW inline __m512i Load512(const int16_t* p) { return _mm512_loadu_si512(p); }
+
+QTX_AVX512BW void MedianRowAvx512(const TColor32* const* rows, TColor32* out, int w, int16_t* buf, size_t S) {
+  const __m512i byte = _mm512_set1_epi32(0xFF);
+  for (int r = 0; r < 3; ++r) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+      const __m512i c = _mm512_loadu_si512(rows[r] + x);
+      for (int ch = 0; ch < 3; ++ch) {
+        const __m512i v = _mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 16 - 8 * ch), byte);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(buf + (3 * r + ch) * S + x), _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
+      }
+    }
+    for (; x < w; ++x)
+      for (int ch = 0; ch < 3; ++ch) buf[(3 * r + ch) * S + x] = static_cast<int16_t>((rows[r][x] >> (16 - 8 * ch)) & 0xFF);
+  }
+  int16_t* res = buf + 9 * S;
+  for (int c = 0; c < w; c += 32) {
+    const int16_t* px = buf + c;
+    __m512i W[3], A[3], B[3], C[3], E[3];
+    const __m512i d01 = Dist512(px, px + 3 * S, S), d02 = Dist512(px, px + 6 * S, S),
+                  d12 = Dist512(px + 3 * S, px + 6 * S, S);
+    W[0] = _mm512_add_epi16(d01, d02), W[1] = _mm512_add_epi16(d01, d12), W[2] = _mm512_add_epi16(d02, d12);
+    for (int i = 0; i < 3; ++i) A[i] = B[i] = C[i] = E[i] = _mm512_setzero_si512();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const __m512i d1 = Dist512(px + 3 * i * S, px + 3 * j * S + 1, S);
+        A[i] = _mm512_add_epi16(A[i], d1), B[j] = _mm512_add_epi16(B[j], d1);
+        const __m512i d2 = Dist512(px + 3 * i * S, px + 3 * j * S + 2, S);
+        C[i] = _mm512_add_epi16(C[i], d2), E[j] = _mm512_add_epi16(E[j], d2);
+      }
+    for (int r = 0; r < 3; ++r) {
+      const __m512i wa = _mm512_add_epi16(W[r], A[r]);
+      _mm512_storeu_si512(res + r * S + c, _mm512_add_epi16(wa, C[r]));
+      _mm512_storeu_si512(res + (3 + r) * S + c, wa);
+      _mm512_storeu_si512(res + (6 + r) * S + c, W[r]);
+      _mm512_storeu_si512(res + (9 + r) * S + c, B[r]);
+      _mm512_storeu_si512(res + (12 + r) * S + c, E[r]);
+    }
+  }
+  int x = 1;
+  for (; x + 32 <= w - 1; x += 32) {
+    __m512i best = Load512(res + x - 1);
+    __m512i lo = _mm512_loadu_si512(rows[0] + x - 1), hi = _mm512_loadu_si512(rows[0] + x + 15);
+    for (int k = 1; k < 9; ++k) {
+      const int r = k / 3, col = k % 3;
+      __m512i s;
+      if (col == 0) s = Load512(res + r * S + x - 1);
+      else if (col == 1) s = _mm512_add_epi16(Load512(res + (3 + r) * S + x), Load512(res + (9 + r) * S + x - 1));
+      else
+        s = _mm512_add_epi16(_mm512_add_epi16(Load512(res + (6 + r) * S + x + 1), Load512(res + (9 + r) * S + x)),
+                             Load512(res + (12 + r) * S + x - 1));
+      const __mmask32 less = _mm512_cmplt_epi16_mask(s, best);
+      best = _mm512_min_epi16(s, best);
+      const TColor32* p = rows[r] + x - 1 + col;
+      lo = _mm512_mask_mov_epi32(lo, static_cast<__mmask16>(less), _mm512_loadu_si512(p));
+      hi = _mm512_mask_mov_epi32(hi, static_cast<__mmask16>(less >> 16), _mm512_loadu_si512(p + 16));
+    }
+    _mm512_storeu_si512(out + x, lo);
+    _mm512_storeu_si512(out + x + 16, hi);
+  }
+  for (; x < w - 1; ++x) MedianTail(rows, out, x, res, S);
+}
+
+__attribute__((target("avx2"))) inline __m256i Dist256(const int16_t* p, const int16_t* q, size_t S) {
+  auto ld = [](const int16_t* a) { return reinterpret_cast<const __m256i*>(a); };
+  const __m256i r = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(ld(p)), _mm256_loadu_si256(ld(q))));
+  const __m256i g = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(ld(p + S)), _mm256_loadu_si256(ld(q + S))));
+  const __m256i b =
+      _mm256_abs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(ld(p + 2 * S)), _mm256_loadu_si256(ld(q + 2 * S))));
+  return _mm256_add_epi16(_mm256_add_epi16(r, g), b);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load256(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store256(void* p, __m256i v) {
+  _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+
+__attribute__((target("avx2"))) void MedianRowAvx2(const TColor32* const* rows, TColor32* out, int w, int16_t* buf,
+                                                   size_t S) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  for (int r = 0; r < 3; ++r) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+      const __m256i c0 = Load256(rows[r] + x), c1 = Load256(rows[r] + x + 8);
+      for (int ch = 0; ch < 3; ++ch) {
+        const int s = 16 - 8 * ch;
+        const __m256i v = _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(c0, s), byte),
+                                              _mm256_and_si256(_mm256_srli_epi32(c1, s), byte));
+        Store256(buf + (3 * r + ch) * S + x, _mm256_permute4x64_epi64(v, 0xD8));
+      }
+    }
+    for (; x < w; ++x)
+      for (int ch = 0; ch < 3; ++ch) buf[(3 * r + ch) * S + x] = static_cast<int16_t>((rows[r][x] >> (16 - 8 * ch)) & 0xFF);
+  }
+  int16_t* res = buf + 9 * S;
+  for (int c = 0; c < w; c += 16) {
+    const int16_t* px = buf + c;
+    __m256i W[3], A[3], B[3], C[3], E[3];
+    const __m256i d01 = Dist256(px, px + 3 * S, S), d02 = Dist256(px, px + 6 * S, S),
+                  d12 = Dist256(px + 3 * S, px + 6 * S, S);
+    W[0] = _mm256_add_epi16(d01, d02), W[1] = _mm256_add_epi16(d01, d12), W[2] = _mm256_add_epi16(d02, d12);
+    for (int i = 0; i < 3; ++i) A[i] = B[i] = C[i] = E[i] = _mm256_setzero_si256();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const __m256i d1 = Dist256(px + 3 * i * S, px + 3 * j * S + 1, S);
+        A[i] = _mm256_add_epi16(A[i], d1), B[j] = _mm256_add_epi16(B[j], d1);
+        const __m256i d2 = Dist256(px + 3 * i * S, px + 3 * j * S + 2, S);
+        C[i] = _mm256_add_epi16(C[i], d2), E[j] = _mm256_add_epi16(E[j], d2);
+      }
+    for (int r = 0; r < 3; ++r) {
+      const __m256i wa = _mm256_add_epi16(W[r], A[r]);
+      Store256(res + r * S + c, _mm256_add_epi16(wa, C[r]));
+      Store256(res + (3 + r) * S + c, wa);
+      Store256(res + (6 + r) * S + c, W[r]);
+      Store256(res + (9 + r) * S + c, B[r]);
+      Store256(res + (12 + r) * S + c, E[r]);
+    }
+  }
+  int x = 1;
+  for (; x + 16 <= w - 1; x += 16) {
+    __m256i best = Load256(res + x - 1);
+    __m256i lo = Load256(rows[0] + x - 1), hi = Load256(rows[0] + x + 7);
+    for (int k = 1; k < 9; ++k) {
+      const int r = k / 3, col = k % 3;
+      __m256i s;
+      if (col == 0) s = Load256(res + r * S + x - 1);
+      else if (col == 1) s = _mm256_add_epi16(Load256(res + (3 + r) * S + x), Load256(res + (9 + r) * S + x - 1));
+      else
+        s = _mm256_add_epi16(_mm256_add_epi16(Load256(res + (6 + r) * S + x + 1), Load256(res + (9 + r) * S + x)),
+                             Load256(res + (12 + r) * S + x - 1));
+      const __m256i less = _mm256_cmpgt_epi16(best, s);
+      best = _mm256_min_epi16(s, best);
+      const TColor32* p = rows[r] + x - 1 + col;
+      lo = _mm256_blendv_epi8(lo, Load256(p), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(less)));
+      hi = _mm256_blendv_epi8(hi, Load256(p + 8), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(less, 1)));
+    }
+    Store256(out + x, lo);
+    Store256(out + x + 8, hi);
+  }
+  for (; x < w - 1; ++x) MedianTail(rows, out, x, res, S);
+}
+#endif
+
 }  // namespace
 
 void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
@@ -142,6 +342,7 @@ void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
   const int w = Src.Width(), h = Src.Height();
   // Apart, the inner pixels of a row come from its three source rows alone.
   const bool apart = &Src != &Dst;
+  const int vector = UseAvx512Bw() ? 2 : UseAvx2() ? 1 : 0;
   ForEachRow(Src, Dst, [&](int y) {
     auto pick = [&](int x, const std::array<TColor32, 9>& cand) {
       std::array<int, 9> R, G, B;
@@ -171,8 +372,20 @@ void MedianFilter(const TBitmap32& Src, TBitmap32& Dst) {
     const TColor32* down = Src.ScanLine(y + 1);
     edge(0);
     if (apart) {
-      thread_local TMedianRow row;
-      row.Run(up, mid, down, Dst.ScanLine(y), w);
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (vector > 0) {
+        thread_local TMedianPlanes planes;
+        const TColor32* rows[3] = {up, mid, down};
+        size_t stride;
+        int16_t* buf = planes.Get(w, stride);
+        if (vector == 2) MedianRowAvx512(rows, Dst.ScanLine(y), w, buf, stride);
+        else MedianRowAvx2(rows, Dst.ScanLine(y), w, buf, stride);
+      }
+#endif
+      if (vector == 0) {
+        thread_local TMedianRow row;
+        row.Run(up, mid, down, Dst.ScanLine(y), w);
+      }
     } else {
       for (int x = 1; x < w - 1; ++x)
         pick(x, {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]});

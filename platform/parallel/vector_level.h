@@ -21,6 +21,7 @@ void SetVectorLevel(TVectorLevel level);
 // What a loop may use now.
 bool UseAvx2();
 bool UseAvx512();
+bool UseAvx512Bw();  // AVX-512 with the byte and word forms
 bool UseAvx512Vbmi();
 
 }  // namespace qtx

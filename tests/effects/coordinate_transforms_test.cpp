@@ -17,6 +17,7 @@
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
 #include "progress/progress.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -605,6 +606,31 @@ TEST_F(CoordinateTransforms, AbortLeavesTheRowsNotReached) {
       SetProgress(nullptr);
     }
   }
+}
+
+// The vector samplers read every edge rule as the pixel-by-pixel reader
+// does, positions inside, just past the last column or row, tiles away, far
+// off and not numbers included (runs of 16 and 8 lanes and their rests).
+TEST_F(CoordinateTransforms, VectorFormsReadAsThePlainReader) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  const TBitmap32 src = test::PatternBitmap(37, 29);
+  const std::vector<std::function<void(const TBitmap32&, TBitmap32&)>> ops = {
+      [](const TBitmap32& s, TBitmap32& d) { RotateFilter(s, d, EdgeWrap, 0.5235987756f); },
+      [](const TBitmap32& s, TBitmap32& d) { RotateFilter(s, d, EdgeClamp, -2.1f); },
+      [](const TBitmap32& s, TBitmap32& d) { RotateFilter(s, d, EdgeZero, 1.3f); },
+      [](const TBitmap32& s, TBitmap32& d) { ShearFilter(s, d, EdgeWrap, 0.3f, -0.7f, -95.25f, 61.5f); },
+      [](const TBitmap32& s, TBitmap32& d) { ShearFilter(s, d, EdgeClamp, 0.9f, 0.2f, 5e6f, -3.5f); },
+      [](const TBitmap32& s, TBitmap32& d) { ShearFilter(s, d, 77, -0.4f, 0.1f, 8.5f, 2e9f); },
+      [](const TBitmap32& s, TBitmap32& d) { ShearFilter(s, d, EdgeWrap, nan, 0.1f, 0, 0); },
+  };
+  std::vector<std::vector<TColor32>> plain;
+  test::ForEachVectorLevel([&] {
+    for (size_t i = 0; i < ops.size(); ++i) {
+      const std::vector<TColor32> got = Pixels(RunOn(src, ops[i]));
+      if (plain.size() <= i) plain.push_back(got);  // the plain level runs first
+      EXPECT_EQ(got, plain[i]) << i;
+    }
+  });
 }
 
 // Rows run on several threads; the split never shows. The image is tall

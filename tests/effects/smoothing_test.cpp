@@ -10,6 +10,7 @@
 
 #include "effects/effects_fixtures.h"
 #include "parallel/parallel_for.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -160,4 +161,29 @@ TEST(SmoothingThreads, SplitDoesNotShow) {
 }
 
 }  // namespace
+}  // namespace qtx
+
+namespace qtx {
+// The vector forms pick the pixels the plain loop picks at every width round
+// their vector lengths (the last columns of a row fall to the one-pixel
+// tail), on a picture full of near ties.
+TEST(MedianFilter, VectorFormsPickThePlainPixelsAtEveryWidth) {
+  for (int w = 3; w <= 70; ++w) {
+    TBitmap32 src(w, 5);
+    uint32_t s = 777u + static_cast<uint32_t>(w);
+    for (int i = 0; i < w * 5; ++i) {
+      s = s * 1664525u + 1013904223u;
+      src.Bits()[i] = (s >> 8 & 0xFF000000u) | (s >> 12 & 0x070F03u) | (i % 2 ? 0x80u : 0x8000u);
+    }
+    std::vector<TColor32> plain;
+    test::ForEachVectorLevel([&] {
+      TBitmap32 dst;
+      dst.Assign(src);
+      MedianFilter(src, dst);
+      const std::vector<TColor32> got(dst.Bits(), dst.Bits() + w * 5);
+      if (plain.empty()) plain = got;  // the plain level runs first
+      EXPECT_EQ(got, plain) << "width " << w;
+    });
+  }
+}
 }  // namespace qtx
