@@ -1125,29 +1125,40 @@ __attribute__((target("avx512f"))) inline __m256i TruncatedInts(__m512d v) {
   return _mm512_maskz_cvttpd_epi32(0xFF, c);
 }
 
-// RowBytes 64 positions at a time, the mirrored taps added in pairs first
-// (the sums are exact: the order cannot show). Writes whole blocks of 16:
-// `out` and `line` hold n rounded up to 64 (plus the taps) positions.
+// RowBytes 64 positions at a time. The taps go eight at a time: the line's
+// 8-value pieces they reach are read once and each tap's window made from
+// two neighbouring pieces (valignq), sparing the loads that straddle cache
+// lines. `w` holds the taps rounded up to a multiple of 8 with zero
+// weights (adding 0 x value changes no exact sum); `out` and `line` hold n
+// rounded up to 64 (plus the taps and 8) positions.
 __attribute__((target("avx512f"))) void RowBytesAvx512(const double* w, int taps, const double* line, uint8_t* out,
                                                        int n) {
-  const int s = taps / 2;
-  const __m512d wc = _mm512_set1_pd(w[s]);
+  const int chunks = (taps + 7) / 8;
   for (int i0 = 0; i0 < n; i0 += 64) {
     __m512d a[8];
-    const double* c = line + s + i0;
 #pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b) a[b] = _mm512_mul_pd(wc, _mm512_loadu_pd(c + 8 * b));
-    for (int k = 0; k < s; ++k) {
-      const __m512d wk = _mm512_set1_pd(w[k]);
-      const double* p = line + k + i0;
-      const double* q = line + (taps - 1 - k) + i0;
-#pragma GCC unroll 8
-      for (int b = 0; b < 8; ++b)
-        a[b] = _mm512_fmadd_pd(wk, _mm512_add_pd(_mm512_loadu_pd(p + 8 * b), _mm512_loadu_pd(q + 8 * b)), a[b]);
+    for (int b = 0; b < 8; ++b) a[b] = _mm512_setzero_pd();
+    for (int c = 0; c < chunks; ++c) {
+      __m512i piece[9];
+      const double* p = line + i0 + 8 * c;
+#pragma GCC unroll 9
+      for (int b = 0; b < 9; ++b) piece[b] = _mm512_castpd_si512(_mm512_loadu_pd(p + 8 * b));
+      const double* wc = w + 8 * c;
+#define QTX_TAP(q)                                                                                           \
+  {                                                                                                          \
+    const __m512d wk = _mm512_set1_pd(wc[q]);                                                                \
+    for (int b = 0; b < 8; ++b)                                                                              \
+      a[b] = _mm512_fmadd_pd(                                                                                \
+          wk, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, piece[b + 1], piece[b], q)), a[b]);        \
+  }
+      for (int b = 0; b < 8; ++b) a[b] = _mm512_fmadd_pd(_mm512_set1_pd(wc[0]), _mm512_castsi512_pd(piece[b]), a[b]);
+      QTX_TAP(1) QTX_TAP(2) QTX_TAP(3) QTX_TAP(4) QTX_TAP(5) QTX_TAP(6) QTX_TAP(7)
+#undef QTX_TAP
     }
 #pragma GCC unroll 4
     for (int b = 0; b < 8; b += 2) {
-      const __m512i v = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(TruncatedInts(a[b])), TruncatedInts(a[b + 1]), 1);
+      const __m512i v =
+          _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(TruncatedInts(a[b])), TruncatedInts(a[b + 1]), 1);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i0 + 8 * b), _mm512_maskz_cvtepi32_epi8(kAll16, v));
     }
   }
@@ -1251,6 +1262,7 @@ struct TFusedSetup {
   int W, H;
   int S;                  // the kernel's reach
   std::vector<double> W8;  // the taps
+  std::vector<double> WRow;  // the same and zeros to a multiple of 8
   int Channels;           // 3 (opaque: alpha stays 255) or 4
   TFusedLoops Loops;
   const TRowFinish* Finish;  // null: the blurred rows are written
@@ -1274,7 +1286,7 @@ class TFusedBand {
     FRing = taps + kRows - 1;
     FRingRows.assign(static_cast<size_t>(FRing) * s.Channels * FPlane, 0);
     FRowOf.assign(static_cast<size_t>(FRing), -1);
-    FLineStride = FPlane + 2 * static_cast<size_t>(s.S) + 64;
+    FLineStride = (FPlane + 2 * static_cast<size_t>(s.S) + 64 + 7) / 8 * 8;
     FLine.assign(static_cast<size_t>(s.Channels) * FLineStride, 0.0);
     FFrom.resize(static_cast<size_t>(taps + kRows - 1));
     if (s.Finish) FOut.resize(static_cast<size_t>(kRows) * s.W);
@@ -1325,7 +1337,7 @@ class TFusedBand {
       std::fill(planes[ch] + s + w, planes[ch] + 2 * s + w, planes[ch][s + w - 1]);
     }
     for (int ch = 0; ch < S.Channels; ++ch)
-      S.Loops.Row(S.W8.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
+      S.Loops.Row(S.WRow.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
     return at;
   }
 
@@ -1353,6 +1365,8 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   setup.H = bmp.Height();
   setup.S = static_cast<int>(w.size() / 2);
   setup.W8 = w;
+  setup.WRow = w;
+  setup.WRow.resize((w.size() + 7) / 8 * 8, 0.0);
   setup.Channels = AllOpaque(bmp) ? 3 : 4;
   setup.Loops = FusedLoops();
   setup.Finish = finish;
