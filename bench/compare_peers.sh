@@ -33,7 +33,8 @@
 #   ratios): below 1 we are faster. A first row gives the machine's limit: one
 #   pass reading and writing a side x side picture of 32-bit pixels.
 #
-# With pair names (io, gaussian-s10, levels, ...) only those pairs run.
+# With pair names (io, gaussian-s2, gaussian-s10, gaussian-s50, levels, ...)
+# only those pairs run.
 # RUNS (default 5) sets the number of rounds. Needs qtx_op in <build-dir>/bin
 # (configure with -DQTX_BUILD_BENCH=ON) and the peers (scripts/setup.sh --bench).
 set -euo pipefail
@@ -64,7 +65,10 @@ done
 "$op" lut curves "$work/curves_lut.ppm"
 "$op" lut color-balance "$work/balance_lut.ppm" 30 -10 20
 
-exec python3 - "$op" "$work" "$side" "$threads" "${RUNS:-5}" "$@" <<'PY'
+# Not exec: the shell stays to run the trap that removes the pictures, and
+# ends with python's status.
+status=0
+python3 - "$op" "$work" "$side" "$threads" "${RUNS:-5}" "$@" <<'PY' || status=$?
 import os, re, shlex, statistics, subprocess, sys, time
 
 op, work, side, threads, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
@@ -80,15 +84,27 @@ PAIRS = [
         ("vips", "vips copy IN OUT", ""),
         ("gmic", "gmic -input IN -output OUT", ""),
         ("magick", f"{magick} IN OUT", "")]),
+    ("gaussian-s2", "Gaussian blur, sigma 2", "gaussian 2", [
+        ("vips", "vips gaussblur IN OUT 2 --min-ampl 0.002", ""),
+        ("gmic", "gmic -input IN -blur 2,1,1 -output OUT", ""),
+        ("magick", f"{magick} IN -blur 7x2 OUT", "")]),
     ("gaussian-s10", "Gaussian blur, sigma 10", "gaussian 10", [
         ("vips", "vips gaussblur IN OUT 10 --min-ampl 0.002", ""),
         ("gmic", "gmic -input IN -blur 10,1,1 -output OUT", ""),
         ("magick", f"{magick} IN -blur 35x10 OUT", "")]),
+    # Our kernel stops at 99 taps each side (about 2 sigma here), the
+    # peers' reach about 3.5 sigma: less work for us, but the outputs still
+    # agree within the checks (a blur this wide leaves little to differ).
+    ("gaussian-s50", "Gaussian blur, sigma 50 (ours: kernel cut at 99 taps a side)", "gaussian 50", [
+        ("vips", "vips gaussblur IN OUT 50 --min-ampl 0.002", ""),
+        ("gmic", "gmic -input IN -blur 50,1,1 -output OUT", ""),
+        ("magick", f"{magick} IN -blur 175x50 OUT", "")]),
     ("gallery-gaussian-r10", "gallery Gaussian, radius 10", "gallery-gaussian 10", [
         ("vips", "vips gaussblur IN OUT 3.3333 --min-ampl 0.011", ""),
         ("gmic", "gmic -input IN -blur 3.3333,1,1 -output OUT", ""),
         ("magick", f"{magick} IN -blur 10x3.3333 OUT", "")]),
     ("unsharp", "unsharp mask (1, 2, 0)", "unsharp 1 2 0", [
+        ("gmic", "gmic -input IN -unsharp 2,1,0 -cut 0,255 -output OUT", ""),
         ("magick", f"{magick} IN -unsharp 7x2+1+0 OUT", "")]),
     ("rotate-30", "rotation 30 degrees, wrapped", "rotate 30", [
         ("vips", f"vips affine IN OUT '0.8660254 0.5 -0.5 0.8660254' --oarea '0 0 {side} {side}' "
@@ -245,3 +261,4 @@ for what, t, mine, best in summary:
     peer = f"{best[0]} {best[1]:.3f}" if best else "none matches"
     print(f"| {what} | {t} | {mine:.3f} | {peer} | {fmt(best[2] if best else None, '.2f')} |")
 PY
+exit "$status"
