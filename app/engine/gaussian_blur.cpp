@@ -1268,34 +1268,54 @@ struct TFusedSetup {
   const TRowFinish* Finish;  // null: the blurred rows are written
 };
 
-// One band of output rows [y0, y1), run a group of rows at a time. Rows
-// outside the band come from `above` (rows y0 - S .. y0 - 1) and `below`
-// (rows y1 .. y1 + S - 1), copies made before any band wrote (null: the
-// picture's own rows).
+// One band of output rows [y0, y1), run a group of rows at a time. Its
+// working memory is a part of one scratch picture for all bands (huge pages
+// and touched at once: a fresh 4 KiB page costs a fault apiece).
+//
+// The bands write in place: a band reads the rows within the reach above
+// its start only while it starts, before the band above writes there (the
+// bands are taller than the reach and a group of rows); the rows within
+// the reach below its end, which the band below rewrites from its first
+// group, from the copy that band makes of them before its first write.
 class TFusedBand {
  public:
   static constexpr int kRows = 4;
 
-  TFusedBand(const TFusedSetup& s, int y0, int y1, const TColor32* above, const TColor32* below)
-      : S(s), FY0(y0), FY1(y1), FNext(y0), FAbove(above), FBelow(below) {
-    const int taps = 2 * s.S + 1;
-    // Planes a cache line more than a multiple of 64 bytes apart: the rows
-    // the column sums read together then fall into different sets of the
-    // cache (4096 bytes apart, all would share one).
-    FPlane = (static_cast<size_t>(s.W) + 63) / 64 * 64 + 64;
-    FRing = taps + kRows - 1;
-    FRingRows.assign(static_cast<size_t>(FRing) * s.Channels * FPlane, 0);
-    FRowOf.assign(static_cast<size_t>(FRing), -1);
-    FLineStride = (FPlane + 2 * static_cast<size_t>(s.S) + 64 + 7) / 8 * 8;
-    FLine.assign(static_cast<size_t>(s.Channels) * FLineStride, 0.0);
-    FFrom.resize(static_cast<size_t>(taps + kRows - 1));
-    if (s.Finish) FOut.resize(static_cast<size_t>(kRows) * s.W);
+  // The bytes of working memory one band of width w needs.
+  static size_t Bytes(const TFusedSetup& s) {
+    size_t plane, lineStride;
+    Sizes(s, plane, lineStride);
+    const size_t taps = 2 * static_cast<size_t>(s.S) + 1;
+    const size_t ring = (taps + kRows - 1) * s.Channels * plane;
+    const size_t line = static_cast<size_t>(s.Channels) * lineStride * sizeof(double);
+    const size_t pixels = (static_cast<size_t>(s.S) + kRows) * static_cast<size_t>(s.W) * sizeof(TColor32);
+    return Round64(ring) + Round64(line) + Round64(pixels) + 64;
   }
+
+  TFusedBand(const TFusedSetup& s, int y0, int y1, uint8_t* memory)
+      : S(s), FY0(y0), FY1(y1), FNext(y0) {
+    Sizes(s, FPlane, FLineStride);
+    const int taps = 2 * s.S + 1;
+    FRing = taps + kRows - 1;
+    uint8_t* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t(63));
+    FRingRows = at;
+    at += Round64(static_cast<size_t>(FRing) * s.Channels * FPlane);
+    FLine = reinterpret_cast<double*>(at);
+    at += Round64(static_cast<size_t>(s.Channels) * FLineStride * sizeof(double));
+    FHead = reinterpret_cast<TColor32*>(at);
+    FOut = FHead + static_cast<size_t>(s.S) * s.W;
+    FRowOf.assign(static_cast<size_t>(FRing), -1);
+    FFrom.resize(static_cast<size_t>(taps + kRows - 1));
+  }
+
+  void SetBelow(const TFusedBand* below) { FBelow = below; }
 
   // Output rows up to `end` (held to the band).
   void RunTo(int end) {
     end = std::min(end, FY1);
     const int s = S.S, taps = 2 * s + 1;
+    if (FNext == FY0 && FY0 > 0)  // the rows the band above reads, kept before any write
+      std::copy_n(S.Bmp->ScanLine(FY0), static_cast<size_t>(std::min(s, FY1 - FY0)) * S.W, FHead);
     while (FNext < end) {
       const int y = FNext;
       const int count = y + kRows <= end ? kRows : 1;
@@ -1303,7 +1323,7 @@ class TFusedBand {
         FFrom[static_cast<size_t>(i)] = Ring(std::clamp(y - s + i, 0, S.H - 1));
       TColor32* out[kRows];
       for (int r = 0; r < count; ++r)
-        out[r] = S.Finish ? FOut.data() + static_cast<size_t>(r) * S.W : S.Bmp->ScanLine(y + r);
+        out[r] = S.Finish ? FOut + static_cast<size_t>(r) * S.W : S.Bmp->ScanLine(y + r);
       S.Loops.ColumnSums(FFrom.data(), FPlane, S.W8.data(), taps, S.Channels, count, out, S.W);
       if (S.Finish)
         for (int r = 0; r < count; ++r) (*S.Finish)(y + r, out[r], S.Bmp->ScanLine(y + r), S.W);
@@ -1312,22 +1332,31 @@ class TFusedBand {
   }
 
  private:
+  static size_t Round64(size_t n) { return (n + 63) / 64 * 64; }
+
+  static void Sizes(const TFusedSetup& s, size_t& plane, size_t& lineStride) {
+    // Planes a cache line more than a multiple of 64 bytes apart: the rows
+    // the column sums read together then fall into different sets of the
+    // cache (4096 bytes apart, all would share one).
+    plane = (static_cast<size_t>(s.W) + 63) / 64 * 64 + 64;
+    lineStride = (plane + 2 * static_cast<size_t>(s.S) + 64 + 7) / 8 * 8;
+  }
+
   const TColor32* Source(int r) const {
-    if (r < FY0 && FAbove) return FAbove + static_cast<size_t>(r - (FY0 - S.S)) * S.W;
-    if (r >= FY1 && FBelow) return FBelow + static_cast<size_t>(r - FY1) * S.W;
+    if (r >= FY1 && FBelow) return FBelow->FHead + static_cast<size_t>(r - FY1) * S.W;
     return S.Bmp->ScanLine(r);
   }
 
   // The ring row holding source row r blurred along the row.
   const uint8_t* Ring(int r) {
     const int slot = r % FRing;
-    uint8_t* at = FRingRows.data() + static_cast<size_t>(slot) * S.Channels * FPlane;
+    uint8_t* at = FRingRows + static_cast<size_t>(slot) * S.Channels * FPlane;
     if (FRowOf[static_cast<size_t>(slot)] == r) return at;
     FRowOf[static_cast<size_t>(slot)] = r;
     const TColor32* row = Source(r);
     const int s = S.S, w = S.W;
     double* planes[4] = {};
-    for (int ch = 0; ch < S.Channels; ++ch) planes[ch] = FLine.data() + static_cast<size_t>(ch) * FLineStride;
+    for (int ch = 0; ch < S.Channels; ++ch) planes[ch] = FLine + static_cast<size_t>(ch) * FLineStride;
     double* mid[4] = {};
     for (int ch = 0; ch < S.Channels; ++ch) mid[ch] = planes[ch] + s;
     S.Loops.Unpack(row, w, S.Channels, mid);
@@ -1343,15 +1372,15 @@ class TFusedBand {
 
   const TFusedSetup& S;
   int FY0, FY1, FNext;
-  const TColor32* FAbove;
-  const TColor32* FBelow;
+  const TFusedBand* FBelow = nullptr;
   size_t FPlane = 0, FLineStride = 0;
   int FRing = 0;
-  std::vector<uint8_t, TCacheLineAllocator<uint8_t>> FRingRows;
-  std::vector<double, TCacheLineAllocator<double>> FLine;
+  uint8_t* FRingRows;
+  double* FLine;
+  TColor32* FHead;  // the band's first rows as they were
+  TColor32* FOut;   // blurred rows for Finish
   std::vector<int> FRowOf;
   std::vector<const uint8_t*> FFrom;
-  std::vector<TColor32> FOut;
 };
 
 // The blur in one pass (see above), in bands of rows over the threads; the
@@ -1370,32 +1399,30 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   setup.Channels = AllOpaque(bmp) ? 3 : 4;
   setup.Loops = FusedLoops();
   setup.Finish = finish;
-  const int H = setup.H, W = setup.W, s = setup.S;
-  // Each band at least four reaches high, so that the rows its start
-  // blurs again along the row (its neighbour's too) stay few.
-  const int minBand = std::max(64, 4 * s + 4);
-  const int bands = std::clamp(H / minBand, 1, static_cast<int>(ParallelThreads()));
-  auto bandStart = [&](int b) { return static_cast<int>(int64_t(H) * b / bands); };
-  // The rows within a reach of each band's start, kept before any band
-  // writes over them.
-  std::vector<std::vector<TColor32>> kept(static_cast<size_t>(bands));
-  for (int b = 1; b < bands; ++b) {
-    const int y = bandStart(b);
-    kept[static_cast<size_t>(b)].resize(static_cast<size_t>(2 * s) * W);
-    for (int i = 0; i < 2 * s; ++i) {
-      const int r = std::clamp(y - s + i, 0, H - 1);
-      std::copy_n(bmp.ScanLine(r), W, kept[static_cast<size_t>(b)].data() + static_cast<size_t>(i) * W);
-    }
-  }
-  std::vector<std::unique_ptr<TFusedBand>> band(static_cast<size_t>(bands));
-  for (int b = 0; b < bands; ++b) {
-    const TColor32* above = b > 0 ? kept[static_cast<size_t>(b)].data() : nullptr;
-    const TColor32* below = b + 1 < bands ? kept[static_cast<size_t>(b + 1)].data() + static_cast<size_t>(s) * W : nullptr;
-    band[static_cast<size_t>(b)] = std::make_unique<TFusedBand>(setup, bandStart(b), bandStart(b + 1), above, below);
-  }
+  const int H = setup.H, s = setup.S;
   // Steps of whole blocks of output rows.
-  const int step = (std::max(16, (group + bands - 1) / bands) + TFusedBand::kRows - 1) / TFusedBand::kRows *
-                   TFusedBand::kRows;
+  auto stepFor = [&](int bands) {
+    const int rows = std::max(16, (group + bands - 1) / bands);
+    return (rows + TFusedBand::kRows - 1) / TFusedBand::kRows * TFusedBand::kRows;
+  };
+  // Each band at least four reaches high, so that the rows its start blurs
+  // again along the row (its neighbour's too) stay few, and taller than a
+  // reach and a group (see TFusedBand).
+  int bands = std::clamp(H / std::max(64, 4 * s + 4), 1, static_cast<int>(ParallelThreads()));
+  while (bands > 1 && H / bands < s + stepFor(bands) + TFusedBand::kRows) --bands;
+  const int step = stepFor(bands);
+  auto bandStart = [&](int b) { return static_cast<int>(int64_t(H) * b / bands); };
+  const size_t perBand = TFusedBand::Bytes(setup);
+  // Whole huge pages (4 MiB and more): see TFusedBand.
+  const size_t bytes = std::max(perBand * bands, size_t(4) << 20);
+  const int scratchSide = 1024;
+  TBitmap32 scratch(scratchSide, static_cast<int>((bytes / 4 + scratchSide - 1) / scratchSide));
+  auto* memory = reinterpret_cast<uint8_t*>(scratch.Bits());
+  std::vector<std::unique_ptr<TFusedBand>> band(static_cast<size_t>(bands));
+  for (int b = 0; b < bands; ++b)
+    band[static_cast<size_t>(b)] =
+        std::make_unique<TFusedBand>(setup, bandStart(b), bandStart(b + 1), memory + perBand * b);
+  for (int b = 0; b + 1 < bands; ++b) band[static_cast<size_t>(b)]->SetBelow(band[static_cast<size_t>(b + 1)].get());
   int tallest = 0;
   for (int b = 0; b < bands; ++b) tallest = std::max(tallest, bandStart(b + 1) - bandStart(b));
   for (int done = 0; done < tallest; done += step) {
