@@ -1128,12 +1128,11 @@ __attribute__((target("avx512f"))) inline __m256i TruncatedInts(__m512d v) {
 // RowBytes 64 positions at a time. The taps go eight at a time: the line's
 // 8-value pieces they reach are read once and each tap's window made from
 // two neighbouring pieces (valignq), sparing the loads that straddle cache
-// lines. `w` holds the taps rounded up to a multiple of 8 with zero
-// weights (adding 0 x value changes no exact sum); `out` and `line` hold n
-// rounded up to 64 (plus the taps and 8) positions.
+// lines. `out` and `line` hold n rounded up to 64 (plus the taps and 8)
+// positions.
 __attribute__((target("avx512f"))) void RowBytesAvx512(const double* w, int taps, const double* line, uint8_t* out,
                                                        int n) {
-  const int chunks = (taps + 7) / 8;
+  const int chunks = taps / 8;
   for (int i0 = 0; i0 < n; i0 += 64) {
     __m512d a[8];
 #pragma GCC unroll 8
@@ -1155,6 +1154,13 @@ __attribute__((target("avx512f"))) void RowBytesAvx512(const double* w, int taps
       QTX_TAP(1) QTX_TAP(2) QTX_TAP(3) QTX_TAP(4) QTX_TAP(5) QTX_TAP(6) QTX_TAP(7)
 #undef QTX_TAP
     }
+    // The last taps, fewer than eight, read where they fall.
+    for (int k = 8 * chunks; k < taps; ++k) {
+      const __m512d wk = _mm512_set1_pd(w[k]);
+      const double* p = line + i0 + k;
+#pragma GCC unroll 8
+      for (int b = 0; b < 8; ++b) a[b] = _mm512_fmadd_pd(wk, _mm512_loadu_pd(p + 8 * b), a[b]);
+    }
 #pragma GCC unroll 4
     for (int b = 0; b < 8; b += 2) {
       const __m512i v =
@@ -1166,6 +1172,7 @@ __attribute__((target("avx512f"))) void RowBytesAvx512(const double* w, int taps
 
 // ColumnBytes eight pixels to a register, R outputs and C channels at a
 // time: each ring row is read once for all the outputs that reach it.
+// Needs taps >= R.
 template <int R, int C>
 __attribute__((target("avx512f"))) void ColumnBytesAvx512T(const uint8_t* const* from, size_t plane, const double* w,
                                                            int taps, TColor32* const* out, int n) {
@@ -1229,13 +1236,19 @@ struct TFusedLoops {
   using TColumns = void (*)(const uint8_t* const*, size_t, const double*, int, TColor32* const*, int);
   void (*Unpack)(const TColor32*, int, int, double* const*) = UnpackDoubles;
   void (*Row)(const double*, int, const double*, uint8_t*, int) = RowBytes;
-  TColumns Columns[2][2] = {};  // [one or four rows][three or four channels], when Wide
+  // [one, four or eight rows][three or four channels], when Wide. Eight
+  // rows of four channels go as twice four (the registers hold no more
+  // sums); a block of rows needs as many taps.
+  TColumns Columns[3][2] = {};
   bool Wide = false;
 
   void ColumnSums(const uint8_t* const* from, size_t plane, const double* w, int taps, int channels, int rows,
                   TColor32* const* out, int n) const {
-    if (Wide) return Columns[rows == 4][channels - 3](from, plane, w, taps, out, n);
-    ColumnBytes(from, plane, w, taps, channels, rows, out, n);
+    if (!Wide) return ColumnBytes(from, plane, w, taps, channels, rows, out, n);
+    const int c = channels - 3;
+    if (rows == 8 && taps >= 8 && channels == 3) return Columns[2][c](from, plane, w, taps, out, n);
+    const int block = rows >= 4 && taps >= 4 ? 4 : 1;
+    for (int r = 0; r < rows; r += block) Columns[block == 4][c](from + r, plane, w, taps, out + r, n);
   }
 };
 
@@ -1249,6 +1262,7 @@ TFusedLoops FusedLoops() {
     l.Columns[0][1] = ColumnBytesAvx512T<1, 4>;
     l.Columns[1][0] = ColumnBytesAvx512T<4, 3>;
     l.Columns[1][1] = ColumnBytesAvx512T<4, 4>;
+    l.Columns[2][0] = ColumnBytesAvx512T<8, 3>;
     l.Wide = true;
   }
 #endif
@@ -1262,7 +1276,6 @@ struct TFusedSetup {
   int W, H;
   int S;                  // the kernel's reach
   std::vector<double> W8;  // the taps
-  std::vector<double> WRow;  // the same and zeros to a multiple of 8
   int Channels;           // 3 (opaque: alpha stays 255) or 4
   TFusedLoops Loops;
   const TRowFinish* Finish;  // null: the blurred rows are written
@@ -1279,7 +1292,7 @@ struct TFusedSetup {
 // group, from the copy that band makes of them before its first write.
 class TFusedBand {
  public:
-  static constexpr int kRows = 4;
+  static constexpr int kRows = 8;
 
   // The bytes of working memory one band of width w needs.
   static size_t Bytes(const TFusedSetup& s) {
@@ -1366,7 +1379,7 @@ class TFusedBand {
       std::fill(planes[ch] + s + w, planes[ch] + 2 * s + w, planes[ch][s + w - 1]);
     }
     for (int ch = 0; ch < S.Channels; ++ch)
-      S.Loops.Row(S.WRow.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
+      S.Loops.Row(S.W8.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
     return at;
   }
 
@@ -1394,8 +1407,6 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   setup.H = bmp.Height();
   setup.S = static_cast<int>(w.size() / 2);
   setup.W8 = w;
-  setup.WRow = w;
-  setup.WRow.resize((w.size() + 7) / 8 * 8, 0.0);
   setup.Channels = AllOpaque(bmp) ? 3 : 4;
   setup.Loops = FusedLoops();
   setup.Finish = finish;
