@@ -1274,9 +1274,9 @@ using TRowFinish = std::function<void(int, const TColor32*, TColor32*, int)>;
 struct TFusedSetup {
   TBitmap32* Bmp;
   int W, H;
-  int S;                  // the kernel's reach
-  std::vector<double> W8;  // the taps
-  int Channels;           // 3 (opaque: alpha stays 255) or 4
+  int S;                        // the kernel's reach
+  std::vector<double> Weights;  // the taps, first to last
+  int Channels;                 // 3 (opaque: alpha stays 255) or 4
   TFusedLoops Loops;
   const TRowFinish* Finish;  // null: the blurred rows are written
 };
@@ -1337,7 +1337,7 @@ class TFusedBand {
       TColor32* out[kRows];
       for (int r = 0; r < count; ++r)
         out[r] = S.Finish ? FOut + static_cast<size_t>(r) * S.W : S.Bmp->ScanLine(y + r);
-      S.Loops.ColumnSums(FFrom.data(), FPlane, S.W8.data(), taps, S.Channels, count, out, S.W);
+      S.Loops.ColumnSums(FFrom.data(), FPlane, S.Weights.data(), taps, S.Channels, count, out, S.W);
       if (S.Finish)
         for (int r = 0; r < count; ++r) (*S.Finish)(y + r, out[r], S.Bmp->ScanLine(y + r), S.W);
       FNext += count;
@@ -1379,7 +1379,7 @@ class TFusedBand {
       std::fill(planes[ch] + s + w, planes[ch] + 2 * s + w, planes[ch][s + w - 1]);
     }
     for (int ch = 0; ch < S.Channels; ++ch)
-      S.Loops.Row(S.W8.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
+      S.Loops.Row(S.Weights.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
     return at;
   }
 
@@ -1406,7 +1406,7 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   setup.W = bmp.Width();
   setup.H = bmp.Height();
   setup.S = static_cast<int>(w.size() / 2);
-  setup.W8 = w;
+  setup.Weights = w;
   setup.Channels = AllOpaque(bmp) ? 3 : 4;
   setup.Loops = FusedLoops();
   setup.Finish = finish;
