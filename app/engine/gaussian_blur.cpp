@@ -1038,14 +1038,19 @@ void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int
 // are never further apart than that.
 
 // The channels of n pixels into the first `channels` planes of doubles
-// (red, green, blue, alpha, as the line blur orders them).
-QTX_VECTOR_CLONES void UnpackDoubles(const TColor32* p, int n, int channels, double* const* planes) {
+// (red, green, blue, alpha, as the line blur orders them; a null plane is
+// left out). Returns the pixels ANDed together.
+QTX_VECTOR_CLONES TColor32 UnpackDoubles(const TColor32* p, int n, int channels, double* const* planes) {
   constexpr int kShift[4] = {16, 8, 0, 24};
+  TColor32 all = 0xFFFFFFFFu;
+  for (int j = 0; j < n; ++j) all &= p[j];
   for (int ch = 0; ch < channels; ++ch) {
     double* out = planes[ch];
+    if (!out) continue;
     const int shift = kShift[ch];
     for (int j = 0; j < n; ++j) out[j] = static_cast<double>((p[j] >> shift) & 0xFF);
   }
+  return all;
 }
 
 // out[i] = the sum of w[k] x line[i + k] over k in [0, taps), truncated
@@ -1102,21 +1107,30 @@ QTX_VECTOR_CLONES void ColumnBytes(const uint8_t* const* from, size_t plane, con
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target("avx512f"))) void UnpackDoublesAvx512(const TColor32* p, int n, int channels,
-                                                            double* const* planes) {
+__attribute__((target("avx512f"))) TColor32 UnpackDoublesAvx512(const TColor32* p, int n, int channels,
+                                                                double* const* planes) {
   const __m256i mask = _mm256_set1_epi32(0xFF);
+  __m256i all = _mm256_set1_epi32(-1);
   int j = 0;
   for (; j + 8 <= n; j += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+    all = _mm256_and_si256(all, v);
     const __m256i c[4] = {_mm256_and_si256(_mm256_srli_epi32(v, 16), mask),
                           _mm256_and_si256(_mm256_srli_epi32(v, 8), mask), _mm256_and_si256(v, mask),
                           _mm256_srli_epi32(v, 24)};
-    for (int ch = 0; ch < channels; ++ch) _mm512_storeu_pd(planes[ch] + j, _mm512_maskz_cvtepi32_pd(0xFF, c[ch]));
+    for (int ch = 0; ch < channels; ++ch)
+      if (planes[ch]) _mm512_storeu_pd(planes[ch] + j, _mm512_maskz_cvtepi32_pd(0xFF, c[ch]));
   }
+  alignas(32) TColor32 lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), all);
+  TColor32 rest = 0xFFFFFFFFu;
+  for (const TColor32 lane : lanes) rest &= lane;
   if (j < n) {
-    double* const tail[4] = {planes[0] + j, planes[1] + j, planes[2] + j, channels == 4 ? planes[3] + j : nullptr};
-    UnpackDoubles(p + j, n - j, channels, tail);
+    double* tail[4] = {};
+    for (int ch = 0; ch < channels; ++ch) tail[ch] = planes[ch] ? planes[ch] + j : nullptr;
+    rest &= UnpackDoubles(p + j, n - j, channels, tail);
   }
+  return rest;
 }
 
 // Eight sums truncated into 0..255 as int32 lanes.
@@ -1234,7 +1248,7 @@ __attribute__((target("avx512f"))) void ColumnBytesAvx512T(const uint8_t* const*
 // The loops of the level in force.
 struct TFusedLoops {
   using TColumns = void (*)(const uint8_t* const*, size_t, const double*, int, TColor32* const*, int);
-  void (*Unpack)(const TColor32*, int, int, double* const*) = UnpackDoubles;
+  TColor32 (*Unpack)(const TColor32*, int, int, double* const*) = UnpackDoubles;
   void (*Row)(const double*, int, const double*, uint8_t*, int) = RowBytes;
   // [one, four or eight rows][three or four channels], when Wide. Eight
   // rows of four channels go as twice four (the registers hold no more
@@ -1276,7 +1290,6 @@ struct TFusedSetup {
   int W, H;
   int S;                        // the kernel's reach
   std::vector<double> Weights;  // the taps, first to last
-  int Channels;                 // 3 (opaque: alpha stays 255) or 4
   TFusedLoops Loops;
   const TRowFinish* Finish;  // null: the blurred rows are written
 };
@@ -1299,8 +1312,8 @@ class TFusedBand {
     size_t plane, lineStride;
     Sizes(s, plane, lineStride);
     const size_t taps = 2 * static_cast<size_t>(s.S) + 1;
-    const size_t ring = (taps + kRows - 1) * s.Channels * plane;
-    const size_t line = static_cast<size_t>(s.Channels) * lineStride * sizeof(double);
+    const size_t ring = (taps + kRows - 1) * 4 * plane;
+    const size_t line = 4 * lineStride * sizeof(double);
     const size_t pixels = (static_cast<size_t>(s.S) + kRows) * static_cast<size_t>(s.W) * sizeof(TColor32);
     return Round64(ring) + Round64(line) + Round64(pixels) + 64;
   }
@@ -1312,13 +1325,16 @@ class TFusedBand {
     FRing = taps + kRows - 1;
     uint8_t* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t(63));
     FRingRows = at;
-    at += Round64(static_cast<size_t>(FRing) * s.Channels * FPlane);
+    at += Round64(static_cast<size_t>(FRing) * 4 * FPlane);
     FLine = reinterpret_cast<double*>(at);
-    at += Round64(static_cast<size_t>(s.Channels) * FLineStride * sizeof(double));
+    at += Round64(4 * FLineStride * sizeof(double));
     FHead = reinterpret_cast<TColor32*>(at);
     FOut = FHead + static_cast<size_t>(s.S) * s.W;
     FRowOf.assign(static_cast<size_t>(FRing), -1);
+    FHasAlpha.assign(static_cast<size_t>(FRing), 0);
+    FAlphaSet.assign(static_cast<size_t>(FRing), 0);
     FFrom.resize(static_cast<size_t>(taps + kRows - 1));
+    FSlots.resize(static_cast<size_t>(taps + kRows - 1));
   }
 
   void SetBelow(const TFusedBand* below) { FBelow = below; }
@@ -1332,12 +1348,27 @@ class TFusedBand {
     while (FNext < end) {
       const int y = FNext;
       const int count = y + kRows <= end ? kRows : 1;
-      for (int i = 0; i < taps + count - 1; ++i)
-        FFrom[static_cast<size_t>(i)] = Ring(std::clamp(y - s + i, 0, S.H - 1));
+      bool alpha = false;
+      for (int i = 0; i < taps + count - 1; ++i) {
+        const int slot = Ring(std::clamp(y - s + i, 0, S.H - 1));
+        FSlots[static_cast<size_t>(i)] = slot;
+        alpha = alpha || FHasAlpha[static_cast<size_t>(slot)];
+        FFrom[static_cast<size_t>(i)] = FRingRows + static_cast<size_t>(slot) * 4 * FPlane;
+      }
+      // Where any row the block reaches is not opaque, alpha is summed, the
+      // opaque rows' alpha being 255 (their row sums: 255 x weights of at
+      // least 1, truncated).
+      if (alpha)
+        for (int i = 0; i < taps + count - 1; ++i) {
+          const int slot = FSlots[static_cast<size_t>(i)];
+          if (FAlphaSet[static_cast<size_t>(slot)]) continue;
+          std::fill_n(FRingRows + (static_cast<size_t>(slot) * 4 + 3) * FPlane, FPlane, uint8_t(255));
+          FAlphaSet[static_cast<size_t>(slot)] = 1;
+        }
       TColor32* out[kRows];
       for (int r = 0; r < count; ++r)
         out[r] = S.Finish ? FOut + static_cast<size_t>(r) * S.W : S.Bmp->ScanLine(y + r);
-      S.Loops.ColumnSums(FFrom.data(), FPlane, S.Weights.data(), taps, S.Channels, count, out, S.W);
+      S.Loops.ColumnSums(FFrom.data(), FPlane, S.Weights.data(), taps, alpha ? 4 : 3, count, out, S.W);
       if (S.Finish)
         for (int r = 0; r < count; ++r) (*S.Finish)(y + r, out[r], S.Bmp->ScanLine(y + r), S.W);
       FNext += count;
@@ -1360,27 +1391,38 @@ class TFusedBand {
     return S.Bmp->ScanLine(r);
   }
 
-  // The ring row holding source row r blurred along the row.
-  const uint8_t* Ring(int r) {
+  // The ring slot holding source row r blurred along the row. An opaque
+  // row's alpha plane is left out (and set to 255 only if a block that
+  // sums alpha reaches it).
+  int Ring(int r) {
     const int slot = r % FRing;
-    uint8_t* at = FRingRows + static_cast<size_t>(slot) * S.Channels * FPlane;
-    if (FRowOf[static_cast<size_t>(slot)] == r) return at;
+    if (FRowOf[static_cast<size_t>(slot)] == r) return slot;
     FRowOf[static_cast<size_t>(slot)] = r;
+    uint8_t* at = FRingRows + static_cast<size_t>(slot) * 4 * FPlane;
     const TColor32* row = Source(r);
     const int s = S.S, w = S.W;
-    double* planes[4] = {};
-    for (int ch = 0; ch < S.Channels; ++ch) planes[ch] = FLine + static_cast<size_t>(ch) * FLineStride;
-    double* mid[4] = {};
-    for (int ch = 0; ch < S.Channels; ++ch) mid[ch] = planes[ch] + s;
-    S.Loops.Unpack(row, w, S.Channels, mid);
+    double* planes[4];
+    double* mid[4];
+    for (int ch = 0; ch < 4; ++ch) {
+      planes[ch] = FLine + static_cast<size_t>(ch) * FLineStride;
+      mid[ch] = planes[ch] + s;
+    }
+    const bool alpha = S.Loops.Unpack(row, w, 3, mid) < 0xFF000000u;
+    if (alpha) {
+      double* const alphaOnly[4] = {nullptr, nullptr, nullptr, mid[3]};
+      S.Loops.Unpack(row, w, 4, alphaOnly);
+    }
+    const int channels = alpha ? 4 : 3;
     // The ends repeated over the reach.
-    for (int ch = 0; ch < S.Channels; ++ch) {
+    for (int ch = 0; ch < channels; ++ch) {
       std::fill(planes[ch], planes[ch] + s, planes[ch][s]);
       std::fill(planes[ch] + s + w, planes[ch] + 2 * s + w, planes[ch][s + w - 1]);
     }
-    for (int ch = 0; ch < S.Channels; ++ch)
+    for (int ch = 0; ch < channels; ++ch)
       S.Loops.Row(S.Weights.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
-    return at;
+    FHasAlpha[static_cast<size_t>(slot)] = alpha;
+    FAlphaSet[static_cast<size_t>(slot)] = alpha;
+    return slot;
   }
 
   const TFusedSetup& S;
@@ -1392,7 +1434,8 @@ class TFusedBand {
   double* FLine;
   TColor32* FHead;  // the band's first rows as they were
   TColor32* FOut;   // blurred rows for Finish
-  std::vector<int> FRowOf;
+  std::vector<int> FRowOf, FSlots;
+  std::vector<char> FHasAlpha, FAlphaSet;
   std::vector<const uint8_t*> FFrom;
 };
 
@@ -1407,7 +1450,6 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   setup.H = bmp.Height();
   setup.S = static_cast<int>(w.size() / 2);
   setup.Weights = w;
-  setup.Channels = AllOpaque(bmp) ? 3 : 4;
   setup.Loops = FusedLoops();
   setup.Finish = finish;
   const int H = setup.H, s = setup.S;

@@ -252,12 +252,16 @@ TBitmap32 PlainGaussian(const TBitmap32& in, double radius) {
   return pass(pass(in, true), false);
 }
 
-// Odd sizes, with alpha and opaque, at one thread and at several (bands of
-// rows that read their neighbours' rows), at every vector level.
+// Odd sizes, with alpha, opaque and opaque but for a few rows, at one
+// thread and at several (bands of rows that read their neighbours' rows),
+// at every vector level.
 TEST(GaussianBlurBitmap, EqualsThePlainRowAndColumnSums) {
-  TBitmap32 opaque = Noise(67, 301, 3);
+  TBitmap32 opaque = Noise(67, 301, 3), someRows = Noise(45, 280, 6);
   for (int i = 0; i < opaque.Width() * opaque.Height(); ++i) opaque.Bits()[i] |= 0xFF000000u;
-  const TBitmap32 pictures[] = {Noise(37, 290, 5), opaque, Noise(131, 9, 4)};
+  for (int y = 0; y < someRows.Height(); ++y)
+    if (y < 120 || y > 126)
+      for (int x = 0; x < someRows.Width(); ++x) *someRows.PixelPtr(x, y) |= 0xFF000000u;
+  const TBitmap32 pictures[] = {Noise(37, 290, 5), opaque, someRows, Noise(131, 9, 4)};
   for (double radius : {0.8, 3.0, 10.0}) {
     for (const TBitmap32& in : pictures) {
       const TBitmap32 want = PlainGaussian(in, radius);
