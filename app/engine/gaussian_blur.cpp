@@ -1466,8 +1466,10 @@ void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const st
   const int step = stepFor(bands);
   auto bandStart = [&](int b) { return static_cast<int>(int64_t(H) * b / bands); };
   const size_t perBand = TFusedBand::Bytes(setup);
-  // Whole huge pages (4 MiB and more): see TFusedBand.
-  const size_t bytes = std::max(perBand * bands, size_t(4) << 20);
+  // From 1 MiB on, whole huge pages (a picture of 4 MiB and more): see
+  // TFusedBand. Below, a small picture's blur takes what it needs.
+  size_t bytes = perBand * bands;
+  if (bytes >= (size_t(1) << 20)) bytes = std::max(bytes, size_t(4) << 20);
   const int scratchSide = 1024;
   TBitmap32 scratch(scratchSide, static_cast<int>((bytes / 4 + scratchSide - 1) / scratchSide));
   auto* memory = reinterpret_cast<uint8_t*>(scratch.Bits());
