@@ -1025,12 +1025,501 @@ void BlurRowsThenColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, int
   bmp.Changed();
 }
 
+// ------------------------------------------------ rows and columns in one pass
+
+// With a kernel whose sums are exact (Mirrored and ExactSums), every sum of
+// w x value over the taps is the same double whatever the order of its
+// additions and whether products are fused: the blur then runs down the
+// picture once. Each source row is blurred along the row when the first
+// output row reaches it, its sums truncated to bytes (the values the rows
+// pass leaves) into a ring of such rows, a plane per channel; each output
+// row is then summed down the ring's rows. Rows of the ring are kept apart
+// by their index modulo its size, as the rows one block of outputs reaches
+// are never further apart than that.
+
+// The channels of n pixels into the first `channels` planes of doubles
+// (red, green, blue, alpha, as the line blur orders them; a null plane is
+// left out). Returns the pixels ANDed together.
+QTX_VECTOR_CLONES TColor32 UnpackDoubles(const TColor32* p, int n, int channels, double* const* planes) {
+  constexpr int kShift[4] = {16, 8, 0, 24};
+  TColor32 all = 0xFFFFFFFFu;
+  for (int j = 0; j < n; ++j) all &= p[j];
+  for (int ch = 0; ch < channels; ++ch) {
+    double* out = planes[ch];
+    if (!out) continue;
+    const int shift = kShift[ch];
+    for (int j = 0; j < n; ++j) out[j] = static_cast<double>((p[j] >> shift) & 0xFF);
+  }
+  return all;
+}
+
+// out[i] = the sum of w[k] x line[i + k] over k in [0, taps), truncated
+// into 0..255, for n positions.
+QTX_VECTOR_CLONES void RowBytes(const double* w, int taps, const double* line, uint8_t* out, int n) {
+  constexpr int kBlock = 16;
+  for (int i0 = 0; i0 < n; i0 += kBlock) {
+    double acc[kBlock];
+    const int m = std::min(kBlock, n - i0);
+    for (int j = 0; j < kBlock; ++j) acc[j] = 0;
+    for (int k = 0; k < taps; ++k) {
+      const double wk = w[k];
+      const double* t = line + i0 + k;
+      for (int j = 0; j < kBlock; ++j) acc[j] += wk * t[j];
+    }
+    for (int j = 0; j < m; ++j) {
+      double c = acc[j] >= 0.0 ? acc[j] : 0.0;
+      c = c < 255.0 ? c : 255.0;
+      out[i0 + j] = static_cast<uint8_t>(static_cast<int32_t>(c));
+    }
+  }
+}
+
+// The column sums of `rows` outputs (one row apart) over ring rows of
+// bytes: output r sums w[i] x rows[r + i][...] over i in [0, taps), the
+// channel planes of a ring row `plane` bytes apart; truncated and packed
+// into n pixels of out[r] (alpha 255 when three channels).
+QTX_VECTOR_CLONES void ColumnBytes(const uint8_t* const* from, size_t plane, const double* w, int taps, int channels,
+                                   int rows, TColor32* const* out, int n) {
+  constexpr int kBlock = 16;
+  constexpr int kShift[4] = {16, 8, 0, 24};
+  for (int r = 0; r < rows; ++r) {
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+      const int m = std::min(kBlock, n - j0);
+      TColor32 px[kBlock];
+      for (int j = 0; j < kBlock; ++j) px[j] = channels == 4 ? 0 : 0xFF000000u;
+      for (int ch = 0; ch < channels; ++ch) {
+        double acc[kBlock];
+        for (int j = 0; j < kBlock; ++j) acc[j] = 0;
+        for (int i = 0; i < taps; ++i) {
+          const double wi = w[i];
+          const uint8_t* x = from[r + i] + ch * plane + j0;
+          for (int j = 0; j < kBlock; ++j) acc[j] += wi * static_cast<double>(x[j]);
+        }
+        for (int j = 0; j < kBlock; ++j) {
+          double c = acc[j] >= 0.0 ? acc[j] : 0.0;
+          c = c < 255.0 ? c : 255.0;
+          px[j] |= static_cast<TColor32>(static_cast<int32_t>(c)) << kShift[ch];
+        }
+      }
+      for (int j = 0; j < m; ++j) out[r][j0 + j] = px[j];
+    }
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target("avx512f"))) TColor32 UnpackDoublesAvx512(const TColor32* p, int n, int channels,
+                                                                double* const* planes) {
+  const __m256i mask = _mm256_set1_epi32(0xFF);
+  __m256i all = _mm256_set1_epi32(-1);
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+    all = _mm256_and_si256(all, v);
+    const __m256i c[4] = {_mm256_and_si256(_mm256_srli_epi32(v, 16), mask),
+                          _mm256_and_si256(_mm256_srli_epi32(v, 8), mask), _mm256_and_si256(v, mask),
+                          _mm256_srli_epi32(v, 24)};
+    for (int ch = 0; ch < channels; ++ch)
+      if (planes[ch]) _mm512_storeu_pd(planes[ch] + j, _mm512_maskz_cvtepi32_pd(0xFF, c[ch]));
+  }
+  alignas(32) TColor32 lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), all);
+  TColor32 rest = 0xFFFFFFFFu;
+  for (const TColor32 lane : lanes) rest &= lane;
+  if (j < n) {
+    double* tail[4] = {};
+    for (int ch = 0; ch < channels; ++ch) tail[ch] = planes[ch] ? planes[ch] + j : nullptr;
+    rest &= UnpackDoubles(p + j, n - j, channels, tail);
+  }
+  return rest;
+}
+
+// Eight sums truncated into 0..255 as int32 lanes.
+__attribute__((target("avx512f"))) inline __m256i TruncatedInts(__m512d v) {
+  const __m512d c = _mm512_maskz_min_pd(0xFF, _mm512_maskz_max_pd(0xFF, v, _mm512_setzero_pd()), _mm512_set1_pd(255.0));
+  return _mm512_maskz_cvttpd_epi32(0xFF, c);
+}
+
+// RowBytes 64 positions at a time. The taps go eight at a time: the line's
+// 8-value pieces they reach are read once and each tap's window made from
+// two neighbouring pieces (valignq), sparing the loads that straddle cache
+// lines. `out` and `line` hold n rounded up to 64 (plus the taps and 8)
+// positions.
+__attribute__((target("avx512f"))) void RowBytesAvx512(const double* w, int taps, const double* line, uint8_t* out,
+                                                       int n) {
+  const int chunks = taps / 8;
+  for (int i0 = 0; i0 < n; i0 += 64) {
+    __m512d a[8];
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) a[b] = _mm512_setzero_pd();
+    for (int c = 0; c < chunks; ++c) {
+      __m512i piece[9];
+      const double* p = line + i0 + 8 * c;
+#pragma GCC unroll 9
+      for (int b = 0; b < 9; ++b) piece[b] = _mm512_castpd_si512(_mm512_loadu_pd(p + 8 * b));
+      const double* wc = w + 8 * c;
+#define QTX_TAP(q)                                                                                           \
+  {                                                                                                          \
+    const __m512d wk = _mm512_set1_pd(wc[q]);                                                                \
+    for (int b = 0; b < 8; ++b)                                                                              \
+      a[b] = _mm512_fmadd_pd(                                                                                \
+          wk, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, piece[b + 1], piece[b], q)), a[b]);        \
+  }
+      for (int b = 0; b < 8; ++b) a[b] = _mm512_fmadd_pd(_mm512_set1_pd(wc[0]), _mm512_castsi512_pd(piece[b]), a[b]);
+      QTX_TAP(1) QTX_TAP(2) QTX_TAP(3) QTX_TAP(4) QTX_TAP(5) QTX_TAP(6) QTX_TAP(7)
+#undef QTX_TAP
+    }
+    // The last taps, fewer than eight, read where they fall.
+    for (int k = 8 * chunks; k < taps; ++k) {
+      const __m512d wk = _mm512_set1_pd(w[k]);
+      const double* p = line + i0 + k;
+#pragma GCC unroll 8
+      for (int b = 0; b < 8; ++b) a[b] = _mm512_fmadd_pd(wk, _mm512_loadu_pd(p + 8 * b), a[b]);
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < 8; b += 2) {
+      const __m512i v =
+          _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(TruncatedInts(a[b])), TruncatedInts(a[b + 1]), 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i0 + 8 * b), _mm512_maskz_cvtepi32_epi8(kAll16, v));
+    }
+  }
+}
+
+// ColumnBytes eight pixels to a register, R outputs and C channels at a
+// time: each ring row is read once for all the outputs that reach it.
+// Needs taps >= R.
+template <int R, int C>
+__attribute__((target("avx512f"))) void ColumnBytesAvx512T(const uint8_t* const* from, size_t plane, const double* w,
+                                                           int taps, TColor32* const* out, int n) {
+  for (int j0 = 0; j0 < n; j0 += 8) {
+    __m512d a[R][C], x[C];
+#define QTX_LOAD_ROW(i)                                                                                        \
+  for (int ch = 0; ch < C; ++ch)                                                                               \
+    x[ch] = _mm512_maskz_cvtepi32_pd(0xFF,                                                                                 \
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[i] + ch * plane + j0))));
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+      for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_setzero_pd();
+#pragma GCC unroll 8
+    for (int i = 0; i < R - 1; ++i) {
+      QTX_LOAD_ROW(i)
+#pragma GCC unroll 8
+      for (int r = 0; r <= i; ++r) {
+        const __m512d wi = _mm512_set1_pd(w[i - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_fmadd_pd(wi, x[ch], a[r][ch]);
+      }
+    }
+    for (int i = R - 1; i < taps; ++i) {
+      QTX_LOAD_ROW(i)
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) {
+        const __m512d wi = _mm512_set1_pd(w[i - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_fmadd_pd(wi, x[ch], a[r][ch]);
+      }
+    }
+#pragma GCC unroll 8
+    for (int e = 1; e < R; ++e) {
+      QTX_LOAD_ROW(taps - 1 + e)
+#pragma GCC unroll 8
+      for (int r = e; r < R; ++r) {
+        const __m512d wi = _mm512_set1_pd(w[taps - 1 + e - r]);
+        for (int ch = 0; ch < C; ++ch) a[r][ch] = _mm512_fmadd_pd(wi, x[ch], a[r][ch]);
+      }
+    }
+#undef QTX_LOAD_ROW
+    const int m = std::min(8, n - j0);
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+      __m256i px = C == 4 ? _mm256_slli_epi32(TruncatedInts(a[r][3]), 24) : _mm256_set1_epi32(int32_t(0xFF000000u));
+      px = _mm256_or_si256(px, _mm256_slli_epi32(TruncatedInts(a[r][0]), 16));
+      px = _mm256_or_si256(px, _mm256_slli_epi32(TruncatedInts(a[r][1]), 8));
+      px = _mm256_or_si256(px, TruncatedInts(a[r][2]));
+      if (m == 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r] + j0), px);
+      } else {
+        alignas(32) TColor32 tail[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tail), px);
+        std::copy_n(tail, m, out[r] + j0);
+      }
+    }
+  }
+}
+#endif
+
+// The loops of the level in force.
+struct TFusedLoops {
+  using TColumns = void (*)(const uint8_t* const*, size_t, const double*, int, TColor32* const*, int);
+  TColor32 (*Unpack)(const TColor32*, int, int, double* const*) = UnpackDoubles;
+  void (*Row)(const double*, int, const double*, uint8_t*, int) = RowBytes;
+  // [one, four or eight rows][three or four channels], when Wide. Eight
+  // rows of four channels go as twice four (the registers hold no more
+  // sums); a block of rows needs as many taps.
+  TColumns Columns[3][2] = {};
+  bool Wide = false;
+
+  void ColumnSums(const uint8_t* const* from, size_t plane, const double* w, int taps, int channels, int rows,
+                  TColor32* const* out, int n) const {
+    if (!Wide) return ColumnBytes(from, plane, w, taps, channels, rows, out, n);
+    const int c = channels - 3;
+    if (rows == 8 && taps >= 8 && channels == 3) return Columns[2][c](from, plane, w, taps, out, n);
+    const int block = rows >= 4 && taps >= 4 ? 4 : 1;
+    for (int r = 0; r < rows; r += block) Columns[block == 4][c](from + r, plane, w, taps, out + r, n);
+  }
+};
+
+TFusedLoops FusedLoops() {
+  TFusedLoops l;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+  if (UseAvx512()) {
+    l.Unpack = UnpackDoublesAvx512;
+    l.Row = RowBytesAvx512;
+    l.Columns[0][0] = ColumnBytesAvx512T<1, 3>;
+    l.Columns[0][1] = ColumnBytesAvx512T<1, 4>;
+    l.Columns[1][0] = ColumnBytesAvx512T<4, 3>;
+    l.Columns[1][1] = ColumnBytesAvx512T<4, 4>;
+    l.Columns[2][0] = ColumnBytesAvx512T<8, 3>;
+    l.Wide = true;
+  }
+#endif
+  return l;
+}
+
+using TRowFinish = std::function<void(int, const TColor32*, TColor32*, int)>;
+
+struct TFusedSetup {
+  TBitmap32* Bmp;
+  int W, H;
+  int S;                        // the kernel's reach
+  std::vector<double> Weights;  // the taps, first to last
+  TFusedLoops Loops;
+  const TRowFinish* Finish;  // null: the blurred rows are written
+};
+
+// One band of output rows [y0, y1), run a group of rows at a time. Its
+// working memory is a part of one scratch picture for all bands (huge pages
+// and touched at once: a fresh 4 KiB page costs a fault apiece).
+//
+// The bands write in place: a band reads the rows within the reach above
+// its start only while it starts, before the band above writes there (the
+// bands are taller than the reach and a group of rows); the rows within
+// the reach below its end, which the band below rewrites from its first
+// group, from the copy that band makes of them before its first write.
+class TFusedBand {
+ public:
+  static constexpr int kRows = 8;
+
+  // The bytes of working memory one band of width w needs.
+  static size_t Bytes(const TFusedSetup& s) {
+    size_t plane, lineStride;
+    Sizes(s, plane, lineStride);
+    const size_t taps = 2 * static_cast<size_t>(s.S) + 1;
+    const size_t ring = (taps + kRows - 1) * 4 * plane;
+    const size_t line = 4 * lineStride * sizeof(double);
+    const size_t pixels = (static_cast<size_t>(s.S) + kRows) * static_cast<size_t>(s.W) * sizeof(TColor32);
+    return Round64(ring) + Round64(line) + Round64(pixels) + 64;
+  }
+
+  TFusedBand(const TFusedSetup& s, int y0, int y1, uint8_t* memory)
+      : S(s), FY0(y0), FY1(y1), FNext(y0) {
+    Sizes(s, FPlane, FLineStride);
+    const int taps = 2 * s.S + 1;
+    FRing = taps + kRows - 1;
+    uint8_t* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t(63));
+    FRingRows = at;
+    at += Round64(static_cast<size_t>(FRing) * 4 * FPlane);
+    FLine = reinterpret_cast<double*>(at);
+    at += Round64(4 * FLineStride * sizeof(double));
+    FHead = reinterpret_cast<TColor32*>(at);
+    FOut = FHead + static_cast<size_t>(s.S) * s.W;
+    FRowOf.assign(static_cast<size_t>(FRing), -1);
+    FHasAlpha.assign(static_cast<size_t>(FRing), 0);
+    FAlphaSet.assign(static_cast<size_t>(FRing), 0);
+    FFrom.resize(static_cast<size_t>(taps + kRows - 1));
+    FSlots.resize(static_cast<size_t>(taps + kRows - 1));
+  }
+
+  void SetBelow(const TFusedBand* below) { FBelow = below; }
+
+  // Output rows up to `end` (held to the band).
+  void RunTo(int end) {
+    end = std::min(end, FY1);
+    const int s = S.S, taps = 2 * s + 1;
+    if (FNext == FY0 && FY0 > 0)  // the rows the band above reads, kept before any write
+      std::copy_n(S.Bmp->ScanLine(FY0), static_cast<size_t>(std::min(s, FY1 - FY0)) * S.W, FHead);
+    while (FNext < end) {
+      const int y = FNext;
+      const int count = y + kRows <= end ? kRows : 1;
+      bool alpha = false;
+      for (int i = 0; i < taps + count - 1; ++i) {
+        const int slot = Ring(std::clamp(y - s + i, 0, S.H - 1));
+        FSlots[static_cast<size_t>(i)] = slot;
+        alpha = alpha || FHasAlpha[static_cast<size_t>(slot)];
+        FFrom[static_cast<size_t>(i)] = FRingRows + static_cast<size_t>(slot) * 4 * FPlane;
+      }
+      // Where any row the block reaches is not opaque, alpha is summed, the
+      // opaque rows' alpha being 255 (their row sums: 255 x weights of at
+      // least 1, truncated).
+      if (alpha)
+        for (int i = 0; i < taps + count - 1; ++i) {
+          const int slot = FSlots[static_cast<size_t>(i)];
+          if (FAlphaSet[static_cast<size_t>(slot)]) continue;
+          std::fill_n(FRingRows + (static_cast<size_t>(slot) * 4 + 3) * FPlane, FPlane, uint8_t(255));
+          FAlphaSet[static_cast<size_t>(slot)] = 1;
+        }
+      TColor32* out[kRows];
+      for (int r = 0; r < count; ++r)
+        out[r] = S.Finish ? FOut + static_cast<size_t>(r) * S.W : S.Bmp->ScanLine(y + r);
+      S.Loops.ColumnSums(FFrom.data(), FPlane, S.Weights.data(), taps, alpha ? 4 : 3, count, out, S.W);
+      if (S.Finish)
+        for (int r = 0; r < count; ++r) (*S.Finish)(y + r, out[r], S.Bmp->ScanLine(y + r), S.W);
+      FNext += count;
+    }
+  }
+
+ private:
+  static size_t Round64(size_t n) { return (n + 63) / 64 * 64; }
+
+  static void Sizes(const TFusedSetup& s, size_t& plane, size_t& lineStride) {
+    // Planes a cache line more than a multiple of 64 bytes apart: the rows
+    // the column sums read together then fall into different sets of the
+    // cache (4096 bytes apart, all would share one).
+    plane = (static_cast<size_t>(s.W) + 63) / 64 * 64 + 64;
+    lineStride = (plane + 2 * static_cast<size_t>(s.S) + 64 + 7) / 8 * 8;
+  }
+
+  const TColor32* Source(int r) const {
+    if (r >= FY1 && FBelow) return FBelow->FHead + static_cast<size_t>(r - FY1) * S.W;
+    return S.Bmp->ScanLine(r);
+  }
+
+  // The ring slot holding source row r blurred along the row. An opaque
+  // row's alpha plane is left out (and set to 255 only if a block that
+  // sums alpha reaches it).
+  int Ring(int r) {
+    const int slot = r % FRing;
+    if (FRowOf[static_cast<size_t>(slot)] == r) return slot;
+    FRowOf[static_cast<size_t>(slot)] = r;
+    uint8_t* at = FRingRows + static_cast<size_t>(slot) * 4 * FPlane;
+    const TColor32* row = Source(r);
+    const int s = S.S, w = S.W;
+    double* planes[4];
+    double* mid[4];
+    for (int ch = 0; ch < 4; ++ch) {
+      planes[ch] = FLine + static_cast<size_t>(ch) * FLineStride;
+      mid[ch] = planes[ch] + s;
+    }
+    const bool alpha = S.Loops.Unpack(row, w, 3, mid) < 0xFF000000u;
+    if (alpha) {
+      double* const alphaOnly[4] = {nullptr, nullptr, nullptr, mid[3]};
+      S.Loops.Unpack(row, w, 4, alphaOnly);
+    }
+    const int channels = alpha ? 4 : 3;
+    // The ends repeated over the reach.
+    for (int ch = 0; ch < channels; ++ch) {
+      std::fill(planes[ch], planes[ch] + s, planes[ch][s]);
+      std::fill(planes[ch] + s + w, planes[ch] + 2 * s + w, planes[ch][s + w - 1]);
+    }
+    for (int ch = 0; ch < channels; ++ch)
+      S.Loops.Row(S.Weights.data(), 2 * s + 1, planes[ch], at + static_cast<size_t>(ch) * FPlane, w);
+    FHasAlpha[static_cast<size_t>(slot)] = alpha;
+    FAlphaSet[static_cast<size_t>(slot)] = alpha;
+    return slot;
+  }
+
+  const TFusedSetup& S;
+  int FY0, FY1, FNext;
+  const TFusedBand* FBelow = nullptr;
+  size_t FPlane = 0, FLineStride = 0;
+  int FRing = 0;
+  uint8_t* FRingRows;
+  double* FLine;
+  TColor32* FHead;  // the band's first rows as they were
+  TColor32* FOut;   // blurred rows for Finish
+  std::vector<int> FRowOf, FSlots;
+  std::vector<char> FHasAlpha, FAlphaSet;
+  std::vector<const uint8_t*> FFrom;
+};
+
+// The blur in one pass (see above), in bands of rows over the threads; the
+// bands advance `group` rows (together) at a time, `before` running on the
+// calling thread before each group, a false from it stopping the blur.
+void FusedBlur(TBitmap32& bmp, const std::vector<double>& w, int group, const std::function<bool()>& before,
+               const TRowFinish* finish) {
+  TFusedSetup setup;
+  setup.Bmp = &bmp;
+  setup.W = bmp.Width();
+  setup.H = bmp.Height();
+  setup.S = static_cast<int>(w.size() / 2);
+  setup.Weights = w;
+  setup.Loops = FusedLoops();
+  setup.Finish = finish;
+  const int H = setup.H, s = setup.S;
+  // Steps of whole blocks of output rows.
+  auto stepFor = [&](int bands) {
+    const int rows = std::max(16, (group + bands - 1) / bands);
+    return (rows + TFusedBand::kRows - 1) / TFusedBand::kRows * TFusedBand::kRows;
+  };
+  // Each band at least four reaches high, so that the rows its start blurs
+  // again along the row (its neighbour's too) stay few, and taller than a
+  // reach and a group (see TFusedBand).
+  int bands = std::clamp(H / std::max(64, 4 * s + 4), 1, static_cast<int>(ParallelThreads()));
+  while (bands > 1 && H / bands < s + stepFor(bands) + TFusedBand::kRows) --bands;
+  const int step = stepFor(bands);
+  auto bandStart = [&](int b) { return static_cast<int>(int64_t(H) * b / bands); };
+  const size_t perBand = TFusedBand::Bytes(setup);
+  // From 1 MiB on, whole huge pages (a picture of 4 MiB and more): see
+  // TFusedBand. Below, a small picture's blur takes what it needs.
+  size_t bytes = perBand * bands;
+  if (bytes >= (size_t(1) << 20)) bytes = std::max(bytes, size_t(4) << 20);
+  const int scratchSide = 1024;
+  TBitmap32 scratch(scratchSide, static_cast<int>((bytes / 4 + scratchSide - 1) / scratchSide));
+  auto* memory = reinterpret_cast<uint8_t*>(scratch.Bits());
+  std::vector<std::unique_ptr<TFusedBand>> band(static_cast<size_t>(bands));
+  for (int b = 0; b < bands; ++b)
+    band[static_cast<size_t>(b)] =
+        std::make_unique<TFusedBand>(setup, bandStart(b), bandStart(b + 1), memory + perBand * b);
+  for (int b = 0; b + 1 < bands; ++b) band[static_cast<size_t>(b)]->SetBelow(band[static_cast<size_t>(b + 1)].get());
+  int tallest = 0;
+  for (int b = 0; b < bands; ++b) tallest = std::max(tallest, bandStart(b + 1) - bandStart(b));
+  for (int done = 0; done < tallest; done += step) {
+    if (!before()) break;
+    ParallelFor(bands, 1, [&](int b0, int b1) {
+      for (int b = b0; b < b1; ++b) band[static_cast<size_t>(b)]->RunTo(bandStart(b) + done + step);
+    });
+  }
+}
+
 }  // namespace
 
-void GaussianBlurBitmap(TBitmap32& bmp, double radius) {
+void GaussianBlurRows(TBitmap32& bmp, double radius, int group, const std::function<bool()>& before,
+                      const std::function<void(int, const TColor32*, TColor32*, int)>& finish) {
   if (bmp.Empty()) return;
   const TBlurKernel k = MakeBlurKernel(radius, 100);
-  BlurRowsThenColumns(bmp, k, false, 50, [] { Progress().Pump(); });
+  std::vector<double> w;
+  for (int t = -k.Size; t <= k.Size; ++t) w.push_back(k.Weight(t));
+  if (Mirrored(w) && ExactSums(w)) {
+    FusedBlur(bmp, w, group, before, finish ? &finish : nullptr);
+  } else if (!finish) {
+    BlurRowsThenColumns(bmp, k, false, group, [&] { before(); });
+  } else {
+    // The blur into a copy, then the rows handed over.
+    TBitmap32 blurred(bmp);
+    BlurRowsThenColumns(blurred, k, false, group, [&] { before(); });
+    const int h = bmp.Height(), width = bmp.Width();
+    for (int y0 = 0; y0 < h; y0 += group) {
+      if (!before()) break;
+      ParallelFor(std::min(group, h - y0), 4, [&](int r0, int r1) {
+        for (int y = y0 + r0; y < y0 + r1; ++y) finish(y, blurred.ScanLine(y), bmp.ScanLine(y), width);
+      });
+    }
+  }
+  bmp.Changed();
+}
+
+void GaussianBlurBitmap(TBitmap32& bmp, double radius) {
+  GaussianBlurRows(bmp, radius, 50, [] {
+    Progress().Pump();
+    return true;
+  });
 }
 
 void SeparableGaussianBlur(TBitmap32& bmp, double radius) {

@@ -9,6 +9,7 @@
 // A flat image stays flat under all three, alpha included.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,18 @@ struct TBlurKernel {
 TBlurKernel MakeBlurKernel(double radius, int maxSize);
 
 // Blurs with MakeBlurKernel(radius, 100); edges replicate, sums are
-// truncated. Pumps the progress sink before each group of rows and columns
-// (50 lines, or 16 for every thread when that is more).
+// truncated. Pumps the progress sink before each group of output rows (50
+// rows, or 16 for every thread when that is more).
 void GaussianBlurBitmap(TBitmap32& bmp, double radius);
+
+// GaussianBlurBitmap's blur of bmp, each blurred row handed to `finish`
+// (row index, the blurred pixels, the row of bmp as it was, width), which
+// writes that row of bmp; without `finish` the blurred rows are written.
+// The rows go in groups of `group` (or 16 for every thread); before each,
+// `before` runs on the calling thread, and a false from it stops: the rows
+// done stay, the others are left as they were.
+void GaussianBlurRows(TBitmap32& bmp, double radius, int group, const std::function<bool()>& before,
+                      const std::function<void(int, const TColor32*, TColor32*, int)>& finish = {});
 
 // Blurs with MakeBlurKernel(radius, 10), each line rewritten in place from
 // index 0 upward; edges replicate, sums are truncated. No pumping.

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "engine/engine_test_util.h"
+#include "test_support.h"
 
 namespace qtx::test {
 namespace {
@@ -222,7 +223,59 @@ TEST(GaussianBlurBitmap, SymmetricAndTruncated) {
   SetProgress(nullptr);
   const std::vector<int> expected{0, 0, 0, 0, 0, 0, 0, 0, 13, 62, 102, 62, 13, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(Reds(b), expected);
-  EXPECT_EQ(pumps.Pumps, 2);  // before row 0 and column 0; 21 columns reach no 50th
+  EXPECT_EQ(pumps.Pumps, 1);  // before row 0: one pass down the picture, which has no 50th row
+}
+
+// The blur written out plainly: rows, then columns, each sum over the
+// kernel with the ends repeated, truncated. Its weights keep every sum
+// exact in double, so the order of the additions cannot show.
+TBitmap32 PlainGaussian(const TBitmap32& in, double radius) {
+  const TBlurKernel k = MakeBlurKernel(radius, 100);
+  const int w = in.Width(), h = in.Height();
+  auto pass = [&](const TBitmap32& src, bool rows) {
+    TBitmap32 out(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        TColor32 c = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          double sum = 0;
+          for (int t = -k.Size; t <= k.Size; ++t) {
+            const int xx = rows ? std::clamp(x - t, 0, w - 1) : x, yy = rows ? y : std::clamp(y - t, 0, h - 1);
+            sum += static_cast<double>(k.Weight(t)) * ((src.Pixel(xx, yy) >> shift) & 0xFF);
+          }
+          c |= static_cast<TColor32>(TruncToRange(0, 255, sum)) << shift;
+        }
+        out.SetPixel(x, y, c);
+      }
+    return out;
+  };
+  return pass(pass(in, true), false);
+}
+
+// Odd sizes, with alpha, opaque and opaque but for a few rows, at one
+// thread and at several (bands of rows that read their neighbours' rows),
+// at every vector level.
+TEST(GaussianBlurBitmap, EqualsThePlainRowAndColumnSums) {
+  TBitmap32 opaque = Noise(67, 301, 3), someRows = Noise(45, 280, 6);
+  for (int i = 0; i < opaque.Width() * opaque.Height(); ++i) opaque.Bits()[i] |= 0xFF000000u;
+  for (int y = 0; y < someRows.Height(); ++y)
+    if (y < 120 || y > 126)
+      for (int x = 0; x < someRows.Width(); ++x) *someRows.PixelPtr(x, y) |= 0xFF000000u;
+  const TBitmap32 pictures[] = {Noise(37, 290, 5), opaque, someRows, Noise(131, 9, 4)};
+  for (double radius : {0.8, 3.0, 10.0}) {
+    for (const TBitmap32& in : pictures) {
+      const TBitmap32 want = PlainGaussian(in, radius);
+      ForEachVectorLevel([&] {
+        for (unsigned threads : {1u, 7u}) {
+          SetParallelThreads(threads);
+          TBitmap32 b(in);
+          GaussianBlurBitmap(b, radius);
+          EXPECT_TRUE(SamePixels(b, want)) << radius << " " << in.Width() << " threads " << threads;
+        }
+        SetParallelThreads(0);
+      });
+    }
+  }
 }
 
 TEST(GaussianBlurBitmap, WhiteStaysWhiteAtRadiusOneTenth) {

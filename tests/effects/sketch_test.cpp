@@ -6,6 +6,7 @@
 
 #include "effects/effect_services.h"
 #include "effects/effects_fixtures.h"
+#include "parallel/vector_level.h"
 #include "progress/progress.h"
 
 namespace qtx {
@@ -107,6 +108,25 @@ TEST(UnsharpMask, ZeroRadiusIsTheSmallestRadius) {
   UnsharpMaskFilter(a, 2, 0, 3);
   UnsharpMaskFilter(b, 2, 0.1, 3);
   EXPECT_EQ(Pixels(a), Pixels(b));
+}
+
+// The vector forms round the scaled differences as the table does (halves
+// to even: amounts 0.5, 1.5 and 2.5 meet them) and move them by the
+// threshold alike, on widths that leave a partial register.
+TEST(UnsharpMask, EveryVectorLevelGivesThePlainPixels) {
+  TBitmap32 src(37, 23);
+  uint32_t s = 99;
+  for (int i = 0; i < src.Width() * src.Height(); ++i) src.Bits()[i] = s = s * 1664525u + 1013904223u;
+  for (double amount : {0.5, 1.5, 2.5, 0.37, 5.0})
+    for (int threshold : {0, 7}) {
+      TBitmap32 plain(src);
+      SetVectorLevel(TVectorLevel::Plain);
+      UnsharpMaskFilter(plain, amount, 2, static_cast<uint8_t>(threshold));
+      SetVectorLevel(TVectorLevel::Avx512);
+      TBitmap32 wide(src);
+      UnsharpMaskFilter(wide, amount, 2, static_cast<uint8_t>(threshold));
+      EXPECT_EQ(Pixels(wide), Pixels(plain)) << amount << " " << threshold;
+    }
 }
 
 TEST(UnsharpMask, AbortStopsBeforeTheNextPixel) {
