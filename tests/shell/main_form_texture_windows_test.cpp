@@ -635,7 +635,8 @@ TEST_F(MainFormTextureWindowsTest, TheDialogsCommandsClearTheKeyGuard) {
 TEST_F(MainFormTextureWindowsTest, TheDialogComesBackWhereItWasLeft) {
   NoiseDocument();
   TParametersForm* w = &OpenParameters(kCopperOvals);
-  w->move(w->pos() + QPoint(37, 29));
+  // Moved by the user, on the screen.
+  w->move(w->pos() + QPoint(-37, 29));
   ASSERT_TRUE(test::WaitFor([&] { return w->geometry().topLeft() != QPoint(); }));
   const QPoint placed = w->geometry().topLeft();
   w->btnClose->click();

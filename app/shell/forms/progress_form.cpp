@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,10 +31,7 @@ TProgressForm::TProgressForm(QWidget* parent)
 }
 
 void TProgressForm::showEvent(QShowEvent* event) {
-  // Centred on the main window (its parent), else on the screen.
-  const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
-                                    : (screen() ? screen()->availableGeometry() : QRect());
-  if (area.isValid()) move(area.center() - rect().center());
+  // The program's placement centres it over the main window's document area.
   QWidget::showEvent(event);
 }
 
