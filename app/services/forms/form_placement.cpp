@@ -122,13 +122,13 @@ QMargins MarginsOf(const QWidget& w) {
 // The frame the window system puts around the window: its own when it has
 // been on screen, else that of another framed window of the program.
 QMargins FrameOf(const QWidget& w) {
-  if (w.windowFlags().testFlag(Qt::FramelessWindowHint) || !FramesDrawn()) return {};
+  if (w.windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   if (const QMargins m = MarginsOf(w); !m.isNull()) return m;
   for (const QWidget* other : QApplication::topLevelWidgets())
     if (other != &w && other->isVisible() && other->windowState() == Qt::WindowNoState &&
         !other->windowFlags().testFlag(Qt::FramelessWindowHint))
       if (const QMargins m = MarginsOf(*other); !m.isNull()) return m;
-  return {2, 24, 2, 6};
+  return FramesDrawn() ? QMargins(2, 24, 2, 6) : QMargins();
 }
 
 // The window has a title the window system draws: it is as wide as the

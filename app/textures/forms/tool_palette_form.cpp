@@ -498,8 +498,9 @@ void TToolPal::BuildWindow() {
   connect(btnFind, &QToolButton::clicked, this, [this] { btnFindClick(); });
   connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int index) { ComboBoxCloseUp(index); });
   // The box takes the keys and hands them to its line straight: its own
-  // key-up is the one to watch.
+  // key-up is the one to watch (and the line's, for keys sent to it).
   ComboBox->installEventFilter(this);
+  ComboBox->lineEdit()->installEventFilter(this);
   connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) { Splitter1Moved(pos); });
   connect(TreeNT1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*) {
     if (!FSyncing) FModel.TreeNT1Click();
@@ -945,7 +946,7 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBox1Resize();
-  if (ComboBox && watched == ComboBox && e->type() == QEvent::KeyRelease)
+  if (ComboBox && (watched == ComboBox || watched == ComboBox->lineEdit()) && e->type() == QEvent::KeyRelease)
     ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
   if (watched == TreeNT1 && e->type() == QEvent::KeyRelease) TreeNT1KeyUp();
   return QWidget::eventFilter(watched, e);
