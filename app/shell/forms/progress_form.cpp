@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "services/forms/form_placement.h"
 
 namespace qtx {
 
@@ -12,6 +15,8 @@ TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("ProgressForm");
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // It places itself over the window it reports for (showEvent).
+  SetPlacement(*this, TPlacement::Own);
   // The dialog border, four pixels wide.
   setStyleSheet("#ProgressForm { border: 4px solid palette(mid); }");
   setAttribute(Qt::WA_StyledBackground);
@@ -31,7 +36,10 @@ TProgressForm::TProgressForm(QWidget* parent)
 }
 
 void TProgressForm::showEvent(QShowEvent* event) {
-  // The program's placement centres it over the main window's document area.
+  // Centred on the main window (its parent), else on the screen.
+  const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
+                                    : (screen() ? screen()->availableGeometry() : QRect());
+  if (area.isValid()) move(area.center() - rect().center());
   QWidget::showEvent(event);
 }
 
