@@ -127,7 +127,7 @@ full_screen_active() {
 keys_to() {
   local w=$1
   shift
-  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  is_active "$w" || timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
   wait_until 5 is_active "$w" && xdotool key "$@"
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -180,22 +180,35 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 # ---------------------------------------------------------------- where windows lie
 
 screen_w=1600 screen_h=1000
-# The windows the window manager manages, bottom to top.
-client_ids() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+# (The helpers below parse in the shell itself: a look at the windows costs
+# one call of the X tools, which a busy machine starts slowly.)
+# The windows the window manager manages, bottom to top (hexadecimal ids).
+client_ids() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING)
+  list=${list#*# }
+  echo "${list//,/}"
+}
 # A window's frame on the screen (its client area and the frame around it):
-# FX FY FW FH; CX CY are where its client area lies.
+# FX FY FW FH; CX CY are where its client area lies; MAPPED whether it shows.
 frame_of() {
-  local info ext l r t b
-  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  CX=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  CY=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  FW=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
-  FH=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
-  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-  IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
+  local line l=0 r=0 t=0 b=0 ext
+  CX="" CY="" FW="" FH="" MAPPED=0
+  while read -r line; do
+    case $line in
+      "Absolute upper-left X:"*) CX=${line##* } ;;
+      "Absolute upper-left Y:"*) CY=${line##* } ;;
+      "Width:"*) FW=${line##* } ;;
+      "Height:"*) FH=${line##* } ;;
+      "Map State: IsViewable") MAPPED=1 ;;
+    esac
+  done < <(xwininfo -id "$1" 2>/dev/null)
+  [ -n "$CX" ] || return 1
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+  [[ $ext == *=* ]] && IFS=', ' read -r l r t b <<<"${ext#*= }"
   FX=$((CX - l)) FY=$((CY - t)) FW=$((FW + l + r)) FH=$((FH + t + b))
 }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+mapped() { frame_of "$1" && [ "$MAPPED" = 1 ]; }
 # The main window's menu titles, from the screen: the row of its menu bar
 # up to the end of its last title (T_L T_T T_R T_B).
 menu_titles() {
@@ -209,10 +222,12 @@ menu_titles() {
 }
 # True when window $1 lies above window $2 in the stacking order.
 above_id() {
-  local order a b
-  order=$(client_ids | tr ' ' '\n')
-  a=$(grep -nix "$(printf '0x%x' "$1")" <<<"$order" | cut -d: -f1)
-  b=$(grep -nix "$(printf '0x%x' "$2")" <<<"$order" | cut -d: -f1)
+  local id i=0 a="" b=""
+  for id in $(client_ids); do
+    i=$((i + 1))
+    [ $((id)) = "$1" ] && a=$i
+    [ $((id)) = "$2" ] && b=$i
+  done
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
 }
 # The window is wholly on the screen, covers no menu title and lies above
@@ -235,7 +250,7 @@ check_window() {  # check_window <window> <opener> <what>
 new_window_since() {
   local id
   for id in $(client_ids); do
-    grep -qw "$id" <<<"$1" && continue
+    [[ " $1 " == *" $id "* ]] && continue
     mapped "$id" || continue
     [ -z "$2" ] || xdotool getwindowname "$((id))" 2>/dev/null | grep -q "$2" || continue
     W=$((id))
