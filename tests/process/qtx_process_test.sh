@@ -288,6 +288,16 @@ at_place() { frame_of "$1" && [ "$CX" = "$2" ] && [ "$CY" = "$3" ]; }
 expect_at() {  # expect_at <window> <x> <y> <what>
   wait_until 5 at_place "$1" "$2" "$3" || { why="$4 is at $CX,$CY, not where it was left ($2,$3)"; return 1; }
 }
+# In the first run the user moves the window away; in the second (after the
+# restart) it is back where it was left.
+moved_or_back() {  # moved_or_back <run> <window> <name> <what>
+  if [ "$1" = 1 ]; then
+    move_window "$2" "$4" || return 1
+    left_at[$3]="$MX $MY"
+  else
+    expect_at "$2" ${left_at[$3]} "$4"
+  fi
+}
 # A menu of the main window opened by its key, then its items' keys once it
 # shows (a menu is a window of its own that the window manager leaves alone).
 menu_shown() {
@@ -346,16 +356,15 @@ place_windows() {  # place_windows <run: 1 or 2>
   opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
   w=$W
   check_window "$w" "$palette" "the parameters dialog" || return 1
-  [ "$run" = 1 ] || expect_at "$w" ${left_at[parameters]} "the parameters dialog" || return 1
+  # After the restart it is back where it was left (checked before F1).
+  [ "$run" = 1 ] || moved_or_back 2 "$w" parameters "the parameters dialog" || return 1
   opens "help from the parameters dialog" 'Help File' keys_to "$w" F1 || return 1
   help=$W
   check_window "$help" "$w" "help from the parameters dialog" || return 1
   wait_until 5 is_active "$help" || { why="help from the parameters dialog does not take the input"; return 1; }
   close_window "$help" "the help" || return 1
-  if [ "$run" = 1 ]; then
-    move_window "$w" "the parameters dialog" || return 1
-    left_at[parameters]="$MX $MY"
-  fi
+  # In the first run the user moves it once the help has been seen.
+  [ "$run" = 2 ] || moved_or_back 1 "$w" parameters "the parameters dialog" || return 1
   close_window "$w" "the parameters dialog" || return 1
   # Opened again in the same run: where it was left.
   opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
@@ -366,12 +375,7 @@ place_windows() {  # place_windows <run: 1 or 2>
   opens "the variations window" '^Variations' palette_button 193 || return 1
   w=$W
   check_window "$w" "$palette" "the variations window" || return 1
-  if [ "$run" = 1 ]; then
-    move_window "$w" "the variations window" || return 1
-    left_at[variations]="$MX $MY"
-  else
-    expect_at "$w" ${left_at[variations]} "the variations window" || return 1
-  fi
+  moved_or_back "$run" "$w" variations "the variations window" || return 1
   close_window "$w" "the variations window" || return 1
 
   # The filter gallery from the Effects menu (Blur, Gaussian Blur); F1 in it.
@@ -382,12 +386,7 @@ place_windows() {  # place_windows <run: 1 or 2>
   help=$W
   check_window "$help" "$w" "help from the filter gallery" || return 1
   close_window "$help" "the help" || return 1
-  if [ "$run" = 1 ]; then
-    move_window "$w" "the filter gallery" || return 1
-    left_at[gallery]="$MX $MY"
-  else
-    expect_at "$w" ${left_at[gallery]} "the filter gallery" || return 1
-  fi
+  moved_or_back "$run" "$w" gallery "the filter gallery" || return 1
   close_window "$w" "the filter gallery" || return 1
 
   # The filter gallery with its stages, from a stage list of the palette
