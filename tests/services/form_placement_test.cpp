@@ -50,37 +50,45 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
   struct TCase {
     const char* Name;
     QRect Client;
-    bool UsersPlace;
+    TPlaceOrigin Origin;
     QRect Opener;
     std::function<void(const QRect& frame, const QRect& client)> Expect;
   } cases[] = {
-      {"a new window lies centred over the document area", {0, 0, 300, 200}, false, kDocumentArea,
+      {"a new window lies centred over the document area", {0, 0, 300, 200}, TPlaceOrigin::New, kDocumentArea,
        [](const QRect& frame, const QRect&) {
          EXPECT_LE((frame.center() - kDocumentArea.center()).manhattanLength(), 2);
        }},
-      {"a tall new window over a document area that reaches the titles goes below them", {0, 0, 400, 720}, false,
+      {"a tall new window over a document area that reaches the titles goes below them", {0, 0, 400, 720},
+       TPlaceOrigin::New,
        QRect(251, 128, 400, 760), [&](const QRect& frame, const QRect&) { EXPECT_EQ(frame.top(), titlesBottom); }},
-      {"a window too tall for the room below the titles goes beside them", {0, 0, 300, 900}, false, kDocumentArea,
+      {"a window too tall for the room below the titles goes beside them", {0, 0, 300, 900}, TPlaceOrigin::New,
+       kDocumentArea,
        [&](const QRect& frame, const QRect&) { EXPECT_GE(frame.left(), titlesRight); }},
-      {"where the user put it, over the titles too, it stays", {300, 135, 300, 200}, true, kDocumentArea,
-       [](const QRect&, const QRect& client) { EXPECT_EQ(client, QRect(300, 135, 300, 200)); }},
-      {"where the user put it, half off the screen, it comes back onto it", {1500, 900, 300, 200}, true,
+      {"where the user put it in this run, over the titles too, it stays", {300, 135, 300, 200}, TPlaceOrigin::Left,
+       kDocumentArea, [](const QRect&, const QRect& client) { EXPECT_EQ(client, QRect(300, 135, 300, 200)); }},
+      {"a stored place over the titles comes down below them, keeping its left", {300, 135, 300, 200},
+       TPlaceOrigin::Stored, kDocumentArea, [&](const QRect& frame, const QRect& client) {
+         EXPECT_EQ(frame.top(), titlesBottom);
+         EXPECT_EQ(client.left(), 300);
+       }},
+      {"a stored place half off the screen comes back onto it", {1500, 900, 300, 200}, TPlaceOrigin::Stored,
        kDocumentArea,
        [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.bottomRight(), kScreen.bottomRight()); }},
-      {"wider than the screen, it starts at the screen's left edge", {100, 100, 1700, 300}, true, kDocumentArea,
+      {"wider than the screen, it starts at the screen's left edge", {100, 100, 1700, 300}, TPlaceOrigin::Left,
+       kDocumentArea,
        [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.left(), kScreen.left()); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TPlaceSurroundings a = around;
     a.Opener = c.Opener;
-    const QRect client = PlaceWindow(c.Client, c.UsersPlace, a);
+    const QRect client = PlaceWindow(c.Client, c.Origin, a);
     const QRect frame = client.marginsAdded(kFrame);
     EXPECT_EQ(client.size(), c.Client.size());
     if (c.Client.width() + kFrame.left() + kFrame.right() <= kScreen.width()) {
       EXPECT_TRUE(kScreen.contains(frame));
     }
-    if (!c.UsersPlace) {
+    if (c.Origin != TPlaceOrigin::Left) {
       EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
     }
     c.Expect(frame, client);

@@ -94,8 +94,8 @@ class TWindowPlace final : public QObject {
   bool Settling() const { return FSettling && FClock.isValid() && FClock.elapsed() < kSettleMs; }
   void Showing();
   // The rules give the window its place (a window placed by the program);
-  // `where`: it stays there, on the screen.
-  void Placing(std::optional<QPoint> where = {});
+  // `stay`: where it is, on the screen.
+  void Placing(bool stay = false);
   void Moved(bool spontaneous);
 
   QWidget& FWindow;
@@ -160,17 +160,21 @@ class TWindowPlacer final : public QObject {
     if (gPlacer == this) gPlacer = nullptr;
   }
 
-  // Places the window as it shows; `where` is where it is to stay (a window
-  // that grows on screen), else where the user left it this time or the
-  // last, else over its opener.
-  void Place(QWidget& w, const TWindowPlace& place, std::optional<QPoint> where = {}) {
+  // Places the window as it shows: `stay` keeps it where it is (a window
+  // that grows on screen), else where the user left it in this run, else at
+  // its stored place, else over its opener.
+  void Place(QWidget& w, const TWindowPlace& place, bool stay = false) {
     if (w.windowState() != Qt::WindowNoState) return;
     FitTitle(w);
     QRect client = w.geometry();
-    if (!where && place.Left) where = place.Left->topLeft();
-    if (!where && place.Stored) where = place.Stored->topLeft();
-    if (where) client.moveTopLeft(*where);
-    const QRect placed = PlaceWindow(client, where.has_value(), Surroundings(w));
+    TPlaceOrigin origin = TPlaceOrigin::New;
+    if (stay) {
+      origin = TPlaceOrigin::Left;
+    } else if (const std::optional<QRect>& at = place.Left ? place.Left : place.Stored) {
+      client.moveTopLeft(at->topLeft());
+      origin = place.Left ? TPlaceOrigin::Left : TPlaceOrigin::Stored;
+    }
+    const QRect placed = PlaceWindow(client, origin, Surroundings(w));
     if (placed != w.geometry()) w.setGeometry(placed);
   }
 
@@ -267,10 +271,10 @@ void TWindowPlace::Showing() {
   FClock.start();
 }
 
-void TWindowPlace::Placing(std::optional<QPoint> where) {
+void TWindowPlace::Placing(bool stay) {
   if (Placement != TPlacement::Program || !gPlacer || FPlacing) return;
   FPlacing = true;
-  gPlacer->Place(FWindow, *this, where);
+  gPlacer->Place(FWindow, *this, stay);
   FPlacing = false;
 }
 
@@ -284,7 +288,7 @@ void TWindowPlace::Moved(bool spontaneous) {
       if (Settling())
         Placing();
       else
-        Placing(FWindow.geometry().topLeft());
+        Placing(true);
     }
     FGiven = FWindow.geometry();
     return;
@@ -342,10 +346,10 @@ void InstallWindowPlacement(QMainWindow& main) {
 
 void SetPlacement(QWidget& window, TPlacement placement) { TWindowPlace::Of(window).Placement = placement; }
 
-QRect PlaceWindow(QRect client, bool usersPlace, const TPlaceSurroundings& around) {
+QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around) {
   const QRect& screen = around.Screen;
   QRect frame = client.marginsAdded(around.Frame);
-  if (!usersPlace && around.Opener.isValid()) frame.moveCenter(around.Opener.center());
+  if (origin == TPlaceOrigin::New && around.Opener.isValid()) frame.moveCenter(around.Opener.center());
   const auto onScreen = [&screen](QRect r) {
     if (!screen.isValid()) return r;
     r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
@@ -357,7 +361,7 @@ QRect PlaceWindow(QRect client, bool usersPlace, const TPlaceSurroundings& aroun
                        [&r](const QRect& t) { return t.intersects(r); });
   };
   frame = onScreen(frame);
-  if (!usersPlace && coversTitle(frame)) {
+  if (origin != TPlaceOrigin::Left && coversTitle(frame)) {
     // Below the menu titles; when it is too tall for that, beside them.
     int below = INT_MIN, beside = INT_MIN;
     for (const QRect& t : around.MenuTitles) {

@@ -5,8 +5,8 @@
 //  - the first time at its stored place, else over the window it comes from
 //    (its parent's window, or the main window's document area);
 //  - afterwards where it was when it was last hidden (where the user left it);
-//  - wholly on the screen, its frame included, and, unless the user put it
-//    there, clear of the main window's menu titles;
+//  - wholly on the screen, its frame included, and clear of the main window's
+//    menu titles, unless the user put it over them in this run;
 //  - at least as wide as its title needs.
 #pragma once
 
@@ -44,16 +44,21 @@ enum class TPlacement {
 void InstallWindowPlacement(QMainWindow& main);
 void SetPlacement(QWidget& window, TPlacement placement);
 
+// Where a window's rectangle comes from as it is placed.
+enum class TPlaceOrigin {
+  New,     // a window that has no place yet: it is centred over its opener
+  Stored,  // the place the settings kept from an earlier run
+  Left     // where the user left it in this run (over the menu titles too)
+};
 // The client rectangle a window takes, with the window system's frame around
-// it, from its rectangle (where it is or was put) and whether the user put it
-// there.
+// it, from its rectangle and where that comes from.
 struct TPlaceSurroundings {
   QRect Screen;                   // the screen's available area
   QMargins Frame;                 // the frame around the client area
   QRect Opener;                   // what a window newly placed is centred over
   std::vector<QRect> MenuTitles;  // the main window's menu titles
 };
-QRect PlaceWindow(QRect client, bool usersPlace, const TPlaceSurroundings& around);
+QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around);
 
 // The least width at which the window's title shows whole in its frame.
 int TitleWidth(const QWidget& window);
