@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -61,31 +60,38 @@ namespace fs = std::filesystem;
 
 // The three documents of every row.
 enum TKeptDocument : unsigned {
-  kOpaqueJpeg = 1u << 0,     // a JPEG: the background alone, opaque
-  kTransparentPng = 1u << 1, // a PNG with transparency: Layer 1 over a transparent background
-  kMultiplyLayer = 1u << 2,  // the JPEG with a layer at Multiply, 50 %, moved, selected
+  kOpaqueJpeg = 1u << 0,      // a JPEG: the background alone, opaque
+  kTransparentPng = 1u << 1,  // a PNG with transparency: Layer 1 over a transparent background
+  kMultiplyLayer = 1u << 2,   // the JPEG with a layer at Multiply, 50 %, moved, selected
   kEveryDocument = kOpaqueJpeg | kTransparentPng | kMultiplyLayer,
 };
 
 const char* DocumentName(unsigned doc) {
   switch (doc) {
-    case kOpaqueJpeg: return "opaque JPEG";
-    case kTransparentPng: return "PNG with transparency";
-    default: return "Multiply layer at 50 %, moved";
+    case kOpaqueJpeg:
+      return "opaque JPEG";
+    case kTransparentPng:
+      return "PNG with transparency";
+    default:
+      return "Multiply layer at 50 %, moved";
   }
 }
 
 // What a command's own rule lets it change.
 enum TMayChange : unsigned {
-  kMayMove = 1u << 0,      // the selected layer's place (and size)
-  kMayOpacity = 1u << 1,   // the selected layer's opacity
-  kMayBlend = 1u << 2,     // the selected layer's blend mode
-  kMayEmpty = 1u << 3,     // a layer or the background left without a visible pixel
-  kMayLayers = 1u << 4,    // layers added or taken away (the selected one too)
-  kMayNothing = 1u << 5,   // the document may stay as it was
+  kMayMove = 1u << 0,     // the selected layer's place (and size)
+  kMayOpacity = 1u << 1,  // the selected layer's opacity
+  kMayBlend = 1u << 2,    // the selected layer's blend mode
+  kMayEmpty = 1u << 3,    // a layer or the background left without a visible pixel
+  kMayLayers = 1u << 4,   // layers added or taken away (the selected one too)
+  kMayNothing = 1u << 5,  // the document may stay as it was
 };
 
 class KeptWorkTable;
+
+// After an effect a layer is cut down to the part of it that shows: where
+// its edges are clear, its place shrinks to the rest.
+constexpr const char* kCutToWhatShows = "after an effect a layer is cut down to the part of it that shows";
 
 // One row: the user's command, the documents it is run on, and what its own
 // rule lets it change, with that rule in words.
@@ -191,10 +197,14 @@ std::string RectText(const TFloatRect& r) {
 
 std::string DrawModeName(TDrawMode m) {
   switch (m) {
-    case dmOpaque: return "opaque";
-    case dmBlend: return "blended";
-    case dmCustom: return "blend-mode";
-    default: return "transparent-colour";
+    case dmOpaque:
+      return "opaque";
+    case dmBlend:
+      return "blended";
+    case dmCustom:
+      return "blend-mode";
+    default:
+      return "transparent-colour";
   }
 }
 
@@ -209,14 +219,16 @@ struct TSeenPixel {
 
 TSeenPixel SeenPixel(TColor32 overGrey, TColor32 overWhite) {
   const int grey = RedComponent(kCheckerGrey), white = RedComponent(kCheckerWhite);
-  const double through = ((RedComponent(overWhite) - RedComponent(overGrey)) +
-                          (GreenComponent(overWhite) - GreenComponent(overGrey)) +
-                          (BlueComponent(overWhite) - BlueComponent(overGrey))) /
-                         (3.0 * (white - grey));
+  const double through =
+      ((RedComponent(overWhite) - RedComponent(overGrey)) + (GreenComponent(overWhite) - GreenComponent(overGrey)) +
+       (BlueComponent(overWhite) - BlueComponent(overGrey))) /
+      (3.0 * (white - grey));
   const double a = std::clamp(1.0 - through, 0.0, 1.0);
-  auto channel = [&](int g) { return a < 1.0 / 255 ? 0 : int(std::clamp(std::lround((g - (1 - a) * grey) / a), 0L, 255L)); };
-  return {int(std::lround(a * 255)),
-          Color32(channel(RedComponent(overGrey)), channel(GreenComponent(overGrey)), channel(BlueComponent(overGrey)))};
+  auto channel = [&](int g) {
+    return a < 1.0 / 255 ? 0 : int(std::clamp(std::lround((g - (1 - a) * grey) / a), 0L, 255L));
+  };
+  return {int(std::lround(a * 255)), Color32(channel(RedComponent(overGrey)), channel(GreenComponent(overGrey)),
+                                             channel(BlueComponent(overGrey)))};
 }
 
 std::string ColourText(TColor32 c) {
@@ -257,10 +269,11 @@ std::string ShownDifference(const TShown& file, const TShown& doc, int tolerance
       if (Intensity(fg) + Intensity(fw) < Intensity(dg) + Intensity(dw)) ++darker;
       if (std::make_pair(by, d.Alpha) <= worst) continue;
       worst = {by, d.Alpha};
-      named = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") the file " +
-              (held && held->Width() == W && held->Height() == H ? "holds ARGB " + Hex(held->Pixel(x, y)) + " and " : "") +
-              "shows " + ColourText(f.Colour) + " alpha " + std::to_string(f.Alpha) + " where the document shows " +
-              ColourText(d.Colour) + " alpha " + std::to_string(d.Alpha);
+      named =
+          "at (" + std::to_string(x) + ", " + std::to_string(y) + ") the file " +
+          (held && held->Width() == W && held->Height() == H ? "holds ARGB " + Hex(held->Pixel(x, y)) + " and " : "") +
+          "shows " + ColourText(f.Colour) + " alpha " + std::to_string(f.Alpha) + " where the document shows " +
+          ColourText(d.Colour) + " alpha " + std::to_string(d.Alpha);
     }
   }
   if (count == 0) return {};
@@ -268,8 +281,8 @@ std::string ShownDifference(const TShown& file, const TShown& doc, int tolerance
   if (alphaOff > 0) {
     const auto most = std::max_element(alphas.begin(), alphas.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-    s += ", " + std::to_string(alphaOff) + " of them in transparency (mostly alpha " + std::to_string(most->first.first) +
-         " where the document shows " + std::to_string(most->first.second) + ")";
+    s += ", " + std::to_string(alphaOff) + " of them in transparency (mostly alpha " +
+         std::to_string(most->first.first) + " where the document shows " + std::to_string(most->first.second) + ")";
   } else {
     s += " in colour only";
   }
@@ -290,7 +303,8 @@ std::string LayerDifference(const TDocumentLook& file, const TDocumentLook& doc)
     const TLayerLook &f = file.Layers[i], &d = doc.Layers[i];
     const std::string layer = d.Name + ": ";
     if (!SameBits(f.Bitmap, d.Bitmap)) add(layer + "pixels differ");
-    if (!(f.Location == d.Location)) add(layer + "place " + RectText(f.Location) + " where it was " + RectText(d.Location));
+    if (!(f.Location == d.Location))
+      add(layer + "place " + RectText(f.Location) + " where it was " + RectText(d.Location));
     if (f.Opacity != d.Opacity) add(layer + "opacity " + Percent(f.Opacity) + " where it was " + Percent(d.Opacity));
     if (f.Blend != d.Blend) add(layer + BlendName(f.Blend) + " where it was " + BlendName(d.Blend));
     if (f.DrawMode != d.DrawMode)
@@ -333,8 +347,10 @@ class TKeptAnswerer {
       if (since.elapsed() < kFormWaitMs) return;
       unanswered.push_back(WidgetName(m) + " could not be answered with OK");
       FAnswered.insert(m);
-      if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-      else m->close();
+      if (auto* d = qobject_cast<QDialog*>(m))
+        d->reject();
+      else
+        m->close();
     });
     FPoll.start();
   }
@@ -544,7 +560,9 @@ class KeptWorkTable : public TCommandSweep {
     if (!WaitFor([&p] { return p.btnEngage->isEnabled(); })) return "Engage stays disabled";
     AnswerOk({});
     p.btnEngage->click();
-    if (!WaitFor([this] { return !ProgramState().WorkInProgress && !ProgramState().ToolLock && form->menuBar()->isVisible(); }))
+    if (!WaitFor([this] {
+          return !ProgramState().WorkInProgress && !ProgramState().ToolLock && form->menuBar()->isVisible();
+        }))
       return "the tool's run did not end";
     Settle();
     return {};
@@ -582,8 +600,9 @@ class KeptWorkTable : public TCommandSweep {
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 64; ++x) {
         const TColor32 g = grain.Pixel(x, y);
-        photo.SetPixel(x, y, Color32(40 + x * 3 + (RedComponent(g) & 15), 60 + y * 3 + (GreenComponent(g) & 15),
-                                     200 - x * 2 + (BlueComponent(g) & 15)));
+        photo.SetPixel(x, y,
+                       Color32(40 + x * 3 + (RedComponent(g) & 15), 60 + y * 3 + (GreenComponent(g) & 15),
+                               200 - x * 2 + (BlueComponent(g) & 15)));
       }
     WriteBytes(Jpeg, EncodeJpeg(photo, 95));
     // The PNG: an opaque disc with a soft edge on a clear ground, and a
@@ -595,8 +614,9 @@ class KeptWorkTable : public TCommandSweep {
         int a = r < 16 ? 255 : r < 22 ? int(255 * (22 - r) / 6) : 0;
         if (y >= 40 && y < 44) a = std::max(a, 128);
         const TColor32 g = grain.Pixel(x, y);
-        cutout.SetPixel(x, y, Color32(180 - x * 2 + (RedComponent(g) & 31), 40 + y * 4 + (GreenComponent(g) & 31),
-                                      20 + x * 3 + (BlueComponent(g) & 31), a));
+        cutout.SetPixel(x, y,
+                        Color32(180 - x * 2 + (RedComponent(g) & 31), 40 + y * 4 + (GreenComponent(g) & 31),
+                                20 + x * 3 + (BlueComponent(g) & 31), a));
       }
     SaveBitmap32ToPng(Png.string(), cutout);
     // The layer put over the JPEG: 24 x 24, nowhere clear.
@@ -604,8 +624,9 @@ class KeptWorkTable : public TCommandSweep {
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 24; ++x) {
         const TColor32 g = grain.Pixel(x + 20, y + 10);
-        patch.SetPixel(x, y, Color32(220 - x * 8 + (RedComponent(g) & 31), 110 + y * 5 + (GreenComponent(g) & 31),
-                                     80 + x * 6 + (BlueComponent(g) & 31), 160 + (x + y) * 2));
+        patch.SetPixel(x, y,
+                       Color32(220 - x * 8 + (RedComponent(g) & 31), 110 + y * 5 + (GreenComponent(g) & 31),
+                               80 + x * 6 + (BlueComponent(g) & 31), 160 + (x + y) * 2));
       }
     SaveBitmap32ToPng(LayerPicture.string(), patch);
   }
@@ -630,7 +651,8 @@ class KeptWorkTable : public TCommandSweep {
     QTest::keyClick(form->BlendComboBox, Qt::Key_Down);
     // 50 %, stepped down with the arrow key.
     form->OpacitySlider->setFocus();
-    for (int i = 0; i < 200 && form->OpacitySlider->Value() > 50; ++i) QTest::keyClick(form->OpacitySlider, Qt::Key_Left);
+    for (int i = 0; i < 200 && form->OpacitySlider->Value() > 50; ++i)
+      QTest::keyClick(form->OpacitySlider, Qt::Key_Left);
     DragSelectedLayer(*v, 9, -5);
     Settle();
     if (l != v->Doc().SelectedBitmapLayer() || BlendName(ViewBlendIndexOf(l->Bitmap.OnPixelCombine)) != "Multiply" ||
@@ -654,8 +676,10 @@ class KeptWorkTable : public TCommandSweep {
           if (ModalAnswer) return ModalAnswer(w);
           // No step of the row expects a window here.
           FUnanswered.push_back("an unexpected window came up: " + WidgetName(&w));
-          if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
-          else w.close();
+          if (auto* d = qobject_cast<QDialog*>(&w))
+            d->reject();
+          else
+            w.close();
           return true;
         },
         FUnanswered);
@@ -690,7 +714,8 @@ class KeptWorkTable : public TCommandSweep {
     for (const std::string& m : FMessages) messages += " [" + m + "]";
 
     // The command did something.
-    const bool changed = !SameBits(after.Shown.Grey, before.Shown.Grey) || !SameBits(after.Shown.White, before.Shown.White) ||
+    const bool changed = !SameBits(after.Shown.Grey, before.Shown.Grey) ||
+                         !SameBits(after.Shown.White, before.Shown.White) ||
                          !SameBits(after.Background, before.Background) || after.Layers.size() != before.Layers.size();
     if (!changed && !(row.May & kMayNothing)) KEPT_FAILURE() << where << ": the document did not change" << messages;
 
@@ -729,7 +754,8 @@ class KeptWorkTable : public TCommandSweep {
     CloseDocuments();
   }
 
-  void CheckKept(const std::string& where, const TKeptRow& row, const TDocumentLook& before, const TDocumentLook& after) {
+  void CheckKept(const std::string& where, const TKeptRow& row, const TDocumentLook& before,
+                 const TDocumentLook& after) {
     const std::string because = row.Because[0] ? std::string(" (the row allows: ") + row.Because + ")" : std::string();
     auto find = [&after](const TBitmapLayer* o) -> const TLayerLook* {
       for (const TLayerLook& l : after.Layers)
@@ -808,20 +834,22 @@ std::vector<TKeptRow> KeptWorkRows() {
     return [name, fill](T& t) { return t.Command(name, fill); };
   };
   const unsigned layered = kTransparentPng | kMultiplyLayer;
-  // Effects cut a layer down to the part of it that shows.
-  const char* cutToWhatShows = "after an effect a layer is cut down to the part of it that shows";
+  const char* cutToWhatShows = kCutToWhatShows;
   return {
       {"Save As right after opening", [](T&) { return std::string(); }, kEveryDocument, kMayNothing,
        "nothing is done: the files keep the document as it was opened"},
       // ---- Image
-      {"Image > Resize Image", menu("mnResize", [](QWidget& w) {
-         auto& f = static_cast<TResizeForm&>(w);
-         f.CheckBox->setChecked(false);
-         f.ImageWidth->setValue(40);
-       }),
+      {"Image > Resize Image",
+       menu("mnResize",
+            [](QWidget& w) {
+              auto& f = static_cast<TResizeForm&>(w);
+              f.CheckBox->setChecked(false);
+              f.ImageWidth->setValue(40);
+            }),
        kEveryDocument, kMayMove, "the layers are scaled with the image"},
-      {"Image > Expand Canvas", menu("mnExpand", [](QWidget& w) { static_cast<TExpandForm&>(w).ImageRight->setValue(10); }),
-       kEveryDocument, kMayMove, "the layers stay on the picture, which moves by the border added at the left and top"},
+      {"Image > Expand Canvas",
+       menu("mnExpand", [](QWidget& w) { static_cast<TExpandForm&>(w).ImageRight->setValue(10); }), kEveryDocument,
+       kMayMove, "the layers stay on the picture, which moves by the border added at the left and top"},
       {"Image > Crop to Selection", [](T& t) { return t.CropToSelection(QRect(8, 6, 36, 28)); }, kEveryDocument,
        kMayMove, "the layers move with the picture's new corner"},
       {"Image > Flip Horizontal", menu("mnFlipHorz")},
@@ -836,13 +864,13 @@ std::vector<TKeptRow> KeptWorkRows() {
        "the turned layer takes the frame it is turned in"},
       {"Image > Auto Adjust", menu("mnAutoAdjust")},
       {"Image > Levels", [](T& t) { return t.Levels(40); }},
-      {"Image > Curves", menu("mnCurves", [](QWidget& w) {
-         T::Drag(static_cast<TfrmQTXCurves&>(w).img32Graph, QPoint(128, 128), QPoint(128, 80));
-       })},
-      {"Image > Color Balance", menu("mnColorBalance", [](QWidget& w) {
-         static_cast<TColorBalanceForm&>(w).trckbrCyanToRed->setValue(60);
-       })},
-      {"Image > Adjust Colors", menu("mnColor", [](QWidget& w) { T::StepSlider(static_cast<TLutForm&>(w).SliderBrightness, 15); })},
+      {"Image > Curves",
+       menu("mnCurves",
+            [](QWidget& w) { T::Drag(static_cast<TfrmQTXCurves&>(w).img32Graph, QPoint(128, 128), QPoint(128, 80)); })},
+      {"Image > Color Balance",
+       menu("mnColorBalance", [](QWidget& w) { static_cast<TColorBalanceForm&>(w).trckbrCyanToRed->setValue(60); })},
+      {"Image > Adjust Colors",
+       menu("mnColor", [](QWidget& w) { T::StepSlider(static_cast<TLutForm&>(w).SliderBrightness, 15); })},
       {"Image > Colors Change", menu("mnRecolor")},
       {"Image > Replace Colors", menu("mnColorExchange")},
       {"Image > Modify Fill Color", menu("mnModifyColor")},
@@ -852,18 +880,21 @@ std::vector<TKeptRow> KeptWorkRows() {
       {"Image > Scrolling", menu("mnScroll", [](QWidget& w) { static_cast<TRollForm&>(w).OffsetX->setValue(10); })},
       {"Image > Spread", menu("mnSpread", [](QWidget& w) { static_cast<TSpreadForm&>(w).OffsetX->setValue(2); })},
       {"Image > Make Seamless", menu("mnMakeSeamless")},
-      {"Image > Deformation", menu("mnDeformation", [](QWidget& w) { T::StepSlider(static_cast<TDeformForm&>(w).SliderTwist, 10); })},
-      {"Image > Image Warping", menu("mnLiquify", [](QWidget& w) {
-         T::Drag(static_cast<TLiquifyForm&>(w).View, QPoint(24, 20), QPoint(34, 26));
-       }),
+      {"Image > Deformation",
+       menu("mnDeformation", [](QWidget& w) { T::StepSlider(static_cast<TDeformForm&>(w).SliderTwist, 10); })},
+      {"Image > Image Warping",
+       menu("mnLiquify",
+            [](QWidget& w) { T::Drag(static_cast<TLiquifyForm&>(w).View, QPoint(24, 20), QPoint(34, 26)); }),
        kEveryDocument, kMayMove, cutToWhatShows},
-      {"Image > Transforming Perspective", menu("mnTransformingPerspective", [](QWidget& w) {
-         auto& f = static_cast<TProjectiveForm&>(w);
-         f.ButtonReset->click();
-         const TFloatPoint corner = f.Tool.ScreenVertex(0);
-         const QPoint at(int(std::lround(corner.X)), int(std::lround(corner.Y)));
-         T::Drag(f.Src, at, at + QPoint(6, 4));
-       }),
+      {"Image > Transforming Perspective",
+       menu("mnTransformingPerspective",
+            [](QWidget& w) {
+              auto& f = static_cast<TProjectiveForm&>(w);
+              f.ButtonReset->click();
+              const TFloatPoint corner = f.Tool.ScreenVertex(0);
+              const QPoint at(int(std::lround(corner.X)), int(std::lround(corner.Y)));
+              T::Drag(f.Src, at, at + QPoint(6, 4));
+            }),
        kEveryDocument, kMayMove, "the layer takes the size of the straightened picture"},
       {"Image > Spherize", menu("mnSpherize"), kEveryDocument, kMayMove, "the layer takes the size of the sphere"},
       // ---- Layers
@@ -871,13 +902,12 @@ std::vector<TKeptRow> KeptWorkRows() {
        "a layer is added"},
       {"Layers > New Layer From Background", menu("mnLayerFromBackground"), kEveryDocument, kMayEmpty | kMayLayers,
        "the background moves into a new layer at the bottom and is left clear"},
-      {"Layers > Mask for Transparency", menu("mnMaskAlpha", [](QWidget& w) {
-         static_cast<TRGBALoaderForm&>(w).mnInvert->trigger();
-       }),
-       layered},
+      {"Layers > Mask for Transparency",
+       menu("mnMaskAlpha", [](QWidget& w) { static_cast<TRGBALoaderForm&>(w).mnInvert->trigger(); }), layered},
       {"Layers > Flatten Layer", menu("mnFlattenOne"), kMultiplyLayer, kMayLayers,
        "the selected layer is merged into the background"},
-      {"Layers > Flatten All Layers", menu("mnFlatten"), layered, kMayLayers, "every layer is merged into the background"},
+      {"Layers > Flatten All Layers", menu("mnFlatten"), layered, kMayLayers,
+       "every layer is merged into the background"},
       {"Layers > Resize as background", menu("mSetSize"), kMultiplyLayer, kMayMove,
        "the layer takes the background's place and size"},
       {"Layers > Hide Layer", menu("mnShowHide"), layered},
@@ -903,16 +933,11 @@ std::vector<TKeptRow> KeptWorkRows() {
       {"Effects > Old Photo", menu("mnOldPhoto3"), kEveryDocument, kMayMove, cutToWhatShows},
       {"Effects > Solarize", menu("mnSolarize3"), kEveryDocument, kMayMove, cutToWhatShows},
       // ---- the tool palette: textures and a stage list of the gallery
-      {"Palette > Textures > Copper Ovals", [](T& t) { return t.PaletteTool("Textures", "Mixable", "Copper Ovals"); },
-       kEveryDocument, kMayMove, cutToWhatShows},
-      {"Palette > Naturals > Grey Marble", [](T& t) { return t.PaletteTool("Naturals", "Material", "Grey Marble"); },
-       kEveryDocument, kMayMove, cutToWhatShows},
-      {"Palette > Gradients > Cream Flow", [](T& t) { return t.PaletteTool("Gradients", "Gradient 3", "Cream Flow"); },
-       kEveryDocument, kMayMove, cutToWhatShows},
-      {"Palette > Effects > Old Photo", [](T& t) { return t.PaletteTool("Effects", "Colors Change", "Old Photo"); },
-       kEveryDocument, kMayMove, cutToWhatShows},
-      {"Palette > stage list Crystal Jade", [](T& t) { return t.PaletteTool("Effects", "Stages", "Crystal Jade"); },
-       kEveryDocument, kMayMove, cutToWhatShows},
+      {"Palette > Textures > Copper Ovals", [](T& t) { return t.PaletteTool("Textures", "Mixable", "Copper Ovals"); }},
+      {"Palette > Naturals > Grey Marble", [](T& t) { return t.PaletteTool("Naturals", "Material", "Grey Marble"); }},
+      {"Palette > Gradients > Cream Flow", [](T& t) { return t.PaletteTool("Gradients", "Gradient 3", "Cream Flow"); }},
+      {"Palette > Effects > Old Photo", [](T& t) { return t.PaletteTool("Effects", "Colors Change", "Old Photo"); }},
+      {"Palette > stage list Crystal Jade", [](T& t) { return t.PaletteTool("Effects", "Stages", "Crystal Jade"); }},
   };
 }
 
@@ -933,8 +958,7 @@ std::vector<TKeptRow> GalleryRows(TMainFormQTX& form) {
                       [category, entry, fill = fills.count(entry) ? fills.at(entry) : nullptr](KeptWorkTable& t) {
                         return t.GalleryEffect(category, entry, fill);
                       },
-                      kEveryDocument,
-                      kMayMove, "after an effect a layer is cut down to the part of it that shows"});
+                      kEveryDocument, kMayMove, kCutToWhatShows});
     }
   }
   return rows;
@@ -956,8 +980,7 @@ TEST_F(KeptWorkTable, EveryPixelCommandKeepsWhatTheUserMadeAndSavesWhatTheDocume
       RunRow(i, row, doc);
       if (verbose)
         std::printf("%-40s %-32s %s %lld ms\n", row.Name.c_str(), DocumentName(doc),
-                    Failures > failures ? "FAIL" : "ok",
-                    static_cast<long long>(clock.elapsed()));
+                    Failures > failures ? "FAIL" : "ok", static_cast<long long>(clock.elapsed()));
     }
   }
 }
