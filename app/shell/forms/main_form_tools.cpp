@@ -357,6 +357,8 @@ void TMainFormQTX::mn3DPreviewClick() {
       n->Doc().Background.Assign(shot);
       n->Doc().Background.Resampler = TLinearResampler();
       n->Doc().Background.Changed();
+      // The snapshot exists nowhere else: closing it asks to save it.
+      n->Doc().UndoRedo().SetModified(true);
       InitLayerPalette(false);
       n->ViewDraw();
     }
