@@ -13,6 +13,8 @@
 #include "codecs/tiff_codec.h"
 #include "document/document_container.h"
 #include "document/file_errors.h"
+#include "document/layer_commands.h"
+#include "document/picture_helpers.h"
 #include "ini/ini_file.h"
 #include "numerics/numerics.h"
 
@@ -49,58 +51,6 @@ void ComposeLayers(const TDocument& doc, TBitmap32& dst) {
   }
 }
 
-// Rebuilds the composite's alpha from the visible layers (the background's
-// own alpha does not count) and brightens the pixels the layers cover.
-void RebuildAlpha(const TDocument& doc, TBitmap32& composite) {
-  const int W = composite.Width(), H = composite.Height();
-  std::vector<uint8_t> A(size_t(W) * size_t(H), 0);
-  std::vector<uint8_t> D(size_t(W) * size_t(H), 0);
-  for (int i = 0; i < doc.LayerCount(); ++i) {
-    const TBitmapLayer* layer = doc.Layer(i);
-    const TBitmap32& bmp = layer->Bitmap;
-    if (!layer->Visible || bmp.Empty() || bmp.MasterAlpha == 0) continue;
-    const double L = layer->Location.Left, T = layer->Location.Top;
-    const double R = layer->Location.Right, B = layer->Location.Bottom;
-    if (!(R > L) || !(B > T)) continue;
-    const double sx = bmp.Width() / (R - L), sy = bmp.Height() / (B - T);
-    // Full opacity covers fully; lower master alphas keep their weight.
-    const double u = bmp.MasterAlpha == 255 ? 1.0 : 256.0 / bmp.MasterAlpha;
-    const double f = u <= 2 ? u : 2;
-    const int y0 = int(std::clamp<double>(std::ceil(T), 0, H));
-    const int x0 = int(std::clamp<double>(std::ceil(L), 0, W));
-    for (int y = y0; y < H && y < B; ++y) {
-      const int ry = int(std::clamp<int64_t>(Round((y - T) * sy), -1, int64_t(bmp.Height())));
-      for (int x = x0; x < W && x < R; ++x) {
-        const int rx = int(std::clamp<int64_t>(Round((x - L) * sx), -1, int64_t(bmp.Width())));
-        const int a = AlphaComponent(bmp.PixelS(rx, ry));
-        if (a == 0) continue;
-        const size_t k = size_t(y) * size_t(W) + size_t(x);
-        int64_t v = Round(a / u);
-        if (u <= 2)
-          v = Round(double(v) + A[k] / u);
-        else
-          v += A[k];
-        if (v > 255) v = Round(double(v) - double(v - 255) * f);
-        A[k] = uint8_t(std::clamp<int64_t>(v, 0, 255));
-        if (D[k] == 0) {
-          composite.SetPixel(x, y, BrightenByFactor(composite.Pixel(x, y), u));
-          D[k] = 255;
-        }
-      }
-    }
-  }
-  for (int y = 0; y < H; ++y) {
-    TColor32* row = composite.ScanLine(y);
-    for (int x = 0; x < W; ++x) row[x] = SetAlpha(row[x], A[size_t(y) * size_t(W) + size_t(x)]);
-  }
-}
-
-bool HasTransparency(const TBitmap32& image) {
-  for (int i = 0; i < image.Width() * image.Height(); ++i)
-    if (AlphaComponent(image.Bits()[i]) != 255) return true;
-  return false;
-}
-
 TGifWriteOptions GifOptions(const TExportOptions& options) {
   TGifWriteOptions g;
   switch (options.GifColorReduction) {
@@ -120,16 +70,6 @@ TGifWriteOptions GifOptions(const TExportOptions& options) {
 
 }  // namespace
 
-TColor32 BrightenByFactor(TColor32 color, double u) {
-  const auto one = [u](int channel) {
-    int64_t n = Round(channel * u);
-    if (n > 255) n = Round(double(n) / u);
-    return uint8_t(std::clamp<int64_t>(n, 0, 255));
-  };
-  return Color32(one(RedComponent(color)), one(GreenComponent(color)), one(BlueComponent(color)),
-                 AlphaComponent(color));
-}
-
 void FlattenToBitmap(const TDocument& doc, TBitmap32& composite, bool keepAlpha, bool saveLayerMode) {
   const int W = doc.Background.Width(), H = doc.Background.Height();
   composite.SetSize(W, H);
@@ -143,17 +83,22 @@ void FlattenToBitmap(const TDocument& doc, TBitmap32& composite, bool keepAlpha,
     if (!src.Empty())
       std::memcpy(composite.Bits(), src.Bits(), size_t(src.Width()) * size_t(src.Height()) * sizeof(TColor32));
     keepAlpha = false;
-  } else {
-    ComposeLayers(doc, composite);
-  }
-  const bool k = keepAlpha && doc.Background.DrawMode != dmOpaque;
-  if (!k) {
-    composite.ResetAlpha(255);
+  } else if (keepAlpha && doc.Background.DrawMode != dmOpaque) {
+    // A background with transparency: the picture in sight with its own
+    // transparency, the background's included, so that the file shows what
+    // the document shows (a layer's soft edge keeps its colour, a background
+    // that a tool left partly transparent keeps its alpha).
+    bool covered = false;
+    TBitmap32 shown = ShownPart(doc, nullptr, doc.Background.BoundsRect(), covered);
+    composite.SwapPixels(shown);
     composite.MasterAlpha = 255;
     composite.Changed();
     return;
+  } else {
+    ComposeLayers(doc, composite);
   }
-  RebuildAlpha(doc, composite);
+  composite.ResetAlpha(255);
+  composite.MasterAlpha = 255;
   composite.Changed();
 }
 

@@ -43,18 +43,12 @@ struct TExportOptions {
 //    black);
 //  - without keepAlpha, or when the background is opaque, every alpha
 //    becomes 255 (master alpha 255);
-//  - with keepAlpha over a background with transparency, the alpha is
-//    rebuilt from the visible layers alone: each layer pixel of alpha a in a
-//    layer of master alpha M adds Round(a / u) with u = 256 / M (u = 1 at
-//    M = 255, so full opacity covers fully), sums of two layers mixing as
-//    the text of the export describes, and where a layer first covers a
-//    pixel its colour is brightened by u (BrightenByFactor). Where no layer
-//    covers the image the alpha is 0.
+//  - with keepAlpha over a background with transparency, the picture in
+//    sight with its transparency (ShownPart over the whole image): the
+//    background keeps its own colours and alpha, a layer over an opaque pixel
+//    mixes as the view shows it, and where the picture below is transparent
+//    a layer keeps its own colour and coverage; the mask overlay is left out.
 void FlattenToBitmap(const TDocument& doc, TBitmap32& composite, bool keepAlpha, bool saveLayerMode = false);
-
-// Each of red, green and blue times u, rounded; over 255 it is divided by u
-// again (rounded) and held at 255. Alpha kept.
-TColor32 BrightenByFactor(TColor32 color, double u);
 
 enum class TSaveImageResult {
   Written,        // the file was written

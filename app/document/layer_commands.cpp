@@ -46,12 +46,47 @@ TBitmap32 TakeSelectionPart(TDocument& doc, TBitmapLayer& sel, bool forConvert, 
   return CopyPart(doc.Background, p);
 }
 
-// The picture the document shows inside the pixel rectangle p (which lies
-// inside the image), with its transparency: the background, then every
-// visible layer other than `skip` and the mask overlay, each by its own draw
-// mode. Over an opaque pixel a layer mixes as the view shows it; where the
-// picture below is transparent the layer keeps its own colour and coverage.
-// `covered` tells whether a layer shows anywhere inside p.
+// Clears what ShownPart takes from the layers inside the pixel rectangle p:
+// in every visible layer other than `skip` and the mask overlay, the bitmap
+// pixels whose centres the layer shows inside p become transparent. Pixels
+// outside p and hidden layers stay as they are.
+void ClearShownPart(TDocument& doc, const TBitmapLayer* skip, const TRect& p) {
+  for (int i = 0; i < doc.LayerCount(); ++i) {
+    TBitmapLayer* layer = doc.Layer(i);
+    if (layer == skip || layer == doc.MaskLayer() || !layer->Visible || layer->Bitmap.Empty()) continue;
+    const TRect l = layer->PixelRect();
+    if (IntersectRect(l, p).IsEmpty()) continue;
+    TBitmap32& b = layer->Bitmap;
+    // The bitmap columns and rows whose centres fall inside p (the layer is
+    // stretched over l).
+    const double sx = double(l.Width()) / b.Width(), sy = double(l.Height()) / b.Height();
+    const auto first = [](int edge, int origin, double scale) {
+      return int(std::ceil((edge - origin) / scale - 0.5));
+    };
+    const TRect r = IntersectRect(TRect{first(p.Left, l.Left, sx), first(p.Top, l.Top, sy),
+                                        first(p.Right, l.Left, sx), first(p.Bottom, l.Top, sy)},
+                                  b.BoundsRect());
+    if (r.IsEmpty()) continue;
+    // A layer drawn opaque shows every pixel whole: it becomes a blended
+    // layer of opaque pixels, which looks the same and can hold a hole.
+    if (b.DrawMode == dmOpaque) {
+      b.ResetAlpha(255);
+      b.DrawMode = dmBlend;
+      b.MasterAlpha = 255;
+    }
+    b.FillRectS(r, b.DrawMode == dmTransparent ? b.OuterColor : 0);
+    b.Changed();
+    // The pixels are no longer those of the layer's transform: a later free
+    // transform starts from them, not from the source before the cut.
+    if (auto* l = dynamic_cast<TBitmapLayerPlus*>(layer); l && !l->IsTextLayer() && !l->DataTransform.empty()) {
+      l->DataTransform.clear();
+      if (l->SrcBitmap) l->SrcBitmap->SetSize(0, 0);
+    }
+  }
+}
+
+}  // namespace
+
 TBitmap32 ShownPart(const TDocument& doc, const TBitmapLayer* skip, const TRect& p, bool& covered) {
   TBitmap32 out = CopyPart(doc.Background, p);
   if (doc.Background.DrawMode == dmOpaque) out.ResetAlpha(255);
@@ -106,47 +141,6 @@ TBitmap32 ShownPart(const TDocument& doc, const TBitmapLayer* skip, const TRect&
   }
   return out;
 }
-
-// Clears what ShownPart takes from the layers inside the pixel rectangle p:
-// in every visible layer other than `skip` and the mask overlay, the bitmap
-// pixels whose centres the layer shows inside p become transparent. Pixels
-// outside p and hidden layers stay as they are.
-void ClearShownPart(TDocument& doc, const TBitmapLayer* skip, const TRect& p) {
-  for (int i = 0; i < doc.LayerCount(); ++i) {
-    TBitmapLayer* layer = doc.Layer(i);
-    if (layer == skip || layer == doc.MaskLayer() || !layer->Visible || layer->Bitmap.Empty()) continue;
-    const TRect l = layer->PixelRect();
-    if (IntersectRect(l, p).IsEmpty()) continue;
-    TBitmap32& b = layer->Bitmap;
-    // The bitmap columns and rows whose centres fall inside p (the layer is
-    // stretched over l).
-    const double sx = double(l.Width()) / b.Width(), sy = double(l.Height()) / b.Height();
-    const auto first = [](int edge, int origin, double scale) {
-      return int(std::ceil((edge - origin) / scale - 0.5));
-    };
-    const TRect r = IntersectRect(TRect{first(p.Left, l.Left, sx), first(p.Top, l.Top, sy),
-                                        first(p.Right, l.Left, sx), first(p.Bottom, l.Top, sy)},
-                                  b.BoundsRect());
-    if (r.IsEmpty()) continue;
-    // A layer drawn opaque shows every pixel whole: it becomes a blended
-    // layer of opaque pixels, which looks the same and can hold a hole.
-    if (b.DrawMode == dmOpaque) {
-      b.ResetAlpha(255);
-      b.DrawMode = dmBlend;
-      b.MasterAlpha = 255;
-    }
-    b.FillRectS(r, b.DrawMode == dmTransparent ? b.OuterColor : 0);
-    b.Changed();
-    // The pixels are no longer those of the layer's transform: a later free
-    // transform starts from them, not from the source before the cut.
-    if (auto* l = dynamic_cast<TBitmapLayerPlus*>(layer); l && !l->IsTextLayer() && !l->DataTransform.empty()) {
-      l->DataTransform.clear();
-      if (l->SrcBitmap) l->SrcBitmap->SetSize(0, 0);
-    }
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- layers
 

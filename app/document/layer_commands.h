@@ -10,6 +10,16 @@
 
 namespace qtx {
 
+// ---- the picture in sight ----
+
+// The picture the document shows inside the pixel rectangle p (which lies
+// inside the image), with its transparency: the background, then every
+// visible layer other than `skip` and the mask overlay, each by its own draw
+// mode. Over an opaque pixel a layer mixes as the view shows it; where the
+// picture below is transparent the layer keeps its own colour and coverage.
+// `covered` tells whether a layer shows anywhere inside p.
+TBitmap32 ShownPart(const TDocument& doc, const TBitmapLayer* skip, const TRect& p, bool& covered);
+
 // ---- layers ----
 
 // Keeps the mask overlay above every bitmap layer (after any reordering).

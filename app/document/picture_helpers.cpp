@@ -13,6 +13,14 @@
 
 namespace qtx {
 
+bool HasTransparency(const TBitmap32& bitmap) {
+  const TColor32* p = bitmap.Bits();
+  const size_t n = size_t(bitmap.Width()) * size_t(bitmap.Height());
+  for (size_t i = 0; i < n; ++i)
+    if (AlphaComponent(p[i]) != 255) return true;
+  return false;
+}
+
 void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance) {
   if (bitmap.Empty()) return;
   // The product of a single and 250 is exact in double precision.

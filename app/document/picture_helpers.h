@@ -10,6 +10,9 @@
 
 namespace qtx {
 
+// Whether any pixel has an alpha below 255.
+bool HasTransparency(const TBitmap32& bitmap);
+
 // Pixels whose red, green and blue each differ from those of color by at most
 // t get alpha 0, all others alpha 255; red, green and blue stay. t is
 // tolerance x 250 rounded (halves to even) and kept in its low 8 bits. An

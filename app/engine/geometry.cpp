@@ -102,7 +102,17 @@ void Spread(const TBitmap32& src, TBitmap32& dst, int Kx, int Ky, int vw, int vh
   const int ch = (vh == 0 || vh == src.Height()) ? static_cast<int>(Round(static_cast<double>(src.Height()) / Ky))
                                                  : src.Height();
   TBitmap32 cell(cw, ch);
-  cell.Draw(cell.BoundsRect(), src.BoundsRect(), src);
+  if (src.DrawMode == dmCustom) {
+    // A layer's blend routine mixes into an opaque picture below and keeps
+    // its alpha: onto the empty cell it would leave nothing to see. The cell
+    // takes the pixels themselves, resampled as the source would be.
+    TBitmap32 pixels;
+    pixels.AssignPixels(src);
+    pixels.Resampler = src.Resampler;
+    cell.Draw(cell.BoundsRect(), pixels.BoundsRect(), pixels);
+  } else {
+    cell.Draw(cell.BoundsRect(), src.BoundsRect(), src);
+  }
   dst.SetSize(ClampSide(int64_t(Kx) * cw), ClampSide(int64_t(Ky) * ch));
   if (!cell.Empty())
     for (int j = 0; j < Ky; ++j)

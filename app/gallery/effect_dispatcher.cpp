@@ -17,6 +17,7 @@
 #include "textures/stage_list.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
+#include "services/app_flags.h"
 #include "services/translated_text.h"
 #include "textures/texture_state.h"
 
@@ -327,7 +328,7 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       }
       if (R.GenerateRun && !R.LibraryRendering) {
         H.SetMessagePanel(RunningText() + StageText(name));
-        H.Wait(kGenerateStageWait);
+        H.Wait(ProgramState().ShowingPauses ? kGenerateStageWait : 0);
       }
       StageInput();
     }

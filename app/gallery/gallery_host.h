@@ -18,6 +18,8 @@ class TBitmapLayerPlus;
 enum class TGalleryTimer { Timer1, Timer2 };
 inline constexpr int kTimer1Interval = 3000;
 inline constexpr int kTimer2Interval = 500;
+// Timer3 (300 ms) starts the first run after the gallery has opened.
+inline constexpr int kFirstRunDelay = 300;
 
 enum class TYesNoCancel { Yes, No, Cancel };
 

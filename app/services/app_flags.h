@@ -60,6 +60,12 @@ struct TProgramState {
   // Pictures whose pixels would take more are refused before they are read
   // (setting [QTX] PictureMemoryMB).
   int64_t PictureMemoryBudget = kDefaultPictureMemoryBudget;
+  // The pauses that only let the user see a state: the progress bar's sweep
+  // to its end after a command (30 ms a step), the filter gallery drawn
+  // before its first run (300 ms) and, in a Generate run of a stage list, the
+  // status text shown before each line (2 s a line). A test that runs many
+  // commands turns them off.
+  bool ShowingPauses = true;
 
   // --- downloads and web export ---
   // The options window is shown for "Export to the Web": a save keeps the

@@ -39,6 +39,12 @@ void CheckBmpHeader(std::string_view b) {
   if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32))) {
     throw EExchangeFileError("compressed BMP");
   }
+  // The palette: every colour the depth can name (the image library reads
+  // a shorter one as black), lying between the header and the pixels.
+  const uint32_t coloursUsed = U32(b, 0x2E);
+  const uint64_t paletteEntries = bpp < 16 ? uint64_t(1) << bpp : 0;
+  if (bpp < 16 && coloursUsed != 0 && coloursUsed != paletteEntries) throw EExchangeFileError("bad BMP colour count");
+  if (uint64_t(14) + headerSize + 4 * paletteEntries > offset) throw EExchangeFileError("BMP palette outside the header");
   if (width <= 0 || height == 0 || height == INT32_MIN) throw EExchangeFileError("bad BMP size");
   const int64_t h = std::llabs(int64_t(height));
   if (int64_t(width) * h > kMaxExchangePixels) throw EExchangeFileError("BMP too large");

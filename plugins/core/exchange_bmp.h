@@ -25,7 +25,8 @@ inline constexpr int64_t kMaxExchangePixels = int64_t(1) << 28;
 // Saves channels 0 to 2. Throws EExchangeFileError.
 void SaveExchangeBmp(const TExchangeImage& image, const std::filesystem::path& file);
 // Checks the header (a BMP, sizes positive and within kMaxExchangePixels,
-// uncompressed or bit fields, 1 to 32 bits per pixel, pixel rows inside the
+// uncompressed or bit fields, 1 to 32 bits per pixel, a palette of every
+// colour the depth names lying before the pixels, pixel rows inside the
 // file) and loads it through CImg: 3 channels. Throws EExchangeFileError.
 TExchangeImage LoadExchangeBmp(const std::filesystem::path& file);
 // The header check alone, on the file's bytes; throws EExchangeFileError.

@@ -78,8 +78,8 @@ TEST(FlattenToBitmap, OpaqueLayerAtFullOpacityCoversFully) {
   EXPECT_EQ(AlphaAt(out, 3, 0), 0);
 }
 
-// Alpha rebuilt from the layers: cases worked out from the export's rules
-// (u = 256 / M below full opacity, u = 1 at full opacity).
+// Coverage over a transparent background: a layer's alpha scaled by its
+// opacity, and a second layer over the first composited "over" (a + b (1 - a)).
 struct TAlphaCase {
   const char* Name;
   uint8_t PixelAlpha;
@@ -104,39 +104,54 @@ TEST_P(FlattenAlpha, OverTransparentBackground) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlattenAlpha,
-    ::testing::Values(TAlphaCase{"pixel200full", 200, 255, false, 200},  // v = a at full opacity
-                      TAlphaCase{"opaqueHalfMaster", 255, 128, false, 128},  // Round(127.5) = 128
-                      TAlphaCase{"twoOpaqueHalfMaster", 255, 128, true, 192},  // 128 + 128 / 2
+    ::testing::Values(TAlphaCase{"pixel200full", 200, 255, false, 200},  // the pixel's own alpha
+                      TAlphaCase{"opaqueHalfMaster", 255, 128, false, 128},
+                      TAlphaCase{"twoOpaqueHalfMaster", 255, 128, true, 192},  // 128 + 128 x 127 / 255
                       TAlphaCase{"twoOpaqueFull", 255, 255, true, 255},
-                      TAlphaCase{"quarterMaster", 255, 64, false, 64},  // u = 4: Round(63.75)
-                      TAlphaCase{"twoQuarterMaster", 255, 64, true, 128},  // u > 2: v + A
+                      TAlphaCase{"quarterMaster", 255, 64, false, 64},
+                      TAlphaCase{"twoQuarterMaster", 255, 64, true, 112},  // 64 + 64 x 191 / 255
                       TAlphaCase{"invisibleMaster", 255, 0, false, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(FlattenToBitmap, HalfOpaqueLayerIsBrightenedWhereItCovers) {
+TEST(FlattenToBitmap, LayerOverTransparencyKeepsItsOwnColour) {
   test::TTempDir dir;
-  TDoc d(dir, 2, 1, 0, dmBlend);
-  d.AddLayer(0, 0, 1, 1, Color32(200, 100, 0, 255), 128);
+  TDoc d(dir, 3, 1, 0, dmBlend);
+  d.AddLayer(0, 0, 1, 1, Color32(200, 100, 0, 255), 128);  // half opacity
+  d.AddLayer(1, 0, 1, 1, Color32(200, 100, 0, 100), 255);  // a soft edge
   TBitmap32 out;
   FlattenToBitmap(d.Doc, out, true);
-  // Normal at weight floor(255 * 128 / 256) = 127 over black: 200 -> 99, 100 -> 49;
-  // brightened by u = 2: 198 and 98.
-  EXPECT_EQ(out.Pixel(0, 0), Color32(198, 98, 0, 128));
-  EXPECT_EQ(AlphaAt(out, 1, 0), 0);
+  // Not mixed with the black below: saved and opened again, the file shows
+  // the same colours at the same coverage.
+  EXPECT_EQ(out.Pixel(0, 0), Color32(200, 100, 0, 128));
+  EXPECT_EQ(out.Pixel(1, 0), Color32(200, 100, 0, 100));
+  EXPECT_EQ(AlphaAt(out, 2, 0), 0);
 }
 
-TEST(FlattenToBitmap, StretchedLayerSamplesByRoundedSourcePosition) {
+TEST(FlattenToBitmap, BackgroundWithTransparencyKeepsItsAlpha) {
+  // A tool that leaves the background partly transparent (a disc on a
+  // transparent square): the file shows the disc with its soft edge.
   test::TTempDir dir;
-  TDoc d(dir, 4, 1, 0, dmBlend);
+  TDoc d(dir, 3, 1, 0, dmBlend);
+  d.Doc.Background.SetPixel(0, 0, Color32(10, 20, 30, 255));
+  d.Doc.Background.SetPixel(1, 0, Color32(10, 20, 30, 90));
+  d.AddLayer(1, 0, 2, 1, Color32(200, 100, 0, 255), 255);
+  d.Doc.Layer(0)->Bitmap.SetPixel(0, 0, Color32(200, 100, 0, 0));  // the layer leaves (1, 0) uncovered
+  TBitmap32 out;
+  FlattenToBitmap(d.Doc, out, true);
+  EXPECT_EQ(out.Pixel(0, 0), Color32(10, 20, 30, 255));
+  EXPECT_EQ(out.Pixel(1, 0), Color32(10, 20, 30, 90));
+  EXPECT_EQ(out.Pixel(2, 0), Color32(200, 100, 0, 255));
+}
+
+TEST(FlattenToBitmap, StretchedLayerCoversWhatTheViewShows) {
+  test::TTempDir dir;
+  TDoc d(dir, 5, 1, 0, dmBlend);
   TBitmapLayerPlus* l = d.AddLayer(0, 0, 2, 1, clWhite32, 255);
   l->Location = TFloatRect{0, 0, 4, 1};  // two pixels over four
   TBitmap32 out;
   FlattenToBitmap(d.Doc, out, true);
-  // rx = Round(x * 0.5): 0, 0, 1, 2 - the last lies outside the bitmap and adds nothing.
-  EXPECT_EQ(AlphaAt(out, 0, 0), 255);
-  EXPECT_EQ(AlphaAt(out, 1, 0), 255);
-  EXPECT_EQ(AlphaAt(out, 2, 0), 255);
-  EXPECT_EQ(AlphaAt(out, 3, 0), 0);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(out.Pixel(x, 0), clWhite32) << x;
+  EXPECT_EQ(AlphaAt(out, 4, 0), 0);
 }
 
 TEST(FlattenToBitmap, HiddenLayersDoNotCount) {
@@ -159,22 +174,6 @@ TEST(FlattenToBitmap, SaveLayerModeCopiesTheSelectedLayerOpaque) {
   ASSERT_EQ(out.Width(), 3);
   ASSERT_EQ(out.Height(), 2);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(out.Bits()[i], l->Bitmap.Bits()[i] | 0xFF000000u);
-}
-
-TEST(BrightenByFactor, Cases) {
-  struct TCase {
-    int Channel;
-    double U;
-    int Expected;
-  } cases[] = {
-      {100, 2.0, 200}, {127, 2.0, 254}, {130, 2.0, 130},  // 260 over 255: back to 130
-      {0, 4.0, 0},     {60, 4.0, 240},  {70, 4.0, 70},    {200, 1.0, 200},
-  };
-  for (const TCase& c : cases) {
-    const TColor32 in = Color32(uint8_t(c.Channel), uint8_t(c.Channel), uint8_t(c.Channel), 77);
-    EXPECT_EQ(BrightenByFactor(in, c.U), Color32(uint8_t(c.Expected), uint8_t(c.Expected), uint8_t(c.Expected), 77))
-        << c.Channel << " x " << c.U;
-  }
 }
 
 // --- SaveImage ---

@@ -1,10 +1,12 @@
 // The plug-in exchange stream (.qtxx) read from memory, the hand-off file
-// (data.cfg) that names a picture to open, and the two files the sister
-// program gives back (the image and its alpha picture).
+// (data.cfg) that names a picture to open, the two files the sister
+// program gives back (the image and its alpha picture), and the 64-bit
+// plug-in's exchange file (a BMP) as the plug-in reads it back.
 #include <algorithm>
 
 #include "fuzz_targets.h"
 #include "document/exchange_stream.h"
+#include "exchange_bmp.h"
 #include "shell/sister_program.h"
 #include "text/text_codec.h"
 
@@ -42,6 +44,16 @@ void FuzzSisterExchange(std::string_view input) {
     return;
   }
   Expect(!image.Empty());
+}
+
+// A picture read back is as large as its header says, within the limit.
+void FuzzExchangeBmp(std::string_view input) {
+  try {
+    const plugin::TExchangeImage image = plugin::LoadExchangeBmp(Scratch().Write("temp.qtxx2", input));
+    Expect(image.Width > 0 && image.Height > 0 && image.Channels == 3);
+    Expect(int64_t(image.Width) * image.Height <= plugin::kMaxExchangePixels);
+  } catch (const plugin::EExchangeFileError&) {
+  }
 }
 
 }  // namespace qtx::fuzz

@@ -19,6 +19,7 @@ const TFuzzTarget kTargets[] = {
     {"undo_snapshot", FuzzUndoSnapshot},
     {"old_container", FuzzOldContainer},
     {"exchange_stream", FuzzExchangeStream},
+    {"exchange_bmp", FuzzExchangeBmp},
     {"hand_off", FuzzHandOff},
     {"sister_exchange", FuzzSisterExchange},
     {"gradient_string", FuzzGradientString},

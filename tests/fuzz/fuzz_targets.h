@@ -68,6 +68,7 @@ void FuzzMetafile(std::string_view input);
 void FuzzContainer(std::string_view input);
 void FuzzUndoSnapshot(std::string_view input);
 void FuzzExchangeStream(std::string_view input);
+void FuzzExchangeBmp(std::string_view input);
 void FuzzHandOff(std::string_view input);
 void FuzzGradientString(std::string_view input);
 void FuzzGradientPresets(std::string_view input);

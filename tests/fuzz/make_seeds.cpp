@@ -21,6 +21,7 @@
 #include "plugins/test_module_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
+#include "exchange_bmp.h"
 #include "gallery/gallery_macro.h"
 #include "gallery/gallery_values.h"
 #include "palette/palette_catalogue.h"
@@ -118,6 +119,32 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   }
   fs::remove(sister);
   fs::remove(SisterAlphaFile(sister));
+  // The 64-bit plug-in's exchange file as the plug-in writes it and as the
+  // main program writes it back; a paletted one, and one whose colour count
+  // once made the reader ask for gigabytes.
+  {
+    plugin::TExchangeImage image(3, 2, 3);
+    for (size_t i = 0; i < image.Data.size(); ++i) image.Data[i] = uint8_t(i * 37);
+    const fs::path bmp = work / "temp.qtxx2";
+    plugin::SaveExchangeBmp(image, bmp);
+    std::ifstream bmpIn(bmp, std::ios::binary);
+    seeds["exchange_bmp"] = {std::string(std::istreambuf_iterator<char>(bmpIn), {}), EncodeBmp32(small)};
+    fs::remove(bmp);
+    for (uint32_t used : {256u, 0xFFFFFFFFu}) {
+      const uint32_t entries = used == 256 ? 256 : 0;
+      std::string paletted = "BM";
+      PutLE(paletted, 54 + 4 * entries + 4, 4);
+      PutLE(paletted, 0, 4);
+      PutLE(paletted, 54 + 4 * entries, 4);
+      for (uint32_t v : {40u, 1u, 1u}) PutLE(paletted, v, 4);
+      PutLE(paletted, 1, 2);
+      PutLE(paletted, 8, 2);
+      for (uint32_t v : {0u, 4u, 0u, 0u, used, 0u}) PutLE(paletted, v, 4);
+      for (uint32_t e = 0; e < entries; ++e) PutLE(paletted, 0x00010101u * e, 4);
+      PutLE(paletted, 1, 4);
+      seeds["exchange_bmp"].push_back(paletted);
+    }
+  }
 
   const std::string gradient = EncodeGradient({0xFF000000u, 0xFFFF8000u, 0x80FFFFFFu}, {0.0f, 0.25f, 1.0f});
   seeds["gradient_string"] = {gradient, EncodeGradient({0xFF102030u}, {0.5f})};

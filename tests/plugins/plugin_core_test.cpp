@@ -248,6 +248,50 @@ TEST(PluginExchangeBmp, ReadsTheMainProgramsBmpAndRefusesDamagedOnes) {
   EXPECT_THROW(SaveExchangeBmp(TExchangeImage(2, 2, 4), dir / "no" / "folder.bmp"), EExchangeFileError);
 }
 
+// A 1 x 1 BMP of 8 bits whose header says `used` colours (0: all 256), with
+// `entries` colours stored, the pixel naming colour 1.
+std::string PalettedBmp(uint32_t used, uint32_t entries) {
+  auto le = [](std::string& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+  };
+  const uint32_t offset = 54 + 4 * entries;
+  std::string b(offset + 4, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  le(b, 2, uint32_t(b.size()), 4);
+  le(b, 10, offset, 4);
+  le(b, 14, 40, 4);
+  le(b, 18, 1, 4);
+  le(b, 22, 1, 4);
+  le(b, 26, 1, 2);
+  le(b, 28, 8, 2);
+  le(b, 0x2E, used, 4);
+  if (entries > 1) le(b, 58, 0x00C08040, 4);  // colour 1: blue 0x40, green 0x80, red 0xC0
+  b[offset] = 1;
+  return b;
+}
+
+TEST(PluginExchangeBmp, APaletteIsReadWithinWhatItsDepthAllows) {
+  TTempDir dir;
+  const fs::path file = dir / "paletted.qtxx2";
+  test::WriteBytes(file, PalettedBmp(256, 256));
+  const TExchangeImage back = LoadExchangeBmp(file);
+  ASSERT_EQ(back.Width, 1);
+  EXPECT_EQ(back.At(0, 0, 0), 0xC0);
+  EXPECT_EQ(back.At(0, 0, 1), 0x80);
+  EXPECT_EQ(back.At(0, 0, 2), 0x40);
+  test::WriteBytes(file, PalettedBmp(0, 256));  // 0: as many as the depth names
+  EXPECT_EQ(LoadExchangeBmp(file).At(0, 0, 0), 0xC0);
+  // A colour count beyond 256 (once asking for gigabytes), a short palette
+  // (which would read as black), or a palette that runs into the pixels, is
+  // refused before anything is read.
+  for (const auto& [used, entries] : {std::pair{0xFFFFFFFFu, 0u}, {0xFFFFFFFFu, 256u}, {257u, 256u}, {2u, 2u},
+                                      {0u, 2u}}) {
+    test::WriteBytes(file, PalettedBmp(used, entries));
+    EXPECT_THROW(LoadExchangeBmp(file), EExchangeFileError) << used << " " << entries;
+  }
+}
+
 TEST(PluginPaths, FoldersSettingsAndLauncher) {
   TTempDir dir;
   EXPECT_EQ(ExchangeFile("/d"), fs::path("/d/Corvalin/Temp/temp.qtxx2"));

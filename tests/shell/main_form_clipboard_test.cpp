@@ -12,6 +12,7 @@
 
 #include "codecs/bmp_codec.h"
 #include "document/blend_modes.h"
+#include "document/image_export.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -155,6 +156,30 @@ TEST_F(MainFormClipboardTest, ForeignPicturesAndWrongAlphaBlocks) {
   form->mPasteImageExecute();
   ASSERT_EQ(int(form->Views().size()), views + 1);
   EXPECT_TRUE(test::SamePixels(form->ActiveView()->Doc().Background, foreign));
+}
+
+// A background a tool left partly transparent (a disc on a transparent
+// square), copied and pasted as a new image, shows the same there: its
+// transparency stays, and so does the PNG it saves.
+TEST_F(MainFormClipboardTest, ABackgroundWithTransparencyPastesAsANewImageThatShowsIt) {
+  TDocument& d = NoiseDocument();
+  d.Background.FillRectS(0, 0, 3, 3, 0);
+  d.Background.SetPixel(4, 4, (d.Background.Pixel(4, 4) & 0x00FFFFFFu) | 0x80000000u);
+  d.Background.DrawMode = dmBlend;
+  d.SetSelection(nullptr);
+  const TBitmap32 background = d.Background;
+  form->mCopyExecute();
+  form->mPasteImageExecute();
+  TDocument& pasted = form->ActiveView()->Doc();
+  ASSERT_NE(&pasted, &d);
+  EXPECT_TRUE(test::SamePixels(pasted.Background, background));
+  EXPECT_EQ(pasted.Background.DrawMode, dmBlend);
+  // The PNG: the same picture, what is wholly transparent as transparent black.
+  TBitmap32 png, shown = background;
+  FlattenToBitmap(pasted, png, true);
+  for (int i = 0; i < 40 * 30; ++i)
+    if (AlphaComponent(shown.Bits()[i]) == 0) shown.Bits()[i] = 0;
+  EXPECT_TRUE(test::SamePixels(png, shown));
 }
 
 // Cut with no layer selected leaves a transparent background, one Undo

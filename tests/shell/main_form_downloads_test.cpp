@@ -280,6 +280,7 @@ TEST_F(MainFormDownloadsTest, ThreeDPreviewsSnapshotBecomesANewImage) {
   ASSERT_NE(made, &v);
   EXPECT_TRUE(test::SamePixels(made->Doc().Background, shot));
   EXPECT_EQ(made->Doc().Background.Resampler, TLinearResampler());
+  EXPECT_TRUE(made->Doc().UndoRedo().Modified());  // closing it asks to save the snapshot
   EXPECT_EQ(preview.PreviewSnapshot.Width(), 10);
   EXPECT_EQ(form->CompositeBitmap.Width(), 10);
   Messages.clear();  // without a GL context the preview says so

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <filesystem>
 
 #include "document/forms/full_form.h"
@@ -269,6 +270,21 @@ TEST_F(MainFormGeometryTest, TiledViewCommandsFollowTheirModes) {
   QTest::keyClick(&full, Qt::Key_Escape);
   EXPECT_FALSE(shown());
   EXPECT_FALSE(form->TiledModes.TiledEditMode);
+  // So does a close from the window manager (Alt+F4): the tool windows the
+  // view-only view hid come back, and the next F12 opens it again.
+  form->mnTestTextureTile->trigger();
+  ASSERT_TRUE(shown());
+  ASSERT_FALSE(ToolPal().isVisible());
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  qApp->notify(&full, &close);  // as the window system delivers it
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(form->TiledModes.TiledViewOnlyMode);
+  EXPECT_TRUE(ToolPal().isVisible());
+  EXPECT_TRUE(form->LayerPaletteDock->isVisible());
+  form->mnTestTextureTile->trigger();
+  EXPECT_TRUE(shown());
+  form->mnTestTextureTile->trigger();
 }
 
 TEST_F(MainFormGeometryTest, TiledCommandsReachTheMainWindowFromTheTiledView) {

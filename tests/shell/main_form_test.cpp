@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QAction>
+#include <QUrl>
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMenu>
@@ -583,6 +586,41 @@ TEST_F(MainFormTest, WallpaperPictureIsWritten) {
   LoadBmpToBitmap32(DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp", written);
   EXPECT_EQ(written.Width(), 6);
   EXPECT_EQ(written.Pixel(2, 2), 0xFF123456u);
+}
+
+TEST_F(MainFormTest, WallpaperSaysSoWhenTheDesktopDidNotTakeIt) {
+  // A stand-in for the desktop's settings command: it keeps what is set in a
+  // file, or (without a settings service) accepts every value and keeps none.
+  const std::filesystem::path bin = dir / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path store = dir / "desktop-settings";
+  {
+    std::ofstream script(bin / "gsettings");
+    script << "#!/bin/sh\n"
+              "store='" << store.string() << "'\n"
+              "[ -f \"$store.forgets\" ] && { [ \"$1\" = get ] && echo \"''\"; exit 0; }\n"
+              "case \"$1\" in\n"
+              "  set) printf '%s\\n' \"$3=$4\" >> \"$store\" ;;\n"
+              "  get) v=$(grep \"^$3=\" \"$store\" | tail -1 | cut -d= -f2-); echo \"'$v'\" ;;\n"
+              "esac\n";
+  }
+  std::filesystem::permissions(bin / "gsettings", std::filesystem::perms::owner_all);
+  test::TScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  form->CreateNewImage(6, 4, 0xFF123456u);
+  const QString uri = QUrl::fromLocalFile(
+      QString::fromStdString((DefaultSettingsIniPath().parent_path() / "qtxdesktop.bmp").string())).toString();
+
+  form->SetAsWallpaper(false);
+  EXPECT_TRUE(Messages.empty());
+  std::ifstream in(store);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(kept.find("picture-uri=" + uri.toStdString() + "\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("picture-options=centered\n"), std::string::npos) << kept;
+
+  std::ofstream(store.string() + ".forgets") << "";
+  form->SetAsWallpaper(true);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("The desktop wallpaper cannot be set from here"), std::string::npos);
 }
 
 TEST_F(MainFormTest, DiagnosticsDumpTheActiveDocument) {
@@ -1213,6 +1251,24 @@ TEST_F(MainFormTest, SettingsAndRecentFilesSurviveARestart) {
   TMemIniFile ini(DefaultSettingsIniPath());
   EXPECT_EQ(ini.ReadString("TMainFormQTX", "ToolBarWindowParent", ""), "nil");
   EXPECT_EQ(ini.ReadString("QTX", "Install", ""), GetExeFolder().string());
+}
+
+TEST_F(MainFormTest, TheLayerPaletteComesBackAfterAnExitFromTheTiledView) {
+  // The full-screen tiled view hides the palette for a while; only the
+  // palette's own close keeps it closed at the next start.
+  form->CreateNewImage(64, 48, 0xFF000000u);
+  form->mnLayerPalette->trigger();
+  ASSERT_TRUE(form->LayerPaletteDock->isVisible());
+  form->mnTestTextureTile->trigger();
+  ASSERT_TRUE(ProgramState().TiledViewShown);
+  ASSERT_FALSE(form->LayerPaletteDock->isVisible());
+  form->StoreSettings();
+  EXPECT_TRUE(TMemIniFile(DefaultSettingsIniPath()).ReadBool("TMainFormQTX", "ShowLayerPalette_Checked", false));
+  form->mnTestTextureTile->trigger();
+  ASSERT_TRUE(test::WaitFor([&] { return form->LayerPaletteDock->isVisible(); }));
+  form->LayerPaletteDock->close();
+  form->StoreSettings();
+  EXPECT_FALSE(TMemIniFile(DefaultSettingsIniPath()).ReadBool("TMainFormQTX", "ShowLayerPalette_Checked", true));
 }
 
 // ------------------------------------------------------------- start-up check

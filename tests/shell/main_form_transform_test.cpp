@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "document/blend_modes.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/free_transform.h"
 #include "form_waits.h"
@@ -213,6 +216,40 @@ TEST_F(MainFormTransformTest, AValidatedQuarterTurnIsOneUndoStepAndSurvivesASave
   auto* undone = dynamic_cast<TBitmapLayerPlus*>(view->Doc().Layer(0));
   ASSERT_TRUE(undone);
   EXPECT_TRUE(FreeTransformStateOf(*undone) == before);
+}
+
+TEST_F(MainFormTransformTest, TheLayerKeepsItsOpacityAndBlendModeThroughValidateAndCancel) {
+  // A layer at Difference 51 %, as the user set it with the tool bar.
+  TBitmapLayerPlus* l = LayerDocument();
+  view->SetSelection(l);
+  form->AfterLayerChange(*view);
+  const int difference = ViewBlendIndexByName("Difference");
+  form->BlendComboBox->setCurrentIndex(difference);
+  form->BlendComboBoxChange();
+  form->OpacitySlider->SetValue(51);
+  const uint8_t alpha = l->Bitmap.MasterAlpha;
+  const TPixelCombineEvent blend = l->Bitmap.OnPixelCombine;
+  ASSERT_EQ(alpha, 130);
+  ASSERT_EQ(blend, GetViewBlendCombiner(difference));
+  for (const bool validate : {true, false}) {
+    form->mnFreeTransformClick(true);
+    ASSERT_TRUE(Frame());
+    // The tool bar shows the layer's values while its copy shows in its place.
+    EXPECT_EQ(form->OpacitySlider->Value(), 51) << validate;
+    EXPECT_EQ(form->BlendComboBox->currentIndex(), difference) << validate;
+    form->EditAngle->setValue(20);
+    if (validate)
+      form->tbbValidClick();
+    else
+      form->tbbCancelClick();
+    EXPECT_FALSE(Frame());
+    l = view->Doc().SelectedBitmapLayer();
+    ASSERT_TRUE(l) << validate;
+    EXPECT_EQ(l->Bitmap.MasterAlpha, alpha) << validate;
+    EXPECT_EQ(l->Bitmap.OnPixelCombine, blend) << validate;
+    EXPECT_EQ(form->OpacitySlider->Value(), 51) << validate;
+    EXPECT_EQ(form->BlendComboBox->currentIndex(), difference) << validate;
+  }
 }
 
 TEST_F(MainFormTransformTest, ANewSourceIsDrawnAgainThroughTheStoredTransform) {

@@ -59,14 +59,7 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
     // presets, the engine, the preset store (the user's copy in the test's
     // folder) and the texture recipes.
     SetUserDataFolderOverride(FUserData.Path);
-    ParametersForm().LoadGradientPresets(GetExeFolder(), GetUserDataFolder());
-    SetEffectEngine(&Cal());
-    SetInstallPath();
-    RegisterSpecialTextureRecipes();
-    FShippedStore = PropertiesForm().ShippedFile();
-    FUserStore = PropertiesForm().UserFile();
-    PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, GetUserDataFolder() / kPresetStoreFile);
-    RegisterTextureRecipes();
+    FTools.emplace();
     TCommandSweep::SetUp();
     Walker.Keep = {form.get(), &ToolPal()};
     SetFileDialogHandler([this](QFileDialog& d) { return Walker.FileDialog(d, FRoute); });
@@ -75,7 +68,7 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
   void TearDown() override {
     Walker.CloseAll();
     TCommandSweep::TearDown();
-    PropertiesForm().SetStore(FShippedStore, FUserStore);
+    FTools.reset();
     SetUserDataFolderOverride({});
     QApplication::setFont(FFont);
   }
@@ -164,7 +157,7 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
 
  private:
   TTempDir FUserData;
-  fs::path FShippedStore, FUserStore;
+  std::optional<TProgramTools> FTools;
   QFont FFont;
 };
 

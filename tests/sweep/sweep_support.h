@@ -25,17 +25,25 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "document/forms/view_form.h"
+#include "effects/effect_services.h"
+#include "engine/engine_instance.h"
+#include "engine/texture_parameters_state.h"
 #include "form_waits.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
+#include "textures/preset_store.h"
+#include "textures/special_recipes.h"
+#include "textures/texture_driver.h"
+#include "textures/texture_recipes.h"
 
 namespace qtx::test {
 
@@ -272,6 +280,28 @@ class TSweepFixture : public TMainFormFixture {
   // The messages and questions shown, and the modal dialogs and file dialogs
   // that came up, since the last Sweep began.
   std::vector<std::string> FMessages, FDialogs;
+};
+
+// What the program's start sets up for the tools before its main window:
+// the gradient presets, the engine, the preset store (the user's copy in the
+// user's data folder of the moment) and the texture recipes. The store goes
+// back to its files when the object goes.
+class TProgramTools {
+ public:
+  TProgramTools() : FShippedStore(PropertiesForm().ShippedFile()), FUserStore(PropertiesForm().UserFile()) {
+    ParametersForm().LoadGradientPresets(GetExeFolder(), GetUserDataFolder());
+    SetEffectEngine(&Cal());
+    SetInstallPath();
+    RegisterSpecialTextureRecipes();
+    PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, GetUserDataFolder() / kPresetStoreFile);
+    RegisterTextureRecipes();
+  }
+  ~TProgramTools() { PropertiesForm().SetStore(FShippedStore, FUserStore); }
+  TProgramTools(const TProgramTools&) = delete;
+  TProgramTools& operator=(const TProgramTools&) = delete;
+
+ private:
+  std::filesystem::path FShippedStore, FUserStore;
 };
 
 // One row of a window's table: the command by its object name, and either

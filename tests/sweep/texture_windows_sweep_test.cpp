@@ -178,12 +178,7 @@ class TextureWindowsSweep : public TSweepFixture {
     // user's data (the preset store's scratch sections, the trash) go to a
     // folder of their own, outside the watched test folder.
     SetUserDataFolderOverride(FUserData.Path);
-    ParametersForm().LoadGradientPresets(GetExeFolder(), GetUserDataFolder());
-    SetEffectEngine(&Cal());
-    SetInstallPath();
-    RegisterSpecialTextureRecipes();
-    PropertiesForm().SetStore(GetExeFolder() / kPresetStoreFile, GetUserDataFolder() / kPresetStoreFile);
-    RegisterTextureRecipes();
+    FTools.emplace();
     TSweepFixture::SetUp();
     MakeUserTools();
     ToolPal().UpDateToolPal();
@@ -203,6 +198,7 @@ class TextureWindowsSweep : public TSweepFixture {
     ToolPal().SetPinned(false);
     ToolPal().SetFilterFocus(kCopperOvals.Gallery, kCopperOvals.Group, kCopperOvals.Name);
     TSweepFixture::TearDown();
+    FTools.reset();
     SetUserDataFolderOverride({});
   }
 
@@ -685,6 +681,7 @@ class TextureWindowsSweep : public TSweepFixture {
   }
 
   TTempDir FUserData;
+  std::optional<TProgramTools> FTools;
   // The trash (where the organizer's deleted tools go) is the user's data
   // folder's: a temporary one.
   TScopedEnv FData{"XDG_DATA_HOME", (FUserData.Path / "data").string()};

@@ -258,6 +258,35 @@ TEST_F(TilingModels, SpreadFillsALayersShownSize) {
   EXPECT_TRUE(test::SamePixels(layer.Bitmap, pixels));
 }
 
+TEST_F(TilingModels, SpreadOnALayerKeepsItsPixelsAndBlend) {
+  // A picture layer drawn by its blend mode, with a transparent corner: each
+  // of the 2 x 2 cells holds the picture at half size, alpha included.
+  TBitmap32 pixels = TilingPicture(20, 16);
+  pixels.FillRectS(0, 0, 10, 8, 0);
+  TBitmapLayerPlus& layer = AddLayer(pixels, TFloatRect{0, 0, 20, 16});
+  ASSERT_EQ(layer.Bitmap.DrawMode, dmCustom);
+  const TPixelCombineEvent blend = layer.Bitmap.OnPixelCombine;
+  TSpreadModel m(&host, &cal);
+  m.OffsetX = 2;
+  m.OffsetY = 2;
+  m.FormShow();
+  m.btnOkClick();
+  m.FormClose();
+  const TBitmap32& b = layer.Bitmap;
+  ASSERT_EQ(b.Width(), 20);
+  ASSERT_EQ(b.Height(), 16);
+  EXPECT_EQ(b.DrawMode, dmCustom);
+  EXPECT_EQ(b.OnPixelCombine, blend);
+  for (int cy = 0; cy < 2; ++cy)
+    for (int cx = 0; cx < 2; ++cx) {
+      // The cell's transparent quarter and its opaque rest.
+      EXPECT_EQ(AlphaComponent(b.Pixel(cx * 10 + 1, cy * 8 + 1)), 0) << cx << "," << cy;
+      const TColor32 p = b.Pixel(cx * 10 + 7, cy * 8 + 6);
+      EXPECT_EQ(AlphaComponent(p), 255) << cx << "," << cy;
+      EXPECT_EQ(p, b.Pixel(7, 6));  // every cell alike
+    }
+}
+
 TEST_F(TilingModels, SpreadTooLargeForABitmapKeepsThePicture) {
   // 100 x 100 whole copies of a layer shown at another size: far beyond a bitmap.
   const TBitmap32 pixels = TilingPicture(600, 600);

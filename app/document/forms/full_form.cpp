@@ -94,8 +94,23 @@ void TFullForm::FormShow() {
 }
 
 void TFullForm::closeEvent(QCloseEvent* e) {
+  // Alt+F4 or the frame's button: the command ends the view (and closes it).
+  if (e->spontaneous() && !FEnding && EndThroughCommand()) {
+    e->ignore();
+    return;
+  }
   QWidget::closeEvent(e);
   FormClose();
+}
+
+bool TFullForm::EndThroughCommand() {
+  const bool viewOnly = ViewOnlyMode && ViewOnlyMode();
+  const std::function<void()>& end = viewOnly ? OnViewTextureTiled : OnEditTextureTiled;
+  if (!end) return false;
+  FEnding = true;
+  end();
+  FEnding = false;
+  return true;
 }
 
 void TFullForm::FormClose() {
@@ -111,13 +126,7 @@ void TFullForm::FormKeyPress(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
     return;
   }
-  const bool viewOnly = ViewOnlyMode && ViewOnlyMode();
-  if (viewOnly && OnViewTextureTiled)
-    OnViewTextureTiled();
-  else if (!viewOnly && OnEditTextureTiled)
-    OnEditTextureTiled();
-  else
-    close();
+  if (!EndThroughCommand()) close();
 }
 
 void TFullForm::SetZoomStep(int s) {

@@ -56,8 +56,9 @@ class TFullForm : public QWidget {
   // main window passes their clicks to the handlers below.
   void SetPopupMenu(QMenu* menu, const QList<QAction*>& viewItems);
 
-  // Esc closes the view through the command that opened it: "&View Texture
-  // Tiled" when it was opened to view only, else "&Edit Texture Tiled".
+  // Esc, and a close from the window manager, end the view through the
+  // command that opened it: "&View Texture Tiled" when it was opened to view
+  // only (the tool windows it hid come back), else "&Edit Texture Tiled".
   // Without these the view just closes.
   std::function<bool()> ViewOnlyMode;
   std::function<void()> OnViewTextureTiled, OnEditTextureTiled;
@@ -89,10 +90,13 @@ class TFullForm : public QWidget {
   void FormShow();
   void FormClose();
   void FormKeyPress(QKeyEvent* e);
+  // Ends the view through its command; false without one.
+  bool EndThroughCommand();
   // Applies a new zoom; a drawn border is redrawn to the new scale's width.
   void ApplyZoom(int zoom);
 
   QList<QAction*> FViewItems;
+  bool FEnding = false;
 };
 
 }  // namespace qtx

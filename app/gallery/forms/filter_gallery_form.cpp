@@ -37,6 +37,7 @@
 #include "gr32/qimage_view.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "services/app_flags.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
@@ -141,7 +142,7 @@ void TFilterGalleryForm::FormCreate(const std::filesystem::path& programFolder) 
   if (!error.empty()) ShowError(error);
   LoadIcons();
 
-  static const std::array<int, 5> intervals = {kTimer1Interval, kTimer2Interval, 300, 100, 50};
+  static const std::array<int, 5> intervals = {kTimer1Interval, kTimer2Interval, kFirstRunDelay, 100, 50};
   for (size_t i = 0; i < Timers.size(); ++i) {
     Timers[i] = new QTimer(this);
     Timers[i]->setObjectName(QString("Timer%1").arg(i + 1));
@@ -654,7 +655,9 @@ void TFilterGalleryForm::FormShow(bool bySender) {
   R.PreviewBitmap.MasterAlpha = 255;
   PreviewChanged();
   R.GalleryReady = true;
-  if (ComboBox->currentIndex() >= 0) Timers[2]->start();
+  // The first run waits a moment, so that the window is drawn before it;
+  // without the showing pauses it starts as soon as the opening is over.
+  if (ComboBox->currentIndex() >= 0) Timers[2]->start(ProgramState().ShowingPauses ? kFirstRunDelay : 0);
 }
 
 void TFilterGalleryForm::InitPreviewForShow(TDocument& doc) {

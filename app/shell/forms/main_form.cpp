@@ -459,7 +459,7 @@ void TMainFormQTX::ProgressComplete() {
   const int m = Progress->maximum() % 256;
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
-    QThread::msleep(30);
+    if (ProgramState().ShowingPauses) QThread::msleep(30);
   }
   Progress->setValue(0);
 }

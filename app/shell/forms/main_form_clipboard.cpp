@@ -25,6 +25,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
+#include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
 #include "services/app_flags.h"
@@ -178,6 +179,8 @@ void TMainFormQTX::mPasteImageExecute() {
     TView* v = CreateNewImage(pasted.Width(), pasted.Height(), NewImageForm->FillColor());
     TBitmap32& b = v->Doc().Background;
     b.AssignPixels(pasted);
+    // A picture with transparency shows it, as where it was copied from.
+    if (HasTransparency(b)) b.DrawMode = dmBlend;
     b.Resampler = TLinearResampler();
     b.Changed();
     v->ViewDraw();

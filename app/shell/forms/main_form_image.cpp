@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QUrl>
+#include <optional>
 
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_size_forms.h"
@@ -19,6 +20,38 @@
 namespace qtx {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the desktop's settings command with these arguments, through no
+// shell, for 10 seconds at most: what it printed, or nothing when it could
+// not run or failed.
+std::optional<QString> RunDesktopSetting(const QStringList& args) {
+  QProcess p;
+  p.start("gsettings", args);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return std::nullopt;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A string value as the settings command prints it ('text', with \ and \'
+// escaped), as the text itself.
+QString SettingText(const QString& printed) {
+  if (printed.size() < 2 || !printed.startsWith('\'') || !printed.endsWith('\'')) return printed;
+  QString out;
+  const QString inner = printed.mid(1, printed.size() - 2);
+  for (int i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+    out += inner[i];
+  }
+  return out;
+}
+
+}  // namespace
 
 void TMainFormQTX::BuildImageMenu() {
   QAction* resize = mnImage->addAction("Re&size Image...");
@@ -99,14 +132,18 @@ void TMainFormQTX::SetAsWallpaper(bool tiled) {
     ShowError(this, e.what());
     return;
   }
-  // The desktop's own setting, where the desktop has one; the arguments go to
-  // the program as they are, through no shell.
+  // The desktop's own setting, where the desktop has one. A desktop without
+  // its settings service takes the values and forgets them at once, so the
+  // picture counts as set only when the setting reads it back.
   const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString();
-  const bool set =
-      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-uri", uri}) == 0 &&
-      QProcess::execute("gsettings", {"set", "org.gnome.desktop.background", "picture-options",
-                                      tiled ? "wallpaper" : "centered"}) == 0;
-  if (!set) {
+  const QString schema = "org.gnome.desktop.background";
+  const bool set = RunDesktopSetting({"set", schema, "picture-uri", uri}) &&
+                   RunDesktopSetting({"set", schema, "picture-options", tiled ? "wallpaper" : "centered"}) &&
+                   SettingText(RunDesktopSetting({"get", schema, "picture-uri"}).value_or(QString())) == uri;
+  if (set) {
+    // The dark style's picture too, where the desktop has one.
+    RunDesktopSetting({"set", schema, "picture-uri-dark", uri});
+  } else {
     ShowMessage(this, "The desktop wallpaper cannot be set from here; the picture is saved as " +
                           QString::fromStdString(file.string()) + ".");
   }

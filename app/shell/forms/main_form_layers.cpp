@@ -348,9 +348,13 @@ void TMainFormQTX::UpdateLayerControls(TView* v) {
   if (ProgramState().CloseRequested) return;
   TBitmapLayerPlus* l = v ? v->Doc().SelectedBitmapLayer() : nullptr;
   ViewOptionLayer(l && v->Doc().Selector == -1 && v->Doc().Mode == tmSelect && !ProgramState().WorkInProgress);
+  // Under free transform the layer is hidden and its copy shows in its
+  // place, with the layer's opacity and blend mode: the controls show those.
+  const TBitmap32* shown = l ? &l->Bitmap : nullptr;
+  if (v && v->Doc().ERBLayer && v->Doc().ERBLayer->ChildLayer) shown = &v->Doc().ERBLayer->ChildLayer->Bitmap;
   // A layer that went (flattened, deleted, undone) leaves no values behind.
-  OpacitySlider->SetValue(l ? int(Round(l->Bitmap.MasterAlpha / 255.0 * 100.0)) : 100);
-  const int index = l ? ViewBlendIndexOf(l->Bitmap.OnPixelCombine) : 0;
+  OpacitySlider->SetValue(shown ? int(Round(shown->MasterAlpha / 255.0 * 100.0)) : 100);
+  const int index = shown ? ViewBlendIndexOf(shown->OnPixelCombine) : 0;
   if (index >= 0 && index < BlendComboBox->count()) BlendComboBox->setCurrentIndex(index);
 }
 

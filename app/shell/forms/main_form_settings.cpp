@@ -75,7 +75,10 @@ void TMainFormQTX::StoreSettings() {
     for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
     WriteFormPlacement(this, ini, kSection);
     ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
-    ini.WriteBool(kSection, "ShowLayerPalette_Checked", LayerPaletteDock->PaletteOpen());
+    // The menu item's check, which only the palette's own close clears: a
+    // palette hidden for a while (behind the full-screen tiled view) comes
+    // back at the next start.
+    ini.WriteBool(kSection, "ShowLayerPalette_Checked", mnLayerPalette->isChecked());
     ini.WriteString(kSection, "OpenBox_InitialDir", OpenBox_InitialDir.toStdString());
     SaveSelectedFilter(ini);
     StoreAppearance(ini);

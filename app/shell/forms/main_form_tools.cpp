@@ -295,10 +295,11 @@ void TMainFormQTX::mnResynthesizerClick() {
 }
 
 // Perspective and spherize hand back a bitmap of another size: a layer keeps
-// its top-left corner and takes the new size, the background makes the
-// image that size and takes the result's draw mode with its pixels (the
-// sphere's transparent square makes it a transparent background). Both
-// windows get a copy of the target and give their bitmaps back shrunk.
+// its top-left corner, its opacity and its blend mode and takes the new size,
+// the background makes the image that size and takes the result's draw mode
+// with its pixels (the sphere's transparent square makes it a transparent
+// background). Both windows get a copy of the target and give their bitmaps
+// back shrunk.
 void TMainFormQTX::RunResizingWarp(QDialog& form, TBitmap32& source, TBitmap32& result) {
   const bool done = RunToolCommand(*this, true, [&](TView& v) {
     TDocument& d = v.Doc();
@@ -306,10 +307,14 @@ void TMainFormQTX::RunResizingWarp(QDialog& form, TBitmap32& source, TBitmap32& 
     if (ExecModal(form) == QDialog::Accepted) {
       QApplication::processEvents();
       TBitmap32& target = d.TargetBitmap();
-      target.Assign(result);
+      TBitmapLayerPlus* l = d.SelectedBitmapLayer();
+      if (l)
+        target.AssignPixels(result);
+      else
+        target.Assign(result);
       target.Resampler = TLinearResampler();
       target.Changed();
-      if (TBitmapLayerPlus* l = d.SelectedBitmapLayer()) {
+      if (l) {
         target.DrawMode = dmCustom;
         const TFloatRect r = l->Location;
         v.SetSelection(nullptr);
@@ -352,6 +357,8 @@ void TMainFormQTX::mn3DPreviewClick() {
       n->Doc().Background.Assign(shot);
       n->Doc().Background.Resampler = TLinearResampler();
       n->Doc().Background.Changed();
+      // The snapshot exists nowhere else: closing it asks to save it.
+      n->Doc().UndoRedo().SetModified(true);
       InitLayerPalette(false);
       n->ViewDraw();
     }

@@ -33,8 +33,11 @@ namespace qtx {
 
 namespace {
 
-// The opacity slider's value as a master alpha.
-uint8_t FreeTransformSliderAlpha(const TMainFormQTX& form) {
+// The layer's opacity to give back when the transform ends: the copy's,
+// which took the layer's on entry (the layer itself is hidden meanwhile and
+// the opacity slider is locked), else the slider's value.
+uint8_t FreeTransformAlpha(const TMainFormQTX& form, const TDocument& d) {
+  if (d.ERBLayer && d.ERBLayer->ChildLayer) return d.ERBLayer->ChildLayer->Bitmap.MasterAlpha;
   const int percent = form.OpacitySlider ? form.OpacitySlider->Value() : 100;
   return uint8_t(std::clamp<int64_t>(Round(percent / 100.0 * 255), 0, 255));
 }
@@ -297,13 +300,14 @@ void TMainFormQTX::CommitFreeTransform() {
     TDocument& d = v->Doc();
     TBitmapLayer* target = d.ERBLayer->Target;
     try {
-      qtx::CommitFreeTransform(d, FreeTransformSliderAlpha(*this));
+      qtx::CommitFreeTransform(d, FreeTransformAlpha(*this, d));
     } catch (const std::exception& e) {
       // Bounds too large to hold: the layer stays as it was and shows again.
-      CancelFreeTransform(d, FreeTransformSliderAlpha(*this));
+      CancelFreeTransform(d, FreeTransformAlpha(*this, d));
       ShowError(this, e.what());
     }
-    // Selected again, with its blend mode from the blend box.
+    // Selected again, with its blend mode from the blend box (which showed
+    // the layer's own throughout).
     const int blend = BlendComboBox->currentIndex();
     v->SetSelection(target);
     BlendComboBox->setCurrentIndex(blend);
@@ -322,7 +326,7 @@ void TMainFormQTX::tbbCancelClick() {
   if (TView* v = ActiveView()) {
     TDocument& d = v->Doc();
     TBitmapLayer* target = d.ERBLayer ? d.ERBLayer->Target : FreeTransformTarget;
-    CancelFreeTransform(d, FreeTransformSliderAlpha(*this));
+    CancelFreeTransform(d, FreeTransformAlpha(*this, d));
     ProgramState().ToolModeWindow = nullptr;
     ProgramState().WorkInProgress = false;
     HideTransformToolBar(v);
