@@ -554,6 +554,33 @@ TEST_F(ViewFormTest, ClosingAPictureExchangeTouchesItsFile) {
   }
 }
 
+// The overview button lies in the corner where the scroll bars meet, right
+// of the picture's area and below it, as the window is maximized, restored
+// and resized: it never stays behind where the corner was.
+TEST_F(ViewFormTest, TheOverviewButtonFollowsTheCornerOfTheScrollBars) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  // At 800 % the picture needs its scroll bars at every size below.
+  SizeImageView({150, 90});
+  view->SetScale(800);
+  view->ViewDraw();
+  QApplication::processEvents();
+  const auto inTheCorner = [this] {
+    const QWidget* pictureArea = view->ImageView->viewport();
+    const QPoint corner = pictureArea->mapTo(view->PanelView, QPoint(pictureArea->width(), pictureArea->height()));
+    const QRect button = view->GlobalViewButton->geometry();
+    return view->GlobalViewButton->isVisible() && button.topLeft() == corner &&
+           view->ImageView->geometry().contains(button);
+  };
+  EXPECT_TRUE(inTheCorner());
+  for (const auto& step : std::vector<std::function<void()>>{[sub] { sub->showMaximized(); },
+                                                             [sub] { sub->showNormal(); },
+                                                             [sub] { sub->resize(sub->size() + QSize(37, 23)); }}) {
+    step();
+    EXPECT_TRUE(test::WaitFor(inTheCorner));
+  }
+}
+
 // A window first laid out maximized keeps the work area; restored, its
 // client area is the image's size and 25 pixels each way.
 TEST_F(ViewFormTest, AWindowMaximizedBeforeItWasFittedFitsWhenRestored) {

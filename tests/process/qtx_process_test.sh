@@ -6,6 +6,8 @@
 # must end with exit code 0 and leave the settings the close writes.
 #
 #   tests/process/qtx_process_test.sh path/to/qtx
+#   (QTX_PROCESS_CASE=name runs one case of the table alone,
+#   QTX_PROCESS_SKIP=name all but that one)
 #
 # The cases (one row each in the table at the end):
 #   picture    a picture named on the command line, shown, then the close
@@ -21,16 +23,28 @@
 #              manager moves it): it stays whole where it is put, rolls up
 #              there and unrolls there; then a modal dialog comes above the
 #              palette and the help asked for in it above the dialog
+#   placement  every top-level window of the program opened by its own
+#              command (the tool palette, the organizer, the parameters
+#              dialog, the variations window, the filter gallery plain and
+#              with stages, help from the main window and from a window that
+#              stays on top, each tool dialog of the Image menu): each lies
+#              wholly on the screen, frame included, covers no menu title of
+#              the main window and is above the window it was opened from.
+#              In a fresh profile first, where the user moves the windows;
+#              then again after a restart, where they come back to those
+#              places. The palette keeps its place through the organizer and
+#              the tiled view, and the parameters dialog comes back where it
+#              was left within a run too.
 #
-# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (scripts/setup.sh
-# installs them); exits 77 (skipped) without them. The picture is found on the screen by
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick
+# (scripts/setup.sh installs them); exits 77 (skipped) without them. The picture is found on the screen by
 # its colour: no window of the program names an open document.
 set -uo pipefail
 
 qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x "$qtx" ] || { echo "FAILED: no program at $qtx"; exit 1; }
-for t in Xvfb openbox xdotool xprop; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
+for t in Xvfb openbox xdotool xprop xwininfo; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
 # ImageMagick's own programs, by their full names where the system has them.
 magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
 if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
@@ -113,7 +127,7 @@ full_screen_active() {
 keys_to() {
   local w=$1
   shift
-  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  is_active "$w" || timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
   wait_until 5 is_active "$w" && xdotool key "$@"
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -163,6 +177,251 @@ above() {
 # Processor time the process has used, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
+# ---------------------------------------------------------------- where windows lie
+
+screen_w=1600 screen_h=1000
+# (The helpers below parse in the shell itself: a look at the windows costs
+# one call of the X tools, which a busy machine starts slowly.)
+# The windows the window manager manages, bottom to top (hexadecimal ids).
+client_ids() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING)
+  list=${list#*# }
+  echo "${list//,/}"
+}
+# A window's frame on the screen (its client area and the frame around it):
+# FX FY FW FH; CX CY are where its client area lies; MAPPED whether it shows.
+frame_of() {
+  local line l=0 r=0 t=0 b=0 ext
+  CX="" CY="" FW="" FH="" MAPPED=0
+  while read -r line; do
+    case $line in
+      "Absolute upper-left X:"*) CX=${line##* } ;;
+      "Absolute upper-left Y:"*) CY=${line##* } ;;
+      "Width:"*) FW=${line##* } ;;
+      "Height:"*) FH=${line##* } ;;
+      "Map State: IsViewable") MAPPED=1 ;;
+    esac
+  done < <(xwininfo -id "$1" 2>/dev/null)
+  [ -n "$CX" ] || return 1
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+  [[ $ext == *=* ]] && IFS=', ' read -r l r t b <<<"${ext#*= }"
+  FX=$((CX - l)) FY=$((CY - t)) FW=$((FW + l + r)) FH=$((FH + t + b))
+}
+mapped() { frame_of "$1" && [ "$MAPPED" = 1 ]; }
+# The main window's menu titles, from the screen: the row of its menu bar
+# up to the end of its last title (T_L T_T T_R T_B).
+menu_titles() {
+  frame_of "$main" || return 1
+  local box w x
+  box=$("$import" -silent -window root png:- 2>/dev/null |
+    "$convert" png:- -crop "$((FW - 2))x21+$CX+$CY" +repage -fuzz 10% -trim -format '%@' info:)
+  w=${box%%x*} x=${box#*+} x=${x%%+*}
+  [ "${w:-0}" -gt 100 ] 2>/dev/null || { why="the main window's menu titles are not found ($box)"; return 1; }
+  T_L=$CX T_T=$CY T_R=$((CX + x + w + 12)) T_B=$((CY + 21))
+}
+# True when window $1 lies above window $2 in the stacking order.
+above_id() {
+  local id i=0 a="" b=""
+  for id in $(client_ids); do
+    i=$((i + 1))
+    [ $((id)) = "$1" ] && a=$i
+    [ $((id)) = "$2" ] && b=$i
+  done
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+# The window is wholly on the screen, covers no menu title and lies above
+# the window it was opened from; `why` says what is wrong.
+check_window() {  # check_window <window> <opener> <what>
+  frame_of "$1" || { why="$3 is gone"; return 1; }
+  local at="$3 at $FX,$FY ${FW}x$FH"
+  if [ "$FX" -lt 0 ] || [ "$FY" -lt 0 ] || [ $((FX + FW)) -gt $screen_w ] || [ $((FY + FH)) -gt $screen_h ]; then
+    why="$at is not wholly on the screen"
+    return 1
+  fi
+  if [ "$FX" -lt "$T_R" ] && [ $((FX + FW)) -gt "$T_L" ] && [ "$FY" -lt "$T_B" ] && [ $((FY + FH)) -gt "$T_T" ]; then
+    why="$at covers the menu titles ($T_L,$T_T to $T_R,$T_B)"
+    return 1
+  fi
+  wait_until 5 above_id "$1" "$2" || { why="$3 is not above the window it came from: $(stacking | tr '\n' '|')"; return 1; }
+}
+# A window shown since the list `before` was taken, with a title matching
+# $2 (any title when empty): W.
+new_window_since() {
+  local id
+  for id in $(client_ids); do
+    [[ " $1 " == *" $id "* ]] && continue
+    mapped "$id" || continue
+    [ -z "$2" ] || xdotool getwindowname "$((id))" 2>/dev/null | grep -q "$2" || continue
+    W=$((id))
+    return 0
+  done
+  return 1
+}
+# Runs a command of the user's and waits for the window it opens: W.
+opens() {  # opens <what> <title or ""> <command...>
+  local what=$1 title=$2 before
+  shift 2
+  before=$(client_ids)
+  "$@"
+  wait_until 15 new_window_since "$before" "$title" || { why="$what did not open"; return 1; }
+}
+gone() { ! mapped "$1"; }
+# Closed as a user does, with the window manager's close.
+close_window() {  # close_window <window> <what>
+  keys_to "$1" alt+F4
+  wait_until 10 gone "$1" || { why="$2 did not close"; return 1; }
+}
+# Dragged by its title bar by the user, by (60, 45); the client area's new
+# place is MX MY.
+move_window() {  # move_window <window> <what>
+  frame_of "$1" || return 1
+  local x0=$CX y0=$CY gx=$((FX + FW / 2)) gy=$((FY + 8))
+  xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((gx + 10)) $((gy + 8)) sleep 0.2 \
+    mousemove $((gx + 60)) $((gy + 45)) sleep 0.2 mouseup 1
+  moved_there() { frame_of "$1" && [ "$CX" -ne "$x0" ] && [ "$CY" -ne "$y0" ]; }
+  wait_until 10 moved_there "$1" || { why="$2 could not be moved"; return 1; }
+  MX=$CX MY=$CY
+}
+# The window's client area lies at $2,$3.
+at_place() { frame_of "$1" && [ "$CX" = "$2" ] && [ "$CY" = "$3" ]; }
+expect_at() {  # expect_at <window> <x> <y> <what>
+  wait_until 5 at_place "$1" "$2" "$3" || { why="$4 is at $CX,$CY, not where it was left ($2,$3)"; return 1; }
+}
+# In the first run the user moves the window away; in the second (after the
+# restart) it is back where it was left.
+moved_or_back() {  # moved_or_back <run> <window> <name> <what>
+  if [ "$1" = 1 ]; then
+    move_window "$2" "$4" || return 1
+    left_at[$3]="$MX $MY"
+  else
+    expect_at "$2" ${left_at[$3]} "$4"
+  fi
+}
+# A menu of the main window opened by its key, then its items' keys once it
+# shows (a menu is a window of its own that the window manager leaves alone).
+menu_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class qtx 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+  done
+  return 1
+}
+menu_keys() {  # menu_keys <the menu's key> <keys...>
+  keys_to "$main" "$1" || return 1
+  shift
+  wait_until 5 menu_shown || return 1
+  xdotool key "$@"
+}
+# The palette's buttons, right of its gallery tree, and its first tool.
+palette_button() {  # palette_button <offset from the palette's left>
+  open_palette || return 1
+  xdotool mousemove $((X + $1)) $((Y + 49)) click 1
+}
+first_tool() { open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click 1; }
+
+# The windows of the program, each opened by its own command and checked;
+# in the first run the user moves them, in the second (after a restart)
+# they come back there.
+declare -A left_at
+place_windows() {  # place_windows <run: 1 or 2>
+  local run=$1 palette help w
+  menu_titles || return 1
+  palette=$(visible '^Tool Palette' | head -1)
+  check_window "$palette" "$main" "the tool palette's strip" || return 1
+  open_palette || return 1
+  check_window "$palette" "$main" "the open tool palette" || return 1
+  local px=$X py=$Y
+
+  # The organizer, from the palette.
+  opens "the organizer" '^ToolPalette Organizer' palette_button 263 || return 1
+  check_window "$W" "$palette" "the organizer" || return 1
+  close_window "$W" "the organizer" || return 1
+  if [ "$run" = 1 ]; then
+    # The palette keeps its place through the organizer and the tiled view.
+    local cycle
+    for cycle in 1 2; do
+      keys_to "$main" F12 || { why="the main window could not be brought forward"; return 1; }
+      wait_until 10 full_screen_active || { why="F12 showed no tiled view"; return 1; }
+      xdotool key Escape
+      tiled_gone() { ! full_screen_active; }
+      wait_until 10 tiled_gone || { why="Esc did not close the tiled view"; return 1; }
+    done
+    open_palette || return 1
+    [ "$X,$Y" = "$px,$py" ] || { why="the palette opened at $X,$Y after the organizer and the tiled view, not at $px,$py"; return 1; }
+  fi
+
+  # The parameters dialog, from the palette's first tool; F1 in it.
+  first_tool || return 1
+  opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
+  w=$W
+  check_window "$w" "$palette" "the parameters dialog" || return 1
+  # After the restart it is back where it was left (checked before F1).
+  [ "$run" = 1 ] || moved_or_back 2 "$w" parameters "the parameters dialog" || return 1
+  opens "help from the parameters dialog" 'Help File' keys_to "$w" F1 || return 1
+  help=$W
+  check_window "$help" "$w" "help from the parameters dialog" || return 1
+  wait_until 5 is_active "$help" || { why="help from the parameters dialog does not take the input"; return 1; }
+  close_window "$help" "the help" || return 1
+  # In the first run the user moves it once the help has been seen.
+  [ "$run" = 2 ] || moved_or_back 1 "$w" parameters "the parameters dialog" || return 1
+  close_window "$w" "the parameters dialog" || return 1
+  # Opened again in the same run: where it was left.
+  opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
+  expect_at "$W" ${left_at[parameters]} "the parameters dialog opened again" || return 1
+  close_window "$W" "the parameters dialog" || return 1
+
+  # The variations window, from the palette.
+  opens "the variations window" '^Variations' palette_button 193 || return 1
+  w=$W
+  check_window "$w" "$palette" "the variations window" || return 1
+  moved_or_back "$run" "$w" variations "the variations window" || return 1
+  close_window "$w" "the variations window" || return 1
+
+  # The filter gallery from the Effects menu (Blur, Gaussian Blur); F1 in it.
+  opens "the filter gallery" '^Effects Parameters' menu_keys alt+c b g || return 1
+  w=$W
+  check_window "$w" "$main" "the filter gallery" || return 1
+  opens "help from the filter gallery" 'Help File' keys_to "$w" F1 || return 1
+  help=$W
+  check_window "$help" "$w" "help from the filter gallery" || return 1
+  close_window "$help" "the help" || return 1
+  moved_or_back "$run" "$w" gallery "the filter gallery" || return 1
+  close_window "$w" "the filter gallery" || return 1
+
+  # The filter gallery with its stages, from a stage list of the palette
+  # (found by the palette's search: Enter in its box).
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type Crystal
+  xdotool key Return
+  first_tool || return 1
+  opens "the filter gallery with stages" '^Effects Parameters' palette_button 224 || return 1
+  check_window "$W" "$palette" "the filter gallery with stages" || return 1
+  close_window "$W" "the filter gallery with stages" || return 1
+
+  # Help from the main window.
+  opens "help from the main window" 'Help File' keys_to "$main" F1 || return 1
+  check_window "$W" "$main" "help from the main window" || return 1
+  close_window "$W" "the help" || return 1
+
+  # Each tool dialog of the Image menu, by its keys: a letter that several
+  # items share is pressed again to reach the next one, then Enter; an item
+  # whose letter a disabled item shares (Crop, Colors Change) or that shares
+  # it with a submenu (Flip, Modify Fill Color) is reached from its neighbour.
+  local item keys
+  for item in "Resize Image:s Return" "Expand Canvas:e Return" "Levels:l" "Curves:v" "Color Balance:b" \
+    "Adjust Colors:a" "Colors Change:r Up Return" "Replace Colors:r Return" "Modify Fill Color:e e Up Return" \
+    "Equalize Brightness:e e Return" "Flare FX:x" "Resynthesizer:r r Return" "Scrolling:s s Return" \
+    "Spread:e e e Return" "Make Seamless:m" "Deformation:d" "Image Warping:i" "Transforming Perspective:p" \
+    "Spherize:h" "3D Preview:Up Return"; do
+    read -ra keys <<<"${item#*:}"
+    opens "${item%%:*}" "" menu_keys alt+i "${keys[@]}" || return 1
+    check_window "$W" "$main" "${item%%:*}" || return 1
+    close_window "$W" "${item%%:*}" || return 1
+  done
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -181,6 +440,18 @@ run_case() {
   wait_until 30 shows_colour "$magenta" || { why="the picture on the command line is not shown"; return 1; }
   local expected_recent=$pic
 
+  # The close may ask whether to save a changed picture: a window titled
+  # like the main one, which the user answers No.
+  answer_and_wait() {
+    ended "$first" && return 0
+    if [ "$step" = generate ] || [ "$step" = placement ]; then
+      local w
+      for w in $(visible '^Pattern Loom$'); do
+        [ "$w" != "$main" ] && keys_to "$w" alt+n
+      done
+    fi
+    return 1
+  }
   case $step in
     none) ;;
     modal)
@@ -278,21 +549,26 @@ run_case() {
       dialog_gone() { [ -z "$(visible '^New Image')" ]; }
       wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
       ;;
+    placement)
+      place_windows 1 || return 1
+      # Closed as a user closes it and started again on what it stored.
+      keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
+      wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
+      wait "$first"
+      start_program "$home" "$pic"
+      first=$pid
+      wait_until 60 welcome_shown || { why="no welcome window after the restart"; return 1; }
+      keys_to "$welcome" Escape
+      wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
+      wait_until 10 main_window || { why="no single main window after the restart"; return 1; }
+      wait_until 30 shows_colour "$magenta" || { why="the picture is not shown after the restart"; return 1; }
+      place_windows 2 || return 1
+      ;;
   esac
 
   # Alt+F4 on the main window. The close may ask whether to save a changed
   # picture: a window titled like the main one, which the user answers No.
   keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
-  answer_and_wait() {
-    ended "$first" && return 0
-    if [ "$step" = generate ]; then
-      local w
-      for w in $(visible '^Pattern Loom$'); do
-        [ "$w" != "$main" ] && keys_to "$w" alt+n
-      done
-    fi
-    return 1
-  }
   wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
   wait "$first"
   local rc=$?
@@ -322,11 +598,16 @@ cases=(
   "handover   120x90      handover"
   "generate   3000x3000   generate"
   "palette    120x90      palette"
+  "placement  120x90      placement"
 )
 
 failed=0
 for row in "${cases[@]}"; do
   read -r name size step <<<"$row"
+  # QTX_PROCESS_CASE=name runs that case alone, QTX_PROCESS_SKIP=name all
+  # but that one.
+  [ -z "${QTX_PROCESS_CASE:-}" ] || [ "$name" = "$QTX_PROCESS_CASE" ] || continue
+  [ "$name" != "${QTX_PROCESS_SKIP:-}" ] || continue
   begin=$SECONDS
   if run_case "$name" "$size" "$step"; then
     echo "ok      $name ($((SECONDS - begin)) s)"

@@ -6,6 +6,7 @@
 // selected, so that a value left behind by a layer that went shows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -364,6 +364,30 @@ TEST_F(MainFormTextureWindowsTest, F1InTheParametersDialogShowsItsPage) {
   }
 }
 
+// The parameters dialog stays on top: help asked for in it comes above it
+// (it belongs to the dialog and stays on top while it is open) and is a
+// window of its own again once the dialog has closed.
+TEST_F(MainFormTextureWindowsTest, HelpFromTheParametersDialogComesAboveIt) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&w));
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(w.PageControl->currentWidget(), &f1);
+  THelpForm* help = form->HelpForm();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(test::WaitShown(help));
+  EXPECT_EQ(help->windowHandle()->transientParent(), w.windowHandle());
+  EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(test::WaitActive(help));
+  w.btnClose->click();
+  EXPECT_TRUE(test::WaitFor([help] {
+    return help->isVisible() && !help->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+           help->windowHandle()->transientParent() == nullptr;
+  }));
+  help->close();
+}
+
 // "Randomize" of the dialog's gradient opens its dialog above the parameters
 // dialog, which stays on top: the Randomize dialog belongs to it and stays on
 // top as well while it is open, and is given back both once it has closed.
@@ -635,7 +659,8 @@ TEST_F(MainFormTextureWindowsTest, TheDialogsCommandsClearTheKeyGuard) {
 TEST_F(MainFormTextureWindowsTest, TheDialogComesBackWhereItWasLeft) {
   NoiseDocument();
   TParametersForm* w = &OpenParameters(kCopperOvals);
-  w->move(w->pos() + QPoint(37, 29));
+  // Moved by the user, on the screen.
+  w->move(w->pos() + QPoint(-37, 29));
   ASSERT_TRUE(test::WaitFor([&] { return w->geometry().topLeft() != QPoint(); }));
   const QPoint placed = w->geometry().topLeft();
   w->btnClose->click();

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
   palette.SetPinned(false);
   palette.FormDeactivate();
   EXPECT_TRUE(palette.RolledUp());
+}
+
+// Enter in the search box searches. The box has the keyboard focus and hands
+// the keys to its line itself, so the keys go to the box as the window
+// system delivers them.
+TEST_F(PaletteWindows, EnterInTheSearchBoxSearches) {
+  TToolPal palette;
+  palette.Model().Roots = {OrganizerRoot()};
+  palette.SetPinned(true);
+  palette.resize(700, 520);
+  palette.show();
+  palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  QTest::keyClicks(palette.ComboBox, "blue");
+  EXPECT_EQ(palette.ComboBox->currentText(), "blue");
+  QTest::keyClick(palette.ComboBox, Qt::Key_Return);
+  ASSERT_NE(palette.TreeNT1->currentItem(), nullptr);
+  ASSERT_NE(palette.TreeNT1->currentItem()->parent(), nullptr);
+  EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
+  EXPECT_EQ(palette.Model().SearchHistory, std::vector<std::string>{"blue"});
 }
 
 // The page area holds one button at least; rolled up it holds nothing, and

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "services/forms/form_placement.h"
 #include "gr32/color32.h"
 
 namespace qtx {
@@ -469,6 +470,8 @@ TPopupPanel97::TPopupPanel97(TColorButton97* dropBtn)
     : QWidget(dropBtn, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), FDropBtn(dropBtn) {
   setObjectName("PopupPanel");
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // It drops down under its button.
+  SetPlacement(*this, TPlacement::Own);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
   FClient = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "services/forms/form_placement.h"
 #include "document/forms/tool_cursors.h"
 #include "document/navigator_model.h"
 #include "gr32/qimage_view.h"
@@ -34,6 +35,8 @@ TGlobalView::TGlobalView(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
   // The pointer stays with the overview button that opened it.
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // It opens where the overview button places it.
+  SetPlacement(*this, TPlacement::Own);
   GlobalImage = new TNavigatorImage(this);
   GlobalImage->setGeometry(6, 4, 281, 160);
   GlobalImage->setCursor(ScreenCursor(crCross1));

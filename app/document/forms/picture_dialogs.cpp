@@ -258,7 +258,6 @@ std::unique_ptr<QDialog> TOpenPictureDialog32::MakePreviewForm() {
     form->resize(std::min(FPicture.Width() + 10 + frame, screen.width()),
                  std::min(FPicture.Height() + 10 + frame, screen.height()));
   }
-  form->move(screen.center() - QPoint(form->width() / 2, form->height() / 2));
   return form;
 }
 

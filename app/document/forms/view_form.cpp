@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "document/forms/tool_cursors.h"
@@ -106,10 +107,7 @@ void TView::ViewDraw() {
 void TView::ArrangeView() {
   Update_Ruler();
   if (ImageViewScrollBarVisible()) {
-    // Over the bottom-right corner of the image view, where the bars meet.
-    const int sb = kViewScrollBarSize;
-    const QRect g = ImageView->geometry();
-    GlobalViewButton->setGeometry(g.x() + g.width() - sb, g.y() + g.height() - sb, sb, sb);
+    PlaceGlobalViewButton();
     GlobalViewButton->show();
     GlobalViewButton->raise();
   } else {
@@ -117,6 +115,15 @@ void TView::ArrangeView() {
     GlobalViewButton->hide();
   }
   UpdateFrame();
+}
+
+void TView::PlaceGlobalViewButton() {
+  // The corner where the two scroll bars meet, as they lie now (the view is
+  // laid out anew after its window: maximised, restored, a picture opened).
+  const QWidget* across = ImageView->horizontalScrollBar();
+  const QWidget* down = ImageView->verticalScrollBar();
+  GlobalViewButton->setGeometry(down->mapTo(PanelView, QPoint(0, 0)).x(), across->mapTo(PanelView, QPoint(0, 0)).y(),
+                                down->width(), across->height());
 }
 
 bool TView::ImageViewScrollBarVisible() {
@@ -162,6 +169,8 @@ void TView::FormResize() {
 
 void TView::ImageViewScroll() {
   Update_Ruler();
+  // A resized view moves its scroll bars: the corner button goes with them.
+  if (GlobalViewButton->isVisibleTo(PanelView)) PlaceGlobalViewButton();
   UpdateFrame();
 }
 

@@ -174,6 +174,8 @@ class TView : public QWidget {
   void ShowRulerPosition(QPoint viewPoint);
   // ViewDraw without rebuilding the picture: scroll bars, overview button, repaint.
   void ArrangeView();
+  // The overview button into the corner between the scroll bars.
+  void PlaceGlobalViewButton();
   void ImageViewMouseDown(QMouseEvent* e);
   void ImageViewMouseMove(QMouseEvent* e);
   void ImageViewMouseUp(QMouseEvent* e);

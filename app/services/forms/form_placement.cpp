@@ -1,8 +1,19 @@
 #include "services/forms/form_placement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "ini/ini_file.h"
 #include "services/settings_file.h"
@@ -26,11 +37,283 @@ TScreenFacts Facts(QWidget* form) {
   return f;
 }
 
+// Room beside a title in a window's frame: its icon and buttons.
+constexpr int kTitleFrameRoom = 120;
+// While a window comes on screen the window system may report it somewhere
+// it is not (a window shown again after it was hidden may be reported at the
+// screen's corner); for this long after it shows, or until the user first
+// touches it, such a report is answered by putting the window back where
+// the program put it.
+constexpr int kSettleMs = 1000;
+constexpr int kMostCorrections = 3;
+constexpr const char* kPlaceName = "qtx_window_place";
+
+QRect NormalRect(const QWidget& w) {
+  return (w.isMaximized() || w.isFullScreen()) && w.normalGeometry().isValid() ? w.normalGeometry() : w.geometry();
+}
+
+class TWindowPlacer;
+TWindowPlacer* gPlacer = nullptr;
+
+// What the program knows of one window's place.
+class TWindowPlace final : public QObject {
+ public:
+  explicit TWindowPlace(QWidget& window) : QObject(&window), FWindow(window) {
+    setObjectName(kPlaceName);
+    if (qobject_cast<QMainWindow*>(&window)) Placement = TPlacement::None;
+    if (qobject_cast<QDockWidget*>(&window)) Placement = TPlacement::Own;
+    window.installEventFilter(this);
+  }
+  static TWindowPlace* Find(const QWidget& w) {
+    return w.findChild<TWindowPlace*>(kPlaceName, Qt::FindDirectChildrenOnly);
+  }
+  static TWindowPlace& Of(QWidget& w) {
+    TWindowPlace* p = Find(w);
+    return p ? *p : *new TWindowPlace(w);
+  }
+
+  TPlacement Placement = TPlacement::Program;
+  // The window has been on screen.
+  bool Shown = false;
+  // The place the settings held when the window was made.
+  std::optional<QRect> Stored;
+  // Where it was the last time it was hidden.
+  std::optional<QRect> Left;
+
+  // Where the window is, or was when it was last on screen.
+  QRect Place() const {
+    if (FWindow.isVisible()) return Settling() && !FWindow.isMaximized() ? FGiven : NormalRect(FWindow);
+    return Left ? *Left : NormalRect(FWindow);
+  }
+  void EndSettling() { FSettling = false; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  bool Settling() const { return FSettling && FClock.isValid() && FClock.elapsed() < kSettleMs; }
+  void Showing();
+  // The rules give the window its place (a window placed by the program);
+  // `stay`: where it is, on the screen.
+  void Placing(bool stay = false);
+  void Moved(bool spontaneous);
+
+  QWidget& FWindow;
+  // The place the program gave the window as it showed (or since).
+  QRect FGiven;
+  bool FSettling = false;
+  bool FPlacing = false;
+  int FCorrections = 0;
+  QElapsedTimer FClock;
+};
+
+// The platform puts a frame with a title around windows (not the offscreen
+// one of the tests).
+bool FramesDrawn() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+QMargins MarginsOf(const QWidget& w) {
+  const QRect f = w.frameGeometry(), g = w.geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// The frame the window system puts around the window: its own when it has
+// been on screen, else that of another framed window of the program.
+QMargins FrameOf(const QWidget& w) {
+  if (w.windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+  if (const QMargins m = MarginsOf(w); !m.isNull()) return m;
+  for (const QWidget* other : QApplication::topLevelWidgets())
+    if (other != &w && other->isVisible() && other->windowState() == Qt::WindowNoState &&
+        !other->windowFlags().testFlag(Qt::FramelessWindowHint))
+      if (const QMargins m = MarginsOf(*other); !m.isNull()) return m;
+  return FramesDrawn() ? QMargins(2, 24, 2, 6) : QMargins();
+}
+
+// The window has a title the window system draws: it is as wide as the
+// title needs.
+void FitTitle(QWidget& w) {
+  const int need = TitleWidth(w);
+  if (w.width() >= need) return;
+  if (w.maximumWidth() < need) w.setMaximumWidth(need);
+  if (w.minimumWidth() < need) w.setMinimumWidth(need);
+  if (w.width() < need) w.resize(need, w.height());
+}
+
+bool IsProgramWindow(const QWidget& w) {
+  if (!w.isWindow() || w.testAttribute(Qt::WA_DontShowOnScreen)) return false;
+  const Qt::WindowType type = w.windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+// The rules for the windows of the program whose main window is `main`.
+class TWindowPlacer final : public QObject {
+ public:
+  explicit TWindowPlacer(QMainWindow& main) : QObject(&main), FMain(main) {
+    setObjectName("qtx_window_placer");
+    gPlacer = this;
+    TWindowPlace::Of(main).Placement = TPlacement::None;
+    qApp->installEventFilter(this);
+  }
+  ~TWindowPlacer() override {
+    if (gPlacer == this) gPlacer = nullptr;
+  }
+
+  // Places the window as it shows: `stay` keeps it where it is (a window
+  // that grows on screen), else where the user left it in this run, else at
+  // its stored place, else over its opener.
+  void Place(QWidget& w, const TWindowPlace& place, bool stay = false) {
+    if (w.windowState() != Qt::WindowNoState) return;
+    FitTitle(w);
+    QRect client = w.geometry();
+    TPlaceOrigin origin = TPlaceOrigin::New;
+    if (stay) {
+      origin = TPlaceOrigin::Left;
+    } else if (const std::optional<QRect>& at = place.Left ? place.Left : place.Stored) {
+      client.moveTopLeft(at->topLeft());
+      origin = place.Left ? TPlaceOrigin::Left : TPlaceOrigin::Stored;
+    }
+    const QRect placed = PlaceWindow(client, origin, Surroundings(w));
+    if (placed != w.geometry()) w.setGeometry(placed);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    switch (e->type()) {
+      case QEvent::Show:
+        // A window seen for the first time joins the rules (its record sees
+        // this showing too: it is asked after the application).
+        if (w->isWindow() && IsProgramWindow(*w)) TWindowPlace::Of(*w);
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::KeyPress:
+        // The user has the window in hand: what moves it now is the user.
+        if (TWindowPlace* p = TWindowPlace::Find(*w->window())) p->EndSettling();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  TPlaceSurroundings Surroundings(const QWidget& w) {
+    TPlaceSurroundings s;
+    QWidget* opener = w.parentWidget() ? w.parentWidget()->window() : nullptr;
+    const QScreen* screen = opener && opener->isVisible() && opener->screen() ? opener->screen()
+                            : FMain.isVisible() && FMain.screen()       ? FMain.screen()
+                                                                        : QGuiApplication::primaryScreen();
+    if (screen) s.Screen = screen->availableGeometry();
+    s.Frame = FrameOf(w);
+    const QWidget* area = FMain.centralWidget();
+    if (opener && opener != &FMain && opener->isVisible())
+      s.Opener = opener->geometry();
+    else if (area && FMain.isVisible() && !FMain.isMinimized())
+      s.Opener = QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    else
+      s.Opener = s.Screen;
+    s.MenuTitles = MenuTitles();
+    return s;
+  }
+
+  // The menu titles where they show, or where they showed last (the menu
+  // bar hides while the filter gallery works).
+  std::vector<QRect> MenuTitles() {
+    auto* bar = qobject_cast<QMenuBar*>(FMain.menuWidget());
+    if (bar && bar->isVisible() && FMain.isVisible() && !FMain.isMinimized()) {
+      FTitles.clear();
+      for (QAction* a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a);
+        if (a->isVisible() && !a->isSeparator() && !r.isEmpty())
+          FTitles.emplace_back(bar->mapToGlobal(r.topLeft()), r.size());
+      }
+    }
+    return FTitles;
+  }
+
+  QMainWindow& FMain;
+  std::vector<QRect> FTitles;
+};
+
+bool TWindowPlace::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != &FWindow) return false;
+  switch (e->type()) {
+    case QEvent::Show:
+      if (!e->spontaneous()) Showing();
+      break;
+    case QEvent::Hide:
+      if (!e->spontaneous() && Shown) Left = NormalRect(FWindow);
+      FSettling = false;
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      Moved(e->spontaneous());
+      break;
+    case QEvent::WindowTitleChange:
+      if (Placement == TPlacement::Program && gPlacer && FWindow.isVisible()) FitTitle(FWindow);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void TWindowPlace::Showing() {
+  Shown = true;
+  Placing();
+  FGiven = FWindow.geometry();
+  FSettling = Placement != TPlacement::None && gPlacer != nullptr;
+  FCorrections = 0;
+  FClock.start();
+}
+
+void TWindowPlace::Placing(bool stay) {
+  if (Placement != TPlacement::Program || !gPlacer || FPlacing) return;
+  FPlacing = true;
+  gPlacer->Place(FWindow, *this, stay);
+  FPlacing = false;
+}
+
+void TWindowPlace::Moved(bool spontaneous) {
+  if (!FWindow.isVisible() || FWindow.windowState() != Qt::WindowNoState || FPlacing) return;
+  if (!spontaneous) {
+    // A window that takes the size of its contents as it shows is placed
+    // again at that size; one that grows later stays on the screen; any
+    // other move of the program's is its place now.
+    if (FWindow.size() != FGiven.size()) {
+      if (Settling())
+        Placing();
+      else
+        Placing(true);
+    }
+    FGiven = FWindow.geometry();
+    return;
+  }
+  if (!Settling()) {
+    FSettling = false;
+    return;
+  }
+  if (FWindow.geometry().topLeft() == FGiven.topLeft() || FCorrections >= kMostCorrections) return;
+  ++FCorrections;
+  QTimer::singleShot(0, this, [this] {
+    if (Settling() && FWindow.isVisible() && FWindow.geometry().topLeft() != FGiven.topLeft())
+      FWindow.setGeometry(QRect(FGiven.topLeft(), FWindow.size()));
+  });
+}
+
 }  // namespace
 
 void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section) {
+  const TWindowPlace* place = TWindowPlace::Find(*form);
+  // A window that never was on screen has no place of its own (its geometry
+  // is the corner of the screen it was made at).
+  if (place ? !place->Shown : !form->isVisible()) return;
   const TScreenFacts f = Facts(form);
-  const QRect g = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
+  const QRect g = place ? place->Place() : NormalRect(*form);
   TWindowPlacement p;
   p.ShowCmd = form->isMaximized() ? swMaximized : (form->isMinimized() ? swMinimized : swNormal);
   p.Flags = form->isMaximized() ? 2 : 0;
@@ -44,13 +327,74 @@ void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& sec
   TWindowPlacement current;
   current.NormalRect = TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   const TReadPlacement r = ReadPlacementKeys(ini, section.toStdString(), current, f.Ppi, f.Width, f.Height);
+  TWindowPlace& place = TWindowPlace::Of(*form);
   if (r.PositionStored) {
     const TRect& n = r.Placement.NormalRect;
-    if (n.Width() >= 100 && n.Height() >= 80) form->setGeometry(n.Left, n.Top, n.Width(), n.Height());
+    if (n.Width() >= 100 && n.Height() >= 80) {
+      form->setGeometry(n.Left, n.Top, n.Width(), n.Height());
+      place.Stored = form->geometry();
+    }
   }
   if (restoreState && StateFromShowCmd(r.Placement.ShowCmd, TWindowState::Normal) == TWindowState::Maximized) {
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
   }
+}
+
+void InstallWindowPlacement(QMainWindow& main) {
+  if (!main.findChild<TWindowPlacer*>("qtx_window_placer", Qt::FindDirectChildrenOnly)) new TWindowPlacer(main);
+}
+
+void SetPlacement(QWidget& window, TPlacement placement) { TWindowPlace::Of(window).Placement = placement; }
+
+QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around) {
+  const QRect& screen = around.Screen;
+  QRect frame = client.marginsAdded(around.Frame);
+  if (origin == TPlaceOrigin::New && around.Opener.isValid()) frame.moveCenter(around.Opener.center());
+  const auto onScreen = [&screen](QRect r) {
+    if (!screen.isValid()) return r;
+    r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
+    r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
+    return r;
+  };
+  const auto coversTitle = [&around](const QRect& r) {
+    return std::any_of(around.MenuTitles.begin(), around.MenuTitles.end(),
+                       [&r](const QRect& t) { return t.intersects(r); });
+  };
+  frame = onScreen(frame);
+  if (origin != TPlaceOrigin::Left && coversTitle(frame)) {
+    // Below the menu titles; when it is too tall for that, beside them.
+    int below = INT_MIN, beside = INT_MIN;
+    for (const QRect& t : around.MenuTitles) {
+      below = std::max(below, t.bottom() + 1);
+      beside = std::max(beside, t.right() + 1);
+    }
+    QRect down = frame;
+    down.moveTop(below);
+    QRect side = frame;
+    side.moveLeft(beside);
+    side = onScreen(side);
+    if (!screen.isValid() || down.bottom() <= screen.bottom())
+      frame = down;
+    else if (!coversTitle(side))
+      frame = side;
+    else
+      frame = onScreen(down);
+  }
+  return frame.marginsRemoved(around.Frame);
+}
+
+int TitleWidth(const QWidget& window) {
+  // No title to show: a window without a frame.
+  if (window.windowFlags().testFlag(Qt::FramelessWindowHint) || !FramesDrawn()) return 0;
+  QString title = window.windowTitle();
+  title.remove(QStringLiteral("[*]"));
+  if (title.isEmpty()) return 0;
+  // The window system shows the program's name after the window's own.
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && title != program) title += QString::fromUtf8(" \u2014 ") + program;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleFrameRoom;
 }
 
 }  // namespace qtx

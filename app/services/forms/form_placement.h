@@ -1,22 +1,66 @@
-// Window placement in the settings file: each form keeps its position, size
-// and state in a section named after its class, written when it closes and
-// read when it is created.
+// Where the program's windows lie. Each form keeps its position, size and
+// state in a section of the settings file named after its class, written
+// when it closes and read when it is made; and every window of the program
+// is placed by the same rules each time it shows:
+//  - the first time at its stored place, else over the window it comes from
+//    (its parent's window, or the main window's document area);
+//  - afterwards where it was when it was last hidden (where the user left it);
+//  - wholly on the screen, its frame included, and clear of the main window's
+//    menu titles, unless the user put it over them in this run;
+//  - at least as wide as its title needs.
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
+#include <vector>
 
+class QMainWindow;
 class QWidget;
 
 namespace qtx {
 
 class TMemIniFile;
 
-// Stores the window's placement into `section` of the settings text.
+// Stores the window's placement into `section` of the settings text. A
+// window that has never been on screen has no place of its own: the section
+// keeps what it held.
 void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section);
 // Restores it: the position only when it was stored at this pixel density,
 // the state (normal, maximised) unless `restoreState` is false (the main
 // window maximises itself in its start-up check). A minimised state is not
-// restored.
+// restored. The stored position is the window's place when it first shows.
 void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState = true);
+
+// How a window finds its place when it shows.
+enum class TPlacement {
+  Program,  // by the rules above: the program's dialogs, tool windows and help
+  Own,      // the window places itself (the tool palette, the layer palette); a
+            // report of the window system that moves it as it shows is undone
+  None      // left alone: the main window, full-screen views
+};
+// The rules apply to every window of the program from `main` on (until it
+// goes); a window may be told to place itself instead.
+void InstallWindowPlacement(QMainWindow& main);
+void SetPlacement(QWidget& window, TPlacement placement);
+
+// Where a window's rectangle comes from as it is placed.
+enum class TPlaceOrigin {
+  New,     // a window that has no place yet: it is centred over its opener
+  Stored,  // the place the settings kept from an earlier run
+  Left     // where the user left it in this run (over the menu titles too)
+};
+// The client rectangle a window takes, with the window system's frame around
+// it, from its rectangle and where that comes from.
+struct TPlaceSurroundings {
+  QRect Screen;                   // the screen's available area
+  QMargins Frame;                 // the frame around the client area
+  QRect Opener;                   // what a window newly placed is centred over
+  std::vector<QRect> MenuTitles;  // the main window's menu titles
+};
+QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around);
+
+// The least width at which the window's title shows whole in its frame.
+int TitleWidth(const QWidget& window);
 
 }  // namespace qtx

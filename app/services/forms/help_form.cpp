@@ -136,12 +136,9 @@ THelpForm::THelpForm(THelpFile help, QWidget* parent) : QWidget(parent, Qt::Wind
   contentsWidth += 2 * TreeContents->frameWidth() + TreeContents->verticalScrollBar()->sizeHint().width() + 40;  // item spacing, tab frame
   const int left = std::clamp(contentsWidth, 240, 420);
   Splitter->setSizes({left, width() - left});
-  // Centred on the screen the first time; it keeps its place afterwards.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    resize(size().boundedTo(area.size()));
-    move(area.center() - rect().center());
-  }
+  // No larger than the screen; the program's placement puts it over the
+  // document area the first time and where it was left afterwards.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(size().boundedTo(screen->availableGeometry().size()));
 }
 
 void THelpForm::BuildContents() {

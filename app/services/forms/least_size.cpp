@@ -5,13 +5,15 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "services/forms/form_placement.h"
+
 namespace qtx {
 
 namespace {
 
 // Watches its window: each time the window's layout is redone (texts, fonts,
 // shown or hidden controls) and before the window shows, the window's least
-// size becomes the larger of the design's and the layout's.
+// size becomes the largest of the design's, the layout's and its title's.
 class TLeastSizeKeeper : public QObject {
  public:
   TLeastSizeKeeper(QWidget& window, QSize least, bool fixedWidth)
@@ -27,7 +29,8 @@ class TLeastSizeKeeper : public QObject {
   }
 
   void Fit() {
-    QSize need = FLeast.expandedTo(QSize(0, 0));
+    // At least as wide as the window's title needs.
+    QSize need = FLeast.expandedTo(QSize(TitleWidth(FWindow), 0));
     if (QLayout* layout = FWindow.layout()) {
       // A window with limits of its own keeps them whatever its layout needs:
       // the layout's need is taken into them here.
@@ -49,7 +52,9 @@ class TLeastSizeKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == &FWindow && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)) Fit();
+    if (watched == &FWindow && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show ||
+                               e->type() == QEvent::WindowTitleChange))
+      Fit();
     return false;
   }
 

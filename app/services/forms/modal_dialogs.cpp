@@ -78,11 +78,16 @@ int ExecModal(QDialog& dialog) {
     formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
     SetWindowOwner(dialog, owner);
   }
+  const QPointer<QWidget> opener(owner);
   const int result = dialog.exec();
   if (shown && !shown->isVisible()) {
     if (owned && shown->windowHandle()) shown->windowHandle()->setTransientParent(formerOwner);
     if (onTop) shown->setWindowFlag(Qt::WindowStaysOnTopHint, false);
   }
+  // The input goes back to the window the dialog came from (a window system
+  // may hand it to the main window instead, a tool window being left out).
+  if (opener && opener->isVisible() && opener->isEnabled() && !QApplication::activeModalWidget())
+    opener->activateWindow();
   return result;
 }
 

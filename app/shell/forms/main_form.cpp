@@ -3,6 +3,7 @@
 // events.
 #include "shell/forms/main_form.h"
 
+#include "services/forms/form_placement.h"
 #include "plugins/forms/filters_menu.h"
 #include "document/text_tool.h"
 #include "textures/forms/parameters_form.h"
@@ -132,6 +133,9 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Progress->setMaximumWidth(120);
   statusBar()->addPermanentWidget(Progress);
   qApp->installEventFilter(new TAppHintWatch(*this));
+  // The program's windows open over the document area, on the screen and
+  // clear of the menu.
+  InstallWindowPlacement(*this);
 
   BuildMenus();
   BuildToolBars();

@@ -25,10 +25,12 @@ namespace {
 
 constexpr const char* kHelpNotFoundText = "The help file is not found!";
 
-// Asked for from a modal dialog, the help belongs to that dialog: it takes
-// input while the dialog is open, and it stays on top while the dialog does,
-// so that it shows above it. Once the dialog has closed the help is a window
-// of its own again, beside the main window rather than above it.
+// Asked for from a modal dialog or from a window that stays on top (the
+// texture parameters, the filter gallery), the help belongs to that window:
+// it takes input while a modal dialog is open, and it stays on top while the
+// window does, so that it shows above it. Once that window has closed the
+// help is a window of its own again, beside the main window rather than
+// above it.
 class THelpOverDialog final : public QObject {
  public:
   explicit THelpOverDialog(THelpForm& help) : QObject(&help), FHelp(help) { setObjectName(kName); }
@@ -76,9 +78,16 @@ class THelpOverDialog final : public QObject {
   QPointer<QWidget> FDialog;
 };
 
+// The window the help is asked for from, when the help must come above it:
+// the modal dialog open, else the active window when it stays on top.
+QWidget* HelpAsker(const THelpForm& form) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal->window();
+  QWidget* active = QApplication::activeWindow();
+  return active && active != &form && StaysOnTop(*active) ? active : nullptr;
+}
+
 void Present(THelpForm& form) {
-  QWidget* modal = QApplication::activeModalWidget();
-  THelpOverDialog::Of(form).Follow(modal ? modal->window() : nullptr);
+  THelpOverDialog::Of(form).Follow(HelpAsker(form));
   if (form.isMinimized()) {
     form.showNormal();
   } else {

@@ -143,6 +143,8 @@ void TMainFormQTX::InitTiledCommands() {
   mnShowLine->setObjectName("mnShowLine");
 
   FullForm = new TFullForm(this);
+  // It covers the whole screen.
+  SetPlacement(*FullForm, TPlacement::None);
   FullForm->SetPopupMenu(ImageViewPopupMenu, {nul, zoomIn, zoomOut, actual, mnShowLine});
   connect(zoomIn, &QAction::triggered, this, [this] { FullForm->mnZoomInClick(); });
   connect(zoomOut, &QAction::triggered, this, [this] { FullForm->mnZoomOutClick(); });

@@ -7,12 +7,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "services/forms/form_placement.h"
+
 namespace qtx {
 
 TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("ProgressForm");
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // It places itself over the window it reports for (showEvent).
+  SetPlacement(*this, TPlacement::Own);
   // The dialog border, four pixels wide.
   setStyleSheet("#ProgressForm { border: 4px solid palette(mid); }");
   setAttribute(Qt::WA_StyledBackground);

@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include "document/forms/form_storage.h"
+#include "services/forms/form_placement.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_driver.h"
@@ -245,6 +246,8 @@ TToolPal::TToolPal(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
   setWindowTitle("Tool Palette");
   // Shown or brought to the top, the palette leaves the active window as it is.
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // It finds its own place: the strip, its first-start place, where it was put.
+  SetPlacement(*this, TPlacement::Own);
   SetHelpContext(this, kHelpToolPalette);
   BuildWindow();
   FOwnHost = std::make_unique<TPaletteAloneHost>();
@@ -494,6 +497,9 @@ void TToolPal::BuildWindow() {
   connect(PopupFind, &QAction::triggered, this, [this] { FModel.PopupFindClick(); });
   connect(btnFind, &QToolButton::clicked, this, [this] { btnFindClick(); });
   connect(ComboBox, qOverload<int>(&QComboBox::activated), this, [this](int index) { ComboBoxCloseUp(index); });
+  // The box takes the keys and hands them to its line straight: its own
+  // key-up is the one to watch (and the line's, for keys sent to it).
+  ComboBox->installEventFilter(this);
   ComboBox->lineEdit()->installEventFilter(this);
   connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) { Splitter1Moved(pos); });
   connect(TreeNT1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*) {
@@ -940,7 +946,7 @@ bool TToolPal::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   if (watched == ToolBoutonPanel && e->type() == QEvent::Resize) ToolBox1Resize();
-  if (ComboBox && watched == ComboBox->lineEdit() && e->type() == QEvent::KeyRelease)
+  if (ComboBox && (watched == ComboBox || watched == ComboBox->lineEdit()) && e->type() == QEvent::KeyRelease)
     ComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
   if (watched == TreeNT1 && e->type() == QEvent::KeyRelease) TreeNT1KeyUp();
   return QWidget::eventFilter(watched, e);

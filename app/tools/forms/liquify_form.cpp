@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -205,7 +207,14 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   row->addWidget(FViewArea, 1);
   row->addWidget(panelBox);
   outer->addLayout(row);
-  resize(900, 640);
+  // It opens tall enough for the whole panel (the screen allowing): the
+  // panel's scroll bar is for a window the user makes lower.
+  const QMargins m = outer->contentsMargins();
+  const int panelHeight = menu->sizeHint().height() + outer->spacing() + m.top() + m.bottom() +
+                          panel->sizeHint().height() + 2 * panelBox->frameWidth();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().height() - 64 : panelHeight;
+  resize(900, std::max(640, std::min(panelHeight, room)));
 
   UpdateTimer = new QTimer(this);
   UpdateTimer->setInterval(50);

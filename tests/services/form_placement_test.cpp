@@ -1,0 +1,203 @@
+// Where the program's windows lie: the placement rules on their own (a
+// table of cases on a 1600 x 1000 screen), then through real windows: a
+// dialog placed over the document area as it shows, one that comes back
+// where it was left, one that comes back at its stored place, the place a
+// window never shown does not store, and the input that goes back to the
+// window a modal dialog came from.
+#include "services/forms/form_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+
+#include "form_waits.h"
+#include "ini/ini_file.h"
+#include "tools/modal_test_support.h"
+
+namespace qtx {
+namespace {
+
+using test::WaitFor;
+using test::WaitShown;
+
+// A main window at the top left of a 1600 x 1000 screen: its menu titles in
+// a row under its caption, its document area below its bars.
+const QRect kScreen(0, 0, 1600, 1000);
+const QMargins kFrame(1, 20, 1, 5);
+const QRect kDocumentArea(251, 200, 1098, 640);
+
+TPlaceSurroundings Around(QRect opener = kDocumentArea) {
+  TPlaceSurroundings a;
+  a.Screen = kScreen;
+  a.Frame = kFrame;
+  a.Opener = opener;
+  for (int i = 0; i < 5; ++i) a.MenuTitles.emplace_back(252 + 50 * i, 128, 45, 19);
+  return a;
+}
+
+bool CoversATitle(const QRect& frame, const std::vector<QRect>& titles) {
+  return std::any_of(titles.begin(), titles.end(), [&frame](const QRect& t) { return t.intersects(frame); });
+}
+
+TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
+  const TPlaceSurroundings around = Around();
+  const int titlesBottom = 128 + 19, titlesRight = 252 + 4 * 50 + 45;
+  struct TCase {
+    const char* Name;
+    QRect Client;
+    TPlaceOrigin Origin;
+    QRect Opener;
+    std::function<void(const QRect& frame, const QRect& client)> Expect;
+  } cases[] = {
+      {"a new window lies centred over the document area", {0, 0, 300, 200}, TPlaceOrigin::New, kDocumentArea,
+       [](const QRect& frame, const QRect&) {
+         EXPECT_LE((frame.center() - kDocumentArea.center()).manhattanLength(), 2);
+       }},
+      {"a tall new window over a document area that reaches the titles goes below them", {0, 0, 400, 720},
+       TPlaceOrigin::New,
+       QRect(251, 128, 400, 760), [&](const QRect& frame, const QRect&) { EXPECT_EQ(frame.top(), titlesBottom); }},
+      {"a window too tall for the room below the titles goes beside them", {0, 0, 300, 900}, TPlaceOrigin::New,
+       kDocumentArea,
+       [&](const QRect& frame, const QRect&) { EXPECT_GE(frame.left(), titlesRight); }},
+      {"where the user put it in this run, over the titles too, it stays", {300, 135, 300, 200}, TPlaceOrigin::Left,
+       kDocumentArea, [](const QRect&, const QRect& client) { EXPECT_EQ(client, QRect(300, 135, 300, 200)); }},
+      {"a stored place over the titles comes down below them, keeping its left", {300, 135, 300, 200},
+       TPlaceOrigin::Stored, kDocumentArea, [&](const QRect& frame, const QRect& client) {
+         EXPECT_EQ(frame.top(), titlesBottom);
+         EXPECT_EQ(client.left(), 300);
+       }},
+      {"a stored place half off the screen comes back onto it", {1500, 900, 300, 200}, TPlaceOrigin::Stored,
+       kDocumentArea,
+       [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.bottomRight(), kScreen.bottomRight()); }},
+      {"wider than the screen, it starts at the screen's left edge", {100, 100, 1700, 300}, TPlaceOrigin::Left,
+       kDocumentArea,
+       [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.left(), kScreen.left()); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlaceSurroundings a = around;
+    a.Opener = c.Opener;
+    const QRect client = PlaceWindow(c.Client, c.Origin, a);
+    const QRect frame = client.marginsAdded(kFrame);
+    EXPECT_EQ(client.size(), c.Client.size());
+    if (c.Client.width() + kFrame.left() + kFrame.right() <= kScreen.width()) {
+      EXPECT_TRUE(kScreen.contains(frame));
+    }
+    if (c.Origin != TPlaceOrigin::Left) {
+      EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
+    }
+    c.Expect(frame, client);
+  }
+}
+
+// The real windows, on the test's screen (no frames): a main window with its
+// menu and document area, under the program's placement.
+class WindowPlacementWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* t : {"&File", "&Edit", "&Layers", "&Image", "&Help"}) main.menuBar()->addMenu(t);
+    main.setCentralWidget(new QWidget);
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(10, 10, -10, -10));
+    InstallWindowPlacement(main);
+    main.show();
+    ASSERT_TRUE(WaitShown(&main));
+  }
+  QRect DocumentArea() const {
+    const QWidget* area = main.centralWidget();
+    return {area->mapToGlobal(QPoint(0, 0)), area->size()};
+  }
+  std::vector<QRect> Titles() const {
+    std::vector<QRect> titles;
+    for (QAction* a : main.menuBar()->actions()) {
+      const QRect r = main.menuBar()->actionGeometry(a);
+      titles.emplace_back(main.menuBar()->mapToGlobal(r.topLeft()), r.size());
+    }
+    return titles;
+  }
+  QMainWindow main;
+};
+
+TEST_F(WindowPlacementWindows, ADialogOpensOverTheDocumentAreaAndComesBackWhereItWasLeft) {
+  QDialog dialog(&main);
+  dialog.resize(220, 140);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  EXPECT_LE((dialog.geometry().center() - DocumentArea().center()).manhattanLength(), 2);
+  // Moved away, closed and opened again in the same run: where it was left,
+  // each time (not centred again).
+  const QPoint left = dialog.pos() + QPoint(-40, 30);
+  for (int round = 0; round < 2; ++round) {
+    dialog.move(left);
+    dialog.hide();
+    dialog.show();
+    ASSERT_TRUE(WaitShown(&dialog));
+    EXPECT_EQ(dialog.pos(), left) << "round " << round;
+  }
+}
+
+TEST_F(WindowPlacementWindows, ADialogTallerThanTheRoomUnderTheTitlesStaysClearOfThem) {
+  QDialog dialog(&main);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  int titlesBottom = 0;
+  for (const QRect& t : Titles()) titlesBottom = std::max(titlesBottom, t.bottom());
+  // Taller than the room under the titles, not than the screen.
+  dialog.resize(200, screen.bottom() - titlesBottom + 10);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  EXPECT_TRUE(screen.contains(dialog.frameGeometry()));
+  EXPECT_FALSE(CoversATitle(dialog.frameGeometry(), Titles()));
+}
+
+TEST_F(WindowPlacementWindows, OnlyAWindowThatWasOnScreenStoresItsPlaceAndItComesBackThere) {
+  TMemIniFile ini;
+  {
+    QDialog never(&main);
+    never.resize(300, 200);
+    WriteFormPlacement(&never, ini, "TNever");
+    EXPECT_FALSE(ini.ValueExists("TNever", "NormPos"));
+  }
+  QRect left;
+  {
+    QDialog shown(&main);
+    shown.resize(300, 200);
+    shown.show();
+    ASSERT_TRUE(WaitShown(&shown));
+    shown.move(shown.pos() + QPoint(25, -15));
+    left = shown.geometry();
+    shown.hide();
+    WriteFormPlacement(&shown, ini, "TShown");
+  }
+  EXPECT_TRUE(ini.ValueExists("TShown", "NormPos"));
+  // Made again (a new run): the stored place is where it first shows.
+  QDialog again(&main);
+  again.resize(300, 200);
+  ReadFormPlacement(&again, ini, "TShown");
+  again.show();
+  ASSERT_TRUE(WaitShown(&again));
+  EXPECT_EQ(again.geometry(), left);
+}
+
+// A modal dialog opened from a tool window: when it closes the input goes
+// back to that window, even when the window system handed it to the main
+// window meanwhile.
+TEST_F(WindowPlacementWindows, TheInputGoesBackToTheWindowAModalDialogCameFrom) {
+  QDialog tool(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
+  tool.resize(200, 150);
+  tool.show();
+  tool.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&tool));
+  QDialog open(&tool);
+  test::RunModal(open, [&] {
+    main.activateWindow();
+    open.reject();
+  });
+  EXPECT_TRUE(test::WaitActive(&tool));
+}
+
+}  // namespace
+}  // namespace qtx
