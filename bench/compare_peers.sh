@@ -102,7 +102,7 @@ done
 # ends with python's status.
 status=0
 python3 - "$op" "$work" "$side" "$threads" "$mode" "$here/../README.md" "$build" "${pairs[@]}" <<'PY' || status=$?
-import datetime, json, mmap, os, re, shlex, statistics, subprocess, sys, time
+import datetime, json, mmap, os, re, shlex, statistics, subprocess, sys, textwrap, time
 
 op, work, side, threads, mode, readme, build = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), \
     sys.argv[5], sys.argv[6], sys.argv[7]
@@ -454,10 +454,12 @@ for name, what, ours, peers in PAIRS:
 print("\n".join(table))
 print()
 
+BAND_NAMES = {"io": "the copy", "levels": "levels", "curves": "curves", "color-balance": "colour balance",
+              "color-balance-luminosity": "preserving luminosity"}
 bands = []
 for name, what, ours, peers in PAIRS:
     if name in POINT:
-        bands.append(f"{what.split(' (')[0]} " + " and ".join(
+        bands.append(f"{BAND_NAMES[name]} " + " and ".join(
             spread([statistics.median(w["bands"]) for w, c in timings[(name, t)] if w["bands"]], ".3f")
             for t in counts))
 labelled = []
@@ -509,7 +511,7 @@ text = [
     "",
     *table,
     "",
-    "The same point operations band by band (the loop alone, not how the program runs; shown, never ranked), at "
+    "The point operations band by band (the loop alone, not how the program runs; shown, never ranked), at "
     f"{' and '.join(map(str, counts))} threads, s: " + "; ".join(bands) + ".",
     "",
     "Peers that do other work, labelled and neither timed nor ranked (their RMS / peak difference from ours on the "
@@ -518,6 +520,9 @@ text = [
 figures = others()
 if figures:
     text += ["", "Other figures of the same moment: " + "; ".join(figures) + "."]
+# Paragraphs wrapped as the rest of the README; the table's lines stay whole.
+text = [line if line.startswith("|") else textwrap.fill(line, 118, break_long_words=False, break_on_hyphens=False)
+        for line in text]
 BEGIN, END = "<!-- speed table: written by bench/compare_peers.sh --readme -->", "<!-- end of the speed table -->"
 body = open(readme).read()
 if BEGIN not in body or END not in body:
