@@ -374,6 +374,12 @@ TLayerNameForm::TLayerNameForm(QWidget* parent) : QDialog(parent) {
   outer->addLayout(buttons);
 }
 
+void TLayerNameForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  LayerNameEdit->setFocus(Qt::OtherFocusReason);
+  LayerNameEdit->selectAll();
+}
+
 void TLayerNameForm::FormKeyDown(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:

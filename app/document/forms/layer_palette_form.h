@@ -106,6 +106,9 @@ class TLayerNameForm : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override { FormKeyDown(event); }
+  // The name shows selected, ready to be typed over, whatever took the
+  // focus before the window came up.
+  void showEvent(QShowEvent* event) override;
 };
 
 class TLayerPaletteForm : public QWidget {
