@@ -921,13 +921,25 @@ void TParametersForm::SliderEnded() {
 
 void TParametersForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // The window system's own show event may come after the window was closed
+  // again: the dialog is not on screen, and stays closed for the program
+  // (its focus flag would hold the palette's buttons).
+  if (!isVisible()) return;
   FPlaced = true;
   FClosing = false;
   qApp->installEventFilter(this);
   WireLightDirection();
   FModel.FormShow();
   UpdateControls();
+  // Showing lets pending events run, and the idle pass closes the texture
+  // windows when there is nothing for them to work on: a window closed
+  // meanwhile stays closed for the program too.
+  if (!isVisible()) return;
   FModel.FormActivate();
+  if (!isVisible()) {
+    FModel.FormClose();
+    return;
+  }
   UpdateControls();
 }
 
