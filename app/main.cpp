@@ -14,6 +14,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/translated_text.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form.h"
 #include "tools/forms/render3d_form.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
 
   try {
     qtx::TMemIniFile ini(qtx::DefaultSettingsIniPath());
+    qtx::TranslationTable() = qtx::TMainFormQTX::StoredLanguageTexts(ini);
     if (ini.ReadString("User", "Theme", "") == "Dark") {
       st.DarkThemeActive = true;
       ApplyDarkTheme(app);
@@ -120,9 +122,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A splash while the workspace is set up.
+  // A splash while the workspace is set up, in the language chosen last.
   QSplashScreen splash(SplashPicture());
-  splash.showMessage("Initializes the workspace. Please, wait...", Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
+  splash.showMessage(QString::fromStdString(qtx::TranslatedText("SMsg_Splash", "Initializes the workspace. Please, wait...")),
+                     Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
   splash.show();
   app.processEvents();
 

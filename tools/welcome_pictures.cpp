@@ -9,6 +9,8 @@
 //   qtx_welcome_pictures <resources folder>
 //
 // Drawn with QPainter on Qt's offscreen platform, from shapes and text only.
+// The captions of the hot spots and the lines of the background are not in
+// the pictures: the window writes them, in the language in use.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,12 +64,7 @@ QImage Background() {
   p.drawText(QRect(22, 18, 290, 40), Qt::AlignLeft | Qt::AlignVCenter, "Corvalin");
   p.setPen(QColor(0xFF, 0xB0, 0x5A));
   p.drawText(QRect(22, 56, 290, 40), Qt::AlignLeft | Qt::AlignVCenter, "Pattern Loom");
-  p.setPen(QColor(255, 255, 255, 170));
-  p.setFont(WelcomeFont(13, false));
-  p.drawText(QRect(22, 98, 290, 22), Qt::AlignLeft | Qt::AlignVCenter, "Textures, effects and layers");
-  p.setFont(WelcomeFont(12, false));
-  p.setPen(QColor(255, 255, 255, 140));
-  p.drawText(QRect(0, 498, kWelcomeWidth, 20), Qt::AlignCenter, "Choose where to start");
+  // (The window writes its lines, in the language in use.)
   return img;
 }
 
@@ -144,9 +141,9 @@ void DrawIcon(QPainter& p, TIcon icon, QRectF r, QColor ink) {
   p.restore();
 }
 
-// A hot spot's card: rounded, translucent, an icon above a label; the hover
-// picture glows warm and bright.
-QImage Card(QSize size, TIcon icon, const QString& label, bool hover) {
+// A hot spot's card: rounded, translucent, an icon above the place of its
+// caption; the hover picture glows warm and bright.
+QImage Card(QSize size, TIcon icon, bool hover) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
@@ -167,10 +164,7 @@ QImage Card(QSize size, TIcon icon, const QString& label, bool hover) {
   const QColor ink = hover ? QColor(0x3A, 0x1A, 0x00) : QColor(0xFF, 0xFF, 0xFF);
   const double iconSize = std::min(box.height() * 0.5, box.width() * 0.5);
   DrawIcon(p, icon, QRectF(box.center().x() - iconSize / 2, box.top() + box.height() * 0.12, iconSize, iconSize), ink);
-  p.setPen(ink);
-  p.setFont(WelcomeFont(box.height() > 120 ? 17 : 13, true));
-  p.drawText(QRectF(box.left() + 4, box.top() + box.height() * 0.66, box.width() - 8, box.height() * 0.3),
-             Qt::AlignCenter | Qt::TextWordWrap, label);
+  // (The window writes the caption under the icon, in the language in use.)
   return img;
 }
 
@@ -209,23 +203,16 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = std::filesystem::path(argv[1]) / "Data" / "Welcome";
   std::filesystem::create_directories(out);
   bool ok = Save(Background(), out / "Background.jpg", "JPG", 92);
-  struct TSpotLook {
-    TIcon Icon;
-    const char* Label;
-  };
-  const TSpotLook looks[] = {{TIcon::Help, "Help"},           {TIcon::Download, "Download Center"},
-                             {TIcon::Tutorials, "Tutorials"}, {TIcon::Library, "Filter Library"},
-                             {TIcon::New, "New Image"},       {TIcon::Site, "Visit the Corvalin Web Site"}};
+  const TIcon icons[] = {TIcon::Help, TIcon::Download, TIcon::Tutorials, TIcon::Library, TIcon::New, TIcon::Site};
   for (const TWelcomeSpotInfo& info : WelcomeSpotTable()) {
     const QSize size(info.Right - info.Left, info.Bottom - info.Top);
     if (info.Tag == 7) {
       ok = Save(Facebook(size), out / (std::string(info.Normal) + ".png"), "PNG") && ok;
       continue;
     }
-    const TSpotLook& look = looks[info.Tag - 1];
-    ok = Save(Card(size, look.Icon, look.Label, false), out / (std::string(info.Normal) + ".png"), "PNG") && ok;
-    if (*info.Hover)
-      ok = Save(Card(size, look.Icon, look.Label, true), out / (std::string(info.Hover) + ".png"), "PNG") && ok;
+    const TIcon icon = icons[info.Tag - 1];
+    ok = Save(Card(size, icon, false), out / (std::string(info.Normal) + ".png"), "PNG") && ok;
+    if (*info.Hover) ok = Save(Card(size, icon, true), out / (std::string(info.Hover) + ".png"), "PNG") && ok;
   }
   return ok ? 0 : 1;
 }

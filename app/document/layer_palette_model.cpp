@@ -259,7 +259,7 @@ bool TLayerPaletteModel::InitLayerPalette(TDocument* active, bool flag) {
   FLayerPanelList.reset();
   auto list = std::make_unique<TLayerPanelList>(*active);
   list->CreateBitmapLayerPanel(nullptr);
-  list->SetLayerName(0, "Background");
+  list->SetLayerName(0, TranslatedText("SLayerBackground", "Background"));
   bool visited = false;
   for (int i = 0; i < active->LayerCount(); ++i) {
     TBitmapLayer* layer = active->Layer(i);

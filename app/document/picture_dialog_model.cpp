@@ -6,6 +6,7 @@
 #include "codecs/picture_loader.h"
 #include "engine/scrambled_picture.h"
 #include "services/app_flags.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -37,6 +38,7 @@ std::vector<std::string> PictureNameFilters(const std::string& filter) {
     std::string name = parts[i];
     const size_t paren = name.find('(');
     if (paren != std::string::npos && paren > 0) name = Trimmed(name.substr(0, paren));
+    name = TranslatedFileType(name);  // in the language in use
     std::string patterns = parts[i + 1];
     for (char& c : patterns)
       if (c == ';') c = ' ';
@@ -74,7 +76,10 @@ const std::string& DefaultPictureFilter() {
 }
 
 std::string RewriteFileExtension(const std::string& fileName, const std::string& fileType) {
-  if (fileName.empty() || fileType.find("All") != std::string::npos) return fileName;
+  // Every type ("All", in the language in use) keeps the name as it is.
+  const std::string allTypes = TranslatedFileType("All");
+  if (fileName.empty() || fileType.find("All") != std::string::npos || fileType.rfind(allTypes + " (", 0) == 0)
+    return fileName;
   const size_t typeDot = fileType.find('.');
   if (typeDot == std::string::npos) return fileName;
   const std::string base = fileName.substr(0, fileName.find('.'));
@@ -127,8 +132,9 @@ bool PreviewReadsAsOpened(const std::filesystem::path& file) {
 }
 
 std::string PictureSizeLabel(const TBitmap32& picture) {
-  if (picture.Empty()) return "Picture:";
-  return "Picture: (" + std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ")";
+  const std::string caption = TranslatedText("SPictureLabel", "Picture:");
+  if (picture.Empty()) return caption;
+  return caption + " (" + std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ")";
 }
 
 TRect PreviewRect(int pw, int ph, int bw, int bh) {

@@ -25,4 +25,60 @@ std::string TranslatedText(std::string_view key, std::string_view english, std::
   return text;
 }
 
+const std::vector<std::pair<const char*, const char*>>& FileTypeNames() {
+  static const std::vector<std::pair<const char*, const char*>> names = {
+      {"SFileTypeAll", "All"},
+      {"SFileTypeAllFiles", "All files"},
+      {"SFileTypePictures", "Pictures"},
+      {"SFileTypeCorvalinPicture", "Corvalin Picture"},
+      {"SFileTypeCorvalinTool", "Corvalin Tool"},
+      {"SFileTypeCorvalinFilter", "Corvalin Filter"},
+      {"SFileTypeCorvalinClipart", "Corvalin Clipart"},
+      {"SFileTypeBitmaps", "Bitmaps"},
+      {"SFileTypeJpegFile", "JPEG Image File"},
+      {"SFileTypeJpeg", "JPEG Image"},
+      {"SFileTypeGif", "GIF Image"},
+      {"SFileTypeTiffFile", "TIFF Image File"},
+      {"SFileTypeTif", "TIF Image"},
+      {"SFileTypeIcons", "Icons"},
+      {"SFileTypeEnhancedMetafiles", "Enhanced Metafiles"},
+      {"SFileTypeMetafiles", "Metafiles"},
+      {"SFileTypeCurves", "Curves"},
+      {"SFileTypeLevels", "Levels"},
+      {"SFileTypeWarpingMesh", "Image Warping Mesh"},
+  };
+  return names;
+}
+
+std::string TranslatedFileType(std::string_view name) {
+  for (const auto& [key, english] : FileTypeNames())
+    if (name == english) return TranslatedText(key, english);
+  return std::string(name);
+}
+
+std::string TranslatedFileTypes(std::string_view filter) {
+  // Each entry of the list begins at the start, after "|" or after ";;";
+  // its type's name runs up to " (" (the patterns' entries have none).
+  std::string out;
+  size_t at = 0;
+  while (at <= filter.size()) {
+    size_t end = filter.size(), next = filter.size() + 1;
+    const size_t bar = filter.find('|', at), semis = filter.find(";;", at);
+    if (bar != std::string_view::npos && (semis == std::string_view::npos || bar < semis)) {
+      end = bar;
+      next = bar + 1;
+    } else if (semis != std::string_view::npos) {
+      end = semis;
+      next = semis + 2;
+    }
+    const std::string_view entry = filter.substr(at, end - at);
+    const size_t paren = entry.find(" (");
+    out += paren == std::string_view::npos ? std::string(entry)
+                                           : TranslatedFileType(entry.substr(0, paren)) + std::string(entry.substr(paren));
+    if (end < filter.size()) out += filter.substr(end, next - end);
+    at = next;
+  }
+  return out;
+}
+
 }  // namespace qtx

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qtx {
@@ -20,5 +21,15 @@ TTranslationTable& TranslationTable();
 // The text of constant `key` in the current language, `english` when the
 // table has none; every "%s" of the text is replaced by `argument` in turn.
 std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument = {});
+
+// The names of the file types the file dialogs list ("Bitmaps", "JPEG Image
+// File"), each with its key in the language table: (key, English name).
+const std::vector<std::pair<const char*, const char*>>& FileTypeNames();
+// A file type's name in the language in use; a name not in FileTypeNames
+// is given back as it is.
+std::string TranslatedFileType(std::string_view name);
+// A file dialog's filter ("Bitmaps (*.bmp)|*.bmp|..." or "Bitmaps
+// (*.bmp);;...") with each type's name in the language in use.
+std::string TranslatedFileTypes(std::string_view filter);
 
 }  // namespace qtx

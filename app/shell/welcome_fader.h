@@ -44,15 +44,29 @@ class TWelcomeFader {
 };
 
 // The welcome pictures' names and places: Tag, normal picture, hover picture
-// (empty for none), place (left, top, right, bottom).
+// (empty for none), place (left, top, right, bottom), and the caption the
+// window writes on the picture in the language in use (its key in the
+// language table and its English text; none for the social page's button).
 struct TWelcomeSpotInfo {
   int Tag;
   const char* Normal;
   const char* Hover;
   int Left, Top, Right, Bottom;
+  const char* CaptionKey;
+  const char* Caption;
 };
 const std::vector<TWelcomeSpotInfo>& WelcomeSpotTable();
 inline constexpr int kWelcomeWidth = 792;
 inline constexpr int kWelcomeHeight = 522;
+
+// The two lines the window writes on its background, under the product's
+// name and at the bottom: key, English text, place (left, top, width,
+// height) and letter height in pixels.
+struct TWelcomeLine {
+  const char* Key;
+  const char* English;
+  int Left, Top, Width, Height, PixelSize;
+};
+const std::vector<TWelcomeLine>& WelcomeLines();
 
 }  // namespace qtx

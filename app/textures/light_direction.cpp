@@ -1,8 +1,13 @@
 #include "textures/light_direction.h"
+#include "services/translated_text.h"
+#include "textures/format_slider_caption.h"
+#include "textures/slider_captions.h"
 
 namespace qtx {
 
-std::string TLightDirectionModel::AngleCaption(int angle) { return "&Angle : " + std::to_string(angle) + "\u00b0"; }
+std::string TLightDirectionModel::AngleCaption(int angle) {
+  return FormatSliderCaption(TranslatedText("SLabelR3", kLabelR3Text), angle);
+}
 
 std::string TLightDirectionModel::SliderR3Change(int angle) {
   if (Auto()) Refresh();

@@ -5,6 +5,7 @@
 
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
+#include "services/translated_text.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -70,6 +71,9 @@ constexpr std::array<const char*, 55> kCaptionList = {
     "",                       // 54
     " ",                      // 55
 };
+
+// A slider whose family gives it no caption: "Modify parameter B3 ".
+constexpr const char* kParameterFallback = "Modify parameter %s ";
 
 // The captions of the gradient page's sliders: language texts (key, English
 // default) of the labels Label19..Label22.
@@ -149,10 +153,14 @@ std::string TSliderCaptions::ParameterName(int n) const {
   const int k = n < 10 ? n : n - 9;
   if (k >= 1 && k <= int(items.size())) {
     const std::optional<TCaptionItem> item = ParseCaptionItem(items[size_t(k - 1)]);
-    if (item && item->Number >= 1 && item->Number <= int(ListString.size()))
-      return ListString[size_t(item->Number - 1)] + item->Suffix;
+    if (item && item->Number >= 1 && item->Number <= int(ListString.size())) {
+      const std::string& english = ListString[size_t(item->Number - 1)];
+      const std::string key = "SParameterCaption" + std::to_string(item->Number);
+      return (english.find_first_not_of(' ') == std::string::npos ? english : TranslatedText(key, english)) +
+             item->Suffix;
+    }
   }
-  return std::string("Modify parameter ") + (n < 10 ? "B" : "A") + std::to_string(k) + " ";
+  return TranslatedText("SParameterFallback", kParameterFallback, (n < 10 ? "B" : "A") + std::to_string(k));
 }
 
 std::string TSliderCaptions::ParameterCaption(std::string_view name, int value) const {
@@ -161,7 +169,7 @@ std::string TSliderCaptions::ParameterCaption(std::string_view name, int value) 
   if (n >= 1 && n <= 18)
     caption = ParameterName(n);
   else if (n >= 19 && n <= 22)
-    caption = kGradientSliderCaptions[size_t(n - 19)].Default;
+    caption = TranslatedText(kGradientSliderCaptions[size_t(n - 19)].Key, kGradientSliderCaptions[size_t(n - 19)].Default);
   return caption + " : " + std::to_string(value) + (n == 20 ? "" : " %");
 }
 

@@ -9,6 +9,11 @@
 //   001=18,38            the P sliders of family 1 (three digits, leading zeros)
 //   MAP3=31,,10,11       the MAP sliders of MAP family 3 ("MAP" + number)
 //
+// The captions are given in the language in use: the list's entries, the
+// fallback and the gradient sliders' captions are texts of the language
+// table (SParameterCaption1 .. SParameterCaption55, SParameterFallback,
+// SSmoothness, SStripes, SIntertwist, SColorOpacity).
+//
 // A value is comma text: items are separated by commas and, outside double
 // quotes, by blanks; item k belongs to slider k. An item is a caption-list
 // entry number, optionally followed by a comma and a suffix that is appended
@@ -40,6 +45,8 @@ constexpr uintmax_t kCaptionTableMaxBytes = uintmax_t(1) << 20;
 constexpr const char* kLabelR1Text = "R&elief : %";
 constexpr const char* kLabelR2Text = "&Light : %";
 constexpr const char* kLabelR3Text = "&Angle : \xC2\xB0";
+// The mode slider's label: "&Mode : 12".
+constexpr const char* kLabelModeText = "&Mode : %s";
 
 // One item of the caption table: a caption-list entry number and the suffix
 // (a blank and the text after the item's first comma; empty without a comma).

@@ -1,4 +1,5 @@
 #include "textures/texture_pack_page.h"
+#include "services/translated_text.h"
 
 #include <array>
 
@@ -21,7 +22,9 @@ int TexturePackIndex(std::string_view pack) {
 
 std::string TexturePackButtonCaption(std::string_view pack) {
   const int i = TexturePackIndex(pack);
-  return i < 0 ? std::string() : "Download and Install Free Texture Pack " + std::string(pack.substr(2));
+  return i < 0 ? std::string()
+               : TranslatedText("STexturePackDownload", "Download and Install Free Texture Pack %s",
+                                std::string(pack.substr(2)));
 }
 
 std::string TexturePackDownloadUrl(std::string_view pack) {

@@ -9,6 +9,7 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "services/translated_text.h"
 #include "textures/format_slider_caption.h"
 #include "engine/gradient_string.h"
 #include "textures/preset_store.h"
@@ -327,8 +328,7 @@ void TParametersDialogModel::FormActivate() {
   st.ParametersFormFlagFocused = true;
   s.KeepSeed = true;
   if (!st.FlagFocused) {
-    Controls.Caption = kParametersCaption;
-    if (!s.CurrentToolName.empty()) Controls.Caption += " - <" + s.CurrentToolName + ">";
+    Controls.CaptionToolName = s.CurrentToolName;
     Controls.GradientSlidersEnabled = true;
     st.ControlsOffByRecipe.clear();
     // MAP family 40 keeps its Mode slider off.
@@ -1015,14 +1015,21 @@ std::string TParametersDialogModel::LabelCaption(int labelIndex) const {
   return Captions.ParameterCaption("Label" + std::to_string(labelIndex), value);
 }
 
+std::string TParametersDialogModel::WindowCaption() const {
+  const std::string caption = TranslatedText("SParametersCaption", kParametersCaption);
+  return Controls.CaptionToolName.empty() ? caption : caption + " - <" + Controls.CaptionToolName + ">";
+}
+
 std::string TParametersDialogModel::ReliefCaption(int which) const {
   switch (which) {
-    case 1: return FormatSliderCaption(kLabelR1Text, Controls.SliderR1);
-    case 2: return FormatSliderCaption(kLabelR2Text, Controls.SliderR2);
-    default: return FormatSliderCaption(kLabelR3Text, Controls.SliderR3);
+    case 1: return FormatSliderCaption(TranslatedText("SLabelR1", kLabelR1Text), Controls.SliderR1);
+    case 2: return FormatSliderCaption(TranslatedText("SLabelR2", kLabelR2Text), Controls.SliderR2);
+    default: return FormatSliderCaption(TranslatedText("SLabelR3", kLabelR3Text), Controls.SliderR3);
   }
 }
 
-std::string TParametersDialogModel::ModeCaption() const { return "&Mode : " + std::to_string(Controls.Mode + 1); }
+std::string TParametersDialogModel::ModeCaption() const {
+  return TranslatedText("SLabelMode", kLabelModeText, std::to_string(Controls.Mode + 1));
+}
 
 }  // namespace qtx

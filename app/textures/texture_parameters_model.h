@@ -86,7 +86,8 @@ struct TParametersControls {
   bool Enabled = true;       // the dialog while it works
   bool PickControlsEnabled = true;  // `Variation`, `btnAdd` and the page control
   bool BtnAddEnabled = true;
-  std::string Caption = kParametersCaption;
+  // The title names the tool shown (none before the first).
+  std::string CaptionToolName;
 };
 
 // What the dialog asks of the program around it: the main window's boxes and
@@ -271,7 +272,9 @@ class TParametersDialogModel {
   // ("\Pack\TP") as "TP/" + the file name.
   static std::string RelativeTextureName(const std::string& fileName, bool clipart = false);
 
-  // ---- captions
+  // ---- captions, in the language in use (TranslatedText)
+  // The window's title: "Texture parameters - <tool>".
+  std::string WindowCaption() const;
   // The caption of label `name` ("Label1".."Label22") for its slider's value.
   std::string LabelCaption(int labelIndex) const;
   std::string ReliefCaption(int which) const;  // 1..3

@@ -9,6 +9,7 @@
 
 #include "gr32/bitmap32.h"
 #include "document/tool_session.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -66,7 +67,9 @@ class TChangeFormModel {
   void ApplyReplaceColors();
   // "Und&o" / "Red&o".
   void btnUndoClick();
-  std::string UndoCaption() const { return UndoToggle ? "Red&o" : "Und&o"; }
+  std::string UndoCaption() const {
+    return UndoToggle ? TranslatedText("SToolRedo", "Red&o") : TranslatedText("SToolUndo", "Und&o");
+  }
   // A pick in the hue strip (mouse down, then moves while dragging): the
   // active button takes the colour and the replacement runs.
   void HueMouseDown(TColor32 picked);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/tool_session.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -38,7 +39,9 @@ class TTiledPreviewModel {
   void btnUndoClick();
   // True while the saved picture shows (the button then reads "Red&o").
   bool UndoToggle() const { return FUndo; }
-  std::string UndoCaption() const { return FUndo ? "Red&o" : "Und&o"; }
+  std::string UndoCaption() const {
+    return FUndo ? TranslatedText("SToolRedo", "Red&o") : TranslatedText("SToolUndo", "Und&o");
+  }
   // F11: the main window's "&Edit Texture Tiled"; the document repaints
   // (the window keeps the dialog on top and focused).
   void ToggleTiledView();

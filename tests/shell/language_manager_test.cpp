@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/about_panel.h"
+#include "document/picture_dialog_model.h"
 #include "shell/language_manager.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
@@ -128,6 +129,30 @@ TEST_F(LanguageManagerTest, ConstantsComeFromTheirSectionOnlyAndFormatTheirArgum
   EXPECT_EQ(GetTranslation("&Gaussian Blur...", TranslationTable()), "Flou gaussien");
   TranslationTable().clear();
   EXPECT_EQ(TranslatedText("SMsg_Error1", "File %s does not exist", "a%sb"), "File a%sb does not exist");
+}
+
+TEST_F(LanguageManagerTest, FileDialogsListTheirTypesInTheLanguageInUse) {
+  TranslationTable() = {"SFileTypeBitmaps=Images bitmap", "SFileTypeAll=Tous les formats"};
+  struct TCase {
+    const char* Filter;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      // The program's lists: pairs of "name (patterns)" and patterns, or Qt's.
+      {"Bitmaps (*.bmp)|*.bmp", "Images bitmap (*.bmp)|*.bmp"},
+      {"All (*.qtx;*.bmp)|*.qtx;*.bmp|Bitmaps (*.bmp)|*.bmp", "Tous les formats (*.qtx;*.bmp)|*.qtx;*.bmp|Images bitmap (*.bmp)|*.bmp"},
+      {"All (*.png *.bmp);;Bitmaps (*.bmp)", "Tous les formats (*.png *.bmp);;Images bitmap (*.bmp)"},
+      // A name the table lacks, or a format's own name, stays.
+      {"Portable Network Graphics (*.png);;Bitmaps (*.bmp)", "Portable Network Graphics (*.png);;Images bitmap (*.bmp)"},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TranslatedFileTypes(c.Filter), c.Shown) << c.Filter;
+  // The picture dialogs' list, and the whole list keeping the file's extension.
+  EXPECT_EQ(PictureNameFilters("Bitmaps (*.bmp)|*.bmp"), std::vector<std::string>{"Images bitmap (*.bmp)"});
+  EXPECT_EQ(RewriteFileExtension("a.png", "Tous les formats (*.png *.bmp)"), "a.png");
+  EXPECT_EQ(RewriteFileExtension("a.png", "Images bitmap (*.bmp)"), "a.bmp");
+  TranslationTable().clear();
+  EXPECT_EQ(TranslatedFileTypes("Bitmaps (*.bmp)|*.bmp"), "Bitmaps (*.bmp)|*.bmp");
 }
 
 TEST_F(LanguageManagerTest, AWrittenFileReadsBack) {

@@ -2,6 +2,7 @@
 // welcome and download-centre windows.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -219,7 +220,10 @@ TEST_F(MainFormLanguageTest, EveryMenuCommandHasAFrenchText) {
     for (QObject* p = a->parent(); p; p = p->parent())
       for (const char* m : {"mnEffects", "FilterMenu", "RecentMenu", "smViewLanguage", "mnSelectLayer"})
         data = data || p->objectName() == m;
-    if (data || a->text().isEmpty()) continue;
+    // Captions the program builds in the language in use ("Hide Layer" or
+    // "Show Layer"), and signs and numbers ("&180\u00B0"), have no line.
+    if (data || a->text().isEmpty() || CaptionKeptUntranslated(a) || !a->text().contains(QRegularExpression("[A-Za-z]")))
+      continue;
     // The window whose section holds it: the layer palette has its own.
     std::string section = "MainFormQTX";
     for (QObject* p = a->parent(); p; p = p->parent())
@@ -266,6 +270,11 @@ TEST_F(MainFormLanguageTest, TheStoredLanguageAndChecksComeBackAtStart) {
     ini.WriteString("TMainFormQTX", "mnMenuXP_Checked", "False");
     ini.UpdateFile();
   }
+  // The splash, shown before the main window, already speaks it.
+  TranslationTable() = TMainFormQTX::StoredLanguageTexts(TMemIniFile(DefaultSettingsIniPath()));
+  EXPECT_EQ(TranslatedText("SMsg_Splash", "Initializes the workspace. Please, wait..."),
+            "Pr\u00E9paration de l'espace de travail. Veuillez patienter...");
+  TranslationTable().clear();
   form->RestoreSettings();
   EXPECT_EQ(LanguageManager().LanguageID(), 1036);
   EXPECT_EQ(form->mNew1->text(), "&Nouveau...");
@@ -278,6 +287,7 @@ TEST_F(MainFormLanguageTest, TheStoredLanguageAndChecksComeBackAtStart) {
   form->mnSmallIcones->trigger();
   form->StoreSettings();
   const TMemIniFile ini(DefaultSettingsIniPath());
+  EXPECT_TRUE(TMainFormQTX::StoredLanguageTexts(ini).empty());
   EXPECT_NE(ini.ReadString("TMainFormQTX", "LanguageID_Text", "").find("1033"), std::string::npos);
   EXPECT_EQ(ini.ReadString("TMainFormQTX", "mnSmallIcones_Checked", ""), "True");
   EXPECT_EQ(ini.ReadString("TMainFormQTX", "mnMenuXP_Checked", ""), "False");
@@ -348,6 +358,30 @@ TEST_F(MainFormLanguageTest, TheAboutBoxIsFreshEachTimeWithItsVersionOnce) {
   }
   EXPECT_EQ(Opened, (std::vector<std::string>{WebAddress(kWebMakerBlogKey).toStdString(),
                                               WebAddress(kWebMakerBlogKey).toStdString()}));
+}
+
+TEST_F(MainFormLanguageTest, TheWelcomeWindowSpeaksTheLanguageInUseAndShowsEachLabelWhole) {
+  TWelcomeForm* welcome = form->WelcomeForm;
+  for (int id : {1036, kDefaultLanguageID}) {
+    ChooseLanguage(id);
+    form->mnWelcomeClick();
+    ASSERT_TRUE(test::WaitFor([welcome] { return welcome->isVisible(); }));
+    const bool french = id == 1036;
+    EXPECT_EQ(welcome->RxLabel1->text().toStdString(), french ? "Fermer" : "Close");
+    EXPECT_EQ(welcome->LabelNew1->text().toStdString(), french ? "NOUVEAU" : "NEW");
+    // Each label as wide as its text, the link still in the corner.
+    for (QLabel* l : {welcome->RxLabel1, welcome->LabelNew1, welcome->LabelNew2})
+      EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    EXPECT_EQ(welcome->RxLabel1->geometry().right(), kWelcomeWidth - 12 - 1);
+    // The hot spots' captions and the background's lines are written in it.
+    for (const TWelcomeSpotInfo& info : WelcomeSpotTable()) {
+      if (!*info.Caption) continue;
+      EXPECT_EQ(TranslatedText(info.CaptionKey, info.Caption) != info.Caption, french) << info.Caption;
+    }
+    for (const TWelcomeLine& line : WelcomeLines())
+      EXPECT_EQ(TranslatedText(line.Key, line.English) != line.English, french) << line.English;
+    welcome->close();
+  }
 }
 
 TEST_F(MainFormLanguageTest, WelcomeHotSpotsRunTheirActionsAndTagFiveClosesFirst) {

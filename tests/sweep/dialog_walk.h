@@ -5,15 +5,22 @@
 // window, one text per fault.
 #pragma once
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +34,7 @@
 #include <vector>
 
 #include "form_waits.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx::test {
 
@@ -128,6 +136,177 @@ inline std::vector<std::string> ClippedContents(QWidget& window) {
   return faults;
 }
 
+// A text a user reads in a window, with where it is shown: the window's
+// class and name, the path of the control in it (its name, or its class and
+// place among its unnamed brothers of that class) and which of its texts.
+struct TShownText {
+  std::string Where;
+  QString Text;
+};
+
+// A control's place in its window, the same in every run of the program.
+inline std::string ControlPath(const QObject* o, const QWidget& window) {
+  std::string path;
+  for (; o && o != &window; o = o->parent()) {
+    std::string step = o->objectName().toStdString();
+    if (step.empty() || step.rfind("qt_", 0) == 0) {
+      int place = 0;
+      if (const QObject* p = o->parent())
+        for (const QObject* brother : p->children()) {
+          if (brother == o) break;
+          if (brother->metaObject() == o->metaObject()) ++place;
+        }
+      step = std::string(o->metaObject()->className()) + "#" + std::to_string(place) +
+             (step.empty() ? "" : "(" + step + ")");
+    }
+    path = step + (path.empty() ? "" : "/" + path);
+  }
+  return path;
+}
+
+// The texts a user reads in `window`: its title; the text of each shown
+// label, button and group box; each tab's text; the hints (tool tip and
+// status text) of its shown controls; and the entries of its menus (pop-up
+// menus and the menus of its buttons), with their hints. Controls whose
+// caption the program keeps as built (names, addresses, numbers) give only
+// their hints. The main window's own menus and bars are not a dialog's.
+inline std::vector<TShownText> ShownTexts(QWidget& window) {
+  std::vector<TShownText> r;
+  const std::string base = ClassName(window) + " " + window.objectName().toStdString();
+  auto add = [&](const QObject* o, const std::string& which, const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    r.push_back({base + " " + ControlPath(o, window) + " " + which, text});
+  };
+  auto addHints = [&](const QObject* o, const QString& tip, const QString& status) {
+    add(o, "hint", tip);
+    if (status != tip) add(o, "status", status);
+  };
+  if (!CaptionKeptUntranslated(&window)) add(&window, "title", window.windowTitle());
+  addHints(&window, window.toolTip(), window.statusTip());
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    // A menu is a window of its own: it belongs to the window of the control
+    // it opens from.
+    const QWidget* owner = w;
+    while (owner && qobject_cast<const QMenu*>(owner)) owner = owner->parentWidget();
+    if (!owner || owner->window() != &window) continue;
+    if (auto* m = qobject_cast<QMenu*>(w)) {
+      // A menu shows when the user opens it: its entries count.
+      add(m, "title", m->title());
+      for (QAction* a : m->actions()) {
+        if (a->isSeparator()) continue;
+        const std::string place = "entry " + std::to_string(m->actions().indexOf(a));
+        if (!CaptionKeptUntranslated(a)) add(m, place, a->text());
+        // The tool tip of an entry is its own text unless the program gives one.
+        QString tip = a->toolTip();
+        if (tip == QString(a->text()).remove('&')) tip.clear();
+        add(m, place + " hint", tip);
+        if (a->statusTip() != tip) add(m, place + " status", a->statusTip());
+      }
+      continue;
+    }
+    if (!ShowsWithWindow(w, &window)) continue;
+    QString caption;
+    if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) caption = g->title();
+    if (CaptionKeptUntranslated(w)) {
+      // A name the program shows as it is, whose tool tip may show it whole.
+      if (w->toolTip() != caption) addHints(w, w->toolTip(), w->statusTip());
+      continue;
+    }
+    add(w, qobject_cast<QGroupBox*>(w) ? "title" : "text", caption);
+    if (auto* t = qobject_cast<QTabBar*>(w))
+      for (int i = 0; i < t->count(); ++i) {
+        if (!t->isTabVisible(i)) continue;
+        add(t, "tab " + std::to_string(i), t->tabText(i));
+        add(t, "tab hint " + std::to_string(i), t->tabToolTip(i));
+      }
+    addHints(w, w->toolTip(), w->statusTip());
+  }
+  return r;
+}
+
+// Words a French user reads as they are: French writes them the same, and
+// a French graphics program shows them so.
+inline const std::set<QString>& SameInFrench() {
+  static const std::set<QString> words = {
+      // Terms of the trade French shares: the menus, tools and sliders that
+      // carry them ("Image", "Zoom", "Mode : 3", "Gamma : 10 %").
+      "OK", "Angle", "Auto", "Cascade", "Centre", "Chaos", "Cyan", "Description", "Direction", "Dispersion", "Fibres",
+      "Gain", "Gamma", "Grain", "Image", "Magenta", "Maximum", "Minimum", "Mode", "Monochrome", "Octaves",
+      "Options", "Palette", "pixels", "Puzzle", "Relief", "Rotation", "Saturation", "Source", "Texture",
+      "Transparent", "Turbulence", "Zoom",
+      // Sample pictures named by what they show.
+      "Lions", "Roses",
+      // Single letters: the axes and short buttons whose French word starts
+      // alike (H orizontal, I talique, N om, R \u00E9initialiser, X, Y).
+      "H", "I", "N", "R", "X", "Y",
+  };
+  return words;
+}
+
+// True when each word of `text` (its runs of letters) is one French shares:
+// "Angle 1 : 45\u00B0", "&Maximum...", "Centre X : 50 %".
+inline bool SameInBothLanguages(const QString& text) {
+  static const QRegularExpression word("[A-Za-z]+");
+  bool any = false;
+  for (auto it = word.globalMatch(QString(text).remove('&')); it.hasNext();) {
+    any = true;
+    if (!SameInFrench().count(it.next().captured())) return false;
+  }
+  return any;
+}
+
+// The texts the windows show in English, to be compared with what they show
+// in another language: Record learns them in an English walk; StillEnglish
+// answers, for a window in the other language, each text that is still its
+// English text. Texts without a letter (numbers, signs) and the words of
+// SameInFrench are the same in both.
+class TEnglishTexts {
+ public:
+  std::vector<std::string> Record(QWidget& window) {
+    for (const TShownText& t : ShownTexts(window)) FEnglish.emplace(t.Where, t.Text);
+    return {};
+  }
+  std::vector<std::string> StillEnglish(QWidget& window) {
+    std::vector<std::string> faults;
+    for (const TShownText& t : ShownTexts(window)) {
+      const auto it = FEnglish.find(t.Where);
+      if (it == FEnglish.end() || it->second != t.Text) continue;
+      if (!t.Text.contains(QRegularExpression("[A-Za-z]")) || SameInBothLanguages(t.Text)) continue;
+      faults.push_back(t.Where + ": \"" + t.Text.toStdString() + "\"");
+    }
+    return faults;
+  }
+  size_t Count() const { return FEnglish.size(); }
+
+ private:
+  std::map<std::string, QString> FEnglish;
+};
+
+// Check: each shown label, check box and radio button is as wide as its
+// text needs, so that no caption is cut off (a control placed by hand keeps
+// the width it was given for its first text, which a longer text in another
+// language needs more than). Push buttons are left out: the style gives them
+// a least width of their own.
+inline std::vector<std::string> CutTexts(QWidget& window) {
+  std::vector<std::string> faults;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    // (The pages a window does not show have not been laid out.)
+    if (w->window() != &window || !w->isVisible()) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) text = l->text();
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) text = static_cast<QAbstractButton*>(w)->text();
+    if (text.trimmed().isEmpty()) continue;
+    const int needs = w->sizeHint().width();
+    if (w->width() + 1 < needs)
+      faults.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
+                       text.toStdString() + "\" is " + std::to_string(w->width()) + " wide, its text needs " +
+                       std::to_string(needs));
+  }
+  return faults;
+}
+
 // Walks windows: brings them up, checks each one once per class and name,
 // and closes them again.
 class TDialogWalker {
@@ -139,6 +318,7 @@ class TDialogWalker {
   };
 
   explicit TDialogWalker(std::vector<TNamedCheck> checks) : FCheckList(std::move(checks)) {}
+  void AddCheck(TNamedCheck check) { FCheckList.push_back(std::move(check)); }
 
   // Windows the walk leaves open (the main window, the palettes it keeps);
   // the main window itself is no dialog and is never checked.

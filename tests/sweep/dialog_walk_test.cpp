@@ -7,9 +7,12 @@
 // buddy control), and the window is never smaller than its layout's minimum
 // size (its last row would be cut off). The walk runs at the program's font
 // and at one twice as large, as a user's desktop may set it: the controls
-// then need more room than the sizes the windows are designed with. A
-// completeness check fails for any window class of the program that the walk
-// did not reach.
+// then need more room than the sizes the windows are designed with; and in
+// French, after a walk in English that learns every text a window shows:
+// no caption, label, button, tab, hint or menu entry may still show its
+// English text (but for the few words French shares), and the longer French
+// texts must fit too. A completeness check fails for any window class of
+// the program that the walk did not reach.
 #include <QFont>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "engine/texture_parameters_state.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "os/folders.h"
+#include "shell/language_manager.h"
 #include "sweep/command_sweep.h"
 #include "sweep/dialog_walk.h"
 #include "textures/forms/add_form.h"
@@ -42,13 +46,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The font the program runs at, as a factor of its own.
-struct TFontCase {
+// The font the program runs at, as a factor of its own, and the language it
+// is walked in.
+struct TWalkCase {
   const char* Name;
   double Scale;
+  int LanguageID = kDefaultLanguageID;
 };
 
-class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TFontCase> {
+class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TWalkCase> {
  protected:
   void SetUp() override {
     FFont = QApplication::font();
@@ -62,11 +68,12 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
     FTools.emplace();
     TCommandSweep::SetUp();
     Walker.Keep = {form.get(), &ToolPal()};
-    SetFileDialogHandler([this](QFileDialog& d) { return Walker.FileDialog(d, FRoute); });
+    SetFileDialogHandler([this](QFileDialog& d) { return FWalker->FileDialog(d, FRoute); });
     Fresh();
   }
   void TearDown() override {
     Walker.CloseAll();
+    ChooseLanguage(kDefaultLanguageID);
     TCommandSweep::TearDown();
     FTools.reset();
     SetUserDataFolderOverride({});
@@ -117,6 +124,13 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
     QTest::mouseClick(p.*button, Qt::LeftButton);
   }
 
+  // A language chosen in View > Language.
+  void ChooseLanguage(int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+    ASSERT_EQ(LanguageManager().LanguageID(), id);
+  }
+
   struct TOpen {
     std::string Route;
     std::function<void()> Open;
@@ -152,7 +166,43 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TF
     return rows;
   }
 
+  // Brings up every window through `walker`: the users' routes, then the
+  // windows the program made, then the organizer's own dialogs.
+  void WalkEveryWindow(TDialogWalker& walker) {
+    FWalker = &walker;
+    for (const TOpen& row : Openers()) {
+      FRoute = row.Route;
+      EXPECT_TRUE(walker.Walk(row.Route, row.Open, row.Respond)) << row.Route << ": no window came up";
+    }
+    // The windows the program makes once and keeps, some never shown yet (the
+    // texture windows' dialogs, which their commands make on first use, are
+    // made here through the same calls).
+    FRoute = "made by the program";
+    (void)LightDirection();
+    (void)GradEditForm();
+    (void)AddForm();
+    (void)LoadTPForm();
+    (void)MakeClipartForm();
+    (void)LoadClipartForm();
+    std::vector<QPointer<QWidget>> made;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowType() != Qt::ToolTip && w->windowType() != Qt::Desktop && !qobject_cast<QMenu*>(w) &&
+          ClassName(*w).rfind("qtx::", 0) == 0)
+        made.emplace_back(w);
+    for (const QPointer<QWidget>& w : made)
+      if (w) walker.CheckHidden(*w, FRoute);
+    // The organizer's two dialogs, which it makes for one command each.
+    {
+      TPropertyForm property(form.get());
+      walker.CheckHidden(property, "the organizer's Properties");
+      TfmSelectDirectory select(form.get());
+      walker.CheckHidden(select, "the organizer's Move To");
+    }
+    FWalker = &Walker;
+  }
+
   TDialogWalker Walker{{{"label", LiteralAmpersandLabels}, {"size", ClippedContents}}};
+  TDialogWalker* FWalker = &Walker;
   std::string FRoute;
 
  private:
@@ -186,34 +236,24 @@ const std::vector<std::string>& ProgramWindowClasses() {
 }
 
 TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
-  for (const TOpen& row : Openers()) {
-    FRoute = row.Route;
-    EXPECT_TRUE(Walker.Walk(row.Route, row.Open, row.Respond)) << row.Route << ": no window came up";
+  // In another language: the English texts first, learnt from a walk in
+  // English (the main window's too), then every window in that language.
+  TEnglishTexts english;
+  if (GetParam().LanguageID != kDefaultLanguageID) {
+    TDialogWalker learn{{{"learn", [&english](QWidget& w) { return english.Record(w); }}}};
+    learn.Keep = Walker.Keep;
+    english.Record(*form);
+    WalkEveryWindow(learn);
+    ASSERT_GT(english.Count(), 1000u);
+    // Both walks start alike: the main window with one document, English.
+    Fresh();
+    ChooseLanguage(GetParam().LanguageID);
+    Walker.AddCheck({"english", [&english](QWidget& w) { return english.StillEnglish(w); }});
+    // A translation is longer than its English text, often: it fits its control.
+    Walker.AddCheck({"cut", CutTexts});
+    for (const std::string& f : english.StillEnglish(*form)) ADD_FAILURE() << "english: main window: " << f;
   }
-  // The windows the program makes once and keeps, some never shown yet (the
-  // texture windows' dialogs, which their commands make on first use, are
-  // made here through the same calls).
-  FRoute = "made by the program";
-  (void)LightDirection();
-  (void)GradEditForm();
-  (void)AddForm();
-  (void)LoadTPForm();
-  (void)MakeClipartForm();
-  (void)LoadClipartForm();
-  std::vector<QPointer<QWidget>> made;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->windowType() != Qt::ToolTip && w->windowType() != Qt::Desktop && !qobject_cast<QMenu*>(w) &&
-        ClassName(*w).rfind("qtx::", 0) == 0)
-      made.emplace_back(w);
-  for (const QPointer<QWidget>& w : made)
-    if (w) Walker.CheckHidden(*w, FRoute);
-  // The organizer's two dialogs, which it makes for one command each.
-  {
-    TPropertyForm property(form.get());
-    Walker.CheckHidden(property, "the organizer's Properties");
-    TfmSelectDirectory select(form.get());
-    Walker.CheckHidden(select, "the organizer's Move To");
-  }
+  WalkEveryWindow(Walker);
 
   for (const auto& [check, faults] : Walker.Faults) {
     for (const std::string& f : faults) ADD_FAILURE() << check << ": " << f;
@@ -222,8 +262,9 @@ TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DialogWalk,
-                         ::testing::Values(TFontCase{"ProgramFont", 1.0}, TFontCase{"DoubleSizedFont", 2.0}),
-                         [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
+                         ::testing::Values(TWalkCase{"ProgramFont", 1.0}, TWalkCase{"DoubleSizedFont", 2.0},
+                                           TWalkCase{"French", 1.0, 1036}),
+                         [](const ::testing::TestParamInfo<TWalkCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace qtx::test

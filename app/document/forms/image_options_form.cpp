@@ -35,6 +35,8 @@
 #include "services/forms/help_context.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -698,7 +700,7 @@ void TImageOptionsForm::btnOKClick() {
                                        : "JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg";
   const std::filesystem::path current(FDocument->FileName);
   TSavePictureDialog32 dialog(this);
-  dialog.setWindowTitle("Save As");
+  dialog.setWindowTitle(Q(TranslatedText("SDialogSaveAs", "Save As")));
   dialog.SetFilter(filter);
   if (!SavePictureDialogInitialDir.isEmpty()) dialog.setDirectory(SavePictureDialogInitialDir);
   dialog.selectFile(QString::fromStdString(current.stem().string()) + ext);

@@ -29,6 +29,9 @@
 #include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "shell/forms/language_controller.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -211,9 +214,10 @@ TLayerPanel::TLayerPanel(QWidget* parent) : QFrame(parent) {
 
   FLayerImageHolder = NewHolder(this, kThumbHolderWidth);
   FLayerImageHolder->setFrameShadow(QFrame::Raised);
-  FLayerImage = NewImage(FLayerImageHolder, "Layer thumbnail");
+  FLayerImage = NewImage(FLayerImageHolder, QString());
   FMaskImageHolder = NewHolder(this, kMaskHolderWidth);
-  FMaskImage = NewImage(FMaskImageHolder, "Layer mask thumbnail");
+  FMaskImage = NewImage(FMaskImageHolder, QString());
+  ShowHints();
   {
     QImage white(10, 10, QImage::Format_ARGB32);
     white.fill(Qt::white);
@@ -230,6 +234,7 @@ TLayerPanel::TLayerPanel(QWidget* parent) : QFrame(parent) {
   CentreChild(FEyeHolder, FEyeImage, 16, 16);
 
   FLayerNameLabel = new QLabel(this);
+  KeepCaptionUntranslated(FLayerNameLabel);  // the layer's name
   FLayerNameLabel->move(kEyeHolderWidth + kStageHolderWidth + kThumbHolderWidth + kMaskHolderWidth + 10, 0);
 
   for (QWidget* w : std::initializer_list<QWidget*>{FLayerImageHolder, FLayerImage, FMaskImageHolder, FMaskImage,
@@ -257,6 +262,16 @@ void TLayerPanel::ArrangeHolders() {
 }
 
 QString TLayerPanel::LayerName() const { return FLayerNameLabel->text(); }
+
+void TLayerPanel::ShowHints() {
+  FLayerImage->setToolTip(Q(TranslatedText("SLayerThumbnail", "Layer thumbnail")));
+  FMaskImage->setToolTip(Q(TranslatedText("SLayerMaskThumbnail", "Layer mask thumbnail")));
+}
+
+void TLayerPanel::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ShowHints();
+}
 
 void TLayerPanel::SetLayerName(const QString& name) {
   FLayerNameLabel->setText(name);
@@ -343,7 +358,10 @@ void TLayerPanel::mousePressEvent(QMouseEvent* event) {
 
 TLayerNameForm::TLayerNameForm(QWidget* parent) : QDialog(parent) {
   setObjectName("LayerNameForm");
-  setWindowTitle("Change Layer Name");
+  // Its title says what it is used for (a new layer, a change of name):
+  // each use sets it, in the language in use.
+  setWindowTitle(Q(TranslatedText("SDialogChangeLayerName", "Change Layer Name")));
+  KeepCaptionUntranslated(this);
   SetHelpContext(this, kHelpChangeLayerName);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   SetLeastSize(*this, QSize(298, 75));
@@ -437,8 +455,7 @@ TLayerPaletteForm::TLayerPaletteForm(QWidget* parent) : QWidget(parent) {
   inner->addWidget(tlbrLayerOperator);
   auto add = [&](const char* name, const char* hint, int image) {
     QAction* a = tlbrLayerOperator->addAction(QIcon(QPixmap::fromImage(LayerPaletteToolImage(image))), hint);
-    a->setObjectName(name);
-    a->setToolTip(hint);
+    a->setObjectName(name);  // its tool tip is its text
     return a;
   };
   tlbrLayerOperator->addSeparator();
@@ -580,6 +597,12 @@ void TLayerPaletteForm::closeEvent(QCloseEvent* event) {
 void TLayerPaletteForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  // The background's row is named in the new language (its panel, its hints).
+  if (event->type() == QEvent::LanguageChange)
+    if (TLayerPanelList* list = FModel.LayerPanelList()) {
+      list->SetLayerName(0, TranslatedText("SLayerBackground", "Background"));
+      SyncPanels();
+    }
 }
 
 void TLayerPaletteForm::FormShow() {
@@ -653,7 +676,7 @@ void TLayerPaletteForm::mnLayerNameClick() {
   TLayerNameForm& dlg = *FLayerNameForm;
   dlg.LayerNameEdit->setText(QString::fromStdString(layer->LayerName));
   dlg.LayerNameEdit->selectAll();
-  dlg.setWindowTitle("Change Layer Name");
+  dlg.setWindowTitle(Q(TranslatedText("SDialogChangeLayerName", "Change Layer Name")));
   SetHelpContext(&dlg, kHelpChangeLayerName);
   const int result = ExecModal(dlg);
   if (result != QDialog::Accepted) return;

@@ -80,9 +80,12 @@ class TLayerPanel : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void FitNameLabel();
+  // The thumbnails' hints, in the language in use.
+  void ShowHints();
   bool FSelected = true;
   bool FLayerVisible = true;
   bool FEnabledMask = false;

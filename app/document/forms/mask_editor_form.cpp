@@ -32,6 +32,8 @@
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -335,7 +337,7 @@ bool TRGBALoaderForm::LoadMaskImage(const QString& file) {
 
 void TRGBALoaderForm::mnLoadClick() {
   TOpenPictureDialog32 dialog(this);
-  dialog.setWindowTitle("Load Mask");
+  dialog.setWindowTitle(Q(TranslatedText("SDialogLoadMask", "Load Mask")));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.SetFilter(
       "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx)|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx|"
@@ -348,7 +350,7 @@ void TRGBALoaderForm::mnLoadClick() {
 
 void TRGBALoaderForm::mnSaveClick() {
   TSavePictureDialog32 dialog(this);
-  dialog.setWindowTitle("Save Mask");
+  dialog.setWindowTitle(Q(TranslatedText("SDialogSaveMask", "Save Mask")));
   dialog.SetFilter("Bitmaps (*.bmp)|*.bmp");
   if (!dialog.Execute()) return;
   const QString chosen = dialog.FileName();

@@ -16,6 +16,7 @@
 #include "document/picture_dialog_model.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/modal_dialogs.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -59,8 +60,12 @@ void TPicturePaintBox::mouseDoubleClickEvent(QMouseEvent*) {
 // ---------------------------------------------------------------- dialog
 
 TOpenPictureDialog32::TOpenPictureDialog32(QWidget* parent) : QFileDialog(parent) {
-  // Qt's own dialog widgets, which the preview panel joins.
+  // Qt's own dialog widgets, which the preview panel joins; Qt translates
+  // them. The panel's texts are the program's (the title is set by each use).
   setOption(QFileDialog::DontUseNativeDialog);
+  for (QObject* qtOwn : children()) LeaveTranslationToQt(qtOwn);
+  setObjectName("OpenPictureDialog32");
+  KeepCaptionUntranslated(this);
   setFileMode(QFileDialog::ExistingFile);
   SetFilter(DefaultPictureFilter());
 
@@ -269,6 +274,7 @@ void TOpenPictureDialog32::PreviewClick() {
 // ---------------------------------------------------------------- save
 
 TSavePictureDialog32::TSavePictureDialog32(QWidget* parent) : TOpenPictureDialog32(parent) {
+  setObjectName("SavePictureDialog32");
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
 }

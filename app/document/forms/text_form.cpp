@@ -38,6 +38,9 @@
 #include "text/text_raster.h"
 #include "tools/forms/tool_windows.h"
 #include "services/help_contexts.h"
+#include "shell/forms/language_controller.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -215,6 +218,7 @@ void TTextForm::BuildTextPage(QWidget* page) {
 
   FontComboBox = new QComboBox(page);
   FontComboBox->setObjectName("FontComboBox");
+  KeepCaptionUntranslated(FontComboBox);  // the fonts by their names
   for (const std::string& f : InstalledFontFamilies()) FontComboBox->addItem(QString::fromStdString(f));
   connect(FontComboBox, &QComboBox::currentTextChanged, this, [this] { FontComboBoxChange(); });
 
@@ -653,7 +657,7 @@ void TTextForm::LoadButtonClick() {
 
 void TTextForm::mnFromFileClick() {
   TOpenPictureDialog32 dialog(this);
-  dialog.setWindowTitle("Load Texture");
+  dialog.setWindowTitle(Q(TranslatedText("SDialogLoadTexture", "Load Texture")));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.SetFilter(
       "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.qtx;*.cvx)|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;"

@@ -360,6 +360,7 @@ void TFilterGalleryForm::BuildCategories() {
                                 .arg(p.Header->objectName(), kHeaderColor.name()));
     p.Header->setCursor(Qt::PointingHandCursor);
     auto* label = new QLabel(QString::fromStdString("   " + caption), p.Header);
+    KeepCaptionUntranslated(label);  // the category's name, from the language's texts
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);

@@ -16,6 +16,8 @@
 #include "textures/texture_driver.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -117,13 +119,13 @@ void TFilterGalleryForm::btnLibraryClick(QObject* Sender) {
     form.Button6->setEnabled(true);
     form.Button4->setVisible(true);
     form.Button6->setVisible(true);
-    form.mnHalf->setText("Image Zoomed");
+    form.mnHalf->setText(Q(TranslatedText("SLibraryImageZoomed", "Image Zoomed")));
   } else {
     // A texture or a filter that makes its own picture renders at a size of
     // its own.
     R.OriginalBitmap.SetSize(1500, 1500);
     for (QWidget* w : {static_cast<QWidget*>(form.Button4), static_cast<QWidget*>(form.Button6)}) w->setVisible(false);
-    form.mnHalf->setText("Image Resized");
+    form.mnHalf->setText(Q(TranslatedText("SLibraryImageResized", "Image Resized")));
   }
   // No sample yet: the window waits for one.
   if (!zoomed || !form.ImageSource.Empty()) Timers[4]->start();

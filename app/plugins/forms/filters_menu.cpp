@@ -12,6 +12,7 @@
 #include "shell/forms/progress_form.h"
 #include "text/text_codec.h"
 #include "document/tool_session.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -28,9 +29,11 @@ void BuildFiltersMenu(QMenu* filterMenu, const std::vector<TFilterMenuCategory>&
     QMenu* item = filterMenu->addMenu(FromDescription(category.Caption));
     item->setObjectName(QString::fromStdString(category.Name));
     item->menuAction()->setObjectName(QString::fromStdString(category.Name));
+    KeepCaptionUntranslated(item);  // the plug-ins' own names
     for (const TFilterMenuEntry& entry : category.Items) {
       QAction* action = item->addAction(FromDescription(entry.Caption));
       action->setObjectName(QString::fromStdString(entry.Name));
+      KeepCaptionUntranslated(action);
       action->setData(entry.Tag);
       QObject::connect(action, &QAction::triggered, action, [onClick, action] { onClick(action); });
     }

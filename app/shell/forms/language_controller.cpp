@@ -2,19 +2,32 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QDynamicPropertyChangeEvent>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "services/forms/hints.h"
 #include "shell/language_manager.h"
@@ -37,6 +50,13 @@ struct TLanguageTextSlot {
 constexpr const char* kLanguageKeepCaption = "qtxKeepCaption";
 constexpr const char* kLanguageOwnSection = "qtxOwnLanguageSection";
 constexpr const char* kLanguageCaptionTemplate = "qtxCaptionTemplate";
+constexpr const char* kLanguageQtOwn = "qtxTranslatedByQt";
+// The name a language file gives a component without an object name (see
+// LanguageName), and the names so given in a window, each with its text.
+constexpr const char* kLanguageGivenName = "qtxLanguageName";
+constexpr const char* kLanguageGivenNames = "qtxLanguageNames";
+// Set on a component once a translation pass has met it.
+constexpr const char* kLanguageMet = "qtxLanguageMet";
 
 // The tab widget showing `w` as one of its pages, or nullptr.
 QTabWidget* TabWidgetOfPage(QWidget* w) {
@@ -104,15 +124,62 @@ std::optional<TLanguageTextSlot> LanguageHintSlot(QObject* o) {
   return std::nullopt;
 }
 
-// The window and its named components, window first. Other windows inside
-// it (dialogs, tool windows) have sections of their own and are left out;
-// menus are walked into.
+// The kind of control a component is, as the name a language file gives an
+// unnamed one begins; empty for components without a text of their own.
+QString LanguageKind(QObject* o, QWidget& window) {
+  if (qobject_cast<QMenu*>(o)) return "Menu";
+  if (auto* a = qobject_cast<QAction*>(o)) return a->isSeparator() || a->menu() ? QString() : "Item";
+  if (qobject_cast<QLabel*>(o)) return "Label";
+  if (auto* b = qobject_cast<QToolButton*>(o)) return b->defaultAction() ? QString() : "ToolButton";  // its action's texts
+  if (qobject_cast<QCheckBox*>(o)) return "CheckBox";
+  if (qobject_cast<QRadioButton*>(o)) return "RadioButton";
+  if (qobject_cast<QAbstractButton*>(o)) return "Button";
+  if (qobject_cast<QGroupBox*>(o)) return "GroupBox";
+  if (qobject_cast<QComboBox*>(o)) return "ComboBox";
+  if (auto* w = qobject_cast<QWidget*>(o)) {
+    if (TabWidgetOfPage(w)) return "TabSheet";
+    if (qobject_cast<QDockWidget*>(o) || qobject_cast<QToolBar*>(o)) return "Bar";
+    return w == &window ? QString() : "Control";
+  }
+  return {};
+}
+
+// The words of an English text run together, each capitalised: "&Width:"
+// gives "Width", "Load from ToolPalette" "LoadFromToolPalette".
+QString LanguageNameWords(const QString& text) {
+  QString r;
+  bool start = true;
+  for (QChar c : text) {
+    const bool word = c.isLetterOrNumber() && c.unicode() < 128;
+    if (word) r += start ? c.toUpper() : c;
+    if (c != '&' && c != '\'') start = !word;
+    if (r.size() >= 40) break;
+  }
+  return r;
+}
+
+// The name under which a language file gives the texts of a component: its
+// object name; a component without one is named, when first met, by its
+// kind and the English text it shows then (a label "Background Color:" is
+// "LabelBackgroundColor", an entry "Load from ToolPalette" of a pop-up menu
+// "ItemLoadFromToolPalette"). Two unnamed components of a window with the
+// same text share their name; a name another text or a named component of
+// the window holds already takes a number (2, 3, ...). Empty for components
+// without a name and without a text.
+QString LanguageName(QObject* o, QWidget& window, const std::set<QString>& objectNames);
+
+// The window and its components that may have texts, window first. Other
+// windows inside it (dialogs, tool windows) have sections of their own and
+// are left out; menus are walked into; so are Qt's own parts of a
+// component (their names start with "qt_"), while the widgets of Qt's own
+// dialogs are translated by Qt.
 void CollectLanguageComponents(QObject& parent, std::vector<QObject*>& out) {
   for (QObject* o : parent.children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
     if (o->property(kLanguageOwnSection).toBool()) continue;  // translated by its own controller
-    if (!o->objectName().isEmpty() && !o->objectName().startsWith("qt_")) out.push_back(o);
+    if (o->property(kLanguageQtOwn).toBool()) continue;
+    if (!o->objectName().startsWith("qt_") && (w || qobject_cast<QAction*>(o))) out.push_back(o);
     CollectLanguageComponents(*o, out);
   }
 }
@@ -120,7 +187,14 @@ void CollectLanguageComponents(QObject& parent, std::vector<QObject*>& out) {
 std::vector<QObject*> LanguageComponents(QWidget& window) {
   std::vector<QObject*> r{&window};
   CollectLanguageComponents(window, r);
-  return r;
+  std::set<QString> objectNames;
+  for (QObject* o : r)
+    if (!o->objectName().isEmpty()) objectNames.insert(o->objectName());
+  std::vector<QObject*> named;
+  named.reserve(r.size());
+  for (QObject* o : r)
+    if (!LanguageName(o, window, objectNames).isEmpty()) named.push_back(o);
+  return named;
 }
 
 QByteArray KeptEnglishName(const char* property) { return QByteArray("qtxEnglish") + property; }
@@ -132,11 +206,37 @@ QString EnglishText(QObject* o, const char* property, const TLanguageTextSlot& s
   return kept.isValid() ? kept.toString() : slot.Get();
 }
 
+QString LanguageName(QObject* o, QWidget& window, const std::set<QString>& objectNames) {
+  if (!o->objectName().isEmpty()) return o->objectName();
+  const QVariant given = o->property(kLanguageGivenName);
+  if (given.isValid()) return given.toString();
+  const QString kind = LanguageKind(o, window);
+  if (kind.isEmpty()) return {};
+  // The English text it shows: its caption, else its list's first item,
+  // else its hint.
+  QString text;
+  if (auto slot = LanguageCaptionSlot(o, window)) text = EnglishText(o, kLanguageCaptionProperty, *slot);
+  if (auto slot = LanguageItemsSlot(o); slot && text.trimmed().isEmpty())
+    text = EnglishText(o, kLanguageItemsProperty, *slot).section('\n', 0, 0);
+  if (auto slot = LanguageHintSlot(o); slot && text.trimmed().isEmpty()) text = ShortHint(EnglishText(o, kLanguageHintProperty, *slot));
+  if (text.trimmed().isEmpty()) return {};
+  QVariantMap names = window.property(kLanguageGivenNames).toMap();
+  const QString base = kind + LanguageNameWords(text);
+  QString name = base;
+  for (int n = 2; objectNames.count(name) || (names.contains(name) && names.value(name).toString() != text); ++n)
+    name = base + QString::number(n);
+  names.insert(name, text);
+  window.setProperty(kLanguageGivenNames, names);
+  o->setProperty(kLanguageGivenName, name);
+  return name;
+}
+
 void ApplyLanguageText(QObject* o, QWidget& window, const char* property, const std::optional<TLanguageTextSlot>& slot,
                        const TLanguageManager& manager) {
   if (!slot) return;
   const QByteArray keptName = KeptEnglishName(property);
-  const std::string* text = manager.Translation(window.objectName().toStdString(), o->objectName().toStdString(), property);
+  const std::string* text =
+      manager.Translation(window.objectName().toStdString(), LanguageComponentName(*o).toStdString(), property);
   if (text) {
     if (!o->property(keptName).isValid()) o->setProperty(keptName, slot->Get());
     slot->Set(QString::fromStdString(*text).replace("\\n", "\n"));
@@ -147,7 +247,15 @@ void ApplyLanguageText(QObject* o, QWidget& window, const char* property, const 
 
 }  // namespace
 
+QString LanguageComponentName(const QObject& component) {
+  return component.objectName().isEmpty() ? component.property(kLanguageGivenName).toString() : component.objectName();
+}
+
+void LeaveTranslationToQt(QObject* component) { component->setProperty(kLanguageQtOwn, true); }
+
 void KeepCaptionUntranslated(QObject* component) { component->setProperty(kLanguageKeepCaption, true); }
+
+bool CaptionKeptUntranslated(const QObject* component) { return component->property(kLanguageKeepCaption).toBool(); }
 
 void SetCaptionTemplate(QObject* component, const QString& caption) {
   component->setProperty(kLanguageCaptionTemplate, caption);
@@ -155,8 +263,15 @@ void SetCaptionTemplate(QObject* component, const QString& caption) {
 
 QString CaptionTemplate(const QObject* component) { return component->property(kLanguageCaptionTemplate).toString(); }
 
-void TranslateWindow(QWidget& window, const TLanguageManager& manager) {
+bool CaptionTemplateChanged(const QEvent& event) {
+  return event.type() == QEvent::DynamicPropertyChange &&
+         static_cast<const QDynamicPropertyChangeEvent&>(event).propertyName() == kLanguageCaptionTemplate;
+}
+
+void TranslateWindow(QWidget& window, const TLanguageManager& manager, bool newOnly) {
   for (QObject* o : LanguageComponents(window)) {
+    if (newOnly && o->property(kLanguageMet).toBool()) continue;
+    o->setProperty(kLanguageMet, true);
     ApplyLanguageText(o, window, kLanguageCaptionProperty, LanguageCaptionSlot(o, window), manager);
     ApplyLanguageText(o, window, kLanguageHintProperty, LanguageHintSlot(o), manager);
     ApplyLanguageText(o, window, kLanguageItemsProperty, LanguageItemsSlot(o), manager);
@@ -166,7 +281,7 @@ void TranslateWindow(QWidget& window, const TLanguageManager& manager) {
 std::vector<TTranslatableText> TranslatableTexts(QWidget& window) {
   std::vector<TTranslatableText> r;
   for (QObject* o : LanguageComponents(window)) {
-    const QString name = o->objectName();
+    const QString name = LanguageComponentName(*o);
     if (auto slot = LanguageCaptionSlot(o, window)) {
       const QString text = EnglishText(o, kLanguageCaptionProperty, *slot);
       if (!text.trimmed().isEmpty()) r.push_back({name + "." + kLanguageCaptionProperty, text});
@@ -187,9 +302,59 @@ TLanguageController::TLanguageController(QWidget* window) : QObject(window), FWi
   window->setProperty(kLanguageOwnSection, true);
   FHandle = LanguageManager().AddListener([this] { TranslateWindow(*FWindow, LanguageManager()); });
   if (LanguageManager().LanguageID() != kDefaultLanguageID) TranslateWindow(*FWindow, LanguageManager());
+  window->installEventFilter(this);
 }
 
 TLanguageController::~TLanguageController() { LanguageManager().RemoveListener(FHandle); }
+
+bool TLanguageController::eventFilter(QObject* watched, QEvent* event) {
+  // Components made since the last pass (rows, pages, menus a window builds
+  // as it is used) take the language as the window shows.
+  if (watched == FWindow && event->type() == QEvent::Show && LanguageManager().LanguageID() != kDefaultLanguageID)
+    TranslateWindow(*FWindow, LanguageManager(), true);
+  return false;
+}
+
+namespace {
+
+// Qt's own dialogs, which Qt's translation serves; a file dialog the
+// program extends has a name of its own.
+bool IsQtDialog(QWidget& w) {
+  if (auto* f = qobject_cast<QFileDialog*>(&w)) return f->objectName() == "QFileDialog";
+  return qobject_cast<QMessageBox*>(&w) || qobject_cast<QColorDialog*>(&w) || qobject_cast<QInputDialog*>(&w) ||
+         qobject_cast<QFontDialog*>(&w) || qobject_cast<QProgressDialog*>(&w);
+}
+
+// Gives each program window its controller as it first shows.
+class TLanguageControllerHook : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (IsProgramWindow(*w) && !w->property(kLanguageOwnSection).toBool()) new TLanguageController(w);
+    return false;
+  }
+};
+
+}  // namespace
+
+bool IsProgramWindow(QWidget& w) {
+  if (!w.isWindow() || qobject_cast<QMenu*>(&w) || w.objectName().isEmpty() || IsQtDialog(w)) return false;
+  const Qt::WindowType type = w.windowType();
+  return type != Qt::ToolTip && type != Qt::Popup && type != Qt::Desktop && type != Qt::SplashScreen;
+}
+
+void InstallLanguageControllers() {
+  static TLanguageControllerHook* hook = nullptr;
+  if (!qApp) return;
+  if (!hook) {
+    hook = new TLanguageControllerHook;
+    hook->setParent(qApp);
+    qApp->installEventFilter(hook);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (IsProgramWindow(*w) && !w->property(kLanguageOwnSection).toBool()) new TLanguageController(w);
+}
 
 QLocale LocaleOfLanguageID(int id) {
   const int primary = id & 0x3FF, sub = id >> 10;

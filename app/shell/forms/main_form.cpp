@@ -63,6 +63,7 @@
 #include "document/zoom.h"
 #include "document/tool_session.h"
 #include "services/forms/hints.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -406,6 +407,7 @@ void TMainFormQTX::BuildToolBars() {
   ToolBarWindow->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   TabControlWindow = new QTabBar(ToolBarWindow);
   TabControlWindow->setObjectName("TabControlWindow");
+  KeepCaptionUntranslated(TabControlWindow);  // the documents by their names
   TabControlWindow->setDocumentMode(true);
   TabControlWindow->setExpanding(false);
   ToolBarWindow->setWidget(TabControlWindow);

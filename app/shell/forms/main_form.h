@@ -24,6 +24,7 @@
 #include "progress/progress.h"
 #include "shell/idle_rules.h"
 #include "shell/shortcut_rules.h"
+#include "services/translated_text.h"
 
 class QAction;
 class QComboBox;
@@ -548,6 +549,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // RestoreSettings and StoreSettings).
   void RestoreAppearance(const TMemIniFile& ini);
   void StoreAppearance(TMemIniFile& ini) const;
+  // The constants of the language the settings keep (the one chosen last),
+  // for the texts shown before this window exists (the splash); empty for
+  // the default language or a language whose file is gone.
+  static TTranslationTable StoredLanguageTexts(const TMemIniFile& settings);
   // Help > "&About..." (a fresh modal box each time) and "&Welcome Screen".
   QAction* mnAbout = nullptr;
   QAction* mnWelcome = nullptr;

@@ -32,6 +32,9 @@
 #include "shell/web_links.h"
 #include "textures/forms/tool_palette_form.h"
 #include "services/forms/hints.h"
+#include "services/translated_text.h"
+#include "shell/forms/language_controller.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -89,8 +92,11 @@ void TMainFormQTX::InitDownloads() {
 
 void TMainFormQTX::AddMotifBenchItem() {
   mnEffects->addSeparator();
-  mnMotifBench = AddCommand(mnEffects, "Apply Effects with Corvalin &Motif Bench...", "mnMotifBench",
-                            [this] { mnMotifBenchClick(); });
+  // Made again with the menu, in the language in use.
+  mnMotifBench = AddCommand(mnEffects,
+                            Q(TranslatedText("SMotifBench", "Apply Effects with Corvalin &Motif Bench...")),
+                            "mnMotifBench", [this] { mnMotifBenchClick(); });
+  KeepCaptionUntranslated(mnMotifBench);
   mnMotifBench->setVisible(!ReadSisterProgramPath().empty());
 }
 

@@ -38,6 +38,7 @@
 #include "shell/effect_commands.h"
 #include "document/forms/full_form.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -293,10 +294,12 @@ void TMainFormQTX::BuildEffectsMenu() {
         QString::fromStdString(TGalleryList::MenuCaption(category.Category, "", FEffectTranslation)));
     sub->setObjectName(QString::fromStdString(category.Name));
     sub->menuAction()->setObjectName(QString::fromStdString(category.Name));
+    KeepCaptionUntranslated(sub);  // the effects by the names the language's texts give them
     for (const TEffectMenuItem& item : category.Items) {
       QAction* a =
           sub->addAction(QString::fromStdString(TGalleryList::MenuCaption(item.Effect, item.Suffix, FEffectTranslation)));
       a->setObjectName(QString::fromStdString(item.Name));
+      KeepCaptionUntranslated(a);
       // Plain commands run without the gallery (the idle handler reads this).
       a->setData(FEffectList.ValueOf(item.Effect) == -1);
       connect(a, &QAction::triggered, this, [this, a] {

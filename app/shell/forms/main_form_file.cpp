@@ -38,6 +38,9 @@
 #include "shell/forms/welcome_form.h"
 #include "shell/start_up_check.h"
 #include "textures/forms/add_filter_form.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -153,7 +156,7 @@ bool TMainFormQTX::ExecuteOpenBox(std::string& fileName, TBitmap32& picture) {
 
 bool TMainFormQTX::RunOpenBox(std::string& fileName, QWidget* parent, TBitmap32& picture) {
   TOpenPictureDialog32 OpenBox(parent ? parent : this);
-  OpenBox.setWindowTitle("Open");
+  OpenBox.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
   OpenBox.setFileMode(QFileDialog::ExistingFile);
   OpenBox.SetFilter(kOpenFilter);
   // The dialog starts where the last file opened through it lies.
@@ -214,7 +217,7 @@ TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
   TView* v = NewView();
   TDocument& d = v->Doc();
   TProgramState& st = ProgramState();
-  d.FileName = "Untitled-" + std::to_string(st.UntitledCount);
+  d.FileName = TranslatedText("SUntitled", "Untitled") + "-" + std::to_string(st.UntitledCount);
   v->setWindowTitle(QString::fromStdString(d.FileName));
   d.ClearLayers();
   d.Background.SetSize(width, height);
@@ -231,7 +234,7 @@ TView* TMainFormQTX::CreateNewImage(int width, int height, uint32_t fillColor) {
 bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, bool undoMode, TBitmap32&& read) {
   TDocument& d = view.Doc();
   d.FileName = fileName;
-  if (!undoMode) view.setWindowTitle("Loading...");
+  if (!undoMode) view.setWindowTitle(Q(TranslatedText("SDocumentLoading", "Loading...")));
   const std::string ext = fs::path(fileName).extension().string();
   std::string lowerExt = ext;
   for (char& c : lowerExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -466,7 +469,7 @@ void TMainFormQTX::OpenExternalFile(std::string path) {
 void TMainFormQTX::OpenSamplesClick() {
   const fs::path samples = GetExeFolder() / "Samples";
   TOpenPictureDialog32 OpenBox2(this);
-  OpenBox2.setWindowTitle("Open");
+  OpenBox2.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
   OpenBox2.setFileMode(QFileDialog::ExistingFile);
   OpenBox2.setOption(QFileDialog::ReadOnly);
   OpenBox2.SetFilter(kSamplesFilter);
@@ -522,7 +525,7 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
   if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
     proposed = current.parent_path() / proposed;
   TSavePictureDialog32 SaveBox(this);
-  SaveBox.setWindowTitle("Save As");
+  SaveBox.setWindowTitle(Q(TranslatedText("SDialogSaveAs", "Save As")));
   PrepareSaveBox(SaveBox, type);
   SaveBox.selectFile(QString::fromStdString(proposed.string()));
   if (!SaveBox.Execute()) return false;
@@ -597,6 +600,7 @@ void TMainFormQTX::RebuildRecentMenu() {
   for (size_t i = 0; i < FRecent.size(); ++i) {
     const std::string path = FRecent[i];
     QAction* a = RecentMenu->addAction(QString::number(i + 1) + " " + QString::fromStdString(path));
+    KeepCaptionUntranslated(a);  // a file's path
     connect(a, &QAction::triggered, this, [this, path] { MRUManagerClick(path); });
   }
   RecentMenu->setEnabled(!FRecent.empty());

@@ -14,6 +14,7 @@
 class QPoint;
 
 namespace qtx {
+class TMainFormQTX;
 class TParametersForm;
 class TView;
 }
@@ -22,6 +23,8 @@ class QMdiSubWindow;
 
 namespace qtx::main_form {
 
+// The texture parameters window, made on its first use.
+TParametersForm& ParametersWindow(TMainFormQTX& owner);
 // The texture parameters window when it has been made (none is made here).
 TParametersForm* ParametersWindowIfMade();
 

@@ -2,6 +2,7 @@
 // File > Customize, and the about, welcome and download-centre windows.
 #include <QPushButton>
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/open_link.h"
+#include "services/settings_file.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
 #include "shell/forms/language_controller.h"
@@ -145,9 +147,10 @@ void TMainFormQTX::InitLanguagesAndWelcome() {
     for (const char* name : {"ImageWidthLabel", "ImageHeightLabel", "LabelW", "LabelH", "btnShowPreview", "btnHidePreview"})
       if (QObject* o = dialog->findChild<QObject*>(name)) KeepCaptionUntranslated(o);
   new TLanguageController(this);
-  for (QWidget* window : std::initializer_list<QWidget*>{NewImageForm, ResizeForm, ExpandForm, ImageOptionsForm,
-                                                         LayerPaletteForm, LayerPaletteForm->LayerNameForm()})
-    new TLanguageController(window);
+  // The layer palette lives in its dock: it has a section of its own.
+  new TLanguageController(LayerPaletteForm);
+  // Every other window takes the language as it first shows.
+  InstallLanguageControllers();
 
   FAppearanceStorage = std::make_shared<TFormStorage>(kAppearanceSection);
   FAppearanceStorage->AddString("LanguageID.Text", [this] { return LanguageID->text(); },
@@ -187,6 +190,8 @@ void TMainFormQTX::BuildLanguageMenu() {
   const TLanguageManager& manager = LanguageManager();
   for (int i = 0; i < manager.LanguageCount(); ++i) {
     QAction* item = smViewLanguage->addAction(QString::fromStdString(manager.LanguageNames(i)));
+    // Each language by its own name.
+    KeepCaptionUntranslated(item);
     item->setData(manager.LanguageIDs(i));
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, item] { LanguageItemClick(item); });
@@ -195,10 +200,19 @@ void TMainFormQTX::BuildLanguageMenu() {
 
 void TMainFormQTX::LanguageItemClick(QAction* Sender) {
   TLanguageManager& manager = LanguageManager();
+  // The windows made since the last change take part too.
+  InstallLanguageControllers();
   manager.SetLanguageID(Sender->data().toInt());
   LanguageID->setText(QString::number(manager.LanguageID()));
   InitTranslation();
   UpdateState();
+  // The texts the windows build themselves (a caption with a value, a title
+  // with a name) are built again, from the new language's texts, on Qt's
+  // language change event.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(w, &change);
+  }
 }
 
 void TMainFormQTX::InitTranslation() {
@@ -298,6 +312,20 @@ void TMainFormQTX::RestoreAppearance(const TMemIniFile& ini) {
 }
 
 void TMainFormQTX::StoreAppearance(TMemIniFile& ini) const { FAppearanceStorage->StoreTo(ini); }
+
+TTranslationTable TMainFormQTX::StoredLanguageTexts(const TMemIniFile& settings) {
+  const std::string key = TFormStorage::KeyOf("LanguageID.Text").toStdString();
+  const int id = StrToIntDef(ReadQuotedString(settings, kAppearanceSection, key, ""), kDefaultLanguageID);
+  TLanguageManager languages;
+  languages.ScanForLangFiles(GetExeFolder(), "*.lng", false);
+  const int index = languages.IndexOfLanguageID(id);
+  if (index <= 0) return {};
+  try {
+    return ReadLanguageConstants(languages.LanguageResources(index));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 // ------------------------------------------------------------- windows
 

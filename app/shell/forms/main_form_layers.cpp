@@ -33,6 +33,9 @@
 #include "shell/layer_menu_rules.h"
 #include "services/help_contexts.h"
 #include "services/forms/hints.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -109,7 +112,8 @@ void TMainFormQTX::BuildArrangeMenu() {
   AddCommand(arrange, "&Down one Level", "mnDownOneLevel", [this] { mnReorder(4); });
   AddCommand(arrange, "&Send to Back", "mnSendToBack", [this] { mnReorder(2); });
   arrange->addSeparator();
-  AddCommand(arrange, "&Hide Layer", "mnShowHide", [this] { mnShowHideClick(); });
+  // "Hide" or "Show", in the language in use (see the state update).
+  KeepCaptionUntranslated(AddCommand(arrange, "&Hide Layer", "mnShowHide", [this] { mnShowHideClick(); }));
   AddCommand(arrange, "D&elete", "mnDelete", [this] { mnDeleteClick(true); }, QKeySequence(Qt::CTRL | Qt::Key_Delete));
   mSetSize = AddCommand(arrange, "&Resize as background", "mSetSize", [this] { SetSizeClick(); });
   SetHint(*mSetSize, "Resize layer as background");
@@ -156,7 +160,7 @@ void TMainFormQTX::mnArrangeClick() {
   SetEnabled(arrange, "mnScaled", s.Scaled);
   if (QAction* scaled = arrange->findChild<QAction*>("mnScaled")) scaled->setChecked(s.ScaledChecked);
   if (QAction* showHide = arrange->findChild<QAction*>("mnShowHide"))
-    showHide->setText(s.ShowHideHides ? "&Hide Layer" : "S&how Layer");
+    showHide->setText(Q(s.ShowHideHides ? TranslatedText("SLayerHide", "&Hide Layer") : TranslatedText("SLayerShow", "S&how Layer")));
   mSetSize->setEnabled(s.Delete && GetTransform());
 }
 
@@ -176,8 +180,9 @@ void TMainFormQTX::SelectLayerInit() {
       const TBitmapLayer* l = d.Layer(i);
       if (!l || dynamic_cast<const TMaskLayer*>(l)) continue;
       const auto* plus = dynamic_cast<const TBitmapLayerPlus*>(l);
-      QAction* a = menu->addAction(i == d.Selector ? QString("Selection")
+      QAction* a = menu->addAction(i == d.Selector ? Q(TranslatedText("SLayerSelection", "Selection"))
                                                    : QString::fromStdString(plus ? plus->LayerName : ""));
+      KeepCaptionUntranslated(a);  // the layer's name
       a->setCheckable(true);
       a->setChecked(d.Selection() == l);
       connect(a, &QAction::triggered, this, [this, i] { mnLayerSelectedClick(i); });
@@ -198,7 +203,7 @@ void TMainFormQTX::mnLayerSelectedClick(int tag) {
 void TMainFormQTX::mnNewBitmapLayerClick() {
   OnDocument([this](TView& v) {
     TOpenPictureDialog32 OpenBox(this);
-    OpenBox.setWindowTitle("New Bitmap Layer");
+    OpenBox.setWindowTitle(Q(TranslatedText("SDialogNewBitmapLayer", "New Bitmap Layer")));
     OpenBox.setFileMode(QFileDialog::ExistingFile);
     OpenBox.SetFilter(kOpenFilter);
     if (!OpenBox.Execute()) return;
@@ -229,10 +234,10 @@ void TMainFormQTX::mnNewLayerClick(bool fromMenu) {
     dlg.LayerNameEdit->setText(QString::fromStdString(ProposedLayerName(v.Doc())));
     dlg.LayerNameEdit->selectAll();
     if (fromMenu) {
-      dlg.setWindowTitle("New Layer Name");
+      dlg.setWindowTitle(Q(TranslatedText("SDialogNewLayerName", "New Layer Name")));
       SetHelpContext(&dlg, kHelpNewLayerName);
       const int result = ExecModal(dlg);
-      dlg.setWindowTitle("Change Layer Name");
+      dlg.setWindowTitle(Q(TranslatedText("SDialogChangeLayerName", "Change Layer Name")));
       SetHelpContext(&dlg, kHelpChangeLayerName);
       if (result != QDialog::Accepted || dlg.LayerNameEdit->text().isEmpty()) return;
     }
@@ -295,7 +300,7 @@ void TMainFormQTX::SaveLayerAs() {
   if (!l || l->NoSave) return;
   // The document's save dialog, on PNG unless another picture type is chosen.
   TSavePictureDialog32 SaveBox(this);
-  SaveBox.setWindowTitle("Save Layer As");
+  SaveBox.setWindowTitle(Q(TranslatedText("SDialogSaveLayerAs", "Save Layer As")));
   PrepareSaveBox(SaveBox, 4);
   SaveBox.selectFile(QString::fromStdString(l->LayerName));
   const bool confirmed = SaveBox.Execute();

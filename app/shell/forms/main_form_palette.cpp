@@ -37,6 +37,8 @@
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
 #include "textures/variations.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -62,9 +64,9 @@ class TMainParametersHost : public IParametersProgramHost {
   // files, starting in the shipped cliparts the first time.
   bool OpenCliparts(std::vector<std::string>& files) override {
     TOpenPictureDialog32 dialog(gParameters ? static_cast<QWidget*>(gParameters.data()) : &FForm);
-    dialog.setWindowTitle("Open");
+    dialog.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
     dialog.setObjectName("OpenPictureDialog");
-    dialog.setNameFilters(TLoadClipartForm::PictureFilter().split(";;"));
+    dialog.setNameFilters(Q(TranslatedFileTypes(TLoadClipartForm::PictureFilter().toStdString())).split(";;"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (FClipartFolder.isEmpty()) {
       SetInstallPath();
@@ -155,15 +157,15 @@ class TMainParametersHost : public IParametersProgramHost {
 
 std::unique_ptr<TMainParametersHost> gParametersHost;
 
-TParametersForm& ParametersWindow(TMainFormQTX& owner) {
+}  // namespace
+
+TParametersForm& main_form::ParametersWindow(TMainFormQTX& owner) {
   if (!gParameters) {
     gParametersHost = std::make_unique<TMainParametersHost>(owner);
     gParameters = new TParametersForm(*gParametersHost, &owner);
   }
   return *gParameters;
 }
-
-}  // namespace
 
 TParametersForm* main_form::ParametersWindowIfMade() { return gParameters.data(); }
 
@@ -214,7 +216,7 @@ class TMainPaletteHost final : public TToolPaletteWindowsHost {
   // The document area, under the menu, the tool bars and the window list.
   QWidget* PaletteHome() override { return FForm.centralWidget(); }
   void ShowParameters() override {
-    TParametersForm& w = ParametersWindow(FForm);
+    TParametersForm& w = main_form::ParametersWindow(FForm);
     w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w.show();
     w.raise();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,11 +11,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "services/translated_text.h"
 #include "shell/forms/language_controller.h"
 
 namespace qtx {
 
 namespace {
+
+// The letters the welcome window writes with, at a height in pixels.
+QFont WelcomeFont(int pixelSize, bool bold) {
+  QFont f("DejaVu Sans");
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  return f;
+}
 
 QImage WelcomePicture(const std::filesystem::path& folder, const std::string& name, const char* ext) {
   QImage image(QString::fromStdString((folder / (name + ext)).string()));
@@ -49,19 +59,50 @@ int TWelcomeImage::SpotAt(QPoint p) const {
   return -1;
 }
 
+// The captions and lines are written in the language in use at each paint
+// (a change of language repaints the window).
 void TWelcomeImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
   p.fillRect(rect(), QColor(0x3A, 0x73, 0x85));
   p.translate(Origin());
   if (!Background.isNull()) p.drawImage(QRect(0, 0, kWelcomeWidth, kWelcomeHeight), Background);
+  for (const TWelcomeLine& line : WelcomeLines()) {
+    p.setFont(WelcomeFont(line.PixelSize, false));
+    p.setPen(QColor(255, 255, 255, 160));
+    p.drawText(QRect(line.Left, line.Top, line.Width, line.Height),
+               (line.Left == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+               QString::fromStdString(TranslatedText(line.Key, line.English)));
+  }
   for (size_t i = 0; i < Spots.size(); ++i) {
     const TWelcomeSpot& s = Spots[i];
+    const double lit = !s.Hover.isNull() && int(i) < FFader.Count() ? FFader.Alpha(int(i)) / 255.0 : 0.0;
     if (!s.Normal.isNull()) p.drawImage(s.Place, s.Normal);
-    if (!s.Hover.isNull() && int(i) < FFader.Count() && FFader.Alpha(int(i)) > 0) {
-      p.setOpacity(FFader.Alpha(int(i)) / 255.0);
+    if (lit > 0) {
+      p.setOpacity(lit);
       p.drawImage(s.Place, s.Hover);
       p.setOpacity(1.0);
     }
+    // The caption under the card's icon: white, dark brown on the lit card.
+    if (!*s.EnglishCaption) continue;
+    const QString caption = QString::fromStdString(TranslatedText(s.CaptionKey, s.EnglishCaption));
+    const QRectF box = QRectF(s.Place).adjusted(3, 3, -3, -3);
+    const QRectF at(box.left() + 4, box.top() + box.height() * 0.66, box.width() - 8, box.height() * 0.3);
+    // A longer caption (another language's) takes smaller letters to fit.
+    constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    int size = box.height() > 120 ? 17 : 13;
+    for (; size > 8; --size) {
+      const QRect needs = QFontMetrics(WelcomeFont(size, true)).boundingRect(at.toRect(), kFlags, caption);
+      if (needs.width() <= at.width() && needs.height() <= at.height()) break;
+    }
+    p.setFont(WelcomeFont(size, true));
+    for (const auto& [ink, opacity] : {std::pair{QColor(0xFF, 0xFF, 0xFF), 1.0 - lit}, {QColor(0x3A, 0x1A, 0x00), lit}}) {
+      if (opacity <= 0) continue;
+      p.setOpacity(opacity);
+      p.setPen(ink);
+      p.drawText(at, kFlags, caption);
+    }
+    p.setOpacity(1.0);
   }
 }
 
@@ -104,8 +145,6 @@ TWelcomeForm::TWelcomeForm(QWidget* parent, const std::filesystem::path& picture
   f.setBold(true);
   f.setUnderline(true);
   RxLabel1->setFont(f);
-  RxLabel1->adjustSize();
-  RxLabel1->move(kWelcomeWidth - RxLabel1->width() - 12, kWelcomeHeight - RxLabel1->height() - 8);
   RxLabel1->installEventFilter(this);
   auto newLabel = [this](const char* name, QPoint at) {
     auto* l = new QLabel("NEW", Image);
@@ -114,7 +153,6 @@ TWelcomeForm::TWelcomeForm(QWidget* parent, const std::filesystem::path& picture
     QFont bold = l->font();
     bold.setBold(true);
     l->setFont(bold);
-    l->adjustSize();
     l->move(at);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
@@ -132,6 +170,7 @@ TWelcomeForm::TWelcomeForm(QWidget* parent, const std::filesystem::path& picture
   Image->OnClick = [this](int spot) { LayerMouseUp(Image->Spots.at(spot).Tag); };
   FormCreate(pictureFolder);
   new TLanguageController(this);
+  PlaceLabels();
   adjustSize();
   setFixedSize(size());
 }
@@ -148,6 +187,8 @@ void TWelcomeForm::FormCreate(const std::filesystem::path& pictureFolder) {
     s.Place = QRect(QPoint(info.Left, info.Top), QPoint(info.Right - 1, info.Bottom - 1));
     s.Normal = WelcomePicture(pictureFolder, info.Normal, ".png");
     if (*info.Hover) s.Hover = WelcomePicture(pictureFolder, info.Hover, ".png");
+    s.CaptionKey = info.CaptionKey;
+    s.EnglishCaption = info.Caption;
     Image->Spots.push_back(std::move(s));
   }
 }
@@ -164,6 +205,16 @@ void TWelcomeForm::LayerMouseUp(int tag) {
   if (tag < 1 || tag >= int(Actions.size())) return;
   if (tag == 5) close();
   if (Actions[tag]) Actions[tag]();
+}
+
+void TWelcomeForm::PlaceLabels() {
+  for (QLabel* l : {RxLabel1, LabelNew1, LabelNew2}) l->adjustSize();
+  RxLabel1->move(kWelcomeWidth - RxLabel1->width() - 12, kWelcomeHeight - RxLabel1->height() - 8);
+}
+
+void TWelcomeForm::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) PlaceLabels();
 }
 
 void TWelcomeForm::RxLabel1Click() { close(); }

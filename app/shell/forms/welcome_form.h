@@ -25,6 +25,10 @@ struct TWelcomeSpot {
   QRect Place;
   QImage Normal;
   QImage Hover;  // null for the spots with a single picture
+  // The caption written on the picture in the language in use: its key in
+  // the language table and its English text (empty for none).
+  const char* CaptionKey = "";
+  const char* EnglishCaption = "";
 };
 
 // The picture area: the background, then the hot spots in order.
@@ -76,9 +80,14 @@ class TWelcomeForm : public QDialog {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void FormCreate(const std::filesystem::path& pictureFolder);
+  // The labels over the picture, each as wide as its text in the language
+  // in use: "Close" in the bottom-right corner, the two "NEW" marks at their
+  // places.
+  void PlaceLabels();
   TWelcomeFader FFader{5};
 };
 

@@ -14,6 +14,7 @@
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -70,9 +71,9 @@ bool TAddFilterForm::FormShow() {
     return false;
   }
   Image2->SetPicture(FFilter.Icon);
-  Label1->setText("Filter name : " + Q(FFilter.Filter));
-  Label2->setText("Filter group : " + Q(FFilter.Group));
-  Label3->setText("Author : " + Q(FFilter.Author));
+  Label1->setText(Q(TranslatedText("SLibraryFilterName", "Filter name :")) + " " + Q(FFilter.Filter));
+  Label2->setText(Q(TranslatedText("SLibraryFilterGroup", "Filter group :")) + " " + Q(FFilter.Group));
+  Label3->setText(Q(TranslatedText("SLibraryAuthor", "Author :")) + " " + Q(FFilter.Author));
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
 #include "shell/forms/language_controller.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -140,9 +141,9 @@ void TLoadClipartForm::done(int r) {
 
 void TLoadClipartForm::btnLoadClick() {
   TOpenPictureDialog32 dialog(this);
-  dialog.setWindowTitle("Open");
+  dialog.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
   dialog.setDirectory(QString::fromStdString(Model.PictureFolder().string()));
-  dialog.setNameFilters(PictureFilter().split(";;"));
+  dialog.setNameFilters(Q(TranslatedFileTypes(PictureFilter().toStdString())).split(";;"));
   dialog.setObjectName("OpenPictureDialog");
   dialog.setFileMode(QFileDialog::ExistingFiles);
   const QString file = ChosenFile(dialog);

@@ -40,6 +40,7 @@
 #include "os/folders.h"
 #include "codecs/picture_loader.h"
 #include "services/forms/help_context.h"
+#include "shell/forms/language_controller.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
@@ -169,7 +170,7 @@ void SetSliderValue(TSlider* s, int v) {
 TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* parent)
     : QDialog(parent), FHost(std::make_unique<THost>(*this, program)) {
   setObjectName("ParametersForm");
-  setWindowTitle(kParametersCaption);
+  setWindowTitle(Q(FModel.WindowCaption()));
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   FModel.SetHost(FHost.get());
   FModel.FormCreate(GetExeFolder());
@@ -192,6 +193,11 @@ TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* paren
     FModel.Timer1Timer();
   });
   FModel.OnPreview = [this] { UpdatePreview(); };
+  // The title and the slider captions are built here, from the language's
+  // texts (see changeEvent).
+  KeepCaptionUntranslated(this);
+  for (QLabel* l : Labels) KeepCaptionUntranslated(l);
+  for (QLabel* l : {LabelR1, LabelR2, LabelR3, LabelGS}) KeepCaptionUntranslated(l);
   UpdateControls();
   // The window is made at its laid-out size: a window system may map it at
   // the size it had when it was made, before the layout's size is asked for.
@@ -849,7 +855,7 @@ void TParametersForm::UpdateControls() {
   Variation->setEnabled(c.PickControlsEnabled);
   btnAdd->setEnabled(c.PickControlsEnabled && c.BtnAddEnabled);
   PageControl->setEnabled(c.PickControlsEnabled);
-  setWindowTitle(Q(c.Caption));
+  setWindowTitle(Q(FModel.WindowCaption()));
   // F1 anywhere in the dialog answers with the topic of the code shown.
   SetHelpContext(this, c.HelpContext);
   UpdateCaptions();
@@ -915,13 +921,25 @@ void TParametersForm::SliderEnded() {
 
 void TParametersForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // The window system's own show event may come after the window was closed
+  // again: the dialog is not on screen, and stays closed for the program
+  // (its focus flag would hold the palette's buttons).
+  if (!isVisible()) return;
   FPlaced = true;
   FClosing = false;
   qApp->installEventFilter(this);
   WireLightDirection();
   FModel.FormShow();
   UpdateControls();
+  // Showing lets pending events run, and the idle pass closes the texture
+  // windows when there is nothing for them to work on: a window closed
+  // meanwhile stays closed for the program too.
+  if (!isVisible()) return;
   FModel.FormActivate();
+  if (!isVisible()) {
+    FModel.FormClose();
+    return;
+  }
   UpdateControls();
 }
 
@@ -939,6 +957,11 @@ void TParametersForm::closeEvent(QCloseEvent* e) {
 
 void TParametersForm::changeEvent(QEvent* e) {
   QDialog::changeEvent(e);
+  // The title and the captions with their values, in the new language.
+  if (e->type() == QEvent::LanguageChange) {
+    setWindowTitle(Q(FModel.WindowCaption()));
+    UpdateCaptions();
+  }
   if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FModel.FormActivate();
 }
 

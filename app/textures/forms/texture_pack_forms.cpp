@@ -21,6 +21,8 @@
 #include "textures/texture_pack_page.h"
 #include "textures/texture_state.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -174,7 +176,7 @@ TMakeClipartForm::TMakeClipartForm(QWidget* parent) : QDialog(parent) {
 }
 
 QString TMakeClipartForm::PictureFilter() {
-  return "Tout (*.png *.jng *.mng *.jpg *.jpeg *.jfif *.jpe *.gif *.bmp *.ico *.emf *.wmf);;"
+  return "All (*.png *.jng *.mng *.jpg *.jpeg *.jfif *.jpe *.gif *.bmp *.ico *.emf *.wmf);;"
          "Portable Network Graphics (*.png);;JPEG Network Graphics (*.jng);;Multiple Network Graphics (*.mng);;"
          "JPEG Image File (*.jpg *.jpeg *.jfif *.jpe);;GIF Image (*.gif);;Bitmaps (*.bmp);;Icons (*.ico);;"
          "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)";
@@ -182,8 +184,8 @@ QString TMakeClipartForm::PictureFilter() {
 
 QString TMakeClipartForm::ExecutePictureDialog() {
   TOpenPictureDialog32 dialog(this);
-  dialog.setWindowTitle("Open");
-  dialog.setNameFilters(PictureFilter().split(";;"));
+  dialog.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
+  dialog.setNameFilters(Q(TranslatedFileTypes(PictureFilter().toStdString())).split(";;"));
   dialog.setObjectName("OpenPictureDialog1");
   return ChosenFile(dialog);
 }

@@ -32,6 +32,7 @@
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -177,6 +178,7 @@ void TDirectoryTree::dropEvent(QDropEvent* e) {
 // ---------------------------------------------------------------- properties and move dialogs
 
 TPropertyForm::TPropertyForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
+  setObjectName("PropertyForm");
   setWindowTitle("Properties");
   auto* form = new QFormLayout(this);
   auto edit = [&](const char* label) {
@@ -205,6 +207,7 @@ void TPropertyForm::Show(const TOrganizerProperties& p) {
 }
 
 TfmSelectDirectory::TfmSelectDirectory(QWidget* parent) : QDialog(parent, Qt::Tool) {
+  setObjectName("fmSelectDirectory");
   setWindowTitle("Select Directory where to move this file");
   resize(299, 307);
   auto* l = new QVBoxLayout(this);
@@ -332,11 +335,11 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
       QTreeWidgetItem* item = dtMain->currentItem();
       if (!item || !item->parent()) return;
       bool ok = false;
-      const QString text = QInputDialog::getText(this, "Rename", "&Folder Name", QLineEdit::Normal, item->text(0), &ok);
+      const QString text = QInputDialog::getText(this, Q(TranslatedText("SDialogRename", "Rename")), Q(TranslatedText("SDialogFolderName", "&Folder Name")), QLineEdit::Normal, item->text(0), &ok);
       if (ok) actRenameExecute(text.toStdString());
     } else if (QListWidgetItem* item = lvBrowse->selectedItems().value(0)) {
       bool ok = false;
-      const QString text = QInputDialog::getText(this, "Rename", "&Name", QLineEdit::Normal, item->text(), &ok);
+      const QString text = QInputDialog::getText(this, Q(TranslatedText("SDialogRename", "Rename")), Q(TranslatedText("SDialogName", "&Name")), QLineEdit::Normal, item->text(), &ok);
       if (ok) actRenameExecute(text.toStdString());
     }
   });
@@ -437,8 +440,8 @@ void TfmBrowser::actDirectoryNewFolderExecute() {
   if (!node) return;
   QInputDialog ask(this);
   ask.setObjectName("NewFolderDialog");
-  ask.setWindowTitle("New Folder");
-  ask.setLabelText("&Folder Name");
+  ask.setWindowTitle(Q(TranslatedText("SDialogNewFolder", "New Folder")));
+  ask.setLabelText(Q(TranslatedText("SDialogFolderName", "&Folder Name")));
   if (ExecModal(ask) != QDialog::Accepted) return;
   const std::string name = ask.textValue().toStdString();
   if (name.empty()) return;
@@ -551,9 +554,9 @@ void TfmBrowser::ImportTextures1Click() {
   const TFolderNode* node = dtMain->SelectedNode();
   if (!node || !node->Parent || !node->Children.empty() || node->Placeholder) return;
   TOpenPictureDialog32 open(this);
-  open.setWindowTitle("Open");
+  open.setWindowTitle(Q(TranslatedText("SDialogOpen", "Open")));
   open.setObjectName("ImportDialog");
-  open.setNameFilters(TLoadClipartForm::PictureFilter().split(";;"));
+  open.setNameFilters(Q(TranslatedFileTypes(TLoadClipartForm::PictureFilter().toStdString())).split(";;"));
   open.setFileMode(QFileDialog::ExistingFiles);
   if (!open.Execute()) return;
   std::vector<std::string> files;

@@ -483,6 +483,7 @@ void TToolPal::BuildWindow() {
   PopupParameters = item(mParameters, "PopupParameters");
   PopupProperties = item(mProperties, "PopupProperties");
   PopupFind->setObjectName("PopupFind");
+  KeepCaptionUntranslated(PopupFind);  // "Find" or "Open containing group", from the language's texts
   QFont defaultFont = mEngage->font();
   defaultFont.setBold(true);
   mEngage->setFont(defaultFont);

@@ -21,6 +21,7 @@
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -90,6 +91,7 @@ TChangeForm::TChangeForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mo
   btnOk->setObjectName("btnOk");
   btnOk->setDefault(true);
   btnUndo = new QPushButton("Und&o", this);
+  KeepCaptionUntranslated(btnUndo);  // "Undo" or "Redo", in the language in use
   btnUndo->setObjectName("btnUndo");
   btnUndo->setAutoDefault(false);
   btnCancel = new QPushButton("Cancel", this);

@@ -23,6 +23,7 @@
 #include "tools/forms/grad_edit_form.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -71,6 +72,7 @@ TColorForm::TColorForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mode
 
   ComboBox = new TPresetComboBox(this);
   ComboBox->setObjectName("ComboBox");
+  KeepCaptionUntranslated(ComboBox);  // the presets by their names
   ComboBox->setIconSize(QSize(kThumbWidth, kThumbHeight));
   ComboBox->setItemDelegate(new TPresetDelegate(ComboBox));
   ComboBox->view()->setMinimumWidth(138 + 140);

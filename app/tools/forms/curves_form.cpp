@@ -16,6 +16,8 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -230,7 +232,7 @@ void TfrmQTXCurves::Refresh() {
 }
 
 void TfrmQTXCurves::btnSaveClick() {
-  QFileDialog dialog(this, "Save", FFolder, kCurvesFilter);
+  QFileDialog dialog(this, Q(TranslatedText("SDialogSave", "Save")), FFolder, Q(TranslatedFileTypes(kCurvesFilter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -243,7 +245,7 @@ void TfrmQTXCurves::btnSaveClick() {
 }
 
 void TfrmQTXCurves::btnLoadClick() {
-  QFileDialog dialog(this, "Open", FFolder, kCurvesFilter);
+  QFileDialog dialog(this, Q(TranslatedText("SDialogOpen", "Open")), FFolder, Q(TranslatedFileTypes(kCurvesFilter)));
   dialog.setFileMode(QFileDialog::ExistingFile);
   const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;

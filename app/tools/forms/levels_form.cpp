@@ -27,6 +27,8 @@
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -628,7 +630,7 @@ QString& LevelsFolder() {
 }
 
 void PrepareFileDialog(QFileDialog& dialog) {
-  dialog.setNameFilter("Levels (*.lve)");
+  dialog.setNameFilter(Q(TranslatedFileTypes("Levels (*.lve)")));
   dialog.setDefaultSuffix("lve");
   dialog.setDirectory(LevelsFolder());
 }

@@ -32,6 +32,8 @@
 #include "services/forms/message_box.h"
 #include "tools/forms/view_painting.h"
 #include "services/help_contexts.h"
+#include "services/translated_text.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
@@ -111,21 +113,22 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
     connect(a, &QAction::triggered, this, std::move(run));
     addAction(a);
   };
-  const QString meshFilter = "Image Warping Mesh (*.msh)", bmpFilter = "Bitmaps (*.bmp)";
+  const QString meshFilter = Q(TranslatedFileTypes("Image Warping Mesh (*.msh)")),
+                bmpFilter = Q(TranslatedFileTypes("Bitmaps (*.bmp)"));
   addHidden("&Open Image...", QKeySequence("Ctrl+O"), [this] {
-    const QString f = QFileDialog::getOpenFileName(this, "Open Image");
+    const QString f = QFileDialog::getOpenFileName(this, Q(TranslatedText("SDialogOpenImage", "Open Image")));
     if (!f.isEmpty()) OpenImage(f);
   });
   addHidden("&Save Image...", QKeySequence("Ctrl+S"), [this, bmpFilter] {
-    const QString f = QFileDialog::getSaveFileName(this, "Save Image", {}, bmpFilter);
+    const QString f = QFileDialog::getSaveFileName(this, Q(TranslatedText("SDialogSaveImage", "Save Image")), {}, bmpFilter);
     if (!f.isEmpty()) SaveImage(f);
   });
   connect(file->addAction("&Open Mesh..."), &QAction::triggered, this, [this, meshFilter] {
-    const QString f = QFileDialog::getOpenFileName(this, "Open Mesh", {}, meshFilter);
+    const QString f = QFileDialog::getOpenFileName(this, Q(TranslatedText("SDialogOpenMesh", "Open Mesh")), {}, meshFilter);
     if (!f.isEmpty()) OpenMesh(f);
   });
   connect(file->addAction("&Save Mesh..."), &QAction::triggered, this, [this, meshFilter] {
-    const QString f = QFileDialog::getSaveFileName(this, "Save Mesh", {}, meshFilter);
+    const QString f = QFileDialog::getSaveFileName(this, Q(TranslatedText("SDialogSaveMesh", "Save Mesh")), {}, meshFilter);
     if (!f.isEmpty()) SaveMesh(f);
   });
   QAction* reset = file->addAction("&Reset Mesh");

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "shell/forms/language_controller.h"
 #include "document/forms/slider_control.h"
 #include "gr32/qimage_view.h"
 #include "document/forms/form_storage.h"
@@ -64,7 +65,7 @@ TLutForm::TLutForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(ho
     slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* label = new QLabel(QString::fromUtf8(d.caption), this);
     label->setObjectName(d.label);
-    label->setProperty("designText", QString::fromUtf8(d.caption));
+    SetCaptionTemplate(label, QString::fromUtf8(d.caption));
     label->setBuddy(slider);
     label->installEventFilter(this);
     *sliders[i] = slider;
@@ -128,7 +129,7 @@ void TLutForm::FormShow() {
 void TLutForm::SliderValueChange(TKvoCustomSlider* Sender) {
   QLabel* label = LabelOf(Sender);
   if (!label) return;
-  const std::string design = label->property("designText").toString().toStdString();
+  const std::string design = CaptionTemplate(label).toStdString();
   label->setText(QString::fromStdString(FormatSliderCaption(design, Sender->Value())));
   if (Sender == SliderHue) SliderHueChange();
 }
@@ -170,6 +171,10 @@ void TLutForm::done(int r) {
 bool TLutForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress)
     if (auto* label = qobject_cast<QLabel*>(watched)) LabelClick(label);
+  // A caption in another language: the label shows it with its value.
+  if (CaptionTemplateChanged(*event))
+    for (TSlider* s : {SliderBrightness, SliderContrast, SliderGamma, SliderSaturation, SliderHue})
+      if (LabelOf(s) == watched) SliderValueChange(s);
   return QDialog::eventFilter(watched, event);
 }
 

@@ -22,6 +22,7 @@
 #include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -279,6 +280,7 @@ TRender3DForm::TRender3DForm(QWidget* parent, const std::filesystem::path& objec
   Label1->setObjectName("Label1");
   ComboBox = new QComboBox(TopGroup);
   ComboBox->setObjectName("ComboBox");
+  KeepCaptionUntranslated(ComboBox);  // the objects by their file names
   ComboBox->setMinimumWidth(160);
   Label1->setBuddy(ComboBox);
   btnReset = new QPushButton("Reset", TopGroup);

@@ -1,19 +1,29 @@
 #include "tools/forms/slider_caption.h"
 
+#include <QEvent>
+
 #include "document/forms/slider_control.h"
+#include "shell/forms/language_controller.h"
 #include "textures/format_slider_caption.h"
 
 namespace qtx {
 
 TSliderCaption::TSliderCaption(const QString& design, TSlider* slider, QWidget* parent)
-    : QLabel(parent), FDesign(design), FSlider(slider) {
+    : QLabel(parent), FSlider(slider) {
+  SetCaptionTemplate(this, design);
   setBuddy(slider);
   connect(slider, &TKvoCustomSlider::OnChange, this, [this] { UpdateCaption(); });
   UpdateCaption();
 }
 
 void TSliderCaption::UpdateCaption() {
-  setText(QString::fromStdString(FormatSliderCaption(FDesign.toStdString(), FSlider->Value())));
+  setText(QString::fromStdString(FormatSliderCaption(CaptionTemplate(this).toStdString(), FSlider->Value())));
+}
+
+bool TSliderCaption::event(QEvent* e) {
+  const bool done = QLabel::event(e);
+  if (CaptionTemplateChanged(*e)) UpdateCaption();
+  return done;
 }
 
 void TSliderCaption::mousePressEvent(QMouseEvent* e) {

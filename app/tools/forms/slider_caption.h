@@ -1,6 +1,7 @@
-// The label over a tool dialog's slider: its design text ("&Range : %")
-// shows the slider's value ("&Range : 10 %") and follows every move; a click
-// on it focuses the slider.
+// The label over a tool dialog's slider: its design text ("&Range : %", the
+// caption a language file translates) shows the slider's value ("&Range :
+// 10 %") and follows every move and every change of language; a click on it
+// focuses the slider.
 #pragma once
 
 #include <QLabel>
@@ -20,9 +21,9 @@ class TSliderCaption : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
-  QString FDesign;
   TSlider* FSlider;
 };
 

@@ -18,6 +18,7 @@
 #include "tools/forms/slider_caption.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
+#include "shell/forms/language_controller.h"
 
 namespace qtx {
 
@@ -104,6 +105,7 @@ TTiledOffsetForm::TTiledOffsetForm(const TDesign& d, std::unique_ptr<TTiledPrevi
   btnOk = MakeButton(this, "btnOk", "OK");
   btnOk->setDefault(true);
   btnUndo = MakeButton(this, "btnUndo", "Und&o");
+  KeepCaptionUntranslated(btnUndo);  // "Undo" or "Redo", in the language in use
   btnUndo->setAutoDefault(false);
   btnCancel = MakeButton(this, "btnCancel", "Cancel");
   btnCancel->setAutoDefault(false);
