@@ -1602,7 +1602,12 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
 TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   const QString idle = QString::fromStdString(ProgramState().IdleHintText);
   // The mouse over a point of a widget, as its window's system reports it.
+  // What the window system reported before comes first: the enter that a
+  // closed menu's hiding queues for the window under the pointer, handled
+  // after the move, would take the pointer from the widget it is over
+  // without a leave, and that widget's hint would stay.
   const auto hover = [](QWidget* w, QPoint at) {
+    QApplication::processEvents();
     QWidget* top = w->window();
     QTest::mouseMove(top->windowHandle(), w->mapTo(top, at));
   };
