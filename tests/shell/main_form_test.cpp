@@ -1272,6 +1272,25 @@ TEST_F(MainFormTest, TheStartUpCheckShowsTheWelcomeUnlessStartedForTheHostEditor
   for (TView* v : form->Views()) v->Doc().FromHost2 = false;  // no answer to the host at the end
 }
 
+// The tool palette shown but not yet on the screen (a busy window manager):
+// the check waits for it, so that the focus it hands the palette is not given
+// after the welcome window has come up, and then goes on.
+TEST_F(MainFormTest, TheStartUpCheckWaitsForThePaletteToBeOnTheScreen) {
+  int shown = 0;
+  form->ShowWelcomeWindow = [&] { ++shown; };
+  TToolPal& pal = ToolPal();
+  pal.hide();
+  ASSERT_TRUE(test::WaitFor([&] { return !pal.windowHandle()->isExposed(); }));
+  pal.show();  // the window system's exposure is still to come
+  ASSERT_FALSE(pal.windowHandle()->isExposed());
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(form->Timer4->isActive());
+  ASSERT_TRUE(test::WaitFor([&] { return shown == 1; }));
+  EXPECT_TRUE(pal.windowHandle()->isExposed());
+  EXPECT_FALSE(form->Timer4->isActive());
+}
+
 TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   TBitmap32 pic(3, 3);
   pic.Clear(0xFF00FF00u);
