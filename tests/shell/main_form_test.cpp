@@ -83,6 +83,10 @@ class MainFormTest : public ::testing::Test {
     form->show();
     // The tool palette comes up with the window's first show.
     ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+    // The start-up check hands the focus to the palette once it is on the
+    // screen: the test begins after it, so that it takes no activation from
+    // the test's windows at a moment of its own.
+    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
     QApplication::processEvents();
   }
   void TearDown() override {
