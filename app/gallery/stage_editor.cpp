@@ -398,8 +398,13 @@ void TStageEditor::PasteFromToolPalette() {
   EditTreeClick(false);
 }
 
+void TStageEditor::TakeRecomposedCode(int32_t before) {
+  if (ToolCodeAtShow == before) ToolCodeAtShow = TextureState().CurrentTextureCode;
+}
+
 void TStageEditor::SaveToolSetting() {
   TTextureState& texture = TextureState();
+  const int32_t before = texture.CurrentTextureCode;
   PropertiesForm().ReadParams(texture.PresetText);
   TSetting copy = CurrentSetting();
   if (texture.FamilyText == "044" && copy.P1 == 0) copy.P1 = 1000;
@@ -407,6 +412,7 @@ void TStageEditor::SaveToolSetting() {
   PropertiesForm().WriteParams("0");
   ComposeTextureCode(0);
   ValidateTextureCode();
+  TakeRecomposedCode(before);
   ParametersForm().SettingP = copy;
   SetMSValue();
 }
@@ -437,6 +443,7 @@ bool ConvertToFamily(const char* from, const char* to, TSetting (*move)(const TS
 }  // namespace
 
 void TStageEditor::ConvertToFamily43() {
+  const int32_t before = TextureState().CurrentTextureCode;
   const bool converted = ConvertToFamily("044", "043", [](const TSetting& s) {
     TSetting t = s;
     t.P1 = 18;
@@ -444,10 +451,13 @@ void TStageEditor::ConvertToFamily43() {
     t.P3 = 18;
     return t;
   });
-  if (converted) SetMSValue();
+  if (!converted) return;
+  TakeRecomposedCode(before);
+  SetMSValue();
 }
 
 void TStageEditor::ConvertToFamily44() {
+  const int32_t before = TextureState().CurrentTextureCode;
   const bool converted = ConvertToFamily("043", "044", [](const TSetting& s) {
     TSetting t = s;
     t.P1 = s.P2;
@@ -455,7 +465,9 @@ void TStageEditor::ConvertToFamily44() {
     t.P3 = 0;
     return t;
   });
-  if (converted) SetMSValue();
+  if (!converted) return;
+  TakeRecomposedCode(before);
+  SetMSValue();
 }
 
 void TStageEditor::InitFilterStages() {

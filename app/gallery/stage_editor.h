@@ -67,7 +67,10 @@ class TStageEditor : public IState {
   TStageLines SavedStageList;
   // The next stage run takes no snapshot of the list.
   bool SkipStageSnapshot = false;
-  // The tool code the gallery took last from the tool palette.
+  // The tool code the gallery took last: from the tool palette, or as it
+  // recomposed the code of the tool it holds (SaveToolSetting, the "Effect"
+  // check box). The gallery's tool-palette watch takes a tool whose code
+  // differs from it.
   int32_t ToolCodeAtShow = -1;
 
   // ---------------------------------------------------------------- the list's undo
@@ -143,6 +146,9 @@ class TStageEditor : public IState {
   // The "Effect" check box: checked makes a family-43 tool a family-44 one
   // (its macro parameter moves to P1), unchecked the other way round; each
   // acts only on a tool of the other family.
+  // Neither this nor SaveToolSetting is a new tool for the palette watch:
+  // the recomposed code of the tool the gallery holds is taken with it. A
+  // tool chosen in the palette and not yet taken is still taken.
   void CBEffectClick(bool checked);
   void ConvertToFamily43();
   void ConvertToFamily44();
@@ -170,6 +176,9 @@ class TStageEditor : public IState {
   bool TrySnapshot();
   void UndoStep(bool redo);
   void FinishCommand();
+  // After the gallery recomposed the current tool's code, which was `before`:
+  // the code it holds follows when it held that tool.
+  void TakeRecomposedCode(int32_t before);
 
   TGalleryModel& FModel;
   IGalleryView& FView;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ini/ini_file.h"
 #include "numerics/random.h"
 #include "test_support.h"
@@ -525,6 +527,26 @@ TEST_F(ToolPaletteStages, TheEffectBoxSwitchesAToolBetweenTheGalleryFamilies) {
   EXPECT_EQ(ParametersForm().SettingP.P1, 18);
   EXPECT_EQ(ParametersForm().SettingP.P2, 2000);
   EXPECT_EQ(ParametersForm().SettingP.P3, 18);
+}
+
+// The code the gallery recomposes for the tool it holds is no new tool for
+// its palette watch; a tool chosen in the palette and not yet taken still is.
+TEST_F(ToolPaletteStages, TheWatchTakesNoToolTheGalleryRecomposed) {
+  WriteFileAtomic(dir / "presets.cfg", "[1]\r\nP1=18\r\nP2=2000\r\nP3=18\r\n");
+  const std::pair<const char*, std::function<void()>> recompose[] = {
+      {"Add", [this] { editor.SaveToolSetting(); }},
+      {"Effect checked", [this] { editor.CBEffectClick(true); }},
+  };
+  for (const auto& [what, command] : recompose)
+    for (const bool chosenMeanwhile : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (chosenMeanwhile ? ", a palette tool not yet taken" : ""));
+      Choose(43001, "043", {kMosaic});
+      ASSERT_TRUE(ValidateTextureCode());
+      editor.ToolCodeAtShow = chosenMeanwhile ? 12001 : 43001;
+      command();
+      ASSERT_NE(TextureState().CurrentTextureCode, 43001);
+      EXPECT_EQ(editor.ToolCodeAtShow, chosenMeanwhile ? 12001 : TextureState().CurrentTextureCode);
+    }
 }
 
 TEST_F(ToolPaletteStages, AnotherFamilyChangesNothingInTheTree) {

@@ -86,6 +86,10 @@ class MainFormTest : public ::testing::Test {
     form->show();
     // The tool palette comes up with the window's first show.
     ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
+    // The start-up check hands the focus to the palette once it is on the
+    // screen: the test begins after it, so that it takes no activation from
+    // the test's windows at a moment of its own.
+    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
     QApplication::processEvents();
   }
   void TearDown() override {
@@ -1328,6 +1332,25 @@ TEST_F(MainFormTest, TheStartUpCheckShowsTheWelcomeUnlessStartedForTheHostEditor
   for (TView* v : form->Views()) v->Doc().FromHost2 = false;  // no answer to the host at the end
 }
 
+// The tool palette shown but not yet on the screen (a busy window manager):
+// the check waits for it, so that the focus it hands the palette is not given
+// after the welcome window has come up, and then goes on.
+TEST_F(MainFormTest, TheStartUpCheckWaitsForThePaletteToBeOnTheScreen) {
+  int shown = 0;
+  form->ShowWelcomeWindow = [&] { ++shown; };
+  TToolPal& pal = ToolPal();
+  pal.hide();
+  ASSERT_TRUE(test::WaitFor([&] { return !pal.windowHandle()->isExposed(); }));
+  pal.show();  // the window system's exposure is still to come
+  ASSERT_FALSE(pal.windowHandle()->isExposed());
+  form->Timer4Timer(true);
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(form->Timer4->isActive());
+  ASSERT_TRUE(test::WaitFor([&] { return shown == 1; }));
+  EXPECT_TRUE(pal.windowHandle()->isExposed());
+  EXPECT_FALSE(form->Timer4->isActive());
+}
+
 TEST_F(MainFormTest, HandedOverFilesOpenOneByOne) {
   TBitmap32 pic(3, 3);
   pic.Clear(0xFF00FF00u);
@@ -1658,7 +1681,12 @@ TEST_F(MainFormTest, NoEnabledCommandIsWithoutAHandler) {
 TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   const QString idle = QString::fromStdString(ProgramState().IdleHintText);
   // The mouse over a point of a widget, as its window's system reports it.
+  // What the window system reported before comes first: the enter that a
+  // closed menu's hiding queues for the window under the pointer, handled
+  // after the move, would take the pointer from the widget it is over
+  // without a leave, and that widget's hint would stay.
   const auto hover = [](QWidget* w, QPoint at) {
+    QApplication::processEvents();
     QWidget* top = w->window();
     QTest::mouseMove(top->windowHandle(), w->mapTo(top, at));
   };

@@ -33,6 +33,7 @@
 #include "textures/forms/tool_palette_form.h"
 #include "textures/preset_store.h"
 #include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
 #include "test_support.h"
 
 namespace qtx::test {
@@ -744,7 +745,7 @@ TEST_F(GallerySweep, StageEditorFromThePaletteParameters) {
          return "no \"Download Texture Pack\" page";
        },
        // The pack is installed from here on: the stage list now holds the
-       // effect, and the later runs (the palette's watch among them) draw it.
+       // effect, and the later runs draw it.
        [] {
          for (const char* pack : {"TP22", "TP23", "TP24"}) {
            const std::filesystem::path marker = TexturePackMarkerFile(pack);
@@ -767,9 +768,15 @@ TEST_F(GallerySweep, StageEditorFromThePaletteParameters) {
       // Turns the family-044 tool into a family-043 one: its record is
       // stored again (the stage runs write snapshot files meanwhile: the
       // preset store itself must change).
+      // The recomposed code is the tool the gallery holds: its tool-palette
+      // watch has no new tool to take, which would run the list again and
+      // undo what the user does next, at a moment of its own.
       {"CBEffect", kFiles, nullptr, [&] { presets = FileFingerprint(PresetCopy()); }, {},
        [&](const TSweepOutcome&) -> std::string {
-         return FileFingerprint(PresetCopy()) != presets ? "" : "the tool's record was not stored";
+         if (FileFingerprint(PresetCopy()) == presets) return "the tool's record was not stored";
+         return G->Editor().ToolCodeAtShow == TextureState().CurrentTextureCode
+                    ? ""
+                    : "the tool-palette watch takes the recomposed tool as a new one";
        }},
       {"Image1", 0, "hidden in stage-edit mode"},
       {"Image2", 0, "hidden in stage-edit mode"},

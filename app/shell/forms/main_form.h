@@ -297,7 +297,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void MRUManagerClick(std::string RecentName);
 
   // --- the start-up check (main_form_start_up.cpp) ---
-  // Started as the window shows; fires once, 200 ms later.
+  // Started as the window shows; fires once, 200 ms later (again, a bounded
+  // number of times, while the shown tool palette is not yet on the screen).
   QTimer* Timer4 = nullptr;
   // Stops the timer; when it fired: the tool palette gets the focus, the
   // window is maximised when the stored placement asks for it, the filter
@@ -308,6 +309,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void Timer4Timer(bool fired);
   // Shows the welcome window; set by the welcome window, none until then.
   std::function<void()> ShowWelcomeWindow;
+  // How often the start-up check has waited for the tool palette.
+  int FStartUpWaits = 0;
   // The filter library's installer, in the program folder.
   std::filesystem::path LibraryInstaller;
   // Starts the program FileName in Directory and waits until it ends or the

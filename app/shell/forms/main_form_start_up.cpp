@@ -1,5 +1,6 @@
 // The main window's one-shot start-up check, shortly after it first shows.
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "ini/ini_file.h"
@@ -17,6 +18,11 @@ namespace qtx {
 namespace {
 
 constexpr const char* kPlacementSection = main_form::kMainFormSection;
+// The start-up check waits at most this many of its 200 ms turns (10 s) for
+// the tool palette to be on the screen.
+constexpr int kPaletteWaitTurns = 50;
+
+bool OnScreen(const QWidget& w) { return w.windowHandle() && w.windowHandle()->isExposed(); }
 
 }  // namespace
 
@@ -32,6 +38,16 @@ void TMainFormQTX::InitStartUpCheck() {
 void TMainFormQTX::Timer4Timer(bool fired) {
   Timer4->stop();
   if (!fired) return;
+  // The palette, shown with the main window, may reach the screen later (a
+  // busy window manager). The focus handed to it before would be given only
+  // then, after the welcome window has come up, and the user's first key
+  // (Esc on the welcome window) would go to the palette. The check waits for
+  // it, so that the welcome window is the last to take the focus.
+  if (ToolPal().isVisible() && !OnScreen(ToolPal()) && FStartUpWaits < kPaletteWaitTurns) {
+    ++FStartUpWaits;
+    Timer4->start();
+    return;
+  }
   // The stored placement restores the window's size and place; a maximised
   // main window comes back here.
   try {
