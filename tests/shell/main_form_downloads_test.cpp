@@ -19,6 +19,7 @@
 
 #include "codecs/bmp_codec.h"
 #include "document/forms/image_options_form.h"
+#include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
 #include "os/folders.h"
@@ -192,6 +193,32 @@ TEST_F(MainFormDownloadsTest, ExportToTheWebWritesTheChosenFileInThePagesType) {
   EXPECT_FALSE(v.Doc().UndoRedo().Modified());
   EXPECT_EQ(f.btnOKModalResult, int(QDialog::Accepted));
   EXPECT_FALSE(ProgramState().ExportingToWeb);
+}
+
+// The save dialog's Options... previews what is being saved: the document
+// from Save As, the selected layer alone from Save Layer As.
+TEST_F(MainFormDownloadsTest, TheSaveDialogsOptionsPreviewWhatIsSaved) {
+  TView* v = form->CreateNewImage(24, 16, 0xFF808080u);
+  form->mnNewLayerClick(false);  // transparent: saved alone it is black
+  ASSERT_TRUE(v->Doc().SelectedBitmapLayer());
+  TImageOptionsForm& f = *form->ImageOptionsForm;
+  std::vector<TColor32> previewed;
+  std::unique_ptr<QTimer> poll;
+  SetFileDialogHandler([&](QFileDialog& d) {
+    auto* save = dynamic_cast<TSavePictureDialog32*>(&d);
+    if (!save || !save->OnClickOptionsButton) return int(QDialog::Rejected);
+    poll = WhenModal(&f, [&] {
+      f.btnShowPreview->click();
+      previewed.push_back(f.ImgRGB->Bitmap.Empty() ? 0u : f.ImgRGB->Bitmap.Pixel(5, 5));
+      f.btnCancel->click();
+    });
+    save->OnClickOptionsButton();
+    return int(QDialog::Rejected);
+  });
+  form->SaveAs1Click();
+  form->SaveLayerAs();
+  SetFileDialogHandler({});
+  EXPECT_EQ(previewed, (std::vector<TColor32>{0xFF808080u, 0xFF000000u}));
 }
 
 // ------------------------------------------------------------- sister program

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
@@ -106,6 +108,12 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     EXPECT_NE(w, nullptr);
     EXPECT_TRUE(test::WaitFor([w] { return w && w->isVisible(); }));
     return *w;
+  }
+  // The dialog closed, and the main window active again, as after a click on it.
+  void CloseParameters(TParametersForm& w) {
+    w.btnClose->click();
+    form->activateWindow();
+    EXPECT_TRUE(test::WaitFor([&w] { return !w.isVisible() && !w.isActiveWindow(); }));
   }
   QAction* MenuItem(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions())
@@ -679,6 +687,29 @@ TEST_F(MainFormTextureWindowsTest, TheDialogComesBackWhereItWasLeft) {
 // The generator asks whether a tool dialog is at work: the text tool, the
 // filter gallery or the parameters dialog. A clipart then places nothing;
 // the variations window asks the same of the gallery.
+// The General page of a texture comes back scrolled where the user left it
+// after a tool whose page does not scroll (a gradient) was shown between.
+TEST_F(MainFormTextureWindowsTest, TheGeneralPageComesBackScrolledWhereItWasLeft) {
+  NoiseDocument();
+  TParametersForm* w = &OpenParameters(kCopperOvals);
+  ASSERT_TRUE(w->Model().Controls.RangeBarEnabled);
+  w->PageControl->setCurrentWidget(w->TabSheet2);
+  w->resize(w->width(), w->minimumSizeHint().height());
+  QScrollBar* bar = w->PanelBox->verticalScrollBar();
+  ASSERT_TRUE(test::WaitFor([bar] { return bar->maximum() >= 40; })) << bar->maximum();
+  bar->setValue(30);
+  CloseParameters(*w);
+  w = &OpenParameters(kCreamFlow);
+  ASSERT_FALSE(w->Model().Controls.RangeBarEnabled);
+  EXPECT_EQ(w->PanelBox->verticalScrollBar()->value(), 0);
+  CloseParameters(*w);
+  w = &OpenParameters(kCopperOvals);
+  w->PageControl->setCurrentWidget(w->TabSheet2);
+  bar = w->PanelBox->verticalScrollBar();
+  EXPECT_TRUE(test::WaitFor([bar] { return bar->value() == 30; })) << bar->value();
+  w->btnClose->click();
+}
+
 TEST_F(MainFormTextureWindowsTest, ToolDialogsAtWorkAreKnownToTheGeneratorAndTheVariations) {
   TDocument& doc = NoiseDocument();
   ITextureGenerationHost& host = TextureGenerationHost();

@@ -434,7 +434,7 @@ QString TImageOptionsForm::SetFileExt() const {
 }
 
 void TImageOptionsForm::Flatten(bool keepAlpha) {
-  if (FDocument) FlattenToBitmap(*FDocument, FComposite, keepAlpha);
+  if (FDocument) FlattenToBitmap(*FDocument, FComposite, keepAlpha, FLayerMode);
 }
 
 void TImageOptionsForm::SetLabel(const std::filesystem::path& file) {

@@ -108,8 +108,12 @@ class TImageOptionsForm : public QDialog {
 
   // The options as they stand, for SaveImage.
   TExportOptions ExportOptions() const;
-  // The document the preview shows (null: none open).
-  void SetDocument(TDocument* doc) { FDocument = doc; }
+  // The document the preview shows (null: none open); with layerMode, its
+  // selected layer alone, as a layer is saved.
+  void SetDocument(TDocument* doc, bool layerMode = false) {
+    FDocument = doc;
+    FLayerMode = doc && layerMode;
+  }
 
   QColor ClColor() const { return FClColor; }
   void SetClColor(const QColor& c);
@@ -194,6 +198,7 @@ class TImageOptionsForm : public QDialog {
   void UpdateMatteText();
 
   TDocument* FDocument = nullptr;
+  bool FLayerMode = false;
   TBitmap32 FComposite;
   QColor FClColor = Qt::black;
   QColor FCl2Color = Qt::black;

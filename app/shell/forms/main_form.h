@@ -147,7 +147,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // selected type's extension, the options window behind the button.
   void PrepareSaveBox(TSavePictureDialog32& SaveBox, int type);
   void SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type);
+  // The options window previews the active document, or its selected layer
+  // while "Save Layer As" runs (SaveLayerMode).
   void SaveBoxClickOptionsButton();
+  bool SaveLayerMode = false;
   // Writes the document to `file` by the name's extension; only once the
   // write succeeded does the document take that name and count as unmodified.
   // A failure shows why and leaves the document as it was.

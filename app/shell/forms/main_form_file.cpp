@@ -503,7 +503,12 @@ void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
   ImageOptionsForm->ShowPagesFor(QString::fromStdString(exts[size_t(type)]).toUpper());
 }
 
-void TMainFormQTX::SaveBoxClickOptionsButton() { ExecModal(*ImageOptionsForm); }
+void TMainFormQTX::SaveBoxClickOptionsButton() {
+  TView* v = ActiveView();
+  ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr, SaveLayerMode);
+  ExecModal(*ImageOptionsForm);
+  ImageOptionsForm->SetDocument(nullptr);
+}
 
 bool TMainFormQTX::SaveAsDocument(TView& view) {
   TDocument& d = view.Doc();

@@ -303,7 +303,9 @@ void TMainFormQTX::SaveLayerAs() {
   SaveBox.setWindowTitle(Q(TranslatedText("SDialogSaveLayerAs", "Save Layer As")));
   PrepareSaveBox(SaveBox, 4);
   SaveBox.selectFile(QString::fromStdString(l->LayerName));
+  SaveLayerMode = true;
   const bool confirmed = SaveBox.Execute();
+  SaveLayerMode = false;
   v->ImageView->update();
   if (!confirmed) return;
   const int type = std::max(0, int(SaveBox.nameFilters().indexOf(SaveBox.selectedNameFilter())));

@@ -356,6 +356,10 @@ void TParametersForm::BuildGeneralPage() {
   panel->setObjectName("Panel");
   auto* v = new QVBoxLayout(panel);
   PanelBox->setWidget(panel);
+  // Where the user scrolls the page is kept with the other controls.
+  connect(PanelBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (!FSyncing && FModel.Controls.RangeBarEnabled) FModel.Controls.RangePosition = value;
+  });
 
   // Colours: A (the MAP part) and B (the P part).
   auto* colours = new QGridLayout;
@@ -831,8 +835,6 @@ void TParametersForm::UpdateControls() {
   SetSliderValue(SliderTwist, c.Twist);
   SetSliderValue(SliderTransparence, c.Transparence);
   for (TSlider* s : {SliderSmooth, SliderStripes, SliderTwist}) s->setEnabled(c.GradientSlidersEnabled);
-  PanelBox->setVerticalScrollBarPolicy(c.RangeBarEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  if (!c.RangeBarEnabled) PanelBox->verticalScrollBar()->setValue(0);
 
   QStringList lines;
   for (const std::string& f : c.FileList) lines << Q(f);
@@ -866,6 +868,18 @@ void TParametersForm::UpdateControls() {
     panel->layout()->activate();
     PanelBox->setMinimumWidth(panel->minimumSizeHint().width() + PanelBox->verticalScrollBar()->sizeHint().width() +
                               2 * PanelBox->frameWidth());
+  }
+  // The page comes back scrolled where it was left while scrolling was
+  // possible; the bar's range follows the new rows only once the scroll
+  // area has laid them out, so a place beyond it is taken again then.
+  PanelBox->setVerticalScrollBarPolicy(c.RangeBarEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  const int scrolled = c.RangeBarEnabled ? int(c.RangePosition) : 0;
+  PanelBox->verticalScrollBar()->setValue(scrolled);
+  if (PanelBox->verticalScrollBar()->value() != scrolled) {
+    QTimer::singleShot(0, this, [this, scrolled] {
+      if (FModel.Controls.RangeBarEnabled && int(FModel.Controls.RangePosition) == scrolled)
+        PanelBox->verticalScrollBar()->setValue(scrolled);
+    });
   }
   ShowControlsOffByRecipe();
   FSyncing = false;
