@@ -38,6 +38,7 @@
 #include "textures/special_recipes.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_recipes.h"
+#include "textures/texture_state.h"
 #include "textures/tool_file.h"
 #include "tools/forms/grad_edit_form.h"
 
@@ -110,6 +111,13 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
   // A tool of the palette chosen by a click on its button, then a button of
   // the palette's tool bar clicked.
   void PaletteCommand(QToolButton* TToolPal::*button) {
+    ChoosePaletteTool();
+    TToolPal& p = ToolPal();
+    ASSERT_TRUE(WaitFor([&p, button] { return (p.*button)->isEnabled(); }));
+    QTest::mouseClick(p.*button, Qt::LeftButton);
+  }
+  // A tool of the palette chosen by a click on its button.
+  void ChoosePaletteTool() {
     TToolPal& p = ToolPal();
     if (p.RolledUp()) p.RollUp();
     p.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
@@ -120,8 +128,6 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
     ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(WaitFor([tool] { return tool->isVisible(); }));
     QTest::mouseClick(tool, Qt::LeftButton, {}, tool->rect().center());
-    ASSERT_TRUE(WaitFor([&p, button] { return (p.*button)->isEnabled(); }));
-    QTest::mouseClick(p.*button, Qt::LeftButton);
   }
 
   // A language chosen in View > Language.
@@ -178,6 +184,12 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
     // texture windows' dialogs, which their commands make on first use, are
     // made here through the same calls).
     FRoute = "made by the program";
+    // A tool chosen, as a user has one when the texture windows are up: the
+    // filter file handed over last leaves no valid tool code, and without one
+    // the program closes the variations window again as soon as it gets its
+    // turn, which under load came before the window was on screen.
+    ChoosePaletteTool();
+    ASSERT_TRUE(WaitFor([] { return TextureState().CurrentTextureCode > 0; }));
     (void)LightDirection();
     (void)GradEditForm();
     (void)AddForm();
