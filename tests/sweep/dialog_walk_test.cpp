@@ -188,8 +188,11 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
     // filter file handed over last leaves no valid tool code, and without one
     // the program closes the variations window again as soon as it gets its
     // turn, which under load came before the window was on screen.
+    // The palette is left rolled up or not, as it was.
+    const bool rolledUp = ToolPal().RolledUp();
     ChoosePaletteTool();
     ASSERT_TRUE(WaitFor([] { return TextureState().CurrentTextureCode > 0; }));
+    if (ToolPal().RolledUp() != rolledUp) ToolPal().RollUp();
     (void)LightDirection();
     (void)GradEditForm();
     (void)AddForm();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <sstream>
 
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/slider_control.h"
@@ -165,7 +166,18 @@ class GallerySweep : public TSweepFixture {
     TSweepOutcome Outcome;
     unsigned Seen = 0;
     std::string Unreached, Missing;
+    std::string StagesBefore;  // the stage list as the command found it
   };
+
+  // The stage list: each stage's line, the focused one marked.
+  std::string StagesText() {
+    if (!G->Model().StageEditMode) return "not in stage mode";
+    const TStageEditor& e = G->Editor();
+    std::string s;
+    for (int i = 0; i < e.Count(); ++i)
+      s += (i == e.Focused() ? "[*] " : "[ ] ") + e.Nodes()[static_cast<size_t>(i)].Macro + " | ";
+    return s + "focus " + std::to_string(e.Focused());
+  }
 
   // Runs a command as the user's: a modal dialog that comes up (other than
   // the gallery itself) is recorded and handed to Respond, then rejected;
@@ -179,6 +191,7 @@ class GallerySweep : public TSweepFixture {
     // The gallery itself may be the modal window: it stays.
     TModalAnswerer answerer(FDialogs, Respond, nullptr, G);
     TTry t;
+    t.StagesBefore = StagesText();
     t.Unreached = trigger();
     if (!t.Unreached.empty()) return t;
     QApplication::processEvents();
@@ -213,6 +226,17 @@ class GallerySweep : public TSweepFixture {
     return s;
   }
 
+  // The gallery's run state, for a row that saw less than it expected.
+  std::string RunStateText() {
+    const TGalleryRunState& r = G->Run();
+    std::ostringstream o;
+    o << "run state: ready " << r.GalleryReady << ", running " << r.FilterRunning << ", on stack " << r.RunsOnStack
+      << ", abort " << r.FilterAbort << ", stop " << r.StopRequested << ", skip " << r.SkipNextRun << ", cancelled "
+      << r.GalleryCancelled << ", loading " << G->Model().ControlsLoading() << ", stage mode "
+      << G->Model().StageEditMode << ", last " << r.LastEffectName << ", effect " << G->Model().EffectText;
+    return o.str();
+  }
+
   // Runs the rows of a table, one after the other.
   void RunTable(const std::vector<TGalleryRow>& rows) {
     for (const TGalleryRow& row : rows) {
@@ -236,7 +260,7 @@ class GallerySweep : public TSweepFixture {
       } else {
         EXPECT_TRUE((!row.Expect || (t.Seen & row.Expect)) && t.Missing.empty())
             << row.Name << ": expected " << SeenText(row.Expect) << ", seen " << SeenText(t.Seen) << ";"
-            << t.Outcome.Describe() << (t.Missing.empty() ? "" : "; " + t.Missing);
+            << t.Outcome.Describe() << (t.Missing.empty() ? "" : "; " + t.Missing) << "; " << RunStateText() << "; stages before: " << t.StagesBefore << "; after: " << StagesText();
       }
       if (row.After) row.After();
       CloseLeftWindows(windows);
