@@ -232,9 +232,11 @@ above_id() {
 }
 # The window is wholly on the screen, covers no menu title and lies above
 # the window it was opened from; `why` says what is wrong.
-check_window() {  # check_window <window> <opener> <what>
-  frame_of "$1" || { why="$3 is gone"; return 1; }
-  local at="$3 at $FX,$FY ${FW}x$FH"
+# The frame as it lies once the window manager has carried out the last
+# move or resize (a palette that rolls up or down changes place and size).
+placed_well() {  # placed_well <window> <what>
+  frame_of "$1" || { why="$2 is gone"; return 1; }
+  local at="$2 at $FX,$FY ${FW}x$FH"
   if [ "$FX" -lt 0 ] || [ "$FY" -lt 0 ] || [ $((FX + FW)) -gt $screen_w ] || [ $((FY + FH)) -gt $screen_h ]; then
     why="$at is not wholly on the screen"
     return 1
@@ -243,6 +245,9 @@ check_window() {  # check_window <window> <opener> <what>
     why="$at covers the menu titles ($T_L,$T_T to $T_R,$T_B)"
     return 1
   fi
+}
+check_window() {  # check_window <window> <opener> <what>
+  wait_until 5 placed_well "$1" "$3" || return 1
   wait_until 5 above_id "$1" "$2" || { why="$3 is not above the window it came from: $(stacking | tr '\n' '|')"; return 1; }
 }
 # A window shown since the list `before` was taken, with a title matching
