@@ -37,9 +37,18 @@ uint32_t RandomSeedOf(int32_t seed, int32_t stageSeedFactor) {
   return static_cast<uint32_t>(static_cast<uint64_t>(Round(static_cast<double>(product) / 1000.0)));
 }
 
+namespace {
+constexpr uint32_t kNoiseOffsets = 50;
+}  // namespace
+
 void ReseedFilterNoise() {
-  NoiseOffset() = static_cast<int32_t>(RandomInt(50));
+  NoiseOffset() = static_cast<int32_t>(RandomInt(kNoiseOffsets));
   ReseedPerlinNoise();
+}
+
+int32_t NoiseOffsetOf(uint32_t filterSeed) {
+  TRandomLcg g{filterSeed};
+  return static_cast<int32_t>(g.Next(kNoiseOffsets));
 }
 
 std::vector<std::string> SplitMacroItems(std::string_view text) {

@@ -61,6 +61,9 @@ uint32_t RandomSeedOf(int32_t seed, int32_t stageSeedFactor);
 // The noise variant of the effect routines := RandomInt(50), then the noise
 // tables are rebuilt (ReseedPerlinNoise).
 void ReseedFilterNoise();
+// The noise variant ReseedFilterNoise draws when the filters' seed is
+// `filterSeed` (the cell patterns draw nothing else: they have 50).
+int32_t NoiseOffsetOf(uint32_t filterSeed);
 
 // Items of a macro's field part: split at every ","; an item that begins
 // with a double quote runs to its closing quote (a doubled quote stands for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "effects/noise.h"
 #include "numerics/number_text.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
@@ -32,6 +33,9 @@ std::optional<int32_t> MacroVariant(std::string_view macro) {
     return std::nullopt;
   }
 }
+
+// Draws of "Random" before it takes a seed that looks like the one in use.
+constexpr int kRandomTries = 100;
 
 int32_t SeedFactorOf(double p) {
   const int64_t v = Round(p);
@@ -487,13 +491,29 @@ void TStageEditor::SetMSValue() {
 }
 
 void TStageEditor::btnRandomClick() {
+  // "Random" always shows another pattern. A draw that would give the same
+  // filter seed, or the same noise variant (the cell patterns have only 50),
+  // as the one in use is drawn again: one click in fifty would otherwise
+  // change nothing on the screen. The bound ends the search where every
+  // variant looks alike (a seed factor of 0).
   if (FModel.StageEditMode) {
-    const int32_t s = MainRandom(10000);
+    const int32_t factor = FModel.Seeds.StageSeedFactor;
+    const std::optional<int32_t> kept =
+        FFocused >= 0 ? MacroVariant(FNodes[FFocused].Macro) : std::optional<int32_t>();
+    const auto alike = [&](int32_t s) {
+      if (!kept) return false;
+      const uint32_t now = FilterSeedOf(*kept, factor), next = FilterSeedOf(s, factor);
+      return now == next || NoiseOffsetOf(now) == NoiseOffsetOf(next);
+    };
+    int32_t s = MainRandom(10000);
+    for (int tries = 1; alike(s) && tries < kRandomTries; ++tries) s = MainRandom(10000);
     FModel.Seeds.VariantSeed = s;
-    FilterSeed() = RandomSeedOf(s, FModel.Seeds.StageSeedFactor);
+    FilterSeed() = RandomSeedOf(s, factor);
     SetNode(s);
   } else {
-    RandomizeSeed();
+    uint32_t seed = ClockSeed();
+    for (int tries = 1; NoiseOffsetOf(seed) == NoiseOffset() && tries < kRandomTries; ++tries) ++seed;
+    FilterSeed() = seed;
   }
   ReseedFilterNoise();
   FView.RunEffect();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "effects/noise.h"
 #include "ini/ini_file.h"
 #include "numerics/random.h"
 #include "test_support.h"
@@ -415,6 +416,40 @@ TEST_F(StageEditor, RandomSeedsTheFiltersWithTheWholeNumberProduct) {
   ReseedFilterNoise();
   EXPECT_EQ(after, FilterSeed()) << "seed " << s;
   EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
+}
+
+// Every click of "Random" shows another pattern, also where the first draw
+// would give the cell patterns' noise variant (one of 50) that is in use.
+TEST_F(StageEditor, RandomAlwaysGivesAnotherPattern) {
+  const auto noiseOf = [](int32_t variant) { return NoiseOffsetOf(FilterSeedOf(variant, 1000)); };
+  uint32_t mainSeed = 1;
+  for (;; ++mainSeed) {
+    TRandomLcg g{mainSeed};
+    const int32_t s = static_cast<int32_t>(g.Next(10000));
+    if (s != 22 && noiseOf(s) == noiseOf(22)) break;
+  }
+  HandIn({kMosaic});
+  model.EffectText = "Mosaic";
+  model.Seeds.StageSeedFactor = 1000;
+  MainSeed() = mainSeed;
+  editor.btnRandomClick();
+  const int32_t s = model.Seeds.VariantSeed;
+  EXPECT_NE(noiseOf(s), noiseOf(22)) << "variant " << s;
+  EXPECT_EQ(NoiseOffset(), noiseOf(s));
+  EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
+
+  // A factor of 0 gives every variant the same seed: the click still ends.
+  model.Seeds.StageSeedFactor = 0;
+  editor.btnRandomClick();
+  EXPECT_EQ(view.Runs, 2);
+
+  // Outside the stage editor the seed comes from the clock.
+  model.StageEditMode = false;
+  for (int click = 0; click < 300; ++click) {
+    const int32_t before = NoiseOffset();
+    editor.btnRandomClick();
+    ASSERT_NE(NoiseOffset(), before) << "click " << click;
+  }
 }
 
 TEST_F(StageEditor, TheSeamlessOptionIsWrittenAndKept) {
