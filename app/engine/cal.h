@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -267,6 +268,11 @@ class TCal {
   void GradLoad();
   // The default picture "Gradient.jpg" of the texture folder.
   void GradInit();
+  // The parameters dialog's button of the gsLoad style shows the gsLoad
+  // picture (InitImageToolButton) or "Gradient.jpg" (ClearImageToolButton);
+  // a picture that does not load leaves the button as it was.
+  void InitImageToolButton();
+  void ClearImageToolButton();
 
   // ---------------------------------------------------------------- the operation frame
   // How much of the frame an operation runs: the busy cursor (outside a
@@ -287,7 +293,14 @@ class TCal {
   void Publish();
   void SetPrima(const TBitmap32& from);
 
+  // The gsLoad button's picture to the host, unless it is the file (with
+  // its time of change) the button shows already.
+  void ShowGsLoadPicture(const std::filesystem::path& file);
+
   IEngineHost* FHost;
+  // The file the host last showed on the gsLoad button, with its time of
+  // change; empty after the image source, which is sent every time.
+  std::string FGsLoadButtonFile;
   bool FFastMode = false;
   int FBusyDepth = 0;
 };

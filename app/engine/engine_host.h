@@ -22,6 +22,10 @@ class IEngineHost {
   // reading it is edited or varied, else the active document's selected
   // bitmap layer, or its background when no layer is selected, taken anew.
   virtual void GetImageSource(TBitmap32& source) = 0;
+  // The picture of the gradient style that loads a picture changed (the
+  // loaded picture, or "Gradient.jpg" when there is none): the parameters
+  // dialog shows it on that style's button.
+  virtual void GsLoadPictureChanged(const TBitmap32& picture) { (void)picture; }
 };
 
 // The host that does nothing.

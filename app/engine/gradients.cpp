@@ -245,6 +245,14 @@ void TCal::DrawGradient(int Width, int Height, TColor GBeginColor, TColor GEndCo
 }
 
 void TCal::RenderGradient() {
+  // While the parameters dialog is open its gsLoad button follows the
+  // picture that style would load.
+  if (ParametersForm().ParametersFormFlagFocused) {
+    if (GetFile())
+      InitImageToolButton();
+    else
+      ClearImageToolButton();
+  }
   const TGradientStyle s = FGradientStyle;
   if (s <= gsRadial2) {
     DrawBandedGradient(GradBmp, s, FBeginClr, FEndClr, FAngle);

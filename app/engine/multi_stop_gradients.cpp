@@ -245,4 +245,35 @@ void TCal::GradInit() {
   if (!tmp.Empty()) StretchOpaque(GradBmp, tmp, tmp.BoundsRect());
 }
 
+void TCal::ShowGsLoadPicture(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(file, ec);
+  const std::string key = file.string() + "|" + std::to_string(ec ? 0 : changed.time_since_epoch().count());
+  if (key == FGsLoadButtonFile) return;
+  TBitmap32 picture;
+  try {
+    LoadPictureFile(file, picture);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (picture.Empty()) return;
+  FHost->GsLoadPictureChanged(picture);
+  FGsLoadButtonFile = key;
+}
+
+void TCal::InitImageToolButton() {
+  const std::string map = ParametersForm().SettingMAP.Map;
+  if (map != kFromImageSource) {
+    ShowGsLoadPicture(ResolveGradientPicture(map));
+    return;
+  }
+  TBitmap32 picture;
+  FHost->GetImageSource(picture);
+  if (picture.Empty()) return;
+  FHost->GsLoadPictureChanged(picture);
+  FGsLoadButtonFile.clear();
+}
+
+void TCal::ClearImageToolButton() { ShowGsLoadPicture(ResolveGradientPicture("Gradient.jpg")); }
+
 }  // namespace qtx

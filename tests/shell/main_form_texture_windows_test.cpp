@@ -22,8 +22,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -598,6 +599,32 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       form->CloseView(v);
     }
   }
+}
+
+// The button of the style that loads a picture shows that picture once the
+// dialog has loaded it, and the default picture again for a texture that
+// loads none.
+TEST_F(MainFormTextureWindowsTest, TheLoadedPicturesButtonShowsThePicture) {
+  TView* v = form->CreateNewImage(64, 48, 0xFF000000u);
+  v->Doc().Background.Clear(0xFF00C000u);
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  QToolButton* button = w.findChild<QToolButton*>("ToolButton43");
+  ASSERT_NE(button, nullptr);
+  const auto middle = [button] {
+    return QColor(button->icon().pixmap(button->iconSize()).toImage().pixel(22, 22));
+  };
+  const QColor byDefault = middle();
+  ASSERT_NE(byDefault, QColor(0, 0xC0, 0));
+  QAction* item = MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(middle(), QColor(0, 0xC0, 0));
+  w.btnClose->click();
+  OpenParameters(kCopperOvals);
+  EXPECT_EQ(middle(), byDefault);
+  w.btnClose->click();
+  v->Doc().UndoRedo().SetModified(false);
+  form->CloseView(v);
 }
 
 // While the dialog draws a texture over the image source, the picture it

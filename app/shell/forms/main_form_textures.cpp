@@ -20,6 +20,8 @@
 #include "services/forms/message_box.h"
 #include "services/forms/open_link.h"
 #include "shell/forms/main_form.h"
+#include "shell/forms/main_form_internal.h"
+#include "textures/forms/parameters_form.h"
 #include "textures/texture_driver.h"
 #include "textures/texture_state.h"
 #include "engine/gradient_map.h"
@@ -111,6 +113,9 @@ class TMainEngineHost final : public IEngineHost {
   void GetImageSource(TBitmap32& source) override {
     if (!FForm.ImageSourceActive) FForm.GetImageSource();
     source.Assign(FForm.ImageSourceBitmap);
+  }
+  void GsLoadPictureChanged(const TBitmap32& picture) override {
+    if (TParametersForm* f = main_form::ParametersWindowIfMade()) f->SetGsLoadPicture(picture);
   }
 
  private:

@@ -51,9 +51,36 @@ namespace {
 
 constexpr int kModeImageSize = 44;
 
+// A Mode button's two pictures: the picture itself, and marked with a
+// two-pixel red frame for the chosen style.
+std::pair<QPixmap, QPixmap> ModePictures(QImage picture) {
+  if (picture.isNull()) {
+    picture = QImage(kModeImageSize, kModeImageSize, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+  }
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  QImage marked = picture;
+  for (int y = 0; y < marked.height(); ++y)
+    for (int x = 0; x < marked.width(); ++x)
+      if (x < 2 || y < 2 || x >= marked.width() - 2 || y >= marked.height() - 2) marked.setPixel(x, y, 0xFFFF0000u);
+  return {QPixmap::fromImage(picture), QPixmap::fromImage(marked)};
+}
+
+QIcon ModeIcon(const std::pair<QPixmap, QPixmap>& pictures) {
+  QIcon icon(pictures.first);
+  icon.addPixmap(pictures.second, QIcon::Normal, QIcon::On);
+  return icon;
+}
+
+// A picture drawn to the Mode buttons' size.
+QImage ModeSized(const TBitmap32& picture) {
+  return AsQImage(picture).scaled(kModeImageSize, kModeImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // The Mode bar's pictures: each gradient style drawn black to white, the
 // last one the texture folder's "Gradient.jpg" (the style that loads a
-// picture); the marked set has a two-pixel red frame. Drawn once.
+// picture; the engine puts the loaded picture there while the dialog is
+// open). Drawn once.
 const std::array<std::pair<QPixmap, QPixmap>, 43>& ModeImages() {
   static const std::array<std::pair<QPixmap, QPixmap>, 43> images = [] {
     std::array<std::pair<QPixmap, QPixmap>, 43> out;
@@ -64,8 +91,7 @@ const std::array<std::pair<QPixmap, QPixmap>, 43>& ModeImages() {
         TBitmap32 file;
         try {
           LoadPictureFile(GetExeFolder() / "Data" / "Textures" / "Gradient.jpg", file);
-          picture = AsQImage(file).scaled(kModeImageSize, kModeImageSize, Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
+          picture = ModeSized(file);
         } catch (const std::exception&) {
         }
       } else {
@@ -73,17 +99,7 @@ const std::array<std::pair<QPixmap, QPixmap>, 43>& ModeImages() {
                          TCal::SetGradientStyle(kModeStyles[i]));
         picture = AsQImage(cal.GradBmp).copy();
       }
-      if (picture.isNull()) {
-        picture = QImage(kModeImageSize, kModeImageSize, QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-      }
-      picture = picture.convertToFormat(QImage::Format_ARGB32);
-      out[i].first = QPixmap::fromImage(picture);
-      QImage marked = picture;
-      for (int y = 0; y < marked.height(); ++y)
-        for (int x = 0; x < marked.width(); ++x)
-          if (x < 2 || y < 2 || x >= marked.width() - 2 || y >= marked.height() - 2) marked.setPixel(x, y, 0xFFFF0000u);
-      out[i].second = QPixmap::fromImage(marked);
+      out[i] = ModePictures(picture);
     }
     return out;
   }();
@@ -558,9 +574,7 @@ void TParametersForm::BuildGeneralPage() {
   for (int i = 0; i < 43; ++i) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(QString("ToolButton%1").arg(i + 1));
-    QIcon icon(ModeImages()[size_t(i)].first);
-    icon.addPixmap(ModeImages()[size_t(i)].second, QIcon::Normal, QIcon::On);
-    b->setIcon(icon);
+    b->setIcon(ModeIcon(ModeImages()[size_t(i)]));
     b->setIconSize(QSize(kModeImageSize, kModeImageSize));
     b->setToolTip(QString("Mode %1").arg(i + 1));
     b->setCheckable(true);
@@ -897,6 +911,10 @@ void TParametersForm::UpdateCaptions() {
   LabelR2->setText(Q(FModel.ReliefCaption(2)));
   LabelR3->setText(Q(FModel.ReliefCaption(3)));
   LabelGS->setText(Q(FModel.ModeCaption()));
+}
+
+void TParametersForm::SetGsLoadPicture(const TBitmap32& picture) {
+  ToolButtons[42]->setIcon(ModeIcon(ModePictures(ModeSized(picture))));
 }
 
 void TParametersForm::UpdatePreview() {

@@ -51,6 +51,8 @@ class TParametersForm : public QDialog {
   // The model's controls into the widgets.
   void UpdateControls();
   void UpdatePreview();
+  // The button of the style that loads a picture shows `picture`.
+  void SetGsLoadPicture(const TBitmap32& picture);
   // Greys out the controls the last recipe said have no effect.
   void ShowControlsOffByRecipe();
 
