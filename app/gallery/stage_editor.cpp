@@ -34,7 +34,7 @@ std::optional<int32_t> MacroVariant(std::string_view macro) {
   }
 }
 
-// Draws of "Random" before it takes a seed that looks like the one in use.
+// Seeds "Random" tries before it takes one that looks like the one in use.
 constexpr int kRandomTries = 100;
 
 int32_t SeedFactorOf(double p) {
@@ -493,9 +493,11 @@ void TStageEditor::SetMSValue() {
 void TStageEditor::btnRandomClick() {
   // "Random" always shows another pattern. A draw that would give the same
   // filter seed, or the same noise variant (the cell patterns have only 50),
-  // as the one in use is drawn again: one click in fifty would otherwise
-  // change nothing on the screen. The bound ends the search where every
-  // variant looks alike (a seed factor of 0).
+  // as the one in use steps on to the next seed that does not: one click in
+  // fifty would otherwise change nothing on the screen. The click still
+  // makes exactly one draw, so the generators' sequences stay as they were;
+  // the bound ends the search where every variant looks alike (a seed
+  // factor of 0).
   if (FModel.StageEditMode) {
     const int32_t factor = FModel.Seeds.StageSeedFactor;
     const std::optional<int32_t> kept =
@@ -505,8 +507,10 @@ void TStageEditor::btnRandomClick() {
       const uint32_t now = FilterSeedOf(*kept, factor), next = FilterSeedOf(s, factor);
       return now == next || NoiseOffsetOf(now) == NoiseOffsetOf(next);
     };
-    int32_t s = MainRandom(10000);
-    for (int tries = 1; alike(s) && tries < kRandomTries; ++tries) s = MainRandom(10000);
+    const int32_t drawn = MainRandom(10000);
+    int32_t s = drawn;
+    for (int step = 1; alike(s) && step < kRandomTries; ++step) s = (drawn + step) % 10000;
+    if (alike(s)) s = drawn;
     FModel.Seeds.VariantSeed = s;
     FilterSeed() = RandomSeedOf(s, factor);
     SetNode(s);

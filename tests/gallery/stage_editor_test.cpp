@@ -435,6 +435,10 @@ TEST_F(StageEditor, RandomAlwaysGivesAnotherPattern) {
   editor.btnRandomClick();
   const int32_t s = model.Seeds.VariantSeed;
   EXPECT_NE(noiseOf(s), noiseOf(22)) << "variant " << s;
+  // One draw, as every click makes: the main sequence goes on as before.
+  TRandomLcg once{mainSeed};
+  once.Step();
+  EXPECT_EQ(MainSeed(), once.Seed);
   EXPECT_EQ(NoiseOffset(), noiseOf(s));
   EXPECT_EQ(editor.Nodes()[0].Macro, "Mosaic=Slider7=10,Variant=" + std::to_string(s));
 
