@@ -298,8 +298,8 @@ class TCal {
   void ShowGsLoadPicture(const std::filesystem::path& file);
 
   IEngineHost* FHost;
-  // The file the host last showed on the gsLoad button, with its time of
-  // change; empty after the image source, which is sent every time.
+  // What the host last showed on the gsLoad button: a file with its time of
+  // change, or the image source by a sample of its pixels.
   std::string FGsLoadButtonFile;
   bool FFastMode = false;
   int FBusyDepth = 0;

@@ -619,10 +619,16 @@ TEST_F(MainFormTextureWindowsTest, TheLoadedPicturesButtonShowsThePicture) {
   ASSERT_NE(item, nullptr);
   item->trigger();
   EXPECT_EQ(middle(), QColor(0, 0xC0, 0));
-  w.btnClose->click();
+  CloseParameters(w);
   OpenParameters(kCopperOvals);
   EXPECT_EQ(middle(), byDefault);
-  w.btnClose->click();
+  // Another picture as the image source is shown in its turn.
+  CloseParameters(w);
+  v->Doc().Background.Clear(0xFF0000C0u);
+  OpenParameters(kCopperOvals);
+  MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source")->trigger();
+  EXPECT_EQ(middle(), QColor(0, 0, 0xC0));
+  CloseParameters(w);
   v->Doc().UndoRedo().SetModified(false);
   form->CloseView(v);
 }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/forms/color_button.h"
 #include "document/forms/form_storage.h"
@@ -72,9 +73,16 @@ QIcon ModeIcon(const std::pair<QPixmap, QPixmap>& pictures) {
   return icon;
 }
 
-// A picture drawn to the Mode buttons' size.
+// A picture drawn to the Mode buttons' size. A large one (a document as
+// the image source) is first taken down to four times that size by
+// sampling: a smooth scale of a whole large picture takes a quarter second.
 QImage ModeSized(const TBitmap32& picture) {
-  return AsQImage(picture).scaled(kModeImageSize, kModeImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage image = AsQImage(picture);
+  constexpr int kSampled = 4 * kModeImageSize;
+  if (image.width() > kSampled || image.height() > kSampled)
+    image = image.scaled(std::min(image.width(), kSampled), std::min(image.height(), kSampled), Qt::IgnoreAspectRatio,
+                         Qt::FastTransformation);
+  return image.scaled(kModeImageSize, kModeImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The Mode bar's pictures: each gradient style drawn black to white, the
