@@ -1,7 +1,6 @@
 #include "engine/multi_stop_gradients.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -274,15 +273,14 @@ void TCal::InitImageToolButton() {
   if (picture.Empty()) return;
   // The image source is known by its size and a grid of its pixels: a
   // picture the button shows already is not drawn to it again.
-  uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(static_cast<uint64_t>(picture.Width()));
-  mix(static_cast<uint64_t>(picture.Height()));
   constexpr int kGrid = 32;
+  std::string key = "image source|" + std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + "|";
   for (int gy = 0; gy < kGrid; ++gy)
-    for (int gx = 0; gx < kGrid; ++gx)
-      mix(picture.Pixel(gx * (picture.Width() - 1) / (kGrid - 1), gy * (picture.Height() - 1) / (kGrid - 1)));
-  const std::string key = "image source|" + std::to_string(h);
+    for (int gx = 0; gx < kGrid; ++gx) {
+      const TColor32 c =
+          picture.Pixel(gx * (picture.Width() - 1) / (kGrid - 1), gy * (picture.Height() - 1) / (kGrid - 1));
+      key.append(reinterpret_cast<const char*>(&c), sizeof c);
+    }
   if (key == FGsLoadButtonFile) return;
   FHost->GsLoadPictureChanged(picture);
   FGsLoadButtonFile = key;

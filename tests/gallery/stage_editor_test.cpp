@@ -42,6 +42,14 @@ const std::string kMosaic = "Mosaic=Slider7=30,Variant=22";
 const std::string kSwizzle = "Swizzle=Slider9=40,Variant=33";
 const std::string kSeamless = "MS=CheckBox7=1,Slider80=5";
 
+// The first main seed from which Random's draw of a seed satisfies `wanted`.
+uint32_t MainSeedWhoseDraw(const std::function<bool(int32_t)>& wanted) {
+  for (uint32_t mainSeed = 1;; ++mainSeed) {
+    TRandomLcg g{mainSeed};
+    if (wanted(static_cast<int32_t>(g.Next(10000)))) return mainSeed;
+  }
+}
+
 class StageEditor : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -398,12 +406,7 @@ TEST_F(StageEditor, RandomGivesTheFocusedStageANewSeed) {
 TEST_F(StageEditor, RandomSeedsTheFiltersWithTheWholeNumberProduct) {
   // A draw where the rules part: s x 9 / 1000 ends in exactly .5, which the
   // macro's double-precision scale misses.
-  uint32_t mainSeed = 1;
-  for (;; ++mainSeed) {
-    TRandomLcg g{mainSeed};
-    const int32_t s = static_cast<int32_t>(g.Next(10000));
-    if (RandomSeedOf(s, 9) != FilterSeedOf(s, 9)) break;
-  }
+  const uint32_t mainSeed = MainSeedWhoseDraw([](int32_t s) { return RandomSeedOf(s, 9) != FilterSeedOf(s, 9); });
   HandIn({kMosaic});
   model.EffectText = "Mosaic";
   model.Seeds.StageSeedFactor = 9;
@@ -422,12 +425,7 @@ TEST_F(StageEditor, RandomSeedsTheFiltersWithTheWholeNumberProduct) {
 // would give the cell patterns' noise variant (one of 50) that is in use.
 TEST_F(StageEditor, RandomAlwaysGivesAnotherPattern) {
   const auto noiseOf = [](int32_t variant) { return NoiseOffsetOf(FilterSeedOf(variant, 1000)); };
-  uint32_t mainSeed = 1;
-  for (;; ++mainSeed) {
-    TRandomLcg g{mainSeed};
-    const int32_t s = static_cast<int32_t>(g.Next(10000));
-    if (s != 22 && noiseOf(s) == noiseOf(22)) break;
-  }
+  const uint32_t mainSeed = MainSeedWhoseDraw([&](int32_t s) { return s != 22 && noiseOf(s) == noiseOf(22); });
   HandIn({kMosaic});
   model.EffectText = "Mosaic";
   model.Seeds.StageSeedFactor = 1000;
