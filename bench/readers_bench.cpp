@@ -23,7 +23,7 @@
 #include "engine/texture_parameters_state.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
 #include "textures/preset_store.h"

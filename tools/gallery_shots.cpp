@@ -34,7 +34,7 @@
 #include "landscape_picture.h"
 #include "os/folders.h"
 #include "services/forms/message_box.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 
 using namespace qtx;
 

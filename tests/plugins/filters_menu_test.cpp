@@ -18,7 +18,7 @@
 #include "plugins/test_module_writer.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
-#include "shell/forms/progress_form.h"
+#include "services/forms/progress_form.h"
 #include "test_support.h"
 #include "tools/fake_tool_host.h"
 

@@ -9,7 +9,7 @@
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_values.h"
 #include "ini/ini_file.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "test_support.h"
 #include "textures/stage_list.h"
 #include "textures/tool_palette_list.h"

@@ -43,7 +43,7 @@
 #include "textures/tool_file.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "textures/stage_list.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "textures/preset_store.h"
 #include <QHeaderView>
 #include <QToolButton>

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "form_waits.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx::test {
 

@@ -24,7 +24,7 @@
 #include "engine/texture_parameters_state.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "os/folders.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "sweep/command_sweep.h"
 #include "sweep/dialog_walk.h"
 #include "textures/forms/add_form.h"

@@ -30,7 +30,7 @@
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "services/forms/qt_helpers.h"
 
 namespace qtx {

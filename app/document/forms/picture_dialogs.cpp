@@ -16,7 +16,7 @@
 #include "document/picture_dialog_model.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/modal_dialogs.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -38,7 +38,7 @@
 #include "text/text_raster.h"
 #include "tools/forms/tool_windows.h"
 #include "services/help_contexts.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
 

@@ -45,7 +45,7 @@
 #include "services/forms/least_size.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

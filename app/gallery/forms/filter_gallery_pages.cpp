@@ -27,7 +27,7 @@
 #include "gallery/gallery_closing.h"
 #include "gallery/gallery_finishing.h"
 #include "gallery/gallery_list.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -29,7 +29,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/open_link.h"
 #include "services/translated_text.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "text/text_codec.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/picture_view.h"

@@ -9,10 +9,10 @@
 
 #include "document/document.h"
 #include "services/forms/message_box.h"
-#include "shell/forms/progress_form.h"
+#include "services/forms/progress_form.h"
 #include "text/text_codec.h"
 #include "document/tool_session.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

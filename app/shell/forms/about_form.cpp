@@ -19,7 +19,7 @@
 #include "services/forms/open_link.h"
 #include "services/version.h"
 #include "shell/about_panel.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "shell/web_links.h"
 #include "services/help_contexts.h"
 

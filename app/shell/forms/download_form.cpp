@@ -10,7 +10,7 @@
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
 #include "services/forms/open_link.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "shell/web_links.h"
 #include "services/help_contexts.h"
 

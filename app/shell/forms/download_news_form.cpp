@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "document/forms/form_storage.h"
 #include "services/app_flags.h"
 #include "services/forms/open_link.h"

@@ -63,7 +63,7 @@
 #include "document/zoom.h"
 #include "document/tool_session.h"
 #include "services/forms/hints.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

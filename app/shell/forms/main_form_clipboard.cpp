@@ -32,7 +32,7 @@
 #include "services/forms/message_box.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "shell/layer_clipboard.h"
 #include "shell/layer_menu_rules.h"
 

@@ -33,7 +33,7 @@
 #include "textures/forms/tool_palette_form.h"
 #include "services/forms/hints.h"
 #include "services/translated_text.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "services/forms/qt_helpers.h"
 
 namespace qtx {

@@ -38,7 +38,7 @@
 #include "shell/effect_commands.h"
 #include "document/forms/full_form.h"
 #include "shell/forms/main_form.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -34,13 +34,13 @@
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/start_up_check.h"
 #include "textures/forms/add_filter_form.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -30,11 +30,11 @@
 #include "services/settings_file.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "shell/forms/welcome_form.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "shell/web_links.h"
 #include "textures/forms/tool_palette_form.h"
 

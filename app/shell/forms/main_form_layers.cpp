@@ -35,7 +35,7 @@
 #include "services/forms/hints.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

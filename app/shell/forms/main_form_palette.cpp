@@ -23,7 +23,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/program_icons.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "textures/preset_store.h"
 #include "tools/colour_form_model.h"
 #include "tools/forms/colour_form.h"

@@ -9,7 +9,7 @@
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
 #include "services/forms/message_box.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "shell/start_up_check.h"
 #include "textures/forms/tool_palette_form.h"
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "services/translated_text.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

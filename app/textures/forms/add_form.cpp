@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "services/forms/help_context.h"
 #include "services/forms/least_size.h"
 #include "services/forms/message_box.h"

@@ -15,7 +15,7 @@
 #include "textures/forms/picture_view.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "services/translated_text.h"
 
 namespace qtx {

@@ -41,7 +41,7 @@
 #include "os/folders.h"
 #include "codecs/picture_loader.h"
 #include "services/forms/help_context.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"

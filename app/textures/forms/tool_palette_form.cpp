@@ -48,7 +48,7 @@
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
 #include "services/forms/hints.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -17,7 +17,7 @@
 #include "services/forms/message_box.h"
 #include "tools/forms/tool_windows.h"
 #include "services/help_contexts.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

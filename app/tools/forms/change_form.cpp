@@ -21,7 +21,7 @@
 #include "tools/forms/slider_caption.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

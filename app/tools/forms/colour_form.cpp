@@ -23,7 +23,7 @@
 #include "tools/forms/grad_edit_form.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "document/forms/slider_control.h"
 #include "gr32/qimage_view.h"
 #include "document/forms/form_storage.h"

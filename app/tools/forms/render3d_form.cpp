@@ -22,7 +22,7 @@
 #include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
 #include "services/help_contexts.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

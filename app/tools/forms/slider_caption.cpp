@@ -3,7 +3,7 @@
 #include <QEvent>
 
 #include "document/forms/slider_control.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 #include "textures/format_slider_caption.h"
 
 namespace qtx {

@@ -18,7 +18,7 @@
 #include "tools/forms/slider_caption.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 namespace qtx {
 

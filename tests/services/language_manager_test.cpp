@@ -4,7 +4,7 @@
 
 #include "shell/about_panel.h"
 #include "document/picture_dialog_model.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
 

@@ -29,7 +29,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
 #include "services/translated_text.h"
 #include "text/name_table.h"

@@ -1,4 +1,4 @@
-#include "shell/forms/progress_form.h"
+#include "services/forms/progress_form.h"
 
 #include <QCoreApplication>
 #include <QLabel>

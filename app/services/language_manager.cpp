@@ -1,4 +1,4 @@
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 
 #include <algorithm>
 #include <cctype>

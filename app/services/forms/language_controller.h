@@ -1,5 +1,5 @@
 // Translation of windows: a window with a language controller takes the texts
-// of the current language (see shell/language_manager.h) whenever the
+// of the current language (see services/language_manager.h) whenever the
 // language changes, and when it shows, for components it has gained since.
 // Every window of the program has one: the main window gives it to each
 // window (InstallLanguageControllers), and a form that lives inside another

@@ -1,4 +1,4 @@
-#include "shell/forms/language_controller.h"
+#include "services/forms/language_controller.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,7 +30,7 @@
 #include <set>
 
 #include "services/forms/hints.h"
-#include "shell/language_manager.h"
+#include "services/language_manager.h"
 
 namespace qtx {
 

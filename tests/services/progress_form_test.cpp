@@ -7,7 +7,7 @@
 #include <QProgressBar>
 
 #include "form_waits.h"
-#include "shell/forms/progress_form.h"
+#include "services/forms/progress_form.h"
 
 namespace qtx {
 namespace {
