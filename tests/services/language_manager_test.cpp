@@ -4,6 +4,7 @@
 
 #include "shell/about_panel.h"
 #include "document/picture_dialog_model.h"
+#include "gallery/gallery_list.h"
 #include "services/language_manager.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
