@@ -15,6 +15,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/translated_text.h"
+#include "services/version.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form.h"
 #include "tools/forms/render3d_form.h"
@@ -96,7 +97,9 @@ QPixmap SplashPicture() {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("qtx");
-  QApplication::setApplicationDisplayName(qtx::kApplicationTitle);
+  // No display name: the window system would add it to every title, and the
+  // main window's title names the program already ("Pattern Loom - [a.png]"
+  // with a maximised document).
   QApplication::setOrganizationName("Corvalin");
 
   qtx::TProgramState& st = qtx::ProgramState();

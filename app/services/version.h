@@ -20,6 +20,9 @@ static_assert(kVersionMinor >= 0 && kVersionMinor < 100 && kVersionPatch >= 0 &&
 // The container version this program writes and reads: 12.12.0 gives 12120.
 inline constexpr int QtxFormatVersion = kVersionMajor * 1000 + kVersionMinor * 10 + kVersionPatch;
 
+// The program's name, the title of its main window and of its message boxes.
+inline constexpr const char* kApplicationTitle = "Pattern Loom";
+
 // The version text of the program, "12.12.0".
 std::string GetVersionText();
 

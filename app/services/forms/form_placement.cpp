@@ -389,9 +389,6 @@ int TitleWidth(const QWidget& window) {
   QString title = window.windowTitle();
   title.remove(QStringLiteral("[*]"));
   if (title.isEmpty()) return 0;
-  // The window system shows the program's name after the window's own.
-  const QString program = QGuiApplication::applicationDisplayName();
-  if (!program.isEmpty() && title != program) title += QString::fromUtf8(" \u2014 ") + program;
   QFont font = QApplication::font();
   font.setBold(true);
   return QFontMetrics(font).horizontalAdvance(title) + kTitleFrameRoom;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "services/forms/modal_dialogs.h"
+#include "services/version.h"
 
 namespace qtx {
 
@@ -13,7 +14,7 @@ namespace {
 TQuestionHandler gQuestion;
 TMessageHandler gMessage;
 
-QString Title() { return QApplication::applicationDisplayName(); }
+QString Title() { return QString::fromUtf8(kApplicationTitle); }
 
 // Runs a box. The window, the document window and the control that had the
 // focus before it get it back afterwards: closing a box must not leave

@@ -25,6 +25,7 @@
 #include "shell/idle_rules.h"
 #include "shell/shortcut_rules.h"
 #include "services/translated_text.h"
+#include "services/version.h"
 
 class QAction;
 class QComboBox;
@@ -46,8 +47,6 @@ class QToolBar;
 class QToolButton;
 
 namespace qtx {
-
-inline constexpr const char* kApplicationTitle = "Pattern Loom";
 
 class TFiltersMenu;
 class TAboutForm;
