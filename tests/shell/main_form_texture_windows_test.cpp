@@ -436,10 +436,17 @@ TEST_F(MainFormTextureWindowsTest, TheParametersDialogHoldsTheVariationsWindowAn
 }
 
 // "&Variation" closes the dialog and opens the variations window around the
-// dialog's texture, its tiles drawn and the centre tile chosen.
+// dialog's texture, its tiles drawn and the centre tile chosen. The centre is
+// the texture as the dialog showed it, edits included: the palette, which
+// takes its own tool back while neither window is open, does not change the
+// code handed over.
 TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDialogsTexture) {
   NoiseDocument();
   TParametersForm& w = OpenParameters(kCopperOvals);
+  // An edit: the two first colours exchanged (Copper Ovals draws no random
+  // numbers, so the same records give the same pixels).
+  w.Swap->click();
+  const TBitmap32 shown = w.Model().Preview;
   w.Variation->click();
   EXPECT_FALSE(w.isVisible());
   TVariations& v = Variations();
@@ -451,6 +458,7 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
   ASSERT_NE(centre, kNoVariationCode);
   EXPECT_EQ(v.Model.SelectedVariation, centre);
   EXPECT_EQ(std::abs(centre) / 1000 % 1000, kCopperOvals.Code / 1000 % 1000);  // the dialog's family
+  EXPECT_TRUE(test::SamePixels(v.Model.Tile(9), shown)) << "the centre is not the dialog's texture";
   for (int k = 1; k <= 9; ++k) {
     SCOPED_TRACE(k);
     const TBitmap32& tile = v.Model.Tile(k);
