@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
@@ -69,6 +70,8 @@ struct TTool {
 constexpr TTool kCopperOvals{"Textures", "Mixable", "Copper Ovals", 301042421};
 constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
 constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
+// MAP family 40: its Mode tool bar is shown but disabled.
+constexpr TTool kGoldenLattice{"Textures", "Mixable", "Golden Lattice", 401042061};
 
 class MainFormTextureWindowsTest : public test::TMainFormFixture {
  protected:
@@ -436,10 +439,17 @@ TEST_F(MainFormTextureWindowsTest, TheParametersDialogHoldsTheVariationsWindowAn
 }
 
 // "&Variation" closes the dialog and opens the variations window around the
-// dialog's texture, its tiles drawn and the centre tile chosen.
+// dialog's texture, its tiles drawn and the centre tile chosen. The centre is
+// the texture as the dialog showed it, edits included: the palette, which
+// takes its own tool back while neither window is open, does not change the
+// code handed over.
 TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDialogsTexture) {
   NoiseDocument();
   TParametersForm& w = OpenParameters(kCopperOvals);
+  // An edit: the two first colours exchanged (Copper Ovals draws no random
+  // numbers, so the same records give the same pixels).
+  w.Swap->click();
+  const TBitmap32 shown = w.Model().Preview;
   w.Variation->click();
   EXPECT_FALSE(w.isVisible());
   TVariations& v = Variations();
@@ -451,6 +461,7 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
   ASSERT_NE(centre, kNoVariationCode);
   EXPECT_EQ(v.Model.SelectedVariation, centre);
   EXPECT_EQ(std::abs(centre) / 1000 % 1000, kCopperOvals.Code / 1000 % 1000);  // the dialog's family
+  EXPECT_TRUE(test::SamePixels(v.Model.Tile(9), shown)) << "the centre is not the dialog's texture";
   for (int k = 1; k <= 9; ++k) {
     SCOPED_TRACE(k);
     const TBitmap32& tile = v.Model.Tile(k);
@@ -598,6 +609,82 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       v->Doc().UndoRedo().SetModified(false);
       form->CloseView(v);
     }
+  }
+}
+
+// A right click on the Mode tool bar, on a button or between them, brings up
+// the tool bar's menu where the mouse is, and its items work from there; a
+// disabled tool bar (MAP family 40) offers nothing.
+TEST_F(MainFormTextureWindowsTest, TheModeToolBarHasItsMenuOnARightClick) {
+  TView* view = form->CreateNewImage(64, 48, 0xFF000000u);
+  view->Doc().Background.Clear(0xFF00C000u);
+  for (const TTool& tool : {kCopperOvals, kGoldenLattice}) {
+    SCOPED_TRACE(tool.Name);
+    TParametersForm& w = OpenParameters(tool);
+    const bool offered = tool.Code == kCopperOvals.Code;
+    ASSERT_TRUE(w.ToolBar->isVisible());
+    ASSERT_EQ(w.ToolBar->isEnabled(), offered);
+    QToolButton* button = w.ToolButtons[4];
+    for (QWidget* target : {static_cast<QWidget*>(button), w.ToolBar}) {
+      SCOPED_TRACE(target->objectName().toStdString());
+      const QPoint at = target == button ? QPoint(10, 12) : QPoint(1, 1);
+      QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+      if (target->isEnabled()) QApplication::sendEvent(target, &e);
+      QApplication::processEvents();
+      EXPECT_EQ(w.ToolBarPopupMenu->isVisible(), offered);
+      if (offered) EXPECT_EQ(w.ToolBarPopupMenu->pos(), target->mapToGlobal(at));
+      w.ToolBarPopupMenu->hide();
+    }
+    if (offered) {
+      // The menu's items from the right click: the image source becomes the
+      // texture's picture, at the last Mode.
+      const QPoint at(10, 12);
+      QContextMenuEvent e(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
+      QApplication::sendEvent(button, &e);
+      ASSERT_TRUE(test::WaitFor([&w] { return w.ToolBarPopupMenu->isVisible(); }));
+      QAction* item = MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source");
+      ASSERT_NE(item, nullptr);
+      item->trigger();
+      w.ToolBarPopupMenu->hide();
+      EXPECT_EQ(ParametersForm().LoadedSettingMAP.Map, "FromImageSource");
+      EXPECT_TRUE(w.ToolButtons[42]->isChecked());
+    }
+    CloseParameters(w);
+  }
+  view->Doc().UndoRedo().SetModified(false);
+  form->CloseView(view);
+}
+
+// Generate over the image source makes no layer: with Layer 1 selected the
+// texture goes into Layer 1, with none selected it is drawn over the
+// background; the other of the two is left as it was.
+TEST_F(MainFormTextureWindowsTest, GenerateOverTheImageSourceMakesNoLayer) {
+  for (const bool layerSelected : {true, false}) {
+    SCOPED_TRACE(layerSelected ? "Layer 1 selected" : "none selected");
+    TDocument& doc = NoiseDocument();
+    TView* view = form->ActiveView();
+    form->mnNewLayerClick(false);
+    ASSERT_EQ(doc.LayerCount(), 1);
+    TBitmapLayerPlus* layer1 = doc.SelectedBitmapLayer();
+    ASSERT_NE(layer1, nullptr);
+    if (!layerSelected) view->SetSelection(nullptr);
+    const TBitmap32 background = doc.Background, layer = layer1->Bitmap;
+
+    TParametersForm& w = OpenParameters(kCopperOvals);
+    QAction* item = MenuItem(w.ToolBarPopupMenu, "Load gradient from Image Source");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(TextureState().FromImageSource);
+    w.btnOk->click();
+
+    EXPECT_EQ(doc.LayerCount(), 1);
+    EXPECT_EQ(doc.Layer(0), layer1);
+    EXPECT_EQ(doc.SelectedBitmapLayer(), layerSelected ? layer1 : nullptr);
+    EXPECT_NE(test::SamePixels(layer1->Bitmap, layer), layerSelected);
+    EXPECT_NE(test::SamePixels(doc.Background, background), !layerSelected);
+    w.btnClose->click();
+    view->Doc().UndoRedo().SetModified(false);
+    form->CloseView(view);
   }
 }
 

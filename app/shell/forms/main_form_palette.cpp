@@ -103,11 +103,14 @@ class TMainParametersHost : public IParametersProgramHost {
     const bool imageSourceActive = VariationsHost().ImageSourceActive();
     TVariations& v = Variations();
     if (v.isVisible()) v.close();
+    // The events that run here find neither window open: the palette then
+    // takes its own tool as the current code again. The dialog's code (its
+    // working sections) and image source are put back after them.
+    QCoreApplication::processEvents();
     VariationsHost().SetImageSource(imageSourceActive);
     s.FromImageSource = fromImageSource;
     s.CurrentTextureCode = code;
     v.Model.VariationsRefresh = true;
-    QCoreApplication::processEvents();
     v.Model.FlagFocused = true;
     v.PanelImage->show();
     v.setEnabled(true);

@@ -595,6 +595,11 @@ void TParametersForm::BuildGeneralPage() {
       UpdateControls();
     });
   }
+  // A right click on the tool bar, its buttons included, offers the same
+  // menu as the drop-down beside the Mode slider.
+  ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ToolBar, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ToolBarPopupMenu->popup(ToolBar->mapToGlobal(at)); });
   v->addWidget(ToolBar);
   v->addStretch(1);
   PageControl->addTab(TabSheet2, "General");
