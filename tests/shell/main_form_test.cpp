@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -58,6 +59,7 @@
 #include "engine/cal.h"
 #include "engine/engine_host.h"
 #include "engine/engine_instance.h"
+#include "progress/progress.h"
 #include "textures/preset_store.h"
 #include "textures/special_recipes.h"
 #include "engine/texture_parameters_state.h"
@@ -873,6 +875,24 @@ TEST_F(MainFormTest, TheEngineWorksAsTheProgramsLongWorkOnTheActiveImage) {
   host.SetBusyCursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(form->Aborted());
+}
+
+// A question asked in the middle of long work (the layer palette's delete
+// question) takes its own Esc; Esc anywhere else stops the work.
+TEST_F(MainFormTest, EscAnswersAQuestionAskedDuringLongWork) {
+  TBusyScope busy;
+  QMessageBox box(QMessageBox::Question, "Pattern Loom", "Delete the Layer?", QMessageBox::Ok | QMessageBox::Cancel);
+  QTimer::singleShot(0, &box, [&box] {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&box, &esc);
+  });
+  // A box that did not take the key is closed another way after a bound.
+  QTimer::singleShot(5000, &box, [&box] { box.done(-1); });
+  EXPECT_EQ(box.exec(), QMessageBox::Cancel);
+  EXPECT_FALSE(form->Aborted());
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &esc);
+  EXPECT_TRUE(form->Aborted());
 }
 
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {

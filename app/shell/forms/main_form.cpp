@@ -469,7 +469,10 @@ void TMainFormQTX::ProgressComplete() {
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
 
 bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
-  if (FWorkDepth > 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+  // Esc stops the work, but a dialog the work opened (a question before it
+  // goes on) takes its own keys: Esc there answers the dialog.
+  if (FWorkDepth > 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+      QApplication::activeModalWidget() == FWorkModal) {
     FAbortRequested = true;
     return true;
   }
@@ -492,6 +495,7 @@ void TMainFormQTX::BeginWork() {
   if (FWorkDepth++ > 0) return;
   // Esc stops the work (each long loop reads Aborted as it goes).
   FAbortRequested = false;
+  FWorkModal = QApplication::activeModalWidget();
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Progress->setValue(0);

@@ -889,6 +889,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes
+  // The modal dialog that was up when the work began (none: nullptr).
+  QPointer<QWidget> FWorkModal;
   // Closes asked for while long work ran, done once it has stopped.
   std::vector<QPointer<QMdiSubWindow>> FPendingCloses;
   bool FCloseAfterWork = false;
