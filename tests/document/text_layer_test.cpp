@@ -610,6 +610,37 @@ TEST_F(TextLayerTool, AnEditStaysOnItsDocumentAndRefreshRendersStoredSettings) {
   EXPECT_FALSE(tool.Editing());
 }
 
+// An edit keeps to the layer it began on: the document's selection is held
+// on it while the edit lasts, and a layer selected by other means meanwhile
+// (a picture pasted as a new layer) is neither drawn into nor re-rendered
+// from its own settings; the edit's text goes into its layer.
+TEST_F(TextLayerTool, AnEditStaysOnTheLayerItBeganOn) {
+  TBitmapLayerPlus* other = FDoc->NewBitmapLayer(30, 20);
+  test::FillNoise(other->Bitmap, 31);
+  other->DataFont = TTextParams{.FontColor = 0xFF}.ToDataFont();
+  other->Text = "Other";
+  TBitmapLayerPlus* edited = FDoc->NewBitmapLayer(30, 20);
+  ASSERT_EQ(FDoc->Selection(), edited);
+  TTextTool tool(&FHost);
+  ASSERT_TRUE(tool.BeginEdit());
+  EXPECT_TRUE(FDoc->SelectionHeld);
+  FDoc->SetSelection(other);
+  const TBitmap32 before = other->Bitmap;
+  tool.Text = "Kept";
+  tool.DrawTextToLayer();
+  tool.RefreshTextLayer();  // the other text layer is selected
+  EXPECT_EQ(tool.Layer(), edited);
+  EXPECT_EQ(tool.Text, "Kept");
+  EXPECT_TRUE(SamePixels(other->Bitmap, before));
+  EXPECT_GT(edited->Bitmap.Width(), 64);
+  tool.FlagOK = true;
+  tool.EndEdit();
+  EXPECT_FALSE(FDoc->SelectionHeld);
+  EXPECT_EQ(edited->Text, "Kept");
+  EXPECT_EQ(other->Text, "Other");
+  EXPECT_TRUE(SamePixels(other->Bitmap, before));
+}
+
 // The budget the tests of the tool set: the picture memory setting of a user
 // who chose 256 MB, below the hostile record's 25 lines (over 500 MiB to draw).
 class TextLayerToolBudget : public TextLayerTool {
