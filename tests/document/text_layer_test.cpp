@@ -491,6 +491,34 @@ TEST_F(TextLayerPicture, ARecordOfAHundredLongLinesIsRefusedAtTheDefaultBudgetBe
   EXPECT_EQ(layer->Location, (TFloatRect{2, 3, 22, 13}));
 }
 
+// A line wider than the toolkit's fixed-point layout can hold (2^25 pixels)
+// is measured in full, up to INT_MAX for lines wider still; the layer such a
+// line asks for is refused by the picture budget, never drawn at the size a
+// wrapped-around width would give.
+TEST_F(TextLayerPicture, ALineWiderThanTheToolkitsLayoutIsMeasuredInFull) {
+  TTextParams p;
+  p.FontSize = kTextMaxFontSize;
+  const int glyph = TextLineWidth(p.Font(), "W");
+  ASSERT_GT(glyph, 500);
+  const int64_t count = (int64_t(1) << 26) / glyph;
+  const std::vector<std::string> lines{std::string(size_t(count), 'W')};
+  // Each letter's advance, rounded to a pixel, is half a pixel off at most.
+  const int wide = TextLineWidth(p.Font(), lines[0]);
+  EXPECT_NEAR(double(wide), double(count) * glyph, double(count) / 2);
+  EXPECT_GE(MeasureTextLayer(p, lines).Width, wide);
+  try {
+    RenderTextPicture(p, lines, nullptr, false);
+    ADD_FAILURE() << "drawn";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+  }
+  EXPECT_EQ(FProgress.Steps, 1);  // measured, nothing drawn
+  // Wider than INT_MAX (the largest glyphs the raster makes).
+  const TTextFont huge{"Arial", 3000};
+  const int64_t many = (int64_t(INT32_MAX) + (int64_t(1) << 28)) / TextLineWidth(huge, "W");
+  EXPECT_EQ(TextLineWidth(huge, std::string(size_t(many), 'W')), INT32_MAX);
+}
+
 // ---------------------------------------------------------------- the tool
 
 class TextLayerTool : public TextLayerPicture {
