@@ -63,6 +63,10 @@ class TDocument : public IState {
   // selection rectangle is pending (Selector is not -1).
   void SetSelection(TBitmapLayer* layer);
   TBitmapLayerPlus* SelectedBitmapLayer() const { return dynamic_cast<TBitmapLayerPlus*>(FSelection); }
+  // A tool edits the selected layer (the text tool): until it ends, the
+  // user's clicks on the picture and on the layer palette's rows and the
+  // Select Layer commands leave the selection as it is.
+  bool SelectionHeld = false;
   // The selection frame exists from the first selection of a layer until the
   // collection is cleared, also when no layer is selected any more (the
   // container counts it).

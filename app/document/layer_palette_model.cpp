@@ -138,7 +138,7 @@ void TLayerPanelList::MainPanelSelect(int index) {
 }
 
 bool TLayerPanelList::RowClick(int index) {
-  if (!ValidRow(index) || index == FSelectedIndex) return false;
+  if (!ValidRow(index) || index == FSelectedIndex || FDocument.SelectionHeld) return false;
   MarkOnly(index);
   RefreshRows();
   FDocument.SetSelection(FSelectedLayer);
@@ -146,7 +146,7 @@ bool TLayerPanelList::RowClick(int index) {
 }
 
 bool TLayerPanelList::LayerThumbnailClick(int index) {
-  if (!ValidRow(index)) return false;
+  if (!ValidRow(index) || FDocument.SelectionHeld) return false;
   TLayerRow& row = FRows[size_t(index)];
   if (row.LayerProcessStage != lpsLayer) {
     row.LayerProcessStage = lpsLayer;

@@ -113,7 +113,8 @@ class TLayerPanelList {
   // selected index and for indexes beyond the rows.
   void MainPanelSelect(int index);
   // A click on a row (name, panel or thumbnail): selects it and makes its
-  // layer the document's selection. False when nothing changed.
+  // layer the document's selection. False when nothing changed (also while
+  // a tool holds the document's selection).
   bool RowClick(int index);
   // A click on a row's thumbnail: back to layer editing, then RowClick.
   bool LayerThumbnailClick(int index);

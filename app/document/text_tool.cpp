@@ -5,7 +5,11 @@
 
 namespace qtx {
 
-TBitmapLayerPlus* TTextTool::Layer() const { return DocumentOpen() ? FDoc->SelectedBitmapLayer() : nullptr; }
+TBitmapLayerPlus* TTextTool::Layer() const {
+  // A layer removed meanwhile (an undo rebuilds the layers) is no longer
+  // the edit's: its address is only compared, never followed.
+  return DocumentOpen() && FDoc->IndexOf(FLayer) >= 0 ? FLayer : nullptr;
+}
 
 void TTextTool::CheckStoredLayer(const TBitmapLayerPlus& layer) const {
   if (!layer.IsTextLayer()) return;
@@ -36,7 +40,10 @@ bool TTextTool::BeginEdit() {
     throw;
   }
   FDoc = doc;
-  TBitmapLayerPlus* layer = doc->SelectedBitmapLayer();
+  FLayer = doc->SelectedBitmapLayer();
+  TBitmapLayerPlus* layer = FLayer;
+  // Whatever is clicked meanwhile, the edit's layer stays the selected one.
+  doc->SelectionHeld = true;
   if (!layer->IsTextLayer() || !LoadDataFont()) {
     // Textured text is filled with what the layer showed before.
     if (!layer->IsTextLayer()) SetTexture(layer->Bitmap);
@@ -68,12 +75,14 @@ void TTextTool::EndEdit() {
   if (!FRefused.empty()) FlagOK = false;
   FRefused.clear();
   if (open) {
+    doc->SelectionHeld = false;
     SaveDataFont();
     FinishTextLayer();
   }
   DrawEnabled = false;
   FlagFocused = false;
   FDoc = nullptr;
+  FLayer = nullptr;
   const bool created = TextLayerCreated;
   TextLayerCreated = false;
   Host().LockForTool(false);
@@ -145,7 +154,8 @@ void TTextTool::RefreshTextLayer() {
   if (!doc) return;
   TBitmapLayerPlus* layer = doc->SelectedBitmapLayer();
   if (!layer || !layer->IsTextLayer()) return;
-  if (FDoc && FDoc != doc) return;  // an edit of another document keeps its settings
+  // An edit of another document or layer keeps its settings.
+  if (FDoc && (FDoc != doc || Layer() != layer)) return;
   if (FDoc && FlagFocused) {
     // The open dialog's settings, with the layer's (new) texture.
     if (OnTextureChanged) OnTextureChanged();
@@ -162,11 +172,13 @@ void TTextTool::RefreshTextLayer() {
       Tool.DrawEnabled = DrawEnabled;
       if (Editing) return;
       Tool.FDoc = nullptr;
+      Tool.FLayer = nullptr;
       Tool.FRefused.clear();
     }
   } restore{*this, FDoc != nullptr, DrawEnabled};
   CheckStoredLayer(*layer);
   FDoc = doc;
+  FLayer = layer;
   if (LoadDataFont()) {
     DrawEnabled = true;
     DrawTextToLayer();
@@ -175,8 +187,9 @@ void TTextTool::RefreshTextLayer() {
 }
 
 void TTextTool::SetTexture(const TBitmap32& picture) {
-  TBitmapLayerPlus* layer = FDoc ? Layer() : nullptr;
-  if (!layer) {
+  // The edit's layer; outside an edit the active document's selected one.
+  TBitmapLayerPlus* layer = Layer();
+  if (!FDoc) {
     TDocument* doc = Host().ActiveDocument();
     layer = doc ? doc->SelectedBitmapLayer() : nullptr;
   }

@@ -2,9 +2,11 @@
 // selected layer as a text layer (start, renders, end with OK or Cancel)
 // and the re-rendering of a stored text layer.
 //
-// An edit binds to the document that was active when it started and works
-// on that document's selected layer alone, also when another window comes
-// to the front meanwhile; a document closed during the edit ends it quietly.
+// An edit binds to the document that was active when it started and to the
+// layer that was selected there, and works on that layer alone until it
+// ends, also when another window comes to the front or something else is
+// clicked meanwhile (the document's selection is held on the layer); a
+// document closed during the edit ends it quietly.
 #pragma once
 
 #include <functional>
@@ -51,7 +53,8 @@ class TTextTool {
   void EndEdit();
   bool Editing() const { return FDoc != nullptr; }
   TDocument* Document() const { return FDoc; }
-  // The layer the edit works on (the bound document's selected bitmap layer).
+  // The layer the edit works on: the one selected when it began, while it is
+  // still a layer of the bound document.
   TBitmapLayerPlus* Layer() const;
 
   // Defaults into Params and Text (the memo is emptied).
@@ -74,7 +77,8 @@ class TTextTool {
 
   // Re-renders the active document's selected text layer from its stored
   // settings (the texture generator and the transform commit call it). While
-  // an edit on that document is open it renders the edit's settings instead.
+  // an edit of that layer is open it renders the edit's settings instead; an
+  // edit of another layer keeps its settings and the layer is left alone.
   // A layer too large to draw is refused (EPictureError) and left as it was.
   void RefreshTextLayer();
 
@@ -95,6 +99,7 @@ class TTextTool {
 
   IToolHost* FHost;
   TDocument* FDoc = nullptr;
+  TBitmapLayerPlus* FLayer = nullptr;
   std::string FRefused;
 };
 

@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 
 #include "numerics/numerics.h"
 
@@ -36,6 +39,40 @@ QFont MakeFont(const TTextFont& f) {
   font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
   font.setKerning(false);
   return font;
+}
+
+// The toolkit lays a line out in 26.6 fixed point, whose width overflows
+// past 2^25 pixels. A long line is measured in pieces short enough that
+// none can come near that (even glyphs 16 em wide at the largest size),
+// cut between characters as the user sees them; the pieces' advances add
+// up in floating point.
+constexpr qsizetype kMeasurePiece = 512;
+
+double LineAdvance(const QFontMetricsF& metrics, const QString& line) {
+  if (line.size() <= kMeasurePiece) return metrics.horizontalAdvance(line);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+  double width = 0;
+  qsizetype start = 0;
+  while (start < line.size()) {
+    graphemes.setPosition(std::min(start + kMeasurePiece, line.size()));
+    if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+    qsizetype end = graphemes.position();
+    // A single character longer than a piece (a base with endless marks) is
+    // measured whole.
+    if (end <= start) {
+      graphemes.setPosition(start);
+      end = graphemes.toNextBoundary();
+    }
+    if (end <= start) end = line.size();
+    width += metrics.horizontalAdvance(line.mid(start, end - start));
+    start = end;
+  }
+  return width;
+}
+
+int RoundedWidth(double width) {
+  if (!(width > 0)) return 0;
+  return width >= double(INT_MAX) ? INT_MAX : int(std::lround(width));
 }
 
 }  // namespace
@@ -67,7 +104,8 @@ int TextLineHeight(const TTextFont& font) {
 
 int TextLineWidth(const TTextFont& font, std::string_view line) {
   if (!TextRasterAvailable() || line.empty()) return 0;
-  return QFontMetrics(MakeFont(font)).horizontalAdvance(QString::fromUtf8(line.data(), qsizetype(line.size())));
+  const QFontMetricsF metrics(MakeFont(font));
+  return RoundedWidth(LineAdvance(metrics, QString::fromUtf8(line.data(), qsizetype(line.size()))));
 }
 
 void DrawTextLines(TBitmap32& bitmap, const TRect& rect, const std::vector<std::string>& lines, const TTextFont& font,
@@ -85,15 +123,16 @@ void DrawTextLines(TBitmap32& bitmap, const TRect& rect, const std::vector<std::
   p.setRenderHint(QPainter::TextAntialiasing, true);
   p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
   const QFontMetrics m(f);
+  const QFontMetricsF mf(f);
   const int width = rect.Right - rect.Left;
   int y = rect.Top;
   for (const std::string& line : lines) {
     const QString text = QString::fromUtf8(line.data(), qsizetype(line.size()));
-    const int w = m.horizontalAdvance(text);
-    int x = rect.Left;
-    if (align == taCenterText) x += (width - w) / 2;
-    if (align == taRightText) x = rect.Right - w;
-    p.drawText(x, y + m.ascent(), text);
+    const int64_t w = RoundedWidth(LineAdvance(mf, text));
+    int64_t x = rect.Left;
+    if (align == taCenterText) x += (int64_t(width) - w) / 2;
+    if (align == taRightText) x = int64_t(rect.Right) - w;
+    p.drawText(int(std::max<int64_t>(x, INT_MIN)), y + m.ascent(), text);
     y += m.height();
     if (y >= clip.Bottom) break;
   }

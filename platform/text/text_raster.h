@@ -38,7 +38,8 @@ std::vector<std::string> InstalledFontFamilies();
 
 // The height of one line of the font, in pixels.
 int TextLineHeight(const TTextFont& font);
-// The advance width of one line of text (UTF-8), in pixels.
+// The advance width of one line of text (UTF-8), in pixels, at any length:
+// a line wider than INT_MAX pixels measures INT_MAX.
 int TextLineWidth(const TTextFont& font, std::string_view line);
 
 // Draws the lines in white over the bitmap's pixels, one line height apart

@@ -491,6 +491,34 @@ TEST_F(TextLayerPicture, ARecordOfAHundredLongLinesIsRefusedAtTheDefaultBudgetBe
   EXPECT_EQ(layer->Location, (TFloatRect{2, 3, 22, 13}));
 }
 
+// A line wider than the toolkit's fixed-point layout can hold (2^25 pixels)
+// is measured in full, up to INT_MAX for lines wider still; the layer such a
+// line asks for is refused by the picture budget, never drawn at the size a
+// wrapped-around width would give.
+TEST_F(TextLayerPicture, ALineWiderThanTheToolkitsLayoutIsMeasuredInFull) {
+  TTextParams p;
+  p.FontSize = kTextMaxFontSize;
+  const int glyph = TextLineWidth(p.Font(), "W");
+  ASSERT_GT(glyph, 500);
+  const int64_t count = (int64_t(1) << 26) / glyph;
+  const std::vector<std::string> lines{std::string(size_t(count), 'W')};
+  // Each letter's advance, rounded to a pixel, is half a pixel off at most.
+  const int wide = TextLineWidth(p.Font(), lines[0]);
+  EXPECT_NEAR(double(wide), double(count) * glyph, double(count) / 2);
+  EXPECT_GE(MeasureTextLayer(p, lines).Width, wide);
+  try {
+    RenderTextPicture(p, lines, nullptr, false);
+    ADD_FAILURE() << "drawn";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Kind(), TPictureErrorKind::TooLarge);
+  }
+  EXPECT_EQ(FProgress.Steps, 1);  // measured, nothing drawn
+  // Wider than INT_MAX (the largest glyphs the raster makes).
+  const TTextFont huge{"Arial", 3000};
+  const int64_t many = (int64_t(INT32_MAX) + (int64_t(1) << 28)) / TextLineWidth(huge, "W");
+  EXPECT_EQ(TextLineWidth(huge, std::string(size_t(many), 'W')), INT32_MAX);
+}
+
 // ---------------------------------------------------------------- the tool
 
 class TextLayerTool : public TextLayerPicture {
@@ -608,6 +636,37 @@ TEST_F(TextLayerTool, AnEditStaysOnItsDocumentAndRefreshRendersStoredSettings) {
   EXPECT_TRUE(green);
   EXPECT_FALSE(red);
   EXPECT_FALSE(tool.Editing());
+}
+
+// An edit keeps to the layer it began on: the document's selection is held
+// on it while the edit lasts, and a layer selected by other means meanwhile
+// (a picture pasted as a new layer) is neither drawn into nor re-rendered
+// from its own settings; the edit's text goes into its layer.
+TEST_F(TextLayerTool, AnEditStaysOnTheLayerItBeganOn) {
+  TBitmapLayerPlus* other = FDoc->NewBitmapLayer(30, 20);
+  test::FillNoise(other->Bitmap, 31);
+  other->DataFont = TTextParams{.FontColor = 0xFF}.ToDataFont();
+  other->Text = "Other";
+  TBitmapLayerPlus* edited = FDoc->NewBitmapLayer(30, 20);
+  ASSERT_EQ(FDoc->Selection(), edited);
+  TTextTool tool(&FHost);
+  ASSERT_TRUE(tool.BeginEdit());
+  EXPECT_TRUE(FDoc->SelectionHeld);
+  FDoc->SetSelection(other);
+  const TBitmap32 before = other->Bitmap;
+  tool.Text = "Kept";
+  tool.DrawTextToLayer();
+  tool.RefreshTextLayer();  // the other text layer is selected
+  EXPECT_EQ(tool.Layer(), edited);
+  EXPECT_EQ(tool.Text, "Kept");
+  EXPECT_TRUE(SamePixels(other->Bitmap, before));
+  EXPECT_GT(edited->Bitmap.Width(), 64);
+  tool.FlagOK = true;
+  tool.EndEdit();
+  EXPECT_FALSE(FDoc->SelectionHeld);
+  EXPECT_EQ(edited->Text, "Kept");
+  EXPECT_EQ(other->Text, "Other");
+  EXPECT_TRUE(SamePixels(other->Bitmap, before));
 }
 
 // The budget the tests of the tool set: the picture memory setting of a user

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -135,6 +136,50 @@ TEST_F(MainFormTest, ProgressStepsWrapAtMaximumAndCompleteResets) {
   form->Progress->setValue(7);
   form->ProgressComplete();
   EXPECT_EQ(form->Progress->value(), 0);
+}
+
+// The bar is empty whenever the program waits for the user, whatever
+// stepped it last: free transform entered, validated and cancelled (each
+// takes an undo point or goes back to one without a long command around
+// it), the exit question answered Cancel after them.
+TEST_F(MainFormTest, TheProgressBarIsEmptyWheneverTheProgramWaitsForTheUser) {
+  TView* v = form->CreateNewImage(64, 48, 0xFF336699u);
+  TBitmapLayerPlus* l = v->Doc().NewBitmapLayer(20, 10);
+  l->Bitmap.Clear(0xFFFF0000u);
+  form->AfterLayerChange(*v);
+  // The event loop as it runs while the program waits: each round ends in a
+  // wait for new events (the tests' own waits never wait that way).
+  const auto waitForUser = [] {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"free transform entered", [&] { form->mnFreeTransformClick(true); }},
+      {"free transform validated", [&] { form->tbbValidClick(); }},
+      {"free transform entered again", [&] { form->mnFreeTransformClick(true); }},
+      {"free transform cancelled", [&] { form->tbbCancelClick(); }},
+      {"the exit question cancelled after a free transform",
+       [&] {
+         form->mnFreeTransformClick(true);
+         form->tbbValidClick();
+         Answer = QMessageBox::Cancel;
+         v->Doc().UndoRedo().SetModified(true);
+         EXPECT_FALSE(form->close());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.run();
+    waitForUser();
+    EXPECT_EQ(form->Progress->value(), 0);
+  }
+  EXPECT_EQ(form->Views().size(), 1u);
+  EXPECT_EQ(Questions.size(), 1u);
 }
 
 TEST_F(MainFormTest, NewImagesAreNumberedAndListed) {

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include "document/forms/global_view_form.h"
+#include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
 #include "os/folders.h"
@@ -284,6 +285,78 @@ TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
   TextForm().btnCancel->click();
   EXPECT_EQ(doc.LayerCount(), 0);
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
+}
+
+// The text window with a click on the picture, where the text should go, as
+// users of such tools do; once with a small document, once with a new one
+// over a maximised document. Whatever is clicked meanwhile (the picture away
+// from the text, the layer palette's background row, the Select Layer
+// command), the edit stays on its layer: the layer stays selected, the text
+// box has the keyboard again after the click, and the text typed there is
+// drawn into the layer and kept by OK.
+TEST_F(MainFormToolsTest, AClickOnThePictureLeavesTheTextEditOnItsLayer) {
+  form->mnLayerPalette->trigger();
+  TLayerPaletteForm& palette = *form->LayerPaletteForm;
+  for (const bool overMaximised : {false, true}) {
+    SCOPED_TRACE(overMaximised ? "over a maximised document" : "a small document");
+    if (overMaximised) {
+      TView* under = form->CreateNewImage(300, 200, 0xFFFFFFFFu);
+      under->parentWidget()->showMaximized();
+    }
+    TView* v = form->CreateNewImage(600, 600, 0xFFFFFFFFu);
+    TDocument& doc = v->Doc();
+    ASSERT_EQ(form->ActiveView(), v);
+    form->AppEventsIdle();
+    form->tbbTextLayer->trigger();
+    TTextForm& text = TextForm();
+    ASSERT_TRUE(text.isVisible());
+    TBitmapLayerPlus* layer = doc.SelectedBitmapLayer();
+    ASSERT_NE(layer, nullptr);
+    // The text box has the keyboard as the window shows.
+    EXPECT_EQ(text.focusWidget(), text.Memo);
+
+    // The document's window in front, then a left click on the picture
+    // away from the (still small) text layer.
+    form->activateWindow();
+    ASSERT_TRUE(test::WaitActive(form.get()));
+    const QPointF at = v->ImageView->ImageToView(200, 150);
+    ASSERT_EQ(v->LayerAt(at), nullptr);
+    QTest::mouseClick(v->ImageView->viewport(), Qt::LeftButton, {}, at.toPoint());
+    EXPECT_EQ(doc.Selection(), layer);
+    ASSERT_TRUE(test::WaitFor([&text] { return text.isActiveWindow() && QApplication::focusWidget() == text.Memo; }));
+    // Neither the palette's background row nor the Select Layer command
+    // takes the selection from the edit's layer.
+    ASSERT_TRUE(test::WaitFor([&palette] { return palette.PanelOfRow(0) != nullptr; }));
+    QTest::mouseClick(palette.PanelOfRow(0)->FLayerNameLabel, Qt::LeftButton);
+    form->mnLayerSelectedClick(-1);
+    EXPECT_EQ(doc.Selection(), layer);
+
+    QTest::keyClicks(QApplication::focusWidget(), "Hello");
+    ASSERT_TRUE(test::WaitFor([&text] { return !text.Timer->isActive(); }));
+    EXPECT_GT(layer->Bitmap.Width(), 64) << "the typed text is not drawn";
+    text.btnOK->click();
+    EXPECT_FALSE(text.isVisible());
+    ASSERT_EQ(doc.LayerCount(), 1);
+    ASSERT_EQ(doc.SelectedBitmapLayer(), layer);
+    EXPECT_EQ(layer->Text, "Hello");
+    EXPECT_TRUE(layer->IsTextLayer());
+    // The flattened picture shows dark text where the layer lies.
+    TBitmap32 flat;
+    doc.PaintTo(flat, false);
+    int dark = 0, outside = 0;
+    const TFloatRect& r = layer->Location;
+    for (int y = 0; y < flat.Height(); ++y)
+      for (int x = 0; x < flat.Width(); ++x) {
+        if (Intensity(flat.Pixel(x, y)) >= 64) continue;
+        ++dark;
+        outside += x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom;
+      }
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(outside, 0);
+    // Clicks after the edit select as before.
+    QTest::mouseClick(v->ImageView->viewport(), Qt::LeftButton, {}, at.toPoint());
+    EXPECT_EQ(doc.Selection(), nullptr);
+  }
 }
 
 // The Filters menu holds "Last Filter" and the plug-ins found at start-up,

@@ -28,6 +28,7 @@
 #include "document/forms/bitmap_view.h"
 #include "document/forms/color_button.h"
 #include "document/forms/form_storage.h"
+#include "document/forms/view_form.h"
 #include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/number_text.h"
@@ -419,6 +420,18 @@ void TTextForm::FormShow() {
   InitForm();
   ShowTexture();
   UpdateButton();
+  // The first keys go into the text box; so do those typed after a click
+  // on a document window (on the picture, where the text should go).
+  PageControl->setCurrentIndex(0);
+  Memo->setFocus();
+  qApp->installEventFilter(this);
+}
+
+void TTextForm::TakeKeyboard() {
+  if (!FTool->Editing() || !isVisible()) return;
+  raise();
+  activateWindow();
+  if (Memo->isVisible()) Memo->setFocus();
 }
 
 void TTextForm::done(int r) {
@@ -443,6 +456,7 @@ void TTextForm::done(int r) {
       FTool->FlagOK = false;
       return;
     }
+    qApp->removeEventFilter(this);
     try {
       FTool->EndEdit();
     } catch (const std::exception& ex) {
@@ -459,6 +473,14 @@ void TTextForm::changeEvent(QEvent* e) {
 
 bool TTextForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == Memo->viewport() && e->type() == QEvent::MouseMove) MemoMouseMove();
+  if (e->type() == QEvent::MouseButtonRelease && FTool->Editing()) {
+    for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+      if (!qobject_cast<TView*>(w)) continue;
+      // After the document has had the click.
+      QTimer::singleShot(0, this, [this] { TakeKeyboard(); });
+      break;
+    }
+  }
   return QDialog::eventFilter(watched, e);
 }
 

@@ -2,7 +2,9 @@
 // modeless, stay-on-top tool window over the text tool (TTextTool). While
 // it is shown the selected layer of the document it opened on is a text
 // layer that every change redraws half a second later; OK keeps the
-// result, Cancel (or the close box) puts the document back.
+// result, Cancel (or the close box) puts the document back. The text box
+// has the keyboard when the window shows, and takes it back after each
+// click on a document window (the text goes on being typed there).
 #pragma once
 
 #include <QDialog>
@@ -152,6 +154,9 @@ class TTextForm : public QDialog {
   void PreviewMouse(QMouseEvent* e, int kind);
   void StyleButtonClick();
   void ColorButtonClick(TColoredButton97* button);
+  // The window comes to the front with the keyboard in the text box (when
+  // its page is shown).
+  void TakeKeyboard();
 
   TTextTool* FTool;
   bool FLoading = false;

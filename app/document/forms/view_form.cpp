@@ -217,7 +217,7 @@ void TView::InitVertices(TBitmapLayerPlus* Layer) {
 void TView::SetSelection(TBitmapLayer* layer) {
   const TProgramState& st = ProgramState();
   TDocument& d = *FDocument;
-  if (st.CloseRequested || d.Mode == tmMakeSelect || st.WorkInProgress || d.Selector != -1) return;
+  if (st.CloseRequested || d.Mode == tmMakeSelect || st.WorkInProgress || d.Selector != -1 || d.SelectionHeld) return;
   if (layer == d.Selection()) return;
   d.SetSelection(layer);
   UpdateFrame();

@@ -90,8 +90,9 @@ class TView : public QWidget {
   std::function<void(const std::string& file)> OnTouchHostFile;
 
   // Writes the selection with the window's rules: nothing while drawing a
-  // selection, during other work, while a selection rectangle is pending or
-  // when it is already selected. The frame follows the selected layer.
+  // selection, during other work, while a selection rectangle is pending,
+  // while a tool holds the selection or when it is already selected. The
+  // frame follows the selected layer.
   void SetSelection(TBitmapLayer* layer);
   // The press on a document layer: selects it in select mode.
   void LayerMouseDown(TBitmapLayer* layer);

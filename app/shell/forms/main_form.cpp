@@ -17,6 +17,7 @@
 #include "gallery/gallery_host.h"
 #include "textures/texture_driver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +133,14 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   Progress->setValue(0);
   Progress->setTextVisible(false);
   Progress->setMaximumWidth(120);
+  // Much work steps the bar without a long command around it (an undo point
+  // taken or gone back to, a text drawn, a picture read): whatever stepped
+  // it, the bar is empty again once the program waits for the user. The
+  // wait is the event loop about to sleep, which work that only lets events
+  // through on its way never reaches.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+    if (FWorkDepth == 0 && Progress->value() != 0) Progress->setValue(0);
+  });
   statusBar()->addPermanentWidget(Progress);
   qApp->installEventFilter(new TAppHintWatch(*this));
   // The program's windows open over the document area, on the screen and

@@ -86,6 +86,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   ~TMainFormQTX() override;
 
   // --- progress (IProgress) ---
+  // The bar is empty whenever the program waits for the user, whatever
+  // stepped it last.
   void ProgressStepIt();
   void ProgressComplete();
   void StepIt() override { ProgressStepIt(); }
