@@ -5,7 +5,10 @@
 #include "shell/about_panel.h"
 #include "document/picture_dialog_model.h"
 #include "gallery/gallery_list.h"
+#include "document/file_errors.h"
+#include "os/folders.h"
 #include "services/language_manager.h"
+#include "services/message_texts.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
 
@@ -130,6 +133,41 @@ TEST_F(LanguageManagerTest, ConstantsComeFromTheirSectionOnlyAndFormatTheirArgum
   EXPECT_EQ(GetTranslation("&Gaussian Blur...", TranslationTable()), "Flou gaussien");
   TranslationTable().clear();
   EXPECT_EQ(TranslatedText("SMsg_Error1", "File %s does not exist", "a%sb"), "File a%sb does not exist");
+}
+
+// A message box's text, made in English by whichever part of the program,
+// reads in the language in use: each line that is one of the program's
+// message texts, with the names and reasons inside it, whatever they are.
+TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) {
+  struct TCase {
+    std::string English;
+    std::string French;
+  };
+  const std::vector<TCase> cases = {
+      {ELoadError("/d/a.qtx").what(), "Erreur de chargement : le fichier \"/d/a.qtx\" est endommag\u00E9."},
+      {"The tool file \"/t/x.qvx\" cannot be read: its settings text is not valid UTF-8.",
+       "Le fichier d'outil \"/t/x.qvx\" ne peut pas \u00EAtre lu : le texte de ses r\u00E9glages n'est pas en UTF-8 "
+       "valide."},
+      {"Sorry, you indicated an invalid filename.", "D\u00E9sol\u00E9, vous avez indiqu\u00E9 un nom de fichier non valide."},
+      // Two lines, each a message; the line break stays as it is.
+      {"An error is occurred. The process is aborted.\n\rThis filter file is probably corrupted.",
+       "Une erreur est survenue. Le traitement est interrompu.\n\rCe fichier de filtre est probablement endommag\u00E9."},
+      // A message inside another; the most particular text wins.
+      {"Load Error : Cannot read \"/x\": it is a folder", "Erreur de chargement : Impossible de lire \"/x\" : c'est un dossier"},
+      {"Cannot read \"/x\": gone", "Impossible de lire \"/x\" : gone"},
+      // Several parts in their order.
+      {"'99' is not a valid font size (6 to 72).", "'99' n'est pas une taille de police valide (6 \u00E0 72)."},
+      // What the system says and what is no message stay as they are.
+      {ESaveError("/x.png", "No space left on device").UserText(),
+       "Erreur syst\u00E8me : le fichier \"/x.png\" n'est pas enregistr\u00E9.\nNo space left on device"},
+      {"/home/ann/pic.png", "/home/ann/pic.png"},
+      {"", ""},
+  };
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.English), c.French) << c.English;
+  TranslationTable().clear();
+  for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.English), c.English);
 }
 
 TEST_F(LanguageManagerTest, FileDialogsListTheirTypesInTheLanguageInUse) {

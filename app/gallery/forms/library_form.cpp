@@ -483,7 +483,7 @@ TBitmap32 TLibraryForm::SaveImageSrc() { return RenderLibrarySource(FView, Image
 void TLibraryForm::SendButtonClick() {
   const std::string author = LibraryFormS(AuthorEdit->text());
   if (!ValidAuthorName(author)) {
-    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library1", kLibraryAuthorMessage)));
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_LibraryAuthor", kLibraryAuthorMessage)));
     return;
   }
   const std::string email = LibraryFormS(EmailEdit->text());
@@ -492,7 +492,7 @@ void TLibraryForm::SendButtonClick() {
     return;
   }
   if (FilterNameEdit->text().trimmed().isEmpty()) {
-    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library2", kLibraryFilterNameMessage)));
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_LibraryName", kLibraryFilterNameMessage)));
     return;
   }
   if (AskQuestion(this, LibraryFormQ(TranslatedText("SMsg_Library3", kLibraryConfirmMessage)), QMessageBox::Yes | QMessageBox::No) == QMessageBox::No) return;
