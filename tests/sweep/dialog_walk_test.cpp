@@ -276,6 +276,62 @@ TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
   for (const std::string& c : ProgramWindowClasses()) EXPECT_TRUE(Walker.Reached.count(c)) << c << " was not reached";
 }
 
+// The message boxes a user's commands bring up, each shown once in English
+// and once in the language of the walk: no line of a box may read as its
+// English line (but for the words French shares). Each row must bring up a
+// box in English, so that the table stays a table of boxes.
+TEST_P(DialogWalk, EveryMessageBoxOfTheTableSpeaksTheLanguage) {
+  if (GetParam().LanguageID == kDefaultLanguageID) GTEST_SKIP() << "a walk in another language";
+  struct TBoxRow {
+    std::string Route;
+    std::function<void()> Open;
+  };
+  auto handOver = [this](const char* name, std::string bytes) {
+    const fs::path file = dir.Path / name;
+    if (!bytes.empty()) WriteBytes(file, bytes);
+    form->OpenExternalFile(file.string());
+  };
+  const std::vector<TBoxRow> rows = {
+      {"a damaged picture handed over", [&] { handOver("damaged.qtx", "QTX not a container"); }},
+      {"a file of an unknown type handed over", [&] { handOver("notes.xyz", "some notes"); }},
+      {"a missing file handed over", [&] { handOver("missing.png", ""); }},
+      {"a damaged filter file handed over", [&] { handOver("Broken@Group@Ann.qvxl", "not a tool file"); }},
+      {"menu mnRotate45Left on a picture that is not square", MenuCommand("mnRotate45Left")},
+      {"the layer palette's Delete Layer, its question",
+       [this] {
+         form->LayerPaletteDock->mnLayerPaletteClick();
+         ASSERT_TRUE(WaitFor([this] { return form->LayerPaletteForm->isVisible(); }));
+         form->LayerPaletteForm->tlbtnDeleteLayer->trigger();
+       }},
+  };
+  auto messagesOf = [this](const TBoxRow& row, int language) {
+    Fresh();
+    ChooseLanguage(language);
+    Settle();
+    FMessages.clear();
+    row.Open();
+    (void)WaitFor([this] { return !FMessages.empty(); });
+    std::vector<std::string> lines;
+    for (const std::string& m : FMessages)
+      for (const QString& line : QString::fromStdString(m).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts))
+        lines.push_back(line.toStdString());
+    return lines;
+  };
+  std::vector<std::string> english;
+  for (const TBoxRow& row : rows) {
+    const std::vector<std::string> first = messagesOf(row, kDefaultLanguageID);
+    EXPECT_FALSE(first.empty()) << row.Route << ": no message box came up";
+    const std::vector<std::string> other = messagesOf(row, GetParam().LanguageID);
+    for (const std::string& line : other) {
+      const QString text = QString::fromStdString(line);
+      if (std::find(first.begin(), first.end(), line) == first.end()) continue;
+      if (!text.contains(QRegularExpression("[A-Za-z]")) || SameInBothLanguages(text)) continue;
+      english.push_back(row.Route + ": \"" + line + "\"");
+    }
+  }
+  EXPECT_EQ(english, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, DialogWalk,
                          ::testing::Values(TWalkCase{"ProgramFont", 1.0}, TWalkCase{"DoubleSizedFont", 2.0},
                                            TWalkCase{"French", 1.0, 1036}),
