@@ -30,6 +30,7 @@
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_controls.h"
 #include "gallery/gallery_list.h"
+#include "gallery/library_submission.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/forms/help_form.h"
@@ -255,6 +256,10 @@ int main(int argc, char** argv) {
     const std::string name = title.substr(0, title.rfind(" #"));
     file.Constants.emplace_back(key, translate(name));
   }
+  // The groups of the online filter library.
+  for (const bool effect : {false, true})
+    for (const std::string& group : LibraryGroups(effect))
+      file.Constants.emplace_back(LibraryGroupKey(group), translate(group));
   for (const std::string& effect : LangEffectNames()) {
     if (listOnly) std::printf("$CONSTANTS\t%s\t%s\n", LangConstantKey(effect).c_str(), effect.c_str());
     file.Constants.emplace_back(LangConstantKey(effect), translate(effect));

@@ -49,6 +49,7 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SMdiStayOnTop", "Stay on &Top"},
       {"SMdiClose", "&Close"},
       {"SToolPalFind", "Find"},
+      {"SHelpNoTopics", "No topics found."},
       {"SToolPalOpenGroup", "Open containing group"},
       {"SMsg_LibraryAuthor", "You have to specify your author name."},
       {"SMsg_LibraryName", "You have to specify a name for this filter."},
@@ -1360,6 +1361,38 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Search", "Rechercher"},
       {"&Search", "&Rechercher"},
       {"Pages that hold every word:", "Pages contenant tous les mots :"},
+      // The gradient presets Colors Change lists (the names stay their keys).
+      {"Gray", "Gris"}, {"Old photo", "Vieille photo"}, {"Fire1", "Feu1"}, {"Fire2", "Feu2"}, {"Orange", "Orange"},
+      {"Water1", "Eau1"}, {"Water2", "Eau2"}, {"Water3", "Eau3"}, {"Water4", "Eau4"}, {"Ice1", "Glace1"},
+      {"Iron", "Fer"}, {"Gold1", "Or1"}, {"Cream1", "Crème1"}, {"Forest1", "Forêt1"}, {"Forest2", "Forêt2"},
+      {"Forest3", "Forêt3"}, {"Forest4", "Forêt4"}, {"Wood1", "Bois1"}, {"Wood2", "Bois2"}, {"Wood3", "Bois3"},
+      {"Wood4", "Bois4"}, {"Wood5", "Bois5"}, {"WoodRegular", "Bois régulier"}, {"Wood dark", "Bois sombre"},
+      {"Wood red", "Bois rouge"}, {"Wood erratic", "Bois irrégulier"}, {"Phosphore1", "Phosphore1"},
+      {"Violet1", "Violet1"}, {"Metal1", "Métal1"}, {"Heat1", "Chaleur1"}, {"Marble 1", "Marbre 1"},
+      {"MarbleOrange", "Marbre orange"}, {"MarbleNoble", "Marbre noble"}, {"MarbleSand", "Marbre sable"},
+      {"MarbleBeach", "Marbre plage"}, {"FireLine", "Ligne de feu"}, {"RedLine", "Ligne rouge"},
+      {"TealLine", "Ligne sarcelle"}, {"Space", "Espace"}, {"Skin 1", "Peau 1"}, {"Red Streaks", "Traînées rouges"},
+      {"Kashmir", "Cachemire"}, {"Marble 2", "Marbre 2"}, {"Stone", "Pierre"}, {"Sky 2", "Ciel 2"},
+      {"Sky Line", "Ligne de ciel"}, {"Sky Line 2", "Ligne de ciel 2"}, {"Corvalin", "Corvalin"},
+      {"Alien1", "Extraterrestre1"}, {"Corroded Bronce", "Bronze corrodé"}, {"Orient", "Orient"}, {"Icy", "Glacé"},
+      {"Florid", "Fleuri"}, {"Navy", "Marine"}, {"Pastels1", "Pastels1"}, {"Pastels2", "Pastels2"},
+      {"Blue / Gold", "Bleu / Or"}, {"Peru", "Pérou"}, {"Plum", "Prune"}, {"Radioactive", "Radioactif"},
+      {"Rainbow1", "Arc-en-ciel1"}, {"Slime", "Vase"}, {"Blue / Green", "Bleu / Vert"}, {"Snow", "Neige"},
+      {"Space1", "Espace1"}, {"Space2", "Espace2"}, {"Space3", "Espace3"}, {"Space4", "Espace4"},
+      {"Space5", "Espace5"}, {"Steel", "Acier"}, {"Red / Blue", "Rouge / Bleu"}, {"Lemon", "Citron"},
+      {"Orange / Gray", "Orange / Gris"}, {"Pink", "Rose"}, {"Red Stone", "Pierre rouge"}, {"Sand", "Sable"},
+      {"Warm Colors", "Couleurs chaudes"}, {"Beige", "Beige"}, {"Church", "Église"}, {"Black / Green", "Noir / Vert"},
+      {"Black / Red", "Noir / Rouge"}, {"Lightning", "Éclair"}, {"Map1", "Carte1"}, {"Reptile", "Reptile"},
+      {"Lava", "Lave"}, {"Petrification", "Pétrification"}, {"Custom", "Personnalisé"},
+      // Picture types the file dialogs list by their own names.
+      {"Portable Network Graphics", "Image PNG"}, {"JPEG Network Graphics", "Image JNG"},
+      {"Multiple Network Graphics", "Image MNG"},
+      {"No topics found.", "Aucune rubrique trouvée."},
+      // The groups of the online filter library.
+      {"Backgrounds", "Arrière-plans"}, {"Cellulars", "Cellulaires"}, {"Materials", "Matériaux"}, {"Misc", "Divers"},
+      {"Patterns", "Motifs"}, {"Snippets", "Fragments"}, {"Creative", "Créatifs"}, {"Distortions", "Distorsions"},
+      {"Misc Effects", "Effets divers"}, {"Patterns Effects", "Effets de motifs"}, {"Photo Effects", "Effets photo"},
+      {"Snippets Effects", "Effets fragments"},
       // The brush-stroke styles of the gallery: the names of their titles and their credit.
       {"Inspired by:", "Inspiré de :"},
       {"Art Nouveau Brush Stroke", "Touche Art nouveau"},
@@ -1376,12 +1409,13 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Watercolor", "Aquarelle"},
       {"Fine brush stroke", "Touche fine"},
   };
-  // Pictures named by their files: the glass maps and halftone screens.
+  // The glass maps and halftone screens, numbered (the gallery finds their
+  // pictures by the English names).
   for (int i = 2; i <= 22; ++i) {
-    const std::string glass = std::string("Glass0") + (i < 10 ? "0" : "") + std::to_string(i);
-    d.emplace(glass, glass);
+    const std::string number = std::string("0") + (i < 10 ? "0" : "") + std::to_string(i);
+    d.emplace("Glass" + number, "Verre" + number);
   }
-  for (int i = 1; i <= 24; ++i) d.emplace("Halftone" + std::to_string(i), "Halftone" + std::to_string(i));
+  for (int i = 1; i <= 24; ++i) d.emplace("Halftone" + std::to_string(i), "Demi-teinte" + std::to_string(i));
   // The texture parameters' drawing modes, numbered.
   for (int i = 1; i <= 43; ++i) d.emplace("Mode " + std::to_string(i), "Mode " + std::to_string(i));
   return d;

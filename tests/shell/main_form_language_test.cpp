@@ -315,14 +315,18 @@ TEST_F(MainFormLanguageTest, EachMenuTitleHasAKeyOfItsOwnAndATranslationSharesNo
       const std::vector<std::string> shared = SharedMnemonics(m->actions());
       size_t captions = 0;
       for (const std::string& s : shared) captions += size_t(std::count(s.begin(), s.end(), ',')) + 1;
-      if (id == kDefaultLanguageID) englishShared.push_back(captions);
-      else if (i < englishShared.size())
+      if (id == kDefaultLanguageID) {
+        englishShared.push_back(captions);
+      } else if (i < englishShared.size()) {
         EXPECT_LE(captions, englishShared[i]) << m->title().toStdString() << ": " << ::testing::PrintToString(shared);
+      }
       for (QAction* a : m->actions())
         if (a->menu() && a->isVisible()) menus.push_back(a->menu());
     }
     EXPECT_GT(menus.size(), 10u);
-    if (id != kDefaultLanguageID) EXPECT_EQ(menus.size(), englishShared.size());
+    if (id != kDefaultLanguageID) {
+      EXPECT_EQ(menus.size(), englishShared.size());
+    }
   }
 }
 
