@@ -1485,6 +1485,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"the file has %s bytes, more than the %s a 3DS object may have here", "le fichier compte %s octets, plus que les %s qu'un objet 3DS peut avoir ici"},
       {"object \"%s\" has a face past its vertex list", "l'objet \"%s\" a une face au-delà de sa liste de sommets"},
       {"Out of memory.", "Mémoire insuffisante."},
+      {"File \"%s\"  exists, Overwrite?", "Le fichier \"%s\" existe, le remplacer ?"},
       // Picture types the file dialogs list by their own names.
       {"Portable Network Graphics", "Image PNG"}, {"JPEG Network Graphics", "Image JNG"},
       {"Multiple Network Graphics", "Image MNG"},

@@ -69,6 +69,7 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_IncreaseMemory", "Please, increase your system memory capacity."},
       {"SMsg_AddFilterQuestion", "Do you want to add this filter into the ToolPalette ?"},
       {"SMsg_AddFilterExists", "This filter exists already. Overwrite?"},
+      {"SMsg_ToolExists", "File \"%s\"  exists, Overwrite?"},
       {"SMsg_FolderExists", "The folder \"%s\" exists already."},
       {"SMsg_FolderNotMade", "The folder \"%s\" cannot be made: %s"},
       {"SMsg_FolderNotRenamed", "The folder cannot be renamed: %s"},
