@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QSplashScreen>
 #include <filesystem>
-#include <QMessageBox>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
@@ -121,7 +120,8 @@ int main(int argc, char** argv) {
       app.setStyle(QStyleFactory::create("Fusion"));
     }
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, qtx::kApplicationTitle, QString::fromStdString(e.what()));
+    // Before the language is known: the box shows the text as it is.
+    qtx::ShowError(nullptr, QString::fromStdString(e.what()));
     return 1;
   }
 

@@ -30,9 +30,11 @@
 #include "gallery/forms/library_form.h"
 #include "gallery/gallery_controls.h"
 #include "gallery/gallery_list.h"
+#include "gallery/library_submission.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/forms/help_form.h"
+#include "services/message_texts.h"
 #include "services/translated_text.h"
 #include "shell/forms/about_form.h"
 #include "shell/forms/download_form.h"
@@ -68,6 +70,7 @@
 #include "tools/forms/resynthesizer_form.h"
 #include "tools/forms/sphere_form.h"
 #include "tools/forms/tiling_forms.h"
+#include "tools/render3d_model.h"
 
 using namespace qtx;
 
@@ -222,7 +225,20 @@ int main(int argc, char** argv) {
     }
     file.Windows.emplace_back(w.Section.toStdString(), std::move(lines));
   }
-  for (const auto& [key, english] : MessageConstants()) file.Constants.emplace_back(key, translate(escaped(QString::fromStdString(english))));
+  // The constants the program looks up by key, then the message boxes' texts
+  // its parts build in English; a key stands for one English text.
+  std::map<std::string, std::string> keyed;
+  std::set<std::string> twice;
+  auto constant = [&](const std::string& key, const std::string& english) {
+    const auto [at, added] = keyed.emplace(key, english);
+    if (!added && at->second != english) twice.insert(key);
+    if (added) file.Constants.emplace_back(key, translate(escaped(QString::fromStdString(english))));
+  };
+  for (const auto& [key, english] : MessageConstants()) constant(key, english);
+  for (const TMessageText& m : MessageTexts()) constant(m.Key, m.English);
+  // The 3D preview's own objects.
+  for (const TPreviewObject& o : ListPreviewObjects(resources / kObjectsFolderName))
+    file.Constants.emplace_back("S3DObject" + o.Name, translate(o.Name));
   // The file types the file dialogs list.
   for (const auto& [key, english] : FileTypeNames()) file.Constants.emplace_back(key, translate(english));
   // The texture parameters' caption list, by entry number.
@@ -240,6 +256,10 @@ int main(int argc, char** argv) {
     const std::string name = title.substr(0, title.rfind(" #"));
     file.Constants.emplace_back(key, translate(name));
   }
+  // The groups of the online filter library.
+  for (const bool effect : {false, true})
+    for (const std::string& group : LibraryGroups(effect))
+      file.Constants.emplace_back(LibraryGroupKey(group), translate(group));
   for (const std::string& effect : LangEffectNames()) {
     if (listOnly) std::printf("$CONSTANTS\t%s\t%s\n", LangConstantKey(effect).c_str(), effect.c_str());
     file.Constants.emplace_back(LangConstantKey(effect), translate(effect));
@@ -249,6 +269,8 @@ int main(int argc, char** argv) {
     for (const std::string& m : missing) std::printf("MISSING\t%s\n", m.c_str());
     return 0;
   }
+  for (const std::string& key : twice) std::fprintf(stderr, "key with two texts: %s\n", key.c_str());
+  if (!twice.empty()) return 1;
   if (!missing.empty()) {
     for (const std::string& m : missing) std::fprintf(stderr, "no translation: %s\n", m.c_str());
     return 1;

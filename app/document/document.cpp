@@ -4,6 +4,7 @@
 
 #include "document/document_container.h"
 #include "numerics/numerics.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -46,7 +47,7 @@ TBitmapLayerPlus* TDocument::NewBitmapLayer(int width, int height) {
   const int index = FMaskLayer ? IndexOf(FMaskLayer) : LayerCount();
   TBitmapLayerPlus* raw = layer.get();
   AddLayer(std::move(layer), index);
-  raw->LayerName = "Layer " + std::to_string(IndexOf(raw) + 1);
+  raw->LayerName = DefaultLayerName(IndexOf(raw) + 1);
   if (Mode == tmSelect) SetSelection(raw);
   return raw;
 }
@@ -158,5 +159,7 @@ void TDocument::DrawContent(TBitmap32& dst, int top, double viewScale) const {
 void TDocument::GetState(const std::filesystem::path& file) { SaveTexture2(*this, file, true); }
 
 void TDocument::SetState(const std::filesystem::path& file) { LoadTexture2(*this, file, true); }
+
+std::string DefaultLayerName(int number) { return TranslatedText("SLayerName", "Layer %s", std::to_string(number)); }
 
 }  // namespace qtx

@@ -147,4 +147,8 @@ class TDocumentHold {
   TDocument& FDoc;
 };
 
+// The name a layer is given when it is made ("Layer 3"), in the language in
+// use; once given, the name is the layer's own and stays as it is.
+std::string DefaultLayerName(int number);
+
 }  // namespace qtx

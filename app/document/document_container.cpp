@@ -340,7 +340,7 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
     layer->Location = TFloatRect{layerKeys.Coord(lkL, n, "0"), layerKeys.Coord(lkT, n, "0"),
                                  layerKeys.Coord(lkR, n, "100"), layerKeys.Coord(lkB, n, "100")};
     layer->LayerName = layerKeys.Value(lkLN, n, "");
-    if (layer->LayerName.empty()) layer->LayerName = "Layer " + std::to_string(n);
+    if (layer->LayerName.empty()) layer->LayerName = DefaultLayerName(n);
     layer->Visible = layerKeys.Bool(lkV, n, true);
     layer->Text = layerKeys.Value(lkLT, n, "");
     layer->NoSave = layerKeys.Bool(lkNS, n, false);
@@ -456,7 +456,7 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
     const int n = int(i);
     auto layer = std::make_unique<TBitmapLayerPlus>();
     layer->Bitmap.SwapPixels(bitmap);
-    layer->LayerName = "Layer " + std::to_string(n);
+    layer->LayerName = DefaultLayerName(n);
     layer->Location = TFloatRect{layerKeys.Coord(lkL, n, "0"), layerKeys.Coord(lkT, n, "0"),
                                  layerKeys.Coord(lkR, n, "100"), layerKeys.Coord(lkB, n, "100")};
     layer->Bitmap.OnPixelCombine = GetViewBlendCombiner(layerKeys.Int(lkC, n, "0", -1, kLayerBlendModeCount - 1));

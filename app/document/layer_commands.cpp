@@ -154,7 +154,7 @@ void MLBringToFront(TDocument& doc) {
 void SelectNewLayer(TDocument& doc, TBitmapLayer* layer) {
   if (doc.Mode == tmSelect) doc.SetSelection(layer);
   MLBringToFront(doc);
-  if (auto* l = doc.SelectedBitmapLayer()) l->LayerName = "Layer " + std::to_string(doc.IndexOf(l) + 1);
+  if (auto* l = doc.SelectedBitmapLayer()) l->LayerName = DefaultLayerName(doc.IndexOf(l) + 1);
 }
 
 TBitmapLayerPlus* NewBitmapLayerAt(TDocument& doc, int width, int height, double cx, double cy) {
@@ -179,7 +179,7 @@ TBitmapLayerPlus* AddPictureLayer(TDocument& doc, TBitmap32&& picture, double cx
   return l;
 }
 
-std::string ProposedLayerName(const TDocument& doc) { return "Layer " + std::to_string(BitmapLayerCount(doc) + 1); }
+std::string ProposedLayerName(const TDocument& doc) { return DefaultLayerName(BitmapLayerCount(doc) + 1); }
 
 TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name) {
   const int p = doc.IndexOf(doc.Selection());
@@ -482,7 +482,7 @@ void ConvertToLayer(TDocument& doc) {
   sel->Bitmap.Resampler = TLinearResampler();
   sel->Bitmap.DrawMode = dmCustom;
   doc.SetSelection(sel);
-  if (auto* l = dynamic_cast<TBitmapLayerPlus*>(sel)) l->LayerName = "Layer " + std::to_string(doc.IndexOf(sel) + 1);
+  if (auto* l = dynamic_cast<TBitmapLayerPlus*>(sel)) l->LayerName = DefaultLayerName(doc.IndexOf(sel) + 1);
   doc.MoveLayer(doc.IndexOf(sel), covered ? doc.LayerCount() - 1 : 0);
   if (covered) MLBringToFront(doc);
   doc.Background.Changed();

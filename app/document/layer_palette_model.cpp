@@ -109,7 +109,7 @@ void TLayerPanelList::MarkOnly(int index) {
 
 void TLayerPanelList::AddRow(TLayerRow row, int at) {
   at = std::clamp(at, 0, Count());
-  row.LayerName = "Layer " + std::to_string(++FLayerCount);
+  row.LayerName = DefaultLayerName(++FLayerCount);
   FRows.insert(FRows.begin() + at, std::move(row));
   MarkOnly(at);
   RefreshRows();

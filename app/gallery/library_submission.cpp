@@ -28,6 +28,15 @@ const std::vector<std::string>& LibraryGroups(bool effect) {
 
 const char* LibraryDefaultGroup(bool effect) { return effect ? "Misc Effects" : "Misc"; }
 
+std::string LibraryGroupKey(const std::string& group) {
+  std::string key = "SLibraryGroup";
+  for (char c : group)
+    if (c != ' ') key += c;
+  return key;
+}
+
+std::string LibraryGroupShown(const std::string& group) { return TranslatedText(LibraryGroupKey(group), group); }
+
 std::string FoldAccents(std::string s) {
   for (char& ch : s) {
     const uint8_t c = uint8_t(ch);

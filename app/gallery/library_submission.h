@@ -37,6 +37,10 @@ inline constexpr int kLibraryIconSize = 120;
 // and for an effect applied to a picture ("Effect" checked).
 const std::vector<std::string>& LibraryGroups(bool effect);
 const char* LibraryDefaultGroup(bool effect);
+// A group as the list shows it, in the language in use (the library knows
+// it by its own name), and its key in the language table.
+std::string LibraryGroupKey(const std::string& group);
+std::string LibraryGroupShown(const std::string& group);
 
 // Windows-1252 bytes: ! # $ % & ' ( ) * + . = @ [ \ ] ^ { } become blanks;
 // the accented a, e, c, i, o, u (either case) become the plain lower-case

@@ -1,5 +1,7 @@
 #include "services/translated_text.h"
 
+#include <algorithm>
+
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -10,6 +12,10 @@ TTranslationTable& TranslationTable() {
 }
 
 std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument) {
+  return TranslatedText(key, english, std::vector<std::string>{std::string(argument)});
+}
+
+std::string TranslatedText(std::string_view key, std::string_view english, const std::vector<std::string>& arguments) {
   std::string text(english);
   for (const std::string& line : TranslationTable()) {
     const size_t eq = line.find('=');
@@ -20,8 +26,12 @@ std::string TranslatedText(std::string_view key, std::string_view english, std::
       break;
     }
   }
-  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + argument.size()))
+  size_t next = 0;
+  for (size_t at = text.find("%s"); at != std::string::npos;) {
+    const std::string argument = arguments.empty() ? std::string() : arguments[std::min(next++, arguments.size() - 1)];
     text.replace(at, 2, argument);
+    at = text.find("%s", at + argument.size());
+  }
   return text;
 }
 
@@ -35,6 +45,9 @@ const std::vector<std::pair<const char*, const char*>>& FileTypeNames() {
       {"SFileTypeCorvalinFilter", "Corvalin Filter"},
       {"SFileTypeCorvalinClipart", "Corvalin Clipart"},
       {"SFileTypeBitmaps", "Bitmaps"},
+      {"SFileTypePng", "Portable Network Graphics"},
+      {"SFileTypeJng", "JPEG Network Graphics"},
+      {"SFileTypeMng", "Multiple Network Graphics"},
       {"SFileTypeJpegFile", "JPEG Image File"},
       {"SFileTypeJpeg", "JPEG Image"},
       {"SFileTypeGif", "GIF Image"},

@@ -21,6 +21,9 @@ TTranslationTable& TranslationTable();
 // The text of constant `key` in the current language, `english` when the
 // table has none; every "%s" of the text is replaced by `argument` in turn.
 std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument = {});
+// The same with an argument for each "%s" in turn (the last one fills those
+// beyond the list).
+std::string TranslatedText(std::string_view key, std::string_view english, const std::vector<std::string>& arguments);
 
 // The names of the file types the file dialogs list ("Bitmaps", "JPEG Image
 // File"), each with its key in the language table: (key, English name).

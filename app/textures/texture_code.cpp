@@ -6,6 +6,7 @@
 
 #include "textures/stage_list.h"
 #include "ini/ini_file.h"
+#include "services/translated_text.h"
 #include "numerics/number_text.h"
 #include "engine/gradient_string.h"
 #include "textures/preset_store.h"
@@ -159,9 +160,9 @@ void ShowVersionMessage() {
     TextureShowError(kOtherProductMessage);
     return;
   }
-  std::string first = kNewerVersionText;
-  first.replace(first.find("%s"), 2, "\n\r");
-  if (TextureAskYesNo(first + "\n" + "\r" + kUpdateQuestion)) TextureOpenUrl(kUpdatePageUrl);
+  const std::string question =
+      TranslatedText("SMsg_Error3", kNewerVersionText, "\n\r") + "\n\r" + TranslatedText("SMsg_Web2", kUpdateQuestion);
+  if (TextureAskYesNo(question)) TextureOpenUrl(kUpdatePageUrl);
 }
 
 // Splits the code into its digit groups.

@@ -6,6 +6,7 @@
 
 #include "gr32/resampler.h"
 #include "os/folder_scanner.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 namespace {
@@ -218,6 +219,8 @@ std::vector<TPreviewObject> ListPreviewObjects(const std::filesystem::path& fold
                    [](const TPreviewObject& a, const TPreviewObject& b) { return LessNoCase(a.Name, b.Name); });
   return objects;
 }
+
+std::string ShownObjectName(const std::string& name) { return TranslatedText("S3DObject" + name, name); }
 
 void TRender3DModel::Initialise(const std::filesystem::path& folder) {
   Objects = ListPreviewObjects(folder);

@@ -108,6 +108,10 @@ struct TPreviewObject {
   std::filesystem::path File;  // empty for "Box1" unless a file of that name exists
 };
 std::vector<TPreviewObject> ListPreviewObjects(const std::filesystem::path& folder);
+// The name the object list shows for an object: the language table's text of
+// "S3DObject" and its name (the program's own objects have one), else its
+// name as it is.
+std::string ShownObjectName(const std::string& name);
 
 // --- the preview ---
 

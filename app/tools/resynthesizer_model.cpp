@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/layer_commands.h"
+#include "services/translated_text.h"
 #include "numerics/numerics.h"
 #include "progress/progress.h"
 
@@ -55,8 +56,10 @@ double TResynthesizerModel::SliderChanged(int position) {
 int TResynthesizerModel::SliderPosition(double value) { return RoundInt32(value * 100); }
 
 std::string TResynthesizerModel::LargeOutputWarning() {
-  return "This texture is very large and the resynthesizer process is slow. \n\r The calculation will last several "
-         "minutes.";
+  return TranslatedText("SMsg_Warning1",
+                        "This texture is very large and the resynthesizer process is slow. %s The calculation will last "
+                        "several minutes.",
+                        "\n\r");
 }
 
 TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bool()>& confirmLarge) {

@@ -22,6 +22,8 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/forms/message_box.h"
+#include "services/language_manager.h"
+#include "services/translated_text.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
 
@@ -150,6 +152,25 @@ TEST_F(LibraryFormTest, SendMailsTheFilesInOrderAndFilesTheTool) {
                            (base + ".qvx")));
     EXPECT_FALSE(fs::exists(files.Qvxl.parent_path() / (base + ".qvx")));
   }
+}
+
+// The groups show in the language in use; the library's files and the
+// user's tool folder take each group by its own name.
+TEST_F(LibraryFormTest, TheGroupsShowInTheLanguageInUseAndTheFilesTakeTheirOwnNames) {
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  test::TMailServer server(test::TMailServerTls::Offered, dir.Path);
+  WriteAccount(server.Port, server.CertFile.string());
+  Fill("Ann", "ann@example.org", "Glow");
+  EXPECT_EQ(form->ComboBox->itemText(0).toStdString(), "Arri\u00E8re-plans");
+  EXPECT_EQ(form->ComboBox->itemData(0).toString().toStdString(), "Backgrounds");
+  EXPECT_EQ(form->ComboBox->currentText().toStdString(), "Divers");
+  EXPECT_EQ(form->ComboBox->currentData().toString().toStdString(), "Misc");
+  form->SendButtonClick();
+  server.Finish();
+  TranslationTable().clear();
+  EXPECT_EQ(host.Added, (std::vector<std::pair<std::string, std::string>>{{"Misc", "Glow"}}));
+  EXPECT_TRUE(fs::exists(PersonalDataFolder() / "My Tools" / "Library" / "Misc" / "Glow@Misc@Ann.qvx"));
 }
 
 TEST_F(LibraryFormTest, RefusedStartTlsSendsNothingAndSaysSo) {

@@ -5,7 +5,13 @@
 #include "shell/about_panel.h"
 #include "document/picture_dialog_model.h"
 #include "gallery/gallery_list.h"
+#include "document/file_errors.h"
+#include "document/text_layer.h"
+#include "plugins/filter_host.h"
+#include "tools/model_3ds.h"
+#include "os/folders.h"
 #include "services/language_manager.h"
+#include "services/message_texts.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
 
@@ -130,6 +136,87 @@ TEST_F(LanguageManagerTest, ConstantsComeFromTheirSectionOnlyAndFormatTheirArgum
   EXPECT_EQ(GetTranslation("&Gaussian Blur...", TranslationTable()), "Flou gaussien");
   TranslationTable().clear();
   EXPECT_EQ(TranslatedText("SMsg_Error1", "File %s does not exist", "a%sb"), "File a%sb does not exist");
+}
+
+// The text layer's refusal of a layer too large to draw.
+std::string TextTooLargeText() {
+  try {
+    CheckTextPictureMemory({10000, 10000}, false, false, int64_t(1) << 30);
+  } catch (const EPictureError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// A message box's text, made in English by whichever part of the program,
+// reads in the language in use: each line that is one of the program's
+// message texts, with the names and reasons inside it, whatever they are.
+TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) {
+  struct TCase {
+    std::string English;
+    std::string French;
+  };
+  const std::vector<TCase> cases = {
+      {ELoadError("/d/a.qtx").what(), "Erreur de chargement : le fichier \"/d/a.qtx\" est endommag\u00E9."},
+      {"The tool file \"/t/x.qvx\" cannot be read: its settings text is not valid UTF-8.",
+       "Le fichier d'outil \"/t/x.qvx\" ne peut pas \u00EAtre lu : le texte de ses r\u00E9glages n'est pas en UTF-8 "
+       "valide."},
+      {"Sorry, you indicated an invalid filename.", "D\u00E9sol\u00E9, vous avez indiqu\u00E9 un nom de fichier non valide."},
+      // Two lines, each a message; the line break stays as it is.
+      {"An error is occurred. The process is aborted.\n\rThis filter file is probably corrupted.",
+       "Une erreur est survenue. Le traitement est interrompu.\n\rCe fichier de filtre est probablement endommag\u00E9."},
+      // A message inside another; the most particular text wins.
+      {"Load Error : Cannot read \"/x\": it is a folder", "Erreur de chargement : Impossible de lire \"/x\" : c'est un dossier"},
+      {"Cannot read \"/x\": gone", "Impossible de lire \"/x\" : gone"},
+      // Several parts in their order.
+      {"'99' is not a valid font size (6 to 72).", "'99' n'est pas une taille de police valide (6 \u00E0 72)."},
+      // What the system says and what is no message stay as they are.
+      {ESaveError("/x.png", "No space left on device").UserText(),
+       "Erreur syst\u00E8me : le fichier \"/x.png\" n'est pas enregistr\u00E9.\nNo space left on device"},
+      // A plug-in's result, the gallery's own list refused (three lines, the
+      // middle one a message of its own).
+      {PluginResultText(-108), "M\u00E9moire \u00E9puis\u00E9e [pas assez de place dans la zone du tas]"},
+      {"The list of effects \"/p/Gallery.ini\" cannot be used:\n\rThe gallery list holds no effect.\n\rThe "
+       "program's own list of effects is used.",
+       "La liste des effets \"/p/Gallery.ini\" ne peut pas \u00EAtre utilis\u00E9e :\n\rLa liste de la galerie ne "
+       "contient aucun effet.\n\rLa liste des effets propre au programme est utilis\u00E9e."},
+      // A macro's gradient that cannot be read, the reason inside.
+      {"Stage 2 of the list cannot be read. The macro of \"Glow\" gives \"G1\" a gradient that cannot be read: "
+       "gradient text without stops",
+       "L'\u00E9tape 2 de la liste ne peut pas \u00EAtre lue. La macro de \"Glow\" donne \u00E0 \"G1\" un "
+       "d\u00E9grad\u00E9 illisible : texte de d\u00E9grad\u00E9 sans points de couleur"},
+      // A damaged 3DS object, its details nested three deep.
+      {Load3dsErrorText("4110", "chunk 4110 at byte 40: 12 vertices need 144 bytes at byte 46, but the chunk holds "
+                                "only 6 more"),
+       "Erreur lors du chargement du fichier 3DS !\r\rDernier segment trait\u00E9 du fichier : 4110\rMessage : bloc "
+       "4110 \u00E0 l'octet 40 : 12 sommets : 144 octets n\u00E9cessaires \u00E0 l'octet 46, mais le bloc n'en "
+       "contient plus que 6"},
+      // The text layer too large to draw.
+      {TextTooLargeText(),
+       "Le calque de texte : taille trop grande (10000 x 10000 pixels occupent 1145 Mio pour le dessin ; la limite "
+       "de m\u00E9moire d'une image est de 1024 Mio). Une police ou une ombre plus petite, ou des lignes moins "
+       "nombreuses ou plus courtes, le rendent plus petit."},
+      {"/home/ann/pic.png", "/home/ann/pic.png"},
+      {"", ""},
+  };
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.English), c.French) << c.English;
+  TranslationTable().clear();
+  for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.English), c.English);
+}
+
+// Every text of the message table has its text in the French language file
+// the program ships.
+TEST_F(LanguageManagerTest, EveryMessageTextHasItsFrenchText) {
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  std::vector<std::string> missing;
+  for (const TMessageText& m : MessageTexts())
+    if (TranslatedText(m.Key, "\x01") == "\x01") missing.push_back(m.Key);
+  TranslationTable().clear();
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_GT(MessageTexts().size(), 150u);
 }
 
 TEST_F(LanguageManagerTest, FileDialogsListTheirTypesInTheLanguageInUse) {

@@ -27,6 +27,8 @@
 #include "services/forms/help_form.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/language_manager.h"
+#include "services/translated_text.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/welcome_form.h"
 #include "textures/forms/tool_palette_form.h"
@@ -315,6 +317,12 @@ TEST_F(MainFormHelpTest, SearchFindsThePagesHoldingTheWords) {
   ASSERT_EQ(help.ListResults->count(), 1);
   EXPECT_EQ(help.ListResults->item(0)->text(), QString("No topics found."));
   EXPECT_FALSE(help.ListResults->item(0)->flags() & Qt::ItemIsEnabled);
+  // In the language in use.
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  help.btnSearchClick();
+  TranslationTable().clear();
+  ASSERT_EQ(help.ListResults->count(), 1);
+  EXPECT_EQ(help.ListResults->item(0)->text(), QString("Aucune rubrique trouv\u00E9e."));
 }
 
 TEST_F(MainFormHelpTest, MissingHelpIsReportedOnceAtStartAndF1StaysHarmless) {

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "document/forms/image_size_forms.h"
@@ -260,6 +261,87 @@ TEST_F(MainFormLanguageTest, EveryMenuCommandHasAFrenchText) {
     }
   }
   EXPECT_GT(effects, 60);
+}
+
+// The mnemonic letter of a menu caption: the character after its first
+// single "&", lower case; none when it has none.
+QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return {};
+}
+
+// The captions among `actions` that share their mnemonic with another shown
+// one: "F: &File, &Fichier".
+std::vector<std::string> SharedMnemonics(const QList<QAction*>& actions) {
+  std::map<QChar, QStringList> byKey;
+  for (QAction* a : actions) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    const QChar key = MnemonicOf(a->text());
+    if (!key.isNull()) byKey[key] << a->text();
+  }
+  std::vector<std::string> shared;
+  for (const auto& [key, captions] : byKey)
+    if (captions.size() > 1) shared.push_back(QString(key).toStdString() + ": " + captions.join(", ").toStdString());
+  return shared;
+}
+
+// The menu bar's titles each have a key of their own in every language. The
+// entries of a menu keep the keys their English captions are designed with
+// (some share one, as "&Blur" and "&Blur More"): a translation shares no more
+// keys within a menu than the English captions do.
+TEST_F(MainFormLanguageTest, EachMenuTitleHasAKeyOfItsOwnAndATranslationSharesNoMoreKeysInAMenu) {
+  form->CreateNewImage(30, 20, 0xFF808080u);
+  std::vector<size_t> englishShared;
+  for (const int id : {kDefaultLanguageID, 1036}) {
+    ChooseLanguage(id);
+    SCOPED_TRACE(id);
+    EXPECT_EQ(SharedMnemonics(form->menuBar()->actions()), std::vector<std::string>{}) << "menu bar";
+    // Every menu under the menu bar, opened as a user opens it, in one order;
+    // but the menus built from data (effects, plug-ins, files, languages,
+    // layers), whose entries take the first letter of their names.
+    std::vector<QMenu*> menus;
+    for (QAction* a : form->menuBar()->actions())
+      if (a->menu() && a->menu() != form->mnEffects && a->menu()->objectName() != "FilterMenu") menus.push_back(a->menu());
+    for (size_t i = 0; i < menus.size(); ++i) {
+      QMenu* m = menus[i];
+      emit m->aboutToShow();
+      const std::vector<std::string> shared = SharedMnemonics(m->actions());
+      size_t captions = 0;
+      for (const std::string& s : shared) captions += size_t(std::count(s.begin(), s.end(), ',')) + 1;
+      if (id == kDefaultLanguageID) {
+        englishShared.push_back(captions);
+      } else if (i < englishShared.size()) {
+        EXPECT_LE(captions, englishShared[i]) << m->title().toStdString() << ": " << ::testing::PrintToString(shared);
+      }
+      for (QAction* a : m->actions())
+        if (a->menu() && a->isVisible()) menus.push_back(a->menu());
+    }
+    EXPECT_GT(menus.size(), 10u);
+    if (id != kDefaultLanguageID) {
+      EXPECT_EQ(menus.size(), englishShared.size());
+    }
+  }
+}
+
+TEST_F(MainFormLanguageTest, TheLayersPaletteTitleFollowsTheLanguageBothWays) {
+  auto* dock = form->findChild<TLayerPaletteDock*>();
+  ASSERT_NE(dock, nullptr);
+  form->CreateNewImage(30, 20, 0xFF808080u);
+  dock->mnLayerPaletteClick();
+  ASSERT_TRUE(test::WaitFor([dock] { return dock->isVisible(); }));
+  ChooseLanguage(1036);
+  EXPECT_NE(dock->windowTitle(), "Layers Palette");
+  EXPECT_EQ(dock->windowTitle(), form->LayerPaletteForm->windowTitle());
+  ChooseLanguage(kDefaultLanguageID);
+  EXPECT_EQ(form->LayerPaletteForm->windowTitle(), "Layers Palette");
+  EXPECT_EQ(dock->windowTitle(), "Layers Palette");
 }
 
 TEST_F(MainFormLanguageTest, TheStoredLanguageAndChecksComeBackAtStart) {

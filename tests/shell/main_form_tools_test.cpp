@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -422,6 +423,52 @@ TEST_F(MainFormToolsTest, ColourMapParametersOpenTheColourDialog) {
   ToolPal().Host().ShowColorMapDialog();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(test::SamePixels(doc.Background, before));
+}
+
+// Colors Change shows its presets by their names in the language in use;
+// each item keeps the preset's own name, by which the palette's colour map
+// finds its preset, in French as in English.
+TEST_F(MainFormToolsTest, ColorsChangeShowsItsPresetsInTheLanguageAndFindsThemByTheirOwnNames) {
+  NoiseDocument();
+  const TShippedTools tools(*form, dir.Path);
+  TextureState().CurrentTextureCode = kColourMapCode;
+  ValidateTextureCode();
+  const auto language = [&](int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+    ASSERT_EQ(LanguageManager().LanguageID(), id);
+  };
+  struct TEnglishAgain {
+    std::function<void()> Back;
+    ~TEnglishAgain() { Back(); }
+  } english{[&] { language(kDefaultLanguageID); }};
+  const struct {
+    int Language;
+    QString First, Chosen;  // the first item as shown, the one the colour map chooses
+  } cases[] = {{1036, "Gris", "Feu1"}, {kDefaultLanguageID, "Gray", "Fire1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    language(c.Language);
+    // A colour map on the preset "Fire1", the way the variations write one.
+    CurrentSetting().Map = "Fire1";
+    PropertiesForm().WriteParams("7");
+    TextureState().PresetText = "7";
+    QString first, firstKey, chosen, chosenKey;
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(test::WaitFor([] { return ColorFormWindow().isVisible(); }));
+      const QComboBox& combo = *ColorFormWindow().ComboBox;
+      first = combo.itemText(0);
+      firstKey = combo.itemData(0).toString();
+      chosen = combo.currentText();
+      chosenKey = combo.currentData().toString();
+      ColorFormWindow().btnCancel->click();
+    });
+    ToolPal().Host().ShowColorMapDialog();
+    EXPECT_EQ(first, c.First);
+    EXPECT_EQ(firstKey, "Gray");
+    EXPECT_EQ(chosen, c.Chosen);
+    EXPECT_EQ(chosenKey, "Fire1");
+  }
 }
 
 // Double-clicking a tool of the palette's page generates its texture into

@@ -7,10 +7,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -165,16 +168,17 @@ inline std::string ControlPath(const QObject* o, const QWidget& window) {
 }
 
 // The texts a user reads in `window`: its title; the text of each shown
-// label, button and group box; each tab's text; the hints (tool tip and
-// status text) of its shown controls; and the entries of its menus (pop-up
-// menus and the menus of its buttons), with their hints. Controls whose
-// caption the program keeps as built (names, addresses, numbers) give only
-// their hints. The main window's own menus and bars are not a dialog's.
+// label, button and group box; each tab's text; the items of its drop-down
+// lists and the rows of its lists; the hints (tool tip and status text) of
+// its shown controls; and the entries of its menus (pop-up menus and the
+// menus of its buttons), with their hints. Controls whose caption the
+// program keeps as built (names, addresses, numbers) give only their hints. The main window's own menus and bars are not a dialog's.
 inline std::vector<TShownText> ShownTexts(QWidget& window) {
   std::vector<TShownText> r;
   const std::string base = ClassName(window) + " " + window.objectName().toStdString();
   auto add = [&](const QObject* o, const std::string& which, const QString& text) {
-    if (text.trimmed().isEmpty()) return;
+    // A folder's path (the file dialogs' list of folders) is no text of a language.
+    if (text.trimmed().isEmpty() || QDir::isAbsolutePath(text)) return;
     r.push_back({base + " " + ControlPath(o, window) + " " + which, text});
   };
   auto addHints = [&](const QObject* o, const QString& tip, const QString& status) {
@@ -215,6 +219,11 @@ inline std::vector<TShownText> ShownTexts(QWidget& window) {
       continue;
     }
     add(w, qobject_cast<QGroupBox*>(w) ? "title" : "text", caption);
+    // A drop-down list shows its items when the user opens it; a list its rows.
+    if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable())
+      for (int i = 0; i < c->count(); ++i) add(c, "item " + std::to_string(i), c->itemText(i));
+    if (auto* l = qobject_cast<QListWidget*>(w))
+      for (int i = 0; i < l->count(); ++i) add(l, "row " + std::to_string(i), l->item(i)->text());
     if (auto* t = qobject_cast<QTabBar*>(w))
       for (int i = 0; i < t->count(); ++i) {
         if (!t->isTabVisible(i)) continue;
@@ -236,8 +245,12 @@ inline const std::set<QString>& SameInFrench() {
       "Gain", "Gamma", "Grain", "Image", "Magenta", "Maximum", "Minimum", "Mode", "Monochrome", "Octaves",
       "Options", "Palette", "pixels", "Puzzle", "Relief", "Rotation", "Saturation", "Source", "Texture",
       "Transparent", "Turbulence", "Zoom",
-      // Sample pictures named by what they show.
-      "Lions", "Roses",
+      // Names of blend modes, of formats and of colour presets French writes
+      // alike ("Orange", "Pastels1", "Violet1").
+      "Beige", "Diffusion", "Exclusion", "Interpolation", "Normal", "Orange", "Orient", "Pastels", "Phosphore",
+      "Reptile", "Violet", "Web",
+      // Sample pictures named by what they show, the program's own name.
+      "Lions", "Roses", "Corvalin",
       // Single letters: the axes and short buttons whose French word starts
       // alike (H orizontal, I talique, N om, R \u00E9initialiser, X, Y).
       "H", "I", "N", "R", "X", "Y",

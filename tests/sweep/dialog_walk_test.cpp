@@ -14,6 +14,7 @@
 // texts must fit too. A completeness check fails for any window class of
 // the program that the walk did not reach.
 #include <QFont>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "gallery/forms/filter_gallery_form.h"
 #include "os/folders.h"
 #include "services/language_manager.h"
+#include "shell/forms/main_form_internal.h"
 #include "sweep/command_sweep.h"
 #include "sweep/dialog_walk.h"
 #include "textures/forms/add_form.h"
@@ -40,7 +42,9 @@
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
 #include "textures/tool_file.h"
+#include "tools/forms/curves_form.h"
 #include "tools/forms/grad_edit_form.h"
+#include "tools/forms/levels_form.h"
 
 namespace qtx::test {
 namespace {
@@ -274,6 +278,120 @@ TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
     for (const std::string& f : faults) ADD_FAILURE() << check << ": " << f;
   }
   for (const std::string& c : ProgramWindowClasses()) EXPECT_TRUE(Walker.Reached.count(c)) << c << " was not reached";
+}
+
+// The message boxes a user's commands bring up, each shown once in English
+// and once in the language of the walk: no line of a box may read as its
+// English line (but for the words French shares). Each row must bring up a
+// box in English, so that the table stays a table of boxes. A row's window
+// that comes up modal gets the row's answer (then it is closed); a file
+// dialog it opens is given the row's file.
+TEST_P(DialogWalk, EveryMessageBoxOfTheTableSpeaksTheLanguage) {
+  if (GetParam().LanguageID == kDefaultLanguageID) GTEST_SKIP() << "a walk in another language";
+  struct TBoxRow {
+    std::string Route;
+    std::function<void()> Open;
+    std::function<void(QWidget&)> Respond = {};
+    std::string File = {};  // the file a file dialog of the row is given
+  };
+  auto handOver = [this](const char* name, std::string bytes) {
+    const fs::path file = dir.Path / name;
+    if (!bytes.empty()) WriteBytes(file, bytes);
+    form->OpenExternalFile(file.string());
+  };
+  WriteBytes(dir.Path / "damaged.lve", std::string(124, 'Q'));
+  WriteBytes(dir.Path / "damaged.crv", std::string(7, 'Q'));
+  const std::vector<TBoxRow> rows = {
+      {"a damaged picture handed over", [&] { handOver("damaged.qtx", "QTX not a container"); }},
+      {"a file of an unknown type handed over", [&] { handOver("notes.xyz", "some notes"); }},
+      {"a missing file handed over", [&] { handOver("missing.png", ""); }},
+      {"a damaged filter file handed over", [&] { handOver("Broken@Group@Ann.qvxl", "not a tool file"); }},
+      {"a damaged tool file opened as a picture", [&] { handOver("Broken.qvx", "QV"); }},
+      {"menu mnRotate45Left on a picture that is not square", MenuCommand("mnRotate45Left")},
+      {"the layer palette's Delete Layer, its question",
+       [this] {
+         form->LayerPaletteDock->mnLayerPaletteClick();
+         ASSERT_TRUE(WaitFor([this] { return form->LayerPaletteForm->isVisible(); }));
+         form->LayerPaletteForm->tlbtnDeleteLayer->trigger();
+       }},
+      {"a changed picture's window closed, its question",
+       [this] {
+         MenuCommand("mnFlipHorz")();
+         ASSERT_NE(form->MDIArea->activeSubWindow(), nullptr);
+         form->MDIArea->activeSubWindow()->close();
+       }},
+      {"menu mnMenuXP, its note on the restart", MenuCommand("mnMenuXP")},
+      {"Levels, Load of a damaged levels file",
+       [this] {
+         MenuCommand("mnLevels")();
+         ASSERT_TRUE(WaitFor([] { return frmQTXLevelsTool().isVisible(); }));
+         frmQTXLevelsTool().btnLoad->click();
+       },
+       {}, "damaged.lve"},
+      {"Curves, Load of a damaged curves file", MenuCommand("mnCurves"),
+       [](QWidget& w) {
+         if (auto* c = qobject_cast<TfrmQTXCurves*>(&w)) c->btnLoad->click();
+       },
+       "damaged.crv"},
+      {"the gallery's Restore All Defaults, its question", [this] { GalleryEntry(); },
+       [](QWidget& w) {
+         if (auto* g = qobject_cast<TFilterGalleryForm*>(&w)) g->Image3Click();
+       }},
+      {"the parameters window's Add, a tool name no file can take",
+       [this] {
+         PaletteCommand(&TToolPal::btnParameters);
+         TParametersForm& parameters = main_form::ParametersWindow(*form);
+         ASSERT_TRUE(WaitFor([&parameters] { return parameters.isVisible(); }));
+         parameters.btnAdd->click();
+       },
+       [](QWidget& w) {
+         if (auto* a = qobject_cast<TAddForm*>(&w)) {
+           a->EditName->setText("a/b");
+           a->btnOK->click();
+         }
+       }},
+  };
+  auto messagesOf = [this](const TBoxRow& row, int language) {
+    Fresh();
+    ChooseLanguage(language);
+    Settle();
+    FMessages.clear();
+    FDialogs.clear();
+    if (!row.File.empty()) {
+      const fs::path file = dir.Path / row.File;
+      SetFileDialogHandler([file](QFileDialog& d) {
+        d.setDirectory(QString::fromStdString(file.parent_path().string()));
+        d.selectFile(QString::fromStdString(file.filename().string()));
+        return int(QDialog::Accepted);
+      });
+    }
+    {
+      TModalAnswerer answerer(FDialogs, row.Respond, &FPopups);
+      row.Open();
+      (void)WaitFor([this] { return !FMessages.empty(); });
+      (void)WaitFor([] { return !QApplication::activeModalWidget(); });
+    }
+    SetFileDialogHandler([this](QFileDialog& d) { return FWalker->FileDialog(d, FRoute); });
+    std::vector<std::string> lines;
+    for (const std::string& m : FMessages)
+      for (const QString& line : QString::fromStdString(m).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts))
+        lines.push_back(line.toStdString());
+    return lines;
+  };
+  std::vector<std::string> english;
+  for (const TBoxRow& row : rows) {
+    const std::vector<std::string> first = messagesOf(row, kDefaultLanguageID);
+    EXPECT_FALSE(first.empty()) << row.Route << ": no message box came up";
+    const std::vector<std::string> other = messagesOf(row, GetParam().LanguageID);
+    EXPECT_FALSE(other.empty()) << row.Route << ": no message box came up in the language";
+    for (const std::string& line : other) {
+      const QString text = QString::fromStdString(line);
+      if (std::find(first.begin(), first.end(), line) == first.end()) continue;
+      if (!text.contains(QRegularExpression("[A-Za-z]")) || SameInBothLanguages(text)) continue;
+      english.push_back(row.Route + ": \"" + line + "\"");
+    }
+  }
+  EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DialogWalk,

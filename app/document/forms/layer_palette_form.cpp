@@ -722,7 +722,11 @@ TLayerPaletteDock::TLayerPaletteDock(TLayerPaletteForm* palette, QMainWindow* ma
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   palette->setWindowFlags(Qt::Widget);
   setWidget(palette);
-  // The frame shows the palette's title, in the language in use.
+  // The frame shows the palette's title, in the language in use: the title
+  // is the palette's, which its own section translates, never the frame's
+  // (a frame that kept a title of its own would keep the French one when the
+  // language goes back to English).
+  KeepCaptionUntranslated(this);
   setWindowTitle(palette->windowTitle());
   connect(palette, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
   connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) { TopLevelChanged(floating); });

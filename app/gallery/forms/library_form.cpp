@@ -284,6 +284,7 @@ void TLibraryForm::FormCreate() {
   // The texts of the window in the language in use; the picture button's
   // caption and the summary follow the language when they are written.
   KeepCaptionUntranslated(Button6);
+  KeepCaptionUntranslated(ComboBox);  // the groups, shown in the language in use as they are listed
   for (QToolButton* b : ToolButtons) KeepCaptionUntranslated(b);  // numbers; their hints are translated
   new TLanguageController(this);
 }
@@ -303,8 +304,17 @@ void TLibraryForm::ChooseGroups(bool effect) {
   if (FGroupsEffect == int(effect)) return;
   FGroupsEffect = int(effect);
   ComboBox->clear();
-  for (const std::string& g : LibraryGroups(effect)) ComboBox->addItem(LibraryFormQ(g));
-  ComboBox->setCurrentText(LibraryDefaultGroup(effect));
+  // Each group shown in the language in use; the item keeps the group's own
+  // name, which the library's files take.
+  for (const std::string& g : LibraryGroups(effect)) ComboBox->addItem(LibraryFormQ(LibraryGroupShown(g)), LibraryFormQ(g));
+  ComboBox->setCurrentIndex(ComboBox->findData(LibraryFormQ(LibraryDefaultGroup(effect))));
+}
+
+void TLibraryForm::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  for (int i = 0; i < ComboBox->count(); ++i)
+    ComboBox->setItemText(i, LibraryFormQ(LibraryGroupShown(LibraryFormS(ComboBox->itemData(i).toString()))));
 }
 
 void TLibraryForm::showEvent(QShowEvent* e) {
@@ -483,7 +493,7 @@ TBitmap32 TLibraryForm::SaveImageSrc() { return RenderLibrarySource(FView, Image
 void TLibraryForm::SendButtonClick() {
   const std::string author = LibraryFormS(AuthorEdit->text());
   if (!ValidAuthorName(author)) {
-    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library1", kLibraryAuthorMessage)));
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_LibraryAuthor", kLibraryAuthorMessage)));
     return;
   }
   const std::string email = LibraryFormS(EmailEdit->text());
@@ -492,7 +502,7 @@ void TLibraryForm::SendButtonClick() {
     return;
   }
   if (FilterNameEdit->text().trimmed().isEmpty()) {
-    ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library2", kLibraryFilterNameMessage)));
+    ShowError(this, LibraryFormQ(TranslatedText("SMsg_LibraryName", kLibraryFilterNameMessage)));
     return;
   }
   if (AskQuestion(this, LibraryFormQ(TranslatedText("SMsg_Library3", kLibraryConfirmMessage)), QMessageBox::Yes | QMessageBox::No) == QMessageBox::No) return;
@@ -507,7 +517,7 @@ void TLibraryForm::SendButtonClick() {
 
 bool TLibraryForm::Submit() {
   const std::string filterName = LibraryFormS(FilterNameEdit->text());
-  const std::string group = LibraryFormS(ComboBox->currentText());
+  const std::string group = LibraryFormS(ComboBox->currentData().toString());
   TLibraryEntry entry;
   entry.FilterName = filterName;
   entry.Group = group;

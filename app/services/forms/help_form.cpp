@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "services/forms/open_link.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -227,7 +228,7 @@ void THelpForm::btnSearchClick() {
     item->setData(kPageRole, QString::fromStdString(topic.Page));
   }
   if (found.empty()) {
-    auto* none = new QListWidgetItem("No topics found.", ListResults);
+    auto* none = new QListWidgetItem(QString::fromStdString(TranslatedText("SHelpNoTopics", "No topics found.")), ListResults);
     none->setFlags(Qt::NoItemFlags);
   } else {
     ListResults->setCurrentRow(0);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "services/forms/modal_dialogs.h"
+#include "services/message_texts.h"
 #include "services/version.h"
 
 namespace qtx {
@@ -15,6 +16,10 @@ TQuestionHandler gQuestion;
 TMessageHandler gMessage;
 
 QString Title() { return QString::fromUtf8(kApplicationTitle); }
+
+// What a box shows: the text in the language in use, whichever part of the
+// program made it.
+QString Shown(const QString& text) { return QString::fromStdString(TranslatedMessage(text.toStdString())); }
 
 // Runs a box. The window, the document window and the control that had the
 // focus before it get it back afterwards: closing a box must not leave
@@ -36,33 +41,33 @@ int RunBox(QMessageBox& box, QWidget* parent) {
 
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::Icon icon) {
-  if (gQuestion) return gQuestion(parent, text, buttons, icon);
-  QMessageBox box(icon, Title(), text, buttons, parent);
+  if (gQuestion) return gQuestion(parent, Shown(text), buttons, icon);
+  QMessageBox box(icon, Title(), Shown(text), buttons, parent);
   return static_cast<QMessageBox::StandardButton>(RunBox(box, parent));
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-  if (gMessage) return gMessage(parent, text, QMessageBox::Critical);
-  QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
+  if (gMessage) return gMessage(parent, Shown(text), QMessageBox::Critical);
+  QMessageBox box(QMessageBox::Critical, Title(), Shown(text), QMessageBox::Ok, parent);
   RunBox(box, parent);
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  if (gMessage) return gMessage(parent, text, QMessageBox::Information);
-  QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, parent);
+  if (gMessage) return gMessage(parent, Shown(text), QMessageBox::Information);
+  QMessageBox box(QMessageBox::Information, Title(), Shown(text), QMessageBox::Ok, parent);
   RunBox(box, parent);
 }
 
 void ShowSelectableMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
-  if (gMessage) return gMessage(parent, text, icon);
-  QMessageBox box(icon, Title(), text, QMessageBox::Ok, parent);
+  if (gMessage) return gMessage(parent, Shown(text), icon);
+  QMessageBox box(icon, Title(), Shown(text), QMessageBox::Ok, parent);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   RunBox(box, parent);
 }
 
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) {
-  if (gMessage) return gMessage(parent, text, icon);
-  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  if (gMessage) return gMessage(parent, Shown(text), icon);
+  QMessageBox box(icon, Shown(caption), Shown(text), QMessageBox::Ok, parent);
   RunBox(box, parent);
 }
 

@@ -1,5 +1,6 @@
 // The program's message boxes. Every question and error box goes through
-// here, so tests can answer them without a window in the way.
+// here, so tests can answer them without a window in the way, and each shows
+// its text in the language in use (TranslatedMessage).
 #pragma once
 
 #include <QMessageBox>

@@ -197,7 +197,7 @@ class TMainPaletteHost final : public TToolPaletteWindowsHost {
     if (!FForm.ActiveView()) return;
     PropertiesForm().ReadParams(TextureState().PresetText);
     TColorForm& dialog = ColorFormWindow();
-    const int item = dialog.ComboBox->findText(QString::fromStdString(CurrentSetting().Map));
+    const int item = dialog.ComboBox->findData(QString::fromStdString(CurrentSetting().Map));
     dialog.ComboBox->setCurrentIndex(item < 0 ? 0 : item);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     ExecModal(dialog);

@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,6 +27,7 @@
 #include "textures/texture_parameters_model.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
+#include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
@@ -357,7 +357,7 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
 void TfmBrowser::ShowMessage(const std::string& text) {
   LastMessage = text;
   if (OnMessage) return OnMessage(text);
-  QMessageBox::critical(this, QString(), Q(text));
+  ShowError(this, Q(text));
 }
 
 void TfmBrowser::showEvent(QShowEvent* e) {

@@ -23,7 +23,6 @@
 #include "tools/forms/grad_edit_form.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/help_context.h"
-#include "services/forms/language_controller.h"
 
 namespace qtx {
 
@@ -72,7 +71,6 @@ TColorForm::TColorForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mode
 
   ComboBox = new TPresetComboBox(this);
   ComboBox->setObjectName("ComboBox");
-  KeepCaptionUntranslated(ComboBox);  // the presets by their names
   ComboBox->setIconSize(QSize(kThumbWidth, kThumbHeight));
   ComboBox->setItemDelegate(new TPresetDelegate(ComboBox));
   ComboBox->view()->setMinimumWidth(138 + 140);
@@ -155,8 +153,11 @@ void TColorForm::MakeIcon() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::vector<TBitmap32> icons = ColorFormPresetThumbnails();
   const auto& names = ColorFormPresetNames();
+  // The language table gives the name shown; the item keeps the preset's own
+  // name, its key in the gradient presets.
   for (size_t i = 0; i < names.size(); ++i)
-    ComboBox->addItem(QIcon(QPixmap::fromImage(AsQImage(icons[i]).copy())), QString::fromStdString(names[i]));
+    ComboBox->addItem(QIcon(QPixmap::fromImage(AsQImage(icons[i]).copy())), QString::fromStdString(names[i]),
+                      QString::fromStdString(names[i]));
   QApplication::restoreOverrideCursor();
 }
 

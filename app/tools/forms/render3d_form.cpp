@@ -350,7 +350,7 @@ TRender3DForm::~TRender3DForm() = default;
 void TRender3DForm::FillComboBox() {
   const QSignalBlocker block(ComboBox);
   ComboBox->clear();
-  for (const TPreviewObject& o : Model.Objects) ComboBox->addItem(QString::fromStdString(o.Name));
+  for (const TPreviewObject& o : Model.Objects) ComboBox->addItem(QString::fromStdString(ShownObjectName(o.Name)));
   ComboBox->setCurrentIndex(Model.ItemIndex);
 }
 
