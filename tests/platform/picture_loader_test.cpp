@@ -782,14 +782,25 @@ TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
       {"LoadTiffFile", [&](const fs::path& f) { LoadTiffFile(f, bmp); }},
       {"LoadIcoFile", [&](const fs::path& f) { LoadIcoFile(f, bmp); }},
   };
+  // Runs a read on a thread of its own: a reader held on the pipe is let go
+  // by a writer once the bound is reached, and the case fails.
+  auto unheld = [&pipe](const std::function<std::string()>& read) {
+    std::future<std::string> outcome = std::async(std::launch::async, read);
+    if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the reader waits on the file";
+      while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    }
+    return outcome.get();
+  };
   for (const auto& file : files) {
     EXPECT_EQ(FileKindOf(file.File), file.Kind) << file.File;
-    EXPECT_EQ(ReadFileHead(file.File, 2), "") << file.File;
+    EXPECT_EQ(unheld([&] { return ReadFileHead(file.File, 2); }), "") << file.File;
     for (const auto& reader : readers) {
       SCOPED_TRACE(std::string(reader.Name) + " of " + file.File.string());
-      // Read on a thread of its own: a reader held on the pipe is let go by
-      // a writer once the bound is reached, and the case fails.
-      std::future<std::string> outcome = std::async(std::launch::async, [&]() -> std::string {
+      const std::string outcome = unheld([&]() -> std::string {
         try {
           reader.Read(file.File);
           return "no error";
@@ -800,14 +811,7 @@ TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
           return std::string("another error: ") + e.what();
         }
       });
-      if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        ADD_FAILURE() << "the reader waits on the file";
-        while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-          const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-          if (writer >= 0) ::close(writer);
-        }
-      }
-      EXPECT_EQ(outcome.get(), "Cannot read \"" + file.File.string() + "\": " + file.What);
+      EXPECT_EQ(outcome, "Cannot read \"" + file.File.string() + "\": " + file.What);
     }
   }
   EXPECT_TRUE(bmp.Empty());
