@@ -133,15 +133,17 @@ std::string DownloadCentreAddress(const std::string& siteAddress, const std::str
 }
 
 bool GetFileTimes(const fs::path& fileName, TDateTime& Created, TDateTime& Accessed, TDateTime& Written) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    Created = DownloadLocalStandardTime(st.st_ctim);
-    Accessed = DownloadLocalStandardTime(st.st_atim);
-    Written = DownloadLocalStandardTime(st.st_mtim);
+  try {
+    const TReadFile file(fileName);
+    struct stat st {};
+    if (::fstat(file.Handle(), &st) == 0) {
+      Created = DownloadLocalStandardTime(st.st_ctim);
+      Accessed = DownloadLocalStandardTime(st.st_atim);
+      Written = DownloadLocalStandardTime(st.st_mtim);
+    }
+  } catch (const EFileError&) {
+    return false;
   }
-  ::close(fd);
   return true;
 }
 
