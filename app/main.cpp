@@ -137,11 +137,9 @@ int main(int argc, char** argv) {
 
   // The texture parameters' gradient presets (the user's own copy when the
   // program has written one).
-  try {
-    qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
-  } catch (const std::exception& e) {
-    qtx::ShowError(nullptr, QString::fromStdString(e.what()));
-  }
+  const std::string presetsMessage =
+      qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
+  if (!presetsMessage.empty()) qtx::ShowError(nullptr, QString::fromStdString(presetsMessage));
 
   // The engine, then the preset store, whose first section it reads, and the
   // texture recipes.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <deque>
-#include <fstream>
 #include <optional>
 
 #include "codecs/jpeg_codec.h"
@@ -397,20 +396,22 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
 
 bool IsNewerContainer(const fs::path& file) {
   // Only the trailer and the key text are read.
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 8) return false;
-  std::string trailer(8, '\0');
-  in.seekg(size - 8);
-  if (!in.read(trailer.data(), 8)) return false;
-  TByteReader r(trailer);
-  const uint32_t J = r.U32();
-  const uint32_t T = r.U32();
-  if (J > T || T > uint64_t(size - 8)) return false;
-  std::string keyText(size_t(size - 8 - std::streamoff(T)), '\0');
-  in.seekg(T);
-  if (!in.read(keyText.data(), std::streamsize(keyText.size()))) return false;
+  std::string keyText;
+  try {
+    const TReadFile in(file);
+    const uint64_t size = in.Size();
+    if (size < 8) return false;
+    const std::string trailer = in.Read(size - 8, 8);
+    if (trailer.size() != 8) return false;
+    TByteReader r(trailer);
+    const uint32_t J = r.U32();
+    const uint32_t T = r.U32();
+    if (J > T || T > size - 8) return false;
+    keyText = in.Read(T, size_t(size - 8 - T));
+    if (keyText.size() != size - 8 - T) return false;
+  } catch (const EFileError&) {
+    return false;
+  }
   TMemIniFile keys;
   keys.LoadFromBytes(keyText);
   const auto version = StoredVersion(keys);
@@ -418,13 +419,11 @@ bool IsNewerContainer(const fs::path& file) {
 }
 
 bool IsOldContainer(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[3] = {};
-  in.read(head, 3);
   // The old container starts with its BMP preview: "BM" and the low byte of
   // the preview's size, which is '6' only for some picture sizes. A current
   // container starts with a JPEG (FF D8), so "BM" alone tells them apart.
-  return in.gcount() == 3 && head[0] == 'B' && head[1] == 'M';
+  const std::string head = ReadFileHead(file, 3);
+  return head.size() == 3 && head.starts_with("BM");
 }
 
 TOldContainer DecodeOldContainer(std::string_view bytes) {

@@ -7,6 +7,7 @@
 
 #include "codecs/picture_error.h"
 #include "ini/ini_file.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -18,10 +19,18 @@ class ELoadError : public std::runtime_error {
   std::filesystem::path File;
 };
 
+// The message for a path named to be opened that is no file the program can
+// read (a folder, a named pipe, a device), in the language in use.
+inline std::string NotAFileText(const std::filesystem::path& file) {
+  return TranslatedText("SMsg_NotAFile", "%s is not a file: a folder, a pipe or a device cannot be opened.",
+                        file.string());
+}
+
 // The message for a picture file that could not be opened: why, when the
 // file cannot be read (the system's reason) or the picture is too large (its
 // size); the corrupted-file text for everything else.
 inline std::string PictureLoadErrorText(const std::filesystem::path& file, const std::exception& e) {
+  if (const auto* notAFile = dynamic_cast<const ENotAFileError*>(&e)) return NotAFileText(notAFile->File);
   if (dynamic_cast<const EFileError*>(&e)) return std::string("Load Error : ") + e.what();
   const auto* picture = dynamic_cast<const EPictureError*>(&e);
   if (picture && picture->Kind() == TPictureErrorKind::TooLarge) return std::string("Load Error : File ") + e.what();

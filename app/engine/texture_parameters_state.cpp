@@ -3,6 +3,7 @@
 #include "ini/ini_file.h"
 #include "text/text_codec.h"
 #include "engine/gradient_string.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -52,12 +53,32 @@ void TGradientPresetList::SaveToFile(const std::filesystem::path& file) const {
   WriteFileAtomic(file, bytes);
 }
 
-void TParametersFormState::LoadGradientPresets(const std::filesystem::path& programFolder,
-                                               const std::filesystem::path& userFolder) {
-  std::error_code ec;
+std::string TParametersFormState::LoadGradientPresets(const std::filesystem::path& programFolder,
+                                                      const std::filesystem::path& userFolder) {
+  std::string message;
+  auto load = [this, &message](const std::filesystem::path& file) {
+    try {
+      GradientPresetList.LoadFromFile(file);
+      return true;
+    } catch (const std::exception& e) {
+      if (!message.empty()) message += "\n";
+      message += TranslatedText("SMsg_GradientPresets1", "The gradient presets %s cannot be read.", file.string()) +
+                 "\n" + e.what();
+      return false;
+    }
+  };
   const std::filesystem::path userCopy = userFolder / kGradientPresetFile;
-  const bool useCopy = !userFolder.empty() && std::filesystem::exists(userCopy, ec);
-  GradientPresetList.LoadFromFile(useCopy ? userCopy : programFolder / kGradientPresetFile);
+  if (!userFolder.empty() && FileKindOf(userCopy) != TFileKind::Missing) {
+    if (load(userCopy)) return message;
+    if (load(programFolder / kGradientPresetFile)) {
+      message += "\n" + TranslatedText("SMsg_GradientPresets2", "The program's own gradient presets are used.");
+      return message;
+    }
+  } else if (load(programFolder / kGradientPresetFile)) {
+    return message;
+  }
+  GradientPresetList.Lines.clear();
+  return message;
 }
 
 void TParametersFormState::LookupNamedGradient(std::string_view name) {

@@ -55,8 +55,13 @@ class TParametersFormState {
   // Fills GradientPresetList from presetsgr.cfg: the user's own copy in
   // `userFolder` when there is one (the program writes only that copy), else
   // the shipped file in `programFolder`; with neither the list stays empty.
-  void LoadGradientPresets(const std::filesystem::path& programFolder,
-                           const std::filesystem::path& userFolder = {});
+  // A copy that cannot be read (a line too long, no permission, no regular
+  // file) is passed over for the shipped file; a shipped file that cannot be
+  // read leaves the list empty. Gives the message for the user then, in the
+  // language in use: which file and why, and whether the program's own
+  // presets took its place; empty when all went well.
+  std::string LoadGradientPresets(const std::filesystem::path& programFolder,
+                                  const std::filesystem::path& userFolder = {});
 
   // The named gradient lookup of the engine's gradient routines: the value of
   // the line named `name` (empty when there is none) is decoded into

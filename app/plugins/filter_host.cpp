@@ -7,6 +7,7 @@
 #include <fstream>
 #include <utility>
 
+#include "ini/ini_file.h"
 #include "plugins/module_reader.h"
 #include "plugins/plugin_memory.h"
 
@@ -118,17 +119,15 @@ int StepOf(PIFixed rate) { return rate >> 16 > 0 ? rate >> 16 : 1; }
 // The plug-in module.
 void* OpenModule(const std::string& path) {
   // Only a module of this platform is handed to the system's loader.
-  std::ifstream in(path, std::ios::binary);
-  char head[4] = {};
-  in.read(head, sizeof head);
+  const std::string head = ReadFileHead(path, 4);
 #ifdef _WIN32
-  if (ModuleKindOf(std::string_view(head, size_t(in.gcount()))) != TModuleKind::Windows) return nullptr;
+  if (ModuleKindOf(head) != TModuleKind::Windows) return nullptr;
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   void* module = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
   SetErrorMode(previous);
   return module;
 #else
-  if (ModuleKindOf(std::string_view(head, size_t(in.gcount()))) != TModuleKind::Native) return nullptr;
+  if (ModuleKindOf(head) != TModuleKind::Native) return nullptr;
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
 }
@@ -630,16 +629,17 @@ bool TPSFilterHost::SaveParameters(const std::string& fileName) const {
 }
 
 bool TPSFilterHost::LoadParameters(const std::string& fileName) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(fileName, ec);
-  if (ec || size > kMaxParametersFileSize) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  PIHandle block = NewPluginHandle(int32_t(size));
-  if (!block) return false;
-  in.read(*block, std::streamsize(size));
-  if (in.gcount() != std::streamsize(size)) {
-    DisposePluginHandle(block);
+  PIHandle block = nullptr;
+  bool read = false;
+  try {
+    const TReadFile in(fileName);
+    if (in.Size() > kMaxParametersFileSize) return false;
+    block = NewPluginHandle(int32_t(in.Size()));
+    read = block && in.ReadInto(0, *block, size_t(in.Size())) == in.Size();
+  } catch (const EFileError&) {
+  }
+  if (!read) {
+    if (block) DisposePluginHandle(block);
     return false;
   }
   FreeParameters();

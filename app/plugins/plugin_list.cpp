@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "ini/ini_file.h"
 #include "os/folder_scanner.h"
 #include "plugins/module_reader.h"
 #include "plugins/plugin_memory.h"
@@ -15,14 +15,13 @@ namespace {
 
 // The whole file, when it is a regular file of a size a module may have.
 bool ReadModuleFile(const std::string& path, std::string& bytes) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxModuleFileSize || !std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(size_t(size));
-  in.read(bytes.data(), std::streamsize(size));
-  bytes.resize(size_t(in.gcount()));
+  try {
+    const TReadFile in(path);
+    if (in.Size() > kMaxModuleFileSize) return false;
+    bytes = in.Read(0, size_t(in.Size()));
+  } catch (const EFileError&) {
+    return false;
+  }
   return true;
 }
 

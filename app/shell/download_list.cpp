@@ -7,10 +7,9 @@
 #include <array>
 #include <cmath>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
 #include "text/text_codec.h"
@@ -87,13 +86,15 @@ TDownloadList ReadDownloadList(const fs::path& file, const fs::path& packFolder)
   TDownloadList out;
   std::error_code ec;
   if (!fs::exists(file, ec)) return out;
-  const auto size = fs::file_size(file, ec);
-  if (ec || size > uint64_t(kDownloadListMaxBytes)) throw EDownloadListError("The download list is not readable.");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EDownloadListError("The download list is not readable.");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::vector<std::string> lines = DownloadListLines(buffer.str());
+  std::string bytes;
+  try {
+    const TReadFile in(file);
+    if (in.Size() > uint64_t(kDownloadListMaxBytes)) throw EDownloadListError("The download list is not readable.");
+    bytes = in.Read(0, size_t(in.Size()));
+  } catch (const EFileError&) {
+    throw EDownloadListError("The download list is not readable.");
+  }
+  const std::vector<std::string> lines = DownloadListLines(bytes);
 
   out.Version = DownloadListValue(lines, "Version").value_or("");
   out.Promo = DownloadListValue(lines, "Promo").value_or("");
@@ -132,15 +133,17 @@ std::string DownloadCentreAddress(const std::string& siteAddress, const std::str
 }
 
 bool GetFileTimes(const fs::path& fileName, TDateTime& Created, TDateTime& Accessed, TDateTime& Written) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    Created = DownloadLocalStandardTime(st.st_ctim);
-    Accessed = DownloadLocalStandardTime(st.st_atim);
-    Written = DownloadLocalStandardTime(st.st_mtim);
+  try {
+    const TReadFile file(fileName);
+    struct stat st {};
+    if (::fstat(file.Handle(), &st) == 0) {
+      Created = DownloadLocalStandardTime(st.st_ctim);
+      Accessed = DownloadLocalStandardTime(st.st_atim);
+      Written = DownloadLocalStandardTime(st.st_mtim);
+    }
+  } catch (const EFileError&) {
+    return false;
   }
-  ::close(fd);
   return true;
 }
 

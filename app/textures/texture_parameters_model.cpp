@@ -115,7 +115,7 @@ void TParametersDialogModel::FormCreate(const std::filesystem::path& programFold
   Controls.ActivePage = TParamPage::General;
   SavedRangePosition = 0;
   FlagKeepGradient = false;
-  st.LoadGradientPresets(programFolder, userFolder);
+  PresetsMessage = st.LoadGradientPresets(programFolder, userFolder);
   try {
     Captions.LoadCaptionTable(programFolder);
   } catch (const std::exception&) {

@@ -168,9 +168,13 @@ class TParametersDialogModel {
   void SetHost(IParametersDialogHost* host);
   IParametersDialogHost& Host() { return *FHost; }
 
-  // The form's creation: the gradient presets and the caption table from the
-  // program folder (a missing file leaves its list empty), the flags cleared.
+  // The form's creation: the gradient presets (the user's own copy in
+  // `userFolder` when there is one) and the caption table from the program
+  // folder (a missing file leaves its list empty), the flags cleared. A
+  // preset file that cannot be read leaves its message in PresetsMessage.
   void FormCreate(const std::filesystem::path& programFolder, const std::filesystem::path& userFolder = {});
+  // What FormCreate could not read, for the user; empty when all was read.
+  std::string PresetsMessage;
 
   // ---- set-up
   // Loads the two records of CurrentTextureCode and sets the controls up.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "effects/effect_services.h"
+#include "ini/ini_file.h"
 #include "numerics/numerics.h"
 
 namespace qtx {
@@ -267,12 +268,10 @@ bool SaveCurvesFile(const std::string& FileName, const TCurves& Curves) {
 }
 
 bool LoadCurvesFile(const std::string& FileName, TCurves& Curves) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) return false;
   // One byte more than a curves file is enough to tell a longer file.
-  std::vector<uint8_t> bytes(static_cast<size_t>(kCurvesFileSize) + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  const std::string read = ReadFileHead(FileName, static_cast<size_t>(kCurvesFileSize) + 1);
+  if (read.empty()) return false;
+  const std::vector<uint8_t> bytes(read.begin(), read.end());
   return CurvesFromFileBytes(bytes, Curves);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "ini/ini_file.h"
+
 namespace qtx {
 
 namespace {
@@ -78,17 +80,18 @@ bool SaveLevelsFile(const std::filesystem::path& file, const TLevels& levels) {
 }
 
 bool LoadLevelsFile(const std::filesystem::path& file, TLevels& levels) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  // Only a file of the right size is read at all.
-  if (ec || size != kLevelsFileSize) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> bytes(kLevelsFileSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(kLevelsFileSize)) return false;
-  // Grown since its size was taken: not the file that was measured.
-  if (in.peek() != std::ifstream::traits_type::eof()) return false;
+  // Only a file of the right size is read at all; one byte more tells a file
+  // that grew since its size was taken.
+  std::string read;
+  try {
+    const TReadFile in(file);
+    if (in.Size() != kLevelsFileSize) return false;
+    read = in.Read(0, kLevelsFileSize + 1);
+  } catch (const EFileError&) {
+    return false;
+  }
+  if (read.size() != kLevelsFileSize) return false;
+  const std::vector<uint8_t> bytes(read.begin(), read.end());
   return ParseLevelsFile(bytes, levels);
 }
 

@@ -445,18 +445,10 @@ void DecodePackedDib(std::string_view dib, TBitmap32& bitmap, int64_t memoryBudg
 }
 
 void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec))
-    throw EFileError("Cannot read \"" + file.string() + "\": it is a folder");
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!f) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
-  const auto cannotRead = [&file] { return EFileError("Cannot read \"" + file.string() + "\""); };
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) throw cannotRead();
-  const long end = std::ftell(f.get());
-  if (end < 0) throw cannotRead();
-  const uint64_t size = uint64_t(end);
+  const TReadFile f(file);
+  const uint64_t size = f.Size();
   auto readAt = [&](uint64_t offset, size_t len, unsigned char* dst) {
-    if (fseeko(f.get(), off_t(offset), SEEK_SET) != 0 || std::fread(dst, 1, len, f.get()) != len) throw cannotRead();
+    if (f.ReadInto(offset, dst, len) != len) throw EFileError("Cannot read \"" + file.string() + "\"");
   };
   // The head: the headers, masks and palette, everything before the rows.
   std::string head(size_t(std::min<uint64_t>(size, 65536)), '\0');

@@ -8,11 +8,17 @@
 #include <system_error>
 #include <utility>
 
+#include <limits>
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #endif
 
 #include "numerics/number_text.h"
@@ -22,18 +28,159 @@ namespace qtx {
 
 namespace fs = std::filesystem;
 
-std::string ReadFileBytes(const fs::path& file) {
-  // A folder opens as a stream on some systems and reports a nonsense size.
+TFileKind FileKindOf(const fs::path& file) {
   std::error_code ec;
-  if (fs::is_directory(file, ec)) throw EFileError("Cannot read \"" + file.string() + "\": it is a folder");
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw EFileError("Cannot read \"" + file.string() + "\"");
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) throw EFileError("Cannot read \"" + file.string() + "\"");
+  switch (fs::status(file, ec).type()) {
+    case fs::file_type::regular:
+      return TFileKind::Regular;
+    case fs::file_type::directory:
+      return TFileKind::Folder;
+    case fs::file_type::fifo:
+      return TFileKind::Pipe;
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return TFileKind::Device;
+    case fs::file_type::socket:
+      return TFileKind::Socket;
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+      return TFileKind::Missing;
+    default:
+      return ec ? TFileKind::Missing : TFileKind::Other;
+  }
+}
+
+namespace {
+
+const char* WhatItIs(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::Folder:
+      return "it is a folder";
+    case TFileKind::Pipe:
+      return "it is a named pipe, not a file";
+    case TFileKind::Device:
+      return "it is a device, not a file";
+    case TFileKind::Socket:
+      return "it is a socket, not a file";
+    default:
+      return "it is not a file";
+  }
+}
+
+}  // namespace
+
+ENotAFileError::ENotAFileError(const fs::path& file, TFileKind kind)
+    : EFileError("Cannot read \"" + file.string() + "\": " + WhatItIs(kind)), File(file), Kind(kind) {}
+
+#if defined(__unix__) || defined(__APPLE__)
+
+namespace {
+
+TFileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return TFileKind::Regular;
+  if (S_ISDIR(mode)) return TFileKind::Folder;
+  if (S_ISFIFO(mode)) return TFileKind::Pipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return TFileKind::Device;
+  if (S_ISSOCK(mode)) return TFileKind::Socket;
+  return TFileKind::Other;
+}
+
+}  // namespace
+
+TReadFile::TReadFile(const fs::path& file) : FFile(file) {
+  // Refused before the open when the path shows what it is; a missing file
+  // gets the system's own reason from the open.
+  const TFileKind kind = FileKindOf(file);
+  if (kind != TFileKind::Regular && kind != TFileKind::Missing) throw ENotAFileError(file, kind);
+  // Opened without waiting (a pipe put in the file's place meanwhile has no
+  // writer to wait for), then looked at again.
+  FHandle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (FHandle < 0) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(FHandle, &st) != 0) {
+    const int err = errno;
+    ::close(FHandle);
+    throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(FHandle);
+    throw ENotAFileError(file, KindOfMode(st.st_mode));
+  }
+  const int flags = ::fcntl(FHandle, F_GETFL);
+  if (flags >= 0) ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK);
+  FSize = uint64_t(st.st_size);
+}
+
+TReadFile::~TReadFile() { ::close(FHandle); }
+
+size_t TReadFile::ReadInto(uint64_t offset, void* to, size_t count) const {
+  char* const bytes = static_cast<char*>(to);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(FHandle, bytes + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EFileError("Cannot read \"" + FFile.string() + "\": " + std::strerror(errno));
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+#else
+
+TReadFile::TReadFile(const fs::path& file) : FFile(file) {
+  const TFileKind kind = FileKindOf(file);
+  if (kind != TFileKind::Regular && kind != TFileKind::Missing) throw ENotAFileError(file, kind);
+  FHandle = ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY);
+  if (FHandle < 0) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
+  struct _stat64 st {};
+  if (::_fstat64(FHandle, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    ::_close(FHandle);
+    throw ENotAFileError(file, TFileKind::Other);
+  }
+  FSize = uint64_t(st.st_size);
+}
+
+TReadFile::~TReadFile() { ::_close(FHandle); }
+
+size_t TReadFile::ReadInto(uint64_t offset, void* to, size_t count) const {
+  char* const bytes = static_cast<char*>(to);
+  if (::_lseeki64(FHandle, int64_t(offset), SEEK_SET) < 0)
+    throw EFileError("Cannot read \"" + FFile.string() + "\": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < count) {
+    const unsigned chunk = unsigned(std::min<size_t>(count - done, size_t(1) << 30));
+    const int n = ::_read(FHandle, bytes + done, chunk);
+    if (n < 0) throw EFileError("Cannot read \"" + FFile.string() + "\": " + std::strerror(errno));
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+#endif
+
+std::string TReadFile::Read(uint64_t offset, size_t count) const {
+  std::string bytes(count, '\0');
+  bytes.resize(ReadInto(offset, bytes.data(), count));
   return bytes;
+}
+
+std::string ReadFileBytes(const fs::path& file) {
+  const TReadFile in(file);
+  if (in.Size() > std::numeric_limits<size_t>::max()) throw EFileError("Cannot read \"" + file.string() + "\"");
+  std::string bytes = in.Read(0, size_t(in.Size()));
+  // Shortened while it was read: not the file that was measured.
+  if (bytes.size() != in.Size()) throw EFileError("Cannot read \"" + file.string() + "\"");
+  return bytes;
+}
+
+std::string ReadFileHead(const fs::path& file, size_t count) {
+  try {
+    return TReadFile(file).Read(0, count);
+  } catch (const EFileError&) {
+    return {};
+  }
 }
 
 void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
@@ -79,30 +226,19 @@ void WriteFileAtomic(const fs::path& file, std::span<const std::string_view> run
 #if defined(__unix__) || defined(__APPLE__)
 
 TMappedFile::TMappedFile(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFileError("Cannot open \"" + file.string() + "\": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
-  }
-  const size_t size = static_cast<size_t>(st.st_size);
+  const TReadFile in(file);
+  const int fd = in.Handle();
+  const size_t size = static_cast<size_t>(in.Size());
   if (size > 0) {
     int flags = MAP_PRIVATE;
 #ifdef MAP_POPULATE
     flags |= MAP_POPULATE;  // every page mapped by one call instead of a fault per page
 #endif
     void* map = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
-    if (map == MAP_FAILED) {
-      const int err = errno;
-      ::close(fd);
-      throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
-    }
+    if (map == MAP_FAILED) throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(errno));
     FMap = map;
     FBytes = std::string_view(static_cast<const char*>(map), size);
   }
-  ::close(fd);
 }
 
 TMappedFile::~TMappedFile() {

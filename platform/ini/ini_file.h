@@ -42,6 +42,49 @@ class EFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a path names, by the file it leads to (a link is followed).
+enum class TFileKind { Missing, Regular, Folder, Pipe, Device, Socket, Other };
+// Found without opening anything, so it never waits.
+TFileKind FileKindOf(const std::filesystem::path& file);
+
+// The path names something other than a regular file (a folder, a named
+// pipe, a device, a socket): nothing was read from it.
+class ENotAFileError : public EFileError {
+ public:
+  ENotAFileError(const std::filesystem::path& file, TFileKind kind);
+  std::filesystem::path File;
+  TFileKind Kind;
+};
+
+// A regular file open for reading. Every reader of files opens them through
+// here: what is not a regular file is refused with ENotAFileError before
+// anything waits on it (the path is looked at before the open, and the open
+// file again after it, the open itself never blocking), so that no reader
+// hangs on a pipe without a writer or reads a device that never ends.
+// Throws EFileError, with the system's reason, when the file cannot be opened.
+class TReadFile {
+ public:
+  explicit TReadFile(const std::filesystem::path& file);
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  // The file's size when it was opened.
+  uint64_t Size() const { return FSize; }
+  // Up to `count` bytes from `offset`: fewer only where the file ends.
+  // Throws EFileError when reading fails.
+  std::string Read(uint64_t offset, size_t count) const;
+  // The same into `to`; gives the number of bytes read.
+  size_t ReadInto(uint64_t offset, void* to, size_t count) const;
+  // The system's handle of the open file (a descriptor on POSIX systems).
+  int Handle() const { return FHandle; }
+
+ private:
+  std::filesystem::path FFile;
+  int FHandle = -1;
+  uint64_t FSize = 0;
+};
+
 class TMemIniFile {
  public:
   TMemIniFile() = default;
@@ -163,8 +206,12 @@ class TMemIniFile {
 };
 
 // Whole-file helpers shared by every reader and writer of files.
-// ReadFileBytes throws EFileError when the file cannot be read.
+// ReadFileBytes reads through TReadFile; it throws EFileError when the file
+// cannot be read (ENotAFileError when it is no regular file).
 std::string ReadFileBytes(const std::filesystem::path& file);
+// The first `count` bytes of a file, fewer when it is shorter; empty when it
+// cannot be read (missing, unreadable, no regular file).
+std::string ReadFileHead(const std::filesystem::path& file, size_t count);
 
 // The most a text file from outside (settings, preset stores, language files,
 // lists) may hold, and the longest line it may have (the line's text in the

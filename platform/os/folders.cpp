@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "ini/ini_file.h"
 
@@ -35,7 +35,7 @@ fs::path XdgDocuments() {
   if (const char* env = std::getenv("XDG_DOCUMENTS_DIR"); env && *env) return env;
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
   fs::path dirs = (cfg && *cfg ? fs::path(cfg) : HomeFolder() / ".config") / "user-dirs.dirs";
-  std::ifstream in(dirs);
+  std::istringstream in(ReadFileHead(dirs, 1 << 16));
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DOCUMENTS_DIR=";

@@ -2,6 +2,8 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -725,8 +728,6 @@ TEST_F(PictureLoaderTest, MissingFileIsAFileError) {
 // A file that cannot be read is no damaged picture: the error gives the system's reason.
 TEST_F(PictureLoaderTest, UnreadableFileIsAFileErrorWithTheReason) {
   std::vector<std::pair<fs::path, int>> files;
-  files.emplace_back(Dir / "socket.png", ENXIO);
-  test::MakeSocketFile(files.back().first);
   if (::geteuid() != 0) {  // root reads every file
     files.emplace_back(Write("locked.png", EncodePng(NoiseBitmap(2, 2, 1))), EACCES);
     fs::permissions(files.back().first, fs::perms::none);
@@ -740,6 +741,80 @@ TEST_F(PictureLoaderTest, UnreadableFileIsAFileErrorWithTheReason) {
       EXPECT_EQ(std::string(e.what()), "Cannot open \"" + file.string() + "\": " + std::strerror(error));
     }
   }
+}
+
+// What is no regular file is refused by every reader before anything waits
+// on it, naming what it is: a named pipe without a writer (which would hold
+// the open, or the read, until something writes to it), a device that never
+// ends, a folder named like a picture, a socket.
+TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
+  const fs::path pipe = Dir / "fifo.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const fs::path folder = Dir / "folder.png";
+  fs::create_directories(folder);
+  const fs::path socket = Dir / "socket.png";
+  test::MakeSocketFile(socket);
+  const struct {
+    fs::path File;
+    TFileKind Kind;
+    const char* What;
+  } files[] = {
+      {pipe, TFileKind::Pipe, "it is a named pipe, not a file"},
+      {"/dev/zero", TFileKind::Device, "it is a device, not a file"},
+      {folder, TFileKind::Folder, "it is a folder"},
+      {socket, TFileKind::Socket, "it is a socket, not a file"},
+  };
+  TBitmap32 bmp;
+  const struct {
+    const char* Name;
+    std::function<void(const fs::path&)> Read;
+  } readers[] = {
+      {"TReadFile", [](const fs::path& f) { TReadFile{f}; }},
+      {"ReadFileBytes", [](const fs::path& f) { ReadFileBytes(f); }},
+      {"ReadTextFileBytes", [](const fs::path& f) { ReadTextFileBytes(f); }},
+      {"TMappedFile", [](const fs::path& f) { TMappedFile{f}; }},
+      {"TMemIniFile", [](const fs::path& f) { TMemIniFile{f}; }},
+      {"LoadPictureFile", [&](const fs::path& f) { LoadPictureFile(f, bmp); }},
+      {"LoadBmpToBitmap32", [&](const fs::path& f) { LoadBmpToBitmap32(f, bmp); }},
+      {"LoadPngToBitmap32", [&](const fs::path& f) { LoadPngToBitmap32(f, bmp); }},
+      {"LoadJpegToBitmap32", [&](const fs::path& f) { LoadJpegToBitmap32(f, bmp); }},
+      {"LoadGifFile", [&](const fs::path& f) { LoadGifFile(f, bmp); }},
+      {"LoadTiffFile", [&](const fs::path& f) { LoadTiffFile(f, bmp); }},
+      {"LoadIcoFile", [&](const fs::path& f) { LoadIcoFile(f, bmp); }},
+  };
+  // Runs a read on a thread of its own: a reader held on the pipe is let go
+  // by a writer once the bound is reached, and the case fails.
+  auto unheld = [&pipe](const std::function<std::string()>& read) {
+    std::future<std::string> outcome = std::async(std::launch::async, read);
+    if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the reader waits on the file";
+      while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    }
+    return outcome.get();
+  };
+  for (const auto& file : files) {
+    EXPECT_EQ(FileKindOf(file.File), file.Kind) << file.File;
+    EXPECT_EQ(unheld([&] { return ReadFileHead(file.File, 2); }), "") << file.File;
+    for (const auto& reader : readers) {
+      SCOPED_TRACE(std::string(reader.Name) + " of " + file.File.string());
+      const std::string outcome = unheld([&]() -> std::string {
+        try {
+          reader.Read(file.File);
+          return "no error";
+        } catch (const ENotAFileError& e) {
+          if (e.Kind != file.Kind || e.File != file.File) return std::string("the wrong kind: ") + e.what();
+          return e.what();
+        } catch (const std::exception& e) {
+          return std::string("another error: ") + e.what();
+        }
+      });
+      EXPECT_EQ(outcome, "Cannot read \"" + file.File.string() + "\": " + file.What);
+    }
+  }
+  EXPECT_TRUE(bmp.Empty());
 }
 
 // Every format takes the memory budget: 40 x 30 pixels need 4800 bytes.

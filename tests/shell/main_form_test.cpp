@@ -1219,7 +1219,7 @@ TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   EXPECT_FALSE(form->OpenImage(corrupt, false));
   const std::string corruptDoc = Fixture("broken.qtx", "not a document at all");
   EXPECT_FALSE(form->OpenImage(corruptDoc, false));
-  // A file that cannot be read and a picture too large say why.
+  // What is no file (a socket) and a picture too large say why.
   const std::string unreadable = (dir / "socket.png").string();
   test::MakeSocketFile(unreadable);
   EXPECT_FALSE(form->OpenImage(unreadable, false));
@@ -1232,7 +1232,7 @@ TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   EXPECT_EQ(Messages[1], "Load Error : File \"" + unknown + "\" is unknown format.");
   EXPECT_EQ(Messages[2], "Load Error : File \"" + corrupt + "\" is corrupted.");
   EXPECT_EQ(Messages[3], "Load Error : File \"" + corruptDoc + "\" is corrupted.");
-  EXPECT_EQ(Messages[4], "Load Error : Cannot open \"" + unreadable + "\": No such device or address");
+  EXPECT_EQ(Messages[4], unreadable + " is not a file: a folder, a pipe or a device cannot be opened.");
   EXPECT_EQ(Messages[5], "Load Error : File \"" + tooLarge +
                              "\" is too large (20000 x 20000 pixels take 1526 MiB; the memory limit for a picture is "
                              "1024 MiB)");

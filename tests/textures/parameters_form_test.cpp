@@ -24,7 +24,9 @@
 #include "form_waits.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "ini/ini_file.h"
 #include "services/app_flags.h"
+#include "services/forms/message_box.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
 #include "textures/forms/add_form.h"
@@ -70,6 +72,7 @@ class ParametersWindow : public ::testing::Test {
     shared.LoadGradientPresets(GetExeFolder());
     SetParametersForm(&shared);
     std::filesystem::create_directories(dir / "user");
+    SetUserDataFolderOverride(dir / "user");
     store.SetStore(GetExeFolder() / kPresetStoreFile, dir / "user" / kPresetStoreFile);
     RegisterTextureRecipes();
     RegisterSpecialTextureRecipes();
@@ -87,6 +90,8 @@ class ParametersWindow : public ::testing::Test {
     SetProgress(nullptr);
     SetCal(nullptr);
     SetDocumentsFolderOverride({});
+    SetUserDataFolderOverride({});
+    SetMessageHandlers({}, {});
     ResetTextureState();
     ResetProgramState();
   }
@@ -141,6 +146,58 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
     EXPECT_GT(colours.size(), 8u);
     w.btnClose->click();
     EXPECT_FALSE(w.isVisible());
+  }
+}
+
+// The user's own gradient presets, read at the start, stay when the window is
+// made. A copy that cannot be read (a line longer than a text line may be)
+// gives way to the program's presets, and the window says so when it shows.
+TEST_F(ParametersWindow, TheUsersGradientPresetsStayAndAnUnreadableCopyGivesWayToTheProgramsWithAMessage) {
+  const std::vector<std::string> programs = shared.GradientPresetList.Lines;
+  ASSERT_FALSE(programs.empty());
+  std::string own;
+  for (const std::string& line : programs) own += line + "\r\n";
+  own += "Mine=$FF000000$FFFFFFFF,$0000$2710\r\n";
+  std::vector<std::string> owns = programs;
+  owns.push_back("Mine=$FF000000$FFFFFFFF,$0000$2710");
+  const std::filesystem::path copy = GetUserDataFolder() / kGradientPresetFile;
+  const struct {
+    const char* What;
+    std::string Bytes;
+    std::vector<std::string> Lines;
+    bool Message;
+  } cases[] = {
+      {"the user's own copy", own, owns, false},
+      {"a line over the limit", "G0=" + std::string(kMaxTextLineBytes + 1, '$') + "\r\n" + own, programs, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFileAtomic(copy, c.Bytes);
+    std::vector<std::string> messages;
+    SetMessageHandlers({}, [&messages](QWidget*, const QString& text, QMessageBox::Icon) {
+      messages.push_back(text.toStdString());
+    });
+    std::unique_ptr<TParametersForm> w;
+    ASSERT_NO_THROW(w = std::make_unique<TParametersForm>(program));
+    EXPECT_EQ(shared.GradientPresetList.Lines, c.Lines);
+    Open(*w, kCreamFlow);
+    if (c.Message) {
+      ASSERT_TRUE(test::WaitFor([&messages] { return !messages.empty(); }));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind("The gradient presets " + copy.string() + " cannot be read.\n", 0), 0u) << messages[0];
+      EXPECT_NE(messages[0].find("line"), std::string::npos) << messages[0];
+      EXPECT_EQ(messages[0].substr(messages[0].rfind('\n') + 1), "The program's own gradient presets are used.");
+    } else {
+      QApplication::processEvents();
+      EXPECT_TRUE(messages.empty());
+    }
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+    // The message is said once.
+    Open(*w, kCreamFlow);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), c.Message ? 1u : 0u);
+    w->close();
   }
 }
 

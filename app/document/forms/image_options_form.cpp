@@ -704,9 +704,10 @@ void TImageOptionsForm::btnOKClick() {
   dialog.SetFilter(filter);
   if (!SavePictureDialogInitialDir.isEmpty()) dialog.setDirectory(SavePictureDialogInitialDir);
   dialog.selectFile(QString::fromStdString(current.stem().string()) + ext);
+  // Written in the page's type, whatever the typed extension.
+  dialog.FinalFileName = [ext](std::filesystem::path chosen, int) { return chosen.replace_extension(ext.toStdString()); };
   if (!dialog.Execute()) return;
-  std::filesystem::path chosen = dialog.FileName().toStdString();
-  chosen.replace_extension(ext.toStdString());
+  const std::filesystem::path chosen = dialog.FinalFile();
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(chosen, ec);
   SavePictureDialogFileName = QString::fromStdString((ec ? chosen : full).lexically_normal().string());

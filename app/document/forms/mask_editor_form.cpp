@@ -352,10 +352,13 @@ void TRGBALoaderForm::mnSaveClick() {
   TSavePictureDialog32 dialog(this);
   dialog.setWindowTitle(Q(TranslatedText("SDialogSaveMask", "Save Mask")));
   dialog.SetFilter("Bitmaps (*.bmp)|*.bmp");
+  // Written as a bitmap, whatever the typed extension.
+  dialog.FinalFileName = [](const std::filesystem::path& chosen, int) {
+    const QFileInfo info(QString::fromStdString(chosen.string()));
+    return std::filesystem::path(info.dir().filePath(info.completeBaseName() + ".BMP").toStdString());
+  };
   if (!dialog.Execute()) return;
-  const QString chosen = dialog.FileName();
-  const QFileInfo info(chosen);
-  const QString file = info.dir().filePath(info.completeBaseName() + ".BMP");
+  const QString file = QString::fromStdString(dialog.FinalFile().string());
   try {
     SaveBitmap32ToBmp(file.toStdString(), Model.Mask);
   } catch (const std::exception& ex) {

@@ -15,8 +15,11 @@
 
 #include "document/picture_dialog_model.h"
 #include "gr32/qimage_view.h"
-#include "services/forms/modal_dialogs.h"
+#include "ini/ini_file.h"
 #include "services/forms/language_controller.h"
+#include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -277,6 +280,30 @@ TSavePictureDialog32::TSavePictureDialog32(QWidget* parent) : TOpenPictureDialog
   setObjectName("SavePictureDialog32");
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
+  // The question about an existing file is asked about the file that is
+  // really written (accept).
+  setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+std::filesystem::path TSavePictureDialog32::FinalFile() const {
+  const std::filesystem::path chosen = FileName().toStdString();
+  if (chosen.empty() || !FinalFileName) return chosen;
+  return FinalFileName(chosen, int(nameFilters().indexOf(selectedNameFilter())));
+}
+
+void TSavePictureDialog32::accept() {
+  // A chosen folder is opened by the dialog itself.
+  const QString chosen = FileName();
+  if (!chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
+    const std::filesystem::path file = FinalFile();
+    const TFileKind kind = FileKindOf(file);
+    if (kind != TFileKind::Missing && kind != TFileKind::Folder &&
+        AskQuestion(this,
+                    QString::fromStdString(TranslatedText("SMsg_Information2", "File %s exists, Overwrite?", file.string())),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No) != QMessageBox::Yes)
+      return;
+  }
+  QFileDialog::accept();
 }
 
 bool TSavePictureDialog32::Execute() {

@@ -103,11 +103,25 @@ class TOpenPictureDialog32 : public QFileDialog {
   bool FOptionsButtonEnabled = false;
 };
 
-// The same dialog as a save dialog.
+// The same dialog as a save dialog. The file its owner writes may not be the
+// chosen name itself (the chosen type's extension added, say): the owner
+// gives that rule as FinalFileName, and when the file it names exists the
+// dialog asks before it closes whether to replace it; No leaves the dialog
+// open for another name. (The file dialog's own question would see only the
+// chosen name.)
 class TSavePictureDialog32 : public TOpenPictureDialog32 {
  public:
   explicit TSavePictureDialog32(QWidget* parent = nullptr);
   bool Execute();
+
+  // The file written for the chosen name and the chosen file type (its place
+  // in the filter); unset: the chosen name.
+  std::function<std::filesystem::path(const std::filesystem::path& chosen, int type)> FinalFileName;
+  // The file the owner writes for the dialog's choice.
+  std::filesystem::path FinalFile() const;
+
+ protected:
+  void accept() override;
 };
 
 }  // namespace qtx

@@ -40,9 +40,10 @@ int RunBox(QMessageBox& box, QWidget* parent) {
 }  // namespace
 
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::Icon icon) {
+                                        QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton) {
   if (gQuestion) return gQuestion(parent, Shown(text), buttons, icon);
   QMessageBox box(icon, Title(), Shown(text), buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   return static_cast<QMessageBox::StandardButton>(RunBox(box, parent));
 }
 

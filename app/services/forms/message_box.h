@@ -15,8 +15,11 @@ using TQuestionHandler = std::function<QMessageBox::StandardButton(
 // Shows an error or information box; the default shows a modal QMessageBox.
 using TMessageHandler = std::function<void(QWidget* parent, const QString& text, QMessageBox::Icon icon)>;
 
+// With a default button, Enter answers that one (a question whose Yes loses
+// something defaults to No).
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::Icon icon = QMessageBox::Question);
+                                        QMessageBox::Icon icon = QMessageBox::Question,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 void ShowError(QWidget* parent, const QString& text);
 void ShowMessage(QWidget* parent, const QString& text);
 // A box whose text the user can select and copy (an address, a file name),

@@ -12,7 +12,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <algorithm>
-#include <fstream>
+#include "ini/ini_file.h"
 
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
@@ -63,11 +63,7 @@ std::string NormalisedPath(const std::string& path) {
 
 // Whether the file begins with "BM", the mark of a Windows bitmap, which the
 // picture loader reads as one whatever the file's name.
-bool StartsWithBitmapMark(const std::string& fileName) {
-  std::ifstream in(fs::path(fileName), std::ios::binary);
-  char mark[2] = {0, 0};
-  return in.read(mark, 2) && mark[0] == 'B' && mark[1] == 'M';
-}
+bool StartsWithBitmapMark(const std::string& fileName) { return ReadFileHead(fileName, 2) == "BM"; }
 
 // "This version ... is not compatible with this file." and "Please visit ...",
 // in the language in use.
@@ -304,9 +300,15 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode, TBitmap
   if (found && !undoMode) return false;
   st.StartedByHostEditor = false;
 
-  std::error_code ec;
-  if (!fs::exists(fileName, ec)) {
+  const TFileKind kind = FileKindOf(fileName);
+  if (kind == TFileKind::Missing) {
     ShowError(this, QString::fromStdString(TranslatedText("SMsg_Error1", "File %s does not exist", fileName)));
+    return false;
+  }
+  // A folder, a named pipe or a device is refused before any reader opens
+  // it (a pipe would hold every reader until something writes to it).
+  if (kind != TFileKind::Regular) {
+    ShowError(this, QString::fromStdString(NotAFileText(fileName)));
     return false;
   }
   const std::string ext = UpperExt(fileName);
@@ -494,6 +496,12 @@ void TMainFormQTX::PrepareSaveBox(TSavePictureDialog32& SaveBox, int type) {
     SaveBoxTypeChange(SaveBox, int(SaveBox.nameFilters().indexOf(filter)));
   });
   SaveBox.OnClickOptionsButton = [this] { SaveBoxClickOptionsButton(); };
+  // The chosen type's extension follows a name whose own one is not a type
+  // the program writes.
+  SaveBox.FinalFileName = [](const fs::path& chosen, int chosenType) {
+    const auto& exts = SaveExtensions();
+    return SaveAsFileName(chosen, exts[size_t(std::clamp(chosenType, 0, int(exts.size()) - 1))]);
+  };
 }
 
 void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
@@ -512,8 +520,6 @@ void TMainFormQTX::SaveBoxClickOptionsButton() {
 
 bool TMainFormQTX::SaveAsDocument(TView& view) {
   TDocument& d = view.Doc();
-  QStringList kTypes;
-  for (const std::string& n : PictureNameFilters(kSaveFilter)) kTypes << QString::fromStdString(n);
   std::string ext = UpperExt(d.FileName);
   if (ext.empty()) ext = ".QTX";
   const auto& exts = SaveExtensions();
@@ -534,10 +540,7 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
   PrepareSaveBox(SaveBox, type);
   SaveBox.selectFile(QString::fromStdString(proposed.string()));
   if (!SaveBox.Execute()) return false;
-  QFileDialog& dialog = SaveBox;
-  type = std::max(0, int(kTypes.indexOf(dialog.selectedNameFilter())));
-  const fs::path chosen = dialog.selectedFiles().first().toStdString();
-  return WriteDocument(view, SaveAsFileName(chosen, exts[size_t(type)]).string());
+  return WriteDocument(view, SaveBox.FinalFile().string());
 }
 
 bool TMainFormQTX::WriteDocument(TView& view, const std::string& file) {

@@ -309,8 +309,7 @@ void TMainFormQTX::SaveLayerAs() {
   v->ImageView->update();
   if (!confirmed) return;
   const int type = std::max(0, int(SaveBox.nameFilters().indexOf(SaveBox.selectedNameFilter())));
-  const QString chosen = QString::fromStdString(
-      SaveAsFileName(SaveBox.FileName().toStdString(), SaveExtensions()[size_t(type)]).string());
+  const QString chosen = QString::fromStdString(SaveBox.FinalFile().string());
   TBusyScope busy;
   try {
     // The document type writes the whole document, as Save As would.

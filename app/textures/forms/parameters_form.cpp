@@ -31,6 +31,7 @@
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/light_direction_form.h"
@@ -197,7 +198,7 @@ TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* paren
   setWindowTitle(Q(FModel.WindowCaption()));
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   FModel.SetHost(FHost.get());
-  FModel.FormCreate(GetExeFolder());
+  FModel.FormCreate(GetExeFolder(), GetUserDataFolder());
 
   auto* root = new QHBoxLayout(this);
   PageControl = new QTabWidget(this);
@@ -986,6 +987,15 @@ void TParametersForm::showEvent(QShowEvent* e) {
     return;
   }
   UpdateControls();
+  // A preset file that could not be read when the window was made: said
+  // once, over the window, when it first shows.
+  if (!FModel.PresetsMessage.empty()) {
+    QTimer::singleShot(0, this, [this] {
+      const QString text = QString::fromStdString(FModel.PresetsMessage);
+      FModel.PresetsMessage.clear();
+      if (!text.isEmpty()) ShowError(this, text);
+    });
+  }
 }
 
 void TParametersForm::closeEvent(QCloseEvent* e) {
