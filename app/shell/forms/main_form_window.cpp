@@ -111,6 +111,12 @@ TView* TMainFormQTX::NewView() {
     }
   });
   main_form::TranslateDocumentWindowMenu(*sub);
+  // Ctrl+F4 is the File menu's Close, which closes the active document; the
+  // window's own menu still shows the key for its Close, without being a
+  // second owner of it (a key with two owners does nothing).
+  if (QMenu* menu = sub->systemMenu())
+    for (QAction* a : menu->actions())
+      if (a->shortcuts().contains(mClose->shortcut())) a->setShortcutContext(Qt::WidgetShortcut);
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
