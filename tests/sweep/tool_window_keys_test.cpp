@@ -18,10 +18,11 @@ namespace {
 // The commands, by their object names; "Effects" stands for the first entry
 // of the Effects menu that opens the filter gallery.
 const char* const kToolWindowCommands[] = {
-    "mnResize",    "mnExpand",        "mnLevels",      "mnCurves",      "mnColorBalance",
-    "mnColor",     "mnRecolor",       "mnColorExchange", "mnModifyColor", "mnEqualizeBrightness",
-    "mnFlareFX",   "mnResynthesizer", "mnScroll",      "mnSpread",      "mnMakeSeamless",
-    "mnDeformation", "mnLiquify",     "mnTransformingPerspective", "mnSpherize", "mn3DPreview",
+    // Image menu
+    "mnResize", "mnExpand", "mnLevels", "mnCurves", "mnColorBalance", "mnColor", "mnRecolor", "mnColorExchange",
+    "mnModifyColor", "mnEqualizeBrightness", "mnFlareFX", "mnResynthesizer", "mnScroll", "mnSpread",
+    "mnMakeSeamless", "mnDeformation", "mnLiquify", "mnTransformingPerspective", "mnSpherize", "mn3DPreview",
+    // Effects menu
     "Effects",
 };
 
@@ -62,10 +63,7 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
     } else {
       command = NamedAction(name);
     }
-    if (!command) return nullptr;
-    QMenu* menu = nullptr;
-    for (QMenu* m : MenuBarMenus())
-      if (m->actions().contains(command)) menu = m;
+    QMenu* menu = command ? MenuBarMenuOf(command) : nullptr;
     if (!menu) return nullptr;
     const std::string why = OpenMenuBarMenu(menu);
     EXPECT_EQ(why, "");
@@ -151,6 +149,8 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
     EXPECT_TRUE(run.TookKeyboard) << run.Window << " does not have the keyboard";
     EXPECT_TRUE(run.Gone) << run.Window << " is still up after " << how;
     EXPECT_TRUE(form->isVisible()) << how << " in " << run.Window << " closed the main window";
+    EXPECT_TRUE(form->menuBar()->isVisible() && form->menuBar()->isEnabled())
+        << "the menus are not back after " << how << " in " << run.Window;
     EXPECT_TRUE(FMessages.empty()) << how << " in " << run.Window << " brought up: " << FMessages.front();
     ASSERT_NE(form->ActiveView(), nullptr);
     EXPECT_EQ(DocumentFingerprint(*form->ActiveView()), document) << how << " in " << run.Window
