@@ -1238,6 +1238,14 @@ TEST_F(MainFormTest, CtrlF4ClosesTheActiveDocumentWithTheSaveQuestion) {
   ASSERT_EQ(form->ActiveView(), changed);
   form->AppEventsIdle();
   EXPECT_TRUE(form->mClose->isEnabled());
+  // The document window's own menu shows the same key for its Close.
+  QMdiSubWindow* sub = form->MDIArea->activeSubWindow();
+  ASSERT_TRUE(sub && sub->systemMenu());
+  QAction* frameClose = nullptr;
+  for (QAction* a : sub->systemMenu()->actions())
+    if (a->property("qtxEnglishCaption").toString() == "&Close") frameClose = a;
+  ASSERT_NE(frameClose, nullptr);
+  EXPECT_EQ(frameClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
   form->activateWindow();
   ASSERT_TRUE(test::WaitActive(form.get()));
   auto ctrlF4 = [this] {

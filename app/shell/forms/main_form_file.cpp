@@ -86,8 +86,10 @@ void TMainFormQTX::BuildFileMenu() {
   mNew1 = NewAction("&New...", "mNew1", QKeySequence::New);
   mOpen1 = NewAction("&Open...", "mOpen1", QKeySequence::Open);
   mRevert = NewAction("&Revert", "mRevert");
-  // Documents are windows of the work area: Ctrl+F4 closes the active one.
-  mClose = NewAction("C&lose", "mClose", QKeySequence(Qt::CTRL | Qt::Key_F4));
+  // Documents are windows of the work area: Ctrl+F4 closes the active one
+  // (Ctrl+W too, as on many desktops).
+  mClose = NewAction("C&lose", "mClose");
+  mClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
   mSave = NewAction("&Save", "mSave", QKeySequence::Save);
   mSaveAs = NewAction("Save &As...", "mSaveAs", QKeySequence::SaveAs);
   mExit = NewAction("E&xit", "mExit");

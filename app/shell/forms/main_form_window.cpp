@@ -111,12 +111,15 @@ TView* TMainFormQTX::NewView() {
     }
   });
   main_form::TranslateDocumentWindowMenu(*sub);
-  // Ctrl+F4 is the File menu's Close, which closes the active document; the
-  // window's own menu still shows the key for its Close, without being a
-  // second owner of it (a key with two owners does nothing).
+  // The keys that close a document are the File menu's Close, which closes
+  // the active one; the window's own menu shows them for its Close without
+  // being a second owner of them (a key with two owners does nothing).
   if (QMenu* menu = sub->systemMenu())
     for (QAction* a : menu->actions())
-      if (a->shortcuts().contains(mClose->shortcut())) a->setShortcutContext(Qt::WidgetShortcut);
+      if (a->property("qtxEnglishCaption").toString() == "&Close") {
+        a->setShortcuts(mClose->shortcuts());
+        a->setShortcutContext(Qt::WidgetShortcut);
+      }
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
