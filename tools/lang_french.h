@@ -279,6 +279,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"&Open...", "&Ouvrir..."},
       {"Open Sa&mples", "Ouvrir les e&xemples"},
       {"&Revert", "&Revenir"},
+      {"C&lose", "&Fermer"},
       {"Recent &Files", "Fic&hiers récents"},
       {"&Save", "&Enregistrer"},
       {"Save &As...", "Enregistrer &sous..."},

@@ -47,7 +47,7 @@ struct TIdleOutput {
   std::optional<bool> MakeSelectionEnabled;
 
   std::optional<bool> CutCopyEnabled;
-  std::optional<bool> SaveEnabled;  // save, save as, export to the web
+  std::optional<bool> SaveEnabled;  // save, save as, close
   std::optional<bool> RevertEnabled;
   std::optional<bool> ExportToWebEnabled;
   std::optional<bool> UndoRedoEnabled;

@@ -14,6 +14,10 @@
 #   modal      the same with the New Image dialog open (Ctrl+N): the dialog
 #              blocks the main window, so the user closes it first
 #   tiled      the same with the tiled view open (F12), a window of its own
+#   keys       Levels opened from the Image menu has the keyboard: Esc closes
+#              it; opened again, Alt+F4 closes it and nothing else; the help
+#              asked for in it gives the keyboard back to it when it closes;
+#              then Ctrl+F4 closes the picture
 #   handover   a second start with another picture hands it to the first
 #              program and ends; the first shows it
 #   generate   a texture generated from the tool palette into a large picture,
@@ -131,6 +135,55 @@ keys_to() {
   wait_until 5 is_active "$w" && xdotool key "$@"
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# The keys case: the user's keys go to whatever window has the keyboard (no
+# window is brought forward for them).
+levels_keys() {
+  local levels="" help=""
+  levels_shown() { levels=$(visible '^Levels' | head -1); [ -n "$levels" ]; }
+  levels_gone() { [ -z "$(visible '^Levels')" ]; }
+  active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+  open_levels() {
+    menu_keys alt+i l || { why="the Image menu did not open"; return 1; }
+    wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
+    wait_until 10 is_active "$levels" || { why="Levels does not have the keyboard (\"$(active_name)\" has)"; return 1; }
+  }
+  open_levels || return 1
+  xdotool key Escape
+  wait_until 10 levels_gone || { why="Esc did not close Levels"; return 1; }
+  open_levels || return 1
+  xdotool key alt+F4
+  wait_until 10 levels_gone || { why="Alt+F4 did not close Levels"; return 1; }
+  open_levels || return 1
+  # Alt+F4 asked nothing and closed no other window.
+  [ "$(visible '^Pattern Loom$' | grep -c .)" -eq 1 ] || { why="Alt+F4 in Levels brought up a question"; return 1; }
+  xdotool key F1
+  help_shown() { help=$(visible 'Help File' | head -1); [ -n "$help" ] && is_active "$help"; }
+  wait_until 10 help_shown || { why="F1 in Levels showed no help with the keyboard"; return 1; }
+  xdotool key alt+F4
+  wait_until 10 is_active "$levels" || { why="after the help closed \"$(active_name)\" has the keyboard, not Levels"; return 1; }
+  xdotool key Escape
+  wait_until 10 levels_gone || { why="Esc after the help did not close Levels"; return 1; }
+  # Ctrl+F4 closes the picture; Levels opened and cancelled left it marked
+  # changed, so the save question comes first: Cancel keeps the picture, No
+  # lets it go.
+  local question=""
+  asked() {
+    local w
+    for w in $(visible '^Pattern Loom$'); do [ "$w" != "$main" ] && question=$w && return 0; done
+    return 1
+  }
+  keys_to "$main" ctrl+F4 || { why="the main window could not be brought forward"; return 1; }
+  wait_until 10 asked || { why="Ctrl+F4 on the changed picture asked nothing"; return 1; }
+  keys_to "$question" Escape
+  wait_until 10 eval '! asked' || { why="Cancel did not end the save question"; return 1; }
+  shows_colour "$magenta" || { why="the picture closed although the question was cancelled"; return 1; }
+  keys_to "$main" ctrl+F4
+  wait_until 10 asked || { why="Ctrl+F4 asked nothing the second time"; return 1; }
+  keys_to "$question" alt+n
+  picture_gone() { ! shows_colour "$magenta"; }
+  wait_until 10 picture_gone || { why="Ctrl+F4 did not close the picture"; return 1; }
+}
 
 start_program() {  # start_program <home> <args...>; sets pid
   local home=$1
@@ -472,6 +525,7 @@ run_case() {
       keys_to "$main" F12
       wait_until 10 full_screen_active || { why="F12 showed no tiled view"; return 1; }
       ;;
+    keys) levels_keys || return 1 ;;
     handover)
       picture "$second" 120x90 "$cyan"
       start_program "$home" "$second"
@@ -600,6 +654,7 @@ cases=(
   "picture    120x90      none"
   "modal      120x90      modal"
   "tiled      120x90      tiled"
+  "keys       120x90      keys"
   "handover   120x90      handover"
   "generate   3000x3000   generate"
   "palette    120x90      palette"

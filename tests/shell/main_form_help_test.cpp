@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -226,6 +227,63 @@ TEST_F(MainFormHelpTest, HelpFromAModalDialogComesAboveItAndTakesInput) {
     return help->isVisible() && !help->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
            help->windowHandle()->transientParent() == nullptr;
   }));
+}
+
+// The help closed by the window system (its close button, Alt+F4) hands the
+// input back to the window it was asked for from: the document, a tool
+// window that stays on top (Levels, the Tool Palette) or a modal dialog; the
+// next key goes there, not to the main window.
+TEST_F(MainFormHelpTest, ClosingTheHelpGivesTheInputBackToTheWindowThatAskedForIt) {
+  Start();
+  // No welcome window from the start-up check: it would take the input at a
+  // moment of its own.
+  form->ShowWelcomeWindow = nullptr;
+  ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
+  TView* view = form->CreateNewImage(64, 48, 0xFF808080u);
+  ASSERT_NE(view, nullptr);
+  // F1 in `asker`, then the help closed: true when the input came back.
+  auto helpAndBack = [this](QWidget& asker) {
+    asker.activateWindow();
+    EXPECT_TRUE(test::WaitActive(&asker)) << asker.windowTitle().toStdString();
+    PressF1(asker.focusWidget() ? asker.focusWidget() : &asker);
+    THelpForm* help = form->HelpForm();
+    if (!help || !test::WaitShown(help) || !test::WaitActive(help)) return false;
+    QCloseEvent close;
+    QApplication::sendEvent(help->windowHandle(), &close);
+    EXPECT_FALSE(help->isVisible());
+    return test::WaitFor([&asker] {
+      return QApplication::activeWindow() == &asker && QApplication::focusWidget() &&
+             QApplication::focusWidget()->window() == &asker;
+    });
+  };
+  const struct Case {
+    const char* where;
+    QWidget* asker;
+  } cases[] = {
+      {"document", form.get()},
+      {"Tool Palette", &ToolPal()},
+      {"Levels", nullptr},  // opened by its command below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    QWidget* asker = c.asker;
+    if (!asker) {
+      form->findChild<QAction*>("mnLevels")->trigger();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Levels") asker = w;
+      ASSERT_NE(asker, nullptr);
+      ASSERT_TRUE(asker->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    EXPECT_TRUE(helpAndBack(*asker));
+  }
+  // From a modal dialog.
+  bool back = false;
+  ASSERT_TRUE(test::AnswerModal([this] { form->mNew1->trigger(); },
+                                [&](QDialog& d) {
+                                  back = helpAndBack(d);
+                                  return int(QDialog::Rejected);
+                                }));
+  EXPECT_TRUE(back) << "New Image";
 }
 
 TEST_F(MainFormHelpTest, APictureFromAHostHasItsOwnTopicUntilTheRoundTripEnds) {

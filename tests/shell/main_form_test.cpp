@@ -1288,6 +1288,58 @@ TEST_F(MainFormTest, CloseQueryAsksForModifiedDocuments) {
   EXPECT_TRUE(form->CloseView(v));
 }
 
+// Ctrl+F4 closes the active document as its own close button does: the
+// save question for a changed picture (Cancel keeps it), none for a clean
+// one. The command is the File menu's "C&lose", which shows the key; without
+// a document it is disabled.
+TEST_F(MainFormTest, CtrlF4ClosesTheActiveDocumentWithTheSaveQuestion) {
+  ASSERT_NE(form->mClose, nullptr);
+  EXPECT_TRUE(form->FileMenu->actions().contains(form->mClose));
+  EXPECT_EQ(form->mClose->text(), QString("C&lose"));
+  EXPECT_EQ(form->mClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+  TView* clean = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  TView* changed = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
+  changed->Doc().UndoRedo().SetModified(true);
+  ASSERT_EQ(form->ActiveView(), changed);
+  form->AppEventsIdle();
+  EXPECT_TRUE(form->mClose->isEnabled());
+  // The document window's own menu shows the same key for its Close.
+  QMdiSubWindow* sub = form->MDIArea->activeSubWindow();
+  ASSERT_TRUE(sub && sub->systemMenu());
+  QAction* frameClose = nullptr;
+  for (QAction* a : sub->systemMenu()->actions())
+    if (a->property("qtxEnglishCaption").toString() == "&Close") frameClose = a;
+  ASSERT_NE(frameClose, nullptr);
+  EXPECT_EQ(frameClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  auto ctrlF4 = [this] {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == form.get() ? focus : form.get(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  };
+
+  Answer = QMessageBox::Cancel;
+  ctrlF4();
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], " Save this Image <Untitled-2>  before closing?");
+  ASSERT_EQ(form->Views().size(), 2u);
+  EXPECT_EQ(form->ActiveView(), changed);
+
+  Answer = QMessageBox::No;
+  ctrlF4();
+  EXPECT_EQ(Questions.size(), 2u);
+  ASSERT_EQ(form->Views().size(), 1u);
+  EXPECT_EQ(form->ActiveView(), clean);
+
+  ctrlF4();
+  EXPECT_EQ(Questions.size(), 2u);  // a clean picture closes without a question
+  EXPECT_TRUE(form->Views().empty());
+  form->AppEventsIdle();
+  EXPECT_FALSE(form->mClose->isEnabled());
+}
+
 TEST_F(MainFormTest, SaveMarksUnmodifiedOnlyAfterTheWriteSucceeded) {
   TView* v = form->CreateNewImage(5, 5, 0xFFFFFFFFu);
   v->Doc().UndoRedo().SetModified(true);

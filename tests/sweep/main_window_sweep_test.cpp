@@ -58,6 +58,7 @@ std::vector<TRow> MainWindowTable() {
       {"mOpen1", "mb", kDocument, answerFile("open.png", true)},
       {"OpenSamples", "m", kDocument, acceptProposedFile},
       {"mRevert", "m", kDocument, [](S& s) { s.ModifiedFromFile(); }},
+      {"mClose", "m", kDocument},
       {"RecentMenu/*", "m", kDocument, [](S& s) { s.form->AddRecentFile(s.SavedPicture("recent.png")); }},
       {"mSave", "mb", kFile, [](S& s) { s.ActiveDoc().FileName = (s.dir.Path / "saved.qtx").string(); }},
       {"mSaveAs", "m", kFile, answerFile("saved as.png", false)},

@@ -1,6 +1,7 @@
 #include "services/forms/form_placement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -147,6 +148,17 @@ bool IsProgramWindow(const QWidget& w) {
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// A dialog takes the keyboard as it shows, so that its keys (Esc, Enter,
+// the window system's close key) reach it and not the window it came from:
+// a window system may leave the input where it was when a tool window comes
+// up. The request waits, where the platform needs it, until the window is
+// on screen. Windows meant to show without it (progress, drop-downs) keep
+// their way.
+bool TakesKeyboardAsShown(const QWidget& w) {
+  return qobject_cast<const QDialog*>(&w) && !w.testAttribute(Qt::WA_ShowWithoutActivating) &&
+         !w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 // The rules for the windows of the program whose main window is `main`.
 class TWindowPlacer final : public QObject {
  public:
@@ -186,7 +198,10 @@ class TWindowPlacer final : public QObject {
       case QEvent::Show:
         // A window seen for the first time joins the rules (its record sees
         // this showing too: it is asked after the application).
-        if (w->isWindow() && IsProgramWindow(*w)) TWindowPlace::Of(*w);
+        if (w->isWindow() && IsProgramWindow(*w)) {
+          TWindowPlace::Of(*w);
+          if (TakesKeyboardAsShown(*w)) w->activateWindow();
+        }
         break;
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:

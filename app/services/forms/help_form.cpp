@@ -1,7 +1,8 @@
 #include "services/forms/help_form.h"
 
 #include <QAction>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "services/forms/open_link.h"
@@ -124,6 +126,10 @@ THelpForm::THelpForm(THelpFile help, QWidget* parent) : QWidget(parent, Qt::Wind
   connect(ListResults, &QListWidget::itemClicked, this, openResult);
   connect(ListResults, &QListWidget::itemActivated, this, openResult);
 
+  // Where the input goes back to when the help closes: the window the user
+  // asked for it from, or the last one the user went to while it was open.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &THelpForm::NoteInputFrom);
+
   BuildContents();
   resize(sizeHint());
   // The contents pane as wide as its longest entry (within reason).
@@ -140,6 +146,24 @@ THelpForm::THelpForm(THelpFile help, QWidget* parent) : QWidget(parent, Qt::Wind
   // No larger than the screen; the program's placement puts it over the
   // document area the first time and where it was left afterwards.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(size().boundedTo(screen->availableGeometry().size()));
+}
+
+void THelpForm::NoteInputFrom() {
+  if (QWidget* active = QApplication::activeWindow(); active && active != this) FInputFrom = active;
+}
+
+void THelpForm::showEvent(QShowEvent* e) {
+  NoteInputFrom();
+  QWidget::showEvent(e);
+}
+
+void THelpForm::closeEvent(QCloseEvent* e) {
+  // The input goes back before the help leaves the screen, so that the
+  // window system does not hand it to a window of its own choice meanwhile.
+  // Not when the input is elsewhere already (the program closing the help).
+  if (QApplication::activeWindow() == this && FInputFrom && FInputFrom->isVisible() && FInputFrom->isEnabled())
+    FInputFrom->activateWindow();
+  QWidget::closeEvent(e);
 }
 
 void THelpForm::BuildContents() {

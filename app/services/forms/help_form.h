@@ -1,9 +1,11 @@
 // The help window: the program's help pages in a browser, with the contents
 // and a search on the left and back, forward and contents buttons above.
 // One help window serves the whole program; it has no owner window, so it
-// stays beside the main window rather than above it.
+// stays beside the main window rather than above it. Closed, it hands the
+// input back to the window the user came to it from.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -59,14 +61,22 @@ class THelpForm : public QWidget {
 
   QSize sizeHint() const override { return {960, 680}; }
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
  private:
   void BuildContents();
+  // The active window, when it is another one, is where the input goes back to.
+  void NoteInputFrom();
   void OpenTopicItem(QTreeWidgetItem* item);
   // The contents entry of the page shown becomes the current one.
   void SelectContentsOf(const QString& page);
 
   THelpFile FHelp;
   QString FLastSearch;
+  // The last window other than the help that had the input.
+  QPointer<QWidget> FInputFrom;
 };
 
 }  // namespace qtx

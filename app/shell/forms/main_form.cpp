@@ -662,6 +662,7 @@ void TMainFormQTX::AppEventsIdle() {
   set(mCopy, out.CutCopyEnabled);
   set(mSave, out.SaveEnabled);
   set(mSaveAs, out.SaveEnabled);
+  set(mClose, out.SaveEnabled);
   set(mRevert, out.RevertEnabled);
   set(mnExporttotheWeb, out.ExportToWebEnabled);
   set(mUndo, out.UndoRedoEnabled);

@@ -160,6 +160,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // and its file exists (CanRevert).
   bool CanRevert(TView& view) const;
   void mnRevertClick();
+  // "C&lose" (Ctrl+F4): the active document window closes as its own close
+  // button closes it, with the save question; nothing while a free transform
+  // or a plug-in run holds the documents.
+  void mCloseExecute();
   // The plug-in tool bar: Apply writes the image back to the exchange file,
   // Cancel gives up the round trip; the button (not the close question) also
   // closes the document. Apply is false (and says so) when the image could
@@ -363,6 +367,7 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   QAction* mSave = nullptr;
   QAction* mSaveAs = nullptr;
   QAction* mRevert = nullptr;
+  QAction* mClose = nullptr;
   QAction* mExit = nullptr;
   QAction* mUndo = nullptr;
   QAction* mRedo = nullptr;

@@ -82,6 +82,10 @@ void TMainFormQTX::BuildFileMenu() {
   mNew1 = NewAction("&New...", "mNew1", QKeySequence::New);
   mOpen1 = NewAction("&Open...", "mOpen1", QKeySequence::Open);
   mRevert = NewAction("&Revert", "mRevert");
+  // Documents are windows of the work area: Ctrl+F4 closes the active one
+  // (Ctrl+W too, as on many desktops).
+  mClose = NewAction("C&lose", "mClose");
+  mClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
   mSave = NewAction("&Save", "mSave", QKeySequence::Save);
   mSaveAs = NewAction("Save &As...", "mSaveAs", QKeySequence::SaveAs);
   mExit = NewAction("E&xit", "mExit");
@@ -89,6 +93,7 @@ void TMainFormQTX::BuildFileMenu() {
   FileMenu->addAction(mOpen1);
   OpenSamples = AddCommand(FileMenu, "Open Sa&mples", "OpenSamples", [this] { OpenSamplesClick(); });
   FileMenu->addAction(mRevert);
+  FileMenu->addAction(mClose);
   RecentMenu = FileMenu->addMenu("Recent &Files");
   RecentMenu->setObjectName("RecentMenu");
   FileMenu->addSeparator();
@@ -110,6 +115,7 @@ void TMainFormQTX::BuildFileMenu() {
   connect(mSave, &QAction::triggered, this, &TMainFormQTX::Save1Click);
   connect(mSaveAs, &QAction::triggered, this, &TMainFormQTX::SaveAs1Click);
   connect(mRevert, &QAction::triggered, this, &TMainFormQTX::mnRevertClick);
+  connect(mClose, &QAction::triggered, this, &TMainFormQTX::mCloseExecute);
   connect(mExit, &QAction::triggered, this, &QWidget::close);
   RebuildRecentMenu();
 }
@@ -131,6 +137,11 @@ void TMainFormQTX::mnRevertClick() {
   undo.SetModified(false);
   if (!OpenImage(v->Doc().FileName, true)) undo.SetModified(true);
   AfterLayerChange(*v);
+}
+
+void TMainFormQTX::mCloseExecute() {
+  if (ProgramState().WorkInProgress) return;
+  if (TView* v = ActiveView()) CloseView(v);
 }
 
 // ------------------------------------------------------------- new and open

@@ -111,6 +111,15 @@ TView* TMainFormQTX::NewView() {
     }
   });
   main_form::TranslateDocumentWindowMenu(*sub);
+  // The keys that close a document are the File menu's Close, which closes
+  // the active one; the window's own menu shows them for its Close without
+  // being a second owner of them (a key with two owners does nothing).
+  if (QMenu* menu = sub->systemMenu())
+    for (QAction* a : menu->actions())
+      if (a->property("qtxEnglishCaption").toString() == "&Close") {
+        a->setShortcuts(mClose->shortcuts());
+        a->setShortcutContext(Qt::WidgetShortcut);
+      }
   sub->resize(250, 250);
   sub->show();
   MDIArea->setActiveSubWindow(sub);
