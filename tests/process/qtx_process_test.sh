@@ -38,7 +38,15 @@
 #              then again after a restart, where they come back to those
 #              places. The palette keeps its place through the organizer and
 #              the tiled view, and the parameters dialog comes back where it
-#              was left within a run too.
+#              was left within a run too. The Layers Palette comes back where
+#              it was moved; windows that grow stay wholly on the screen:
+#              "Optimize Image File" (Options... of Save As) expanded low on
+#              the screen and restored at that size, the palette unrolled
+#              after the user put it partly off the screen's corner, and the
+#              organizer opened from there.
+#
+# A command whose window does not come while the program sits idle is given
+# again, as a user would (at most twice, within a bound).
 #
 # Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick
 # (scripts/setup.sh installs them); exits 77 (skipped) without them. The picture is found on the screen by
@@ -109,6 +117,11 @@ colour_count() {
 shows_colour() { [ "$(colour_count "$1")" -ge 2000 ] 2>/dev/null; }
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# The first visible window with a title matching $1: FOUND. A search that
+# meets a window going away while it looks finds nothing: it looks again,
+# for at most 10 s.
+found_window() { FOUND=$(visible "$1" | head -1); [ -n "$FOUND" ]; }
+find_window() { wait_until 10 found_window "$1"; }
 # The program's main window: its one visible window titled "Pattern Loom"
 # once the splash has gone (a hidden window of the same name leads its group).
 main_window() {
@@ -200,21 +213,33 @@ start_program() {  # start_program <home> <args...>; sets pid
 # ---------------------------------------------------------------- the user's steps
 
 # The tool palette starts as a strip; the mouse passing over its caption
-# opens it. Sets X and Y to the open palette's place.
+# opens it. It is open when it is tall and drawn so: its caption along its
+# top edge and its tool bar under it, not the caption of a strip that the
+# window system shows at the open size. Sets X and Y to the open palette's
+# place.
 open_palette() {
   local palette
-  palette=$(visible '^Tool Palette' | head -1)
-  [ -n "$palette" ] || { why="the tool palette is not shown"; return 1; }
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette=$FOUND
   palette_open() {
     eval "$(xdotool getwindowgeometry --shell "$palette")"
-    [ "$HEIGHT" -gt 200 ] && return 0
+    if [ "$HEIGHT" -gt 200 ]; then
+      local top bar
+      read -r top bar < <(pixels $((X + 200)) $((Y + 12)) $((X + 200)) $((Y + 49)))
+      [ "$top" != "$bar" ] && return 0
+    fi
     xdotool mousemove $((X + 120)) $((Y + 10)) mousemove $((X + 126)) $((Y + 13))
     return 1
   }
-  wait_until 10 palette_open || { why="the tool palette did not open"; return 1; }
+  wait_until 10 palette_open || { why="the tool palette did not open (at $X,$Y ${WIDTH}x$HEIGHT)"; return 1; }
 }
-# The colour of a pixel of the screen, as ImageMagick writes it.
+# The colour of a pixel of the screen, as ImageMagick writes it; of two
+# pixels, from one look at the screen.
 pixel() { "$import" -silent -window root png:- 2>/dev/null | "$convert" png:- -format "%[pixel:p{$1,$2}]" info:; }
+pixels() {
+  "$import" -silent -window root png:- 2>/dev/null |
+    "$convert" png:- -format "%[pixel:p{$1,$2}] %[pixel:p{$3,$4}]\n" info:
+}
 # The window manager's stacking order, bottom to top, as window titles.
 stacking() {
   local w
@@ -243,7 +268,7 @@ client_ids() {
   echo "${list//,/}"
 }
 # A window's frame on the screen (its client area and the frame around it):
-# FX FY FW FH; CX CY are where its client area lies; MAPPED whether it shows.
+# FX FY FW FH; CX CY CW CH are its client area; MAPPED whether it shows.
 frame_of() {
   local line l=0 r=0 t=0 b=0 ext
   CX="" CY="" FW="" FH="" MAPPED=0
@@ -259,7 +284,7 @@ frame_of() {
   [ -n "$CX" ] || return 1
   ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
   [[ $ext == *=* ]] && IFS=', ' read -r l r t b <<<"${ext#*= }"
-  FX=$((CX - l)) FY=$((CY - t)) FW=$((FW + l + r)) FH=$((FH + t + b))
+  CW=$FW CH=$FH FX=$((CX - l)) FY=$((CY - t)) FW=$((FW + l + r)) FH=$((FH + t + b))
 }
 mapped() { frame_of "$1" && [ "$MAPPED" = 1 ]; }
 # The main window's menu titles, from the screen: the row of its menu bar
@@ -316,13 +341,33 @@ new_window_since() {
   done
   return 1
 }
-# Runs a command of the user's and waits for the window it opens: W.
+# The program sits idle: under a tenth of a processor's time for a second.
+program_idle() {
+  local t0 t1
+  t0=$(cpu_ticks "$first") || return 1
+  sleep 1
+  t1=$(cpu_ticks "$first") || return 1
+  [ $(((t1 - t0) * 10)) -lt "$(getconf CLK_TCK)" ]
+}
+# Runs a command of the user's and waits for the window it opens: W. When
+# no window of the program has come and the program sits idle, the command
+# went nowhere (a busy machine may show a palette a moment before it takes
+# clicks): the user gives it again, as a user would, at most twice and
+# within 40 s in all.
 opens() {  # opens <what> <title or ""> <command...>
-  local what=$1 title=$2 before
+  local what=$1 title=$2 before again=0 end=$((SECONDS + 40))
   shift 2
   before=$(client_ids)
   "$@"
-  wait_until 15 new_window_since "$before" "$title" || { why="$what did not open"; return 1; }
+  until wait_until 10 new_window_since "$before" "$title"; do
+    if [ $SECONDS -ge $end ] || [ $again -ge 2 ] || new_window_since "$before" "" || ! program_idle; then
+      why="$what did not open"
+      return 1
+    fi
+    again=$((again + 1))
+    echo "        note: $what did not open; the command is given again"
+    "$@"
+  done
 }
 gone() { ! mapped "$1"; }
 # Closed as a user does, with the window manager's close.
@@ -330,13 +375,13 @@ close_window() {  # close_window <window> <what>
   keys_to "$1" alt+F4
   wait_until 10 gone "$1" || { why="$2 did not close"; return 1; }
 }
-# Dragged by its title bar by the user, by (60, 45); the client area's new
-# place is MX MY.
-move_window() {  # move_window <window> <what>
+# Dragged by its title bar by the user, by (60, 45) or as far as asked; the
+# client area's new place is MX MY.
+move_window() {  # move_window <window> <what> [<right> <down>]
   frame_of "$1" || return 1
-  local x0=$CX y0=$CY gx=$((FX + FW / 2)) gy=$((FY + 8))
+  local x0=$CX y0=$CY gx=$((FX + FW / 2)) gy=$((FY + 8)) dx=${3:-60} dy=${4:-45}
   xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((gx + 10)) $((gy + 8)) sleep 0.2 \
-    mousemove $((gx + 60)) $((gy + 45)) sleep 0.2 mouseup 1
+    mousemove $((gx + dx)) $((gy + dy)) sleep 0.2 mouseup 1
   moved_there() { frame_of "$1" && [ "$CX" -ne "$x0" ] && [ "$CY" -ne "$y0" ]; }
   wait_until 10 moved_there "$1" || { why="$2 could not be moved"; return 1; }
   MX=$CX MY=$CY
@@ -365,6 +410,16 @@ menu_shown() {
   done
   return 1
 }
+# A list that drops from a box: a window of its own too, taller than a tip.
+list_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class qtx 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${HEIGHT:-0}" -gt 60 ] && return 0
+  done
+  return 1
+}
 menu_keys() {  # menu_keys <the menu's key> <keys...>
   keys_to "$main" "$1" || return 1
   shift
@@ -385,7 +440,8 @@ declare -A left_at
 place_windows() {  # place_windows <run: 1 or 2>
   local run=$1 palette help w
   menu_titles || return 1
-  palette=$(visible '^Tool Palette' | head -1)
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette=$FOUND
   check_window "$palette" "$main" "the tool palette's strip" || return 1
   open_palette || return 1
   check_window "$palette" "$main" "the open tool palette" || return 1
@@ -478,6 +534,63 @@ place_windows() {  # place_windows <run: 1 or 2>
     check_window "$W" "$main" "${item%%:*}" || return 1
     close_window "$W" "${item%%:*}" || return 1
   done
+
+  # The Layers Palette: moved by the user in the first run, back there after
+  # the restart.
+  find_window '^Layers Palette' || { why="the Layers Palette is not shown"; return 1; }
+  w=$FOUND
+  check_window "$w" "$main" "the Layers Palette" || return 1
+  moved_or_back "$run" "$w" layers "the Layers Palette" || return 1
+
+  # "Optimize Image File" from Options... of the Save As dialog (the JPEG
+  # type chosen in its list). In the first run the user puts it low on the
+  # screen and expands it by its preview button: it stays wholly on the
+  # screen as it grows, and is closed so. After the restart it comes back at
+  # that size, wholly on the screen.
+  local save optimize
+  opens "the Save As dialog" '^Save As' menu_keys alt+f a || return 1
+  save=$W
+  frame_of "$save" || return 1
+  xdotool mousemove $((CX + CW - 300)) $((CY + CH - 52)) click 1
+  wait_until 5 list_shown || { why="the Save As dialog's type list did not open"; return 1; }
+  xdotool key j Return
+  opens "Optimize Image File" '^Optimize Image File' xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1 ||
+    return 1
+  optimize=$W
+  check_window "$optimize" "$save" "Optimize Image File" || return 1
+  if [ "$run" = 1 ]; then
+    frame_of "$optimize" || return 1
+    move_window "$optimize" "Optimize Image File" 10 $((screen_h - 30 - FY - FH)) || return 1
+    frame_of "$optimize" || return 1
+    local collapsed=$FH
+    xdotool mousemove $((CX + CW - 52)) $((CY + CH - 23)) click 1
+    expanded() { frame_of "$optimize" && [ "$FH" -gt $((collapsed + 50)) ]; }
+    wait_until 10 expanded || { why="Optimize Image File did not expand (${FW}x$FH)"; return 1; }
+    check_window "$optimize" "$save" "Optimize Image File expanded" || return 1
+  fi
+  close_window "$optimize" "Optimize Image File" || return 1
+  close_window "$save" "the Save As dialog" || return 1
+
+  # The user drags the open palette partly off the screen's bottom right
+  # corner: rolled up and unrolled there it is wholly on the screen, and so
+  # is the organizer opened from it. (After the restart the palette starts
+  # there.)
+  if [ "$run" = 1 ]; then
+    open_palette || return 1
+    local x0=$X y0=$Y
+    xdotool mousemove $((X + 150)) $((Y + 12)) sleep 0.2 mousedown 1 sleep 0.2 mousemove $((X + 165)) $((Y + 30)) \
+      sleep 0.2 mousemove $((X + 450)) $((Y + 600)) sleep 0.2 mouseup 1
+    dragged() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$X" -gt $((x0 + 200)) ] && [ "$Y" -gt $((y0 + 300)) ]; }
+    wait_until 10 dragged || { why="the palette could not be dragged to the screen's corner"; return 1; }
+    keys_to "$main" Escape || { why="the main window could not be brought forward"; return 1; }
+    rolled() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$HEIGHT" -lt 50 ]; }
+    wait_until 10 rolled || { why="the palette did not roll up at the screen's corner"; return 1; }
+    open_palette || return 1
+    check_window "$palette" "$main" "the palette unrolled at the screen's corner" || return 1
+    opens "the organizer" '^ToolPalette Organizer' palette_button 263 || return 1
+    check_window "$W" "$palette" "the organizer from the palette at the screen's corner" || return 1
+    close_window "$W" "the organizer" || return 1
+  fi
 }
 
 # Each case: open the picture, do what the case does, close the main window.
@@ -560,7 +673,8 @@ run_case() {
       ;;
     palette)
       local palette strip_colour px py pw ph
-      palette=$(visible '^Tool Palette' | head -1)
+      find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+      palette=$FOUND
       eval "$(xdotool getwindowgeometry --shell "$palette")"
       strip_colour=$(pixel $((X + 200)) $((Y + 16)))
       open_palette || return 1

@@ -12,8 +12,11 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 
 #include "form_waits.h"
 #include "ini/ini_file.h"
@@ -24,6 +27,21 @@ namespace {
 
 using test::WaitFor;
 using test::WaitShown;
+
+// Sees the events of a window.
+class TEventSpy final : public QObject {
+ public:
+  TEventSpy(QObject& watched, std::function<void(QEvent*)> seen) : FSeen(std::move(seen)) {
+    watched.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    FSeen(e);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> FSeen;
+};
 
 // A main window at the top left of a 1600 x 1000 screen: its menu titles in
 // a row under its caption, its document area below its bars.
@@ -74,9 +92,24 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
       {"a stored place half off the screen comes back onto it", {1500, 900, 300, 200}, TPlaceOrigin::Stored,
        kDocumentArea,
        [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.bottomRight(), kScreen.bottomRight()); }},
-      {"wider than the screen, it starts at the screen's left edge", {100, 100, 1700, 300}, TPlaceOrigin::Left,
-       kDocumentArea,
-       [](const QRect& frame, const QRect&) { EXPECT_EQ(frame.left(), kScreen.left()); }},
+      {"wider than the screen, it starts at the screen's left edge, as wide as the screen", {100, 100, 1700, 300},
+       TPlaceOrigin::Left, kDocumentArea,
+       [](const QRect& frame, const QRect&) {
+         EXPECT_EQ(frame.left(), kScreen.left());
+         EXPECT_EQ(frame.width(), kScreen.width());
+       }},
+      {"grown taller than the screen, its title stays at the screen's top edge", {400, 300, 500, 1100},
+       TPlaceOrigin::Left, kDocumentArea,
+       [](const QRect& frame, const QRect&) {
+         EXPECT_EQ(frame.top(), kScreen.top());
+         EXPECT_EQ(frame.height(), kScreen.height());
+       }},
+      {"grown below the screen's bottom edge, it moves up onto the screen", {400, 600, 500, 560},
+       TPlaceOrigin::Left, kDocumentArea,
+       [](const QRect& frame, const QRect& client) {
+         EXPECT_EQ(frame.bottom(), kScreen.bottom());
+         EXPECT_EQ(client.left(), 400);
+       }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -84,10 +117,9 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
     a.Opener = c.Opener;
     const QRect client = PlaceWindow(c.Client, c.Origin, a);
     const QRect frame = client.marginsAdded(kFrame);
-    EXPECT_EQ(client.size(), c.Client.size());
-    if (c.Client.width() + kFrame.left() + kFrame.right() <= kScreen.width()) {
-      EXPECT_TRUE(kScreen.contains(frame));
-    }
+    // Its size, no larger than the screen leaves room for.
+    EXPECT_EQ(client.size(), c.Client.size().boundedTo(kScreen.size().shrunkBy(kFrame)));
+    EXPECT_TRUE(kScreen.contains(frame));
     if (c.Origin != TPlaceOrigin::Left) {
       EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
     }
@@ -137,6 +169,57 @@ TEST_F(WindowPlacementWindows, ADialogOpensOverTheDocumentAreaAndComesBackWhereI
     dialog.show();
     ASSERT_TRUE(WaitShown(&dialog));
     EXPECT_EQ(dialog.pos(), left) << "round " << round;
+  }
+}
+
+// As a window comes on screen the window system may answer a request late,
+// with the size of an earlier one at the place given since: the window goes
+// back to the whole of the place and size it was given, not to a mix.
+TEST_F(WindowPlacementWindows, ALateAnswerOfTheWindowSystemAsAWindowShowsIsUndoneWhole) {
+  QDialog dialog(&main);
+  dialog.resize(220, 140);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  const QRect given = dialog.geometry();
+  struct TCase {
+    const char* Name;
+    QRect Reported;
+  } cases[] = {
+      {"an older size at the given place", QRect(given.topLeft(), QSize(500, 400))},
+      {"an older size and place", QRect(given.topLeft() + QPoint(-30, 40), QSize(500, 400))},
+  };
+  // What the window system reports reaches the window as its own events.
+  QSize reported;
+  TEventSpy spy(dialog, [&](QEvent* e) {
+    if (e->type() == QEvent::Resize && e->spontaneous()) reported = static_cast<QResizeEvent*>(e)->size();
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    reported = {};
+    dialog.windowHandle()->setGeometry(c.Reported);
+    ASSERT_TRUE(WaitFor([&] { return reported == c.Reported.size(); }));
+    EXPECT_TRUE(WaitFor([&] { return dialog.geometry() == given; })) << "at " << dialog.x() << "," << dialog.y()
+                                                                      << " " << dialog.width() << "x"
+                                                                      << dialog.height();
+  }
+}
+
+// A window grown on screen (a preview expanded, a palette unrolled) stays
+// wholly on the screen.
+TEST_F(WindowPlacementWindows, AWindowThatGrowsStaysOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const TPlacement placement : {TPlacement::Program, TPlacement::Own}) {
+    SCOPED_TRACE(placement == TPlacement::Own ? "placed by itself" : "placed by the program");
+    QDialog dialog(&main, Qt::Tool | Qt::FramelessWindowHint);
+    SetPlacement(dialog, placement);
+    dialog.setGeometry(screen.right() - 300, screen.bottom() - 100, 250, 60);
+    dialog.show();
+    ASSERT_TRUE(WaitShown(&dialog));
+    ASSERT_TRUE(screen.contains(dialog.geometry()));
+    dialog.resize(600, 400);
+    EXPECT_TRUE(WaitFor([&] { return screen.contains(dialog.geometry()); })) << "at " << dialog.x() << ","
+                                                                           << dialog.y();
+    EXPECT_EQ(dialog.size(), QSize(600, 400));
   }
 }
 

@@ -57,6 +57,17 @@ class TMainFormFixture : public ::testing::Test {
     SetDocumentsFolderOverride({});
   }
 
+  // The program closed as a user closes it and started again on what it
+  // stored: a new main window that reads the settings and shows.
+  void CloseAndStartAgain() {
+    form->close();
+    form.reset();
+    ResetProgramState();
+    form = std::make_unique<TMainFormQTX>();
+    form->RestoreSettings();
+    form->show();
+  }
+
   TTempDir dir;
   std::unique_ptr<TMainFormQTX> form;
   std::vector<std::string> Messages;

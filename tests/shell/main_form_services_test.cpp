@@ -310,17 +310,34 @@ TEST_F(MainFormServicesTest, TheOpenDialogStartsAfterARestartWhereTheLastFileWas
   form->RestoreSettings();
   form->mOpen1->trigger();
   ASSERT_EQ(form->Views().size(), 1u);
-  form->close();
-  form.reset();
-  ResetProgramState();
-  form = std::make_unique<TMainFormQTX>();
-  form->RestoreSettings();
-  form->show();
+  CloseAndStartAgain();
   form->mOpen1->trigger();
   SetFileDialogHandler({});
   EXPECT_EQ(fs::path(started.toStdString()), fs::canonical(folder));
   TMemIniFile ini(DefaultSettingsIniPath());
   EXPECT_EQ(fs::canonical(ini.ReadString("TMainFormQTX", "OpenBox_InitialDir", "")), fs::canonical(file));
+}
+
+// Moved by the user, the floating palette is found there again after the
+// program was closed and started again (and a palette never shown stores
+// no place).
+TEST_F(MainFormServicesTest, TheLayerPaletteComesBackWhereTheUserLeftIt) {
+  form->RestoreSettings();
+  form->show();
+  ASSERT_TRUE(test::WaitShown(form.get()));
+  form->CreateNewImage(64, 48, 0xFF000000u);
+  TLayerPaletteDock* dock = form->LayerPaletteDock;
+  if (!dock->PaletteOpen()) form->mnLayerPalette->trigger();
+  ASSERT_TRUE(test::WaitFor([&] { return dock->isVisible() && dock->isFloating(); }));
+  const QRect first = dock->geometry();
+  dock->move(dock->pos() - QPoint(70, 40));
+  const QRect left = dock->geometry();
+  ASSERT_EQ(left, first.translated(-70, -40));
+  CloseAndStartAgain();
+  ASSERT_TRUE(test::WaitFor([&] { return form->LayerPaletteDock->isVisible(); }));
+  EXPECT_TRUE(test::WaitFor([&] { return form->LayerPaletteDock->geometry() == left; }))
+      << "at " << form->LayerPaletteDock->x() << "," << form->LayerPaletteDock->y() << ", left at " << left.x() << ","
+      << left.y();
 }
 
 // Every text a window of the program shows, with where it is shown.

@@ -282,6 +282,60 @@ TEST_F(MainFormTextureWindowsTest, AtAFirstStartThePaletteCoversNoMenuOrToolBar)
   EXPECT_EQ(pal.pos(), put);
 }
 
+// Put partly off the screen's corner by the user, the palette rolls up on
+// the screen and unrolls wholly on it, at its size.
+TEST_F(MainFormTextureWindowsTest, ThePaletteUnrolledByTheScreensCornerIsWhollyOnTheScreen) {
+  TToolPal& pal = ToolPal();
+  if (pal.RolledUp()) HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  const QSize open = pal.size();
+  const QRect screen = pal.screen()->availableGeometry();
+  pal.move(screen.right() - open.width() / 2, screen.bottom() - open.height() / 3);
+  pal.RollUp();
+  ASSERT_TRUE(pal.RolledUp());
+  EXPECT_TRUE(screen.contains(pal.geometry()));
+  HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  EXPECT_TRUE(test::WaitFor([&] { return screen.contains(pal.geometry()); }))
+      << "at " << pal.x() << "," << pal.y() << " " << pal.width() << "x" << pal.height();
+  EXPECT_EQ(pal.size(), open);
+}
+
+// At a first start with a maximised document, the strip leaves the
+// document's buttons free: in the menu bar, or in the document's own title
+// bar while the menu bar is away (a tool window is open).
+TEST_F(MainFormTextureWindowsTest, AtAFirstStartThePaletteLeavesAMaximisedDocumentsButtonsFree) {
+  StartAgain(false);
+  TToolPal& pal = ToolPal();
+  ASSERT_TRUE(pal.AtHome());
+  TView* v = form->CreateNewImage(300, 200, 0xFF000000u);
+  auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showMaximized();
+  // The document's buttons: the title bar's right end (or the menu bar's
+  // corner, where they go while the menu bar shows).
+  auto buttons = [&] {
+    if (QWidget* corner = form->menuBar()->cornerWidget(Qt::TopRightCorner);
+        corner && corner->isVisible() && form->menuBar()->isVisible())
+      return QRect(corner->mapToGlobal(QPoint(0, 0)), corner->size());
+    const int title = v->mapTo(sub, QPoint(0, 0)).y();
+    return QRect(sub->mapToGlobal(QPoint(sub->width() - 120, 0)), QSize(120, title));
+  };
+  for (const bool menuShown : {true, false}) {
+    SCOPED_TRACE(menuShown ? "the menu bar shown" : "the menu bar away");
+    if (menuShown)
+      form->ShowMenu();
+    else
+      form->HideMenu();
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    ASSERT_TRUE(pal.RolledUp());
+    EXPECT_TRUE(test::WaitFor([&] { return !pal.geometry().intersects(buttons()); }))
+        << "strip at " << pal.x() << "," << pal.y() << ", buttons at " << buttons().x() << "," << buttons().y() << " "
+        << buttons().width() << "x" << buttons().height();
+  }
+  form->ShowMenu();
+}
+
 // Dragged by its caption, the palette stays whole, also when another window
 // takes the activation while the button is held (as a window system that
 // moves the window does); after the drag it rolls up where it was put, the

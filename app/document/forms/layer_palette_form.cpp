@@ -25,6 +25,7 @@
 #include "gr32/qimage_view.h"
 #include "progress/progress.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/form_placement.h"
 #include "services/forms/help_context.h"
 #include "services/forms/least_size.h"
 #include "services/forms/message_box.h"
@@ -755,6 +756,18 @@ void TLayerPaletteDock::FloatLayerPalette() {
   resize(FPalette->sizeHint());
 }
 
+namespace {
+constexpr const char* kPlaceSection = "TLayerPaletteForm";
+}
+
+void TLayerPaletteDock::StorePlace(TMemIniFile& ini) {
+  if (isFloating()) WriteFormPlacement(this, ini, kPlaceSection);
+}
+
+void TLayerPaletteDock::RestorePlace(const TMemIniFile& ini) {
+  if (isFloating() && ReadFormPlacement(this, ini, kPlaceSection, false)) FStoredPlace = geometry();
+}
+
 void TLayerPaletteDock::mnLayerPaletteClick() {
   if (PaletteOpen()) {
     close();
@@ -763,16 +776,17 @@ void TLayerPaletteDock::mnLayerPaletteClick() {
   if (LayerPaletteDocking) {
     setFloating(false);
   } else if (isFloating() && FMainWindow && !FPlaced) {
-    // The first time in the bottom right corner of the main window's work
-    // area, clear of the document windows that cascade from its top left
-    // and of the bars above it.
+    // The first time where it was left in an earlier run, else in the bottom
+    // right corner of the main window's work area, clear of the document
+    // windows that cascade from its top left and of the bars above it.
     FPlaced = true;
     const QSize size = FPalette->sizeHint();
     const QWidget* work = FMainWindow->centralWidget() ? FMainWindow->centralWidget() : FMainWindow;
     const QRect area(work->mapToGlobal(QPoint(0, 0)), work->size());
-    setGeometry(QRect(QPoint(std::max(area.left(), area.right() - size.width() - 8),
-                             std::max(area.top(), area.bottom() - size.height() - 8)),
-                      size));
+    setGeometry(FStoredPlace ? *FStoredPlace
+                             : QRect(QPoint(std::max(area.left(), area.right() - size.width() - 8),
+                                            std::max(area.top(), area.bottom() - size.height() - 8)),
+                                     size));
   }
   show();
   raise();

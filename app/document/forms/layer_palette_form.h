@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "document/layer_palette_model.h"
@@ -30,6 +31,8 @@ class QToolBar;
 class QVBoxLayout;
 
 namespace qtx {
+
+class TMemIniFile;
 
 class TView;
 
@@ -234,6 +237,11 @@ class TLayerPaletteDock : public QDockWidget {
   // Floats the palette near its docked place.
   void FloatLayerPalette();
   bool PaletteOpen() const;
+  // Its floating place in the settings: written when it was on screen (a
+  // palette docked now keeps the place it floated at), read at start-up,
+  // where it takes that place in place of its first one.
+  void StorePlace(TMemIniFile& ini);
+  void RestorePlace(const TMemIniFile& ini);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -244,6 +252,7 @@ class TLayerPaletteDock : public QDockWidget {
   TLayerPaletteForm* FPalette;
   QMainWindow* FMainWindow;
   bool FPlaced = false;  // given its first floating place
+  std::optional<QRect> FStoredPlace;  // the floating place of an earlier run
 };
 
 }  // namespace qtx

@@ -177,7 +177,7 @@ class TWindowPlacer final : public QObject {
   // its stored place, else over its opener.
   void Place(QWidget& w, const TWindowPlace& place, bool stay = false) {
     if (w.windowState() != Qt::WindowNoState) return;
-    FitTitle(w);
+    if (place.Placement == TPlacement::Program) FitTitle(w);
     QRect client = w.geometry();
     TPlaceOrigin origin = TPlaceOrigin::New;
     if (stay) {
@@ -287,7 +287,9 @@ void TWindowPlace::Showing() {
 }
 
 void TWindowPlace::Placing(bool stay) {
-  if (Placement != TPlacement::Program || !gPlacer || FPlacing) return;
+  // A window that places itself is only kept on the screen as it grows.
+  if (Placement == TPlacement::Own) stay = true;
+  if (Placement == TPlacement::None || !gPlacer || FPlacing) return;
   FPlacing = true;
   gPlacer->Place(FWindow, *this, stay);
   FPlacing = false;
@@ -312,11 +314,13 @@ void TWindowPlace::Moved(bool spontaneous) {
     FSettling = false;
     return;
   }
-  if (FWindow.geometry().topLeft() == FGiven.topLeft() || FCorrections >= kMostCorrections) return;
+  // The report may be a late one of an earlier request (the window system
+  // answers each in turn): the window goes back to the whole of what it was
+  // given, its size too, never to a mix of an old size and the given place.
+  if (FWindow.geometry() == FGiven || FCorrections >= kMostCorrections) return;
   ++FCorrections;
   QTimer::singleShot(0, this, [this] {
-    if (Settling() && FWindow.isVisible() && FWindow.geometry().topLeft() != FGiven.topLeft())
-      FWindow.setGeometry(QRect(FGiven.topLeft(), FWindow.size()));
+    if (Settling() && FWindow.isVisible() && FWindow.geometry() != FGiven) FWindow.setGeometry(FGiven);
   });
 }
 
@@ -336,23 +340,26 @@ void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section)
   WritePlacementKeys(ini, section.toStdString(), p, f.Ppi, f.Width, f.Height);
 }
 
-void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState) {
+bool ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState) {
   const TScreenFacts f = Facts(form);
   const QRect g = form->geometry();
   TWindowPlacement current;
   current.NormalRect = TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   const TReadPlacement r = ReadPlacementKeys(ini, section.toStdString(), current, f.Ppi, f.Width, f.Height);
   TWindowPlace& place = TWindowPlace::Of(*form);
+  bool restored = false;
   if (r.PositionStored) {
     const TRect& n = r.Placement.NormalRect;
     if (n.Width() >= 100 && n.Height() >= 80) {
       form->setGeometry(n.Left, n.Top, n.Width(), n.Height());
       place.Stored = form->geometry();
+      restored = true;
     }
   }
   if (restoreState && StateFromShowCmd(r.Placement.ShowCmd, TWindowState::Normal) == TWindowState::Maximized) {
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
   }
+  return restored;
 }
 
 void InstallWindowPlacement(QMainWindow& main) {
@@ -363,6 +370,9 @@ void SetPlacement(QWidget& window, TPlacement placement) { TWindowPlace::Of(wind
 
 QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around) {
   const QRect& screen = around.Screen;
+  // No larger than the screen (a window that cannot be made smaller keeps
+  // its top left corner, and with it its title, on the screen).
+  if (screen.isValid()) client.setSize(client.size().boundedTo(screen.size().shrunkBy(around.Frame)));
   QRect frame = client.marginsAdded(around.Frame);
   if (origin == TPlaceOrigin::New && around.Opener.isValid()) frame.moveCenter(around.Opener.center());
   const auto onScreen = [&screen](QRect r) {

@@ -29,8 +29,9 @@ void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section)
 // Restores it: the position only when it was stored at this pixel density,
 // the state (normal, maximised) unless `restoreState` is false (the main
 // window maximises itself in its start-up check). A minimised state is not
-// restored. The stored position is the window's place when it first shows.
-void ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState = true);
+// restored. The stored position is the window's place when it first shows;
+// the answer tells whether there was one.
+bool ReadFormPlacement(QWidget* form, const TMemIniFile& ini, const QString& section, bool restoreState = true);
 
 // How a window finds its place when it shows.
 enum class TPlacement {

@@ -53,6 +53,7 @@ void TMainFormQTX::RestoreSettings() {
     RebuildRecentMenu();
     ReadFormPlacement(this, ini, kSection, false);  // the start-up check maximises (Timer4Timer)
     LayerPaletteDock->LayerPaletteDocking = ini.ReadBool(kSection, "LayerPaletteDocking_Checked", false);
+    LayerPaletteDock->RestorePlace(ini);
     FShowLayerPalette = ini.ReadBool(kSection, "ShowLayerPalette_Checked", true);
     OpenBox_InitialDir = QString::fromStdString(ini.ReadString(kSection, "OpenBox_InitialDir", ""));
     RestoreAppearance(ini);
@@ -75,6 +76,7 @@ void TMainFormQTX::StoreSettings() {
     for (size_t i = 0; i < FRecent.size(); ++i) ini.WriteString(kMruSection, "Item_" + std::to_string(i), FRecent[i]);
     WriteFormPlacement(this, ini, kSection);
     ini.WriteBool(kSection, "LayerPaletteDocking_Checked", LayerPaletteDock->LayerPaletteDocking);
+    LayerPaletteDock->StorePlace(ini);
     // The menu item's check, which only the palette's own close clears: a
     // palette hidden for a while (behind the full-screen tiled view) comes
     // back at the next start.

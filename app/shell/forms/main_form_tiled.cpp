@@ -187,18 +187,10 @@ void TMainFormQTX::mnTestTextureTileClick() {
 void TMainFormQTX::SaveToolWindowPlacements() {
   try {
     TMemIniFile ini(DefaultSettingsIniPath());
-    bool any = false;
-    for (const char* name : {"Variations", "ParametersForm"}) {
-      if (QWidget* w = TiledToolWindow(name)) {
-        WriteFormPlacement(w, ini, QString("T") + name);
-        any = true;
-      }
-    }
-    if (LayerPaletteDock->isFloating()) {
-      WriteFormPlacement(LayerPaletteDock, ini, "TLayerPaletteForm");
-      any = true;
-    }
-    if (any) ini.UpdateFile();
+    for (const char* name : {"Variations", "ParametersForm"})
+      if (QWidget* w = TiledToolWindow(name)) WriteFormPlacement(w, ini, QString("T") + name);
+    LayerPaletteDock->StorePlace(ini);
+    ini.UpdateFile();
   } catch (const std::exception&) {
     // The placements are a convenience; the command goes on without them.
   }
