@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 #include "codecs/jpeg_codec.h"
 #include "effects/effect_services.h"
@@ -301,10 +302,12 @@ TEST_P(DialogWalk, EveryMessageBoxOfTheTableSpeaksTheLanguage) {
   };
   WriteBytes(dir.Path / "damaged.lve", std::string(124, 'Q'));
   WriteBytes(dir.Path / "damaged.crv", std::string(7, 'Q'));
+  ASSERT_EQ(::mkfifo((dir.Path / "pipe.png").c_str(), 0600), 0);
   const std::vector<TBoxRow> rows = {
       {"a damaged picture handed over", [&] { handOver("damaged.qtx", "QTX not a container"); }},
       {"a file of an unknown type handed over", [&] { handOver("notes.xyz", "some notes"); }},
       {"a missing file handed over", [&] { handOver("missing.png", ""); }},
+      {"a pipe named like a picture handed over", [&] { handOver("pipe.png", ""); }},
       {"a damaged filter file handed over", [&] { handOver("Broken@Group@Ann.qvxl", "not a tool file"); }},
       {"a damaged tool file opened as a picture", [&] { handOver("Broken.qvx", "QV"); }},
       {"menu mnRotate45Left on a picture that is not square", MenuCommand("mnRotate45Left")},
