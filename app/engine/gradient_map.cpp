@@ -9,6 +9,8 @@
 #include "gr32/bytemap.h"
 #include "engine/gradient_string.h"
 #include "engine/texture_parameters_state.h"
+#include "ini/ini_file.h"
+#include "services/translated_text.h"
 
 namespace qtx {
 
@@ -79,10 +81,27 @@ void TColorFormState::ApplyGradientMap(TBitmap32& Bitmap) {
   Bitmap.Changed();
 }
 
-void TColorFormState::SaveCustomGradient() {
-  TGradientPresetList& presets = ParametersForm().GradientPresetList;
-  presets.SetValue("Custom", GradientToString(GradientEditor));
-  presets.SaveToFile(GetUserDataFolder() / kGradientPresetFile);
+std::string TColorFormState::SaveCustomGradient() {
+  TParametersFormState& params = ParametersForm();
+  params.GradientPresetList.SetValue("Custom", GradientToString(GradientEditor));
+  const std::filesystem::path file = GetUserDataFolder() / kGradientPresetFile;
+  std::string note;
+  // The user's own copy that could not be read is moved aside, never
+  // written over: the list in use is the program's.
+  if (!params.RefusedUserCopy.empty() && params.RefusedUserCopy == file && FileKindOf(file) == TFileKind::Regular) {
+    std::filesystem::path aside = file.string() + ".unreadable";
+    for (int i = 2; FileKindOf(aside) != TFileKind::Missing; ++i)
+      aside = file.string() + ".unreadable-" + std::to_string(i);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec)
+      throw EFileError("Cannot replace \"" + file.string() + "\": " + ec.message());
+    note = TranslatedText("SMsg_GradientPresets3", "The gradient presets %s could not be read; they are kept as %s.",
+                          std::vector<std::string>{file.string(), aside.string()});
+  }
+  params.GradientPresetList.SaveToFile(file);
+  params.RefusedUserCopy.clear();
+  return note;
 }
 
 void TColorFormState::CopyGradient() const { GradientClipboard().Copy(GradientEditor); }

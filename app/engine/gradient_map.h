@@ -118,8 +118,11 @@ class TColorFormState {
   // (replaced, or appended when there is none) and the whole list written to
   // the user's own presetsgr.cfg in the user data folder, through a
   // temporary file renamed over the old one; the shipped file in the program
-  // folder is never written. Throws EFileError (the list keeps the line).
-  void SaveCustomGradient();
+  // folder is never written. A user's copy that the last load could not read
+  // is first renamed aside ("presetsgr.cfg.unreadable"); the note for the
+  // user then says so, else it is empty. Throws EFileError (the list keeps
+  // the line).
+  std::string SaveCustomGradient();
 
   // "Copy Gradient": the editor's gradient string into the GradientClipboard.
   void CopyGradient() const;

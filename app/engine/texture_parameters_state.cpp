@@ -67,17 +67,21 @@ std::string TParametersFormState::LoadGradientPresets(const std::filesystem::pat
       return false;
     }
   };
+  RefusedUserCopy.clear();
   const std::filesystem::path userCopy = userFolder / kGradientPresetFile;
   if (!userFolder.empty() && FileKindOf(userCopy) != TFileKind::Missing) {
-    if (load(userCopy)) return message;
-    if (load(programFolder / kGradientPresetFile)) {
-      message += "\n" + TranslatedText("SMsg_GradientPresets2", "The program's own gradient presets are used.");
-      return message;
+    if (!load(userCopy)) {
+      RefusedUserCopy = userCopy;
+      if (load(programFolder / kGradientPresetFile))
+        message += "\n" + TranslatedText("SMsg_GradientPresets2", "The program's own gradient presets are used.");
+      else
+        GradientPresetList.Lines.clear();
     }
-  } else if (load(programFolder / kGradientPresetFile)) {
-    return message;
+  } else if (!load(programFolder / kGradientPresetFile)) {
+    GradientPresetList.Lines.clear();
   }
-  GradientPresetList.Lines.clear();
+  if (message == FToldPresetsMessage) return {};
+  FToldPresetsMessage = message;
   return message;
 }
 

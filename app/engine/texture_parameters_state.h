@@ -60,8 +60,13 @@ class TParametersFormState {
   // read leaves the list empty. Gives the message for the user then, in the
   // language in use: which file and why, and whether the program's own
   // presets took its place; empty when all went well.
+  // A message is given once: a load that meets the same trouble as the one
+  // before (the window's own load after the start's) gives none.
   std::string LoadGradientPresets(const std::filesystem::path& programFolder,
                                   const std::filesystem::path& userFolder = {});
+  // The user's copy that the last load passed over because it could not be
+  // read; empty when none. A save of the list never writes over it.
+  std::filesystem::path RefusedUserCopy;
 
   // The named gradient lookup of the engine's gradient routines: the value of
   // the line named `name` (empty when there is none) is decoded into
@@ -85,6 +90,9 @@ class TParametersFormState {
   // while it drew: they have no effect on its texture. The dialog's opening
   // enables them again.
   std::set<std::string> ControlsOffByRecipe;
+
+ private:
+  std::string FToldPresetsMessage;
 };
 
 // The program's one instance. Tests install a fresh one with

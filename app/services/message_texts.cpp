@@ -15,6 +15,9 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_SaveError", "System Error : File \"%s\" is not saved."},
       {"SMsg_FileFormatError", "File format error"},
       {"SMsg_CannotReadFolder", "Cannot read \"%s\": it is a folder"},
+      {"SMsg_CannotReadPipe", "Cannot read \"%s\": it is a named pipe, not a file"},
+      {"SMsg_CannotReadDevice", "Cannot read \"%s\": it is a device, not a file"},
+      {"SMsg_CannotReadSocket", "Cannot read \"%s\": it is a socket, not a file"},
       {"SMsg_CannotReadNotFile", "Cannot read \"%s\": it is not a file"},
       {"SMsg_CannotReadBecause", "Cannot read \"%s\": %s"},
       {"SMsg_CannotRead", "Cannot read \"%s\""},
@@ -250,7 +253,15 @@ std::string TranslatedLine(std::string_view line) {
     }
   }
   if (!best) return std::string(line);
-  for (std::string& part : bestParts) part = TranslatedLine(part);
+  // A quoted part is a name (a file, a preset, a font size typed by the
+  // user) and stays as it is; the others are reasons, messages themselves.
+  const std::string_view english = best->English;
+  size_t i = 0;
+  for (size_t at = english.find("%s"); at != std::string_view::npos; at = english.find("%s", at + 2), ++i) {
+    const char before = at > 0 ? english[at - 1] : '\0';
+    const bool quoted = (before == '"' || before == '\'') && at + 2 < english.size() && english[at + 2] == before;
+    if (!quoted) bestParts[i] = TranslatedLine(bestParts[i]);
+  }
   return TranslatedText(best->Key, best->English, bestParts);
 }
 

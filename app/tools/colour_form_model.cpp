@@ -142,13 +142,13 @@ void TColorFormModel::RandomizeResult(const std::string& gradient) {
   RefreshGradientMap();
 }
 
-void TColorFormModel::SaveCustomWhenShown() {
-  if (Text() == kCustomPreset) State().SaveCustomGradient();
+std::string TColorFormModel::SaveCustomWhenShown() {
+  return Text() == kCustomPreset ? State().SaveCustomGradient() : std::string();
 }
 
-void TColorFormModel::btnOkClick() {
+std::string TColorFormModel::btnOkClick() {
   FSession.Accept();
-  SaveCustomWhenShown();
+  return SaveCustomWhenShown();
 }
 
 void TColorFormModel::FormClose() {

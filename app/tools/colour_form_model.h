@@ -72,10 +72,12 @@ class TColorFormModel {
   void RandomizeResult(const std::string& gradient);
 
   // The combo's list dropped down or a key pressed in it: the "Custom" line
-  // is saved while the combo shows "Custom". Throws EFileError.
-  void SaveCustomWhenShown();
+  // is saved while the combo shows "Custom". Gives the save's note for the
+  // user (empty when there is none). Throws EFileError.
+  std::string SaveCustomWhenShown();
 
-  void btnOkClick();
+  // The same note as SaveCustomWhenShown.
+  std::string btnOkClick();
   void btnCancelClick() { FSession.Reject(); }
   // Back to the saved picture unless OK was pressed.
   void FormClose();

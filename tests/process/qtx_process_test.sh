@@ -360,7 +360,14 @@ opens() {  # opens <what> <title or ""> <command...>
   before=$(client_ids)
   "$@"
   until wait_until 10 new_window_since "$before" "$title"; do
-    if [ $SECONDS -ge $end ] || [ $again -ge 2 ] || new_window_since "$before" "" || ! program_idle; then
+    if [ $SECONDS -ge $end ] || [ $again -ge 2 ] || ! program_idle; then
+      why="$what did not open"
+      return 1
+    fi
+    # A window come by the end of the idle second means the command was
+    # taken: it is never given twice.
+    new_window_since "$before" "$title" && return 0
+    if new_window_since "$before" ""; then
       why="$what did not open"
       return 1
     fi

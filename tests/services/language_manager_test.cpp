@@ -168,6 +168,11 @@ TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) 
       // A message inside another; the most particular text wins.
       {"Load Error : Cannot read \"/x\": it is a folder", "Erreur de chargement : Impossible de lire \"/x\" : c'est un dossier"},
       {"Cannot read \"/x\": gone", "Impossible de lire \"/x\" : gone"},
+      {ENotAFileError("/p", TFileKind::Pipe).what(),
+       "Impossible de lire \"/p\" : c'est un tube nomm\u00E9, pas un fichier"},
+      // A quoted part is a name, whatever it reads like.
+      {"Load Error : File \"File format error\" is corrupted.",
+       "Erreur de chargement : le fichier \"File format error\" est endommag\u00E9."},
       // Several parts in their order.
       {"'99' is not a valid font size (6 to 72).", "'99' n'est pas une taille de police valide (6 \u00E0 72)."},
       // What the system says and what is no message stay as they are.

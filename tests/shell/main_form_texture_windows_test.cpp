@@ -686,7 +686,9 @@ TEST_F(MainFormTextureWindowsTest, TheModeToolBarHasItsMenuOnARightClick) {
       if (target->isEnabled()) QApplication::sendEvent(target, &e);
       QApplication::processEvents();
       EXPECT_EQ(w.ToolBarPopupMenu->isVisible(), offered);
-      if (offered) EXPECT_EQ(w.ToolBarPopupMenu->pos(), target->mapToGlobal(at));
+      if (offered) {
+        EXPECT_EQ(w.ToolBarPopupMenu->pos(), target->mapToGlobal(at));
+      }
       w.ToolBarPopupMenu->hide();
     }
     if (offered) {

@@ -387,6 +387,40 @@ TEST_F(ColourFormTest, AFailedSaveRaisesTheFileErrorAndLeavesTheFilesAsTheyWere)
   EXPECT_EQ(files, 1);
 }
 
+// A user's copy the program could not read gives way to the program's list
+// for the run; saving "Custom" then writes that list, and the user's own
+// file is kept aside, never written over. The trouble is told once.
+TEST_F(ColourFormTest, AUsersCopyThatCannotBeReadIsKeptAsideWhenCustomIsSaved) {
+  const fs::path program = dir.Path / "program";
+  const fs::path user = dir.Path / "user";
+  fs::create_directories(program);
+  fs::create_directories(user);
+  const std::string shipped = std::string("G0=") + kGray + "\r\nGray=" + kGray + "\r\n";
+  test::WriteBytes(program / kGradientPresetFile, shipped);
+  const std::string own = "G0=" + std::string(kMaxTextLineBytes + 1, '$') + "\r\nMine=" + kSepia + "\r\n";
+  test::WriteBytes(user / kGradientPresetFile, own);
+
+  const std::string message = params.LoadGradientPresets(program, user);
+  EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
+  EXPECT_EQ(params.GradientPresetList.Count(), 2);
+  EXPECT_EQ(params.RefusedUserCopy, user / kGradientPresetFile);
+  // The window's own load meets the same trouble: nothing more to tell.
+  EXPECT_EQ(params.LoadGradientPresets(program, user), "");
+
+  form.GradientEditor.SetGradient({clRed32, clGreen32}, {0.0f, 1.0f});
+  const std::string note = form.SaveCustomGradient();
+  const fs::path aside = user / (std::string(kGradientPresetFile) + ".unreadable");
+  EXPECT_NE(note.find(aside.string()), std::string::npos) << note;
+  EXPECT_EQ(test::ReadBytes(aside), own);
+  EXPECT_EQ(test::ReadBytes(user / kGradientPresetFile), shipped + "Custom=$FFFF0000$FF00FF00,$0000$2710\r\n");
+  // The copy now written is the user's: a second save writes over it alone.
+  EXPECT_EQ(form.SaveCustomGradient(), "");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(user)) ++files;
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(test::ReadBytes(aside), own);
+}
+
 TEST(UserDataFolder, IsTheProgramsFolderUnderTheUsersDataFolderAndIsCreated) {
   test::TTempDir dir;
   fs::path folder;

@@ -190,7 +190,8 @@ void TColorForm::ComboBoxChange() {
 
 void TColorForm::SaveCustom() {
   try {
-    Model.SaveCustomWhenShown();
+    const std::string note = Model.SaveCustomWhenShown();
+    if (!note.empty()) ShowMessage(this, QString::fromStdString(note));
   } catch (const EFileError& e) {
     ShowError(this, QString::fromStdString(e.what()));
   }
@@ -259,13 +260,15 @@ void TColorForm::RandomizeClick() {
 
 void TColorForm::btnOkClick() {
   Model.ItemIndex = ComboBox->currentIndex();
+  std::string note;
   try {
-    Model.btnOkClick();
+    note = Model.btnOkClick();
   } catch (const EFileError& e) {
     // The custom gradient could not be written: the dialog stays open.
     ShowError(this, QString::fromStdString(e.what()));
     return;
   }
+  if (!note.empty()) ShowMessage(this, QString::fromStdString(note));
   accept();
 }
 
