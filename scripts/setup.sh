@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests (clang and its libFuzzer
 # runtime for the fuzz step; the mingw-w64 cross compiler and resource
 # compiler, 64-bit and 32-bit, for the Windows launcher and plug-in modules;
-# wine64 to run the 64-bit plug-in's round trip; a window manager, xdotool
+# wine64 to run the 64-bit plug-in's round trip; a window manager, xdotool, xclip
 # and ImageMagick to run the built program as a user does) and the
 # screenshots need.
 # Does nothing when everything is present; needs root (or sudo) otherwise.
@@ -22,7 +22,7 @@ packages=(
   gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine64 wine
   fonts-liberation fonts-dejavu-core
-  xvfb xauth openbox xdotool x11-utils imagemagick
+  xvfb xauth openbox xdotool x11-utils xclip imagemagick
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools gmic hyperfine)

@@ -7,7 +7,7 @@
 #
 #   tests/process/qtx_process_test.sh path/to/qtx
 #   (QTX_PROCESS_CASE=name runs one case of the table alone,
-#   QTX_PROCESS_SKIP=name all but that one)
+#   QTX_PROCESS_SKIP="name ..." all but those)
 #
 # The cases (one row each in the table at the end):
 #   picture    a picture named on the command line, shown, then the close
@@ -44,11 +44,17 @@
 #              the screen and restored at that size, the palette unrolled
 #              after the user put it partly off the screen's corner, and the
 #              organizer opened from there.
+#   typed      a value typed at a human pace into a number box of each
+#              window that has them (the tool bar's zoom box, the Image
+#              menu's tools, New Image, the texture parameters window, the
+#              text tool, free transform) and confirmed as a user does: the
+#              box shows the value the program took, read back through the
+#              clipboard as a user copies it.
 #
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
 #
-# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo, xclip and ImageMagick
 # (scripts/setup.sh installs them); exits 77 (skipped) without them. The picture is found on the screen by
 # its colour: no window of the program names an open document.
 set -uo pipefail
@@ -56,7 +62,7 @@ set -uo pipefail
 qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x "$qtx" ] || { echo "FAILED: no program at $qtx"; exit 1; }
-for t in Xvfb openbox xdotool xprop xwininfo; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
+for t in Xvfb openbox xdotool xprop xwininfo xclip; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
 # ImageMagick's own programs, by their full names where the system has them.
 magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
 if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
@@ -600,6 +606,127 @@ place_windows() {  # place_windows <run: 1 or 2>
   fi
 }
 
+# ---------------------------------------------------------------- typed values
+
+# A box of a window, at its place in the window's client area: clicked, its
+# text selected, and a value typed key by key at a human pace.
+type_in_box() {  # type_in_box <window> <x> <y> <text>
+  frame_of "$1" || return 1
+  xdotool mousemove $((CX + $2)) $((CY + $3)) click 1 key ctrl+a
+  xdotool type --delay 130 -- "$4"
+}
+# What a box shows, read as a user copies it (a click in it, Ctrl+A,
+# Ctrl+C): TEXT. The clipboard holds a mark first, so that a copy that did
+# not happen is told apart from an empty box.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+box_text() {  # box_text <window> <x> <y>
+  local mark="(nothing was copied)" holder
+  TEXT=""
+  frame_of "$1" || return 1
+  printf '%s' "$mark" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  holder=$!
+  marked() { [ "$(clipboard)" = "$mark" ]; }
+  wait_until 5 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
+  xdotool mousemove $((CX + $2)) $((CY + $3)) click 1 key ctrl+a ctrl+c
+  copied() { TEXT=$(clipboard) && [ "$TEXT" != "$mark" ]; }
+  wait_until 5 copied
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$TEXT" != "$mark" ]
+}
+# A value typed into a box and confirmed (Tab or Enter): the box then shows
+# what the program took.
+typed_value() {  # typed_value <window> <what> <x,y> <typed> <confirm> <shown>
+  local win=$1 x=${3%,*} y=${3#*,} want=$6
+  type_in_box "$win" "$x" "$y" "$4" || { why="$2 is gone"; return 1; }
+  xdotool key "$5"
+  took() { box_text "$win" "$x" "$y" && [ "$TEXT" = "$want" ]; }
+  wait_until 5 took || { why="$2: \"$4\" typed and $5 shows \"$TEXT\", not \"$6\""; return 1; }
+}
+
+# The windows' number boxes, each given a value typed at a human pace
+# through the window system and confirmed as a user confirms it; the box
+# must show the value the program took. The places are those of the boxes
+# in the window's client area.
+typed_values() {
+  local row what opener at typed confirm shown w
+  # The tool bar's zoom box: letters never arrive, Enter applies the rest.
+  frame_of "$main" || return 1
+  typed_value "$main" "the zoom box" 431,46 5a0 Return "50 %" || return 1
+  # A 200 x 100 picture at 50 %: about a quarter of its pixels show.
+  local n
+  halved() { n=$(colour_count "$magenta") && [ "$n" -gt 3000 ] && [ "$n" -lt 8000 ]; }
+  wait_until 10 halved || { why="the picture shows $n pixels at the zoom typed, not about 5000"; return 1; }
+
+  local rows=(
+    # window | how it opens | box | typed | confirm | shown
+    "Scrolling|image s Return|115,51|33|Tab|33"
+    "Resize Image|image s s Return|100,132|150|Tab|150"
+    "Expand Canvas|image e Return|103,132|25|Tab|25"
+    "Levels|image l|35,275|40|Tab|40"
+    "Levels|image l|432,275|200|Tab|200"
+    "Levels|image l|35,359|20|Tab|20"
+    "Levels|image l|432,359|230|Tab|230"
+    "Levels|image l|228,275|0.5|Tab|0.50"
+    "Color Balance|image b|131,51|45|Tab|+45"
+    "Color Balance|image b|201,51|30|Tab|+30"
+    "Color Balance|image b|271,51|-60|Tab|-60"
+    "Flare FX|image x|114,22|77|Tab|77"
+    "Resynthesizer|image r r Return|292,239|0.35|Tab|0.35"
+    "Spread|image e e e Return|170,50|12|Tab|12"
+    "Spherize|image h|126,497|64|Tab|64"
+    "New Image|new|125,51|321|Tab|321"
+    "Texture parameters|parameters|341,204|45|Tab|45"
+    "Text Parameters|text|358,57|7|Tab|7"
+    "Text Parameters|text|358,57|48|Tab|48"
+  )
+  local last="" keys
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what opener at typed confirm shown <<<"$row"
+    if [ "$what" != "$last" ]; then
+      [ -z "$last" ] || close_typed_window "$w" "$last" || return 1
+      case $opener in
+        image*)
+          read -ra keys <<<"${opener#image }"
+          opens "$what" "^$what" menu_keys alt+i "${keys[@]}" || return 1
+          ;;
+        new) opens "$what" "^$what" keys_to "$main" ctrl+n || return 1 ;;
+        parameters)
+          palette_button 320 || return 1
+          xdotool key ctrl+a
+          xdotool type --delay 60 "Falling Leaves"
+          xdotool key Return
+          first_tool || return 1
+          opens "$what" "^$what" palette_button 224 || return 1
+          ;;
+        text)
+          frame_of "$main" || return 1
+          opens "$what" "^$what" xdotool mousemove $((CX + 330)) $((CY + 45)) click 1 || return 1
+          ;;
+      esac
+      w=$W last=$what
+    fi
+    typed_value "$w" "$what" "$at" "$typed" "$confirm" "$shown" || return 1
+  done
+  close_typed_window "$w" "$last" || return 1
+
+  # Free transform's boxes lie in a tool bar of the main window, below the
+  # other (the menu bar is away meanwhile).
+  menu_keys alt+i t || { why="the Image menu did not open"; return 1; }
+  transforming() { frame_of "$main" && [ "$(pixel $((CX + 80)) $((CY + 67)))" = "srgb(255,255,255)" ]; }
+  wait_until 10 transforming || { why="Free Transform showed no boxes"; return 1; }
+  typed_value "$main" "Free Transform's angle" 80,67 30 Tab 30 || return 1
+  typed_value "$main" "Free Transform's skew" 250,67 15 Tab 15 || return 1
+  # Its cancel button ends it.
+  xdotool mousemove $((CX + 518)) $((CY + 67)) click 1
+  wait_until 10 eval '! transforming' || { why="Free Transform's cancel did not end it"; return 1; }
+}
+# A window of the typed values closed by Esc, as Cancel.
+close_typed_window() {  # close_typed_window <window> <what>
+  keys_to "$1" Escape
+  wait_until 10 gone "$1" || { why="Esc did not close $2"; return 1; }
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -622,7 +749,7 @@ run_case() {
   # like the main one, which the user answers No.
   answer_and_wait() {
     ended "$first" && return 0
-    if [ "$step" = generate ] || [ "$step" = placement ]; then
+    if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -646,6 +773,7 @@ run_case() {
       wait_until 10 full_screen_active || { why="F12 showed no tiled view"; return 1; }
       ;;
     keys) levels_keys || return 1 ;;
+    typed) typed_values || return 1 ;;
     handover)
       picture "$second" 120x90 "$cyan"
       start_program "$home" "$second"
@@ -780,15 +908,16 @@ cases=(
   "generate   3000x3000   generate"
   "palette    120x90      palette"
   "placement  120x90      placement"
+  "typed      200x100     typed"
 )
 
 failed=0
 for row in "${cases[@]}"; do
   read -r name size step <<<"$row"
-  # QTX_PROCESS_CASE=name runs that case alone, QTX_PROCESS_SKIP=name all
-  # but that one.
+  # QTX_PROCESS_CASE=name runs that case alone, QTX_PROCESS_SKIP="name ..."
+  # all but those.
   [ -z "${QTX_PROCESS_CASE:-}" ] || [ "$name" = "$QTX_PROCESS_CASE" ] || continue
-  [ "$name" != "${QTX_PROCESS_SKIP:-}" ] || continue
+  [[ " ${QTX_PROCESS_SKIP:-} " != *" $name "* ]] || continue
   begin=$SECONDS
   if run_case "$name" "$size" "$step"; then
     echo "ok      $name ($((SECONDS - begin)) s)"

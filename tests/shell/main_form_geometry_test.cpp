@@ -32,12 +32,13 @@ namespace {
 class MainFormGeometryTest : public test::TMainFormFixture {
  protected:
   QAction* Item(const char* name) { return form->mnImage->findChild<QAction*>(name); }
-  // Types a zoom into the box and presses Enter.
+  // Types a zoom into the box and presses Enter. The keys go where the
+  // window system sends them: to the box, which has the keyboard (its line
+  // edit only takes the focus for it).
   void TypeZoom(const char* text) {
-    QLineEdit* edit = form->ZoomComboBox->lineEdit();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    form->ZoomComboBox->lineEdit()->selectAll();
+    QTest::keyClicks(form->ZoomComboBox, text);
+    QTest::keyClick(form->ZoomComboBox, Qt::Key_Return);
   }
 
 };
@@ -78,9 +79,10 @@ TEST_F(MainFormGeometryTest, ZoomStepsFromTypedZoomsStayInTheTable) {
   EXPECT_EQ(v->Doc().Scale, 33);
   EXPECT_EQ(v->Doc().ScaleIndex, index);
   EXPECT_FALSE(form->ZoomChosen);
-  // Typing alone changes nothing.
+  // Typing alone changes nothing, and letters never reach the box.
   form->ZoomComboBox->lineEdit()->selectAll();
-  QTest::keyClicks(form->ZoomComboBox->lineEdit(), "300");
+  QTest::keyClicks(form->ZoomComboBox, "3a0b0");
+  EXPECT_EQ(form->ZoomComboBox->currentText(), QString("300"));
   EXPECT_EQ(v->Doc().Scale, 33);
 }
 

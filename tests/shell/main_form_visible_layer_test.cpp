@@ -425,8 +425,19 @@ TEST_F(MainFormVisibleLayerTest, ATypedFontSizeConfirmedAtOnceIsDrawn) {
   // The text drawn at the size the window starts with.
   ASSERT_TRUE(test::WaitFor([&] { return !TextForm().Timer->isActive(); }));
   const int at22 = d.SelectedBitmapLayer()->Bitmap.Height();
-  QLineEdit* size = TextForm().SizeComboBox->lineEdit();
-  size->selectAll();
+  // The keys go to the box, which has the keyboard. A size typed key by key
+  // is the size typed: the list's 70 does not complete a typed 7.
+  QComboBox* size = TextForm().SizeComboBox;
+  size->setFocus();
+  ASSERT_TRUE(test::WaitFor([&] { return size->hasFocus(); }));
+  size->lineEdit()->selectAll();
+  QTest::keyClicks(size, "7");
+  QTest::keyClick(size, Qt::Key_Tab);
+  EXPECT_EQ(size->currentText(), "7");
+  EXPECT_EQ(TextTool().Params.FontSize, 7);
+  size->setFocus();
+  ASSERT_TRUE(test::WaitFor([&] { return size->hasFocus(); }));
+  size->lineEdit()->selectAll();
   QTest::keyClicks(size, "96");
   QTest::keyClick(size, Qt::Key_Return);
   EXPECT_FALSE(TextForm().isVisible());

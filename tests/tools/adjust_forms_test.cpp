@@ -78,6 +78,31 @@ TEST_F(AdjustForms, ColorBalanceOkKeepsOneUndoStep) {
   EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
 }
 
+// Values typed key by key into a box that has the keyboard, then Enter (OK):
+// the box takes each value as typed, shows it signed, and keeps it.
+TEST_F(AdjustForms, ColorBalanceTakesValuesTypedKeyByKey) {
+  const struct {
+    const char* typed;
+    int taken;
+    const char* shown;
+  } cases[] = {{"45", 45, "+45"}, {"30", 30, "+30"}, {"60", 60, "+60"}, {"-25", -25, "-25"},
+               {"07", 7, "+7"},   {"150", 100, "+100"}, {"0", 0, "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ColorBalance() = TColorBalance();
+    TColorBalanceForm f(nullptr, &host);
+    RunModal(f, [&] {
+      QTest::keyClick(f.edtCyanToRed, Qt::Key_A, Qt::ControlModifier);
+      for (const char* k = c.typed; *k; ++k) QTest::keyClicks(f.edtCyanToRed, QString(QChar(*k)));
+      QTest::keyClick(f.edtCyanToRed, Qt::Key_Return);
+    });
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(ColorBalance().CyanRed[tmMidtones], c.taken);
+    EXPECT_EQ(f.trckbrCyanToRed->value(), c.taken + 100);
+    EXPECT_EQ(f.edtCyanToRed->text(), c.shown);
+  }
+}
+
 TEST_F(AdjustForms, ColorBalanceCancelAndEscRestoreExactly) {
   for (const char* how : {"Cancel", "Esc"}) {
     TColorBalanceForm f(nullptr, &host);

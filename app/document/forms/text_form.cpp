@@ -226,6 +226,7 @@ void TTextForm::BuildTextPage(QWidget* page) {
   SizeComboBox = new QComboBox(page);
   SizeComboBox->setObjectName("SizeComboBox");
   SizeComboBox->setEditable(true);
+  TakeTextAsTyped(*SizeComboBox);  // a typed 7 is 7, not the list's 70
   SizeComboBox->setToolTip("Font Size");
   for (const char* s : {"8", "10", "12", "14", "18", "22", "26", "32", "40", "48", "58", "70", "82", "96", "110", "124"})
     SizeComboBox->addItem(s);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QString>
 #include <QToolButton>
 #include <string>
@@ -28,6 +29,13 @@ inline QToolButton* NewToolButton(QWidget* parent, const char* name, const char*
   b->setToolTip(hint);
   b->setMinimumWidth(32);
   return b;
+}
+
+// An editable list box takes a typed text as it is typed: it never completes
+// it from its list (a typed 7 stays 7, not 70) and never adds it to the list.
+inline void TakeTextAsTyped(QComboBox& box) {
+  box.setInsertPolicy(QComboBox::NoInsert);
+  box.setCompleter(nullptr);
 }
 
 }  // namespace qtx

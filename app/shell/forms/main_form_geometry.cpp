@@ -17,12 +17,15 @@
 #include "shell/forms/main_form.h"
 #include "shell/image_menu_rules.h"
 #include "document/zoom.h"
+#include "services/forms/qt_helpers.h"
 
 namespace qtx {
 
 namespace {
 
-// The zoom box's keys go to its key handler first.
+// The zoom box's keys go to its key handler first. The window system gives
+// them to the box itself, which hands them to its line edit directly (past
+// any filter of the line edit's own), so the filter sits on the box.
 class TGeometryZoomKeyFilter : public QObject {
  public:
   TGeometryZoomKeyFilter(TMainFormQTX& form, QObject* parent) : QObject(parent), FForm(form) {}
@@ -97,13 +100,12 @@ void TMainFormQTX::BuildZoomBox() {
   ZoomComboBox = new QComboBox(this);
   ZoomComboBox->setObjectName("ZoomComboBox");
   ZoomComboBox->setEditable(true);
-  // A typed zoom never joins the list, and no completion turns "20" into "200 %".
-  ZoomComboBox->setInsertPolicy(QComboBox::NoInsert);
-  ZoomComboBox->setCompleter(nullptr);
+  // No completion turns "20" into "200 %".
+  TakeTextAsTyped(*ZoomComboBox);
   for (int z : ZoomLevels) ZoomComboBox->addItem(QString::number(z) + " %");
   ZoomComboBox->setCurrentText("100 %");
   ZoomComboBox->setMinimumContentsLength(7);
-  ZoomComboBox->lineEdit()->installEventFilter(new TGeometryZoomKeyFilter(*this, ZoomComboBox));
+  ZoomComboBox->installEventFilter(new TGeometryZoomKeyFilter(*this, ZoomComboBox));
   // An entry picked in the list: the box holds its text, the pick arms the
   // box and the change applies it.
   connect(ZoomComboBox, &QComboBox::activated, this, [this](int index) {

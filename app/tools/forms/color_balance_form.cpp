@@ -189,10 +189,14 @@ void TColorBalanceForm::ChangeColorBalance(int axis) {
 
 void TColorBalanceForm::ChangeColorEdit(int axis) {
   if (FUpdating) return;
-  const int held = Model.ChangeColorEdit(axis, Edit(axis)->value());
+  const int typed = Edit(axis)->value();
+  const int held = Model.ChangeColorEdit(axis, typed);
   FUpdating = true;
   TrackBar(axis)->setValue(held + 100);
-  Edit(axis)->setValue(held);
+  // A value being typed is left as it is typed: setting it again would write
+  // "+4" under the cursor before the next digit lands. The box shows the
+  // sign once the typing ends, and a value held to the range at once.
+  if (held != typed) Edit(axis)->setValue(held);
   FUpdating = false;
 }
 
