@@ -3,7 +3,7 @@
 // dialog placed over the document area as it shows, one that comes back
 // where it was left, one that comes back at its stored place, the place a
 // window never shown does not store, and the input that goes back to the
-// window a modal dialog came from.
+// window a modal dialog came from or a box was raised by.
 #include "services/forms/form_placement.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "form_waits.h"
+#include "services/forms/message_box.h"
 #include "ini/ini_file.h"
 #include "tools/modal_test_support.h"
 
@@ -280,6 +282,57 @@ TEST_F(WindowPlacementWindows, TheInputGoesBackToTheWindowAModalDialogCameFrom) 
     open.reject();
   });
   EXPECT_TRUE(test::WaitActive(&tool));
+}
+
+// Where the keyboard goes when a dialog or a box closes, by who asked for
+// it: each row opens it from the window `from` has made active, with the
+// window `keeps` as its parent, and expects the window `back` to have the
+// keyboard afterwards.
+TEST_F(WindowPlacementWindows, TheKeyboardGoesBackToTheWindowThatAsked) {
+  QDialog palette(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
+  palette.setWindowTitle("palette");
+  palette.resize(200, 150);
+  palette.show();
+  QDialog parameters(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
+  parameters.setWindowTitle("parameters");
+  parameters.resize(200, 150);
+  parameters.show();
+  ASSERT_TRUE(WaitShown(&palette) && WaitShown(&parameters));
+  QDialog welcome(&main);
+  welcome.setWindowTitle("welcome");
+  welcome.resize(200, 150);
+  auto activate = [](QWidget& w) {
+    w.activateWindow();
+    return test::WaitActive(&w);
+  };
+
+  // A dialog that the palette keeps, asked for from the main window's menu
+  // (the layer name's): back to the main window.
+  ASSERT_TRUE(activate(main));
+  QDialog name(&palette);
+  test::RunModal(name, [&] { name.reject(); });
+  EXPECT_TRUE(test::WaitActive(&main)) << "the dialog kept by the palette gave the keyboard to "
+                                        << qPrintable(QApplication::activeWindow()->windowTitle());
+
+  // A box the parameters window raised while the user was in the palette
+  // (a texture picked there does not suit it): back to the parameters.
+  ASSERT_TRUE(activate(palette));
+  bool answered = test::AnswerModal([&] { ShowMessage(&parameters, "not compatible"); },
+                                    [](QDialog&) { return int(QMessageBox::Ok); });
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(test::WaitActive(&parameters)) << "the box gave the keyboard to "
+                                             << qPrintable(QApplication::activeWindow()->windowTitle());
+
+  // A box of the main window, while another window came up to take the
+  // keyboard (the welcome window behind a start-up error): that window.
+  ASSERT_TRUE(activate(main));
+  answered = test::AnswerModal([&] { ShowError(&main, "damaged"); }, [&](QDialog&) {
+    welcome.show();
+    return int(QMessageBox::Ok);
+  });
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(test::WaitActive(&welcome)) << "the box gave the keyboard to "
+                                          << qPrintable(QApplication::activeWindow()->windowTitle());
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ TEST_F(MainFormTest, ZoomStepsFollowTheTable) {
 TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
   TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
   QLineEdit* edit = form->ZoomComboBox->lineEdit();
+  // The keys go where the window system sends them: to the box, which has
+  // the keyboard (its line edit takes the focus through it).
+  QComboBox* box = form->ZoomComboBox;
   struct Case {
     const char* typed;
     const char* shown;  // what the box holds before Enter
@@ -229,9 +232,9 @@ TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     edit->selectAll();
-    QTest::keyClicks(edit, c.typed);
+    QTest::keyClicks(box, c.typed);
     EXPECT_EQ(edit->text(), QString(c.shown));
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(v->Doc().Scale, c.scale);
     EXPECT_EQ(v->Doc().ScaleIndex, 9);  // a typed zoom leaves the step alone
     EXPECT_EQ(form->ZoomComboBox->currentText(), QString::number(c.scale) + " %");
@@ -240,17 +243,17 @@ TEST_F(MainFormTest, TypedZoomAppliesTheTextOnEnter) {
   }
   // Typing without Enter changes nothing.
   edit->selectAll();
-  QTest::keyClicks(edit, "300");
+  QTest::keyClicks(box, "300");
   EXPECT_EQ(v->Doc().Scale, 20);
   // From a typed 150 % the steps go to the neighbouring entries.
   edit->selectAll();
-  QTest::keyClicks(edit, "150");
-  QTest::keyClick(edit, Qt::Key_Enter);
+  QTest::keyClicks(box, "150");
+  QTest::keyClick(box, Qt::Key_Enter);
   form->ZoomInClick();
   EXPECT_EQ(v->Doc().Scale, 200);
   edit->selectAll();
-  QTest::keyClicks(edit, "150");
-  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(box, "150");
+  QTest::keyClick(box, Qt::Key_Return);
   form->ZoomOutClick();
   EXPECT_EQ(v->Doc().Scale, 100);
   // An entry picked in the list applies its zoom at once, like a typed one:

@@ -154,6 +154,17 @@ TEST_F(Render3DFormTest, DragsOnTheViewTurnAndMoveResetPutsTheCameraBackEscCance
   EXPECT_TRUE(form.PreviewSnapshot.Empty());
 }
 
+// Return, wherever the keyboard is in the window, is "Create New Image".
+TEST_F(Render3DFormTest, ReturnCreatesTheNewImage) {
+  TRender3DForm form;
+  const int result = RunModal(form, [&] {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &form ? focus : form.ComboBox, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_FALSE(form.PreviewSnapshot.Empty());
+}
+
 // A picture whose top half is red and bottom half blue.
 TBitmap32 RedOverBlue() {
   TBitmap32 b(64, 64);

@@ -148,16 +148,6 @@ bool IsProgramWindow(const QWidget& w) {
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
-// A dialog takes the keyboard as it shows, so that its keys (Esc, Enter,
-// the window system's close key) reach it and not the window it came from:
-// a window system may leave the input where it was when a tool window comes
-// up. The request waits, where the platform needs it, until the window is
-// on screen. Windows meant to show without it (progress, drop-downs) keep
-// their way.
-bool TakesKeyboardAsShown(const QWidget& w) {
-  return qobject_cast<const QDialog*>(&w) && !w.testAttribute(Qt::WA_ShowWithoutActivating) &&
-         !w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
 
 // The rules for the windows of the program whose main window is `main`.
 class TWindowPlacer final : public QObject {
@@ -325,6 +315,17 @@ void TWindowPlace::Moved(bool spontaneous) {
 }
 
 }  // namespace
+
+// A dialog takes the keyboard as it shows, so that its keys (Esc, Enter,
+// the window system's close key) reach it and not the window it came from:
+// a window system may leave the input where it was when a tool window comes
+// up. The request waits, where the platform needs it, until the window is
+// on screen. Windows meant to show without it (progress, drop-downs) keep
+// their way.
+bool TakesKeyboardAsShown(const QWidget& w) {
+  return qobject_cast<const QDialog*>(&w) && !w.testAttribute(Qt::WA_ShowWithoutActivating) &&
+         !w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
 
 void WriteFormPlacement(QWidget* form, TMemIniFile& ini, const QString& section) {
   const TWindowPlace* place = TWindowPlace::Find(*form);

@@ -43,6 +43,8 @@ enum class TPlacement {
 // The rules apply to every window of the program from `main` on (until it
 // goes); a window may be told to place itself instead.
 void InstallWindowPlacement(QMainWindow& main);
+// The window, a dialog of the program, takes the keyboard as it shows.
+bool TakesKeyboardAsShown(const QWidget& w);
 void SetPlacement(QWidget& window, TPlacement placement);
 
 // Where a window's rectangle comes from as it is placed.

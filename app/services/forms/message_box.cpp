@@ -1,6 +1,7 @@
 #include "services/forms/message_box.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -21,19 +22,21 @@ QString Title() { return QString::fromUtf8(kApplicationTitle); }
 // program made it.
 QString Shown(const QString& text) { return QString::fromStdString(TranslatedMessage(text.toStdString())); }
 
-// Runs a box. The window, the document window and the control that had the
-// focus before it get it back afterwards: closing a box must not leave
+// Runs a box. The keyboard goes back to the tool window that raised it (the
+// texture parameters window, although the user last clicked the palette),
+// else to the window that had it; the document window and the control that
+// had the focus before get it back too: closing a box must not leave
 // another document active.
 int RunBox(QMessageBox& box, QWidget* parent) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   QWidget* owner = parent ? parent->window() : active.data();
+  QWidget* raiser = owner && owner->isVisible() && !qobject_cast<QMainWindow*>(owner) ? owner : nullptr;
   const QPointer<QMdiArea> area = owner ? owner->findChild<QMdiArea*>() : nullptr;
   const QPointer<QMdiSubWindow> document = area ? area->currentSubWindow() : nullptr;
-  const int result = ExecModal(box);
+  const int result = ExecModal(box, raiser);
   if (area && document && area->subWindowList().contains(document) && area->currentSubWindow() != document)
     area->setActiveSubWindow(document);
-  if (active && active->isVisible()) active->activateWindow();
   if (focus && focus->isVisible()) focus->setFocus();
   return result;
 }

@@ -6,6 +6,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
+
+#include "services/forms/form_placement.h"
 
 namespace qtx {
 
@@ -50,7 +54,7 @@ void SetWindowOwner(QWidget& window, QWidget* owner) {
   if (shown) window.show();
 }
 
-int ExecModal(QDialog& dialog) {
+int ExecModal(QDialog& dialog, QWidget* returnTo) {
   // The busy cursor is the top of the override stack: a normal one goes on
   // top while the dialog is open.
   struct TNormalCursor {
@@ -78,16 +82,30 @@ int ExecModal(QDialog& dialog) {
     formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
     SetWindowOwner(dialog, owner);
   }
-  const QPointer<QWidget> opener(owner);
+  // The keyboard goes back to the window that asked: the one given, else
+  // the window the user was in (a dialog that another window keeps, such as
+  // the layer name's, asked from the main window goes back there), else its
+  // owner.
+  QWidget* active = QApplication::activeWindow();
+  const QPointer<QWidget> asked(returnTo ? returnTo : active && active != &dialog ? active->window() : owner);
+  std::vector<QPointer<QWidget>> before;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) before.emplace_back(w);
   const int result = dialog.exec();
   if (shown && !shown->isVisible()) {
     if (owned && shown->windowHandle()) shown->windowHandle()->setTransientParent(formerOwner);
     if (onTop) shown->setWindowFlag(Qt::WindowStaysOnTopHint, false);
   }
-  // The input goes back to the window the dialog came from (a window system
-  // may hand it to the main window instead, a tool window being left out).
-  if (opener && opener->isVisible() && opener->isEnabled() && !QApplication::activeModalWidget())
-    opener->activateWindow();
+  // A window of the program that came up meanwhile to take the keyboard
+  // (the welcome window behind a start-up error) has it next; else the
+  // window that asked (a window system may hand it to the main window
+  // instead, a tool window being left out).
+  QWidget* next = asked;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &dialog && w->isVisible() && w->isEnabled() && TakesKeyboardAsShown(*w) &&
+        std::find(before.begin(), before.end(), w) == before.end())
+      next = w;
+  if (next && next->isVisible() && next->isEnabled() && !QApplication::activeModalWidget()) next->activateWindow();
   return result;
 }
 

@@ -16,7 +16,10 @@ namespace qtx {
 // it comes from (its parent's; for a dialog made without a parent, the
 // window it was opened from) and, while a window of the program stays on
 // top, it stays on top too, so that it never opens behind one of them.
-int ExecModal(QDialog& dialog);
+// Closed, it hands the keyboard to a window of the program that came up
+// meanwhile to take it, else to `returnTo`, else to the window that was
+// active as it opened.
+int ExecModal(QDialog& dialog, QWidget* returnTo = nullptr);
 
 // The window stays on top of the others.
 bool StaysOnTop(const QWidget& window);

@@ -34,12 +34,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <QToolBar>
@@ -468,11 +468,24 @@ void TMainFormQTX::ProgressStepIt() {
 void TMainFormQTX::ProgressComplete() {
   const int p = Progress->value() % 256;
   const int m = Progress->maximum() % 256;
+  // The bar's pauses hold neither the window system nor the windows: a
+  // window the command has just shown takes the keyboard at once (keys typed
+  // as it appears reach it, not the window behind) and everything paints.
+  // The user's input waits for the end; a close asked for meanwhile comes
+  // after it, as during any work.
+  const bool pauses = ProgramState().ShowingPauses;
+  if (pauses) ++FWorkDepth;
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
-    if (ProgramState().ShowingPauses) QThread::msleep(30);
+    if (pauses) {
+      QEventLoop pause;
+      QTimer::singleShot(30, &pause, &QEventLoop::quit);
+      pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
   }
   Progress->setValue(0);
+  if (pauses && --FWorkDepth == 0 && (!FPendingCloses.empty() || FCloseAfterWork))
+    QTimer::singleShot(0, this, &TMainFormQTX::CloseAfterWork);
 }
 
 void TMainFormQTX::Pump() { QApplication::processEvents(); }

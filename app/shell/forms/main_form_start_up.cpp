@@ -57,7 +57,10 @@ void TMainFormQTX::Timer4Timer(bool fired) {
   } catch (const std::exception&) {
     // Start-up has reported a settings file it cannot use already.
   }
-  if (ToolPal().isVisible()) ToolPal().activateWindow();
+  // Only a palette on screen takes the focus now: one still on its way (a
+  // start-up error box holds it back) would take it whenever it arrives,
+  // from the welcome window that has it by then.
+  if (ToolPal().isVisible() && OnScreen(ToolPal())) ToolPal().activateWindow();
   // The filter library's tools: offered for installation when they are
   // missing and the installer is there to install them; a program that must
   // restart for them shows no welcome window.

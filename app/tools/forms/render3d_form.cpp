@@ -290,6 +290,7 @@ TRender3DForm::TRender3DForm(QWidget* parent, const std::filesystem::path& objec
   btnCancel = new QPushButton("Cancel", this);
   btnCancel->setObjectName("btnCancel");
   for (QPushButton* b : {btnReset, btnOk, btnCancel}) b->setAutoDefault(false);
+  btnOk->setDefault(true);  // Return creates the new image
 
   Panel = new QFrame(this);
   Panel->setObjectName("Panel");
