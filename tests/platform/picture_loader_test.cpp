@@ -782,19 +782,7 @@ TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
       {"LoadTiffFile", [&](const fs::path& f) { LoadTiffFile(f, bmp); }},
       {"LoadIcoFile", [&](const fs::path& f) { LoadIcoFile(f, bmp); }},
   };
-  // Runs a read on a thread of its own: a reader held on the pipe is let go
-  // by a writer once the bound is reached, and the case fails.
-  auto unheld = [&pipe](const std::function<std::string()>& read) {
-    std::future<std::string> outcome = std::async(std::launch::async, read);
-    if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-      ADD_FAILURE() << "the reader waits on the file";
-      while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) ::close(writer);
-      }
-    }
-    return outcome.get();
-  };
+  auto unheld = [&pipe](const std::function<std::string()>& read) { return test::ReadNotHeldBy(pipe, read); };
   for (const auto& file : files) {
     EXPECT_EQ(FileKindOf(file.File), file.Kind) << file.File;
     EXPECT_EQ(unheld([&] { return ReadFileHead(file.File, 2); }), "") << file.File;
