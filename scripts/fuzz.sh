@@ -4,7 +4,10 @@
 # bounded time on seeds made by the program's own writers. Any finding fails
 # the run; its input is kept in build-fuzz/findings/.
 #
-#   QTX_FUZZ_SECONDS   seconds per target (default 5)
+#   QTX_FUZZ_BUDGET    seconds of fuzzing the targets share, in equal whole
+#                      seconds (default 150: a new target takes its share of
+#                      the step's time instead of adding to it)
+#   QTX_FUZZ_SECONDS   seconds per target instead of a share of the budget
 #   QTX_FUZZ_RSS_MB    memory limit of each run in MB (default 1024)
 #   QTX_FUZZ_JOBS      targets run at once (default: the number of cores, at most 4)
 #
@@ -13,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${QTX_FUZZ_SECONDS:-5}"
+budget="${QTX_FUZZ_BUDGET:-150}"
 rss_mb="${QTX_FUZZ_RSS_MB:-1024}"
 jobs="${QTX_FUZZ_JOBS:-$(nproc)}"
 [ "$jobs" -gt 4 ] && jobs=4
@@ -44,7 +47,7 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 # A fixed seed: each run tries the same inputs, so a finding is reproducible.
 run_target() {
-  local target="$1"
+  local target="$1" seconds="$2"
   mkdir -p "build-fuzz/corpus/$target"
   if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb="$rss_mb" \
       -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
@@ -58,10 +61,19 @@ run_target() {
   fi
 }
 export -f run_target
-export fuzz seconds rss_mb
+export fuzz rss_mb
 
+# Each target's seconds: its share of the budget, the seconds left over going
+# to the first targets one each.
+mapfile -t targets < <("$fuzz" --list)
+count=${#targets[@]}
+plan=()
+for i in "${!targets[@]}"; do
+  share=$((budget / count + (i < budget % count ? 1 : 0)))
+  plan+=("${targets[$i]} ${QTX_FUZZ_SECONDS:-$((share > 0 ? share : 1))}")
+done
 failed=0
-"$fuzz" --list | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} || failed=1
+printf '%s\n' "${plan[@]}" | xargs -P "$jobs" -L1 bash -c 'run_target "$@"' _ || failed=1
 end=$(date +%s)
 echo "fuzz: build $((built - start)) s, runs $((end - built)) s"
 if [ "$failed" -ne 0 ]; then

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <vector>
 #include <fstream>
 #include <initializer_list>
@@ -116,6 +119,22 @@ inline void MakeSocketFile(const std::filesystem::path& p) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
+}
+
+// Runs a read on a thread of its own and gives what it returns. A read still
+// held on `pipe` (a named pipe without a writer) after `bound` is let go by
+// a writer, and the case fails.
+inline std::string ReadNotHeldBy(const std::filesystem::path& pipe, const std::function<std::string()>& read,
+                                 std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+  std::future<std::string> outcome = std::async(std::launch::async, read);
+  if (outcome.wait_for(bound) != std::future_status::ready) {
+    ADD_FAILURE() << "the reader waits on " << pipe;
+    while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  return outcome.get();
 }
 
 inline std::string ReadBytes(const std::filesystem::path& p) {

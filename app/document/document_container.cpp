@@ -384,6 +384,9 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
     // Snapshots are the program's own files: mapped, they are read without a
     // copy of the whole file. A document from outside is read into memory.
     result = undoMode ? DecodeContainer(TMappedFile(file).Bytes(), doc) : DecodeContainer(ReadFileBytes(file), doc);
+  } catch (const EFileError& e) {
+    if (!undoMode) Progress().Complete();
+    throw ELoadError(file, e);
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ELoadError(file);
@@ -469,6 +472,8 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
 TOldContainer LoadTexture1(const fs::path& file) {
   try {
     return DecodeOldContainer(ReadFileBytes(file));
+  } catch (const EFileError& e) {
+    throw ELoadError(file, e);
   } catch (const std::exception&) {
     throw ELoadError(file);
   }

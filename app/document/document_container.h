@@ -37,7 +37,7 @@ enum class TLoadResult { Loaded, VersionTooNew };
 // rebuilt in place and keeps its file name; in normal mode (a fresh
 // document) its FileName becomes the file. A file of a newer container
 // version is refused without touching the document. Throws ELoadError for a
-// damaged file, leaving the document as it was.
+// damaged file or one that cannot be read, leaving the document as it was.
 TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode);
 
 // Whether the file's key text names a container version newer than this

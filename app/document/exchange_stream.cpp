@@ -129,8 +129,8 @@ void ReadExchangeFile(const fs::path& file, TBitmap32& image, TByteMap& mask) {
     DecodeExchangeStream(ReadFileBytes(file), image, mask);
   } catch (const EStreamError&) {
     throw ELoadError(file);
-  } catch (const EFileError&) {
-    throw ELoadError(file);
+  } catch (const EFileError& e) {
+    throw ELoadError(file, e);
   }
 }
 

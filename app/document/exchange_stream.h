@@ -40,7 +40,8 @@ void DecodeExchangeStream(std::string_view data, TBitmap32& image, TByteMap& mas
 // False when every try failed.
 bool WriteExchangeFile(const std::filesystem::path& file, const TBitmap32& image, const TByteMap& mask,
                        int tries = 40, int pauseMs = 50);
-// Reads a whole exchange file; throws ELoadError for a missing or damaged file.
+// Reads a whole exchange file; throws ELoadError for a damaged file or one
+// that cannot be read (a missing one included).
 void ReadExchangeFile(const std::filesystem::path& file, TBitmap32& image, TByteMap& mask);
 
 // The path a hand-off file names (UTF-8), or empty when it cannot be used

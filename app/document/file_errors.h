@@ -11,11 +11,15 @@
 
 namespace qtx {
 
-// A file could not be read: "Load Error : File "<name>" is corrupted.".
+// A file could not be read: "Load Error : File "<name>" is corrupted.";
+// or, when the system could not read it, "Load Error : " and why
+// ("Cannot read "<name>": Input/output error").
 class ELoadError : public std::runtime_error {
  public:
   explicit ELoadError(const std::filesystem::path& file)
       : std::runtime_error("Load Error : File \"" + file.string() + "\" is corrupted."), File(file) {}
+  ELoadError(const std::filesystem::path& file, const EFileError& unread)
+      : std::runtime_error(std::string("Load Error : ") + unread.what()), File(file) {}
   std::filesystem::path File;
 };
 
@@ -31,7 +35,7 @@ inline std::string NotAFileText(const std::filesystem::path& file) {
 // size); the corrupted-file text for everything else.
 inline std::string PictureLoadErrorText(const std::filesystem::path& file, const std::exception& e) {
   if (const auto* notAFile = dynamic_cast<const ENotAFileError*>(&e)) return NotAFileText(notAFile->File);
-  if (dynamic_cast<const EFileError*>(&e)) return std::string("Load Error : ") + e.what();
+  if (const auto* unread = dynamic_cast<const EFileError*>(&e)) return ELoadError(file, *unread).what();
   const auto* picture = dynamic_cast<const EPictureError*>(&e);
   if (picture && picture->Kind() == TPictureErrorKind::TooLarge) return std::string("Load Error : File ") + e.what();
   return ELoadError(file).what();

@@ -235,7 +235,13 @@ std::optional<std::vector<std::string>> MatchLine(std::string_view line, std::st
   return parts;
 }
 
-std::string TranslatedLine(std::string_view line) {
+// The program's messages hold others a few deep (a reason inside a load
+// error inside a list's error); parts deeper than this stay as they are, so
+// that a name that reads as a message inside a message, over and over, costs
+// no more than a few passes over it.
+constexpr int kMaxMessageDepth = 6;
+
+std::string TranslatedLine(std::string_view line, int depth) {
   // The text that reads as the pattern with the most of its own words wins:
   // "Cannot read "%s": it is a folder" over "Cannot read "%s": %s".
   const TMessageText* best = nullptr;
@@ -260,7 +266,7 @@ std::string TranslatedLine(std::string_view line) {
   for (size_t at = english.find("%s"); at != std::string_view::npos; at = english.find("%s", at + 2), ++i) {
     const char before = at > 0 ? english[at - 1] : '\0';
     const bool quoted = (before == '"' || before == '\'') && at + 2 < english.size() && english[at + 2] == before;
-    if (!quoted) bestParts[i] = TranslatedLine(bestParts[i]);
+    if (!quoted && depth < kMaxMessageDepth) bestParts[i] = TranslatedLine(bestParts[i], depth + 1);
   }
   return TranslatedText(best->Key, best->English, bestParts);
 }
@@ -274,7 +280,7 @@ std::string TranslatedMessage(std::string_view text) {
   while (start <= text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    out += TranslatedLine(text.substr(start, end - start));
+    out += TranslatedLine(text.substr(start, end - start), 0);
     size_t next = end;
     while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
     out += text.substr(end, next - end);

@@ -18,6 +18,12 @@ using TTranslationTable = std::vector<std::string>;
 // language. The main window keeps it in step with the language.
 TTranslationTable& TranslationTable();
 
+// How much longer a language file's text may make a message than the
+// English text makes it of the same arguments: a text of the file may hold
+// any number of "%s", each filled with a whole argument. What it would make
+// beyond that is cut, and ends in an ellipsis ("…").
+inline constexpr size_t kMaxTranslatedTextBytes = size_t(256) << 10;
+
 // The text of constant `key` in the current language, `english` when the
 // table has none; every "%s" of the text is replaced by `argument` in turn.
 std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument = {});

@@ -109,6 +109,20 @@ TReadFile::TReadFile(const fs::path& file) : FFile(file) {
   const int flags = ::fcntl(FHandle, F_GETFL);
   if (flags >= 0) ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK);
   FSize = uint64_t(st.st_size);
+  // A file that tells no size (those the system makes up, as in /proc) may
+  // still refuse to be read: its first byte is tried, so that the failure
+  // shows here with the system's reason instead of as an empty file.
+  if (FSize == 0) {
+    char first;
+    ssize_t n;
+    do n = ::pread(FHandle, &first, 1, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const int err = errno;
+      ::close(FHandle);
+      throw EFileError("Cannot read \"" + file.string() + "\": " + std::strerror(err));
+    }
+  }
 }
 
 TReadFile::~TReadFile() { ::close(FHandle); }

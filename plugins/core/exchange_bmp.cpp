@@ -1,8 +1,18 @@
 #include "exchange_bmp.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "ini/ini_file.h"
 
 // The image library only reads and writes files here: no display, no
 // outside converters.
@@ -20,10 +30,23 @@ uint32_t U32(std::string_view b, size_t at) {
 }
 uint16_t U16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EExchangeFileError("Cannot open \"" + file.string() + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// A stream of its own on an open file, from the file's start: the file is
+// read by whoever holds the stream, never opened again by its name.
+std::FILE* StreamOf(const TReadFile& in) {
+#ifdef _WIN32
+  const int handle = ::_dup(in.Handle());
+  std::FILE* stream = handle >= 0 ? ::_fdopen(handle, "rb") : nullptr;
+  if (!stream && handle >= 0) ::_close(handle);
+#else
+  const int handle = ::dup(in.Handle());
+  std::FILE* stream = handle >= 0 ? ::fdopen(handle, "rb") : nullptr;
+  if (!stream && handle >= 0) ::close(handle);
+#endif
+  if (stream && std::fseek(stream, 0, SEEK_SET) != 0) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  return stream;
 }
 
 }  // namespace
@@ -71,10 +94,24 @@ void SaveExchangeBmp(const TExchangeImage& image, const std::filesystem::path& f
 }
 
 TExchangeImage LoadExchangeBmp(const std::filesystem::path& file) {
-  CheckBmpHeader(ReadBytes(file));
   cimg_library::CImg<unsigned char> loaded;
   try {
-    loaded.load_bmp(file.string().c_str());
+    // Opened as every reader of the program opens a file: a pipe or a device
+    // in the exchange file's place is refused, never waited on. The image
+    // library reads the same open file, whose header was checked.
+    const TReadFile in(file);
+    CheckBmpHeader(in.Read(0, size_t(in.Size())));
+    std::FILE* stream = StreamOf(in);
+    if (!stream) throw EExchangeFileError("Cannot read \"" + file.string() + "\": " + std::strerror(errno));
+    try {
+      loaded.load_bmp(stream);
+    } catch (...) {
+      std::fclose(stream);
+      throw;
+    }
+    std::fclose(stream);
+  } catch (const EFileError& e) {
+    throw EExchangeFileError(e.what());
   } catch (const cimg_library::CImgException& e) {
     throw EExchangeFileError(std::string("Cannot read \"") + file.string() + "\": " + e.what());
   }

@@ -27,7 +27,8 @@ void SaveExchangeBmp(const TExchangeImage& image, const std::filesystem::path& f
 // Checks the header (a BMP, sizes positive and within kMaxExchangePixels,
 // uncompressed or bit fields, 1 to 32 bits per pixel, a palette of every
 // colour the depth names lying before the pixels, pixel rows inside the
-// file) and loads it through CImg: 3 channels. Throws EExchangeFileError.
+// file) and loads it through CImg: 3 channels. What is no regular file (a
+// pipe, a device) is refused without waiting on it. Throws EExchangeFileError.
 TExchangeImage LoadExchangeBmp(const std::filesystem::path& file);
 // The header check alone, on the file's bytes; throws EExchangeFileError.
 void CheckBmpHeader(std::string_view bytes);

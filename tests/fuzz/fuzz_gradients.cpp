@@ -1,11 +1,14 @@
 // Gradient strings, as preset files, tool files and the clipboards hold them
 // (what decodes encodes back to the same stops), and the gradient preset file
-// (presetsgr.cfg) with the lookups of its entries.
+// (presetsgr.cfg) with the lookups of its entries; a preset file that cannot
+// be read (a line longer than a text file may hold) leaves the list as it
+// was.
 #include <algorithm>
 
 #include "fuzz_targets.h"
 #include "engine/gradient_string.h"
 #include "engine/texture_parameters_state.h"
+#include "ini/ini_file.h"
 
 namespace qtx::fuzz {
 
@@ -27,7 +30,12 @@ void FuzzGradientString(std::string_view input) {
 
 void FuzzGradientPresets(std::string_view input) {
   TParametersFormState state;
-  state.GradientPresetList.LoadFromFile(Scratch().Write(kGradientPresetFile, input));
+  try {
+    state.GradientPresetList.LoadFromFile(Scratch().Write(kGradientPresetFile, input));
+  } catch (const EFileError&) {
+    Expect(state.GradientPresetList.Count() == 0);
+    return;
+  }
   const int count = std::min(state.GradientPresetList.Count(), 64);
   for (int i = 0; i < count; ++i) {
     try {

@@ -37,6 +37,7 @@ const TFuzzTarget kTargets[] = {
     {"model_3ds", Fuzz3ds},
     {"plugin_module", FuzzPluginModule},
     {"plugin_parameters", FuzzPluginParameters},
+    {"messages", FuzzMessages},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

@@ -1,5 +1,5 @@
-// The picture decoders, within the fuzzing budget. A refusal leaves the
-// target bitmap as it was.
+// The picture decoders, within the fuzzing budget. A refusal (or, for a file,
+// a read that fails) leaves the target bitmap as it was.
 #include "codecs/bmp_codec.h"
 #include "codecs/gif_codec.h"
 #include "codecs/ico_codec.h"
@@ -45,6 +45,9 @@ void FuzzGifTransparency(std::string_view input) {
   try {
     LoadGIF(Scratch().Write("in.gif", input), bitmap, false, kPictureBudget);
   } catch (const EPictureError&) {
+    Expect(bitmap.Width() == 2 && bitmap.Height() == 2);
+    return;
+  } catch (const EFileError&) {
     Expect(bitmap.Width() == 2 && bitmap.Height() == 2);
     return;
   }

@@ -87,5 +87,6 @@ void FuzzUserTools(std::string_view input);
 void FuzzBasePaletteList(std::string_view input);
 void FuzzLibraryAccount(std::string_view input);
 void FuzzEffectDefaults(std::string_view input);
+void FuzzMessages(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -1,7 +1,8 @@
 // Tool files (.qvx, .qvxl): the text part that the palette and the texture
 // generator read. What reads gives lines without line breaks or zero
 // characters, which written back as a tool file read the same again, from
-// bytes and from a file alike.
+// bytes and from a file alike (a file is refused only where it holds a line
+// longer than a text file may hold).
 #include "fuzz_targets.h"
 #include "ini/ini_file.h"
 #include "textures/tool_file.h"
@@ -28,7 +29,12 @@ void FuzzToolFile(std::string_view input) {
     text += line + "\r\n";
   }
   std::vector<std::string> fromFile;
-  ReadToolFileText(Scratch().Write("tool.qvx", input), fromFile);
+  try {
+    ReadToolFileText(Scratch().Write("tool.qvx", input), fromFile);
+  } catch (const EToolFileError&) {
+    Expect(input.size() > kMaxTextLineBytes);
+    return;
+  }
   Expect(fromFile == lines);
   Expect(ParseToolFileText(ComposeToolFile(SplitToolFile(input).Icon, text)) == lines);
   // The reads of the texture generator.

@@ -21,10 +21,12 @@
 #include "plugins/test_module_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "exchange_bmp.h"
 #include "gallery/gallery_macro.h"
 #include "gallery/gallery_values.h"
 #include "palette/palette_catalogue.h"
+#include "services/language_manager.h"
 #include "shell/sister_program.h"
 #include "textures/stage_list.h"
 #include "text/text_codec.h"
@@ -204,6 +206,26 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   oldStyle.Resources = {{"PIMI", 0, 1, std::string("\0\0Old\0", 6)}, {"_8BFM", 0, 1, std::string("\0\0Emboss\0", 9)}};
   seeds["plugin_module"] = {twoFilters.Write(), oldStyle.Write(), TTestModuleWriter::NativeModule({blur}), blur};
   seeds["plugin_parameters"] = {std::string("\x32\x00\x01\x00\x00\x00", 6), "params"};
+
+  // Messages: the French message texts the program ships, then (after a zero
+  // byte) a message box's text: a list's error whose section name reads as a
+  // load error over and over, a reason inside a load error, a 3DS error
+  // nested three deep. A language text of many parts with a long argument;
+  // a message without a language.
+  std::string french = "[$CONSTANTS]\r\n";
+  for (const std::string& line : ReadLanguageConstants(fs::path(QTX_RESOURCES_FOLDER) / "Francais.lng"))
+    if (line.starts_with("SMsg_")) french += line + "\r\n";
+  std::string loadErrors;
+  for (int i = 0; i < 200; ++i) loadErrors += "Load Error : ";
+  const std::string nested = "The gallery list gives \"y\" for \"Blur\" in [" + loadErrors +
+                             "x]: a whole number is expected.\n\rLoad Error : Cannot read \"/x\": it is a folder\r\r"
+                             "Msg: chunk 4110 at byte 40: 12 vertices need 144 bytes at byte 46, but the chunk holds "
+                             "only 6 more";
+  std::string manyParts = "[$CONSTANTS]\r\nSMsg_LoadError=";
+  for (int i = 0; i < 1000; ++i) manyParts += "%s";
+  manyParts += "\\n%s\r\n";
+  seeds["messages"] = {french + '\0' + nested, manyParts + '\0' + "Load Error : " + std::string(1000, 'a'),
+                       std::string(1, '\0') + ELoadError("/x.qtx").what()};
   return seeds;
 }
 

@@ -579,7 +579,29 @@ class PictureLoaderTest : public ::testing::Test {
     WriteFileAtomic(p, bytes);
     return p;
   }
+  // Every reader of files, each reading into Read when it reads a picture.
+  struct TReader {
+    const char* Name;
+    std::function<void(const fs::path&)> Read;
+  };
+  std::vector<TReader> EveryReader() {
+    return {
+        {"TReadFile", [](const fs::path& f) { TReadFile{f}; }},
+        {"ReadFileBytes", [](const fs::path& f) { ReadFileBytes(f); }},
+        {"ReadTextFileBytes", [](const fs::path& f) { ReadTextFileBytes(f); }},
+        {"TMappedFile", [](const fs::path& f) { TMappedFile{f}; }},
+        {"TMemIniFile", [](const fs::path& f) { TMemIniFile{f}; }},
+        {"LoadPictureFile", [this](const fs::path& f) { LoadPictureFile(f, Read); }},
+        {"LoadBmpToBitmap32", [this](const fs::path& f) { LoadBmpToBitmap32(f, Read); }},
+        {"LoadPngToBitmap32", [this](const fs::path& f) { LoadPngToBitmap32(f, Read); }},
+        {"LoadJpegToBitmap32", [this](const fs::path& f) { LoadJpegToBitmap32(f, Read); }},
+        {"LoadGifFile", [this](const fs::path& f) { LoadGifFile(f, Read); }},
+        {"LoadTiffFile", [this](const fs::path& f) { LoadTiffFile(f, Read); }},
+        {"LoadIcoFile", [this](const fs::path& f) { LoadIcoFile(f, Read); }},
+    };
+  }
   TTempDir Dir;
+  TBitmap32 Read;
 };
 
 TEST_F(PictureLoaderTest, ReadsEveryFormatByItsExtensionInAnyCase) {
@@ -764,41 +786,11 @@ TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
       {folder, TFileKind::Folder, "it is a folder"},
       {socket, TFileKind::Socket, "it is a socket, not a file"},
   };
-  TBitmap32 bmp;
-  const struct {
-    const char* Name;
-    std::function<void(const fs::path&)> Read;
-  } readers[] = {
-      {"TReadFile", [](const fs::path& f) { TReadFile{f}; }},
-      {"ReadFileBytes", [](const fs::path& f) { ReadFileBytes(f); }},
-      {"ReadTextFileBytes", [](const fs::path& f) { ReadTextFileBytes(f); }},
-      {"TMappedFile", [](const fs::path& f) { TMappedFile{f}; }},
-      {"TMemIniFile", [](const fs::path& f) { TMemIniFile{f}; }},
-      {"LoadPictureFile", [&](const fs::path& f) { LoadPictureFile(f, bmp); }},
-      {"LoadBmpToBitmap32", [&](const fs::path& f) { LoadBmpToBitmap32(f, bmp); }},
-      {"LoadPngToBitmap32", [&](const fs::path& f) { LoadPngToBitmap32(f, bmp); }},
-      {"LoadJpegToBitmap32", [&](const fs::path& f) { LoadJpegToBitmap32(f, bmp); }},
-      {"LoadGifFile", [&](const fs::path& f) { LoadGifFile(f, bmp); }},
-      {"LoadTiffFile", [&](const fs::path& f) { LoadTiffFile(f, bmp); }},
-      {"LoadIcoFile", [&](const fs::path& f) { LoadIcoFile(f, bmp); }},
-  };
-  // Runs a read on a thread of its own: a reader held on the pipe is let go
-  // by a writer once the bound is reached, and the case fails.
-  auto unheld = [&pipe](const std::function<std::string()>& read) {
-    std::future<std::string> outcome = std::async(std::launch::async, read);
-    if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-      ADD_FAILURE() << "the reader waits on the file";
-      while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) ::close(writer);
-      }
-    }
-    return outcome.get();
-  };
+  auto unheld = [&pipe](const std::function<std::string()>& read) { return test::ReadNotHeldBy(pipe, read); };
   for (const auto& file : files) {
     EXPECT_EQ(FileKindOf(file.File), file.Kind) << file.File;
     EXPECT_EQ(unheld([&] { return ReadFileHead(file.File, 2); }), "") << file.File;
-    for (const auto& reader : readers) {
+    for (const TReader& reader : EveryReader()) {
       SCOPED_TRACE(std::string(reader.Name) + " of " + file.File.string());
       const std::string outcome = unheld([&]() -> std::string {
         try {
@@ -814,7 +806,31 @@ TEST_F(PictureLoaderTest, EveryReaderRefusesWhatIsNoRegularFile) {
       EXPECT_EQ(outcome, "Cannot read \"" + file.File.string() + "\": " + file.What);
     }
   }
-  EXPECT_TRUE(bmp.Empty());
+  EXPECT_TRUE(Read.Empty());
+}
+
+// A file that the system cannot read (here a link to the memory of this
+// process, whose first byte is unmapped: reading it fails with EIO, though
+// its size reads as 0) is told as such by every reader, with the system's
+// reason: no reader takes it for an empty, damaged picture.
+TEST_F(PictureLoaderTest, AFileThatFailsToReadIsToldWithTheSystemsReason) {
+  for (const char* name : {"memory.png", "memory.bmp"}) {
+    const fs::path link = Dir / name;
+    fs::create_symlink("/proc/self/mem", link);
+    for (const TReader& reader : EveryReader()) {
+      SCOPED_TRACE(std::string(reader.Name) + " of " + link.string());
+      try {
+        reader.Read(link);
+        ADD_FAILURE() << "no error";
+      } catch (const EFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read \"" + link.string() + "\": " + std::strerror(EIO));
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "another error: " << e.what();
+      }
+    }
+    EXPECT_EQ(ReadFileHead(link, 2), "");
+  }
+  EXPECT_TRUE(Read.Empty());
 }
 
 // Every format takes the memory budget: 40 x 30 pixels need 4800 bytes.

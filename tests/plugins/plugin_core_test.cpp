@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "codecs/bmp_codec.h"
@@ -246,6 +249,24 @@ TEST(PluginExchangeBmp, ReadsTheMainProgramsBmpAndRefusesDamagedOnes) {
   }
   EXPECT_THROW(LoadExchangeBmp(dir / "missing.qtxx2"), EExchangeFileError);
   EXPECT_THROW(SaveExchangeBmp(TExchangeImage(2, 2, 4), dir / "no" / "folder.bmp"), EExchangeFileError);
+}
+
+// A named pipe in the exchange file's place, with nothing that writes to
+// it, is refused at once, as a device is: the plug-in never waits on it.
+TEST(PluginExchangeBmp, APipeInTheExchangeFilesPlaceIsRefusedWithoutWaiting) {
+  TTempDir dir;
+  const fs::path pipe = dir / "temp.qtxx2";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string outcome = test::ReadNotHeldBy(pipe, [&]() -> std::string {
+    try {
+      LoadExchangeBmp(pipe);
+      return "no error";
+    } catch (const EExchangeFileError& e) {
+      return e.what();
+    }
+  });
+  EXPECT_EQ(outcome, "Cannot read \"" + pipe.string() + "\": it is a named pipe, not a file");
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 // A 1 x 1 BMP of 8 bits whose header says `used` colours (0: all 256), with

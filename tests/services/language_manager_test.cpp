@@ -211,6 +211,62 @@ TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) 
   for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.English), c.English);
 }
 
+// A damaged effects list whose section name repeats "Load Error : " gives a
+// message with a message inside it over and over. In French it is read in a
+// few passes over it: the messages a few levels deep are translated, the rest
+// of the name stays as it is.
+TEST_F(LanguageManagerTest, AMessageInsideItselfOverAndOverIsTranslatedAFewLevelsDeep) {
+  std::string name;
+  for (int i = 0; i < 40000; ++i) name += "Load Error : ";
+  std::string english;
+  try {
+    TGalleryList::Parse("[" + name + "x]\r\nBlur=y\r\n");
+  } catch (const EGalleryListError& e) {
+    english = e.what();
+  }
+  ASSERT_EQ(english, "The gallery list gives \"y\" for \"Blur\" in [" + name + "x]: a whole number is expected.");
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  const std::string french = TranslatedMessage(english);
+  const std::string start = "La liste de la galerie donne \"y\" pour \"Blur\" dans [Erreur de chargement : Erreur de "
+                            "chargement : Erreur de chargement : ";
+  EXPECT_EQ(french.substr(0, start.size()), start);
+  const std::string end = "Load Error : Load Error : x] : un nombre entier est attendu.";
+  ASSERT_GE(french.size(), end.size());
+  EXPECT_EQ(french.substr(french.size() - end.size()), end);
+  EXPECT_LT(french.size(), english.size() + 200);
+}
+
+// A language file's text may hold any number of "%s", each filled with a
+// whole argument: what it makes is cut a little beyond what the English text
+// makes of the same argument, and marked as cut. Texts that repeat their
+// argument a few times, line breaks and percent signs read as before.
+TEST_F(LanguageManagerTest, ALanguageTextOfManyPartsMakesABoundedMessage) {
+  std::string many = "SMsg_LoadError=";
+  for (int i = 0; i < 100000; ++i) many += "%s";
+  const std::string argument(100000, 'a');
+  TranslationTable() = {many};
+  const std::string made = TranslatedText("SMsg_LoadError", "Load Error : %s", argument);
+  const size_t english = std::string("Load Error : ").size() + argument.size();
+  EXPECT_EQ(made.size(), english + kMaxTranslatedTextBytes + std::string("\u2026").size());
+  EXPECT_TRUE(made.ends_with("a\u2026"));
+
+  const std::string longName(400000, 'n');
+  TranslationTable() = {"SMsg_LoadError=Erreur\\nde chargement : %s (%s, 100 %)"};
+  EXPECT_TRUE(TranslatedText("SMsg_LoadError", "Load Error : %s", longName.substr(0, 1000)) ==
+              "Erreur\nde chargement : " + longName.substr(0, 1000) + " (" + longName.substr(0, 1000) + ", 100 %)");
+  TranslationTable() = {"SMsg_LoadError=Erreur de chargement : %s"};
+  EXPECT_TRUE(TranslatedText("SMsg_LoadError", "Load Error : %s", longName) == "Erreur de chargement : " + longName);
+  // A cut never splits a character: here it falls inside the last one of a
+  // copy of the argument (52429 bytes, which 2^18 + 1 is a multiple of).
+  TranslationTable() = {many};
+  const std::string accented = std::string(52427, 'e') + "\u00E9";
+  const std::string cut = TranslatedText("SMsg_LoadError", "%s", accented);
+  EXPECT_EQ(cut.size(), accented.size() + kMaxTranslatedTextBytes - 1 + std::string("\u2026").size());
+  EXPECT_TRUE(cut.ends_with("e\u2026"));
+  EXPECT_TRUE(IsValidUtf8(cut));
+}
+
 // Every text of the message table has its text in the French language file
 // the program ships.
 TEST_F(LanguageManagerTest, EveryMessageTextHasItsFrenchText) {

@@ -33,8 +33,10 @@
 #include "document/forms/picture_dialogs.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
+#include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/language_manager.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "test_support.h"
@@ -303,6 +305,34 @@ TEST_F(MainFormFilesTest, WhatIsNoFileIsRefusedWithAMessageFromEveryWayToOpenIt)
   test::WriteBytes(dir / "fine.jpg", EncodeJpeg(picture, 90));
   form->OpenExternalFile((dir / "fine.jpg").string());
   EXPECT_EQ(form->Views().size(), 1u);
+}
+
+// A file the system cannot read (a link to the memory of this process:
+// reading it fails with EIO, though its size reads as 0) is told as one that
+// cannot be read, with the system's reason, in the language in use; no
+// reader calls it damaged, and no document is left open.
+TEST_F(MainFormFilesTest, AFileThatFailsToReadIsToldSoWithTheSystemsReason) {
+  const std::string reason = std::strerror(EIO);
+  const struct {
+    const char* Name;  // a picture, a document, the two exchange files
+    bool French;
+  } cases[] = {{"memory.png", false}, {"memory.qtx", true}, {"memory.qtxx", false}, {"memory.qtxx2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + (c.French ? " in French" : ""));
+    const fs::path link = dir / c.Name;
+    fs::create_symlink("/proc/self/mem", link);
+    if (c.French) TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+    Messages.clear();
+    QTimer poll;
+    AnswerTheOpenDialog(poll, link);
+    form->mOpen1->trigger();
+    TranslationTable().clear();
+    EXPECT_EQ(Messages, std::vector<std::string>{c.French ? "Erreur de chargement : Impossible de lire \"" +
+                                                                 link.string() + "\" : " + reason
+                                                           : "Load Error : Cannot read \"" + link.string() +
+                                                                 "\": " + reason});
+    EXPECT_EQ(form->Views().size(), 0u);
+  }
 }
 
 }  // namespace
