@@ -371,8 +371,9 @@ void TVariationsModel::VariationBisClick() {
 }
 
 std::optional<uint32_t> TVariationsModel::SelectedSeed() const {
+  if (SelectedVariation == kNoVariationCode) return std::nullopt;
   for (int k = 1; k <= 9; ++k)
-    if (SelectedVariation != kNoVariationCode && Tag(k) == SelectedVariation) return TileSeed(k);
+    if (Tag(k) == SelectedVariation) return TileSeed(k);
   return std::nullopt;
 }
 

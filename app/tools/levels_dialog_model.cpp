@@ -155,9 +155,8 @@ bool TLevelsDialogModel::PickAt(int x, int y) {
 void TLevelsDialogModel::DocumentActivated() {
   if (!f_LevelsTool) return;
   // Another document brought to the front (by its tab, its window) stays in
-  // front: the levels keep to their own document, which still shows them.
-  // Taking the front back from inside the activation would leave the window
-  // list and the layer palette on the document the user asked for.
+  // front, its tab selected and its layers in the palette: the levels keep
+  // to their own document, which still shows their preview.
   if (Host().ActiveDocument() != FSession.Document()) return;
   levels_update(luAll);
   ExecuteQTXLevels();
