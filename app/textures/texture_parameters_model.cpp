@@ -43,7 +43,7 @@ class TNoDialogHost final : public IParametersDialogHost {
   bool VariationsFocused() override { return false; }
   void SetVariationsFocused(bool) override {}
   void EnableVariations(bool) override {}
-  void ShowVariations() override {}
+  void ShowVariations(uint32_t) override {}
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}
   bool TakeImageSource() override { return false; }
@@ -702,6 +702,8 @@ void TParametersDialogModel::EscapeKey() {
 void TParametersDialogModel::VariationClick() {
   TTextureState& s = TextureState();
   const int32_t code = s.CurrentTextureCode;
+  // The generator's saved seed is the preview's while the dialog is open.
+  const uint32_t seed = s.SavedSeed;
   FlagKeepGradient = true;
   const bool fromImageSource = s.FromImageSource;
   const bool imageSourceActive = FHost->ImageSourceActive();
@@ -709,7 +711,7 @@ void TParametersDialogModel::VariationClick() {
   FHost->SetImageSourceActive(imageSourceActive);
   s.FromImageSource = fromImageSource;
   s.CurrentTextureCode = code;
-  FHost->ShowVariations();
+  FHost->ShowVariations(seed);
 }
 
 // ---------------------------------------------------------------- loading

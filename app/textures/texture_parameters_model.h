@@ -110,8 +110,9 @@ class IParametersProgramHost {
   virtual void SetVariationsFocused(bool focused) = 0;
   virtual void EnableVariations(bool enabled) = 0;
   // Closes the dialog's variations and opens the variations window around
-  // the current code.
-  virtual void ShowVariations() = 0;
+  // the current code, its centre drawn from `centreSeed` (the dialog's
+  // texture as it shows it).
+  virtual void ShowVariations(uint32_t centreSeed) = 0;
   // The main window's Recolor item and its main menu (hidden while a texture
   // is drawn over the image source).
   virtual void SetRecolorEnabled(bool enabled) = 0;

@@ -1,6 +1,7 @@
 #include "textures/variations.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
@@ -179,6 +180,7 @@ void TVariationsModel::SetVariations() {
   } finish{*this};
 
   TTextureState& s = TextureState();
+  const std::optional<uint32_t> centreSeed = std::exchange(FCentreSeed, std::nullopt);
   if (VariationsRefresh && Tag(9) != kNoVariationCode) SelectedVariation = Tag(9);
   BuildVariationSettings();
   if (s.CurrentTextureCode == 0 || !FPrepared) return;
@@ -191,7 +193,22 @@ void TVariationsModel::SetVariations() {
   for (int k = 1; k <= 9; ++k) {
     ComposeTextureCode(k);
     TileTag[k - 1] = s.CurrentTextureCode;
-    GenerateTexture();
+    if (k == 9 && centreSeed) {
+      // The centre from the seed of the texture it stands for: the
+      // generator restores that seed instead of taking a new one (it draws
+      // no number less or more).
+      struct TKeep {
+        TTextureState& s;
+        const bool keep = s.KeepSeed;
+        ~TKeep() { s.KeepSeed = keep; }
+      } keep{s};
+      s.KeepSeed = true;
+      s.SavedSeed = *centreSeed;
+      GenerateTexture();
+    } else {
+      GenerateTexture();
+    }
+    FTileSeed[k - 1] = s.SavedSeed;
     // A generation may have shrunk the engine's result; the tile keeps 96 x 96.
     TBitmap32& tile = Tile(k);
     tile.Assign(Cal().Prima);
@@ -273,6 +290,7 @@ void TVariationsModel::FormActivate() {
 
 void TVariationsModel::FormClose() {
   Restore();
+  FCentreSeed.reset();
   FlagFocused = false;
   VariationsFlagFocused = false;
   TextureState().VariationsActive = false;
@@ -328,6 +346,8 @@ void TVariationsModel::btnRandomClick() {
   } end{*this};
   if (VariationsRefresh) VariationsBaseCode = Tag(9);
   SelectedVariation = Tag(9);
+  // Fresh variations around the same centre, which stays as it is shown.
+  if (Tag(9) != kNoVariationCode) KeepCentreSeed(TileSeed(9));
   TextureState().CurrentTextureCode = Tag(9);
   SetVariations();
 }
@@ -343,14 +363,26 @@ void TVariationsModel::VariationBisClick() {
     }
   } end{*this};
   TextureState().CurrentTextureCode = SelectedVariation;
+  // The chosen tile becomes the centre as it is shown.
+  if (const std::optional<uint32_t> seed = SelectedSeed()) KeepCentreSeed(*seed);
   SelectedVariation = -1;
   PaintFocus();
   VariationsHost().PopupVariationsClick();
 }
 
+std::optional<uint32_t> TVariationsModel::SelectedSeed() const {
+  if (SelectedVariation == kNoVariationCode) return std::nullopt;
+  for (int k = 1; k <= 9; ++k)
+    if (Tag(k) == SelectedVariation) return TileSeed(k);
+  return std::nullopt;
+}
+
 void TVariationsModel::ParametersClick() {
   Enable(false);
   TTextureState& s = TextureState();
+  // The dialog keeps the generator's saved seed while it edits: it shows the
+  // chosen tile with the tile's own pattern.
+  if (const std::optional<uint32_t> seed = SelectedSeed()) s.SavedSeed = *seed;
   s.CurrentTextureCode = SelectedVariation;
   s.ParametersFromVariations = true;
   VariationsHost().PopupParametersClick();

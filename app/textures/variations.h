@@ -11,11 +11,19 @@
 // The mutations draw from the main random generator and continue the
 // sequence the last generation left: every MAP draw comes before every P
 // draw, tiles 1 to 8 in order, P1 to P9 in order within a record.
+//
+// The centre is the texture the batch is built around as the user saw it,
+// its random pattern included: a batch around the parameters dialog's
+// texture, around a chosen tile (New Variations) or around the same centre
+// (Random) draws its centre from that texture's seed. Tiles 1 to 8, and the
+// centre of a batch around a texture not seen before (the palette's tool),
+// seed the generator as every generation does.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +113,11 @@ class TVariationsModel {
   TBitmap32& Tile(int k) { return TileBitmap[k - 1]; }
   // Tile k is drawn framed in red (its code is the selected one).
   bool TileSelected(int k) const { return TileTag[k - 1] == SelectedVariation; }
+  // The seed tile k was drawn from (the generator's saved seed after it).
+  uint32_t TileSeed(int k) const { return FTileSeed[k - 1]; }
+  // The next batch draws its centre from `seed` (the texture it is built
+  // around, as shown); the window's close forgets it.
+  void KeepCentreSeed(uint32_t seed) { FCentreSeed = seed; }
 
   // ---- what the view does for the model
   std::function<void(bool)> OnEnable;       // enable or disable the window
@@ -145,8 +158,12 @@ class TVariationsModel {
   void Enable(bool on);
   void Repaint();
   void GenerateIntoDocumentNow(int32_t code);
+  // The seed of the selected tile's texture, when a tile is selected.
+  std::optional<uint32_t> SelectedSeed() const;
   // PrepareVariationBase's answer: false for a refused code.
   bool FPrepared = false;
+  std::array<uint32_t, 9> FTileSeed{};
+  std::optional<uint32_t> FCentreSeed;
 };
 
 }  // namespace qtx

@@ -154,6 +154,10 @@ bool TLevelsDialogModel::PickAt(int x, int y) {
 
 void TLevelsDialogModel::DocumentActivated() {
   if (!f_LevelsTool) return;
+  // Another document brought to the front (by its tab, its window) stays in
+  // front, its tab selected and its layers in the palette: the levels keep
+  // to their own document, which still shows their preview.
+  if (Host().ActiveDocument() != FSession.Document()) return;
   levels_update(luAll);
   ExecuteQTXLevels();
 }

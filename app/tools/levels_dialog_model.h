@@ -94,7 +94,8 @@ class TLevelsDialogModel {
   // colour of the original there (opaque). True when a picker is active
   // (the click belongs to the levels then, also outside the picture).
   bool PickAt(int x, int y);
-  // A document window became active: recalculated and mapped again.
+  // A document window became active: when it is the levels' own document,
+  // recalculated and mapped again; another document is left in front.
   void DocumentActivated();
 
   // --- controls ---

@@ -36,7 +36,7 @@ class TTestParametersProgram : public Base {
   bool VariationsFocused() override { return false; }
   void SetVariationsFocused(bool) override {}
   void EnableVariations(bool) override {}
-  void ShowVariations() override {}
+  void ShowVariations(uint32_t) override {}
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}
   bool TakeImageSource() override {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QAbstractEventDispatcher>
 #include <QMessageBox>
 #include <QTimer>
 #include <QMdiSubWindow>
@@ -180,6 +181,53 @@ TEST_F(MainFormTest, TheProgressBarIsEmptyWheneverTheProgramWaitsForTheUser) {
   }
   EXPECT_EQ(form->Views().size(), 1u);
   EXPECT_EQ(Questions.size(), 1u);
+}
+
+// A running command's error box waits for the user with an empty bar too:
+// a picture that cannot be read, opened by itself and reverted to (a command
+// inside a command).
+TEST_F(MainFormTest, TheProgressBarIsEmptyWhileARunningCommandsErrorBoxWaits) {
+  TView* v = form->CreateNewImage(40, 30, 0xFF336699u);
+  const std::string saved = (dir / "saved.qtx").string();
+  ASSERT_TRUE(form->WriteDocument(*v, saved));
+  const std::string missing = (dir / "missing.bmp").string();
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"open a missing picture", [&] { EXPECT_FALSE(form->OpenImage(missing, false)); }},
+      {"revert to a damaged file",
+       [&] {
+         test::WriteBytes(saved, "not a picture at all");
+         v->Doc().UndoRedo().SetModified(true);
+         form->mnRevertClick();
+       }},
+  };
+  // Real boxes: the bar is read when the box's own event loop waits for the
+  // user, then the box is answered.
+  SetMessageHandlers({}, {});
+  int boxes = 0, barWhileWaiting = -1;
+  const QMetaObject::Connection watch =
+      QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, form.get(), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("read").toBool()) return;
+        box->setProperty("read", true);
+        ++boxes;
+        barWhileWaiting = form->Progress->value();
+        QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+      });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes = 0;
+    barWhileWaiting = -1;
+    c.run();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(barWhileWaiting, 0);
+    EXPECT_EQ(form->Progress->value(), 0);
+  }
+  QObject::disconnect(watch);
+  EXPECT_EQ(form->Views().size(), 1u);
 }
 
 TEST_F(MainFormTest, NewImagesAreNumberedAndListed) {

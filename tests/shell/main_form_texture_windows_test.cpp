@@ -4,6 +4,7 @@
 // and what the generator and the variations window ask of the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QAction>
@@ -72,6 +73,9 @@ constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
 constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
 // MAP family 40: its Mode tool bar is shown but disabled.
 constexpr TTool kGoldenLattice{"Textures", "Mixable", "Golden Lattice", 401042061};
+// Draws random numbers: each generation that does not keep its seed shows
+// another pattern.
+constexpr TTool kGranite{"Naturals", "Material", "Granite", 233016161};
 
 class MainFormTextureWindowsTest : public test::TMainFormFixture {
  protected:
@@ -494,33 +498,52 @@ TEST_F(MainFormTextureWindowsTest, TheParametersDialogHoldsTheVariationsWindowAn
 
 // "&Variation" closes the dialog and opens the variations window around the
 // dialog's texture, its tiles drawn and the centre tile chosen. The centre is
-// the texture as the dialog showed it, edits included: the palette, which
-// takes its own tool back while neither window is open, does not change the
-// code handed over.
+// the texture as the dialog showed it, edits and random pattern included,
+// pixel for pixel: the palette, which takes its own tool back while neither
+// window is open, does not change the code handed over, and a texture that
+// draws random numbers keeps the dialog's seed (the tiles around it draw
+// their own).
 TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDialogsTexture) {
   NoiseDocument();
-  TParametersForm& w = OpenParameters(kCopperOvals);
-  // An edit: the two first colours exchanged (Copper Ovals draws no random
-  // numbers, so the same records give the same pixels).
-  w.Swap->click();
-  const TBitmap32 shown = w.Model().Preview;
-  w.Variation->click();
-  EXPECT_FALSE(w.isVisible());
-  TVariations& v = Variations();
-  ASSERT_TRUE(v.isVisible());
-  EXPECT_TRUE(v.isEnabled());
-  EXPECT_TRUE(v.Model.FlagFocused);
-  EXPECT_TRUE(v.PanelImage->isVisible());
-  const int32_t centre = v.Model.Tag(9);
-  ASSERT_NE(centre, kNoVariationCode);
-  EXPECT_EQ(v.Model.SelectedVariation, centre);
-  EXPECT_EQ(std::abs(centre) / 1000 % 1000, kCopperOvals.Code / 1000 % 1000);  // the dialog's family
-  EXPECT_TRUE(test::SamePixels(v.Model.Tile(9), shown)) << "the centre is not the dialog's texture";
-  for (int k = 1; k <= 9; ++k) {
-    SCOPED_TRACE(k);
-    const TBitmap32& tile = v.Model.Tile(k);
-    ASSERT_EQ(tile.Width(), 96);
-    EXPECT_NE(tile.Pixel(10, 10), tile.Pixel(60, 70)) << "an empty tile";
+  const struct {
+    TTool Tool;
+    bool NewPattern;  // the dialog's "Random" first
+  } cases[] = {
+      {kCopperOvals, false},  // draws no random numbers
+      {kGranite, false},
+      {kGranite, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Tool.Name) + (c.NewPattern ? ", a new pattern" : ""));
+    TParametersForm& w = OpenParameters(c.Tool);
+    if (c.NewPattern) w.Preview->click();
+    // An edit: the two first colours exchanged.
+    const TBitmap32 before = w.Model().Preview;
+    w.Swap->click();
+    const TBitmap32 shown = w.Model().Preview;
+    ASSERT_FALSE(test::SamePixels(shown, before));
+    w.Variation->click();
+    EXPECT_FALSE(w.isVisible());
+    TVariations& v = Variations();
+    ASSERT_TRUE(v.isVisible());
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_TRUE(v.Model.FlagFocused);
+    EXPECT_TRUE(v.PanelImage->isVisible());
+    const int32_t centre = v.Model.Tag(9);
+    ASSERT_NE(centre, kNoVariationCode);
+    EXPECT_EQ(v.Model.SelectedVariation, centre);
+    EXPECT_EQ(std::abs(centre) / 1000 % 1000, c.Tool.Code / 1000 % 1000);  // the dialog's family
+    EXPECT_TRUE(test::SamePixels(v.Model.Tile(9), shown)) << "the centre is not the dialog's texture";
+    for (int k = 1; k <= 9; ++k) {
+      SCOPED_TRACE(k);
+      const TBitmap32& tile = v.Model.Tile(k);
+      ASSERT_EQ(tile.Width(), 96);
+      ASSERT_EQ(tile.Height(), 96);
+      const TColor32* bits = tile.Bits();
+      EXPECT_FALSE(std::all_of(bits, bits + 96 * 96, [&](TColor32 c) { return c == bits[0]; })) << "an empty tile";
+    }
+    v.btnClose->click();
+    ASSERT_TRUE(test::WaitFor([&v] { return !v.isVisible(); }));
   }
 }
 

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -263,6 +266,65 @@ TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
 
 // The tool bar's Text button: an empty layer for the text, then the text
 // window; typing renders into it, Cancel takes the layer away again.
+
+// Two documents, the Levels window open on the first: each click on a tab of
+// the window list brings that tab's document to the front and the Layers
+// Palette shows its layers; the levels stay on their own document, and a
+// change in the window brings that document back (the palette follows).
+TEST_F(MainFormToolsTest, WindowListTabsSwitchDocumentsWhileLevelsIsOpen) {
+  form->mnLayerPalette->trigger();
+  TLayerPaletteForm& palette = *form->LayerPaletteForm;
+  ASSERT_TRUE(palette.FlagFocused());
+  TDocument& first = NoiseDocument(24, 16, 3);
+  first.NewBitmapLayer(10, 10);
+  first.NewBitmapLayer(8, 8);
+  first.SetSelection(nullptr);
+  TView* a = form->ActiveView();
+  TView* b = form->CreateNewImage(30, 20, 0xFF808080u);
+  QTabBar& tabs = *form->TabControlWindow;
+  ASSERT_EQ(tabs.count(), 2);
+  form->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+  ASSERT_EQ(form->ActiveView(), a);
+  const TBitmap32 before = first.Background;
+
+  Item("mnLevels")->trigger();
+  TfrmQTXLevelsTool& levels = frmQTXLevelsTool();
+  ASSERT_TRUE(test::WaitFor([&] { return levels.isVisible(); }));
+  ASSERT_NE(levels.f_LevelsTool(), nullptr);
+
+  // The palette shows the active document: the same document, as many rows
+  // as it has layers and its background.
+  auto shows = [&](TView* v) {
+    return form->ActiveView() == v && palette.Model().PaletteDocument() == &v->Doc() &&
+           int(palette.Panels().size()) == v->Doc().LayerCount() + 1 && tabs.currentIndex() == (v == a ? 0 : 1);
+  };
+  for (TView* v : {b, a, b, b, a, b}) {
+    SCOPED_TRACE(v == a ? "the levels' document" : "the other document");
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(v == a ? 0 : 1).center());
+    EXPECT_TRUE(test::WaitFor([&] { return shows(v); }))
+        << "active " << (form->ActiveView() == a ? "a" : form->ActiveView() == b ? "b" : "none") << ", palette "
+        << (palette.Model().PaletteDocument() == &first ? "a" : "b") << ", rows " << palette.Panels().size();
+    EXPECT_TRUE(levels.isVisible());
+  }
+  // The other document is untouched by the levels' previews, and an armed
+  // picker takes no colour from its picture.
+  levels.tlbtnWhitePicker->click();
+  ASSERT_EQ(levels.f_LevelsTool()->f_active_picker, lapWhite);
+  const int highInput = levels.f_LevelsTool()->prty_Levels_High_Input();
+  QTest::mouseClick(b->ImageView->viewport(), Qt::LeftButton, {}, b->ImageView->ImageToView(12, 8).toPoint());
+  EXPECT_EQ(levels.f_LevelsTool()->prty_Levels_High_Input(), highInput);
+  EXPECT_TRUE(shows(b));
+  EXPECT_EQ(b->Doc().Background.Pixel(3, 3), 0xFF808080u);
+  levels.tlbtnWhitePicker->click();
+  ASSERT_EQ(levels.f_LevelsTool()->f_active_picker, lapNone);
+  // A change in the window shows in its own document, which comes forward.
+  levels.btnAutoAdjustment->click();
+  EXPECT_TRUE(test::WaitFor([&] { return shows(a); }));
+  EXPECT_FALSE(test::SamePixels(first.Background, before));
+  levels.btbtnCancel->click();
+  EXPECT_TRUE(test::SamePixels(first.Background, before));
+  EXPECT_TRUE(shows(a));
+}
 TEST_F(MainFormToolsTest, TheTextButtonMakesALayerThatCancelTakesAway) {
   form->tbbTextLayer->trigger();  // no document: nothing happens
   EXPECT_FALSE(TextForm().isVisible());

@@ -15,6 +15,7 @@
 #include "os/folders.h"
 #include "form_waits.h"
 #include "shell/main_form_fixture.h"
+#include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
@@ -26,8 +27,18 @@
 namespace qtx {
 namespace {
 
-// The shipped "Copper Ovals" tool of the palette's first tool box.
+// Shipped tools of the palette: "Copper Ovals" of its first tool box draws
+// no random numbers, "Granite" does (each generation that does not keep its
+// seed shows another pattern).
+struct TTool {
+  const char* Gallery;
+  const char* Group;
+  const char* Name;
+  int32_t Code;
+};
 constexpr int32_t kCopperOvals = 301042421;
+constexpr TTool kCopperOvalsTool{"Textures", "Mixable", "Copper Ovals", kCopperOvals};
+constexpr TTool kGranite{"Naturals", "Material", "Granite", 233016161};
 
 // Keeps every activation from the window it watches, as a window manager
 // that leaves the focus on the palette.
@@ -55,16 +66,16 @@ class MainFormVariationsTest : public test::TMainFormFixture {
     // The palette's tool list stays as the program built it.
     TextureState().KeepSeed = false;
   }
-  // The palette shown on "Copper Ovals" and its Variations button pressed,
-  // every generation starting from one kept seed; true once the nine tiles
-  // are drawn.
-  bool OpenVariations() {
+  // The palette shown on a tool ("Copper Ovals") and its Variations button
+  // pressed, every generation starting from one kept seed (or, as usual,
+  // from a seed of its own); true once the nine tiles are drawn.
+  bool OpenVariations(const TTool& tool = kCopperOvalsTool, bool keepSeed = true) {
     form->mToolPalette->trigger();
     TToolPal& palette = ToolPal();
-    palette.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
-    EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+    palette.SetFilterFocus(tool.Gallery, tool.Group, tool.Name);
+    EXPECT_EQ(TextureState().CurrentTextureCode, tool.Code);
     if (!test::WaitFor([&] { return palette.btnVariations->isEnabled(); })) return false;
-    TextureState().KeepSeed = true;
+    TextureState().KeepSeed = keepSeed;
     TextureState().SavedSeed = 8086u;
     Variations().installEventFilter(&noActivation);
     palette.btnVariations->click();
@@ -125,6 +136,46 @@ TEST_F(MainFormVariationsTest, VariationMakesTheChosenTileTheNewCentre) {
   EXPECT_TRUE(w.isEnabled());
   w.btnClose->click();
   EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+}
+
+// A texture that draws random numbers, each generation seeding afresh as
+// usual: the centre is the texture it stands for, pattern included. Random
+// draws new tiles around the centre as it is; New Variations makes the
+// chosen tile the centre as it was shown; Parameters opens the dialog on the
+// chosen tile as it was shown.
+TEST_F(MainFormVariationsTest, TheCentreAndTheDialogKeepThePatternOfTheTileTheyStandFor) {
+  ASSERT_TRUE(OpenVariations(kGranite, false));
+  TVariations& w = Variations();
+  auto tiles = [&w] {
+    std::vector<TBitmap32> t;
+    for (int k = 1; k <= 9; ++k) t.push_back(w.Model.Tile(k));
+    return t;
+  };
+  auto batchDone = [&w] { return test::WaitFor([&w] { return !w.Model.VariationsBusy && w.isEnabled(); }); };
+
+  const std::vector<TBitmap32> first = tiles();
+  w.btnRandom->click();
+  ASSERT_TRUE(batchDone());
+  EXPECT_TRUE(test::SamePixels(w.Model.Tile(9), first[8])) << "Random changed the centre";
+  int changed = 0;
+  for (int k = 1; k <= 8; ++k) changed += !test::SamePixels(w.Model.Tile(k), first[k - 1]);
+  EXPECT_GT(changed, 0) << "Random drew no new tile";
+
+  QTest::mouseClick(w.Image[2], Qt::LeftButton, {}, QPoint(50, 50));
+  const TBitmap32 chosen = w.Model.Tile(3);
+  w.VariationBis->click();
+  ASSERT_TRUE(batchDone());
+  EXPECT_TRUE(test::SamePixels(w.Model.Tile(9), chosen)) << "the new centre is not the chosen tile";
+
+  QTest::mouseClick(w.Image[5], Qt::LeftButton, {}, QPoint(50, 50));
+  const TBitmap32 opened = w.Model.Tile(6);
+  w.Parameters->click();
+  auto* dialog = form->findChild<TParametersForm*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(test::WaitFor([dialog] { return dialog->isVisible() && !dialog->Model().Preview.Empty(); }));
+  EXPECT_TRUE(test::SamePixels(dialog->Model().Preview, opened)) << "the dialog does not show the chosen tile";
+  dialog->btnClose->click();
+  EXPECT_TRUE(test::WaitFor([&w] { return w.isEnabled(); }));
 }
 
 // A corner triangle of the picture (legs of an eighth of its side) that is

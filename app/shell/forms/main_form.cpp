@@ -137,9 +137,12 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // taken or gone back to, a text drawn, a picture read): whatever stepped
   // it, the bar is empty again once the program waits for the user. The
   // wait is the event loop about to sleep, which work that only lets events
-  // through on its way never reaches.
+  // through on its way never reaches. Running work waits for the user too
+  // when a box or dialog it opened is up (an error, a question): the modal
+  // window on top is then another than the one the work began under.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-    if (FWorkDepth == 0 && Progress->value() != 0) Progress->setValue(0);
+    const bool waits = FWorkDepth == 0 || QApplication::activeModalWidget() != FWorkModal;
+    if (waits && Progress->value() != 0) Progress->setValue(0);
   });
   statusBar()->addPermanentWidget(Progress);
   qApp->installEventFilter(new TAppHintWatch(*this));

@@ -95,8 +95,9 @@ class TMainParametersHost : public IParametersProgramHost {
   void SetVariationsFocused(bool focused) override { Variations().Model.FlagFocused = focused; }
   void EnableVariations(bool enabled) override { Variations().setEnabled(enabled); }
   // "&Variation": the variations window, closed first, opens around the
-  // dialog's code with its tiles drawn and the centre tile chosen.
-  void ShowVariations() override {
+  // dialog's code with its tiles drawn and the centre tile chosen, the
+  // centre drawn from the dialog's seed.
+  void ShowVariations(uint32_t centreSeed) override {
     TTextureState& s = TextureState();
     const int32_t code = s.CurrentTextureCode;
     const bool fromImageSource = s.FromImageSource;
@@ -117,6 +118,7 @@ class TMainParametersHost : public IParametersProgramHost {
     v.show();
     v.raise();
     v.activateWindow();
+    v.Model.KeepCentreSeed(centreSeed);
     v.Model.RefreshVariationsForm();
     v.Model.SelectedVariation = v.Model.Tag(9);  // the centre tile
     v.PaintFocus();

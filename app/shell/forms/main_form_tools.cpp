@@ -141,11 +141,14 @@ void TMainFormQTX::CloseToolDialogs() {
   if (&ToolHost() == FToolHost.get()) SetToolHost(nullptr);
 }
 
-bool TMainFormQTX::PickForTools(TView&, QPoint image) {
-  // An armed picker of the levels window takes the press.
+bool TMainFormQTX::PickForTools(TView& view, QPoint image) {
+  // An armed picker of the levels window takes the press on the picture of
+  // the levels' own document; another document's picture keeps its clicks
+  // (its colours are not the ones the levels map).
   if (!FLevelsUsed) return false;
   TQTXLevelsTool32* tool = frmQTXLevelsTool().f_LevelsTool();
   if (!tool || tool->f_active_picker == lapNone) return false;
+  if (&view.Doc() != frmQTXLevelsTool().Model.Document()) return false;
   frmQTXLevelsTool().PickAt(image.x(), image.y());
   return true;
 }

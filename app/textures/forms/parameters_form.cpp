@@ -151,7 +151,7 @@ class TParametersForm::THost : public IParametersDialogHost {
   bool VariationsFocused() override { return P.VariationsFocused(); }
   void SetVariationsFocused(bool v) override { P.SetVariationsFocused(v); }
   void EnableVariations(bool v) override { P.EnableVariations(v); }
-  void ShowVariations() override { P.ShowVariations(); }
+  void ShowVariations(uint32_t centreSeed) override { P.ShowVariations(centreSeed); }
   void SetRecolorEnabled(bool v) override { P.SetRecolorEnabled(v); }
   void SetMainMenuShown(bool v) override { P.SetMainMenuShown(v); }
   bool TakeImageSource() override { return P.TakeImageSource(); }
