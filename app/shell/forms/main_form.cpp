@@ -477,7 +477,7 @@ void TMainFormQTX::ProgressComplete() {
   // The user's input waits for the end; a close asked for meanwhile comes
   // after it, as during any work.
   const bool pauses = ProgramState().ShowingPauses;
-  if (pauses) ++FWorkDepth;
+  if (pauses && FWorkDepth++ == 0) FWorkModal = QApplication::activeModalWidget();
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
     if (pauses) {
