@@ -73,6 +73,9 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SLabelR2", "&Light : %"},
       {"SLabelR3", "&Angle : \u00B0"},
       {"SLabelMode", "&Mode : %s"},
+      // The message panel while a pick from the tool palette waits.
+      {"SHintLoadFromToolPalette", "Select a texture with a gradient from the Tool Palette. Press Esc to abort."},
+      {"SHintMixTwoTextures", "Mix this texture with an another selected from the Tool Palette. Press Esc to abort."},
       {"SParameterFallback", "Modify parameter %s "},
       {"SSmoothness", "Smoo&thness"},
       {"SStripes", "&Stripes"},
