@@ -145,14 +145,17 @@ void TToolPaletteModel::Init() {
       SetFilterFocus(stored.SavGal, stored.SavToolBox, stored.SavFilterName);
       TextureState().CurrentToolName = stored.SavFilterName;
     } else {
-      std::string toolbox = kDefaultToolbox;
-      if (!FTree.FindToolboxNode(toolbox, kDefaultGallery))
-        if (const TPaletteNode* g = FTree.FindChildNode(kDefaultGallery, nullptr); g && !g->Children.empty())
-          toolbox = g->Children.front()->Text;
-      SetFilterFocus(kDefaultGallery, toolbox, kDefaultFilter);
+      SetFilterFocus(kDefaultGallery, DefaultToolbox(), kDefaultFilter);
     }
   }
   ToolPalToolBarInit(true);
+}
+
+std::string TToolPaletteModel::DefaultToolbox() const {
+  if (FTree.FindToolboxNode(kDefaultToolbox, kDefaultGallery)) return kDefaultToolbox;
+  if (const TPaletteNode* g = FTree.FindChildNode(kDefaultGallery, nullptr); g && !g->Children.empty())
+    return g->Children.front()->Text;
+  return kDefaultToolbox;
 }
 
 void TToolPaletteModel::UpDateToolPal() {
@@ -520,7 +523,7 @@ bool TToolPaletteModel::btnFindClick(const std::string& text) {
     UpDateToolPal();
     SetFilterFocus(kSearchGallery, kSearchToolbox, std::string());
   } else {
-    SetFilterFocus(kDefaultGallery, kDefaultToolbox, std::string());
+    SetFilterFocus(kDefaultGallery, DefaultToolbox(), std::string());
     if (TPaletteNode* node = FTree.FindNodeFrom(kSearchGallery, FTree.First())) {
       FTree.Delete(node);
       Changed(pcTree);

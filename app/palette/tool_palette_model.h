@@ -199,6 +199,9 @@ class TToolPaletteModel {
   void ShowPage();
   void SelectButton(int32_t tag, const std::string& hint);
   void SelectUserTool(int index);
+  // The toolbox of "Textures" that a first start without a stored selection
+  // and a search without a match open.
+  std::string DefaultToolbox() const;
   TPageState* SlotOf(const TPaletteNode* node);
 
   IToolPaletteHost* FHost;

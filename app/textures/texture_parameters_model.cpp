@@ -879,7 +879,7 @@ void TParametersDialogModel::EndPick() {
 void TParametersDialogModel::PopupLoadClick(bool fromMenu) {
   TTextureState& s = TextureState();
   TParametersFormState& st = ParametersForm();
-  FHost->ShowMessagePanel(kHintLoadFromToolPalette);
+  FHost->ShowMessagePanel(TranslatedText("SHintLoadFromToolPalette", kHintLoadFromToolPalette));
   EscPressed = false;
   st.MixMode = 0;
   st.FlagMix = true;
@@ -928,7 +928,7 @@ void TParametersDialogModel::btnLoadGClick() {
 void TParametersDialogModel::MixTextures(int part) {
   TTextureState& s = TextureState();
   TParametersFormState& st = ParametersForm();
-  FHost->ShowMessagePanel(kHintMixTwoTextures);
+  FHost->ShowMessagePanel(TranslatedText("SHintMixTwoTextures", kHintMixTwoTextures));
   EscPressed = false;
   st.FlagMix = true;
   const bool variationsFocused = FHost->VariationsFocused();

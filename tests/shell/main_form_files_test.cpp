@@ -13,8 +13,11 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -192,6 +195,73 @@ TEST_F(MainFormFilesTest, OneQuestionForATypedExistingNameNoneForANewOne) {
     EXPECT_EQ(v->Doc().FileName, (dir / (std::string(typed) == "b.png" ? "b.png" : "c.png")).string());
     EXPECT_FALSE(v->Doc().UndoRedo().Modified());
   }
+}
+
+// ------------------------------------------------------------- image options
+
+// File > Image Options... shows the options of the active document's file
+// type, the one its Save writes, whatever type a save dialog chose last;
+// where that type has none, and without a document, the item is disabled.
+TEST_F(MainFormFilesTest, ImageOptionsShowsThePageOfTheDocumentsTypeOrIsDisabled) {
+  // The File menu opened and its item chosen: "disabled", or the window's
+  // tabs that show and, after "/", the page in front ("none" when hidden).
+  QAction* item = form->findChild<QAction*>("mnImageOptions");
+  ASSERT_NE(item, nullptr);
+  const auto imageOptions = [this, item]() -> std::string {
+    emit form->FileMenu->aboutToShow();
+    if (!item->isEnabled()) return "disabled";
+    std::string seen = "not shown";
+    TImageOptionsForm* f = form->ImageOptionsForm;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget() != f) return;
+      poll.stop();
+      QStringList shown;
+      for (int i = 0; i < f->PageControl->count(); ++i)
+        if (f->PageControl->isTabVisible(i)) shown << f->PageControl->tabText(i);
+      const int current = f->PageControl->currentIndex();
+      const bool front = current >= 0 && f->PageControl->isTabVisible(current);
+      seen = shown.join(",").toStdString() + " / " +
+             (front ? f->PageControl->tabText(current).toStdString() : std::string("none"));
+      f->btnCancel->click();
+    });
+    poll.start();
+    item->trigger();
+    return seen;
+  };
+  EXPECT_EQ(imageOptions(), "disabled");  // no document
+  // A save dialog that used the PNG type hides the pages of the types it
+  // does not offer options for.
+  TView* saved = form->CreateNewImage(8, 6, 0xFFFFFFFFu);
+  {
+    TSaveWindowsUser user(Questions, 4, dir.Path, "a");
+    form->SaveAs1Click();
+    ASSERT_TRUE(user.Typed());
+  }
+  ASSERT_EQ(saved->Doc().FileName, (dir / "a.png").string());
+  EXPECT_EQ(imageOptions(), "disabled");
+  TBitmap32 photo(8, 6);
+  photo.Clear(0xFF3060A0u);
+  test::WriteBytes(dir / "photo.jpg", EncodeJpeg(photo, 90));
+  ASSERT_TRUE(form->OpenImage((dir / "photo.jpg").string(), false));
+  EXPECT_EQ(imageOptions(), "JPEG / JPEG");
+  const struct {
+    const char* Name;  // the document's file name, "" for a new image
+    const char* Seen;
+  } cases[] = {{"b.JPEG", "JPEG / JPEG"}, {"c.gif", "GIF / GIF"},   {"d.png", "disabled"},
+               {"e.bmp", "disabled"},     {"f.qtx", "disabled"},     {"g.tif", "disabled"},
+               {"", "disabled"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TView* v = form->CreateNewImage(8, 6, 0xFFFFFFFFu);
+    if (*c.Name) v->Doc().FileName = (dir / c.Name).string();
+    EXPECT_EQ(imageOptions(), c.Seen);
+  }
+  // The document whose type has options, active again, shows them again.
+  form->MDIArea->setActiveSubWindow(form->MDIArea->subWindowList().at(1));
+  ASSERT_EQ(form->ActiveView()->Doc().FileName, (dir / "photo.jpg").string());
+  EXPECT_EQ(imageOptions(), "JPEG / JPEG");
 }
 
 // ------------------------------------------------------------- special files

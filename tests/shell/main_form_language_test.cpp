@@ -293,11 +293,20 @@ std::vector<std::string> SharedMnemonics(const QList<QAction*>& actions) {
 }
 
 // The menu bar's titles each have a key of their own in every language. The
-// entries of a menu keep the keys their English captions are designed with
-// (some share one, as "&Blur" and "&Blur More"): a translation shares no more
-// keys within a menu than the English captions do.
+// entries of a menu keep the keys their English captions are designed with:
+// those that share one are the designed ones below, every other entry has a
+// key of its own; a translation shares no more keys within a menu than the
+// English captions do.
 TEST_F(MainFormLanguageTest, EachMenuTitleHasAKeyOfItsOwnAndATranslationSharesNoMoreKeysInAMenu) {
   form->CreateNewImage(30, 20, 0xFF808080u);
+  const std::set<std::string> designed = {
+      "l: New &Layer..., Flatten &Layer",
+      "c: &Crop to Selection, &Colors Change",
+      "e: &Expand Canvas..., &Equalize Brightness, Spr&ead",
+      "f: &Flip && Rotate, Modify &Fill Color",
+      "r: &Replace Colors, &Resynthesizer",
+      "s: Re&size Image..., &Scrolling",
+  };
   std::vector<size_t> englishShared;
   for (const int id : {kDefaultLanguageID, 1036}) {
     ChooseLanguage(id);
@@ -317,6 +326,8 @@ TEST_F(MainFormLanguageTest, EachMenuTitleHasAKeyOfItsOwnAndATranslationSharesNo
       for (const std::string& s : shared) captions += size_t(std::count(s.begin(), s.end(), ',')) + 1;
       if (id == kDefaultLanguageID) {
         englishShared.push_back(captions);
+        for (const std::string& entries : shared)
+          EXPECT_TRUE(designed.count(entries)) << m->title().toStdString() << ": " << entries;
       } else if (i < englishShared.size()) {
         EXPECT_LE(captions, englishShared[i]) << m->title().toStdString() << ": " << ::testing::PrintToString(shared);
       }

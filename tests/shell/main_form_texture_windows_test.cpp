@@ -40,6 +40,9 @@
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/forms/help_form.h"
+#include "services/forms/hints.h"
+#include "services/language_manager.h"
+#include "services/translated_text.h"
 #include "tools/forms/grad_edit_form.h"
 #include "tools/modal_test_support.h"
 #include "test_support.h"
@@ -548,50 +551,75 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
 }
 
 // A pick from the palette ("Mix Two Textures", "Load from ToolPalette")
-// shows its hint in the message panel while it waits, frees the palette from
-// the variations window meanwhile, and refuses a texture that cannot serve
-// with the information box.
+// shows its hint in the message panel while it waits, the item's own hint in
+// the language in use, frees the palette from the variations window
+// meanwhile, and refuses a texture that cannot serve with the information
+// box.
 TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformationBox) {
   NoiseDocument();
+  const auto language = [&](int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+    ASSERT_EQ(LanguageManager().LanguageID(), id);
+  };
+  struct TEnglishAgain {
+    std::function<void()> Back;
+    ~TEnglishAgain() { Back(); }
+  } english{[&] { language(kDefaultLanguageID); }};
   const struct {
     TTool Own;
     int32_t Picked;
-    const char* Hint;
+    const char* Hint;  // in English
     bool Mix;
   } cases[] = {
       {kCopperOvals, kCreamFlow.Code, kHintMixTwoTextures, true},        // a gradient cannot be mixed
       {kCreamFlow, kCopperOvals.Code, kHintLoadFromToolPalette, false},  // a texture without gradient
   };
+  // The items, found by their English captions.
+  std::vector<QAction*> items;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Own.Name);
-    Messages.clear();
     TParametersForm& w = OpenParameters(c.Own);
-    const int32_t own = TextureState().CurrentTextureCode;
-    Variations().Model.FlagFocused = true;
-    QString hint;
-    bool variationsFocused = true;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!ParametersForm().FlagMix) return;
-      poll.stop();
-      hint = form->MessagePanel->text();
-      variationsFocused = Variations().Model.FlagFocused;
-      TextureState().CurrentTextureCode = c.Picked;  // the palette's click
-    });
-    poll.start();
-    QAction* item = c.Mix ? w.PopupPMix : MenuItem(w.GradientPopupMenu, "Load from ToolPalette");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    EXPECT_EQ(hint.toStdString(), c.Hint);
-    EXPECT_FALSE(variationsFocused);
-    EXPECT_TRUE(Variations().Model.FlagFocused);
-    EXPECT_EQ(form->MessagePanel->text().toStdString(), ProgramState().IdleHintText);
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], kMsgInformation1);
-    EXPECT_EQ(TextureState().CurrentTextureCode, own);
-    Variations().Model.FlagFocused = false;
-    w.btnClose->click();
+    items.push_back(c.Mix ? w.PopupPMix : MenuItem(w.GradientPopupMenu, "Load from ToolPalette"));
+    ASSERT_NE(items.back(), nullptr);
+    CloseParameters(w);
+  }
+  for (const int id : {kDefaultLanguageID, 1036}) {
+    language(id);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const auto& c = cases[k];
+      SCOPED_TRACE(std::to_string(id) + " " + c.Own.Name);
+      Messages.clear();
+      TParametersForm& w = OpenParameters(c.Own);
+      const int32_t own = TextureState().CurrentTextureCode;
+      Variations().Model.FlagFocused = true;
+      QString hint;
+      bool variationsFocused = true;
+      QTimer poll;
+      poll.setInterval(5);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!ParametersForm().FlagMix) return;
+        poll.stop();
+        hint = form->MessagePanel->text();
+        variationsFocused = Variations().Model.FlagFocused;
+        TextureState().CurrentTextureCode = c.Picked;  // the palette's click
+      });
+      poll.start();
+      items[k]->trigger();
+      EXPECT_EQ(hint.toStdString(), LongHint(HintOf(*items[k])).toStdString());
+      if (id == kDefaultLanguageID) {
+        EXPECT_EQ(hint.toStdString(), c.Hint);
+      } else {
+        EXPECT_NE(hint.toStdString(), c.Hint);
+      }
+      EXPECT_FALSE(variationsFocused);
+      EXPECT_TRUE(Variations().Model.FlagFocused);
+      EXPECT_EQ(form->MessagePanel->text().toStdString(), ProgramState().IdleHintText);
+      ASSERT_EQ(Messages.size(), 1u);
+      EXPECT_EQ(Messages[0], TranslatedText("SMsg_Information1", kMsgInformation1));
+      EXPECT_EQ(TextureState().CurrentTextureCode, own);
+      Variations().Model.FlagFocused = false;
+      w.btnClose->click();
+    }
   }
 }
 

@@ -248,7 +248,7 @@ inline const std::set<QString>& SameInFrench() {
       // Names of blend modes, of formats and of colour presets French writes
       // alike ("Orange", "Pastels1", "Violet1").
       "Beige", "Diffusion", "Exclusion", "Interpolation", "Normal", "Orange", "Orient", "Pastels", "Phosphore",
-      "Reptile", "Violet", "Web",
+      "Reptile", "Violet", "Web", "GIF", "JPEG", "PNG",
       // Sample pictures named by what they show, the program's own name.
       "Lions", "Roses", "Corvalin",
       // Single letters: the axes and short buttons whose French word starts

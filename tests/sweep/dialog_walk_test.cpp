@@ -151,12 +151,18 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
   std::vector<TOpen> Openers() {
     std::vector<TOpen> rows;
     for (const char* name :
-         {"mNew1", "mOpen1", "mSaveAs", "mnImageOptions", "mnNewLayer", "mnLayerName", "mnMaskAlpha", "mnEditText",
+         {"mNew1", "mOpen1", "mSaveAs", "mnNewLayer", "mnLayerName", "mnMaskAlpha", "mnEditText",
           "mnResize", "mnExpand", "mnLevels", "mnCurves", "mnColorBalance", "mnColor", "mnRecolor",
           "mnColorExchange", "mnModifyColor", "mnEqualizeBrightness", "mnFlareFX", "mnResynthesizer", "mnScroll",
           "mnSpread", "mnMakeSeamless", "mnDeformation", "mnLiquify", "mnTransformingPerspective", "mnSpherize",
           "mn3DPreview", "mnEditTextureTile", "mnHelp", "mnWelcome", "mnAbout"})
       rows.push_back({std::string("menu ") + name, MenuCommand(name)});
+    // The image options, of a document whose type has some.
+    rows.push_back({"menu mnImageOptions on a JPEG picture", [this] {
+                      ASSERT_NE(form->ActiveView(), nullptr);
+                      form->ActiveView()->Doc().FileName = (dir.Path / "photo.jpg").string();
+                      MenuCommand("mnImageOptions")();
+                    }});
     // The gallery, and its library window opened from it.
     rows.push_back({"Effects menu, the gallery", [this] { GalleryEntry(); }, [](QWidget& w) {
                       if (auto* g = qobject_cast<TFilterGalleryForm*>(&w)) g->btnLibrary->click();

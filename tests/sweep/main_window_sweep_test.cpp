@@ -68,7 +68,8 @@ std::vector<TRow> MainWindowTable() {
          answerFile("exported.jpg", false)(s);
          answerOk({})(s);
        }},
-      {"mnImageOptions", "m", kDialog},
+      // The options of a document whose type has some.
+      {"mnImageOptions", "m", kDialog, [](S& s) { s.ActiveDoc().FileName = (s.dir.Path / "photo.jpg").string(); }},
       {"mnSmallIcones", "m", kScreen, [](S& s) { s.form->mnBigIconesClick(); }},
       {"mnBigIcones", "m", kScreen},
       {"mnMenuXP", "m", kMessage},

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 
 #include "codecs/jpeg_codec.h"
+#include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -115,6 +117,80 @@ TEST_F(PaletteWindows, EnterInTheSearchBoxSearches) {
   ASSERT_NE(palette.TreeNT1->currentItem()->parent(), nullptr);
   EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
   EXPECT_EQ(palette.Model().SearchHistory, std::vector<std::string>{"blue"});
+}
+
+// A search typed into the box and sent with Enter, as a user does: the box
+// has the keyboard focus and hands the keys to its line itself.
+void TypeSearch(TToolPal& palette, const QString& text) {
+  palette.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&palette));
+  palette.ComboBox->setFocus();
+  ASSERT_TRUE(test::WaitFor([&palette] { return QApplication::focusWidget() == palette.ComboBox; }));
+  QTest::keyClick(palette.ComboBox, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(palette.ComboBox, text);
+  QTest::keyClick(palette.ComboBox, Qt::Key_Return);
+}
+
+// The tool names of the page's buttons that show.
+std::vector<std::string> ShownButtons(const TToolPal& palette) {
+  std::vector<std::string> names;
+  for (const TPaletteButtonImage* b : palette.Buttons)
+    if (b->isVisibleTo(&palette)) names.push_back(b->toolTip().toStdString());
+  return names;
+}
+
+// A search that finds nothing closes the search's gallery and opens the
+// default toolbox, or, as in the shipped list, which has no "Editable 1",
+// the first toolbox of "Textures": its node chosen, its gallery's tabs and
+// its buttons shown.
+TEST_F(PaletteWindows, ASearchThatFindsNothingOpensTheFirstToolboxOfTextures) {
+  TToolPal palette;
+  palette.Model().Roots = {OrganizerRoot()};
+  palette.SetPinned(true);
+  palette.resize(700, 520);
+  palette.show();
+  palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  TypeSearch(palette, "blue");
+  ASSERT_NE(palette.TreeNT1->currentItem(), nullptr);
+  ASSERT_NE(palette.TreeNT1->currentItem()->parent(), nullptr);
+  ASSERT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
+  TypeSearch(palette, "no such tool");
+  for (int i = 0; i < palette.TreeNT1->topLevelItemCount(); ++i)
+    EXPECT_NE(palette.TreeNT1->topLevelItem(i)->text(0), "Search Result");
+  const QTreeWidgetItem* chosen = palette.TreeNT1->currentItem();
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_NE(chosen->parent(), nullptr);
+  EXPECT_EQ(chosen->parent()->text(0), "Textures");
+  EXPECT_EQ(chosen->text(0), "Mixable");
+  ASSERT_EQ(palette.TabControl1->count(), 3);
+  EXPECT_EQ(palette.TabControl1->tabText(0), "Mixable");
+  EXPECT_EQ(palette.TabControl1->currentIndex(), 0);
+  const std::vector<std::string> shown = ShownButtons(palette);
+  ASSERT_GT(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "Copper Ovals");
+  EXPECT_EQ(shown[1], "Amber Flames");
+  EXPECT_EQ(palette.Model().SearchHistory, (std::vector<std::string>{"no such tool", "blue"}));
+}
+
+// What the user types is what is searched: the box offers its history in its
+// list but never completes the typed text with an older search.
+TEST_F(PaletteWindows, ATypedSearchIsSearchedAsTyped) {
+  TToolPal palette;
+  palette.Model().Roots = {OrganizerRoot()};
+  palette.SetPinned(true);
+  palette.resize(700, 520);
+  palette.show();
+  palette.RollUp();
+  ASSERT_FALSE(palette.RolledUp());
+  TypeSearch(palette, "cream flow granite");
+  TypeSearch(palette, "cream flow");
+  EXPECT_EQ(palette.ComboBox->currentText().toStdString(), "cream flow");
+  EXPECT_EQ(palette.Model().SearchHistory, (std::vector<std::string>{"cream flow", "cream flow granite"}));
+  ASSERT_NE(palette.TreeNT1->currentItem(), nullptr);
+  ASSERT_NE(palette.TreeNT1->currentItem()->parent(), nullptr);
+  EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
+  EXPECT_EQ(ShownButtons(palette), std::vector<std::string>{"Cream Flow"});
 }
 
 // The page area holds one button at least; rolled up it holds nothing, and

@@ -152,6 +152,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // while "Save Layer As" runs (SaveLayerMode).
   void SaveBoxClickOptionsButton();
   bool SaveLayerMode = false;
+  // "Image Options...": the options window on the page of the active
+  // document's file type, the type its Save writes; the command is enabled
+  // only where that type has options (HasImageOptions).
+  void mnImageOptionsClick();
+  bool HasImageOptions(const TView* view) const;
+  QAction* mnImageOptions = nullptr;
   // Writes the document to `file` by the name's extension; only once the
   // write succeeded does the document take that name and count as unmodified.
   // A failure shows why and leaves the document as it was.
@@ -576,7 +582,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   TAboutForm* AboutForm = nullptr;
   // --- downloads, web export, sister program and web links (main_form_downloads.cpp) ---
   // The File menu's states as it opens: Revert for a modified document with
-  // its file on disk; Save, Save As and Export to the Web; the dark theme's mark.
+  // its file on disk; Save, Save As and Export to the Web; Image Options for
+  // a document whose type has options; the dark theme's mark.
   void FileMenuClick();
   // "Export to the Web": the options window with its OK as "Save As...",
   // opened on the page of the document's type; the chosen file is written

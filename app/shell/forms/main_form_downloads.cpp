@@ -60,7 +60,7 @@ void TMainFormQTX::InitDownloads() {
   // File menu: "Export to the Web" after "Save As".
   mnExporttotheWeb = new QAction("&Export to the Web", this);
   mnExporttotheWeb->setObjectName("mnExporttotheWeb");
-  FileMenu->insertAction(FileMenu->findChild<QAction*>("mnImageOptions"), mnExporttotheWeb);
+  FileMenu->insertAction(mnImageOptions, mnExporttotheWeb);
   connect(mnExporttotheWeb, &QAction::triggered, this, &TMainFormQTX::mnExporttotheWebClick);
   connect(FileMenu, &QMenu::aboutToShow, this, &TMainFormQTX::FileMenuClick);
 
@@ -106,6 +106,7 @@ void TMainFormQTX::FileMenuClick() {
   TView* v = ActiveView();
   mRevert->setEnabled(v && CanRevert(*v));
   for (QAction* a : {mSave, mSaveAs, mnExporttotheWeb}) a->setEnabled(true);
+  mnImageOptions->setEnabled(HasImageOptions(v));
   // The dark theme's item, where the Customize menu has it.
   if (auto* dark = findChild<QAction*>("nmDarkTheme")) dark->setChecked(DarkThemeActive());
 }

@@ -99,14 +99,7 @@ void TMainFormQTX::BuildFileMenu() {
   FileMenu->addSeparator();
   FileMenu->addAction(mSave);
   FileMenu->addAction(mSaveAs);
-  QAction* options = FileMenu->addAction("Image &Options...");
-  options->setObjectName("mnImageOptions");
-  connect(options, &QAction::triggered, this, [this] {
-    TView* v = ActiveView();
-    ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
-    ExecModal(*ImageOptionsForm);
-    ImageOptionsForm->SetDocument(nullptr);
-  });
+  mnImageOptions = AddCommand(FileMenu, "&Image Options...", "mnImageOptions", [this] { mnImageOptionsClick(); });
   BuildCustomizeMenu();
   FileMenu->addSeparator();
   FileMenu->addAction(mExit);
@@ -520,6 +513,20 @@ void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
   if (type < 0 || type >= int(exts.size())) return;
   SaveBox.SetOptionsButtonEnabled(OptionsButtonEnabledFor(exts[size_t(type)]));
   ImageOptionsForm->ShowPagesFor(QString::fromStdString(exts[size_t(type)]).toUpper());
+}
+
+bool TMainFormQTX::HasImageOptions(const TView* view) const {
+  return view && HasExportOptions(UpperExt(view->Doc().FileName));
+}
+
+void TMainFormQTX::mnImageOptionsClick() {
+  TView* v = ActiveView();
+  if (!HasImageOptions(v)) return;
+  // The pages a save dialog left are those of the type it chose last.
+  ImageOptionsForm->ShowPagesFor(QString::fromStdString(UpperExt(v->Doc().FileName)));
+  ImageOptionsForm->SetDocument(&v->Doc());
+  ExecModal(*ImageOptionsForm);
+  ImageOptionsForm->SetDocument(nullptr);
 }
 
 void TMainFormQTX::SaveBoxClickOptionsButton() {

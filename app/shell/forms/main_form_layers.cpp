@@ -91,7 +91,7 @@ void TMainFormQTX::BuildLayersMenu() {
   AddCommand(mnLayers, "&Mask for Transparency...", "mnMaskAlpha", [this] { mnMaskAlphaClick(); });
   AddCommand(mnLayers, "&Edit Text Layer...", "mnEditText", [this] { mnEditTextClick(); });
   AddCommand(mnLayers, "&Change Layer Name...", "mnLayerName", [this] { LayerPaletteForm->mnLayerNameClick(); });
-  AddCommand(mnLayers, "Save Layer &As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
+  AddCommand(mnLayers, "Sa&ve Layer As...", "mnSaveLayerAs", [this] { SaveLayerAs(); });
   mnSelectLayer = mnLayers->addMenu("&Select Layer");
   mnSelectLayer->setObjectName("mnSelectLayer");
   mnLayers->addSeparator();
