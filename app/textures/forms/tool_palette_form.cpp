@@ -394,10 +394,9 @@ void TToolPal::BuildWindow() {
   ComboBox->setObjectName("ComboBox");
   ComboBox->setEditable(true);
   ComboBox->setFixedWidth(183);
-  ComboBox->setInsertPolicy(QComboBox::NoInsert);
   // The history is offered by the box's list: what is typed is searched as
   // typed, never completed with an older search.
-  ComboBox->setCompleter(nullptr);
+  TakeTextAsTyped(*ComboBox);
   ToolBar->addWidget(ComboBox);
   btnFind = tool("btnFind", "find", "Search | Search Tools into the Tool Palette");
   tl->addWidget(ToolBar);
