@@ -14,8 +14,8 @@
 #   modal      the same with the New Image dialog open (Ctrl+N): the dialog
 #              blocks the main window, so the user closes it first
 #   tiled      the same with the tiled view open (F12), a window of its own
-#   keys       Levels opened from the Image menu has the keyboard: Esc closes
-#              it; opened again, Alt+F4 closes it and nothing else; the help
+#   keys       Levels opened from the Image menu has the keyboard, a key
+#              typed as it shows included: Esc closes it; opened again, Alt+F4 closes it and nothing else; the help
 #              asked for in it gives the keyboard back to it when it closes;
 #              then Ctrl+F4 closes the picture
 #   handover   a second start with another picture hands it to the first
@@ -167,6 +167,19 @@ levels_keys() {
     wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
     wait_until 10 is_active "$levels" || { why="Levels does not have the keyboard (\"$(active_name)\" has)"; return 1; }
   }
+  # A key typed as soon as the window shows reaches the control that has
+  # the keyboard there: Down takes the channel from Value to Red, and the
+  # output bar turns red.
+  menu_keys alt+i l || { why="the Image menu did not open"; return 1; }
+  wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
+  xdotool key Down
+  red_output() {
+    frame_of "$levels" && [[ "$(pixel $((CX + 400)) $((CY + 322)))" =~ ^srgb\(([0-9]+),0,0\)$ ]] &&
+      [ "${BASH_REMATCH[1]}" -gt 100 ]
+  }
+  wait_until 10 red_output || { why="Down typed as Levels showed did not reach its channel box"; return 1; }
+  xdotool key Escape
+  wait_until 10 levels_gone || { why="Esc did not close Levels"; return 1; }
   open_levels || return 1
   xdotool key Escape
   wait_until 10 levels_gone || { why="Esc did not close Levels"; return 1; }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -219,6 +220,28 @@ TEST_F(PaletteWindows, ThePaletteStoresThePageAreaMinimumWithItsPlacement) {
   second.RollUp();
   EXPECT_EQ(second.PanelNul->minimumSize(), QSize(198, 251));
   EXPECT_EQ(second.findChild<QAction*>("PopupEngage"), second.mEngage);
+}
+
+// The keys as the user presses them: Alt+F opens the File menu, Esc closes
+// it, and the next Esc closes the organizer (not spent on the menu bar).
+TEST_F(PaletteWindows, EscAfterEscClosedTheOrganizersMenuClosesTheOrganizer) {
+  TfmBrowser organizer;
+  organizer.OnMessage = [](const std::string&) {};
+  organizer.show();
+  organizer.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&organizer));
+  auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, Qt::Key(k), mods);
+  };
+  key(Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(test::WaitFor([&] { return organizer.FileMenu->isVisible(); }));
+  key(Qt::Key_Escape);
+  ASSERT_TRUE(test::WaitFor([&] { return !organizer.FileMenu->isVisible(); }));
+  EXPECT_TRUE(organizer.isVisible());
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(test::WaitFor([&] { return !organizer.isVisible(); }, 2000));
 }
 
 TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {

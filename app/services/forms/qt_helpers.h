@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
 #include <QString>
 #include <QToolButton>
 #include <string>
@@ -36,6 +40,27 @@ inline QToolButton* NewToolButton(QWidget* parent, const char* name, const char*
 inline void TakeTextAsTyped(QComboBox& box) {
   box.setInsertPolicy(QComboBox::NoInsert);
   box.setCompleter(nullptr);
+}
+
+// Esc on a dialog's menu bar while no menu is open ends the dialog as Esc
+// anywhere else in it does. A menu closed by Esc leaves the bar holding the
+// keyboard with its title barely marked: the next Esc is the user's Esc
+// for the dialog, not one spent on the bar.
+inline void EscPassesTheMenuBar(QMenuBar& bar, QDialog& dialog) {
+  class TEscFilter final : public QObject {
+   public:
+    TEscFilter(QMenuBar& bar, QDialog& dialog) : QObject(&bar), FDialog(dialog) { bar.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+          !QApplication::activePopupWidget())
+        QTimer::singleShot(0, &FDialog, &QDialog::reject);  // once the bar has let the keyboard go
+      return false;
+    }
+
+   private:
+    QDialog& FDialog;
+  };
+  new TEscFilter(bar, dialog);
 }
 
 }  // namespace qtx

@@ -249,6 +249,7 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
   root->setContentsMargins(0, 0, 0, 0);
   MainMenu = new QMenuBar(this);
   root->setMenuBar(MainMenu);
+  EscPassesTheMenuBar(*MainMenu, *this);
   Splitter1 = new QSplitter(this);
   dtMain = new TDirectoryTree(Splitter1);
   dtMain->setObjectName("dtMain");

@@ -106,6 +106,7 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   SetHelpContext(this, kHelpImageWarping);
 
   auto* menu = new QMenuBar(this);
+  EscPassesTheMenuBar(*menu, *this);
   QMenu* file = menu->addMenu("&File");
   auto addHidden = [this](const char* text, QKeySequence key, std::function<void()> run) {
     auto* a = new QAction(text, this);  // works through its shortcut only
