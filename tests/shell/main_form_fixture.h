@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 #include <memory>
@@ -16,6 +18,7 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/language_manager.h"
 #include "shell/forms/main_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "test_support.h"
@@ -51,10 +54,19 @@ class TMainFormFixture : public ::testing::Test {
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
+    if (LanguageManager().LanguageID() != kDefaultLanguageID) ChooseLanguage(kDefaultLanguageID);
     form.reset();
     SetMessageHandlers({}, {});
     SetWorkFolderOverride({});
     SetDocumentsFolderOverride({});
+  }
+
+  // The language chosen in View > Language as a user chooses it; the test
+  // ends in the default language again.
+  void ChooseLanguage(int id) {
+    for (QAction* a : form->smViewLanguage->actions())
+      if (a->data().toInt() == id) a->trigger();
+    ASSERT_EQ(LanguageManager().LanguageID(), id);
   }
 
   // The program closed as a user closes it and started again on what it

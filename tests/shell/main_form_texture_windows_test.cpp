@@ -557,15 +557,6 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
 // box.
 TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformationBox) {
   NoiseDocument();
-  const auto language = [&](int id) {
-    for (QAction* a : form->smViewLanguage->actions())
-      if (a->data().toInt() == id) a->trigger();
-    ASSERT_EQ(LanguageManager().LanguageID(), id);
-  };
-  struct TEnglishAgain {
-    std::function<void()> Back;
-    ~TEnglishAgain() { Back(); }
-  } english{[&] { language(kDefaultLanguageID); }};
   const struct {
     TTool Own;
     int32_t Picked;
@@ -584,7 +575,7 @@ TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformation
     CloseParameters(w);
   }
   for (const int id : {kDefaultLanguageID, 1036}) {
-    language(id);
+    ChooseLanguage(id);
     for (size_t k = 0; k < std::size(cases); ++k) {
       const auto& c = cases[k];
       SCOPED_TRACE(std::to_string(id) + " " + c.Own.Name);

@@ -495,22 +495,13 @@ TEST_F(MainFormToolsTest, ColorsChangeShowsItsPresetsInTheLanguageAndFindsThemBy
   const TShippedTools tools(*form, dir.Path);
   TextureState().CurrentTextureCode = kColourMapCode;
   ValidateTextureCode();
-  const auto language = [&](int id) {
-    for (QAction* a : form->smViewLanguage->actions())
-      if (a->data().toInt() == id) a->trigger();
-    ASSERT_EQ(LanguageManager().LanguageID(), id);
-  };
-  struct TEnglishAgain {
-    std::function<void()> Back;
-    ~TEnglishAgain() { Back(); }
-  } english{[&] { language(kDefaultLanguageID); }};
   const struct {
     int Language;
     QString First, Chosen;  // the first item as shown, the one the colour map chooses
   } cases[] = {{1036, "Gris", "Feu1"}, {kDefaultLanguageID, "Gray", "Fire1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Language);
-    language(c.Language);
+    ChooseLanguage(c.Language);
     // A colour map on the preset "Fire1", the way the variations write one.
     CurrentSetting().Map = "Fire1";
     PropertiesForm().WriteParams("7");
@@ -648,14 +639,6 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
   TDocument& doc = NoiseDocument(48, 32, 3);
   const TShippedTools tools(*form, dir.Path);
   TToolPal& palette = tools.Palette;
-  const auto language = [&](int id) {
-    for (QAction* a : form->smViewLanguage->actions())
-      if (a->data().toInt() == id) a->trigger();
-  };
-  struct TEnglishAgain {
-    std::function<void()> Back;
-    ~TEnglishAgain() { Back(); }
-  } english{[&] { language(kDefaultLanguageID); }};
   const std::string tool = "Rippled Glass";
   const struct {
     int Language;
@@ -675,7 +658,7 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
        "sans raccord"}};
   for (const auto& [id, shown, seamless] : cases) {
     SCOPED_TRACE(id);
-    language(id);
+    ChooseLanguage(id);
     ASSERT_EQ(LanguageManager().LanguageID(), id);
     palette.SetFilterFocus("Effects", "Stages", tool);
     const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;

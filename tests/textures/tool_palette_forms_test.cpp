@@ -100,17 +100,22 @@ TEST_F(PaletteWindows, ThePaletteShowsTheShippedLibraryAndItsUserTools) {
   EXPECT_TRUE(palette.RolledUp());
 }
 
-// Enter in the search box searches. The box has the keyboard focus and hands
-// the keys to its line itself, so the keys go to the box as the window
-// system delivers them.
-TEST_F(PaletteWindows, EnterInTheSearchBoxSearches) {
-  TToolPal palette;
+// The palette over the test's tool folders, pinned, shown and unrolled.
+void ShowOpen(TToolPal& palette) {
   palette.Model().Roots = {OrganizerRoot()};
   palette.SetPinned(true);
   palette.resize(700, 520);
   palette.show();
   palette.RollUp();
   ASSERT_FALSE(palette.RolledUp());
+}
+
+// Enter in the search box searches. The box has the keyboard focus and hands
+// the keys to its line itself, so the keys go to the box as the window
+// system delivers them.
+TEST_F(PaletteWindows, EnterInTheSearchBoxSearches) {
+  TToolPal palette;
+  ShowOpen(palette);
   QTest::keyClicks(palette.ComboBox, "blue");
   EXPECT_EQ(palette.ComboBox->currentText(), "blue");
   QTest::keyClick(palette.ComboBox, Qt::Key_Return);
@@ -119,6 +124,7 @@ TEST_F(PaletteWindows, EnterInTheSearchBoxSearches) {
   EXPECT_EQ(palette.TreeNT1->currentItem()->parent()->text(0), "Search Result");
   EXPECT_EQ(palette.Model().SearchHistory, std::vector<std::string>{"blue"});
 }
+
 
 // A search typed into the box and sent with Enter, as a user does: the box
 // has the keyboard focus and hands the keys to its line itself.
@@ -146,12 +152,7 @@ std::vector<std::string> ShownButtons(const TToolPal& palette) {
 // its buttons shown.
 TEST_F(PaletteWindows, ASearchThatFindsNothingOpensTheFirstToolboxOfTextures) {
   TToolPal palette;
-  palette.Model().Roots = {OrganizerRoot()};
-  palette.SetPinned(true);
-  palette.resize(700, 520);
-  palette.show();
-  palette.RollUp();
-  ASSERT_FALSE(palette.RolledUp());
+  ShowOpen(palette);
   TypeSearch(palette, "blue");
   ASSERT_NE(palette.TreeNT1->currentItem(), nullptr);
   ASSERT_NE(palette.TreeNT1->currentItem()->parent(), nullptr);
@@ -178,12 +179,7 @@ TEST_F(PaletteWindows, ASearchThatFindsNothingOpensTheFirstToolboxOfTextures) {
 // list but never completes the typed text with an older search.
 TEST_F(PaletteWindows, ATypedSearchIsSearchedAsTyped) {
   TToolPal palette;
-  palette.Model().Roots = {OrganizerRoot()};
-  palette.SetPinned(true);
-  palette.resize(700, 520);
-  palette.show();
-  palette.RollUp();
-  ASSERT_FALSE(palette.RolledUp());
+  ShowOpen(palette);
   TypeSearch(palette, "cream flow granite");
   TypeSearch(palette, "cream flow");
   EXPECT_EQ(palette.ComboBox->currentText().toStdString(), "cream flow");
