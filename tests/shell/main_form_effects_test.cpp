@@ -218,7 +218,8 @@ TEST_F(MainFormEffectsTest, UnknownNamesAndNoDocumentDoNothing) {
 }
 
 // A layer shown at twice its bitmap's size is resampled to the shown size
-// first; its draw mode, master alpha and the opacity slider come back.
+// first; its draw mode, master alpha and the opacity slider come back. The
+// gallery cancelled leaves the layer's bitmap as it was.
 TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties) {
   struct TCase {
     const char* Entry;
@@ -232,6 +233,8 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
     l.DataTransform = "0,4,6,5,5,2,2,0,0";
     const TDrawMode mode = l.Bitmap.DrawMode;
+    const TBitmap32 unresampled = l.Bitmap;
+    const bool done = c.GalleryAnswer || std::string(c.Entry).find("...") == std::string::npos;
     form->OpacitySlider->SetValue(50);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     std::vector<std::string> opened;
@@ -245,8 +248,9 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     };
     Entry(c.Entry)->trigger();
     ASSERT_EQ(d.SelectedBitmapLayer(), &l);
-    EXPECT_EQ(l.Bitmap.Width(), 20);
-    EXPECT_EQ(l.Bitmap.Height(), 20);
+    EXPECT_EQ(l.Bitmap.Width(), done ? 20 : 10);
+    EXPECT_EQ(l.Bitmap.Height(), done ? 20 : 10);
+    if (!done) EXPECT_TRUE(test::SamePixels(l.Bitmap, unresampled));
     EXPECT_EQ(l.Bitmap.DrawMode, mode);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     EXPECT_EQ(form->OpacitySlider->Value(), 50);
