@@ -633,8 +633,8 @@ click_close_box() {
   frame_of "$1" || return 1
   xdotool mousemove $((FX + FW - 12)) $(((FY + CY) / 2)) click 1
 }
-# A digest of the pixels of a part of the screen.
-screen_digest() { "$import" -silent -window root png:- 2>/dev/null | "$convert" png:- -crop "$1" +repage -format '%#' info:; }
+# A digest of the pixels of a part of the screen (cut as it is taken).
+screen_digest() { "$import" -silent -window root -crop "$1" -format '%#' info: 2>/dev/null; }
 picture_as_before() { [ "$(screen_digest "$inner")" = "$picture_before" ]; }
 # The picture and its surroundings (a tool window that takes the menu bar
 # away moves it up): the same in two looks in a row, then changed.
@@ -683,6 +683,12 @@ text_change() {
   palette=$(visible '^Tool Palette' | head -1)
   rolled_up() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$HEIGHT" -lt 50 ]; }
   wait_until 10 rolled_up
+}
+# A click in a window that draws its pictures as it opens (Esc meanwhile
+# stops that work), once they are drawn.
+settled_click() {  # settled_click <window> <x> <y>
+  wait_until 30 program_idle || return 1
+  click_in "$@"
 }
 # A menu of a window's menu bar opened by its key, then an item's key.
 menu_in() {  # menu_in <window> <the menu's key> <the item's key>
@@ -734,8 +740,8 @@ closing_rows=(
   "Spherize|^Spherize$|menu_keys alt+i Home h|xdotool type 50|0|-89 -20"
   "3D Preview|^3D Preview$|menu_keys alt+i Home Up Return|pick_in_list \$W 245 41 Down|0|-53 -23"
   "the filter gallery|^Effects Parameters$|menu_keys alt+c b g|click_in \$W 520 70|1|-44 -23"
-  "the parameters dialog|^Texture parameters|palette_button 224|click_in \$W 200 314|0|499 240"
-  "the variations window|^Variations$|palette_button 193|click_in \$W 49 48|0|-62 -15"
+  "the parameters dialog|^Texture parameters|palette_button 224|settled_click \$W 200 314|0|499 240"
+  "the variations window|^Variations$|palette_button 193|settled_click \$W 49 48|0|-62 -15"
   "the organizer|^ToolPalette Organizer$|palette_button 263|click_in \$W 75 28|0|menu_in \$W alt+f c"
 )
 

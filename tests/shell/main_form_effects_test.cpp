@@ -461,5 +461,32 @@ TEST_F(MainFormEffectsTest, AGalleryEntryOpensTheGalleryOnItsPageAndOkKeepsTheRe
     for (int x = 0; x < 64; ++x) ASSERT_EQ(d.Background.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
 }
 
+// A layer shown at another size than its bitmap's, the gallery of an Effects
+// entry closed by the window system once its first run is over: the layer
+// is exactly as before, its bitmap not resampled.
+TEST_F(MainFormEffectsTest, AGalleryClosedByTheWindowSystemLeavesTheLayerAsItWas) {
+  TDocument& d = NoiseDocument(40, 40);
+  TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
+  const TBitmap32 before = l.Bitmap;
+  form->AppEventsIdle();
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  bool closed = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!g->isVisible() || g->Run().LastEffectName.empty() || g->Run().FilterRunning) return;
+    poll.stop();
+    closed = g->close();
+  });
+  poll.start();
+  Item("mnGaussianBlur3")->trigger();
+  EXPECT_TRUE(closed);
+  const TBitmapLayerPlus* after = d.SelectedBitmapLayer();
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(test::SamePixels(after->Bitmap, before));
+  EXPECT_EQ(after->Location, (TFloatRect{4, 6, 24, 26}));
+}
+
 }  // namespace
 }  // namespace qtx
