@@ -824,7 +824,8 @@ closing_table() {
   done
   save_qtx "$after_file" || return 1
   expected_recent=$after_file
-  cmp -s "$before_file" "$after_file" || { why="the layers or their records changed (before.qtx and after.qtx differ)"; return 1; }
+  cmp -s "$before_file" "$after_file" ||
+    { why="the layers or their records changed (before.qtx and after.qtx differ)"; return 1; }
 
   # The program closed while the stage gallery holds an edited stage list
   # (a stage tool found by the palette's search, its gallery opened by
@@ -852,12 +853,14 @@ closing_table() {
   first_question=$QUESTION
   keys_to "$QUESTION" alt+n
   another_question() { question_shown && [ "$QUESTION" != "$first_question" ]; }
-  wait_until 10 another_question || { why="closing the program asked one question only (the stage list's and the picture's)"; return 1; }
+  wait_until 10 another_question ||
+    { why="closing the program asked one question only (the stage list's and the picture's)"; return 1; }
   keys_to "$QUESTION" Escape
   wait_until 10 no_question || { why="the question stays after Cancel"; return 1; }
   main_window || { why="the main window went although the close was cancelled"; return 1; }
   mapped "$gallery" || { why="the gallery went although the close was cancelled"; return 1; }
-  [ "$(screen_digest "$around")" = "$shown" ] || { why="the document changed although the close was cancelled"; return 1; }
+  [ "$(screen_digest "$around")" = "$shown" ] ||
+    { why="the document changed although the close was cancelled"; return 1; }
 }
 
 # Each case: open the picture, do what the case does, close the main window.

@@ -343,7 +343,8 @@ void TMainFormQTX::CancelFreeTransformOf(TView& view) {
   if (ProgramState().ToolModeWindow != &view || !FreeTransformInteractive || ToolBar3->isHidden()) return;
   // Cancel works on the active document, which the transformed one is (the
   // idle pass keeps it so): made sure here, as a close may come first.
-  if (QMdiSubWindow* sub = SubWindowOf(&view); sub && MDIArea->activeSubWindow() != sub) MDIArea->setActiveSubWindow(sub);
+  QMdiSubWindow* sub = SubWindowOf(&view);
+  if (sub && MDIArea->activeSubWindow() != sub) MDIArea->setActiveSubWindow(sub);
   tbbCancelClick();
 }
 
