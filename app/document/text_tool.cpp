@@ -1,5 +1,7 @@
 #include "document/text_tool.h"
 
+#include <utility>
+
 #include "document/layer_commands.h"
 #include "services/app_flags.h"
 
@@ -39,6 +41,8 @@ bool TTextTool::BeginEdit() {
     Host().LockForTool(false);
     throw;
   }
+  // The point Cancel goes back to (the command's, when it created the layer).
+  FUndoPoint = doc->UndoRedo().CurrentPoint();
   FDoc = doc;
   FLayer = doc->SelectedBitmapLayer();
   TBitmapLayerPlus* layer = FLayer;
@@ -86,12 +90,15 @@ void TTextTool::EndEdit() {
   const bool created = TextLayerCreated;
   TextLayerCreated = false;
   Host().LockForTool(false);
+  const std::filesystem::path point = std::exchange(FUndoPoint, {});
   if (!open || FlagOK) return;
   // Cancel: the document goes back to the undo point of the edit (or of the
-  // command that created the layer); a created layer that is still there goes.
+  // command that created the layer), past the points taken meanwhile (a
+  // texture generated into the layer); a created layer that is still there
+  // goes.
   doc->Mode = tmSelect;
   try {
-    doc->UndoRedo().Undo();
+    if (!doc->UndoRedo().UndoTo(point)) doc->UndoRedo().Undo();
   } catch (...) {
     if (created && doc->SelectedBitmapLayer()) DeleteSelectedLayer(*doc, false);
     Host().LayersChanged(*doc);

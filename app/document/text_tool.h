@@ -9,6 +9,7 @@
 // document closed during the edit ends it quietly.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ class TTextTool {
   // otherwise ends the edit as Cancel does and throws.
   bool BeginEdit();
   // Ends the edit: the settings are stored, the layer finished; without
-  // FlagOK the undo point is restored (and a layer created for the edit
+  // FlagOK the document goes back to the undo point the edit began at, also
+  // past points taken during the edit (and a layer created for the edit is
   // removed). The program is unlocked. An edit whose last rendering failed
   // (Refused) ends as without FlagOK: the layer never showed its settings.
   void EndEdit();
@@ -100,6 +102,8 @@ class TTextTool {
   IToolHost* FHost;
   TDocument* FDoc = nullptr;
   TBitmapLayerPlus* FLayer = nullptr;
+  // The undo point the edit began at.
+  std::filesystem::path FUndoPoint;
   std::string FRefused;
 };
 

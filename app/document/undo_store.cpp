@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -112,6 +113,20 @@ void TUndoRedoState::Redo() {
     FState->SetState(FUndoRedoList[FUndoPos + 2]);
   }
   ++FUndoPos;
+}
+
+fs::path TUndoRedoState::CurrentPoint() const {
+  return FUndoPos >= 0 && FUndoPos < int(FUndoRedoList.size()) ? FUndoRedoList[size_t(FUndoPos)] : fs::path();
+}
+
+bool TUndoRedoState::UndoTo(const fs::path& point) {
+  if (point.empty()) return false;
+  for (int i = std::min(FUndoPos, int(FUndoRedoList.size()) - 1); i >= 0; --i) {
+    if (FUndoRedoList[size_t(i)] != point) continue;
+    while (FUndoPos >= i) Undo();
+    return true;
+  }
+  return false;
 }
 
 void TUndoRedoState::TrimToMaxUsage() {

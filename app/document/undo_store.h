@@ -44,6 +44,14 @@ class TUndoRedoState {
   void EndModify();
   void Undo();
   void Redo();
+  // The newest undo point's snapshot (the one Undo restores next); empty when
+  // there is none. An operation that stays open while other changes come
+  // (a modeless tool window) keeps it as the point it began at.
+  std::filesystem::path CurrentPoint() const;
+  // Undoes back to the state `point` holds: that point and every one taken
+  // after it. False, and nothing done, when the store no longer holds it
+  // (dropped with a redo branch or as the oldest).
+  bool UndoTo(const std::filesystem::path& point);
 
   unsigned MaxUsage() const { return FMaxUsage; }
   void SetMaxUsage(unsigned v) { FMaxUsage = v; }

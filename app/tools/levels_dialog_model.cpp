@@ -354,11 +354,11 @@ void TLevelsDialogModel::Cancel() {
 }
 
 void TLevelsDialogModel::FormClose() {
-  // Closed by its frame: neither OK nor Cancel, the document keeps what it
-  // shows (the undo point still takes it back).
+  // Closed another way than OK or Cancel (the frame's close box, Alt+F4):
+  // as Cancel, the original goes back.
   if (FSession.Active()) {
-    FSession.Accept();
-    FSession.Close();
+    Cancel();
+    return;
   }
   const bool hadTool = f_LevelsTool != nullptr;
   f_LevelsTool.reset();

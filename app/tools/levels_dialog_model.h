@@ -7,8 +7,8 @@
 // its target bitmap (the selected bitmap layer's, else the background);
 // every mapping starts from that original, and the result goes into the
 // bound document (while Preview is on, at once; otherwise on OK). OK keeps
-// the result, Cancel puts the original back; closing the window any other
-// way leaves the document as it shows. One Undo takes the whole use back.
+// the result, Cancel puts the original back, and so does closing the window
+// any other way. One Undo takes the whole use back.
 #pragma once
 
 #include <filesystem>
@@ -145,8 +145,9 @@ class TLevelsDialogModel {
   void Commit();
   // Cancel: the original goes back into the document, the work ends.
   void Cancel();
-  // The window closes: what the document shows stays; the tool, colour bar
-  // and histogram go, the document's cursor and the program come back.
+  // The window closes: after neither OK nor Cancel, as Cancel; the tool,
+  // colour bar and histogram go, the document's cursor and the program come
+  // back.
   void FormClose();
 
   // --- what the window shows ---

@@ -104,6 +104,34 @@ TEST_F(UndoStoreTest, ModificationAfterUndoDropsTheRedoBranchAndTail) {
   EXPECT_EQ(state.Value, 10);
 }
 
+// An operation that stays open while other changes come keeps the point it
+// began at; going back to it undoes the later points too, and Redo brings
+// them back in order. A point the store no longer holds changes nothing.
+TEST_F(UndoStoreTest, UndoToGoesBackPastTheLaterPoints) {
+  EXPECT_TRUE(store->CurrentPoint().empty());
+  EXPECT_FALSE(store->UndoTo(store->CurrentPoint()));
+  Modify(1);
+  Modify(2);  // the operation begins here: snapshot of 1
+  const fs::path began = store->CurrentPoint();
+  EXPECT_EQ(began, store->Snapshots()[1]);
+  Modify(3);
+  Modify(4);
+  EXPECT_TRUE(store->UndoTo(began));
+  EXPECT_EQ(state.Value, 1);
+  EXPECT_EQ(store->UndoPos(), 0);
+  store->Redo();
+  EXPECT_EQ(state.Value, 2);
+  store->Redo();
+  store->Redo();
+  EXPECT_EQ(state.Value, 4);
+
+  store->UndoTo(began);
+  Modify(7);  // drops the redo branch, `began` with it
+  EXPECT_FALSE(store->UndoTo(began));
+  EXPECT_EQ(state.Value, 7);
+  EXPECT_EQ(store->UndoPos(), 1);
+}
+
 TEST_F(UndoStoreTest, The31stModificationDropsTheOldest) {
   for (int i = 1; i <= 30; ++i) Modify(i);
   const fs::path oldest = store->Snapshots().front();

@@ -50,6 +50,15 @@
 #              text tool, free transform) and confirmed as a user does: the
 #              box shows the value the program took, read back through the
 #              clipboard as a user copies it.
+#   closing    each tool window (the text window, free transform, the tools
+#              of the Image menu, the filter gallery, the parameters dialog,
+#              the variations window, the organizer) changes the picture and
+#              is closed by Cancel, by Esc, by Alt+F4 and by its frame's
+#              close box in turn: the picture is as before each time, the
+#              layers and their records at the end (the .qtx files saved
+#              before and after are the same). Then the program's close
+#              while the stage gallery holds an edited list: the gallery
+#              asks first, and a Cancel to any question keeps all as it is.
 #
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
@@ -738,6 +747,258 @@ typed_values() {
 close_typed_window() {  # close_typed_window <window> <what>
   keys_to "$1" Escape
   wait_until 10 gone "$1" || { why="Esc did not close $2"; return 1; }
+# ---------------------------------------------------------------- closed four ways
+
+# The closing case: each tool window, after a change, is closed by its
+# Cancel button, by Esc, by Alt+F4 and by the close box of its frame, in
+# turn; each time the picture is as it was before the window opened. The
+# picture is a textured layer over the picture of the command line; its
+# inner part (away from the selection's frame and handles) is compared on
+# the screen. The layers and their records are compared once, through two
+# copies saved as .qtx by the Save As dialog before and after the table.
+
+# A click in a window's client area; negative numbers count from its right
+# or bottom edge.
+click_in() {  # click_in <window> <x> <y>
+  frame_of "$1" || return 1
+  local x=$2 y=$3
+  [ "$x" -ge 0 ] || x=$((CW + x))
+  [ "$y" -ge 0 ] || y=$((CH + y))
+  xdotool mousemove $((CX + x)) $((CY + y)) click 1
+}
+# The close box at the right end of the frame's title bar.
+click_close_box() {
+  frame_of "$1" || return 1
+  xdotool mousemove $((FX + FW - 12)) $(((FY + CY) / 2)) click 1
+}
+# A digest of the pixels of a part of the screen (cut as it is taken).
+screen_digest() { "$import" -silent -window root -crop "$1" -format '%#' info: 2>/dev/null; }
+picture_as_before() { [ "$(screen_digest "$inner")" = "$picture_before" ]; }
+# The picture and its surroundings (a tool window that takes the menu bar
+# away moves it up): the same in two looks in a row, then changed.
+around_steady() {
+  local d
+  d=$(screen_digest "$around")
+  [ "$d" = "$around_last" ] && return 0
+  around_last=$d
+  return 1
+}
+around_changed() { [ "$(screen_digest "$around")" != "$around_last" ]; }
+# A question of the main window (titled as it is): QUESTION.
+question_shown() {
+  local w
+  for w in $(visible '^Pattern Loom$'); do [ "$w" != "$main" ] && QUESTION=$w && return 0; done
+  return 1
+}
+no_question() { ! question_shown; }
+# Saved as a .qtx file through the Save As dialog: its file name box has the
+# keyboard, the name typed there with its extension chooses the format.
+save_qtx() {  # save_qtx <file>
+  opens "the Save As dialog" '^Save As' menu_keys alt+f a || return 1
+  local dialog=$W
+  wait_until 10 is_active "$dialog" || { why="the Save As dialog does not have the keyboard"; return 1; }
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_until 20 gone "$dialog" || { why="the Save As dialog did not close for $1"; return 1; }
+  wait_until 20 test -s "$1" || { why="nothing was saved as $1"; return 1; }
+}
+
+# The text window: a text typed, bold, textured, then a tool of the palette
+# double-clicked textures it (a texture generated into the layer).
+text_change() {
+  xdotool type --delay 40 "Game Texture"
+  click_in "$W" 33 84
+  click_in "$W" 164 23
+  click_in "$W" 28 54
+  open_palette || return 1
+  xdotool mousemove $((X + 268)) $((Y + 139)) click --repeat 2 --delay 80 1
+  # The user waits for the texture to be made, and a click on the main
+  # window rolls the palette up again.
+  wait_until 30 program_idle
+  keys_to "$main" Escape || return 1
+  local palette
+  palette=$(visible '^Tool Palette' | head -1)
+  rolled_up() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$HEIGHT" -lt 50 ]; }
+  wait_until 10 rolled_up
+}
+# A click in a window that draws its pictures as it opens (Esc meanwhile
+# stops that work), once they are drawn.
+settled_click() {  # settled_click <window> <x> <y>
+  wait_until 30 program_idle || return 1
+  click_in "$@"
+}
+# A menu of a window's menu bar opened by its key, then an item's key.
+menu_in() {  # menu_in <window> <the menu's key> <the item's key>
+  keys_to "$1" "$2" || return 1
+  wait_until 5 menu_shown || return 1
+  xdotool key "$3"
+}
+# Another item of a window's list box: a click opens its list, a key moves
+# there, Return takes it.
+pick_in_list() {  # pick_in_list <window> <x> <y> <key>
+  click_in "$1" "$2" "$3" || return 1
+  wait_until 5 list_shown || return 1
+  xdotool key "$4" Return
+}
+# Free transform, from the main window's Image menu: its angle typed in
+# its tool bar.
+transform_change() {
+  xdotool key alt+a
+  xdotool type 30
+  xdotool key Tab
+}
+
+# Each window: what it is | its title (- for free transform, which works in
+# the main window, Cancel the last button of its tool bar) | the command
+# that opens it | the change | 1 when the picture shows the change while
+# the window is open | its Cancel button (x y in its client area; or the
+# command that does what Cancel does).
+closing_rows=(
+  "the text window|^Text Parameters|menu_keys alt+l e|text_change|1|359 307"
+  "free transform|-|menu_keys alt+i Home t|transform_change|1|518 67"
+  "Resize Image|^Resize Image$|menu_keys alt+i Home Return|xdotool type 99|0|-52 -23"
+  "Expand Canvas|^Expand Canvas$|menu_keys alt+i Home e Return|xdotool type 9|0|-52 -23"
+  "Levels|^Levels$|menu_keys alt+i Home l|click_in \$W 529 115|1|529 49"
+  "Curves|^Curves$|menu_keys alt+i Home v|click_in \$W 100 150|1|-69 -27"
+  "Color Balance|^Color Balance$|menu_keys alt+i Home b|click_in \$W 255 76|1|378 49"
+  "Adjust Colors|^Adjust Colors$|menu_keys alt+i Home a|click_in \$W 269 79|1|-51 -20"
+  "Colors Change|^Colors Change$|menu_keys alt+i Home r Up Return|pick_in_list \$W 173 36 Down|1|-57 -20"
+  "Replace Colors|^Replace Colors$|menu_keys alt+i Home r Return|click_in \$W 260 103|0|-42 -23"
+  "Modify Fill Color|^Modify Fill Color$|menu_keys alt+i Home e e Up Return|click_in \$W 17 58|0|-53 -19"
+  "Equalize Brightness|^Equalize Brightness$|menu_keys alt+i Home e e Return|click_in \$W 240 196|1|-42 -23"
+  "Flare FX|^Flare FX$|menu_keys alt+i Home x|click_in \$W 115 24 && xdotool key Page_Up|1|-53 -21"
+  "Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|click_in \$W 29 120|0|-53 -21"
+  "Scrolling|^Scrolling$|menu_keys alt+i Home s Return|click_in \$W 120 55 && xdotool key Page_Up|1|-52 -38"
+  "Spread|^Spread$|menu_keys alt+i Home e e e Return|click_in \$W 173 55 && xdotool key Up|1|-42 -38"
+  "Make Seamless|^Make Seamless$|menu_keys alt+i Home m|click_in \$W 275 46|1|332 52"
+  "Deformation|^Deformation$|menu_keys alt+i Home d|click_in \$W 200 42|1|285 48"
+  "Image Warping|^Image Warping$|menu_keys alt+i Home i|click_in \$W 719 150|0|-57 -28"
+  "Transforming Perspective|^Transforming Perspective$|menu_keys alt+i Home p|click_in \$W 293 503|0|-190 -17"
+  "Spherize|^Spherize$|menu_keys alt+i Home h|xdotool type 50|0|-89 -20"
+  "3D Preview|^3D Preview$|menu_keys alt+i Home Up Return|pick_in_list \$W 245 41 Down|0|-53 -23"
+  "the filter gallery|^Effects Parameters$|menu_keys alt+c b g|click_in \$W 520 70|1|-44 -23"
+  "the parameters dialog|^Texture parameters|palette_button 224|settled_click \$W 200 314|0|499 240"
+  "the variations window|^Variations$|palette_button 193|settled_click \$W 49 48|0|-62 -15"
+  "the organizer|^ToolPalette Organizer$|palette_button 263|click_in \$W 75 28|0|menu_in \$W alt+f c"
+)
+
+# One window closed one way after its change; `why` says what went wrong.
+close_one() {  # close_one <row> <way>
+  local what title open change shows cancel
+  IFS='|' read -r what title open change shows cancel <<<"$1"
+  local way=$2 at="$what closed by $2"
+  if [ "$title" = - ]; then
+    eval "$open" || { why="$what did not start"; return 1; }
+    W=$main
+  else
+    opens "$what" "$title" eval "$open" || return 1
+    wait_until 10 is_active "$W" || { why="$what does not have the keyboard"; return 1; }
+  fi
+  around_last=""
+  [ "$shows" = 0 ] || wait_until 10 around_steady || { why="$what: the picture does not settle"; return 1; }
+  eval "$change" || { why="$what: the change could not be made (${why:-})"; return 1; }
+  if [ "$shows" = 1 ]; then
+    wait_until 20 around_changed || { why="$what: the picture does not show the change"; return 1; }
+  fi
+  case $way in
+    # Its Cancel button, or the command that does what Cancel does.
+    Cancel) if [[ $cancel == [a-z]* ]]; then eval "$cancel"; else click_in "$W" $cancel; fi ;;
+    Esc) keys_to "$W" Escape ;;
+    alt+F4) keys_to "$W" alt+F4 ;;
+    frame) click_close_box "$W" ;;
+  esac
+  if [ "$title" = - ]; then
+    # The main window's close asks about the changed picture first: Cancel.
+    if [ "$way" = alt+F4 ] || [ "$way" = frame ]; then
+      wait_until 10 question_shown || { why="$at: no save question"; return 1; }
+      keys_to "$QUESTION" Escape
+      wait_until 10 no_question || { why="$at: the save question stays"; return 1; }
+    fi
+  else
+    wait_until 10 gone "$W" || { why="$at: the window stays"; return 1; }
+  fi
+  wait_until 10 picture_as_before || { why="$at: the picture is not as it was before the window opened"; return 1; }
+}
+
+closing_table() {
+  local before_file="$work/closing/before.qtx" after_file="$work/closing/after.qtx"
+  # The picture's place (the magenta area of the screen's left half, where
+  # documents open: the layer palette's thumbnail lies right), then a
+  # texture of the palette generated into a layer over it.
+  local box
+  box=$("$import" -silent -window root png:- 2>/dev/null |
+    "$convert" png:- -alpha off -crop $((screen_w / 2))x$screen_h+0+0 +repage -fill black +opaque "$magenta" \
+      -format '%@' info:)
+  local PW=${box%%x*} rest=${box#*x}
+  local PH=${rest%%+*} PX PY
+  rest=${rest#*+}
+  PX=${rest%%+*} PY=${rest#*+}
+  # The inner part, away from the selection's frame and handles.
+  inner="$((PW - 12))x$((PH - 12))+$((PX + 6))+$((PY + 6))"
+  around="$((PW + 8))x$((PH + 88))+$((PX - 4))+$((PY - 44))"
+  # (A double click the palette did not take yet, the program sitting idle,
+  # is given again, as a user would.)
+  covered() { ! shows_colour "$magenta"; }
+  local again=0
+  until open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click --repeat 2 --delay 80 1 &&
+    wait_until 60 covered; do
+    if [ $((again++)) -ge 2 ] || ! program_idle; then
+      why="the palette's texture was not generated over the picture"
+      return 1
+    fi
+  done
+  keys_to "$main" Escape || { why="the main window could not be brought forward"; return 1; }
+  around_last=""
+  wait_until 20 around_steady || { why="the picture does not settle"; return 1; }
+  picture_before=$(screen_digest "$inner")
+  save_qtx "$before_file" || return 1
+
+  local row way
+  for row in "${closing_rows[@]}"; do
+    for way in Cancel Esc alt+F4 frame; do
+      close_one "$row" "$way" || return 1
+    done
+  done
+  save_qtx "$after_file" || return 1
+  expected_recent=$after_file
+  cmp -s "$before_file" "$after_file" ||
+    { why="the layers or their records changed (before.qtx and after.qtx differ)"; return 1; }
+
+  # The program closed while the stage gallery holds an edited stage list
+  # (a stage tool found by the palette's search, its gallery opened by
+  # "Parameters", a stage deleted), after a click on the document: the
+  # gallery asks first; No there, then Cancel to the picture's question, and
+  # the whole program stays as it is. (The close at the end of the case asks
+  # both again, answered No: the program ends.)
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type Crystal
+  xdotool key Return
+  first_tool || return 1
+  opens "the filter gallery with stages" '^Effects Parameters' palette_button 224 || return 1
+  local gallery=$W
+  wait_until 10 is_active "$gallery" || { why="the filter gallery with stages does not have the keyboard"; return 1; }
+  # Once its first run is over, the user deletes the first stage.
+  wait_until 30 program_idle || { why="the filter gallery with stages does not come to rest"; return 1; }
+  click_in "$gallery" 52 350
+  xdotool mousemove $((PX + 20)) $((PY + 30)) click 1
+  wait_until 10 is_active "$main" || { why="a click on the document does not bring the main window forward"; return 1; }
+  local shown first_question
+  shown=$(screen_digest "$around")
+  keys_to "$main" alt+F4
+  wait_until 10 question_shown || { why="closing the program with an edited stage list asked nothing"; return 1; }
+  first_question=$QUESTION
+  keys_to "$QUESTION" alt+n
+  another_question() { question_shown && [ "$QUESTION" != "$first_question" ]; }
+  wait_until 10 another_question ||
+    { why="closing the program asked one question only (the stage list's and the picture's)"; return 1; }
+  keys_to "$QUESTION" Escape
+  wait_until 10 no_question || { why="the question stays after Cancel"; return 1; }
+  main_window || { why="the main window went although the close was cancelled"; return 1; }
+  mapped "$gallery" || { why="the gallery went although the close was cancelled"; return 1; }
+  [ "$(screen_digest "$around")" = "$shown" ] ||
+    { why="the document changed although the close was cancelled"; return 1; }
 }
 
 # Each case: open the picture, do what the case does, close the main window.
@@ -762,7 +1023,7 @@ run_case() {
   # like the main one, which the user answers No.
   answer_and_wait() {
     ended "$first" && return 0
-    if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ]; then
+    if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -787,6 +1048,7 @@ run_case() {
       ;;
     keys) levels_keys || return 1 ;;
     typed) typed_values || return 1 ;;
+    closing) closing_table || return 1 ;;
     handover)
       picture "$second" 120x90 "$cyan"
       start_program "$home" "$second"
@@ -922,6 +1184,7 @@ cases=(
   "palette    120x90      palette"
   "placement  120x90      placement"
   "typed      200x100     typed"
+  "closing    160x120     closing"
 )
 
 failed=0

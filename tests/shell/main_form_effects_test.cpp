@@ -218,7 +218,8 @@ TEST_F(MainFormEffectsTest, UnknownNamesAndNoDocumentDoNothing) {
 }
 
 // A layer shown at twice its bitmap's size is resampled to the shown size
-// first; its draw mode, master alpha and the opacity slider come back.
+// first; its draw mode, master alpha and the opacity slider come back. The
+// gallery cancelled leaves the layer's bitmap as it was.
 TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties) {
   struct TCase {
     const char* Entry;
@@ -232,6 +233,8 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
     l.DataTransform = "0,4,6,5,5,2,2,0,0";
     const TDrawMode mode = l.Bitmap.DrawMode;
+    const TBitmap32 unresampled = l.Bitmap;
+    const bool done = c.GalleryAnswer || std::string(c.Entry).find("...") == std::string::npos;
     form->OpacitySlider->SetValue(50);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     std::vector<std::string> opened;
@@ -245,8 +248,9 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     };
     Entry(c.Entry)->trigger();
     ASSERT_EQ(d.SelectedBitmapLayer(), &l);
-    EXPECT_EQ(l.Bitmap.Width(), 20);
-    EXPECT_EQ(l.Bitmap.Height(), 20);
+    EXPECT_EQ(l.Bitmap.Width(), done ? 20 : 10);
+    EXPECT_EQ(l.Bitmap.Height(), done ? 20 : 10);
+    if (!done) EXPECT_TRUE(test::SamePixels(l.Bitmap, unresampled));
     EXPECT_EQ(l.Bitmap.DrawMode, mode);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     EXPECT_EQ(form->OpacitySlider->Value(), 50);
@@ -455,6 +459,33 @@ TEST_F(MainFormEffectsTest, AGalleryEntryOpensTheGalleryOnItsPageAndOkKeepsTheRe
   form->mUndo->trigger();
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) ASSERT_EQ(d.Background.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+}
+
+// A layer shown at another size than its bitmap's, the gallery of an Effects
+// entry closed by the window system once its first run is over: the layer
+// is exactly as before, its bitmap not resampled.
+TEST_F(MainFormEffectsTest, AGalleryClosedByTheWindowSystemLeavesTheLayerAsItWas) {
+  TDocument& d = NoiseDocument(40, 40);
+  TBitmapLayerPlus& l = NoiseLayer(d, 10, 10, TFloatRect{4, 6, 24, 26});
+  const TBitmap32 before = l.Bitmap;
+  form->AppEventsIdle();
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  bool closed = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!g->isVisible() || g->Run().LastEffectName.empty() || g->Run().FilterRunning) return;
+    poll.stop();
+    closed = g->close();
+  });
+  poll.start();
+  Item("mnGaussianBlur3")->trigger();
+  EXPECT_TRUE(closed);
+  const TBitmapLayerPlus* after = d.SelectedBitmapLayer();
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(test::SamePixels(after->Bitmap, before));
+  EXPECT_EQ(after->Location, (TFloatRect{4, 6, 24, 26}));
 }
 
 }  // namespace

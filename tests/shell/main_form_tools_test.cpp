@@ -422,6 +422,62 @@ TEST_F(MainFormToolsTest, AClickOnThePictureLeavesTheTextEditOnItsLayer) {
   }
 }
 
+// A text edit on an empty layer, textured by a palette tool generated into
+// it while the window is open (the generator takes an undo point of its
+// own), ends as Cancel does however the window is closed: the Cancel
+// button, the window system's close (the frame's close box, Alt+F4) or Esc
+// typed where the keyboard is. The layer is the empty layer it was, with no
+// text record and no texture.
+TEST_F(MainFormToolsTest, ATexturedTextEditClosedAnyWayEndsAsCancel) {
+  RegisterTextureRecipes();
+  TDocument& doc = NoiseDocument(64, 48, 5);
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  ASSERT_TRUE(test::WaitFor([&] { return !palette.Buttons.empty() && palette.Buttons[0]->isVisible(); }));
+  form->mnNewLayerClick(false);
+  ASSERT_EQ(doc.LayerCount(), 1);
+  const TBitmap32 empty = doc.SelectedBitmapLayer()->Bitmap;
+  const struct {
+    const char* Way;
+    std::function<void(TTextForm&)> Close;
+  } ways[] = {
+      {"the Cancel button", [](TTextForm& t) { t.btnCancel->click(); }},
+      {"the window system's close", [](TTextForm& t) { t.close(); }},
+      {"Esc", [](TTextForm& t) {
+         t.activateWindow();
+         ASSERT_TRUE(test::WaitActive(&t));
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    form->AppEventsIdle();
+    form->tbbTextLayer->trigger();
+    TTextForm& text = TextForm();
+    ASSERT_TRUE(test::WaitShown(&text));
+    QTest::keyClicks(text.Memo, "Game Texture");
+    text.Button1->click();
+    text.TextureCheckBox->click();
+    ASSERT_TRUE(test::WaitFor([&text] { return !text.Timer->isActive(); }));
+    const int undoBefore = doc.UndoRedo().UndoPos();
+    QTest::mouseDClick(palette.Buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return doc.UndoRedo().UndoPos() != undoBefore; }));
+    ASSERT_TRUE(doc.SelectedBitmapLayer()->IsTextLayer());
+    ASSERT_NE(doc.SelectedBitmapLayer()->Texture, nullptr);
+    way.Close(text);
+    ASSERT_TRUE(test::WaitFor([&text] { return !text.isVisible(); }));
+    ASSERT_EQ(doc.LayerCount(), 1);
+    const TBitmapLayerPlus* layer = doc.SelectedBitmapLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->IsTextLayer());
+    EXPECT_TRUE(layer->Text.empty());
+    EXPECT_EQ(layer->Texture, nullptr);
+    EXPECT_TRUE(test::SamePixels(layer->Bitmap, empty));
+  }
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // The Filters menu holds "Last Filter" and the plug-ins found at start-up,
 // and the idle handler keeps it hidden.
 TEST_F(MainFormToolsTest, TheFiltersMenuIsBuiltAndKeptHidden) {
@@ -611,6 +667,68 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
   EXPECT_EQ(StageList()[0].rfind("Ripple=", 0), 0u);
   EXPECT_EQ(StageList()[1].rfind("Gain=", 0), 0u);
   EXPECT_EQ(StageList()[2].rfind("MS=", 0), 0u);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// The main window closed while the stage editor holds an edited stage list:
+// the gallery asks first, before any document, and a Cancel anywhere keeps
+// the whole program as it was (the gallery open with its edited list, the
+// document open); once every question lets it go, the gallery goes with the
+// main window.
+TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEverything) {
+  TDocument& doc = NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  TToolPal& palette = tools.Palette;
+  palette.SetFilterFocus("Effects", "Stages", "Rippled Glass");
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  size_t index = buttons.size();
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == "Rippled Glass") index = i;
+  ASSERT_LT(index, buttons.size());
+  ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[index]->isVisible(); }));
+  QTest::mouseClick(palette.Buttons[index], Qt::LeftButton);
+  form->AppEventsIdle();
+  ASSERT_TRUE(palette.btnParameters->isEnabled());
+  palette.btnParameters->click();
+  TFilterGalleryForm* g = FilterGalleryForm();
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(test::WaitShown(g));
+  ASSERT_TRUE(g->Model().StageEditMode);
+  g->btnDelete->click();
+  ASSERT_TRUE(g->Editor().UndoStore()->Modified());
+  const std::string galleryQuestion = " This setting is modified, save him before closing?";
+  std::vector<std::string> asked;
+  const auto answer = [&](QMessageBox::StandardButton toGallery, QMessageBox::StandardButton toDocument) {
+    asked.clear();
+    SetMessageHandlers(
+        [&asked, galleryQuestion, toGallery, toDocument](QWidget*, const QString& text, QMessageBox::StandardButtons,
+                                                        QMessageBox::Icon) {
+          asked.push_back(text.toStdString() == galleryQuestion ? "gallery" : "document");
+          return asked.back() == "gallery" ? toGallery : toDocument;
+        },
+        [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+  };
+  const struct {
+    QMessageBox::StandardButton ToGallery, ToDocument;
+    std::vector<std::string> Asked;
+  } refusals[] = {
+      {QMessageBox::Cancel, QMessageBox::No, {"gallery"}},
+      {QMessageBox::No, QMessageBox::Cancel, {"gallery", "document"}},
+  };
+  for (const auto& refusal : refusals) {
+    answer(refusal.ToGallery, refusal.ToDocument);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(asked, refusal.Asked);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->Editor().UndoStore()->Modified()) << "the edited list must ask again";
+    ASSERT_EQ(form->Views().size(), 1u);
+    EXPECT_EQ(&form->Views()[0]->Doc(), &doc);
+  }
+  answer(QMessageBox::No, QMessageBox::No);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(asked, (std::vector<std::string>{"gallery", "document"}));
+  EXPECT_FALSE(g->isVisible());
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 

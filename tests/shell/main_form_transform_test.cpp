@@ -301,6 +301,53 @@ TEST_F(MainFormTransformTest, TheMouseDragsTheFrameAndTheAngleSnapsToWholeDegree
   form->tbbCancelClick();
 }
 
+// A turned free transform ends as its Cancel does when the user types Esc
+// where the keyboard is, or closes the document's window or the main window
+// (the save question that follows answered Cancel): the layer is exactly as
+// before, the program as before the transform, the document still open.
+TEST_F(MainFormTransformTest, EscOrAClosedWindowEndsTheFreeTransformAsCancel) {
+  TBitmapLayerPlus* l = LayerDocument();
+  const FreeTransformLayerState before = FreeTransformStateOf(*l);
+  int questions = 0;
+  SetMessageHandlers([&questions](QWidget*, const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
+    ++questions;
+    return QMessageBox::Cancel;
+  }, [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+  const struct {
+    const char* Way;
+    std::function<void()> Close;
+    bool Asks;
+  } ways[] = {
+      {"Esc",
+       [this] {
+         form->activateWindow();
+         ASSERT_TRUE(test::WaitActive(form.get()));
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+       },
+       false},
+      {"the document window's close", [this] { EXPECT_FALSE(view->parentWidget()->close()); }, true},
+      {"the main window's close", [this] { EXPECT_FALSE(form->close()); }, true},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    questions = 0;
+    form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+    ASSERT_TRUE(Frame());
+    form->EditAngle->setValue(30);
+    way.Close();
+    EXPECT_FALSE(Frame());
+    EXPECT_FALSE(ProgramState().WorkInProgress);
+    EXPECT_TRUE(form->ToolBar3->isHidden());
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+    EXPECT_EQ(questions, way.Asks ? 1 : 0);
+    ASSERT_EQ(form->Views(), std::vector<TView*>{view});
+    auto* after = dynamic_cast<TBitmapLayerPlus*>(view->Doc().Layer(0));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(FreeTransformStateOf(*after) == before);
+  }
+  EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(MainFormTransformTest, ClosingTheDocumentEndsTheFreeTransform) {
   LayerDocument();
   form->mnFreeTransformClick(true);

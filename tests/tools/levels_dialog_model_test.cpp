@@ -86,7 +86,7 @@ TEST_F(LevelsModel, OkKeepsTheResultForOneUndoCancelRestores) {
   }
 }
 
-TEST_F(LevelsModel, PreviewOffWritesOnlyOnOkAndFrameCloseKeepsWhatShows) {
+TEST_F(LevelsModel, PreviewOffWritesOnlyOnOkAndAFrameCloseEndsAsCancel) {
   {
     TLevelsDialogModel m(&host);
     ASSERT_TRUE(m.Bind());
@@ -104,8 +104,10 @@ TEST_F(LevelsModel, PreviewOffWritesOnlyOnOkAndFrameCloseKeepsWhatShows) {
   m.Init();
   m.SetHighOutput(0);
   m.ExecuteQTXLevels();
-  m.FormClose();  // neither OK nor Cancel
   EXPECT_EQ(doc.Background.Pixel(255, 0), 0xFF000000u);
+  m.FormClose();  // neither OK nor Cancel
+  EXPECT_TRUE(test::SamePixels(doc.Background, LevelsEveryByte()));
+  EXPECT_FALSE(m.HasTool());
 }
 
 TEST_F(LevelsModel, WritesIntoTheBoundDocumentAndKeepsTheLayersLook) {

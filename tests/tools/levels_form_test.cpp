@@ -1,6 +1,7 @@
 // "Levels" on Qt's offscreen platform: OK keeps the result as one undo
-// step, Cancel (and Esc) put the picture back exactly, the controls drive
-// the preview in the document, pickers, files and "A&uto Adjust".
+// step, Cancel (Esc, the window system's close) puts the picture back
+// exactly, the controls drive the preview in the document, pickers, files
+// and "A&uto Adjust".
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -99,8 +100,10 @@ TEST_F(LevelsForm, EnterKeepsTheResultAsOneUndoStep) {
   EXPECT_TRUE(Unchanged());
 }
 
-TEST_F(LevelsForm, CancelAndEscRestoreExactly) {
-  for (bool esc : {false, true}) {
+// However the window is closed: its Cancel button, Esc, or the window
+// system's close (the frame's close box, Alt+F4).
+TEST_F(LevelsForm, CancelEscAndTheWindowSystemsCloseRestoreExactly) {
+  for (int way : {0, 1, 2}) {
     TfrmQTXLevelsTool f(nullptr, &host);
     ASSERT_TRUE(f.ShowLevels());
     ASSERT_TRUE(test::WaitShown(&f));
@@ -111,12 +114,11 @@ TEST_F(LevelsForm, CancelAndEscRestoreExactly) {
     QTest::mouseRelease(f.imgInputBar, Qt::LeftButton, {}, QPoint(f.imgInputBar->width() / 2, y));
     EXPECT_EQ(f.updwnLevelsLowInput->value(), 128);
     EXPECT_FALSE(Unchanged());
-    if (esc)
-      QTest::keyClick(&f, Qt::Key_Escape);
-    else
-      f.btbtnCancel->click();
+    if (way == 0) f.btbtnCancel->click();
+    if (way == 1) QTest::keyClick(&f, Qt::Key_Escape);
+    if (way == 2) f.close();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(Unchanged()) << esc;
+    EXPECT_TRUE(Unchanged()) << way;
   }
 }
 

@@ -512,6 +512,7 @@ void TView::SetCaption() {
 void TView::closeEvent(QCloseEvent* e) {
   // The window stays unless every question below lets it go.
   e->ignore();
+  if (OnCloseAsked) OnCloseAsked(*this);
   TDocument& d = *FDocument;
   const QString name = FilePart(d.FileName);
   if (!d.FromHost && !d.FromHost2) {

@@ -81,6 +81,9 @@ class TView : public QWidget {
   // ones a pixel inside).
   void InitVertices(TBitmapLayerPlus* Layer);
 
+  // The window is asked to close, before its questions (work still open on
+  // the document ends first).
+  std::function<void(TView&)> OnCloseAsked;
   // The main window's Save command for this document; true when it saved.
   std::function<bool(TView&)> OnSave;
   // The plug-in tool bar's Apply (true) or Cancel (false), without closing;

@@ -774,6 +774,18 @@ void TFilterGalleryForm::CloseGallery() {
   FinishClose();
 }
 
+bool TFilterGalleryForm::QueryProgramClose() {
+  TUndoRedoState* store = FEditor->UndoStore();
+  FModifiedAtProgramClose = FModel.StageEditMode && store && store->Modified();
+  return FormCloseQuery(Context());
+}
+
+void TFilterGalleryForm::ProgramCloseRefused() {
+  TUndoRedoState* store = FEditor->UndoStore();
+  if (FModifiedAtProgramClose && store && isVisible()) store->SetModified(true);
+  FModifiedAtProgramClose = false;
+}
+
 void TFilterGalleryForm::FinishClose() {
   if (!FormCloseQuery(Context())) {
     // The user keeps the gallery open: it works on as before.

@@ -136,6 +136,13 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   // The opening: `bySender` when the window itself is shown (not only
   // prepared by InitFilter).
   void FormShow(bool bySender);
+  // The program is asked to close while the gallery is shown: an edited
+  // stage list asks its question now (Yes saves it as a tool), the window
+  // stays as it is. False when the user keeps the program open. When the
+  // close is refused later (by a document), ProgramCloseRefused counts the
+  // list as edited again, so that the next close asks again.
+  bool QueryProgramClose();
+  void ProgramCloseRefused();
   // Selects an effect by display name in the combo box (no run), as the
   // Effects menu does before opening.
   bool SelectEffect(const std::string& displayName);
@@ -353,6 +360,8 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   bool FStopKeyDown = false;
   bool FBusyCursor = false;
   bool FClosing = false;
+  // The stage list was edited when the program's close asked.
+  bool FModifiedAtProgramClose = false;
   // The opening (FormShow from showEvent) is running.
   bool FInShow = false;
   bool FCreated = false;

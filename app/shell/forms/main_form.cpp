@@ -787,6 +787,15 @@ void TMainFormQTX::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // The modeless windows ask first, and stay as they are until every
+  // question has been answered: the gallery with an edited stage list. A
+  // Cancel there keeps the whole program as it is.
+  TFilterGalleryForm* gallery = FilterGalleryForm();
+  if (gallery && !gallery->isVisible()) gallery = nullptr;
+  if (gallery && !gallery->QueryProgramClose()) {
+    e->ignore();
+    return;
+  }
   ProgramState().MainClosing = true;
   // Every document asks its own question; one refusal keeps the program open
   // as it was.
@@ -794,10 +803,14 @@ void TMainFormQTX::closeEvent(QCloseEvent* e) {
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     if (!CloseView(*it)) {
       ProgramState().MainClosing = false;
+      if (gallery) gallery->ProgramCloseRefused();
       e->ignore();
       return;
     }
   }
+  // The gallery goes with the main window (as its Cancel does, its question
+  // answered), so that no window of the program stays behind it.
+  if (gallery) gallery->close();
   // Asked once every document has agreed to close, so that a refused close
   // leaves the clipboard as it was.
   AskClipboardAtExit();

@@ -745,7 +745,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void tbbRotateClick();
   void tbbResetClick();
   void tbbValidClick();
+  // Cancel (the button, or Esc while the bar shows).
   void tbbCancelClick();
+  // The document's window is asked to close (its own close box, or the main
+  // window's close): a free transform open on it ends as Cancel does first,
+  // so that no question saves or keeps a half-made transform.
+  void CancelFreeTransformOf(TView& view);
   void CommitFreeTransform();
   // The selected layer drawn again through its stored transform, after its
   // source changed (a new texture, a redrawn text layer).

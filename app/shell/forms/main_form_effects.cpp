@@ -327,23 +327,35 @@ void TMainFormQTX::nmApplyEffectsClick(QAction* Sender) {
   CheckSizeAndConvertToLayer();
   // A layer is worked on at the size it is shown at; its drawing properties
   // and the opacity slider are put back afterwards, also when the work fails.
+  // A work given up (the gallery cancelled) puts back the bitmap as it was
+  // before it was resampled too (the gallery's undo point follows the
+  // resampling).
   struct TKept {
     TDrawMode DrawMode;
     uint8_t MasterAlpha;
     int Opacity;
+    int Index;
+    std::optional<TBitmap32> Unresampled;
   };
   std::optional<TKept> kept;
   if (TBitmapLayerPlus* l = v->Doc().SelectedBitmapLayer()) {
-    kept = TKept{l->Bitmap.DrawMode, l->Bitmap.MasterAlpha, OpacitySlider->Value()};
-    if (!l->Bitmap.Empty())
-      ResizeLayerLanczos(l->Bitmap, double(l->Location.Right - l->Location.Left) / l->Bitmap.Width(),
-                         double(l->Location.Bottom - l->Location.Top) / l->Bitmap.Height());
+    kept = TKept{l->Bitmap.DrawMode, l->Bitmap.MasterAlpha, OpacitySlider->Value(), v->Doc().IndexOf(l), {}};
+    if (!l->Bitmap.Empty()) {
+      const int w = l->Bitmap.Width(), h = l->Bitmap.Height();
+      kept->Unresampled.emplace();
+      kept->Unresampled->Assign(l->Bitmap);
+      ResizeLayerLanczos(l->Bitmap, double(l->Location.Right - l->Location.Left) / w,
+                         double(l->Location.Bottom - l->Location.Top) / h);
+      if (l->Bitmap.Width() == w && l->Bitmap.Height() == h) kept->Unresampled.reset();
+    }
   }
-  auto restore = [this, &kept] {
+  const auto restore = [this, &kept, v](bool done) {
     // The gallery may have closed the document or replaced its layers.
     TView* view = ActiveView();
     TBitmapLayerPlus* l = view ? view->Doc().SelectedBitmapLayer() : nullptr;
     if (!l || !kept) return;
+    if (!done && kept->Unresampled && view == v && view->Doc().IndexOf(l) == kept->Index)
+      l->Bitmap.AssignPixels(*kept->Unresampled);
     l->Bitmap.DrawMode = kept->DrawMode;
     OpacitySlider->SetValue(kept->Opacity);
     l->Bitmap.MasterAlpha = kept->MasterAlpha;
@@ -359,10 +371,10 @@ void TMainFormQTX::nmApplyEffectsClick(QAction* Sender) {
       done = GalleryHooks.ShowForEffect(displayName);
     }
   } catch (...) {
-    restore();
+    restore(false);
     throw;
   }
-  restore();
+  restore(done);
   if (done) ClearDataTransform();
   if (TView* view = ActiveView()) {
     view->ViewDraw();

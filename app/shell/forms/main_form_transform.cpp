@@ -126,6 +126,8 @@ void TMainFormQTX::BuildTransformToolBar() {
   tbbCancel = ToolBar3->addAction("Cancel");
   tbbCancel->setObjectName("tbbCancel");
   SetHint(*tbbCancel, "Cancel Transformation");
+  // Esc cancels as the button does; the key acts only while the bar shows.
+  tbbCancel->setShortcut(QKeySequence(Qt::Key_Escape));
   SetToolBarIcon(*tbbReset, "reset");
   SetToolBarIcon(*tbbValid, "validate");
   SetToolBarIcon(*tbbCancel, "cancel");
@@ -335,6 +337,15 @@ void TMainFormQTX::tbbCancelClick() {
     FreeTransformTarget = nullptr;
   }
   mUndoExecute();
+}
+
+void TMainFormQTX::CancelFreeTransformOf(TView& view) {
+  if (ProgramState().ToolModeWindow != &view || !FreeTransformInteractive || ToolBar3->isHidden()) return;
+  // Cancel works on the active document, which the transformed one is (the
+  // idle pass keeps it so): made sure here, as a close may come first.
+  QMdiSubWindow* sub = SubWindowOf(&view);
+  if (sub && MDIArea->activeSubWindow() != sub) MDIArea->setActiveSubWindow(sub);
+  tbbCancelClick();
 }
 
 void TMainFormQTX::HideTransformToolBar(TView* v) {

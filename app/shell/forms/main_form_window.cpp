@@ -71,6 +71,7 @@ QMdiSubWindow* TMainFormQTX::SubWindowOf(TView* view) const {
 TView* TMainFormQTX::NewView() {
   auto* view = new TView(GetWorkFolder());
   view->SetGlobalView(GlobalView);
+  view->OnCloseAsked = [this](TView& v) { CancelFreeTransformOf(v); };
   view->OnSave = [this](TView& v) { return SaveDocument(v); };
   view->OnHostAnswer = [this](TView& v, bool applyChange) {
     if (applyChange) return btnApplyClick(v, false);
