@@ -747,6 +747,8 @@ typed_values() {
 close_typed_window() {  # close_typed_window <window> <what>
   keys_to "$1" Escape
   wait_until 10 gone "$1" || { why="Esc did not close $2"; return 1; }
+}
+
 # ---------------------------------------------------------------- closed four ways
 
 # The closing case: each tool window, after a change, is closed by its

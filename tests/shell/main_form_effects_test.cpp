@@ -250,7 +250,9 @@ TEST_F(MainFormEffectsTest, ALayerTargetWorksAtItsShownSizeAndKeepsItsProperties
     ASSERT_EQ(d.SelectedBitmapLayer(), &l);
     EXPECT_EQ(l.Bitmap.Width(), done ? 20 : 10);
     EXPECT_EQ(l.Bitmap.Height(), done ? 20 : 10);
-    if (!done) EXPECT_TRUE(test::SamePixels(l.Bitmap, unresampled));
+    if (!done) {
+      EXPECT_TRUE(test::SamePixels(l.Bitmap, unresampled));
+    }
     EXPECT_EQ(l.Bitmap.DrawMode, mode);
     EXPECT_EQ(l.Bitmap.MasterAlpha, 128);
     EXPECT_EQ(form->OpacitySlider->Value(), 50);
