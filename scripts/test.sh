@@ -12,7 +12,16 @@ export QT_QPA_PLATFORM=offscreen
 # 3D preview's drawing tests run too (they skip without one).
 run=()
 command -v xvfb-run >/dev/null && run=(xvfb-run -a)
-"${run[@]}" ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+# The tests that drive the built program through a window system of their
+# own mostly wait on it: they run in a lane of their own beside the others
+# (two at a time), holding none of the others' slots. Their report follows.
+ctest --test-dir build --output-on-failure -L process --parallel 2 --timeout 600 >build/process-tests.log 2>&1 &
+process=$!
+status=0
+"${run[@]}" ctest --test-dir build --output-on-failure -LE process --parallel "$(nproc)" --timeout 600 || status=$?
+wait "$process" || status=$?
+cat build/process-tests.log
+[ "$status" -eq 0 ] || exit "$status"
 tested=$(date +%s)
 echo "test: tests ran in $((tested - built)) s"
 bash scripts/fuzz.sh
