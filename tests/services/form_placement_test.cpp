@@ -204,6 +204,27 @@ TEST_F(WindowPlacementWindows, ALateAnswerOfTheWindowSystemAsAWindowShowsIsUndon
   }
 }
 
+// The user may drag a window by the frame the window system draws as soon as
+// it shows; the program does not see that press, only the window system's
+// report of the new place: that move is kept, not undone as a late answer.
+TEST_F(WindowPlacementWindows, AMoveOfTheUsersAsAWindowShowsIsKept) {
+  QDialog dialog(&main);
+  dialog.resize(220, 140);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  const QRect moved = dialog.geometry().translated(60, 45);
+  bool reported = false;
+  TEventSpy spy(dialog, [&](QEvent* e) {
+    if (e->type() == QEvent::Move && e->spontaneous()) reported = true;
+  });
+  dialog.windowHandle()->setGeometry(moved);
+  ASSERT_TRUE(WaitFor([&] { return reported; }));
+  // What an answer would put back is asked for as the events come.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.geometry(), moved);
+}
+
 // A window grown on screen (a preview expanded, a palette unrolled) stays
 // wholly on the screen.
 TEST_F(WindowPlacementWindows, AWindowThatGrowsStaysOnTheScreen) {

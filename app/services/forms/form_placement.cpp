@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include "ini/ini_file.h"
@@ -42,9 +43,10 @@ TScreenFacts Facts(QWidget* form) {
 constexpr int kTitleFrameRoom = 120;
 // While a window comes on screen the window system may report it somewhere
 // it is not (a window shown again after it was hidden may be reported at the
-// screen's corner); for this long after it shows, or until the user first
-// touches it, such a report is answered by putting the window back where
-// the program put it.
+// screen's corner, or off by its frame); for this long after it shows, or
+// until the user first touches it, such a report is answered by putting the
+// window back where the program put it. A move of the user's by the frame
+// the window system draws (which the program does not see pressed) is kept.
 constexpr int kSettleMs = 1000;
 constexpr int kMostCorrections = 3;
 constexpr const char* kPlaceName = "qtx_window_place";
@@ -98,6 +100,8 @@ class TWindowPlace final : public QObject {
   // `stay`: where it is, on the screen.
   void Placing(bool stay = false);
   void Moved(bool spontaneous);
+  // A report of the window system that shows the user moving the window.
+  bool MovedByUser() const;
 
   QWidget& FWindow;
   // The place the program gave the window as it showed (or since).
@@ -295,6 +299,19 @@ void TWindowPlace::Placing(bool stay) {
   FPlacing = false;
 }
 
+bool TWindowPlace::MovedByUser() const {
+  // The user drags the whole window, at its size, farther than its frame
+  // (what the window system gets wrong about the frame moves it less) and
+  // elsewhere than the screen's corner.
+  const QRect now = FWindow.geometry();
+  if (now.size() != FGiven.size()) return false;
+  const QScreen* screen = FWindow.screen();
+  if (now.topLeft() == QPoint(0, 0) || (screen && now.topLeft() == screen->geometry().topLeft())) return false;
+  const QMargins frame = FrameOf(FWindow);
+  const QPoint by = now.topLeft() - FGiven.topLeft();
+  return std::abs(by.x()) > frame.left() + frame.right() || std::abs(by.y()) > frame.top() + frame.bottom();
+}
+
 void TWindowPlace::Moved(bool spontaneous) {
   if (!FWindow.isVisible() || FWindow.windowState() != Qt::WindowNoState || FPlacing) return;
   if (!spontaneous) {
@@ -318,6 +335,10 @@ void TWindowPlace::Moved(bool spontaneous) {
   // answers each in turn): the window goes back to the whole of what it was
   // given, its size too, never to a mix of an old size and the given place.
   if (FWindow.geometry() == FGiven || FCorrections >= kMostCorrections) return;
+  if (MovedByUser()) {
+    FSettling = false;
+    return;
+  }
   ++FCorrections;
   QTimer::singleShot(0, this, [this] {
     if (Settling() && FWindow.isVisible() && FWindow.geometry() != FGiven) FWindow.setGeometry(FGiven);
