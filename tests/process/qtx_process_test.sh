@@ -88,8 +88,12 @@ wait_until() {
 
 # ---------------------------------------------------------------- the display
 
+# The screen's size: QTX_PROCESS_SCREEN=<width>x<height>, 1600x1000 unless told.
+screen=${QTX_PROCESS_SCREEN:-1600x1000}
+[[ $screen =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "FAILED: QTX_PROCESS_SCREEN=$screen is not <width>x<height>"; exit 1; }
+screen_w=${BASH_REMATCH[1]} screen_h=${BASH_REMATCH[2]}
 # Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until 20 grep -q '[0-9]' "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 DISPLAY=":$(tr -dc '0-9' <"$work/display")"
@@ -138,7 +142,7 @@ full_screen_active() {
   w=$(xdotool getactivewindow 2>/dev/null) || return 1
   [ "$w" != "$main" ] || return 1
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  [ "$WIDTH" -ge 1600 ] && [ "$HEIGHT" -ge 1000 ]
+  [ "$WIDTH" -ge "$screen_w" ] && [ "$HEIGHT" -ge "$screen_h" ]
 }
 # The keys go to the window the user has brought forward.
 keys_to() {
@@ -257,7 +261,6 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
 # ---------------------------------------------------------------- where windows lie
 
-screen_w=1600 screen_h=1000
 # (The helpers below parse in the shell itself: a look at the windows costs
 # one call of the X tools, which a busy machine starts slowly.)
 # The windows the window manager manages, bottom to top (hexadecimal ids).

@@ -29,6 +29,8 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "document/forms/rgb_panel_widget.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
 #include "gallery/forms/filter_gallery_form.h"
@@ -884,6 +886,44 @@ TEST_F(MainFormTextureWindowsTest, TheGeneralPageComesBackScrolledWhereItWasLeft
   bar = w->PanelBox->verticalScrollBar();
   EXPECT_TRUE(test::WaitFor([bar] { return bar->value() == 30; })) << bar->value();
   w->btnClose->click();
+}
+
+// A gradient's page keeps no scrolled place, yet every control on it can be
+// reached: the dialog, made at the size of a texture's page, grows to show
+// all the gradient's rows as far as the screen has room, and the page's
+// scroll bar reaches what the screen cannot hold. The dialog stays wholly on
+// the screen.
+TEST_F(MainFormTextureWindowsTest, EveryControlOfAGradientsPageCanBeReached) {
+  NoiseDocument();
+  CloseParameters(OpenParameters(kCopperOvals));
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  ASSERT_FALSE(w.Model().Controls.RangeBarEnabled);
+  ASSERT_EQ(w.PageControl->currentWidget(), w.TabSheet2);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(test::WaitFor([&] { return screen.contains(w.frameGeometry()); }))
+      << w.width() << "x" << w.height() << " on " << screen.width() << "x" << screen.height();
+  QScrollArea* page = w.PanelBox;
+  QScrollBar* bar = page->verticalScrollBar();
+  EXPECT_EQ(bar->value(), 0);
+  // How far down the page the scroll bar goes, when it shows.
+  const auto reach = [&] {
+    return page->viewport()->height() + (bar->isVisibleTo(&w) && bar->isEnabled() ? bar->maximum() : 0);
+  };
+  for (QWidget* control : std::initializer_list<QWidget*>{w.SliderSmooth, w.SliderStripes, w.SliderTwist,
+                                                          w.SliderTransparence, w.RGBPanel1, w.SliderR1,
+                                                          w.SliderR2, w.SliderR3, w.SliderGS, w.BtnLoadGrad}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    ASSERT_TRUE(control->isVisibleTo(&w));
+    const int bottom = control->mapTo(page->widget(), QPoint(0, control->height())).y();
+    EXPECT_TRUE(test::WaitFor([&] { return bottom <= reach(); }))
+        << "the control ends at " << bottom << ", the page shows " << page->viewport()->height()
+        << " and scrolls " << (bar->isVisibleTo(&w) ? bar->maximum() : 0);
+  }
+  // With room on the screen the whole page shows at once.
+  if (w.frameGeometry().height() < screen.height()) {
+    EXPECT_FALSE(bar->isVisibleTo(&w));
+  }
+  CloseParameters(w);
 }
 
 TEST_F(MainFormTextureWindowsTest, ToolDialogsAtWorkAreKnownToTheGeneratorAndTheVariations) {

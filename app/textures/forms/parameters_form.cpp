@@ -900,7 +900,10 @@ void TParametersForm::UpdateControls() {
   // The page comes back scrolled where it was left while scrolling was
   // possible; the bar's range follows the new rows only once the scroll
   // area has laid them out, so a place beyond it is taken again then.
-  PanelBox->setVerticalScrollBarPolicy(c.RangeBarEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // A page that keeps no scrolled place (a gradient's) opens at its top and
+  // the dialog grows to show all its rows; what the screen has no room for
+  // (the placement keeps the dialog on it) the bar still reaches.
+  if (!c.RangeBarEnabled) ShowAllRows();
   const int scrolled = c.RangeBarEnabled ? int(c.RangePosition) : 0;
   PanelBox->verticalScrollBar()->setValue(scrolled);
   if (PanelBox->verticalScrollBar()->value() != scrolled) {
@@ -911,6 +914,14 @@ void TParametersForm::UpdateControls() {
   }
   ShowControlsOffByRecipe();
   FSyncing = false;
+}
+
+void TParametersForm::ShowAllRows() {
+  QWidget* panel = PanelBox->widget();
+  if (!panel || PageControl->currentWidget() != TabSheet2) return;
+  if (QLayout* l = layout()) l->activate();
+  const int hidden = panel->sizeHint().height() - PanelBox->viewport()->height();
+  if (hidden > 0) resize(width(), height() + hidden);
 }
 
 void TParametersForm::ShowControlsOffByRecipe() {

@@ -122,6 +122,8 @@ class TParametersForm : public QDialog {
   void SliderEnded();
   // The light-direction window's slider refreshes this dialog's preview.
   void WireLightDirection();
+  // The dialog grows until the General page shows all its rows.
+  void ShowAllRows();
 
   TParametersDialogModel FModel;
   std::unique_ptr<THost> FHost;
