@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -63,7 +64,7 @@ class TWindowPlace final : public QObject {
  public:
   explicit TWindowPlace(QWidget& window) : QObject(&window), FWindow(window) {
     setObjectName(kPlaceName);
-    if (qobject_cast<QMainWindow*>(&window)) Placement = TPlacement::None;
+    if (qobject_cast<QMainWindow*>(&window)) Placement = TPlacement::Screen;
     if (qobject_cast<QDockWidget*>(&window)) Placement = TPlacement::Own;
     window.installEventFilter(this);
   }
@@ -169,7 +170,7 @@ class TWindowPlacer final : public QObject {
   explicit TWindowPlacer(QMainWindow& main) : QObject(&main), FMain(main) {
     setObjectName("qtx_window_placer");
     gPlacer = this;
-    TWindowPlace::Of(main).Placement = TPlacement::None;
+    TWindowPlace::Of(main).Placement = TPlacement::Screen;
     qApp->installEventFilter(this);
   }
   ~TWindowPlacer() override {
@@ -189,6 +190,8 @@ class TWindowPlacer final : public QObject {
     } else if (const std::optional<QRect>& at = place.Left ? place.Left : place.Stored) {
       client.moveTopLeft(at->topLeft());
       origin = place.Left ? TPlaceOrigin::Left : TPlaceOrigin::Stored;
+    } else if (place.Placement == TPlacement::Screen && w.testAttribute(Qt::WA_Moved)) {
+      origin = TPlaceOrigin::Stored;
     }
     const QRect placed = PlaceWindow(client, origin, Surroundings(w));
     if (placed != w.geometry()) w.setGeometry(placed);
@@ -222,12 +225,21 @@ class TWindowPlacer final : public QObject {
  private:
   TPlaceSurroundings Surroundings(const QWidget& w) {
     TPlaceSurroundings s;
+    if (&w == &FMain) {
+      // The main window, over nothing but the screen it opens on.
+      const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+      if (screen) s.Screen = screen->availableGeometry();
+      s.Frame = FrameOf(w);
+      s.Opener = s.Screen;
+      return s;
+    }
     QWidget* opener = w.parentWidget() ? w.parentWidget()->window() : nullptr;
     const QScreen* screen = opener && opener->isVisible() && opener->screen() ? opener->screen()
                             : FMain.isVisible() && FMain.screen()       ? FMain.screen()
                                                                         : QGuiApplication::primaryScreen();
     if (screen) s.Screen = screen->availableGeometry();
     s.Frame = FrameOf(w);
+    s.Least = w.minimumSize().expandedTo(w.layout() ? w.layout()->totalMinimumSize() : QSize());
     const QWidget* area = FMain.centralWidget();
     if (opener && opener != &FMain && opener->isVisible())
       s.Opener = opener->geometry();
@@ -317,8 +329,9 @@ void TWindowPlace::Moved(bool spontaneous) {
   if (!spontaneous) {
     // A window that takes the size of its contents as it shows is placed
     // again at that size; one that grows later stays on the screen; any
-    // other move of the program's is its place now.
-    if (FWindow.size() != FGiven.size()) {
+    // other move of the program's is its place now. (The main window is
+    // placed as it opens; later it takes the size it is given.)
+    if (FWindow.size() != FGiven.size() && Placement != TPlacement::Screen) {
       if (Settling())
         Placing();
       else
@@ -406,9 +419,13 @@ QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& a
     return std::any_of(around.MenuTitles.begin(), around.MenuTitles.end(),
                        [&r](const QRect& t) { return t.intersects(r); });
   };
+  // Where the user left it, it may cover them; kept on the screen (it grew),
+  // it does not come over them.
+  const bool leftOverTitles = origin == TPlaceOrigin::Left && coversTitle(frame);
   frame = onScreen(frame);
-  if (origin != TPlaceOrigin::Left && coversTitle(frame)) {
-    // Below the menu titles; when it is too tall for that, beside them.
+  if (!leftOverTitles && coversTitle(frame)) {
+    // Below the menu titles; when it is too tall for that, beside them;
+    // else below them made lower, as far as the window can be.
     int below = INT_MIN, beside = INT_MIN;
     for (const QRect& t : around.MenuTitles) {
       below = std::max(below, t.bottom() + 1);
@@ -419,10 +436,13 @@ QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& a
     QRect side = frame;
     side.moveLeft(beside);
     side = onScreen(side);
+    const int lowest = around.Least.height() + around.Frame.top() + around.Frame.bottom();
     if (!screen.isValid() || down.bottom() <= screen.bottom())
       frame = down;
     else if (!coversTitle(side))
       frame = side;
+    else if (screen.bottom() + 1 - below >= lowest)
+      frame = down.adjusted(0, 0, 0, screen.bottom() - down.bottom());
     else
       frame = onScreen(down);
   }
