@@ -222,7 +222,10 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   TToolPal& pal = ToolPal();
   ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
   if (pal.RolledUp()) pal.RollUp();
-  pal.move(200, 150);
+  // Where the drag below keeps it wholly on the screen.
+  const QRect screen = pal.screen()->availableGeometry();
+  pal.move(screen.left() + 10, screen.top() + 150);
+  ASSERT_TRUE(screen.contains(pal.geometry().translated(40, 30)));
   const QPoint at = pal.pos();
   const QPoint grip(60, 10);
   QTest::mouseClick(pal.Caption, Qt::LeftButton, {}, grip);
@@ -301,6 +304,51 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteUnrolledByTheScreensCornerIsWhollyO
   EXPECT_TRUE(test::WaitFor([&] { return screen.contains(pal.geometry()); }))
       << "at " << pal.x() << "," << pal.y() << " " << pal.width() << "x" << pal.height();
   EXPECT_EQ(pal.size(), open);
+}
+
+// The window system lets a window be dragged past the screen's edges: the
+// open palette dragged past a corner is back wholly on the screen, in that
+// corner, once the drag is over, whether the palette moved itself (the drag
+// ends as the button is released) or the window system moved it (its report
+// of the new place comes at the drag's end).
+TEST_F(MainFormTextureWindowsTest, APaletteDraggedPastACornerIsWhollyOnTheScreenOnceTheDragIsOver) {
+  TToolPal& pal = ToolPal();
+  if (pal.RolledUp()) HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  // Kept open while no window of its own is active.
+  pal.SetPinned(true);
+  const QRect screen = pal.screen()->availableGeometry();
+  const QSize open = pal.size();
+  const QPoint past(145, 60);
+  const QPoint left(screen.left(), 0), right(screen.right() + 1 - open.width(), 0);
+  const QPoint top(0, screen.top()), bottom(0, screen.bottom() + 1 - open.height());
+  struct TCorner {
+    const char* Name;
+    QPoint Corner;  // where the palette lies in that corner
+    QPoint Past;    // how far beyond it the user drags it
+  } corners[] = {
+      {"top left", left + top, -past},
+      {"top right", right + top, QPoint(past.x(), -past.y())},
+      {"bottom left", left + bottom, QPoint(-past.x(), past.y())},
+      {"bottom right", right + bottom, past},
+  };
+  for (const TCorner& c : corners) {
+    for (const bool bySystem : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (bySystem ? ", moved by the window system" : ", dragged by the palette"));
+      pal.move(screen.center() - QPoint(open.width() / 2, open.height() / 2));
+      const QPoint target = c.Corner + c.Past;
+      if (bySystem)
+        pal.windowHandle()->setGeometry(QRect(target, open));
+      else
+        DragCaption(pal, target - pal.pos());
+      EXPECT_TRUE(test::WaitFor([&] { return pal.pos() == c.Corner; }))
+          << "at " << pal.x() << "," << pal.y() << ", the corner is " << c.Corner.x() << "," << c.Corner.y();
+      EXPECT_FALSE(pal.RolledUp());
+      EXPECT_EQ(pal.size(), open);
+    }
+  }
+  pal.SetPinned(false);
+  pal.RollUp();
 }
 
 // At a first start with a maximised document, the strip leaves the
