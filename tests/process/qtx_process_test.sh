@@ -7,7 +7,8 @@
 #
 #   tests/process/qtx_process_test.sh path/to/qtx
 #   (QTX_PROCESS_CASE=name runs one case of the table alone,
-#   QTX_PROCESS_SKIP="name ..." all but those)
+#   QTX_PROCESS_SKIP="name ..." all but those; QTX_PROCESS_SCREEN=1024x640
+#   runs them on a screen of that size, 1600x1000 unless told)
 #
 # The cases (one row each in the table at the end):
 #   picture    a picture named on the command line, shown, then the close
@@ -59,6 +60,13 @@
 #              before and after are the same). Then the program's close
 #              while the stage gallery holds an edited list: the gallery
 #              asks first, and a Cancel to any question keeps all as it is.
+#   corners    a first start: the main window lies wholly on the screen; the
+#              open tool palette dragged by its caption past each corner of
+#              the screen in turn is wholly on the screen, in that corner,
+#              once the drag is over, and the organizer opened from it there
+#              is wholly on the screen; then the parameters dialog of a
+#              gradient, opened from the last corner. (One program start: run
+#              on each screen size.)
 #
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
@@ -103,8 +111,12 @@ wait_until() {
 
 # ---------------------------------------------------------------- the display
 
+# The screen's size: QTX_PROCESS_SCREEN=<width>x<height>, 1600x1000 unless told.
+screen=${QTX_PROCESS_SCREEN:-1600x1000}
+[[ $screen =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "FAILED: QTX_PROCESS_SCREEN=$screen is not <width>x<height>"; exit 1; }
+screen_w=${BASH_REMATCH[1]} screen_h=${BASH_REMATCH[2]}
 # Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until 20 grep -q '[0-9]' "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 DISPLAY=":$(tr -dc '0-9' <"$work/display")"
@@ -153,7 +165,7 @@ full_screen_active() {
   w=$(xdotool getactivewindow 2>/dev/null) || return 1
   [ "$w" != "$main" ] || return 1
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  [ "$WIDTH" -ge 1600 ] && [ "$HEIGHT" -ge 1000 ]
+  [ "$WIDTH" -ge "$screen_w" ] && [ "$HEIGHT" -ge "$screen_h" ]
 }
 # The keys go to the window the user has brought forward.
 keys_to() {
@@ -285,7 +297,6 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
 # ---------------------------------------------------------------- where windows lie
 
-screen_w=1600 screen_h=1000
 # (The helpers below parse in the shell itself: a look at the windows costs
 # one call of the X tools, which a busy machine starts slowly.)
 # The windows the window manager manages, bottom to top (hexadecimal ids).
@@ -336,17 +347,20 @@ above_id() {
   done
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
 }
+# The window's frame lies wholly on the screen.
+on_screen() {  # on_screen <window> <what>
+  frame_of "$1" || { why="$2 is gone"; return 1; }
+  [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$screen_w" ] && [ $((FY + FH)) -le "$screen_h" ] && return 0
+  why="$2 at $FX,$FY ${FW}x$FH is not wholly on the ${screen_w}x$screen_h screen"
+  return 1
+}
 # The window is wholly on the screen, covers no menu title and lies above
 # the window it was opened from; `why` says what is wrong.
 # The frame as it lies once the window manager has carried out the last
 # move or resize (a palette that rolls up or down changes place and size).
 placed_well() {  # placed_well <window> <what>
-  frame_of "$1" || { why="$2 is gone"; return 1; }
+  on_screen "$1" "$2" || return 1
   local at="$2 at $FX,$FY ${FW}x$FH"
-  if [ "$FX" -lt 0 ] || [ "$FY" -lt 0 ] || [ $((FX + FW)) -gt $screen_w ] || [ $((FY + FH)) -gt $screen_h ]; then
-    why="$at is not wholly on the screen"
-    return 1
-  fi
   if [ "$FX" -lt "$T_R" ] && [ $((FX + FW)) -gt "$T_L" ] && [ "$FY" -lt "$T_B" ] && [ $((FY + FH)) -gt "$T_T" ]; then
     why="$at covers the menu titles ($T_L,$T_T to $T_R,$T_B)"
     return 1
@@ -411,13 +425,18 @@ close_window() {  # close_window <window> <what>
   wait_until 10 gone "$1" || { why="$2 did not close"; return 1; }
 }
 # Dragged by its title bar by the user, by (60, 45) or as far as asked; the
-# client area's new place is MX MY.
+# client area's new place is MX MY. (Unless asked, not that way where the
+# screen has no room for it: a small screen.)
 move_window() {  # move_window <window> <what> [<right> <down>]
   frame_of "$1" || return 1
   local x0=$CX y0=$CY gx=$((FX + FW / 2)) gy=$((FY + 8)) dx=${3:-60} dy=${4:-45}
+  if [ -z "${3:-}" ]; then
+    [ $((FX + FW + dx)) -le "$screen_w" ] || dx=0
+    [ $((FY + FH + dy)) -le "$screen_h" ] || dy=0
+  fi
   xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((gx + 10)) $((gy + 8)) sleep 0.2 \
     mousemove $((gx + dx)) $((gy + dy)) sleep 0.2 mouseup 1
-  moved_there() { frame_of "$1" && [ "$CX" -ne "$x0" ] && [ "$CY" -ne "$y0" ]; }
+  moved_there() { frame_of "$1" && { [ "$CX" -ne "$x0" ] || [ "$dx" = 0 ]; } && { [ "$CY" -ne "$y0" ] || [ "$dy" = 0 ]; }; }
   wait_until 10 moved_there "$1" || { why="$2 could not be moved"; return 1; }
   MX=$CX MY=$CY
 }
@@ -467,6 +486,10 @@ palette_button() {  # palette_button <offset from the palette's left>
   xdotool mousemove $((X + $1)) $((Y + 49)) click 1
 }
 first_tool() { open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click 1; }
+# The first tool's parameters: the tool clicked, then the Parameters button
+# (given again as a whole: a click that came while the palette was still
+# showing the last search's page chose nothing).
+first_tool_parameters() { first_tool && palette_button 224; }
 
 # The windows of the program, each opened by its own command and checked;
 # in the first run the user moves them, in the second (after a restart)
@@ -544,9 +567,11 @@ place_windows() {  # place_windows <run: 1 or 2>
   xdotool key ctrl+a
   xdotool type Crystal
   xdotool key Return
-  first_tool || return 1
-  opens "the filter gallery with stages" '^Effects Parameters' palette_button 224 || return 1
+  opens "the filter gallery with stages" '^Effects Parameters' first_tool_parameters || return 1
   check_window "$W" "$palette" "the filter gallery with stages" || return 1
+  # The same window as the plain gallery, wider: where it lies now (kept on
+  # a small screen) is where it was left.
+  [ "$run" = 2 ] || { frame_of "$W" && left_at[gallery]="$CX $CY"; } || return 1
   close_window "$W" "the filter gallery with stages" || return 1
 
   # Help from the main window.
@@ -612,10 +637,14 @@ place_windows() {  # place_windows <run: 1 or 2>
   # there.)
   if [ "$run" = 1 ]; then
     open_palette || return 1
-    local x0=$X y0=$Y
+    # (Past the corner by 145 and 60 pixels: the window system moves it by
+    # the mouse's way from the second point.)
     xdotool mousemove $((X + 150)) $((Y + 12)) sleep 0.2 mousedown 1 sleep 0.2 mousemove $((X + 165)) $((Y + 30)) \
-      sleep 0.2 mousemove $((X + 450)) $((Y + 600)) sleep 0.2 mouseup 1
-    dragged() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$X" -gt $((x0 + 200)) ] && [ "$Y" -gt $((y0 + 300)) ]; }
+      sleep 0.2 mousemove $((screen_w - WIDTH + 310)) $((screen_h - HEIGHT + 90)) sleep 0.2 mouseup 1
+    dragged() {
+      eval "$(xdotool getwindowgeometry --shell "$palette")"
+      [ $((X + WIDTH)) -ge "$screen_w" ] && [ $((Y + HEIGHT)) -ge "$screen_h" ]
+    }
     wait_until 10 dragged || { why="the palette could not be dragged to the screen's corner"; return 1; }
     keys_to "$main" Escape || { why="the main window could not be brought forward"; return 1; }
     rolled() { eval "$(xdotool getwindowgeometry --shell "$palette")"; [ "$HEIGHT" -lt 50 ]; }
@@ -1003,6 +1032,57 @@ closing_table() {
     { why="the document changed although the close was cancelled"; return 1; }
 }
 
+# A first start on the screen of this run: the main window, then the open
+# palette dragged past each corner of the screen by its caption at a hand's
+# pace, as far as a user overshoots (145 and 60 pixels past the edges), and
+# the organizer opened from it there; at the last corner the parameters
+# dialog of a gradient (the palette's search finds its group).
+place_corners() {
+  local palette corner pw ph tx ty cx cy
+  wait_until 5 on_screen "$main" "the main window" || return 1
+  menu_titles || return 1
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette=$FOUND
+  for corner in "top left" "top right" "bottom left" "bottom right"; do
+    open_palette || return 1
+    pw=$WIDTH ph=$HEIGHT
+    # Where the palette lies in that corner, and how far past it the user
+    # drags it.
+    case $corner in
+      *left) cx=0 tx=-145 ;;
+      *right) cx=$((screen_w - pw)) tx=$((screen_w - pw + 145)) ;;
+    esac
+    case $corner in
+      top*) cy=0 ty=-60 ;;
+      bottom*) cy=$((screen_h - ph)) ty=$((screen_h - ph + 60)) ;;
+    esac
+    # The window system moves it by the mouse's way from where its move
+    # began (the second point): the mouse goes as far past that point.
+    local gx=$((X + 165)) gy=$((Y + 30)) step
+    xdotool mousemove $((X + 150)) $((Y + 12)) sleep 0.2 mousedown 1 sleep 0.2 mousemove "$gx" "$gy" sleep 0.2
+    for step in 1 2 3 4 5 6; do
+      xdotool mousemove $((gx + (tx - X) * step / 6)) $((gy + (ty - Y) * step / 6)) sleep 0.05
+    done
+    xdotool sleep 0.2 mouseup 1
+    in_corner() {
+      eval "$(xdotool getwindowgeometry --shell "$palette")"
+      [ "$X,$Y" = "$cx,$cy" ] && [ "$WIDTH" = "$pw" ] && [ "$HEIGHT" = "$ph" ]
+    }
+    wait_until 10 in_corner ||
+      { why="the palette dragged past the $corner corner lies at $X,$Y ${WIDTH}x$HEIGHT, not wholly on the screen at $cx,$cy"; return 1; }
+    opens "the organizer" '^ToolPalette Organizer' palette_button 263 || return 1
+    check_window "$W" "$palette" "the organizer from the palette in the $corner corner" || return 1
+    close_window "$W" "the organizer" || return 1
+  done
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type "Wood Stripes"
+  xdotool key Return
+  opens "the parameters dialog of a gradient" '^Texture parameters' first_tool_parameters || return 1
+  check_window "$W" "$palette" "the parameters dialog of a gradient" || return 1
+  close_window "$W" "the parameters dialog" || return 1
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1025,7 +1105,8 @@ run_case() {
   # like the main one, which the user answers No.
   answer_and_wait() {
     ended "$first" && return 0
-    if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ]; then
+    if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ] ||
+      [ "$step" = corners ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -1134,6 +1215,7 @@ run_case() {
       dialog_gone() { [ -z "$(visible '^New Image')" ]; }
       wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
       ;;
+    corners) place_corners || return 1 ;;
     placement)
       place_windows 1 || return 1
       # Closed as a user closes it and started again on what it stored.
@@ -1187,6 +1269,7 @@ cases=(
   "placement  120x90      placement"
   "typed      200x100     typed"
   "closing    160x120     closing"
+  "corners    120x90      corners"
 )
 
 failed=0

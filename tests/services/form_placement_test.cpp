@@ -106,6 +106,9 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
          EXPECT_EQ(frame.top(), kScreen.top());
          EXPECT_EQ(frame.height(), kScreen.height());
        }},
+      {"where the user left it below the titles, grown and moved up onto the screen, it stays clear of them",
+       {270, 170, 300, 840}, TPlaceOrigin::Left, kDocumentArea,
+       [&](const QRect& frame, const QRect&) { EXPECT_FALSE(CoversATitle(frame, around.MenuTitles)); }},
       {"grown below the screen's bottom edge, it moves up onto the screen", {400, 600, 500, 560},
        TPlaceOrigin::Left, kDocumentArea,
        [](const QRect& frame, const QRect& client) {
@@ -126,6 +129,38 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
       EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
     }
     c.Expect(frame, client);
+  }
+}
+
+// A window too tall for the room below the menu titles and too wide to go
+// beside them (a small screen) is made lower to fit below them, as far as
+// it can be made lower; one that cannot stays on the screen, over them.
+TEST(WindowPlacement, AWindowTooLargeToGoBelowOrBesideTheTitlesIsMadeLowerBelowThem) {
+  const int titlesBottom = 128 + 19;
+  const QRect client(0, 0, 1400, 940);
+  struct TCase {
+    const char* Name;
+    int Least;  // the least height it can be made
+    bool Below;
+  } cases[] = {
+      {"it can be made low enough", 300, true},
+      {"just low enough", kScreen.bottom() + 1 - titlesBottom - kFrame.top() - kFrame.bottom(), true},
+      {"it cannot", 900, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlaceSurroundings a = Around();
+    a.Least = QSize(600, c.Least);
+    const QRect frame = PlaceWindow(client, TPlaceOrigin::New, a).marginsAdded(kFrame);
+    EXPECT_TRUE(kScreen.contains(frame));
+    EXPECT_EQ(frame.width(), client.width() + kFrame.left() + kFrame.right());
+    if (c.Below) {
+      EXPECT_EQ(frame.top(), titlesBottom);
+      EXPECT_EQ(frame.bottom(), kScreen.bottom());
+      EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
+    } else {
+      EXPECT_EQ(frame.height(), client.height() + kFrame.top() + kFrame.bottom());
+    }
   }
 }
 
@@ -204,6 +239,27 @@ TEST_F(WindowPlacementWindows, ALateAnswerOfTheWindowSystemAsAWindowShowsIsUndon
                                                                       << " " << dialog.width() << "x"
                                                                       << dialog.height();
   }
+}
+
+// The user may drag a window by the frame the window system draws as soon as
+// it shows; the program does not see that press, only the window system's
+// report of the new place: that move is kept, not undone as a late answer.
+TEST_F(WindowPlacementWindows, AMoveOfTheUsersAsAWindowShowsIsKept) {
+  QDialog dialog(&main);
+  dialog.resize(220, 140);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  const QRect moved = dialog.geometry().translated(60, 45);
+  bool reported = false;
+  TEventSpy spy(dialog, [&](QEvent* e) {
+    if (e->type() == QEvent::Move && e->spontaneous()) reported = true;
+  });
+  dialog.windowHandle()->setGeometry(moved);
+  ASSERT_TRUE(WaitFor([&] { return reported; }));
+  // What an answer would put back is asked for as the events come.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.geometry(), moved);
 }
 
 // A window grown on screen (a preview expanded, a palette unrolled) stays

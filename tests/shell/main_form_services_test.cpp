@@ -340,6 +340,28 @@ TEST_F(MainFormServicesTest, TheLayerPaletteComesBackWhereTheUserLeftIt) {
       << left.y();
 }
 
+// On a screen smaller than the main window's own size (1100 x 760), at a
+// first start (no settings) and on settings kept from a larger screen, the
+// main window opens no larger than the screen and wholly on it: its close
+// box and its status bar are in sight.
+TEST_F(MainFormServicesTest, TheMainWindowOpensWhollyOnAScreenSmallerThanItself) {
+  const QRect screen = form->screen()->availableGeometry();
+  ASSERT_LT(screen.width(), 1100) << "the test's screen is wider than the main window";
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "settings kept from a larger screen" : "a first start");
+    if (stored) {
+      const QRect larger(screen.topLeft() + QPoint(150, 100), screen.size() + QSize(400, 300));
+      form->setGeometry(larger);
+      ASSERT_TRUE(test::WaitFor([&] { return form->geometry() == larger; }));
+      CloseAndStartAgain();
+      ASSERT_TRUE(test::WaitShown(form.get()));
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return screen.contains(form->frameGeometry()); }))
+        << "at " << form->x() << "," << form->y() << " " << form->width() << "x" << form->height() << " on "
+        << screen.width() << "x" << screen.height();
+  }
+}
+
 // Every text a window of the program shows, with where it is shown.
 std::vector<std::pair<std::string, QString>> ShownTexts() {
   std::vector<std::pair<std::string, QString>> shown;

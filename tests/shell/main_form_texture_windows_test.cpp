@@ -30,6 +30,8 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "document/forms/rgb_panel_widget.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
 #include "gallery/forms/filter_gallery_form.h"
@@ -227,7 +229,10 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteMovesOnlyWhenItsCaptionIsDragged) {
   TToolPal& pal = ToolPal();
   ASSERT_TRUE(test::WaitFor([&] { return pal.isVisible(); }));
   if (pal.RolledUp()) pal.RollUp();
-  pal.move(200, 150);
+  // Where the drag below keeps it wholly on the screen.
+  const QRect screen = pal.screen()->availableGeometry();
+  pal.move(screen.left() + 10, screen.top() + 150);
+  ASSERT_TRUE(screen.contains(pal.geometry().translated(40, 30)));
   const QPoint at = pal.pos();
   const QPoint grip(60, 10);
   QTest::mouseClick(pal.Caption, Qt::LeftButton, {}, grip);
@@ -306,6 +311,51 @@ TEST_F(MainFormTextureWindowsTest, ThePaletteUnrolledByTheScreensCornerIsWhollyO
   EXPECT_TRUE(test::WaitFor([&] { return screen.contains(pal.geometry()); }))
       << "at " << pal.x() << "," << pal.y() << " " << pal.width() << "x" << pal.height();
   EXPECT_EQ(pal.size(), open);
+}
+
+// The window system lets a window be dragged past the screen's edges: the
+// open palette dragged past a corner is back wholly on the screen, in that
+// corner, once the drag is over, whether the palette moved itself (the drag
+// ends as the button is released) or the window system moved it (its report
+// of the new place comes at the drag's end).
+TEST_F(MainFormTextureWindowsTest, APaletteDraggedPastACornerIsWhollyOnTheScreenOnceTheDragIsOver) {
+  TToolPal& pal = ToolPal();
+  if (pal.RolledUp()) HoverCaption(pal);
+  ASSERT_FALSE(pal.RolledUp());
+  // Kept open while no window of its own is active.
+  pal.SetPinned(true);
+  const QRect screen = pal.screen()->availableGeometry();
+  const QSize open = pal.size();
+  const QPoint past(145, 60);
+  const QPoint left(screen.left(), 0), right(screen.right() + 1 - open.width(), 0);
+  const QPoint top(0, screen.top()), bottom(0, screen.bottom() + 1 - open.height());
+  struct TCorner {
+    const char* Name;
+    QPoint Corner;  // where the palette lies in that corner
+    QPoint Past;    // how far beyond it the user drags it
+  } corners[] = {
+      {"top left", left + top, -past},
+      {"top right", right + top, QPoint(past.x(), -past.y())},
+      {"bottom left", left + bottom, QPoint(-past.x(), past.y())},
+      {"bottom right", right + bottom, past},
+  };
+  for (const TCorner& c : corners) {
+    for (const bool bySystem : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (bySystem ? ", moved by the window system" : ", dragged by the palette"));
+      pal.move(screen.center() - QPoint(open.width() / 2, open.height() / 2));
+      const QPoint target = c.Corner + c.Past;
+      if (bySystem)
+        pal.windowHandle()->setGeometry(QRect(target, open));
+      else
+        DragCaption(pal, target - pal.pos());
+      EXPECT_TRUE(test::WaitFor([&] { return pal.pos() == c.Corner; }))
+          << "at " << pal.x() << "," << pal.y() << ", the corner is " << c.Corner.x() << "," << c.Corner.y();
+      EXPECT_FALSE(pal.RolledUp());
+      EXPECT_EQ(pal.size(), open);
+    }
+  }
+  pal.SetPinned(false);
+  pal.RollUp();
 }
 
 // At a first start with a maximised document, the strip leaves the
@@ -926,6 +976,44 @@ TEST_F(MainFormTextureWindowsTest, TheGeneralPageComesBackScrolledWhereItWasLeft
   bar = w->PanelBox->verticalScrollBar();
   EXPECT_TRUE(test::WaitFor([bar] { return bar->value() == 30; })) << bar->value();
   w->btnClose->click();
+}
+
+// A gradient's page keeps no scrolled place, yet every control on it can be
+// reached: the dialog, made at the size of a texture's page, grows to show
+// all the gradient's rows as far as the screen has room, and the page's
+// scroll bar reaches what the screen cannot hold. The dialog stays wholly on
+// the screen.
+TEST_F(MainFormTextureWindowsTest, EveryControlOfAGradientsPageCanBeReached) {
+  NoiseDocument();
+  CloseParameters(OpenParameters(kCopperOvals));
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  ASSERT_FALSE(w.Model().Controls.RangeBarEnabled);
+  ASSERT_EQ(w.PageControl->currentWidget(), w.TabSheet2);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(test::WaitFor([&] { return screen.contains(w.frameGeometry()); }))
+      << w.width() << "x" << w.height() << " on " << screen.width() << "x" << screen.height();
+  QScrollArea* page = w.PanelBox;
+  QScrollBar* bar = page->verticalScrollBar();
+  EXPECT_EQ(bar->value(), 0);
+  // How far down the page the scroll bar goes, when it shows.
+  const auto reach = [&] {
+    return page->viewport()->height() + (bar->isVisibleTo(&w) && bar->isEnabled() ? bar->maximum() : 0);
+  };
+  for (QWidget* control : std::initializer_list<QWidget*>{w.SliderSmooth, w.SliderStripes, w.SliderTwist,
+                                                          w.SliderTransparence, w.RGBPanel1, w.SliderR1,
+                                                          w.SliderR2, w.SliderR3, w.SliderGS, w.BtnLoadGrad}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    ASSERT_TRUE(control->isVisibleTo(&w));
+    const int bottom = control->mapTo(page->widget(), QPoint(0, control->height())).y();
+    EXPECT_TRUE(test::WaitFor([&] { return bottom <= reach(); }))
+        << "the control ends at " << bottom << ", the page shows " << page->viewport()->height()
+        << " and scrolls " << (bar->isVisibleTo(&w) ? bar->maximum() : 0);
+  }
+  // With room on the screen the whole page shows at once.
+  if (w.frameGeometry().height() < screen.height()) {
+    EXPECT_FALSE(bar->isVisibleTo(&w));
+  }
+  CloseParameters(w);
 }
 
 TEST_F(MainFormTextureWindowsTest, ToolDialogsAtWorkAreKnownToTheGeneratorAndTheVariations) {

@@ -120,6 +120,29 @@ TEST_F(MainFormVariationsTest, ThePalettesVariationsShowNineTilesAtOnceAroundThe
   EXPECT_TRUE(test::SamePixels(centre, Cal().Prima));
 }
 
+// The user closes the window while its first tiles are drawn (the drawing
+// lets events run): the close holds, and the palette takes a click on a
+// tool again (it refuses clicks while the window has the focus).
+TEST_F(MainFormVariationsTest, AWindowClosedWhileItsFirstTilesAreDrawnLeavesThePaletteFree) {
+  form->mToolPalette->trigger();
+  TToolPal& palette = ToolPal();
+  palette.SetFilterFocus("Textures", "Mixable", "Copper Ovals");
+  ASSERT_TRUE(test::WaitFor([&] { return palette.btnVariations->isEnabled(); }));
+  TVariations& w = Variations();
+  w.installEventFilter(&noActivation);
+  palette.btnVariations->click();
+  ASSERT_TRUE(w.isVisible());
+  // The first batch starts on the next turn of the event loop; the close
+  // comes while it runs.
+  QTimer::singleShot(0, &w, [&w] { w.btnClose->click(); });
+  ASSERT_TRUE(test::WaitFor([&] { return !w.isVisible() && !w.Model.VariationsBusy; }));
+  QApplication::processEvents();
+  EXPECT_FALSE(w.Model.FlagFocused);
+  EXPECT_EQ(TextureState().CurrentTextureCode, kCopperOvals);
+  EXPECT_NE(palette.Model().ToolBoxClick(1, false, false), TToolPaletteModel::TClick::Beeped);
+  EXPECT_NE(TextureState().CurrentTextureCode, kCopperOvals);
+}
+
 // "Variation" in the window makes the chosen tile the new centre, also when
 // the window manager never made the window the active one.
 TEST_F(MainFormVariationsTest, VariationMakesTheChosenTileTheNewCentre) {

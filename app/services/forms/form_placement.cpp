@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include "ini/ini_file.h"
@@ -42,9 +44,10 @@ TScreenFacts Facts(QWidget* form) {
 constexpr int kTitleFrameRoom = 120;
 // While a window comes on screen the window system may report it somewhere
 // it is not (a window shown again after it was hidden may be reported at the
-// screen's corner); for this long after it shows, or until the user first
-// touches it, such a report is answered by putting the window back where
-// the program put it.
+// screen's corner, or off by its frame); for this long after it shows, or
+// until the user first touches it, such a report is answered by putting the
+// window back where the program put it. A move of the user's by the frame
+// the window system draws (which the program does not see pressed) is kept.
 constexpr int kSettleMs = 1000;
 constexpr int kMostCorrections = 3;
 constexpr const char* kPlaceName = "qtx_window_place";
@@ -61,7 +64,7 @@ class TWindowPlace final : public QObject {
  public:
   explicit TWindowPlace(QWidget& window) : QObject(&window), FWindow(window) {
     setObjectName(kPlaceName);
-    if (qobject_cast<QMainWindow*>(&window)) Placement = TPlacement::None;
+    if (qobject_cast<QMainWindow*>(&window)) Placement = TPlacement::Screen;
     if (qobject_cast<QDockWidget*>(&window)) Placement = TPlacement::Own;
     window.installEventFilter(this);
   }
@@ -98,6 +101,8 @@ class TWindowPlace final : public QObject {
   // `stay`: where it is, on the screen.
   void Placing(bool stay = false);
   void Moved(bool spontaneous);
+  // A report of the window system that shows the user moving the window.
+  bool MovedByUser() const;
 
   QWidget& FWindow;
   // The place the program gave the window as it showed (or since).
@@ -155,7 +160,7 @@ class TWindowPlacer final : public QObject {
   explicit TWindowPlacer(QMainWindow& main) : QObject(&main), FMain(main) {
     setObjectName("qtx_window_placer");
     gPlacer = this;
-    TWindowPlace::Of(main).Placement = TPlacement::None;
+    TWindowPlace::Of(main).Placement = TPlacement::Screen;
     qApp->installEventFilter(this);
   }
   ~TWindowPlacer() override {
@@ -175,6 +180,8 @@ class TWindowPlacer final : public QObject {
     } else if (const std::optional<QRect>& at = place.Left ? place.Left : place.Stored) {
       client.moveTopLeft(at->topLeft());
       origin = place.Left ? TPlaceOrigin::Left : TPlaceOrigin::Stored;
+    } else if (place.Placement == TPlacement::Screen && w.testAttribute(Qt::WA_Moved)) {
+      origin = TPlaceOrigin::Stored;
     }
     const QRect placed = PlaceWindow(client, origin, Surroundings(w));
     if (placed != w.geometry()) w.setGeometry(placed);
@@ -208,12 +215,21 @@ class TWindowPlacer final : public QObject {
  private:
   TPlaceSurroundings Surroundings(const QWidget& w) {
     TPlaceSurroundings s;
+    if (&w == &FMain) {
+      // The main window, over nothing but the screen it opens on.
+      const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+      if (screen) s.Screen = screen->availableGeometry();
+      s.Frame = FrameOf(w);
+      s.Opener = s.Screen;
+      return s;
+    }
     QWidget* opener = w.parentWidget() ? w.parentWidget()->window() : nullptr;
     const QScreen* screen = opener && opener->isVisible() && opener->screen() ? opener->screen()
                             : FMain.isVisible() && FMain.screen()       ? FMain.screen()
                                                                         : QGuiApplication::primaryScreen();
     if (screen) s.Screen = screen->availableGeometry();
     s.Frame = FrameOf(w);
+    s.Least = w.minimumSize().expandedTo(w.layout() ? w.layout()->totalMinimumSize() : QSize());
     const QWidget* area = FMain.centralWidget();
     if (opener && opener != &FMain && opener->isVisible())
       s.Opener = opener->geometry();
@@ -285,13 +301,27 @@ void TWindowPlace::Placing(bool stay) {
   FPlacing = false;
 }
 
+bool TWindowPlace::MovedByUser() const {
+  // The user drags the whole window, at its size, farther than its frame
+  // (what the window system gets wrong about the frame moves it less) and
+  // elsewhere than the screen's corner.
+  const QRect now = FWindow.geometry();
+  if (now.size() != FGiven.size()) return false;
+  const QScreen* screen = FWindow.screen();
+  if (now.topLeft() == QPoint(0, 0) || (screen && now.topLeft() == screen->geometry().topLeft())) return false;
+  const QMargins frame = FrameOf(FWindow);
+  const QPoint by = now.topLeft() - FGiven.topLeft();
+  return std::abs(by.x()) > frame.left() + frame.right() || std::abs(by.y()) > frame.top() + frame.bottom();
+}
+
 void TWindowPlace::Moved(bool spontaneous) {
   if (!FWindow.isVisible() || FWindow.windowState() != Qt::WindowNoState || FPlacing) return;
   if (!spontaneous) {
     // A window that takes the size of its contents as it shows is placed
     // again at that size; one that grows later stays on the screen; any
-    // other move of the program's is its place now.
-    if (FWindow.size() != FGiven.size()) {
+    // other move of the program's is its place now. (The main window is
+    // placed as it opens; later it takes the size it is given.)
+    if (FWindow.size() != FGiven.size() && Placement != TPlacement::Screen) {
       if (Settling())
         Placing();
       else
@@ -308,6 +338,10 @@ void TWindowPlace::Moved(bool spontaneous) {
   // answers each in turn): the window goes back to the whole of what it was
   // given, its size too, never to a mix of an old size and the given place.
   if (FWindow.geometry() == FGiven || FCorrections >= kMostCorrections) return;
+  if (MovedByUser()) {
+    FSettling = false;
+    return;
+  }
   ++FCorrections;
   QTimer::singleShot(0, this, [this] {
     if (Settling() && FWindow.isVisible() && FWindow.geometry() != FGiven) FWindow.setGeometry(FGiven);
@@ -386,9 +420,13 @@ QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& a
     return std::any_of(around.MenuTitles.begin(), around.MenuTitles.end(),
                        [&r](const QRect& t) { return t.intersects(r); });
   };
+  // Where the user left it, it may cover them; kept on the screen (it grew),
+  // it does not come over them.
+  const bool leftOverTitles = origin == TPlaceOrigin::Left && coversTitle(frame);
   frame = onScreen(frame);
-  if (origin != TPlaceOrigin::Left && coversTitle(frame)) {
-    // Below the menu titles; when it is too tall for that, beside them.
+  if (!leftOverTitles && coversTitle(frame)) {
+    // Below the menu titles; when it is too tall for that, beside them;
+    // else below them made lower, as far as the window can be.
     int below = INT_MIN, beside = INT_MIN;
     for (const QRect& t : around.MenuTitles) {
       below = std::max(below, t.bottom() + 1);
@@ -399,10 +437,13 @@ QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& a
     QRect side = frame;
     side.moveLeft(beside);
     side = onScreen(side);
+    const int lowest = around.Least.height() + around.Frame.top() + around.Frame.bottom();
     if (!screen.isValid() || down.bottom() <= screen.bottom())
       frame = down;
     else if (!coversTitle(side))
       frame = side;
+    else if (screen.bottom() + 1 - below >= lowest)
+      frame = down.adjusted(0, 0, 0, screen.bottom() - down.bottom());
     else
       frame = onScreen(down);
   }

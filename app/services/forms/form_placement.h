@@ -6,7 +6,9 @@
 //    (its parent's window, or the main window's document area);
 //  - afterwards where it was when it was last hidden (where the user left it);
 //  - wholly on the screen, its frame included, and clear of the main window's
-//    menu titles, unless the user put it over them in this run;
+//    menu titles, unless the user put it over them in this run (a window
+//    too tall for the room below them goes beside them, else it is made
+//    lower to fit below them as far as it can be);
 //  - at least as wide as its title needs.
 #pragma once
 
@@ -38,7 +40,10 @@ enum class TPlacement {
   Program,  // by the rules above: the program's dialogs, tool windows and help
   Own,      // the window places itself (the tool palette, the layer palette); a
             // report of the window system that moves it as it shows is undone
-  None      // left alone: the main window, full-screen views
+  Screen,   // the main window: at its stored place or where the program put
+            // it, else centred on the screen; no larger than the screen and
+            // wholly on it
+  None      // left alone: full-screen views
 };
 // The rules apply to every window of the program from `main` on (until it
 // goes); a window may be told to place itself instead.
@@ -51,7 +56,8 @@ void SetPlacement(QWidget& window, TPlacement placement);
 enum class TPlaceOrigin {
   New,     // a window that has no place yet: it is centred over its opener
   Stored,  // the place the settings kept from an earlier run
-  Left     // where the user left it in this run (over the menu titles too)
+  Left     // where the user left it in this run (over the menu titles too,
+           // when the user put it there)
 };
 // The client rectangle a window takes, with the window system's frame around
 // it, from its rectangle and where that comes from.
@@ -60,6 +66,7 @@ struct TPlaceSurroundings {
   QMargins Frame;                 // the frame around the client area
   QRect Opener;                   // what a window newly placed is centred over
   std::vector<QRect> MenuTitles;  // the main window's menu titles
+  QSize Least;                    // the least client size the window takes
 };
 QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& around);
 

@@ -64,7 +64,11 @@ class THelpOverDialog final : public QObject {
     const bool onTop = dialog && StaysOnTop(*dialog);
     if (StaysOnTop(FHelp) != onTop) {
       const bool shown = FHelp.isVisible();
+      // The toolkit puts a window whose flags change back at its frame's
+      // place as if it were its own (moved by its frame): it keeps its own.
+      const QRect place = FHelp.geometry();
       FHelp.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides a shown window
+      if (FHelp.testAttribute(Qt::WA_Moved)) FHelp.setGeometry(place);
       if (shown) {
         FHelp.setAttribute(Qt::WA_ShowWithoutActivating, !dialog);
         FHelp.show();

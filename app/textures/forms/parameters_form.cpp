@@ -172,6 +172,21 @@ class TParametersForm::THost : public IParametersDialogHost {
 
 namespace {
 
+// A page's rows, in a box that scrolls them vertically: the box fills
+// `page`; the rows go into the widget answered.
+QWidget* PageRows(QWidget* page, QScrollArea*& box, const QString& boxName, const QString& rowsName) {
+  auto* outer = new QVBoxLayout(page);
+  box = new QScrollArea(page);
+  box->setObjectName(boxName);
+  box->setWidgetResizable(true);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(box);
+  auto* rows = new QWidget;
+  rows->setObjectName(rowsName);
+  box->setWidget(rows);
+  return rows;
+}
+
 TSlider* NewSlider(QWidget* parent, const QString& name, int min, int max, int step = 1) {
   auto* s = new TSlider(parent);
   s->setObjectName(name);
@@ -371,16 +386,8 @@ bool TParametersForm::eventFilter(QObject* watched, QEvent* e) {
 void TParametersForm::BuildGeneralPage() {
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName("TabSheet2");
-  auto* outer = new QVBoxLayout(TabSheet2);
-  PanelBox = new QScrollArea(TabSheet2);
-  PanelBox->setObjectName("PanelBox");
-  PanelBox->setWidgetResizable(true);
-  PanelBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(PanelBox);
-  auto* panel = new QWidget;
-  panel->setObjectName("Panel");
+  QWidget* panel = PageRows(TabSheet2, PanelBox, "PanelBox", "Panel");
   auto* v = new QVBoxLayout(panel);
-  PanelBox->setWidget(panel);
   // Where the user scrolls the page is kept with the other controls.
   connect(PanelBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (!FSyncing && FModel.Controls.RangeBarEnabled) FModel.Controls.RangePosition = value;
@@ -614,10 +621,12 @@ void TParametersForm::BuildGeneralPage() {
 void TParametersForm::BuildAdjustmentPage() {
   TabSheet1 = new QWidget;
   TabSheet1->setObjectName("TabSheet1");
-  auto* grid = new QGridLayout(TabSheet1);
+  QWidget* rows = PageRows(TabSheet1, PanelAdjustment, "PanelAdjustment", "PanelNul");
+  PanelAdjustment->setFrameShape(QFrame::NoFrame);
+  auto* grid = new QGridLayout(rows);
   for (int k = 0; k < 9; ++k) {
     for (int side = 0; side < 2; ++side) {
-      auto* row = new QWidget(TabSheet1);
+      auto* row = new QWidget(rows);
       row->setObjectName(side ? QString("PanelP%1").arg(k + 1) : QString("PanelMAP%1").arg(k + 1));
       auto* rv = new QVBoxLayout(row);
       rv->setContentsMargins(2, 0, 2, 0);
@@ -665,9 +674,9 @@ void TParametersForm::BuildAdjustmentPage() {
   };
   MapPopupMenu = popup(false);
   PPopupMenu = popup(true);
-  BtnMapMix = new QToolButton(TabSheet1);
+  BtnMapMix = new QToolButton(rows);
   BtnMapMix->setObjectName("BtnMapMix");
-  BtnPMix = new QToolButton(TabSheet1);
+  BtnPMix = new QToolButton(rows);
   BtnPMix->setObjectName("BtnPMix");
   for (auto [b, m] : {std::pair{BtnMapMix, MapPopupMenu}, std::pair{BtnPMix, PPopupMenu}}) {
     b->setText("...");
@@ -677,7 +686,7 @@ void TParametersForm::BuildAdjustmentPage() {
   }
   grid->addWidget(BtnMapMix, 0, 0, Qt::AlignRight);
   grid->addWidget(BtnPMix, 0, 1, Qt::AlignRight);
-  PanelEdit = new QWidget(TabSheet1);
+  PanelEdit = new QWidget(rows);
   PanelEdit->setObjectName("PanelEdit");
   auto* pe = new QHBoxLayout(PanelEdit);
   btnEdit = new QPushButton("Edit Parameters", PanelEdit);
@@ -890,17 +899,22 @@ void TParametersForm::UpdateControls() {
   SetHelpContext(this, c.HelpContext);
   UpdateCaptions();
   GradientEditor->update();
-  // The page scrolls only vertically: it is as wide as its widest row of the
-  // layout now shown.
-  if (QWidget* panel = PanelBox->widget()) {
+  // The pages scroll only vertically: each is as wide as its widest row of
+  // the layout now shown.
+  for (QScrollArea* box : {PanelBox, PanelAdjustment}) {
+    QWidget* panel = box->widget();
     panel->layout()->activate();
-    PanelBox->setMinimumWidth(panel->minimumSizeHint().width() + PanelBox->verticalScrollBar()->sizeHint().width() +
-                              2 * PanelBox->frameWidth());
+    box->setMinimumWidth(panel->minimumSizeHint().width() + box->verticalScrollBar()->sizeHint().width() +
+                         2 * box->frameWidth());
   }
   // The page comes back scrolled where it was left while scrolling was
   // possible; the bar's range follows the new rows only once the scroll
   // area has laid them out, so a place beyond it is taken again then.
-  PanelBox->setVerticalScrollBarPolicy(c.RangeBarEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // A page that keeps no scrolled place (a gradient's) opens at its top.
+  // The dialog grows to show all the rows of the Adjustment page and of a
+  // General page that keeps no scrolled place; what the screen has no room
+  // for (the placement keeps the dialog on it) the scroll bars still reach.
+  ShowAllRows();
   const int scrolled = c.RangeBarEnabled ? int(c.RangePosition) : 0;
   PanelBox->verticalScrollBar()->setValue(scrolled);
   if (PanelBox->verticalScrollBar()->value() != scrolled) {
@@ -911,6 +925,23 @@ void TParametersForm::UpdateControls() {
   }
   ShowControlsOffByRecipe();
   FSyncing = false;
+}
+
+void TParametersForm::ShowAllRows() {
+  const TParametersControls& c = FModel.Controls;
+  if (QLayout* l = layout()) l->activate();
+  int hidden = 0;
+  if (c.AdjustmentTabVisible) hidden = std::max(hidden, RowsHidden(*PanelAdjustment));
+  if (c.GeneralTabVisible && !c.RangeBarEnabled) hidden = std::max(hidden, RowsHidden(*PanelBox));
+  if (hidden > 0) resize(width(), height() + hidden);
+}
+
+int TParametersForm::RowsHidden(const QScrollArea& box) const {
+  // Every page has the size of the one shown (the others are laid out only
+  // when they come forward).
+  const QMargins m = box.parentWidget()->layout()->contentsMargins();
+  const int need = box.widget()->sizeHint().height() + 2 * box.frameWidth() + m.top() + m.bottom();
+  return need - PageControl->currentWidget()->height();
 }
 
 void TParametersForm::ShowControlsOffByRecipe() {

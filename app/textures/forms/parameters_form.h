@@ -88,7 +88,9 @@ class TParametersForm : public QDialog {
   // opens only where the button is offered.
   QPushButton* SetDirection;
   QTimer* Timer1;
-  QScrollArea* PanelBox;
+  // The pages' rows: the General page's (it scrolls as the code allows) and
+  // the Adjustment page's (it scrolls only where the screen has no room).
+  QScrollArea *PanelBox, *PanelAdjustment;
   // A double-clicked colour button: the colour box on its colour; on OK the
   // button takes the chosen colour and the preview follows.
   void ClDblClick(TColoredButton97* button);
@@ -122,6 +124,10 @@ class TParametersForm : public QDialog {
   void SliderEnded();
   // The light-direction window's slider refreshes this dialog's preview.
   void WireLightDirection();
+  // The dialog grows until the pages show all the rows they are meant to
+  // show at once; how much taller the pages must be for `box`'s rows.
+  void ShowAllRows();
+  int RowsHidden(const QScrollArea& box) const;
 
   TParametersDialogModel FModel;
   std::unique_ptr<THost> FHost;

@@ -864,7 +864,7 @@ void TToolPal::changeEvent(QEvent* e) {
   if (e->type() != QEvent::ActivationChange || !isVisible() || !FlagInit) return;
   if (isActiveWindow()) {
     // Active again: a move by the window system is over.
-    if (FCaptionDrag == TCaptionDrag::SystemMove) FCaptionDrag = TCaptionDrag::None;
+    if (FCaptionDrag == TCaptionDrag::SystemMove) CaptionDragOver();
     return;
   }
   CheckDeactivated();
@@ -877,7 +877,7 @@ void TToolPal::CheckDeactivated() {
   // looks again. A window system that moves the window takes the activation
   // from the whole program meanwhile and gives it back at the end; another
   // window of the program that becomes active ends the move.
-  if (FCaptionDrag == TCaptionDrag::SystemMove && active) FCaptionDrag = TCaptionDrag::None;
+  if (FCaptionDrag == TCaptionDrag::SystemMove && active) CaptionDragOver();
   if (FCaptionDrag != TCaptionDrag::None) return;
   // A menu or dialog of the palette itself keeps it open.
   if (active && (active == this || active->parentWidget() == this || active->isAncestorOf(this))) return;
@@ -886,8 +886,32 @@ void TToolPal::CheckDeactivated() {
 
 void TToolPal::EndCaptionDrag() {
   if (FCaptionDrag == TCaptionDrag::None) return;
-  FCaptionDrag = TCaptionDrag::None;
+  CaptionDragOver();
   CheckDeactivated();
+}
+
+void TToolPal::CaptionDragOver() {
+  const bool moved = FCaptionDrag == TCaptionDrag::Moving || FCaptionDrag == TCaptionDrag::SystemMove;
+  FCaptionDrag = TCaptionDrag::None;
+  if (moved) KeepOnScreen();
+}
+
+void TToolPal::KeepOnScreen() {
+  // The window system lets the user drag a window past the screen's edges:
+  // the palette (or its strip) comes back wholly onto the screen.
+  const QScreen* s = screen();
+  if (!s || !isVisible() || !FlagInit) return;
+  TPlaceSurroundings around;
+  around.Screen = s->availableGeometry();
+  const QRect placed = PlaceWindow(geometry(), TPlaceOrigin::Left, around);
+  if (placed.topLeft() != pos()) move(placed.topLeft());
+}
+
+void TToolPal::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  // Moved by the window system once a drag is over (a window system may
+  // tell the window's new place only after the drag has ended).
+  if (e->spontaneous() && FCaptionDrag == TCaptionDrag::None) KeepOnScreen();
 }
 
 bool TToolPal::eventFilter(QObject* watched, QEvent* e) {

@@ -182,6 +182,7 @@ class TToolPal : public QWidget {
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -207,6 +208,11 @@ class TToolPal : public QWidget {
   void CheckDeactivated();
   // A drag of the caption ends: a deactivation during it counts now.
   void EndCaptionDrag();
+  // The drag of the caption is over (the palette's own or the window
+  // system's).
+  void CaptionDragOver();
+  // Where the user left it, wholly on the screen.
+  void KeepOnScreen();
 
   TToolPaletteModel FModel;
   std::unique_ptr<TToolPaletteWindowsHost> FOwnHost;

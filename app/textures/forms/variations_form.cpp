@@ -224,6 +224,11 @@ void TVariations::FormActivate() {
   } else {
     Model.FormActivate();
   }
+  // Closed while the first batch was drawn (the drawing lets events run):
+  // the rest of the activation is undone as the close undid the window's
+  // state, so that the texture is the one it opened on and the palette is
+  // free again.
+  if (!FShown) Model.FormClose();
 }
 
 void TVariations::reject() { btnCloseClick(); }
