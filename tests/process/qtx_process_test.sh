@@ -422,7 +422,9 @@ gone() { ! mapped "$1"; }
 # Closed as a user does, with the window manager's close.
 close_window() {  # close_window <window> <what>
   keys_to "$1" alt+F4
-  wait_until 10 gone "$1" || { why="$2 did not close"; return 1; }
+  # A window closed while its preview runs goes once the run has stopped,
+  # which a busy machine takes a while to reach.
+  wait_until 30 gone "$1" || { why="$2 did not close"; return 1; }
 }
 # Dragged by its title bar by the user, by (60, 45) or as far as asked; the
 # client area's new place is MX MY. (Unless asked, not that way where the
