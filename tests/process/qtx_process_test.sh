@@ -586,13 +586,13 @@ place_windows() {  # place_windows <run: 1 or 2>
   # whose letter a disabled item shares (Crop, Colors Change) or that shares
   # it with a submenu (Flip, Modify Fill Color) is reached from its neighbour.
   local item keys
-  for item in "Resize Image:s Return" "Expand Canvas:e Return" "Levels:l" "Curves:v" "Color Balance:b" \
+  for item in "Resize Image:s s Return" "Expand Canvas:e Return" "Levels:l" "Curves:v" "Color Balance:b" \
     "Adjust Colors:a" "Colors Change:r Up Return" "Replace Colors:r Return" "Modify Fill Color:e e Up Return" \
-    "Equalize Brightness:e e Return" "Flare FX:x" "Resynthesizer:r r Return" "Scrolling:s s Return" \
+    "Equalize Brightness:e e Return" "Flare FX:x" "Resynthesizer:r r Return" "Scrolling:s Return" \
     "Spread:e e e Return" "Make Seamless:m" "Deformation:d" "Image Warping:i" "Transforming Perspective:p" \
     "Spherize:h" "3D Preview:Up Return"; do
     read -ra keys <<<"${item#*:}"
-    opens "${item%%:*}" "" menu_keys alt+i "${keys[@]}" || return 1
+    opens "${item%%:*}" "^${item%%:*}" menu_keys alt+i "${keys[@]}" || return 1
     check_window "$W" "$main" "${item%%:*}" || return 1
     close_window "$W" "${item%%:*}" || return 1
   done
