@@ -1000,9 +1000,9 @@ closing_table() {
 
   # The program closed while the stage gallery holds an edited stage list
   # (a stage tool found by the palette's search, its gallery opened by
-  # "Parameters", a stage deleted), after a click on the document: the
-  # gallery asks first; No there, then Cancel to the picture's question, and
-  # the whole program stays as it is. (The close at the end of the case asks
+  # "Parameters", a stage deleted as it opens), after a click on the
+  # document: the gallery asks first; No there, then Cancel to the picture's
+  # question, and the whole program stays as it is. (The close at the end of the case asks
   # both again, answered No: the program ends.)
   palette_button 320 || return 1
   xdotool key ctrl+a
@@ -1012,9 +1012,10 @@ closing_table() {
   opens "the filter gallery with stages" '^Effects Parameters' palette_button 224 || return 1
   local gallery=$W
   wait_until 10 is_active "$gallery" || { why="the filter gallery with stages does not have the keyboard"; return 1; }
-  # Once its first run is over, the user deletes the first stage.
-  wait_until 30 program_idle || { why="the filter gallery with stages does not come to rest"; return 1; }
+  # The user deletes the first stage at once, before the gallery's own first
+  # run (a moment after it shows) is over: the list stays edited.
   click_in "$gallery" 52 350
+  wait_until 30 program_idle || { why="the filter gallery with stages does not come to rest"; return 1; }
   xdotool mousemove $((PX + 20)) $((PY + 30)) click 1
   wait_until 10 is_active "$main" || { why="a click on the document does not bring the main window forward"; return 1; }
   local shown first_question

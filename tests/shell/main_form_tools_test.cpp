@@ -84,6 +84,24 @@ class MainFormToolsTest : public test::TMainFormFixture {
       return palette;
     }
   };
+  // Picks the named tool of the palette's "Effects / Stages" toolbox as a
+  // user does and opens its stage list in the gallery by "Parameters".
+  TFilterGalleryForm* OpenStageList(TToolPal& palette, const std::string& tool) {
+    if (palette.RolledUp()) palette.RollUp();
+    palette.SetFilterFocus("Effects", "Stages", tool);
+    const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+    size_t index = buttons.size();
+    for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+      if (buttons[i].Name == tool) index = i;
+    if (index == buttons.size() || !test::WaitFor([&] { return palette.Buttons[index]->isVisible(); })) return nullptr;
+    QTest::mouseClick(palette.Buttons[index], Qt::LeftButton);
+    form->AppEventsIdle();
+    if (!palette.btnParameters->isEnabled()) return nullptr;
+    palette.btnParameters->click();
+    TFilterGalleryForm* g = FilterGalleryForm();
+    if (!g || !test::WaitShown(g) || !g->Model().StageEditMode) return nullptr;
+    return g;
+  }
   QAction* Item(const char* name) { return form->mnImage->findChild<QAction*>(name); }
   // Triggers a menu item whose dialog is modal and runs `act` on the dialog
   // once it is up (polled until it shows, never a fixed delay).
@@ -678,22 +696,8 @@ TEST_F(MainFormToolsTest, AShippedFilterToolIsEditedInTheStageEditorAndApplied) 
 TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEverything) {
   TDocument& doc = NoiseDocument(64, 48, 3);
   const TShippedTools tools(*form, dir.Path);
-  TToolPal& palette = tools.Palette;
-  palette.SetFilterFocus("Effects", "Stages", "Rippled Glass");
-  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
-  size_t index = buttons.size();
-  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
-    if (buttons[i].Name == "Rippled Glass") index = i;
-  ASSERT_LT(index, buttons.size());
-  ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[index]->isVisible(); }));
-  QTest::mouseClick(palette.Buttons[index], Qt::LeftButton);
-  form->AppEventsIdle();
-  ASSERT_TRUE(palette.btnParameters->isEnabled());
-  palette.btnParameters->click();
-  TFilterGalleryForm* g = FilterGalleryForm();
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
   ASSERT_NE(g, nullptr);
-  ASSERT_TRUE(test::WaitShown(g));
-  ASSERT_TRUE(g->Model().StageEditMode);
   g->btnDelete->click();
   ASSERT_TRUE(g->Editor().UndoStore()->Modified());
   const std::string galleryQuestion = " This setting is modified, save him before closing?";
@@ -729,6 +733,34 @@ TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEve
   EXPECT_TRUE(form->close());
   EXPECT_EQ(asked, (std::vector<std::string>{"gallery", "document"}));
   EXPECT_FALSE(g->isVisible());
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// The gallery's own first run, a moment after it opens, is no edit of the
+// stage list; an edit the user makes before that run or while it draws is,
+// and stays one once the run is over: closing the gallery still asks.
+TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
+  NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edited before the first run" : "left as opened");
+    TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->Timers[2]->isActive()) << "the first run waits a moment after the gallery shows";
+    if (edit) g->btnDelete->click();
+    ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+    EXPECT_EQ(g->Editor().UndoStore()->Modified(), edit);
+    std::vector<std::string> asked;
+    SetMessageHandlers(
+        [&asked](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+          asked.push_back(text.toStdString());
+          return QMessageBox::No;
+        },
+        [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+    g->btnCancel->click();
+    ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
+    EXPECT_EQ(asked.size(), edit ? 1u : 0u);
+  }
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
@@ -778,6 +810,7 @@ TEST_F(MainFormToolsTest, AStageToolRunNamesEachStageInTheStatusBar) {
     SCOPED_TRACE(id);
     ChooseLanguage(id);
     ASSERT_EQ(LanguageManager().LanguageID(), id);
+    if (palette.RolledUp()) palette.RollUp();
     palette.SetFilterFocus("Effects", "Stages", tool);
     const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
     int index = -1;

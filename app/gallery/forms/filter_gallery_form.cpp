@@ -733,6 +733,11 @@ void TFilterGalleryForm::Timer3Timer() {
   Timers[2]->stop();
   if (ComboBox->currentIndex() < 0) return;
   QCoreApplication::processEvents();
+  // The first run's own undo point is no edit of the stage list; an edit the
+  // user made before it, or makes while it draws, stays one.
+  const TUndoRedoState* store = FModel.StageEditMode ? FEditor->UndoStore() : nullptr;
+  const bool editedBefore = store && store->Modified();
+  const size_t pointsBefore = store ? store->Snapshots().size() : 0;
   FRun.LastEffectName.clear();
   if (FModel.StageEditMode) {
     FEditor->FocusedColumn = 1;
@@ -741,7 +746,9 @@ void TFilterGalleryForm::Timer3Timer() {
   }
   ComboBoxClick(nullptr);
   ComboBoxChange(nullptr);
-  if (FModel.StageEditMode && FEditor->UndoStore()) FEditor->UndoStore()->SetModified(false);
+  TUndoRedoState* after = FModel.StageEditMode ? FEditor->UndoStore() : nullptr;
+  if (after && after == store && !editedBefore && after->Snapshots().size() <= pointsBefore + 1)
+    after->SetModified(false);
 }
 
 void TFilterGalleryForm::Timer4Timer() {
