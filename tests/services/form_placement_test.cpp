@@ -391,5 +391,47 @@ TEST_F(WindowPlacementWindows, TheKeyboardGoesBackToTheWindowThatAsked) {
                                           << qPrintable(QApplication::activeWindow()->windowTitle());
 }
 
+// A box whose text is far longer than a screen can show (an error naming a
+// damaged list whose section repeats a message thousands of times, one
+// unbroken line or many) stays wholly on the screen with its OK button; its
+// text is cut there and whole in its details. A text of a few lines shows as
+// it is.
+TEST_F(WindowPlacementWindows, ABoxOfAHugeTextStaysOnTheScreenWithItsWholeTextInItsDetails) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* Name;
+    QString Text;
+    bool Cut;
+  } cases[] = {
+      {"short", "Load Error : presetsfilter.cfg\nThe line 3 is damaged.", false},
+      {"one line", "Load Error : " + QString("Load Error : ").repeated(30000), true},
+      {"many lines", QString("Load Error : a line\n").repeated(400), true},
+  };
+  SetMessageHandlers({}, {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QRect shown;
+    QString text, details;
+    const bool answered = test::AnswerModal([&] { ShowError(&main, c.Text); }, [&](QDialog& d) {
+      auto& box = static_cast<QMessageBox&>(d);
+      shown = box.frameGeometry();
+      text = box.text();
+      details = box.detailedText();
+      return int(QMessageBox::Ok);
+    });
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    if (c.Cut) {
+      EXPECT_TRUE(c.Text.startsWith(text.chopped(1)));
+      EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+      EXPECT_EQ(details, c.Text);
+    } else {
+      EXPECT_EQ(text, c.Text);
+      EXPECT_TRUE(details.isEmpty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qtx

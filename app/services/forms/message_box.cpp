@@ -22,12 +22,30 @@ QString Title() { return QString::fromUtf8(kApplicationTitle); }
 // program made it.
 QString Shown(const QString& text) { return QString::fromStdString(TranslatedMessage(text.toStdString())); }
 
+// A box shows at most this much of its text; a longer one (a damaged file
+// whose name repeats a message over and over) is shown cut, and whole in the
+// box's details, which scroll: the box and its buttons stay on the screen.
+constexpr int kBoxTextChars = 1500;
+constexpr int kBoxTextLines = 24;
+
+void FitText(QMessageBox& box) {
+  const QString text = box.text();
+  qsizetype cut = text.size() > kBoxTextChars ? kBoxTextChars : -1;
+  for (qsizetype i = 0, lines = 0; i < text.size() && (cut < 0 || i < cut); ++i)
+    if (text[i] == u'\n' && ++lines == kBoxTextLines) cut = i;
+  if (cut < 0) return;
+  if (text[cut - 1].isHighSurrogate()) --cut;
+  box.setText(text.left(cut) + QStringLiteral("\u2026"));
+  box.setDetailedText(text);
+}
+
 // Runs a box. The keyboard goes back to the tool window that raised it (the
 // texture parameters window, although the user last clicked the palette),
 // else to the window that had it; the document window and the control that
 // had the focus before get it back too: closing a box must not leave
 // another document active.
 int RunBox(QMessageBox& box, QWidget* parent) {
+  FitText(box);
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   QWidget* owner = parent ? parent->window() : active.data();
