@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QAction>
 #include <QUrl>
 #include <QMdiArea>
@@ -989,6 +990,23 @@ TEST_F(MainFormTest, EscAnswersAQuestionAskedDuringLongWork) {
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(form.get(), &esc);
   EXPECT_TRUE(form->Aborted());
+}
+
+// Esc typed in a tool window while long work runs (the texture parameters
+// window's own preview) stops the work and is that window's key as well:
+// its Cancel closes it, as when nothing runs. In the main window Esc only
+// stops the work.
+TEST_F(MainFormTest, EscInAToolWindowDuringLongWorkStopsTheWorkAndCancelsTheWindow) {
+  QDialog tool(form.get(), Qt::Tool);
+  auto* box = new QLineEdit(&tool);
+  tool.show();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  box->setFocus();
+  TBusyScope busy;
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(form->Aborted());
+  EXPECT_FALSE(tool.isVisible());
+  EXPECT_EQ(tool.result(), QDialog::Rejected);
 }
 
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {

@@ -495,11 +495,15 @@ void TMainFormQTX::Pump() { QApplication::processEvents(); }
 
 bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
   // Esc stops the work, but a dialog the work opened (a question before it
-  // goes on) takes its own keys: Esc there answers the dialog.
+  // goes on) takes its own keys: Esc there answers the dialog. In a tool
+  // window the key is that window's too once the work is told to stop: Esc
+  // there is its Cancel, as when nothing runs (the texture parameters window
+  // stops its preview and closes). The key is looked at as it reaches a
+  // widget, whose window says whose it is.
   if (FWorkDepth > 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-      QApplication::activeModalWidget() == FWorkModal) {
+      QApplication::activeModalWidget() == FWorkModal && watched->isWidgetType()) {
     FAbortRequested = true;
-    return true;
+    return static_cast<QWidget*>(watched)->window() == this;
   }
   // A document closed while long work draws into it stays until the work has
   // stopped: the close stops the work and comes back once it has.
