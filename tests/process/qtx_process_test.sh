@@ -1275,14 +1275,14 @@ cases=(
   "corners    120x90      corners"
 )
 
-failed=0
+failed=0 ran=0
 for row in "${cases[@]}"; do
   read -r name size step <<<"$row"
   # QTX_PROCESS_CASE=name runs that case alone, QTX_PROCESS_SKIP="name ..."
   # all but those.
   [ -z "${QTX_PROCESS_CASE:-}" ] || [ "$name" = "$QTX_PROCESS_CASE" ] || continue
   [[ " ${QTX_PROCESS_SKIP:-} " != *" $name "* ]] || continue
-  begin=$SECONDS
+  begin=$SECONDS ran=$((ran + 1))
   if run_case "$name" "$size" "$step"; then
     echo "ok      $name ($((SECONDS - begin)) s)"
   else
@@ -1296,4 +1296,6 @@ for row in "${cases[@]}"; do
   wait "${started_pids[@]}" 2>/dev/null
   started_pids=()
 done
+# A case asked for by a name no case has is a fault of the caller, not a pass.
+[ "$ran" -gt 0 ] || { echo "FAILED: no case of the table is named \"${QTX_PROCESS_CASE:-}\""; failed=1; }
 exit $failed
