@@ -12,6 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 # 3D preview's drawing tests run too (they skip without one).
 run=()
 command -v xvfb-run >/dev/null && run=(xvfb-run -a)
+# The test lists are read out of the test programs once, here: two ctest runs
+# that both found them out of date would write them at the same time, and
+# one would read a list half written and leave tests out.
+ctest --test-dir build -N >/dev/null
 # The tests that drive the built program through a window system of their
 # own mostly wait on it: they run in a lane of their own beside the others
 # (two at a time), holding none of the others' slots. Their report follows.
