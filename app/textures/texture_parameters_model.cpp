@@ -43,6 +43,7 @@ class TNoDialogHost final : public IParametersDialogHost {
   bool VariationsFocused() override { return false; }
   void SetVariationsFocused(bool) override {}
   void EnableVariations(bool) override {}
+  void GiveKeyboardToVariations() override {}
   void ShowVariations(uint32_t) override {}
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}
@@ -349,6 +350,7 @@ void TParametersDialogModel::FormClose() {
   FHost->SetRecolorEnabled(true);
   s.GenerateIntoDocument = true;
   const bool variationsFocused = FHost->VariationsFocused();
+  const bool fromVariations = s.ParametersFromVariations;
   if (!variationsFocused) {
     if (ParamPreviewWidth > 0 && ParamPreviewHeight > 0) Cal().Prima.SetSize(ParamPreviewWidth, ParamPreviewHeight);
     s.VariationsActive = false;
@@ -371,6 +373,7 @@ void TParametersDialogModel::FormClose() {
   FlagKeepGradient = false;
   FHost->ClearShortcutKey();
   FHost->EnableVariations(true);
+  if (fromVariations) FHost->GiveKeyboardToVariations();
 }
 
 void TParametersDialogModel::CloseDialog() {
@@ -578,9 +581,13 @@ void TParametersDialogModel::PopupEditClick() {
 
 bool TParametersDialogModel::MixEnabled() const { return TextureState().CurrentTextureCode > 999000; }
 
-void TParametersDialogModel::ClipartChoiceChanged() {
+void TParametersDialogModel::ClipartChoiceEnabling() {
   Controls.AngleEnabled = Controls.Rotation == 1;
   Controls.SizeEnabled = Controls.Size == 1;
+}
+
+void TParametersDialogModel::ClipartChoiceChanged() {
+  ClipartChoiceEnabling();
   TextureState().KeepSeed = true;
   SetVariations();
 }

@@ -109,6 +109,9 @@ class IParametersProgramHost {
   virtual bool VariationsFocused() = 0;
   virtual void SetVariationsFocused(bool focused) = 0;
   virtual void EnableVariations(bool enabled) = 0;
+  // The variations window takes the keyboard back once the dialog opened
+  // from it has gone.
+  virtual void GiveKeyboardToVariations() = 0;
   // Closes the dialog's variations and opens the variations window around
   // the current code, its centre drawn from `centreSeed` (the dialog's
   // texture as it shows it).
@@ -225,7 +228,8 @@ class TParametersDialogModel {
   // "Mix Two Textures" is offered for codes above 999000.
   bool MixEnabled() const;
   // Clipart controls: limits, then (spin edits) a delayed regeneration.
-  void ClipartChoiceChanged();  // rotation, size, draw mode, framed
+  void ClipartChoiceEnabling();  // the boxes the rotation and size choices enable
+  void ClipartChoiceChanged();   // rotation, size, draw mode, framed
   void ClipartSpinChanged();    // amount, angle, size value: held to their limits
   void Timer1Timer();
   // A colour button clicked: it receives picked colours when it is enabled.

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "codecs/gif_codec.h"
 #include "document/document.h"
@@ -417,31 +419,43 @@ TEST_F(ImageOptions, GifPreviewShowsWhatTheExportWrites) {
   EXPECT_TRUE(test::SamePixels(f.ImgRGB->Bitmap, bg));
 }
 
-TEST_F(ImageOptions, CancelRestoresTheOptions) {
-  TImageOptionsForm f;
-  f.SetDocument(doc.get());
-  f.FormActivate();
-  const TExportOptions before = f.ExportOptions();
-  f.SliderJPEG->SetValue(15);
-  f.ComboBoxGIF1->setCurrentIndex(2);
-  f.ComboBoxGIF1Change();
-  f.ComboBoxGIF2->setCurrentIndex(0);
-  f.ComboBoxGIF2Change();
-  f.CheckTransparency->setChecked(true);
-  Chosen = QColor(0, 255, 0);
-  f.ClClick();
-  EXPECT_EQ(f.GifTransparentColor, 0x00FF00);
-  EXPECT_EQ(f.ExportOptions().GifDitherMode, TGifDitherMode::NoDither);
-  f.btnCancelClick();
-  const TExportOptions after = f.ExportOptions();
-  EXPECT_EQ(after.JpegQuality, before.JpegQuality);
-  EXPECT_EQ(f.ComboBoxJPEG->currentText(), "Maximum");
-  EXPECT_EQ(after.GifColorReduction, before.GifColorReduction);
-  EXPECT_EQ(after.GifDitherMode, before.GifDitherMode);
-  EXPECT_EQ(f.ComboBoxGIF1->currentIndex(), 0);
-  EXPECT_EQ(after.GifTransparent, before.GifTransparent);
-  EXPECT_EQ(after.GifTransparentColor, before.GifTransparentColor);
-  EXPECT_EQ(f.result(), QDialog::Rejected);
+// Every close but OK puts every option back as it was when the window came
+// up: the Cancel button, Esc, and the window closed by the window system
+// (Alt+F4 or its frame's close button); the JPEG and GIF exports read them.
+TEST_F(ImageOptions, EveryCloseButOkRestoresTheOptions) {
+  const std::pair<const char*, std::function<void(TImageOptionsForm&)>> ways[] = {
+      {"Cancel", [](TImageOptionsForm& f) { f.btnCancelClick(); }},
+      {"Esc", [](TImageOptionsForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+      {"the window closed", [](TImageOptionsForm& f) { f.close(); }},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
+    TImageOptionsForm f;
+    f.SetDocument(doc.get());
+    f.show();
+    const TExportOptions before = f.ExportOptions();
+    f.SliderJPEG->SetValue(15);
+    f.ComboBoxGIF1->setCurrentIndex(2);
+    f.ComboBoxGIF1Change();
+    f.ComboBoxGIF2->setCurrentIndex(0);
+    f.ComboBoxGIF2Change();
+    f.CheckTransparency->setChecked(true);
+    Chosen = QColor(0, 255, 0);
+    f.ClClick();
+    EXPECT_EQ(f.GifTransparentColor, 0x00FF00);
+    EXPECT_EQ(f.ExportOptions().GifDitherMode, TGifDitherMode::NoDither);
+    close(f);
+    EXPECT_FALSE(f.isVisible());
+    const TExportOptions after = f.ExportOptions();
+    EXPECT_EQ(after.JpegQuality, before.JpegQuality);
+    EXPECT_EQ(f.ComboBoxJPEG->currentText(), "Maximum");
+    EXPECT_EQ(after.GifColorReduction, before.GifColorReduction);
+    EXPECT_EQ(after.GifDitherMode, before.GifDitherMode);
+    EXPECT_EQ(f.ComboBoxGIF1->currentIndex(), 0);
+    EXPECT_EQ(after.GifTransparent, before.GifTransparent);
+    EXPECT_EQ(after.GifTransparentColor, before.GifTransparentColor);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+  }
 }
 
 TEST_F(ImageOptions, PickingTakesTheShownColour) {

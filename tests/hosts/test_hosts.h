@@ -36,6 +36,7 @@ class TTestParametersProgram : public Base {
   bool VariationsFocused() override { return false; }
   void SetVariationsFocused(bool) override {}
   void EnableVariations(bool) override {}
+  void GiveKeyboardToVariations() override {}
   void ShowVariations(uint32_t) override {}
   void SetRecolorEnabled(bool) override {}
   void SetMainMenuShown(bool) override {}

@@ -15,7 +15,10 @@
 #   modal      the same with the New Image dialog open (Ctrl+N): the dialog
 #              blocks the main window, so the user closes it first
 #   tiled      the same with the tiled view open (F12), a window of its own
-#   keys       Levels opened from the Image menu has the keyboard, a key
+#   keys       the parameters dialog opened on a tile of the variations
+#              window gives the keyboard back to it when it closes (Esc
+#              there then closes the variations window); Levels opened from
+#              the Image menu has the keyboard, a key
 #              typed as it shows included: Esc closes it; opened again, Alt+F4 closes it and nothing else; the help
 #              asked for in it gives the keyboard back to it when it closes;
 #              then Ctrl+F4 closes the picture
@@ -47,13 +50,19 @@
 #              organizer opened from there.
 #   typed      a value typed at a human pace into a number box of each
 #              window that has them (the tool bar's zoom box, the Image
-#              menu's tools, New Image, the texture parameters window, the
-#              text tool, free transform) and confirmed as a user does: the
-#              box shows the value the program took, read back through the
-#              clipboard as a user copies it.
+#              menu's tools, New Image, Optimize Image File, Randomize
+#              Gradient, the texture parameters window with a clipart code,
+#              the text tool, free transform) right after the window opens,
+#              into the box that has the keyboard or the next ones reached
+#              by Tab, with no click, and confirmed as a user does: the box
+#              shows the value the program took, read back through the
+#              clipboard as a user copies it. Then, after a restart, a value
+#              past each box's range: the box shows the range's end.
 #   closing    each tool window (the text window, free transform, the tools
-#              of the Image menu, the filter gallery, the parameters dialog,
-#              the variations window, the organizer) changes the picture and
+#              of the Image menu, New Image, Change Layer Name, the mask
+#              editor, Optimize Image File, the filter gallery, the
+#              parameters dialog, the variations window, the organizer)
+#              changes the picture (or the options, the name, the mask) and
 #              is closed by Cancel, by Esc, by Alt+F4 and by its frame's
 #              close box in turn: the picture is as before each time, the
 #              layers and their records at the end (the .qtx files saved
@@ -236,6 +245,29 @@ levels_keys() {
   keys_to "$question" alt+n
   picture_gone() { ! shows_colour "$magenta"; }
   wait_until 10 picture_gone || { why="Ctrl+F4 did not close the picture"; return 1; }
+}
+
+# The parameters dialog opened on a tile of the variations window gives the
+# keyboard back to the variations window when it closes: Esc there then
+# closes the variations window.
+variations_keys() {
+  local variations parameters
+  active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+  first_tool || return 1
+  opens "the variations window" '^Variations$' palette_button 193 || return 1
+  variations=$W
+  wait_until 30 program_idle || { why="the variations window does not come to rest"; return 1; }
+  click_in "$variations" 49 48 || return 1
+  opens "the parameters dialog" '^Texture parameters' keys_to "$variations" alt+p || return 1
+  parameters=$W
+  wait_until 10 is_active "$parameters" || { why="the parameters dialog does not have the keyboard"; return 1; }
+  wait_until 30 program_idle || { why="the parameters dialog does not come to rest"; return 1; }
+  xdotool key Escape
+  wait_until 10 gone "$parameters" || { why="Esc did not close the parameters dialog"; return 1; }
+  wait_until 10 is_active "$variations" ||
+    { why="after the parameters dialog closed \"$(active_name)\" has the keyboard, not the variations window"; return 1; }
+  xdotool key Escape
+  wait_until 10 gone "$variations" || { why="Esc did not close the variations window"; return 1; }
 }
 
 start_program() {  # start_program <home> <args...>; sets pid
@@ -493,6 +525,17 @@ first_tool() { open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click
 # showing the last search's page chose nothing).
 first_tool_parameters() { first_tool && palette_button 224; }
 
+# "Optimize Image File" from Options... of the Save As dialog, the JPEG
+# type chosen in its list (the Save As dialog stays open under it).
+optimize_from_save_as() {
+  opens "the Save As dialog" '^Save As' menu_keys alt+f a || return 1
+  SAVE_AS=$W
+  frame_of "$SAVE_AS" || return 1
+  xdotool mousemove $((CX + CW - 300)) $((CY + CH - 52)) click 1
+  wait_until 5 list_shown || { why="the Save As dialog's type list did not open"; return 1; }
+  xdotool key j Return
+  xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1
+}
 # The windows of the program, each opened by its own command and checked;
 # in the first run the user moves them, in the second (after a restart)
 # they come back there.
@@ -610,15 +653,8 @@ place_windows() {  # place_windows <run: 1 or 2>
   # screen as it grows, and is closed so. After the restart it comes back at
   # that size, wholly on the screen.
   local save optimize
-  opens "the Save As dialog" '^Save As' menu_keys alt+f a || return 1
-  save=$W
-  frame_of "$save" || return 1
-  xdotool mousemove $((CX + CW - 300)) $((CY + CH - 52)) click 1
-  wait_until 5 list_shown || { why="the Save As dialog's type list did not open"; return 1; }
-  xdotool key j Return
-  opens "Optimize Image File" '^Optimize Image File' xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1 ||
-    return 1
-  optimize=$W
+  opens "Optimize Image File" '^Optimize Image File' optimize_from_save_as || return 1
+  save=$SAVE_AS optimize=$W
   check_window "$optimize" "$save" "Optimize Image File" || return 1
   if [ "$run" = 1 ]; then
     frame_of "$optimize" || return 1
@@ -662,11 +698,27 @@ place_windows() {  # place_windows <run: 1 or 2>
 # ---------------------------------------------------------------- typed values
 
 # A box of a window, at its place in the window's client area: clicked, its
-# text selected, and a value typed key by key at a human pace.
+# text selected, and a value typed key by key at a human pace. (For the
+# boxes the keyboard never reaches by itself: the tool bar's, free
+# transform's and the text size's.)
 type_in_box() {  # type_in_box <window> <x> <y> <text>
   frame_of "$1" || return 1
   xdotool mousemove $((CX + $2)) $((CY + $3)) click 1 key ctrl+a
   xdotool type --delay 130 -- "$4"
+}
+# A value typed as a user types at once into the box that has the keyboard:
+# the window has it (the user sees it come forward), the keys that take the
+# keyboard to the box are pressed (none for the box that has it as its
+# window opens, Tab for the next one), then the value, key by key at a
+# human pace: no click, no Ctrl+A.
+type_at_once() {  # type_at_once <window> <keys or -> <text>
+  wait_until 10 is_active "$1" || { why="the window does not have the keyboard"; return 1; }
+  if [ "$2" != - ]; then
+    local keys
+    read -ra keys <<<"$2"
+    xdotool key --delay 130 "${keys[@]}"
+  fi
+  xdotool type --delay 130 -- "$3"
 }
 # What a box shows, read as a user copies it (a click in it, Ctrl+A,
 # Ctrl+C): TEXT. The clipboard holds a mark first, so that a copy that did
@@ -688,62 +740,100 @@ box_text() {  # box_text <window> <x> <y>
   [ "$TEXT" != "$mark" ]
 }
 # A value typed into a box and confirmed (Tab or Enter): the box then shows
-# what the program took.
-typed_value() {  # typed_value <window> <what> <x,y> <typed> <confirm> <shown>
-  local win=$1 x=${3%,*} y=${3#*,} want=$6
-  type_in_box "$win" "$x" "$y" "$4" || { why="$2 is gone"; return 1; }
-  xdotool key "$5"
+# what the program took. The keys are those that take the keyboard to the
+# box ("click" for a click and Ctrl+A).
+typed_value() {  # typed_value <window> <what> <x,y> <keys> <typed> <confirm> <shown>
+  local win=$1 x=${3%,*} y=${3#*,} want=$7
+  if [ "$4" = click ]; then
+    type_in_box "$win" "$x" "$y" "$5" || { why="$2 is gone"; return 1; }
+  else
+    type_at_once "$win" "$4" "$5" || { why="$2: $why"; return 1; }
+  fi
+  xdotool key "$6"
   took() { box_text "$win" "$x" "$y" && [ "$TEXT" = "$want" ]; }
-  wait_until 5 took || { why="$2: \"$4\" typed and $5 shows \"$TEXT\", not \"$6\""; return 1; }
+  wait_until 5 took || { why="$2: \"$5\" typed and $6 shows \"$TEXT\", not \"$7\""; return 1; }
 }
 
 # The windows' number boxes, each given a value typed at a human pace
-# through the window system and confirmed as a user confirms it; the box
-# must show the value the program took. The places are those of the boxes
-# in the window's client area.
-typed_values() {
-  local row what opener at typed confirm shown w
-  # The tool bar's zoom box: letters never arrive, Enter applies the rest.
+# through the window system right after its window opened, into the box
+# that has the keyboard (or the next ones, reached by Tab), and confirmed
+# as a user confirms it; the box must show the value the program took. In
+# the first pass the values lie in the boxes' ranges; in the second (after
+# a restart, so that each window opens as in the first) they lie past them
+# and each box must show the end of its range. The places are those of the
+# boxes in the window's client area; a row's keys reach its box from the
+# box of the row before in the same window (from where the keyboard is as
+# the window opens for the window's first row).
+typed_values() {  # typed_values <pass: 1 or 2>
+  local pass=$1 row what opener at keys typed shown past limit w colours="" save_as=""
+  # The tool bar's zoom box (the keyboard reaches it by a click only):
+  # letters never arrive, Enter applies the rest.
   frame_of "$main" || return 1
-  typed_value "$main" "the zoom box" 431,46 5a0 Return "50 %" || return 1
-  # A 200 x 100 picture at 50 %: about a quarter of its pixels show.
-  local n
-  halved() { n=$(colour_count "$magenta") && [ "$n" -gt 3000 ] && [ "$n" -lt 8000 ]; }
-  wait_until 10 halved || { why="the picture shows $n pixels at the zoom typed, not about 5000"; return 1; }
+  if [ "$pass" = 1 ]; then
+    typed_value "$main" "the zoom box" 431,46 click 5a0 Return "50 %" || return 1
+    # A 200 x 100 picture at 50 %: about a quarter of its pixels show.
+    local n
+    halved() { n=$(colour_count "$magenta") && [ "$n" -gt 3000 ] && [ "$n" -lt 8000 ]; }
+    wait_until 10 halved || { why="the picture shows $n pixels at the zoom typed, not about 5000"; return 1; }
+  fi
 
   local rows=(
-    # window | how it opens | box | typed | confirm | shown
-    "Scrolling|image s Return|115,51|33|Tab|33"
-    "Resize Image|image s s Return|100,132|150|Tab|150"
-    "Expand Canvas|image e Return|103,132|25|Tab|25"
-    "Levels|image l|35,275|40|Tab|40"
-    "Levels|image l|432,275|200|Tab|200"
-    "Levels|image l|35,359|20|Tab|20"
-    "Levels|image l|432,359|230|Tab|230"
-    "Levels|image l|228,275|0.5|Tab|0.50"
-    "Color Balance|image b|131,51|45|Tab|+45"
-    "Color Balance|image b|201,51|30|Tab|+30"
-    "Color Balance|image b|271,51|-60|Tab|-60"
-    "Flare FX|image x|114,22|77|Tab|77"
-    "Resynthesizer|image r r Return|292,239|0.35|Tab|0.35"
-    "Spread|image e e e Return|170,50|12|Tab|12"
-    "Spherize|image h|126,497|64|Tab|64"
-    "New Image|new|125,51|321|Tab|321"
-    "Texture parameters|parameters|341,204|45|Tab|45"
-    "Text Parameters|text|358,57|7|Tab|7"
-    "Text Parameters|text|358,57|48|Tab|48"
+    # window | how it opens | box | keys to it | typed | shown | past its range | shown then
+    "Scrolling|image s Return|115,51|-|33|33|5000|1600"
+    "Resize Image|image s s Return|100,132|-|150|150|30000|15000"
+    "Expand Canvas|image e Return|103,132|-|25|25|5000|1000"
+    "Levels|image l|35,275|Tab Tab Tab|40|40|300|255"
+    "Levels|image l|228,275|Tab|0.5|0.50|-|-"
+    "Levels|image l|432,275|Tab|200|200|300|255"
+    "Levels|image l|35,359|Tab|20|20|300|255"
+    "Levels|image l|432,359|Tab|230|230|999|255"
+    "Color Balance|image b|131,51|-|45|+45|150|+100"
+    "Color Balance|image b|201,51|Tab|30|+30|999|+100"
+    "Color Balance|image b|271,51|Tab|-60|-60|-150|-100"
+    "Flare FX|image x|114,22|-|77|77|2000|1000"
+    "Resynthesizer|image r r Return|292,239|Tab Tab Tab Tab|0.35|0.35|5|1.00"
+    "Spread|image e e e Return|170,50|-|12|12|500|100"
+    "Spherize|image h|126,497|-|64|64|2000|1600"
+    "New Image|new|125,51|-|321|321|30000|15000"
+    "Optimize Image File|optimize|90,57|Tab|55|55|150|100"
+    "Randomize Gradient|gradient|205,51|-|4|4|40|20"
+    "Randomize Gradient|gradient|205,81|Tab|9|9|99|30"
+    "Texture parameters|parameters|341,204|Tab Tab Tab|45|45|1500|1000"
+    "Texture parameters|parameters|285,262|Tab Right space Tab|45|45|400|360"
+    "Texture parameters|parameters|285,332|Tab Right space Tab|150|150|250|200"
+    "Text Parameters|text|358,57|click|7|7|-|-"
+    "Text Parameters|text|358,57|click|48|48|-|-"
   )
-  local last="" keys
+  # The windows a window of the table was opened from close after it.
+  close_openers() {
+    [ -z "$colours" ] || close_typed_window "$colours" "Colors Change" || return 1
+    [ -z "$save_as" ] || close_typed_window "$save_as" "the Save As dialog" || return 1
+    colours="" save_as=""
+  }
+  local last="" open_keys
   for row in "${rows[@]}"; do
-    IFS='|' read -r what opener at typed confirm shown <<<"$row"
+    IFS='|' read -r what opener at keys typed shown past limit <<<"$row"
     if [ "$what" != "$last" ]; then
       [ -z "$last" ] || close_typed_window "$w" "$last" || return 1
+      close_openers || return 1
       case $opener in
         image*)
-          read -ra keys <<<"${opener#image }"
-          opens "$what" "^$what" menu_keys alt+i "${keys[@]}" || return 1
+          read -ra open_keys <<<"${opener#image }"
+          opens "$what" "^$what" menu_keys alt+i "${open_keys[@]}" || return 1
           ;;
         new) opens "$what" "^$what" keys_to "$main" ctrl+n || return 1 ;;
+        optimize)
+          opens "$what" "^$what" optimize_from_save_as || return 1
+          save_as=$SAVE_AS
+          ;;
+        gradient)
+          # "Randomize" of the gradient's pop-up menu in Colors Change.
+          opens "Colors Change" '^Colors Change$' menu_keys alt+i Home r Up Return || return 1
+          colours=$W
+          click_in "$colours" 170 62 3 || return 1
+          wait_until 5 menu_shown || { why="the gradient's pop-up menu did not open"; return 1; }
+          opens "$what" "^$what" xdotool key Up Return || return 1
+          ;;
         parameters)
           palette_button 320 || return 1
           xdotool key ctrl+a
@@ -759,17 +849,29 @@ typed_values() {
       esac
       w=$W last=$what
     fi
-    typed_value "$w" "$what" "$at" "$typed" "$confirm" "$shown" || return 1
+    if [ "$pass" = 2 ]; then
+      if [ "$past" = - ]; then
+        # Not a number box: only the keyboard taken there, for the next row.
+        [ "$keys" = click ] || [ "$keys" = - ] || xdotool key --delay 130 $keys
+        box_text "$w" "${at%,*}" "${at#*,}" || { why="$what is gone"; return 1; }
+        continue
+      fi
+      typed=$past shown=$limit
+    fi
+    typed_value "$w" "$what" "$at" "$keys" "$typed" Tab "$shown" || return 1
   done
   close_typed_window "$w" "$last" || return 1
+  close_openers || return 1
+  [ "$pass" = 1 ] || return 0
 
   # Free transform's boxes lie in a tool bar of the main window, below the
-  # other (the menu bar is away meanwhile).
+  # other (the menu bar is away meanwhile); the keyboard reaches them by a
+  # click only.
   menu_keys alt+i t || { why="the Image menu did not open"; return 1; }
   transforming() { frame_of "$main" && [ "$(pixel $((CX + 80)) $((CY + 67)))" = "srgb(255,255,255)" ]; }
   wait_until 10 transforming || { why="Free Transform showed no boxes"; return 1; }
-  typed_value "$main" "Free Transform's angle" 80,67 30 Tab 30 || return 1
-  typed_value "$main" "Free Transform's skew" 250,67 15 Tab 15 || return 1
+  typed_value "$main" "Free Transform's angle" 80,67 click 30 Tab 30 || return 1
+  typed_value "$main" "Free Transform's skew" 250,67 click 15 Tab 15 || return 1
   # Its cancel button ends it.
   xdotool mousemove $((CX + 518)) $((CY + 67)) click 1
   wait_until 10 eval '! transforming' || { why="Free Transform's cancel did not end it"; return 1; }
@@ -790,14 +892,14 @@ close_typed_window() {  # close_typed_window <window> <what>
 # the screen. The layers and their records are compared once, through two
 # copies saved as .qtx by the Save As dialog before and after the table.
 
-# A click in a window's client area; negative numbers count from its right
-# or bottom edge.
-click_in() {  # click_in <window> <x> <y>
+# A click in a window's client area (of the left button unless told);
+# negative numbers count from its right or bottom edge.
+click_in() {  # click_in <window> <x> <y> [<button>]
   frame_of "$1" || return 1
   local x=$2 y=$3
   [ "$x" -ge 0 ] || x=$((CW + x))
   [ "$y" -ge 0 ] || y=$((CH + y))
-  xdotool mousemove $((CX + x)) $((CY + y)) click 1
+  xdotool mousemove $((CX + x)) $((CY + y)) click "${4:-1}"
 }
 # The close box at the right end of the frame's title bar.
 click_close_box() {
@@ -882,16 +984,34 @@ transform_change() {
   xdotool key Tab
 }
 
+# After Optimize Image File closed: opened again, its quality is the one it
+# had before (90); then it and the Save As dialog are closed.
+optimize_as_before() {
+  frame_of "$SAVE_AS" || { why="the Save As dialog is gone"; return 1; }
+  opens "Optimize Image File" '^Optimize Image File' \
+    xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1 || return 1
+  local optimize=$W
+  quality_back() { box_text "$optimize" 90 57 && [ "$TEXT" = 90 ]; }
+  wait_until 5 quality_back || { why="the quality is $TEXT after the close, not 90 as before"; return 1; }
+  close_typed_window "$optimize" "Optimize Image File" || return 1
+  close_typed_window "$SAVE_AS" "the Save As dialog"
+}
+
 # Each window: what it is | its title (- for free transform, which works in
 # the main window, Cancel the last button of its tool bar) | the command
 # that opens it | the change | 1 when the picture shows the change while
 # the window is open | its Cancel button (x y in its client area; or the
-# command that does what Cancel does).
+# command that does what Cancel does) | what else must be as before once
+# it has closed (a command; none when empty).
 closing_rows=(
   "the text window|^Text Parameters|menu_keys alt+l e|text_change|1|359 307"
   "free transform|-|menu_keys alt+i Home t|transform_change|1|518 67"
   "Resize Image|^Resize Image$|menu_keys alt+i Home Return|xdotool type 99|0|-52 -23"
   "Expand Canvas|^Expand Canvas$|menu_keys alt+i Home e Return|xdotool type 9|0|-52 -23"
+  "New Image|^New Image$|keys_to \$main ctrl+n|xdotool type 321|0|-52 -23"
+  "Change Layer Name|^Change Layer Name$|menu_keys alt+l c|xdotool type Renamed|0|-48 -23"
+  "the mask editor|^Edit Layer Mask|menu_keys alt+l m|click_in \$W 80 296 && click_in \$W 100 140|0|-53 -23"
+  "Optimize Image File|^Optimize Image File$|optimize_from_save_as|click_in \$W 90 57 && xdotool key ctrl+a && xdotool type 55|0|273 49|optimize_as_before"
   "Levels|^Levels$|menu_keys alt+i Home l|click_in \$W 529 115|1|529 49"
   "Curves|^Curves$|menu_keys alt+i Home v|click_in \$W 100 150|1|-69 -27"
   "Color Balance|^Color Balance$|menu_keys alt+i Home b|click_in \$W 255 76|1|378 49"
@@ -918,8 +1038,8 @@ closing_rows=(
 
 # One window closed one way after its change; `why` says what went wrong.
 close_one() {  # close_one <row> <way>
-  local what title open change shows cancel
-  IFS='|' read -r what title open change shows cancel <<<"$1"
+  local what title open change shows cancel after
+  IFS='|' read -r what title open change shows cancel after <<<"$1"
   local way=$2 at="$what closed by $2"
   if [ "$title" = - ]; then
     eval "$open" || { why="$what did not start"; return 1; }
@@ -952,6 +1072,7 @@ close_one() {  # close_one <row> <way>
     wait_until 10 gone "$W" || { why="$at: the window stays"; return 1; }
   fi
   wait_until 10 picture_as_before || { why="$at: the picture is not as it was before the window opened"; return 1; }
+  [ -z "$after" ] || eval "$after" || { why="$at: $why"; return 1; }
 }
 
 closing_table() {
@@ -1117,6 +1238,20 @@ run_case() {
     fi
     return 1
   }
+  # The program closed as a user closes it and started again on what it
+  # stored.
+  restart() {
+    keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
+    wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
+    wait "$first"
+    start_program "$home" "$pic"
+    first=$pid
+    wait_until 60 welcome_shown || { why="no welcome window after the restart"; return 1; }
+    keys_to "$welcome" Escape
+    wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
+    wait_until 10 main_window || { why="no single main window after the restart"; return 1; }
+    wait_until 30 shows_colour "$magenta" || { why="the picture is not shown after the restart"; return 1; }
+  }
   case $step in
     none) ;;
     modal)
@@ -1132,8 +1267,15 @@ run_case() {
       keys_to "$main" F12
       wait_until 10 full_screen_active || { why="F12 showed no tiled view"; return 1; }
       ;;
-    keys) levels_keys || return 1 ;;
-    typed) typed_values || return 1 ;;
+    keys)
+      variations_keys || return 1
+      levels_keys || return 1
+      ;;
+    typed)
+      typed_values 1 || return 1
+      restart || return 1
+      typed_values 2 || return 1
+      ;;
     closing) closing_table || return 1 ;;
     handover)
       picture "$second" 120x90 "$cyan"
@@ -1221,17 +1363,7 @@ run_case() {
     corners) place_corners || return 1 ;;
     placement)
       place_windows 1 || return 1
-      # Closed as a user closes it and started again on what it stored.
-      keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
-      wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
-      wait "$first"
-      start_program "$home" "$pic"
-      first=$pid
-      wait_until 60 welcome_shown || { why="no welcome window after the restart"; return 1; }
-      keys_to "$welcome" Escape
-      wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
-      wait_until 10 main_window || { why="no single main window after the restart"; return 1; }
-      wait_until 30 shows_colour "$magenta" || { why="the picture is not shown after the restart"; return 1; }
+      restart || return 1
       place_windows 2 || return 1
       ;;
   esac

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "document/forms/view_form.h"
 #include "engine/cal.h"
@@ -199,6 +200,33 @@ TEST_F(MainFormVariationsTest, TheCentreAndTheDialogKeepThePatternOfTheTileTheyS
   EXPECT_TRUE(test::SamePixels(dialog->Model().Preview, opened)) << "the dialog does not show the chosen tile";
   dialog->btnClose->click();
   EXPECT_TRUE(test::WaitFor([&w] { return w.isEnabled(); }));
+}
+
+// The parameters dialog opened on a tile gives the keyboard back to the
+// variations window when it closes, by any way (its Esc then closes the
+// variations window, not the main window's picture).
+TEST_F(MainFormVariationsTest, TheParametersOfATileGiveTheKeyboardBackToTheVariations) {
+  ASSERT_TRUE(OpenVariations());
+  TVariations& w = Variations();
+  w.removeEventFilter(&noActivation);
+  const std::pair<const char*, std::function<void(TParametersForm&)>> ways[] = {
+      {"Close", [](TParametersForm& d) { d.btnClose->click(); }},
+      {"Esc", [](TParametersForm& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"the window closed", [](TParametersForm& d) { d.close(); }},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(test::WaitFor([&w] { return w.isEnabled() && !w.Model.VariationsBusy; }));
+    QTest::mouseClick(w.Image[5], Qt::LeftButton, {}, QPoint(50, 50));
+    w.Parameters->click();
+    auto* dialog = form->findChild<TParametersForm*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::WaitFor([dialog] { return dialog->isVisible() && QApplication::activeWindow() == dialog; }));
+    close(*dialog);
+    ASSERT_TRUE(test::WaitFor([dialog] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(test::WaitFor([&w] { return QApplication::activeWindow() == &w; }))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "no window");
+  }
 }
 
 // A corner triangle of the picture (legs of an eighth of its side) that is

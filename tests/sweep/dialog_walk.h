@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -38,6 +40,7 @@
 
 #include "form_waits.h"
 #include "services/forms/language_controller.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx::test {
 
@@ -135,6 +138,79 @@ inline std::vector<std::string> ClippedContents(QWidget& window) {
     if (!c || c->isWindow() || c->isHidden() || window.rect().contains(c->geometry())) continue;
     faults.push_back("is " + text(has) + ", its control " + std::string(c->metaObject()->className()) + " " +
                      c->objectName().toStdString() + " reaches outside it");
+  }
+  return faults;
+}
+
+// Check: every number box of the window is the program's own, so that a
+// value typed into any of them is taken by the same rules.
+inline std::vector<std::string> ForeignNumberBoxes(QWidget& window) {
+  std::vector<std::string> faults;
+  for (QAbstractSpinBox* b : window.findChildren<QAbstractSpinBox*>()) {
+    if (b->window() != &window || qobject_cast<TSpinEdit*>(b) || qobject_cast<TFloatSpinEdit*>(b)) continue;
+    faults.push_back("number box " + b->objectName().toStdString() + " is a " + b->metaObject()->className());
+  }
+  return faults;
+}
+
+// A box a user types into: a number box, a line edit of its own (not the one
+// inside a number box or a list) or an editable list.
+inline bool IsTypingBox(const QWidget* w) {
+  if (qobject_cast<const QAbstractSpinBox*>(w)) return true;
+  if (const auto* list = qobject_cast<const QComboBox*>(w)) return list->isEditable();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+    return !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) &&
+           !qobject_cast<const QComboBox*>(w->parentWidget());
+  return false;
+}
+
+// Check: Tab visits the window's boxes in the order they stand (left to
+// right along a row, then the rows from the top down): no box that Tab
+// reaches right after another control stands above it, or left of it in
+// its row; and from a box with another box beside it, on its right, Tab
+// goes to that box (three values in a row are typed one after the other).
+inline std::vector<std::string> BoxesOutOfTabOrder(QWidget& window) {
+  struct TStop {
+    QWidget* W;
+    QRect R;
+    bool Box;
+  };
+  std::vector<TStop> chain;
+  for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+    if (w->window() != &window || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+        w->focusProxy())
+      continue;
+    chain.push_back({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size()), IsTypingBox(w)});
+  }
+  const auto name = [](const QWidget* w) {
+    return w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString();
+  };
+  const auto sameRow = [](const QRect& a, const QRect& b) { return b.top() <= a.bottom() && a.top() <= b.bottom(); };
+  std::vector<std::string> faults;
+  const auto standsBefore = [&sameRow](const QRect& b, const QRect& a) {
+    return (sameRow(a, b) && b.center().x() < a.center().x()) || (!sameRow(a, b) && b.bottom() < a.top());
+  };
+  const TStop* lastBox = nullptr;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const TStop& b = chain[i];
+    if (!b.Box) continue;
+    // Neither the control Tab comes from nor the box before stands after it.
+    for (const TStop* a : std::initializer_list<const TStop*>{i > 0 ? &chain[i - 1] : nullptr, lastBox}) {
+      if (a && standsBefore(b.R, a->R)) {
+        faults.push_back("Tab goes from " + name(a->W) + " to " + name(b.W) + ", which stands before it");
+        break;
+      }
+    }
+    lastBox = &b;
+    // The nearest box on its right in its row.
+    const TStop* beside = nullptr;
+    for (const TStop& o : chain)
+      if (o.Box && &o != &b && sameRow(b.R, o.R) && o.R.left() > b.R.right() &&
+          (!beside || o.R.left() < beside->R.left()))
+        beside = &o;
+    if (beside && i + 1 < chain.size() && chain[i + 1].W != beside->W)
+      faults.push_back("Tab goes from " + name(b.W) + " to " + name(chain[i + 1].W) + ", not to " +
+                       name(beside->W) + " beside it");
   }
   return faults;
 }

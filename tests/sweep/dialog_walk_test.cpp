@@ -4,8 +4,10 @@
 // window the program has made and keeps hidden, and the few a user reaches
 // only deep inside another window, made by their own class. Each window must
 // pass every check: no label shows a literal "&" (a mnemonic without its
-// buddy control), and the window is never smaller than its layout's minimum
-// size (its last row would be cut off). The walk runs at the program's font
+// buddy control), the window is never smaller than its layout's minimum
+// size (its last row would be cut off), every number box is the program's
+// own (one set of typing rules), and Tab visits the boxes in the order they
+// stand (along a row, then down). The walk runs at the program's font
 // and at one twice as large, as a user's desktop may set it: the controls
 // then need more room than the sizes the windows are designed with; and in
 // French, after a walk in English that learns every text a window shows:
@@ -227,7 +229,10 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
     FWalker = &Walker;
   }
 
-  TDialogWalker Walker{{{"label", LiteralAmpersandLabels}, {"size", ClippedContents}}};
+  TDialogWalker Walker{{{"label", LiteralAmpersandLabels},
+                       {"size", ClippedContents},
+                       {"number box", ForeignNumberBoxes},
+                       {"tab order", BoxesOutOfTabOrder}}};
   TDialogWalker* FWalker = &Walker;
   std::string FRoute;
 

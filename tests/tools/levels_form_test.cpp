@@ -4,6 +4,7 @@
 // and "A&uto Adjust".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <vector>
 
 #include "document/document.h"
 #include "form_waits.h"
@@ -78,6 +80,30 @@ TEST_F(LevelsForm, TextsAndStart) {
   host.Doc = nullptr;
   EXPECT_FALSE(f.ShowLevels());  // no document: nothing opens
   EXPECT_FALSE(f.isVisible());
+}
+
+// Tab goes along the rows of boxes as they stand: black, gamma and white of
+// the input, then black and white of the output; a value typed there
+// replaces the box's text.
+TEST_F(LevelsForm, TabGoesAlongTheRowsOfBoxes) {
+  TfrmQTXLevelsTool f(nullptr, &host);
+  ASSERT_TRUE(f.ShowLevels());
+  f.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&f] { return QApplication::activeWindow() == &f; }));
+  f.updwnLevelsLowInput->setFocus(Qt::MouseFocusReason);
+  const std::vector<QWidget*> rows = {f.edtLevelsGamma, f.updwnLevelsHighInput, f.updwnLevelsLowOutput,
+                                      f.updwnLevelsHighOutput};
+  for (QWidget* next : rows) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  f.updwnLevelsLowInput->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "1.35");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(f.edtLevelsGamma->text().toStdString(), "1.35");
+  EXPECT_EQ(f.updwnLevelsHighInput->value(), 255);
+  f.close();
 }
 
 TEST_F(LevelsForm, EnterKeepsTheResultAsOneUndoStep) {

@@ -1,5 +1,6 @@
 // Driving a modal dialog in a test: `act` runs once the dialog is the
-// active modal window (polled, never after a fixed delay); the dialog's
+// active modal window and has the keyboard, as keys reach a window only then
+// (polled, never after a fixed delay); the dialog's
 // modal result is returned. `act` must close the dialog (or arrange that).
 #pragma once
 
@@ -16,7 +17,9 @@ inline int RunModal(QDialog& dialog, const std::function<void()>& act) {
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible()) return;
+    if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible() ||
+        QApplication::activeWindow() != &dialog)
+      return;
     poll.stop();
     act();
   });

@@ -37,6 +37,7 @@
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -171,7 +172,7 @@ QWidget* TImageOptionsForm::BuildJpegPage() {
   SliderJPEG->SetIncrement(5);
   SliderJPEG->SetValue(90);
   quality->setBuddy(SliderJPEG);
-  EditJPEG = new QSpinBox(TabSheetJPEG);
+  EditJPEG = new TSpinEdit(TabSheetJPEG);
   EditJPEG->setObjectName("EditJPEG");
   EditJPEG->setRange(0, 100);
   EditJPEG->setValue(90);
@@ -193,6 +194,10 @@ QWidget* TImageOptionsForm::BuildJpegPage() {
   jg->addWidget(EditJPEG, 0, 1);
   jg->addWidget(ComboBoxJPEG, 0, 2);
   jg->addWidget(SliderJPEG, 1, 0, 1, 3);
+  // Tab goes along the quality row (the number, the preset), then to the
+  // slider under it.
+  QWidget::setTabOrder(EditJPEG, ComboBoxJPEG);
+  QWidget::setTabOrder(ComboBoxJPEG, SliderJPEG);
   jg->addLayout(scale, 2, 0, 1, 3);
   jg->addWidget(CheckBox1, 3, 0, 1, 3);
   jg->addWidget(CheckBox2, 4, 0, 1, 3);
@@ -714,12 +719,12 @@ void TImageOptionsForm::btnOKClick() {
   accept();
 }
 
-void TImageOptionsForm::btnCancelClick() {
-  LoadParam();
-  reject();
-}
+void TImageOptionsForm::btnCancelClick() { reject(); }
 
 void TImageOptionsForm::done(int r) {
+  // Every close but OK (Cancel, Esc, Alt+F4, the frame's close button) puts
+  // the options back as they were when the window came up.
+  if (r != Accepted) LoadParam();
   FormClose();
   QDialog::done(r);
 }

@@ -23,6 +23,7 @@
 #include "numerics/numerics.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -34,11 +35,7 @@ TColorChooser& Chooser() {
 }
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi, int value) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(name);
-  s->setRange(lo, hi);
-  s->setValue(value);
-  return s;
+  return new TSpinEdit(parent, name, lo, hi, value);
 }
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const char* name = nullptr) {
@@ -159,7 +156,7 @@ void TColorPanel::paintEvent(QPaintEvent* e) {
 
 // --- TPercentEdit ---
 
-TPercentEdit::TPercentEdit(QWidget* parent) : QDoubleSpinBox(parent) {
+TPercentEdit::TPercentEdit(QWidget* parent) : TFloatSpinEdit(parent) {
   setDecimals(6);
   setRange(1, 16000);
   setValue(100);
@@ -329,6 +326,10 @@ TResizeForm::TResizeForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
   sg->addWidget(ImageHeight, 1, 1);
   sg->addWidget(NewLabel(size, "pixels"), 1, 2);
   sg->addWidget(ImageHeightPer, 1, 3);
+  // Tab goes along the rows: width, its percentage, height, its percentage.
+  QWidget::setTabOrder(ImageWidth, ImageWidthPer);
+  QWidget::setTabOrder(ImageWidthPer, ImageHeight);
+  QWidget::setTabOrder(ImageHeight, ImageHeightPer);
   layout->addWidget(size);
 
   CheckBox = new QCheckBox("&Keep aspect ratio", this);

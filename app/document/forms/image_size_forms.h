@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QDoubleSpinBox>
+#include "services/forms/spin_edit.h"
 #include <QFrame>
 #include <functional>
 #include <memory>
@@ -60,7 +60,7 @@ class TColorPanel : public QFrame {
 };
 
 // A number field that keeps fractions but shows whole numbers.
-class TPercentEdit : public QDoubleSpinBox {
+class TPercentEdit : public TFloatSpinEdit {
   Q_OBJECT
  public:
   explicit TPercentEdit(QWidget* parent = nullptr);

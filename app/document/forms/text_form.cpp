@@ -42,6 +42,7 @@
 #include "services/forms/language_controller.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -87,7 +88,7 @@ constexpr int kTextStyleTintPercent = 50;
 const int kDirections[5][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {0, 0}};
 
 QSpinBox* SpinBox(int lo, int hi, QWidget* parent) {
-  auto* s = new QSpinBox(parent);
+  auto* s = new TSpinEdit(parent);
   s->setRange(lo, hi);
   return s;
 }

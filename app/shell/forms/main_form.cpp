@@ -3,6 +3,7 @@
 // events.
 #include "shell/forms/main_form.h"
 
+#include "services/forms/box_focus.h"
 #include "services/forms/form_placement.h"
 #include "plugins/forms/filters_menu.h"
 #include "document/text_tool.h"
@@ -149,6 +150,9 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // The program's windows open over the document area, on the screen and
   // clear of the menu.
   InstallWindowPlacement(*this);
+  // A box that takes the keyboard by any way but a click holds its text
+  // selected: typing replaces it.
+  SelectBoxTextOnKeyboardFocus();
 
   BuildMenus();
   BuildToolBars();

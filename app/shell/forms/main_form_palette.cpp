@@ -3,6 +3,7 @@
 // document, the variations window and the texture parameters window through
 // the host installed here; a tool written by Add to ToolPalette shows in it.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 
 #include "document/forms/picture_dialogs.h"
@@ -94,6 +96,16 @@ class TMainParametersHost : public IParametersProgramHost {
   bool VariationsFocused() override { return Variations().Model.FlagFocused; }
   void SetVariationsFocused(bool focused) override { Variations().Model.FlagFocused = focused; }
   void EnableVariations(bool enabled) override { Variations().setEnabled(enabled); }
+  // After the dialog has gone: the window system would give the keyboard to
+  // the main window.
+  void GiveKeyboardToVariations() override {
+    QTimer::singleShot(0, &Variations(), [] {
+      TVariations& v = Variations();
+      if (!v.isVisible() || !v.isEnabled() || QApplication::activeModalWidget()) return;
+      v.raise();
+      v.activateWindow();
+    });
+  }
   // "&Variation": the variations window, closed first, opens around the
   // dialog's code with its tiles drawn and the centre tile chosen, the
   // centre drawn from the dialog's seed.

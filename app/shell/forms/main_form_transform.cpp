@@ -28,6 +28,7 @@
 #include "services/forms/program_icons.h"
 #include "shell/forms/main_form.h"
 #include "services/forms/hints.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -44,7 +45,7 @@ uint8_t FreeTransformAlpha(const TMainFormQTX& form, const TDocument& d) {
 
 // A whole-number edit without limits (to what an int holds).
 QSpinBox* FreeTransformEdit(QWidget* parent, const char* name, const QString& hint) {
-  auto* e = new QSpinBox(parent);
+  auto* e = new TSpinEdit(parent);
   e->setObjectName(name);
   e->setRange(-999999, 999999);
   e->setSingleStep(1);

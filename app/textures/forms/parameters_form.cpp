@@ -46,6 +46,7 @@
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_state.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -151,6 +152,7 @@ class TParametersForm::THost : public IParametersDialogHost {
   bool VariationsFocused() override { return P.VariationsFocused(); }
   void SetVariationsFocused(bool v) override { P.SetVariationsFocused(v); }
   void EnableVariations(bool v) override { P.EnableVariations(v); }
+  void GiveKeyboardToVariations() override { P.GiveKeyboardToVariations(); }
   void ShowVariations(uint32_t centreSeed) override { P.ShowVariations(centreSeed); }
   void SetRecolorEnabled(bool v) override { P.SetRecolorEnabled(v); }
   void SetMainMenuShown(bool v) override { P.SetMainMenuShown(v); }
@@ -726,13 +728,11 @@ void TParametersForm::BuildClipartPage() {
 
   auto* amount = new QHBoxLayout;
   amount->addWidget(new QLabel("Amount : ", TabSheet3));
-  NumberEdit = new QSpinBox(TabSheet3);
-  NumberEdit->setObjectName("NumberEdit");
-  NumberEdit->setRange(1, 1000);
+  NumberEdit = new TSpinEdit(TabSheet3, "NumberEdit", 1, 1000, 1);
   amount->addWidget(NumberEdit);
   v->addLayout(amount);
 
-  auto radioGroup = [&](const char* title, QStringList items, QButtonGroup*& group, QSpinBox** edit, int lo, int hi,
+  auto radioGroup = [&](const char* title, QStringList items, QButtonGroup*& group, TSpinEdit** edit, int lo, int hi,
                         const char* editName, const char* hint) {
     auto* box = new QGroupBox(title, TabSheet3);
     auto* h = new QHBoxLayout(box);
@@ -742,9 +742,7 @@ void TParametersForm::BuildClipartPage() {
       group->addButton(r, i);
       h->addWidget(r);
       if (i == 1 && edit) {
-        *edit = new QSpinBox(box);
-        (*edit)->setObjectName(editName);
-        (*edit)->setRange(lo, hi);
+        *edit = new TSpinEdit(box, editName, lo, hi, 0);
         (*edit)->setToolTip(hint);
         h->addWidget(*edit);
       }
@@ -752,6 +750,10 @@ void TParametersForm::BuildClipartPage() {
     v->addWidget(box);
     connect(group, &QButtonGroup::idClicked, this, [this] {
       ReadControls();
+      // The box a choice enables takes the keyboard at once, also while the
+      // preview that follows is drawn (keys typed meanwhile go on).
+      FModel.ClipartChoiceEnabling();
+      UpdateControls();
       FModel.ClipartChoiceChanged();
       UpdateControls();
     });
@@ -768,7 +770,7 @@ void TParametersForm::BuildClipartPage() {
     ReadControls();
     FModel.ClipartChoiceChanged();
   });
-  for (QSpinBox* s : {NumberEdit, AngleEdit, SizeEdit})
+  for (TSpinEdit* s : {NumberEdit, AngleEdit, SizeEdit})
     connect(s, &QSpinBox::valueChanged, this, [this] {
       if (FSyncing) return;
       ReadControls();
@@ -876,10 +878,10 @@ void TParametersForm::UpdateControls() {
   QStringList lines;
   for (const std::string& f : c.FileList) lines << Q(f);
   FileListBox->setPlainText(lines.join('\n'));
-  NumberEdit->setValue(c.Number);
-  AngleEdit->setValue(c.Angle);
+  NumberEdit->ShowValue(c.Number);
+  AngleEdit->ShowValue(c.Angle);
   AngleEdit->setEnabled(c.AngleEnabled);
-  SizeEdit->setValue(c.SizeValue);
+  SizeEdit->ShowValue(c.SizeValue);
   SizeEdit->setEnabled(c.SizeEnabled);
   if (auto* b = Rotation->button(c.Rotation)) b->setChecked(true);
   if (auto* b = Size->button(c.Size)) b->setChecked(true);

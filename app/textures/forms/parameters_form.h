@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "services/forms/spin_edit.h"
 #include "textures/texture_parameters_model.h"
 
 class QButtonGroup;
@@ -22,7 +23,6 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 class QScrollArea;
-class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -79,7 +79,7 @@ class TParametersForm : public QDialog {
   QPushButton* btnEdit;
   QPlainTextEdit* FileListBox;
   QPushButton* btnLoad;
-  QSpinBox *NumberEdit, *AngleEdit, *SizeEdit;
+  TSpinEdit *NumberEdit, *AngleEdit, *SizeEdit;
   QButtonGroup *Rotation, *Size, *DrawMode;
   QCheckBox* DrawModeCB;
   QMenu *MapPopupMenu, *PPopupMenu, *GradientPopupMenu, *ToolBarPopupMenu;

@@ -23,6 +23,7 @@
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -146,10 +147,7 @@ TMakeClipartForm::TMakeClipartForm(QWidget* parent) : QDialog(parent) {
   Button3->setObjectName("Button3");
   Button3->setAutoDefault(false);
   Button3->setFixedWidth(28);
-  Start = new QSpinBox(this);
-  Start->setObjectName("Start");
-  Start->setRange(0, 1000000);
-  Start->setValue(1);
+  Start = new TSpinEdit(this, "Start", 0, 1000000, 1);
   Button1 = new QPushButton("Ok", this);
   Button1->setObjectName("Button1");
   Button2 = new QPushButton("Cancel", this);

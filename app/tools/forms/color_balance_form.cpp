@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "document/forms/form_storage.h"
 #include "services/forms/help_context.h"
@@ -17,24 +18,10 @@
 
 namespace qtx {
 
-TBalanceSpinEdit::TBalanceSpinEdit(QWidget* parent) : QSpinBox(parent) {
-  // Wider than the settings, so that a typed 150 arrives and is held to 100.
-  setRange(-999, 999);
-  setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-}
+TBalanceSpinEdit::TBalanceSpinEdit(QWidget* parent) : TSpinEdit(parent) { setRange(-100, 100); }
 
 QString TBalanceSpinEdit::textFromValue(int value) const {
   return QString::fromStdString(TColorBalanceModel::EditText(value));
-}
-
-int TBalanceSpinEdit::valueFromText(const QString& text) const { return text.trimmed().toInt(); }
-
-QValidator::State TBalanceSpinEdit::validate(QString& input, int&) const {
-  const QString t = input.trimmed();
-  if (t.isEmpty() || t == "+" || t == "-") return QValidator::Intermediate;
-  bool ok = false;
-  const int v = t.toInt(&ok);
-  return ok && v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 TColorBalanceForm::TColorBalanceForm(QWidget* parent, IToolHost* host) : QDialog(parent), Model(host) {
@@ -88,6 +75,10 @@ TColorBalanceForm::TColorBalanceForm(QWidget* parent, IToolHost* host) : QDialog
     connect(edit, &QSpinBox::valueChanged, this, [this, axis] { ChangeColorEdit(axis); });
   }
   levels->addStretch();
+  // Tab goes along the row of values, then down the track bars.
+  const std::vector<QWidget*> tabs = {edtCyanToRed,    edtMagentaToGreen,    edtYellowToBlue,
+                                      trckbrCyanToRed, trckbrMagentaToGreen, trckbrYellowToBlue};
+  for (size_t k = 1; k < tabs.size(); ++k) QWidget::setTabOrder(tabs[k - 1], tabs[k]);
   sliders->setColumnStretch(1, 1);
   sliders->setColumnMinimumWidth(0, 60);
   sliders->setColumnMinimumWidth(2, 44);

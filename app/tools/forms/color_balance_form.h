@@ -7,7 +7,7 @@
 
 #include <QDialog>
 #include <memory>
-#include <QSpinBox>
+#include "services/forms/spin_edit.h"
 
 #include "tools/color_balance_model.h"
 
@@ -22,14 +22,12 @@ namespace qtx {
 class TFormStorage;
 
 // A spin edit that shows a "+" in front of values above 0.
-class TBalanceSpinEdit : public QSpinBox {
+class TBalanceSpinEdit : public TSpinEdit {
  public:
   explicit TBalanceSpinEdit(QWidget* parent = nullptr);
 
  protected:
   QString textFromValue(int value) const override;
-  int valueFromText(const QString& text) const override;
-  QValidator::State validate(QString& input, int& pos) const override;
 };
 
 class TColorBalanceForm : public QDialog {

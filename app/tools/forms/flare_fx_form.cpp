@@ -15,16 +15,14 @@
 #include "tools/forms/tool_windows.h"
 #include "services/forms/qt_helpers.h"
 #include "services/help_contexts.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
 namespace {
 
 QSpinBox* FlareEdit(QWidget* parent, const char* name, const char* hint) {
-  auto* e = new QSpinBox(parent);
-  e->setObjectName(name);
-  e->setRange(1, 1000);
-  e->setValue(100);
+  auto* e = new TSpinEdit(parent, name, 1, 1000, 100);
   e->setToolTip(hint);
   e->setMinimumWidth(80);
   return e;

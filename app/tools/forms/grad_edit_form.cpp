@@ -13,17 +13,14 @@
 #include "gr32/qimage_view.h"
 #include "services/forms/modal_dialogs.h"
 #include "tools/forms/tool_windows.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
 namespace {
 
 QSpinBox* SpinBox(QWidget* parent, const char* name, int min, int max, int value) {
-  auto* box = new QSpinBox(parent);
-  box->setObjectName(name);
-  box->setRange(min, max);
-  box->setValue(value);
-  return box;
+  return new TSpinEdit(parent, name, min, max, value);
 }
 
 }  // namespace

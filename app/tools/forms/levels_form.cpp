@@ -29,6 +29,7 @@
 #include "services/forms/help_context.h"
 #include "services/translated_text.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -47,9 +48,7 @@ QImage OpaqueView(const TBitmap32& bmp) {
 }
 
 QSpinBox* LevelBox(QWidget* parent, const char* name) {
-  auto* box = new QSpinBox(parent);
-  box->setObjectName(name);
-  box->setRange(0, 255);
+  auto* box = new TSpinEdit(parent, name, 0, 255, 0);
   box->setFixedWidth(64);
   return box;
 }
@@ -284,6 +283,11 @@ TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog
   inputRow->addWidget(updwnLevelsGamma);
   inputRow->addStretch();
   inputRow->addWidget(updwnLevelsHighInput);
+  // Tab goes along the rows as they stand: black, gamma, white.
+  QWidget::setTabOrder(updwnLevelsLowInput, edtLevelsGamma);
+  QWidget::setTabOrder(edtLevelsGamma, updwnLevelsHighInput);
+  QWidget::setTabOrder(updwnLevelsHighInput, updwnLevelsLowOutput);
+  QWidget::setTabOrder(updwnLevelsLowOutput, updwnLevelsHighOutput);
   auto* outputRow = new QHBoxLayout;
   outputRow->addWidget(updwnLevelsLowOutput);
   outputRow->addStretch();

@@ -20,6 +20,7 @@
 #include "services/forms/message_box.h"
 #include "tools/forms/slider_caption.h"
 #include "services/help_contexts.h"
+#include "services/forms/spin_edit.h"
 
 namespace qtx {
 
@@ -60,9 +61,8 @@ TResynthesizerForm::TResynthesizerForm(QWidget* parent, IToolHost* host) : QDial
 
   GroupPersonality = new QGroupBox(" Personality ", this);
   GroupPersonality->setObjectName("GroupPersonality");
-  edtAutism = new QDoubleSpinBox(GroupPersonality);
+  edtAutism = new TFloatSpinEdit(GroupPersonality);
   edtAutism->setObjectName("edtAutism");
-  edtAutism->setLocale(QLocale::c());  // "." as the decimal separator
   edtAutism->setRange(0.01, 1.0);
   edtAutism->setSingleStep(0.01);
   edtAutism->setDecimals(2);

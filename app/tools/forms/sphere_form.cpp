@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,12 +24,6 @@
 #include "services/help_contexts.h"
 
 namespace qtx {
-
-QValidator::State TRadiusSpinEdit::validate(QString& text, int& pos) const {
-  static const QRegularExpression digits("^\\s*\\d{1,6}\\s*$");
-  if (digits.match(text).hasMatch() && text.trimmed().toInt() > maximum()) return QValidator::Acceptable;
-  return QSpinBox::validate(text, pos);
-}
 
 namespace {
 

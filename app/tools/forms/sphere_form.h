@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QSpinBox>
+#include "services/forms/spin_edit.h"
 #include <memory>
 
 #include "tools/sphere_transform.h"
@@ -20,16 +20,13 @@ namespace qtx {
 
 class TFormStorage;
 
-// The radius box: typing past its upper end is let through so that the
-// change handler can set the value back to the end.
-class TRadiusSpinEdit : public QSpinBox {
+// The radius box: its text as typed reaches the change handler, which sets
+// a value past the upper end back to the end at once.
+class TRadiusSpinEdit : public TSpinEdit {
   Q_OBJECT
  public:
-  using QSpinBox::QSpinBox;
+  using TSpinEdit::TSpinEdit;
   QLineEdit* Edit() const { return lineEdit(); }
-
- protected:
-  QValidator::State validate(QString& text, int& pos) const override;
 };
 
 class TSphereForm : public QDialog {

@@ -53,7 +53,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
 void TOffsetSpinEdit::keyPressEvent(QKeyEvent* e) {
   const QString t = e->text();
   if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7F) {
-    QSpinBox::keyPressEvent(e);  // editing keys, Backspace, Enter and Esc
+    TSpinEdit::keyPressEvent(e);  // editing keys, Backspace, Enter and Esc
     return;
   }
   if (IsUndoKey(e)) {
@@ -62,7 +62,7 @@ void TOffsetSpinEdit::keyPressEvent(QKeyEvent* e) {
   }
   const QChar c = t.at(0);
   if ((c >= '0' && c <= '9') || c == '.')
-    QSpinBox::keyPressEvent(e);
+    TSpinEdit::keyPressEvent(e);
   else
     e->accept();  // dropped, the minus sign included
 }

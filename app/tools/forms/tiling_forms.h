@@ -7,7 +7,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QSpinBox>
+#include "services/forms/spin_edit.h"
 #include <memory>
 
 #include "tools/make_seamless_model.h"
@@ -28,9 +28,9 @@ class TSliderCaption;
 // An offset spin edit: only the digits, "." and Backspace arrive from the
 // keyboard (negative values come from the spin buttons); "O" goes on to the
 // dialog, which flips its Undo toggle.
-class TOffsetSpinEdit : public QSpinBox {
+class TOffsetSpinEdit : public TSpinEdit {
  public:
-  explicit TOffsetSpinEdit(QWidget* parent = nullptr) : QSpinBox(parent) {}
+  explicit TOffsetSpinEdit(QWidget* parent = nullptr) : TSpinEdit(parent) {}
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
