@@ -1136,13 +1136,12 @@ library_at_start() {
     "$home/Documents/Corvalin/qtx.ini" | sort | tr '\n' '|')
   [ "$stored" = "SavFilterName=Sunset Glow|SavGal=Library|SavToolBox=Nature FX|" ] ||
     { why="the palette's selection stored at the close is $stored"; return 1; }
-  # Started again as the case began, for the close that ends every case.
-  start_program "$home" "$pic"
+  # Started again, for the close that ends every case (the welcome window
+  # shown: the start is over).
+  start_program "$home"
   first=$pid
-  wait_until 60 welcome_shown || { why="no welcome window after the restart"; return 1; }
-  keys_to "$welcome" Escape
-  wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
-  wait_until 10 main_window || { why="no single main window after the restart"; return 1; }
+  wait_until 60 welcome_shown || { why="no welcome window after the last restart"; return 1; }
+  wait_until 10 main_window || { why="no single main window after the last restart"; return 1; }
 }
 
 # Each case: open the picture, do what the case does, close the main window.
