@@ -69,6 +69,12 @@
 #              before and after are the same). Then the program's close
 #              while the stage gallery holds an edited list: the gallery
 #              asks first, and a Cancel to any question keeps all as it is.
+#   library    a filter setting of the online library (a ".qvxl" file) named
+#              on the command line of a restart: the add-filter dialog comes
+#              once the start is over, the welcome window closed before it,
+#              never over it; Yes installs the tool, and the palette opens
+#              its toolbox with the new button selected (a click on it
+#              changes nothing); closed, the program stores that selection.
 #   corners    a first start: the main window lies wholly on the screen; the
 #              open tool palette dragged by its caption past each corner of
 #              the screen in turn is wholly on the screen, in that corner,
@@ -1207,6 +1213,58 @@ place_corners() {
   close_window "$W" "the parameters dialog" || return 1
 }
 
+# The library case: the program closed as a user closes it and started
+# again with a library tool file on its command line.
+library_at_start() {
+  local qvxl="$work/Sunset_Glow@Nature_FX@Team7.qvxl" dialog="" palette around around_last shown
+  local installed="$home/Documents/Corvalin/My Tools/Library/Nature FX/Sunset Glow@Nature FX@Team7.qvx"
+  cp "$(dirname "$(readlink -f "$qtx")")/Data/Tools/Effects/Stages/Rippled Glass.qvx" "$qvxl" ||
+    { why="no shipped tool file to make the library file from"; return 1; }
+  keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
+  wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
+  wait "$first"
+  start_program "$home" "$qvxl"
+  first=$pid
+  dialog_shown() { dialog=$(visible '^Add this filter setting' | head -1); [ -n "$dialog" ]; }
+  wait_until 60 dialog_shown || { why="the library file on the command line showed no add-filter dialog"; return 1; }
+  # The start is over once the tool palette is on the screen, or the start-up
+  # check has given up waiting for it and shown the welcome window.
+  start_over() { [ -n "$(visible '^Tool Palette')" ] || [ -n "$(visible '^Welcome')" ]; }
+  wait_until 30 start_over || { why="neither the tool palette nor the welcome window came"; return 1; }
+  wait_until 5 welcome_gone || { why="the welcome window came with the add-filter dialog"; return 1; }
+  wait_until 10 main_window || { why="no single main window"; return 1; }
+  frame_of "$dialog" || { why="the add-filter dialog is gone"; return 1; }
+  xdotool mousemove $((CX + 130)) $((CY + 188)) click 1
+  wait_until 10 eval '[ -f "$installed" ]' || { why="Yes installed no tool at $installed"; return 1; }
+  # The palette shows the new tool selected: its page is drawn, and a click
+  # on its first button (the new tool, alone in its toolbox) changes nothing.
+  open_palette || return 1
+  find_window '^Tool Palette' && palette=$FOUND
+  frame_of "$palette" || { why="the palette is gone"; return 1; }
+  around="${CW}x$((CH - 64))+$CX+$((CY + 64))" around_last=""
+  wait_until 10 around_steady || { why="the palette's page does not hold still"; return 1; }
+  shown=$around_last
+  xdotool mousemove $((X + 188)) $((Y + 139)) click 1 mousemove $((X + 126)) $((Y + 13))
+  around_last=""
+  wait_until 10 around_steady || { why="the palette's page does not hold still after the click"; return 1; }
+  [ "$around_last" = "$shown" ] || { why="the new tool was not selected in the palette: a click on it changed its page"; return 1; }
+  # Closed, the program stores the palette's selection: that toolbox and tool.
+  keys_to "$main" alt+F4 || { why="the main window could not be brought forward to close it"; return 1; }
+  wait_until 60 answer_and_wait || { why="the program did not end after its main window was closed"; return 1; }
+  wait "$first"
+  local stored
+  stored=$(awk '{ sub(/\r$/, "") } /^\[/ { s = $0; next } s == "[TMainFormQTX]" && /^Sav(Gal|ToolBox|FilterName)=/' \
+    "$home/Documents/Corvalin/qtx.ini" | sort | tr '\n' '|')
+  [ "$stored" = "SavFilterName=Sunset Glow|SavGal=Library|SavToolBox=Nature FX|" ] ||
+    { why="the palette's selection stored at the close is $stored"; return 1; }
+  # Started again, for the close that ends every case (the welcome window
+  # shown: the start is over).
+  start_program "$home"
+  first=$pid
+  wait_until 60 welcome_shown || { why="no welcome window after the last restart"; return 1; }
+  wait_until 10 main_window || { why="no single main window after the last restart"; return 1; }
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1361,6 +1419,7 @@ run_case() {
       wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
       ;;
     corners) place_corners || return 1 ;;
+    library) library_at_start || return 1 ;;
     placement)
       place_windows 1 || return 1
       restart || return 1
@@ -1405,6 +1464,7 @@ cases=(
   "typed      200x100     typed"
   "closing    160x120     closing"
   "corners    120x90      corners"
+  "library    120x90      library"
 )
 
 failed=0 ran=0

@@ -2,6 +2,10 @@
 // search, a missing help folder) and "Open Samples".
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -340,6 +344,34 @@ TEST_F(MainFormHelpTest, HelpTopicsAndTutorialsOpenTheirPages) {
   emit tree.itemClicked(palette, 0);
   EXPECT_EQ(help.CurrentPage(), "layers-palette.html");
   EXPECT_EQ(tree.currentItem(), palette);
+}
+
+// The keys the main window's page lists are keys of the program: each is a
+// shortcut of one of the main window's commands (a key listed without one
+// would reach the window as typed text).
+TEST_F(MainFormHelpTest, EveryKeyOfTheMainWindowsKeyTableIsACommandsShortcut) {
+  Start();
+  std::ifstream in(GetHelpFolder() / "main-window.html");
+  ASSERT_TRUE(in) << "no main-window.html in " << GetHelpFolder();
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t begin = page.find("<h2>Keys</h2>");
+  ASSERT_NE(begin, std::string::npos);
+  const size_t end = page.find("</table>", begin);
+  ASSERT_NE(end, std::string::npos);
+  const std::regex key("<kbd>([^<]+)</kbd>");
+  int keys = 0;
+  const std::string table = page.substr(begin, end - begin);
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), key); it != std::sregex_iterator(); ++it) {
+    const std::string text = (*it)[1];
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText);
+    ASSERT_FALSE(sequence.isEmpty()) << text;
+    ++keys;
+    bool found = false;
+    for (const QAction* a : form->findChildren<QAction*>())
+      found = found || a->shortcuts().contains(sequence);
+    EXPECT_TRUE(found) << text << " is listed in the help, but no command of the main window has it";
+  }
+  EXPECT_GE(keys, 8);
 }
 
 TEST_F(MainFormHelpTest, OpeningTheHelpMenuClosesTheWelcomeWindow) {

@@ -764,6 +764,65 @@ TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
+// The main window's idle handler runs on a timer, so on a busy machine it can
+// come while the stage gallery's opening lets pending events through, after
+// the gallery took the palette's tool (the one the Parameters command gave
+// it). It must not put the palette's own button back as the current tool
+// then: the gallery's palette watch would take that for a new choice of the
+// user's and paste the tool again, and a list the user never changed would
+// ask to be saved. The idle handler is run once in the opening's second
+// round of pending events (the first one passes it on).
+TEST_F(MainFormToolsTest, AnIdleTurnWhileTheStageGalleryOpensLeavesTheListAsOpened) {
+  NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  form->IdleTimer->stop();  // the idle handler runs where the test puts it
+  struct TIdleInOpening : QObject {
+    TMainFormQTX& Form;
+    int Turns = 0;
+    explicit TIdleInOpening(TMainFormQTX& form) : Form(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<TFilterGalleryForm*>(watched) && Turns == 0) {
+        Turns = 1;
+        // Posted events wait for the next round: the first round passes it
+        // on, the second runs the idle handler.
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+              QMetaObject::invokeMethod(
+                  qApp,
+                  [this] {
+                    Turns = 2;
+                    Form.AppEventsIdle();
+                  },
+                  Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+      }
+      return false;
+    }
+  } idle(*form);
+  qApp->installEventFilter(&idle);
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+  qApp->removeEventFilter(&idle);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(idle.Turns, 2) << "the idle handler did not run while the gallery opened";
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+  // The palette watch (every 100 ms) has looked at the current tool since.
+  QTest::qWait(3 * g->Timers[3]->interval());
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Run().FilterRunning; }));
+  EXPECT_EQ(TextureState().CurrentTextureCode, g->Editor().ToolCodeAtShow);
+  EXPECT_FALSE(g->Editor().UndoStore()->Modified());
+  int asked = 0;
+  SetMessageHandlers([&asked](QWidget*, const QString&, QMessageBox::StandardButtons,
+                              QMessageBox::Icon) { ++asked; return QMessageBox::No; },
+                     [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+  g->btnCancel->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
+  EXPECT_EQ(asked, 0) << "closing a stage list left as opened asked to save it";
+  form->IdleTimer->start();
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // Every text the status bar paints, each once, in order.
 class TStatusLog : public QObject {
  public:

@@ -213,6 +213,35 @@ TEST_F(VariationsWindow, MutationShowsTheLevelSliderWhoseValueIsKept) {
   EXPECT_EQ(again.Model.SliderLevel, 35);
 }
 
+// The caption under the mutation slider is whole, under the slider and
+// inside the window, at the program's font and at one twice as large (a
+// desktop's larger font): the panel grows with it.
+TEST_F(VariationsWindow, TheMutationLevelCaptionIsWholeAtEveryFontSize) {
+  const QFont font = QApplication::font();
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE("font at " + std::to_string(int(scale * 100)) + " %");
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * scale);
+    QApplication::setFont(larger);
+    {
+      TVariations w;
+      Open(w);
+      w.Mutation->click();
+      ASSERT_TRUE(w.Panel->isVisible());
+      auto* caption = w.Panel->findChild<QLabel*>("LabelLevel");
+      ASSERT_NE(caption, nullptr);
+      EXPECT_GE(caption->height(), caption->sizeHint().height()) << "the caption is cut at its bottom";
+      EXPECT_GE(caption->y(), w.SliderLevel->geometry().bottom());
+      EXPECT_TRUE(w.Panel->rect().contains(caption->geometry()));
+      EXPECT_TRUE(w.rect().contains(w.Panel->geometry()));
+      w.Mutation->click();
+      EXPECT_EQ(w.size(), QSize(300, 363));
+      w.close();
+    }
+    QApplication::setFont(font);
+  }
+}
+
 TEST_F(VariationsWindow, EscClosesAndPutsTheOpenedCodeBack) {
   TVariations w;
   Open(w);

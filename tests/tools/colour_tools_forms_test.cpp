@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -257,6 +258,34 @@ TEST_F(ColourToolForms, EqualizeBrightnessControlsAndCaptions) {
   EXPECT_EQ(f.SliderVariance->Value(), 80);
   EXPECT_EQ(f.LabelIntensity->text(), "&Correction Level : 40 %");
   EXPECT_EQ(f.LabelVariance->text(), "&Light Variance : 80 %");
+}
+
+// Laid out as its neighbours (Deformation, Make Seamless) are: each caption
+// right above its slider, the second pair right under the first, room left
+// over below them, at the size the window opens at and at a taller one.
+TEST_F(ColourToolForms, EqualizeBrightnessKeepsItsCaptionsOnTheirSliders) {
+  TEqualizeBrightnessForm f(nullptr, &host);
+  RunModal(f, [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const int opened = f.height();
+    EXPECT_LE(opened, f.sizeHint().height() + 2) << "it opens taller than its controls need";
+    for (const int height : {opened, opened + 200}) {
+      SCOPED_TRACE("window height " + std::to_string(height));
+      f.resize(f.width(), height);
+      QApplication::processEvents();
+      const auto gap = [&f](QWidget* upper, QWidget* lower) {
+        return lower->mapTo(&f, QPoint(0, 0)).y() - (upper->mapTo(&f, QPoint(0, 0)).y() + upper->height());
+      };
+      const int spacing = f.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+      EXPECT_LE(gap(f.LabelIntensity, f.SliderIntensity), spacing);
+      EXPECT_LE(gap(f.SliderIntensity, f.LabelVariance), spacing);
+      EXPECT_LE(gap(f.LabelVariance, f.SliderVariance), spacing);
+      EXPECT_GE(gap(f.SliderVariance, f.btnOk), 0);
+      for (QWidget* label : {static_cast<QWidget*>(f.LabelIntensity), static_cast<QWidget*>(f.LabelVariance)})
+        EXPECT_LE(label->height(), label->sizeHint().height() + 2) << "a caption stretched into a band";
+    }
+    f.btnCancel->click();
+  });
 }
 
 TEST_F(ColourToolForms, EqualizeBrightnessPreviewFollowsCancelGoesBackThroughUndo) {

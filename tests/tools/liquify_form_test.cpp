@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QtTest/QTest>
 
@@ -47,6 +48,34 @@ TEST(LiquifyForm, AStrokeWarpsTheViewAndResetMeshTakesItBack) {
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_EQ(form.DstImg().Width(), 120);
   SetDocumentsFolderOverride({});
+}
+
+// The tool panel scrolls when the window is lower than the panel (a small
+// screen, or a window the user made lower); OK and Cancel stay in sight at
+// every height the window takes, down to its least one.
+TEST(LiquifyForm, OkAndCancelStayInSightWhenThePanelScrolls) {
+  TLiquifyForm form;
+  form.Src() = test::NoiseBitmap(120, 90, 5);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* ok = form.findChild<QPushButton*>("btnOk");
+  auto* cancel = form.findChild<QPushButton*>("btnCancel");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  // As it opens on a 1600 x 1000 and on a 1024 x 640 screen (client heights
+  // under openbox), and at its least height.
+  for (const int height : {936, 569, form.minimumSizeHint().height()}) {
+    SCOPED_TRACE("window height " + std::to_string(height));
+    form.resize(900, height);
+    QApplication::processEvents();
+    ASSERT_LE(form.height(), std::max(height, form.minimumSizeHint().height()));
+    for (QPushButton* b : {ok, cancel}) {
+      EXPECT_TRUE(b->isVisible());
+      EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->objectName().toStdString() << " is not wholly in sight";
+      EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint(0, 0)), b->size())));
+    }
+  }
+  form.close();
 }
 
 }  // namespace

@@ -620,6 +620,17 @@ bool TFilterGalleryForm::AutoExpand() const { return qtx::AutoExpand(FModel); }
 void TFilterGalleryForm::FormShow(bool bySender) {
   TGalleryRunState& R = FRun;
   TTextureState& T = TextureState();
+  // Opened by the user: the gallery counts as the window at work before it
+  // lets pending events through. The main window's idle handler, a timer
+  // here, can come in those events; seeing no gallery at work, it would put
+  // the palette's own button back as the current tool after the gallery took
+  // the tool it was opened for, and the palette watch would paste that tool
+  // into a list the user never changed. No run starts before the opening is
+  // over.
+  if (bySender) {
+    R.FlagFocused = true;
+    R.GalleryReady = false;
+  }
   if (!R.FlagModal && bySender) {
     FMainHost->SetToolLock();
     QCoreApplication::processEvents();
@@ -629,7 +640,6 @@ void TFilterGalleryForm::FormShow(bool bySender) {
   QCoreApplication::processEvents();
   btnMI->setVisible(false);
   btnMP->setVisible(false);
-  if (bySender) R.FlagFocused = true;
   if (FModel.StageEditMode) OpenStageUndoStore();
   R.Shown();
   R.GalleryReady = false;  // ready at the end of the opening

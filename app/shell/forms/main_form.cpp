@@ -42,6 +42,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <QToolBar>
 #include <QUrl>
@@ -726,18 +727,27 @@ void TMainFormQTX::OpenCommandLineOnce() {
   if (st.CommandLineCount > 0) {
     st.CommandLineCount = 0;
     // Several files named one by one open in turn.
-    const std::vector<std::string> files = CommandLineFiles(st.CommandLine, [](const std::string& p) {
+    std::vector<std::string> files = CommandLineFiles(st.CommandLine, [](const std::string& p) {
       std::error_code ec;
       return std::filesystem::is_regular_file(p, ec);
     });
-    if (!files.empty()) {
-      QTimer::singleShot(0, this, [this, files] {
-        TProgramState& state = ProgramState();
-        for (const std::string& f : files) state.PendingFiles.push_back(f);
-        OpenExternalFile(state.PendingFiles.front());
-      });
+    if (!FStartUpChecked) {
+      const auto library = std::stable_partition(
+          files.begin(), files.end(), [](const std::string& f) { return main_form::UpperExt(f) != ".QVXL"; });
+      FLibraryFilesAtStart.insert(FLibraryFilesAtStart.end(), library, files.end());
+      files.erase(library, files.end());
     }
+    OpenFilesInTurn(files);
   }
+}
+
+void TMainFormQTX::OpenFilesInTurn(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  QTimer::singleShot(0, this, [this, files] {
+    TProgramState& state = ProgramState();
+    for (const std::string& f : files) state.PendingFiles.push_back(f);
+    OpenExternalFile(state.PendingFiles.front());
+  });
 }
 
 void TMainFormQTX::WMOpenFile(const QString& text) {

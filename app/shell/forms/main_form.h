@@ -325,6 +325,14 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   std::function<void()> ShowWelcomeWindow;
   // How often the start-up check has waited for the tool palette.
   int FStartUpWaits = 0;
+  // Library tool files (".qvxl") named on the command line wait for the
+  // start-up check: the add-filter dialog then closes the welcome window the
+  // check showed, instead of the welcome window coming over the dialog, and
+  // installs into a tool palette that is built (the palette lets events
+  // through while it first scans the tool folders: the dialog opened in
+  // there, and the rest of that first build undid the new tool's selection).
+  bool FStartUpChecked = false;
+  std::vector<std::string> FLibraryFilesAtStart;
   // The filter library's installer, in the program folder.
   std::filesystem::path LibraryInstaller;
   // Starts the program FileName in Directory and waits until it ends or the
@@ -865,8 +873,11 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void CloseHostView(TView& view);
   // The host editor's round trip was answered: the program ends.
   void EndHostEditorRoundTrip();
-  // Opens the file named on the command line, at the first activation only.
+  // Opens the file named on the command line, at the first activation only
+  // (a library tool file once the start-up check is over).
   void OpenCommandLineOnce();
+  // Opens the files one by one, once pending events have run.
+  void OpenFilesInTurn(const std::vector<std::string>& files);
   void BuildToolBars();
   // The zoom box of the view tool bar: list entries and typed zooms.
   void BuildZoomBox();

@@ -87,7 +87,9 @@ void TMainFormQTX::BuildFileMenu() {
   mClose = NewAction("C&lose", "mClose");
   mClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
   mSave = NewAction("&Save", "mSave", QKeySequence::Save);
-  mSaveAs = NewAction("Save &As...", "mSaveAs", QKeySequence::SaveAs);
+  // Save As has no key: the desktop's own (Ctrl+Shift+S on some, none on
+  // others) would make the program's keys differ from one desktop to the next.
+  mSaveAs = NewAction("Save &As...", "mSaveAs");
   mExit = NewAction("E&xit", "mExit");
   FileMenu->addAction(mNew1);
   FileMenu->addAction(mOpen1);

@@ -2,6 +2,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
+#include <utility>
 
 #include "ini/ini_file.h"
 #include "services/app_flags.h"
@@ -76,11 +77,16 @@ void TMainFormQTX::Timer4Timer(bool fired) {
           TranslatedText("SMsg_Restart2", "Do you wish to close it?"));
       if (AskQuestion(this, restart, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes) {
         ProgramState().CloseRequested = true;
+        FStartUpChecked = true;
         return;
       }
     }
   }
   if (ShowWelcomeWindow && StartUpShowsWelcome(ProgramState())) ShowWelcomeWindow();
+  // The library tool files of the command line now: each closes the welcome
+  // window before its dialog shows.
+  FStartUpChecked = true;
+  OpenFilesInTurn(std::exchange(FLibraryFilesAtStart, {}));
 }
 
 bool TMainFormQTX::RunElevatedAndWait(const std::string& FileName, const std::string& Directory) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "document/forms/form_storage.h"
 #include "document/forms/slider_control.h"
@@ -167,7 +168,18 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
 
 TVariations::~TVariations() { FStorage->Store(this); }
 
-void TVariations::FitSize() { setFixedSize(kClientWidth, kClientHeight + (Panel->isHidden() ? 0 : kPanelHeight)); }
+void TVariations::FitSize() {
+  // The caption under the slider is as tall as its text (the designed 14
+  // pixels cut a larger font's off at the bottom); the panel grows with it.
+  int panelHeight = kPanelHeight;
+  if (auto* caption = Panel->findChild<QLabel*>("LabelLevel")) {
+    const QRect r = caption->geometry();
+    caption->setGeometry(r.x(), r.y(), r.width(), std::max(r.height(), caption->sizeHint().height()));
+    panelHeight = std::max(panelHeight, caption->geometry().bottom() + 2);
+  }
+  Panel->setGeometry(0, kClientHeight, kClientWidth, panelHeight);
+  setFixedSize(kClientWidth, kClientHeight + (Panel->isHidden() ? 0 : panelHeight));
+}
 
 template <class F>
 void TVariations::Run(F&& command) {

@@ -30,6 +30,12 @@ TEqualizeBrightnessForm::TEqualizeBrightnessForm(QWidget* parent, IToolHost* hos
   btnCancel->setObjectName("btnCancel");
   btnCancel->setAutoDefault(false);
 
+  // As in Deformation and Make Seamless: each caption on its slider, the
+  // room a taller window has below them.
+  for (TSlider* s : {SliderIntensity, SliderVariance}) {
+    s->setFixedHeight(28);
+    s->setMinimumWidth(220);
+  }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOk);
@@ -39,8 +45,11 @@ TEqualizeBrightnessForm::TEqualizeBrightnessForm(QWidget* parent, IToolHost* hos
   main->addWidget(SliderIntensity);
   main->addWidget(LabelVariance);
   main->addWidget(SliderVariance);
+  main->addStretch();
   main->addLayout(buttons);
-  SetLeastSize(*this, QSize(280, 0));
+  // It opens as tall as its controls need (a window never shown is 480
+  // pixels high: the room went into bands between the rows).
+  SetLeastSize(*this, sizeHint().expandedTo(QSize(280, 0)));
 
   for (TSlider* s : {SliderIntensity, SliderVariance})
     connect(s, &TKvoCustomSlider::OnChanged, this, [this, s] {

@@ -189,12 +189,13 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   labelled("Pinch:", PinchBar);
   labelled("Brush Mesh:", BrushMeshPreview);
   col->addStretch();
+  // OK and Cancel lie under the panel, outside it: they stay in sight when
+  // the panel scrolls.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOk");
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  col->addWidget(buttons);
   // The panel scrolls when the window is too low for it.
   auto* panelBox = new QScrollArea;
   panelBox->setObjectName("PanelBox");
@@ -209,13 +210,17 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   outer->setMenuBar(menu);
   auto* row = new QHBoxLayout;
   row->addWidget(FViewArea, 1);
-  row->addWidget(panelBox);
+  auto* side = new QVBoxLayout;
+  side->addWidget(panelBox, 1);
+  side->addWidget(buttons);
+  row->addLayout(side);
   outer->addLayout(row);
   // It opens tall enough for the whole panel (the screen allowing): the
   // panel's scroll bar is for a window the user makes lower.
   const QMargins m = outer->contentsMargins();
   const int panelHeight = menu->sizeHint().height() + outer->spacing() + m.top() + m.bottom() +
-                          panel->sizeHint().height() + 2 * panelBox->frameWidth();
+                          panel->sizeHint().height() + 2 * panelBox->frameWidth() + side->spacing() +
+                          buttons->sizeHint().height();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().height() - 64 : panelHeight;
   resize(900, std::max(640, std::min(panelHeight, room)));
