@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "document/forms/full_form.h"
 #include "document/forms/global_view_form.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
@@ -761,6 +762,54 @@ TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
     ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
     EXPECT_EQ(asked.size(), edit ? 1u : 0u);
   }
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// F11 in the stage editor: the tiled view shows and the gallery keeps the
+// keyboard, also when the window system makes the view the active window (a
+// click on it); F11 again closes the view, and the next F11 opens it again.
+// Esc cancels the gallery, which takes the view with it.
+TEST_F(MainFormToolsTest, F11InTheStageEditorShowsTheTiledViewAndTheGalleryKeepsTheKeyboard) {
+  NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+  // The window the keys go to (a tool window shares its activation with
+  // the window it belongs to, which isActiveWindow counts).
+  const auto hasKeys = [&] { return test::WaitFor([&] { return QApplication::activeWindow() == g; }); };
+  g->activateWindow();
+  if (!hasKeys()) GTEST_SKIP() << "the platform does not activate the gallery";
+  TFullForm& view = *form->FullForm;
+  const auto shown = [&] { return view.isVisible() && ProgramState().TiledViewShown; };
+  // The activations the view has been given.
+  struct TActivations : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::WindowActivate) ++Count;
+      return false;
+    }
+  } activations;
+  view.installEventFilter(&activations);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    QTest::keyClick(g, Qt::Key_F11);
+    ASSERT_TRUE(test::WaitFor(shown));
+    EXPECT_TRUE(g->Model().Values.Checked("CheckBox6"));
+    EXPECT_TRUE(hasKeys()) << "the view took the keyboard";
+    const int before = activations.Count;
+    view.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return activations.Count > before; }));
+    EXPECT_TRUE(hasKeys()) << "the view kept the keyboard it cannot use";
+    QTest::keyClick(g, Qt::Key_F11);
+    EXPECT_TRUE(test::WaitFor([&] { return !shown(); }));
+    EXPECT_FALSE(g->Model().Values.Checked("CheckBox6"));
+  }
+  QTest::keyClick(g, Qt::Key_F11);
+  ASSERT_TRUE(test::WaitFor(shown));
+  QTest::keyClick(g, Qt::Key_Escape);
+  EXPECT_TRUE(test::WaitFor([&] { return !g->isVisible() && !shown(); }));
+  EXPECT_TRUE(view.isEnabled());
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
