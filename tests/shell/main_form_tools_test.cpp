@@ -813,6 +813,49 @@ TEST_F(MainFormToolsTest, F11InTheStageEditorShowsTheTiledViewAndTheGalleryKeeps
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
+// The compare button after a Generate of the stage editor on a selected
+// layer, an effect that may grow the layer being shown (Ripple): the first
+// press shows the layer as it was, the second the result again, placed as
+// the run placed it; OK keeps that result.
+TEST_F(MainFormToolsTest, TheStageEditorsCompareButtonPressedTwiceShowsTheResultAndOkKeepsIt) {
+  TDocument& doc = NoiseDocument(64, 48, 3);
+  TBitmapLayerPlus* layer = NewBitmapLayerAt(doc, 40, 32, 32, 24);
+  ASSERT_NE(layer, nullptr);
+  layer->Bitmap.AssignPixels(test::NoiseBitmap(40, 32, 5));
+  form->AfterLayerChange(*form->ActiveView());
+  ASSERT_EQ(doc.Selection(), layer);
+  const TBitmap32 before = layer->Bitmap;
+  const TShippedTools tools(*form, dir.Path);
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+  ASSERT_EQ(g->ComboBox->currentText(), "Ripple");
+  ASSERT_TRUE(g->AutoExpand());
+  g->btnGenerate->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Run().FilterRunning && g->btnUndo->isEnabled(); }));
+  const TBitmap32 result = layer->Bitmap;
+  const TFloatRect placed = layer->Location;
+  ASSERT_FALSE(test::SamePixels(result, before));
+  const auto at = [](const TFloatRect& r) { return std::vector<float>{r.Left, r.Top, r.Right, r.Bottom}; };
+  const struct {
+    const char* Caption;
+    const TBitmap32& Shown;
+  } presses[] = {{"Redo", before}, {"Undo", result}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.Caption);
+    g->btnUndo->click();
+    EXPECT_EQ(g->btnUndo->text().toStdString(), press.Caption);
+    EXPECT_TRUE(test::SamePixels(layer->Bitmap, press.Shown));
+  }
+  EXPECT_EQ(at(layer->Location), at(placed));
+  g->btnOk->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
+  ASSERT_EQ(doc.Selection(), layer);
+  EXPECT_TRUE(test::SamePixels(layer->Bitmap, result)) << "OK did not keep the result the button showed";
+  EXPECT_EQ(at(layer->Location), at(placed));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // Every text the status bar paints, each once, in order.
 class TStatusLog : public QObject {
  public:
