@@ -30,8 +30,10 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "document/forms/color_button.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
 #include "gallery/forms/filter_gallery_form.h"
@@ -756,6 +758,45 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       form->CloseView(v);
     }
   }
+}
+
+// The General page's " Colors panel ", as the colour dialog's: the hue
+// spectrum along it, blended to black towards its top and to white towards
+// its bottom (horizontal RGB, saturation 1), under the colour picker's
+// cursor; a click there gives the selected colour button the colour under
+// the mouse.
+TEST_F(MainFormTextureWindowsTest, TheColorsPanelIsAHueSpectrumUnderThePickersCursor) {
+  TView* view = form->CreateNewImage(64, 48, 0xFF000000u);
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  w.PageControl->setCurrentWidget(w.TabSheet2);
+  TRGBPanel& panel = *w.RGBPanel1;
+  ASSERT_TRUE(test::WaitFor([&] { return panel.isVisible() && panel.width() > 100 && panel.height() > 20; }));
+  const QImage shot = panel.grab().toImage();
+  const int width = shot.width(), middle = shot.height() / 2;
+  // Along the middle, the hue goes once round the circle, fully saturated.
+  std::string off;
+  for (int x = 8; x < width - 8; x += 16) {
+    const QColor c = shot.pixelColor(x, middle);
+    if (c.hsvSaturation() <= 200 || std::abs(c.hsvHue() - 360.0 * x / width) > 8.0)
+      off += " " + std::to_string(x) + ":" + c.name().toStdString();
+  }
+  EXPECT_EQ(off, "") << "columns off the spectrum across the " << width << " pixels";
+  // Towards the top it darkens, towards the bottom it pales.
+  const int x = width / 3;
+  EXPECT_LT(shot.pixelColor(x, 4).value(), shot.pixelColor(x, middle).value() / 2);
+  EXPECT_LT(shot.pixelColor(x, shot.height() - 5).hsvSaturation(), shot.pixelColor(x, middle).hsvSaturation() / 2);
+  // The picker's cursor.
+  const QCursor picker = ScreenCursor(crToolColorPicker);
+  EXPECT_EQ(panel.cursor().pixmap().toImage(), picker.pixmap().toImage());
+  EXPECT_EQ(panel.cursor().hotSpot(), picker.hotSpot());
+  // A click picks the colour under the mouse into the selected button.
+  ASSERT_EQ(w.Model().SelectedColorButton, "MapCl1");
+  QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(x, middle));
+  EXPECT_EQ(w.Model().Controls.MapCl[0], WinColor(panel.ColorAt(x, middle)));
+  EXPECT_EQ(QColorOfWin(w.Model().Controls.MapCl[0]), shot.pixelColor(x, middle));
+  CloseParameters(w);
+  view->Doc().UndoRedo().SetModified(false);
+  form->CloseView(view);
 }
 
 // A right click on the Mode tool bar, on a button or between them, brings up
