@@ -602,6 +602,59 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
   }
 }
 
+// A tile carries its own records: "Variation" makes the dialog's edited
+// records the centre's ("9" and "MAP9"), and the dialog opened on a tile
+// loads the tile's. Its sliders are offsets from the records it loaded, as
+// on any tool: they read 0 % on a tile, the preview is the tile, and
+// Generate draws that texture, as the variations window's Generate of the
+// tile does. Copper Ovals' "Vertical deformation" (MAP slider 1) set to 81 %,
+// then Variation, then Parameters on the centre.
+TEST_F(MainFormTextureWindowsTest, TheDialogOpenedOnATileStartsFromTheTilesOwnRecords) {
+  TDocument& doc = NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  const double presetDeformation = ParametersForm().LoadedSettingMAP.P1;
+  ASSERT_NE(presetDeformation, 0.0);
+  TSlider* deformation = w.SliderMAP[0];
+  QLabel* caption = w.Labels[9];
+  ASSERT_TRUE(caption->text().startsWith("Vertical deformation")) << caption->text().toStdString();
+  const TBitmap32 preset = w.Model().Preview;
+  deformation->SetValue(81);
+  emit deformation->OnChange(deformation);
+  emit deformation->OnChanged(deformation);
+  EXPECT_TRUE(caption->text().endsWith(": 81 %")) << caption->text().toStdString();
+  const TBitmap32 edited = w.Model().Preview;
+  ASSERT_FALSE(test::SamePixels(edited, preset));
+
+  w.Variation->click();
+  TVariations& v = Variations();
+  ASSERT_TRUE(test::WaitFor([&v] { return v.isVisible() && v.Model.Tag(9) != kNoVariationCode && !v.Model.VariationsBusy; }));
+  ASSERT_TRUE(test::SamePixels(v.Model.Tile(9), edited));
+  ASSERT_EQ(v.Model.SelectedVariation, v.Model.Tag(9));
+  v.Parameters->click();
+  ASSERT_TRUE(test::WaitFor([&w] { return w.isVisible() && !w.Model().Preview.Empty(); }));
+  // The tile's record holds the edit; the sliders start from it.
+  EXPECT_NEAR(ParametersForm().LoadedSettingMAP.P1, presetDeformation * 1.81, 1e-9);
+  EXPECT_EQ(deformation->Value(), 0);
+  EXPECT_TRUE(caption->text().startsWith("Vertical deformation")) << caption->text().toStdString();
+  EXPECT_TRUE(caption->text().endsWith(": 0 %")) << caption->text().toStdString();
+  EXPECT_TRUE(test::SamePixels(w.Model().Preview, edited)) << "the preview is not the tile";
+
+  // Generate from the dialog and from the variations window: one texture.
+  doc.SetSelection(nullptr);
+  w.btnOk->click();
+  ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+  const TBitmap32 fromDialog = doc.SelectedBitmapLayer()->Bitmap;
+  CloseParameters(w);
+  ASSERT_TRUE(test::WaitFor([&v] { return v.isEnabled(); }));
+  doc.SetSelection(nullptr);
+  v.btnEngage->click();
+  ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+  EXPECT_TRUE(test::SamePixels(doc.SelectedBitmapLayer()->Bitmap, fromDialog));
+  v.btnClose->click();
+  ASSERT_TRUE(test::WaitFor([&v] { return !v.isVisible(); }));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // A pick from the palette ("Mix Two Textures", "Load from ToolPalette")
 // shows its hint in the message panel while it waits, the item's own hint in
 // the language in use, frees the palette from the variations window
