@@ -146,7 +146,10 @@ void btnUndoClick(TGalleryContext& g) {
   } else if (!layer) {
     doc->Background.AssignPixels(R.ResultBitmap);
   } else if (AutoExpand(g.Model)) {
-    if (!stage) ExpandLayerToResult(g);
+    // The result goes back as the run placed it, in stage-edit mode too:
+    // leaving the before picture there while the button offers the
+    // comparison again would have OK keep the picture without the effect.
+    ExpandLayerToResult(g);
   } else {
     layer->Bitmap.AssignPixels(R.ResultBitmap);
     if (!stage) RestoreLayerLocation(g);

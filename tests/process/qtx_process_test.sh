@@ -82,6 +82,12 @@
 #              is wholly on the screen; then the parameters dialog of a
 #              gradient, opened from the last corner. (One program start: run
 #              on each screen size.)
+#   gallery    F11 in the filter gallery with stages and in the plain one:
+#              the tiled view shows above the main window and under the
+#              gallery, which keeps the keyboard (a click on the view
+#              included); F11 again closes it and opens it again; in the
+#              main window F11 opens it with the keyboard, Esc and the window
+#              manager's close end it, and F11 opens it again after that.
 #
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
@@ -1265,6 +1271,89 @@ library_at_start() {
   wait_until 10 main_window || { why="no single main window after the last restart"; return 1; }
 }
 
+# The gallery case: F11 in the filter gallery with its stages (a stage
+# tool's Parameters) and in the plain one (the Effects menu). The tiled view
+# comes above the main window and under the gallery, which keeps the
+# keyboard, also after a click on the view; a second F11 closes it, a third
+# opens it again. With the gallery closed, F11 in the main window opens the
+# view with the keyboard and Esc closes it; closed by the window manager
+# (Alt+F4), F11 opens it again.
+gallery_tiled_view() {
+  local gallery="" what=""
+  # The tiled view: the program's window over the whole screen (VIEW).
+  tiled_view() {
+    local id
+    for id in $(client_ids); do
+      frame_of "$id" && [ "$MAPPED" = 1 ] && [ "$CW" -ge "$screen_w" ] && [ "$CH" -ge "$screen_h" ] &&
+        VIEW=$((id)) && return 0
+    done
+    return 1
+  }
+  no_tiled_view() { ! tiled_view; }
+  order() { stacking | tr '\n' '|'; }
+  gallery_has_keys() {
+    wait_until 10 is_active "$gallery" ||
+      { why="$what does not have the keyboard (\"$(xdotool getactivewindow getwindowname 2>/dev/null)\" has)"; return 1; }
+  }
+  # F11 typed in the gallery as it has the keyboard.
+  view_by_f11() {
+    gallery_has_keys || return 1
+    xdotool key F11
+    wait_until 10 tiled_view || { why="F11 in $what showed no tiled view"; return 1; }
+    wait_until 5 above_id "$VIEW" "$main" || { why="the tiled view from $what lies under the main window: $(order)"; return 1; }
+    wait_until 5 above_id "$gallery" "$VIEW" || { why="the tiled view covers $what: $(order)"; return 1; }
+    gallery_has_keys || { why="the tiled view took the keyboard from $what: $why"; return 1; }
+  }
+  closed_by_f11() {
+    gallery_has_keys || return 1
+    xdotool key F11
+    wait_until 10 no_tiled_view || { why="F11 in $what did not close the tiled view"; return 1; }
+  }
+  gallery_cycle() {
+    view_by_f11 || return 1
+    # A click on the view (its corner, clear of every other window) leaves
+    # the keyboard with the gallery, which stays above it.
+    xdotool mousemove 8 $((screen_h - 8)) click 1
+    gallery_has_keys || { why="a click on the tiled view took the keyboard from $what: $why"; return 1; }
+    wait_until 5 above_id "$gallery" "$VIEW" || { why="a click on the tiled view brought it over $what: $(order)"; return 1; }
+    closed_by_f11 || return 1
+    view_by_f11 || { why="again: $why"; return 1; }
+    closed_by_f11 || return 1
+    # Esc cancels the gallery.
+    xdotool key Escape
+    wait_until 30 gone "$gallery" || { why="Esc did not close $what"; return 1; }
+  }
+
+  what="the filter gallery with stages"
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type Crystal
+  xdotool key Return
+  opens "$what" '^Effects Parameters' first_tool_parameters || return 1
+  gallery=$W
+  wait_until 30 program_idle || { why="$what does not come to rest"; return 1; }
+  gallery_cycle || return 1
+
+  what="the filter gallery"
+  opens "$what" '^Effects Parameters' menu_keys alt+c b g || return 1
+  gallery=$W
+  wait_until 30 program_idle || { why="$what does not come to rest"; return 1; }
+  gallery_cycle || return 1
+
+  # F11 in the main window: the view has the keyboard, Esc closes it.
+  local way
+  for way in Escape alt+F4; do
+    keys_to "$main" F11 || { why="the main window could not be brought forward"; return 1; }
+    wait_until 10 full_screen_active || { why="F11 in the main window showed no tiled view (before $way)"; return 1; }
+    xdotool key "$way"
+    wait_until 10 no_tiled_view || { why="$way did not close the tiled view"; return 1; }
+  done
+  keys_to "$main" F11 || { why="the main window could not be brought forward"; return 1; }
+  wait_until 10 full_screen_active || { why="F11 showed no tiled view after the window manager closed it"; return 1; }
+  xdotool key Escape
+  wait_until 10 no_tiled_view || { why="Esc did not close the tiled view"; return 1; }
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1288,7 +1377,7 @@ run_case() {
   answer_and_wait() {
     ended "$first" && return 0
     if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ] ||
-      [ "$step" = corners ]; then
+      [ "$step" = corners ] || [ "$step" = gallery ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -1335,6 +1424,7 @@ run_case() {
       typed_values 2 || return 1
       ;;
     closing) closing_table || return 1 ;;
+    gallery) gallery_tiled_view || return 1 ;;
     handover)
       picture "$second" 120x90 "$cyan"
       start_program "$home" "$second"
@@ -1465,6 +1555,7 @@ cases=(
   "closing    160x120     closing"
   "corners    120x90      corners"
   "library    120x90      library"
+  "gallery    120x90      gallery"
 )
 
 failed=0 ran=0

@@ -277,10 +277,12 @@ TEST_F(MainFormGeometryTest, TiledViewCommandsFollowTheirModes) {
   form->mnTestTextureTile->trigger();
   ASSERT_TRUE(shown());
   ASSERT_FALSE(ToolPal().isVisible());
+  // The window system's close reaches the view's window, which asks the
+  // view to close.
   QCloseEvent close;
   QSpontaneKeyEvent::setSpontaneous(&close);
-  qApp->notify(&full, &close);  // as the window system delivers it
-  EXPECT_FALSE(shown());
+  qApp->notify(full.windowHandle(), &close);
+  EXPECT_TRUE(test::WaitFor([&] { return !shown(); }));
   EXPECT_FALSE(form->TiledModes.TiledViewOnlyMode);
   EXPECT_TRUE(ToolPal().isVisible());
   EXPECT_TRUE(form->LayerPaletteDock->isVisible());

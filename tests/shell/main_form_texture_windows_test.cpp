@@ -30,8 +30,10 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "document/forms/color_button.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
 #include "gallery/forms/filter_gallery_form.h"
@@ -600,6 +602,59 @@ TEST_F(MainFormTextureWindowsTest, VariationOpensTheVariationsWindowAroundTheDia
   }
 }
 
+// A tile carries its own records: "Variation" makes the dialog's edited
+// records the centre's ("9" and "MAP9"), and the dialog opened on a tile
+// loads the tile's. Its sliders are offsets from the records it loaded, as
+// on any tool: they read 0 % on a tile, the preview is the tile, and
+// Generate draws that texture, as the variations window's Generate of the
+// tile does. Copper Ovals' "Vertical deformation" (MAP slider 1) set to 81 %,
+// then Variation, then Parameters on the centre.
+TEST_F(MainFormTextureWindowsTest, TheDialogOpenedOnATileStartsFromTheTilesOwnRecords) {
+  TDocument& doc = NoiseDocument();
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  const double presetDeformation = ParametersForm().LoadedSettingMAP.P1;
+  ASSERT_NE(presetDeformation, 0.0);
+  TSlider* deformation = w.SliderMAP[0];
+  QLabel* caption = w.Labels[9];
+  ASSERT_TRUE(caption->text().startsWith("Vertical deformation")) << caption->text().toStdString();
+  const TBitmap32 preset = w.Model().Preview;
+  deformation->SetValue(81);
+  emit deformation->OnChange(deformation);
+  emit deformation->OnChanged(deformation);
+  EXPECT_TRUE(caption->text().endsWith(": 81 %")) << caption->text().toStdString();
+  const TBitmap32 edited = w.Model().Preview;
+  ASSERT_FALSE(test::SamePixels(edited, preset));
+
+  w.Variation->click();
+  TVariations& v = Variations();
+  ASSERT_TRUE(test::WaitFor([&v] { return v.isVisible() && v.Model.Tag(9) != kNoVariationCode && !v.Model.VariationsBusy; }));
+  ASSERT_TRUE(test::SamePixels(v.Model.Tile(9), edited));
+  ASSERT_EQ(v.Model.SelectedVariation, v.Model.Tag(9));
+  v.Parameters->click();
+  ASSERT_TRUE(test::WaitFor([&w] { return w.isVisible() && !w.Model().Preview.Empty(); }));
+  // The tile's record holds the edit; the sliders start from it.
+  EXPECT_NEAR(ParametersForm().LoadedSettingMAP.P1, presetDeformation * 1.81, 1e-9);
+  EXPECT_EQ(deformation->Value(), 0);
+  EXPECT_TRUE(caption->text().startsWith("Vertical deformation")) << caption->text().toStdString();
+  EXPECT_TRUE(caption->text().endsWith(": 0 %")) << caption->text().toStdString();
+  EXPECT_TRUE(test::SamePixels(w.Model().Preview, edited)) << "the preview is not the tile";
+
+  // Generate from the dialog and from the variations window: one texture.
+  doc.SetSelection(nullptr);
+  w.btnOk->click();
+  ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+  const TBitmap32 fromDialog = doc.SelectedBitmapLayer()->Bitmap;
+  CloseParameters(w);
+  ASSERT_TRUE(test::WaitFor([&v] { return v.isEnabled(); }));
+  doc.SetSelection(nullptr);
+  v.btnEngage->click();
+  ASSERT_NE(doc.SelectedBitmapLayer(), nullptr);
+  EXPECT_TRUE(test::SamePixels(doc.SelectedBitmapLayer()->Bitmap, fromDialog));
+  v.btnClose->click();
+  ASSERT_TRUE(test::WaitFor([&v] { return !v.isVisible(); }));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // A pick from the palette ("Mix Two Textures", "Load from ToolPalette")
 // shows its hint in the message panel while it waits, the item's own hint in
 // the language in use, frees the palette from the variations window
@@ -756,6 +811,45 @@ TEST_F(MainFormTextureWindowsTest, TheImageSourceIsTheActiveDocumentAndHidesTheM
       form->CloseView(v);
     }
   }
+}
+
+// The General page's " Colors panel ", as the colour dialog's: the hue
+// spectrum along it, blended to black towards its top and to white towards
+// its bottom (horizontal RGB, saturation 1), under the colour picker's
+// cursor; a click there gives the selected colour button the colour under
+// the mouse.
+TEST_F(MainFormTextureWindowsTest, TheColorsPanelIsAHueSpectrumUnderThePickersCursor) {
+  TView* view = form->CreateNewImage(64, 48, 0xFF000000u);
+  TParametersForm& w = OpenParameters(kCopperOvals);
+  w.PageControl->setCurrentWidget(w.TabSheet2);
+  TRGBPanel& panel = *w.RGBPanel1;
+  ASSERT_TRUE(test::WaitFor([&] { return panel.isVisible() && panel.width() > 100 && panel.height() > 20; }));
+  const QImage shot = panel.grab().toImage();
+  const int width = shot.width(), middle = shot.height() / 2;
+  // Along the middle, the hue goes once round the circle, fully saturated.
+  std::string off;
+  for (int x = 8; x < width - 8; x += 16) {
+    const QColor c = shot.pixelColor(x, middle);
+    if (c.hsvSaturation() <= 200 || std::abs(c.hsvHue() - 360.0 * x / width) > 8.0)
+      off += " " + std::to_string(x) + ":" + c.name().toStdString();
+  }
+  EXPECT_EQ(off, "") << "columns off the spectrum across the " << width << " pixels";
+  // Towards the top it darkens, towards the bottom it pales.
+  const int x = width / 3;
+  EXPECT_LT(shot.pixelColor(x, 4).value(), shot.pixelColor(x, middle).value() / 2);
+  EXPECT_LT(shot.pixelColor(x, shot.height() - 5).hsvSaturation(), shot.pixelColor(x, middle).hsvSaturation() / 2);
+  // The picker's cursor.
+  const QCursor picker = ScreenCursor(crToolColorPicker);
+  EXPECT_EQ(panel.cursor().pixmap().toImage(), picker.pixmap().toImage());
+  EXPECT_EQ(panel.cursor().hotSpot(), picker.hotSpot());
+  // A click picks the colour under the mouse into the selected button.
+  ASSERT_EQ(w.Model().SelectedColorButton, "MapCl1");
+  QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(x, middle));
+  EXPECT_EQ(w.Model().Controls.MapCl[0], WinColor(panel.ColorAt(x, middle)));
+  EXPECT_EQ(QColorOfWin(w.Model().Controls.MapCl[0]), shot.pixelColor(x, middle));
+  CloseParameters(w);
+  view->Doc().UndoRedo().SetModified(false);
+  form->CloseView(view);
 }
 
 // A right click on the Mode tool bar, on a button or between them, brings up

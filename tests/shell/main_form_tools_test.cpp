@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "document/forms/full_form.h"
 #include "document/forms/global_view_form.h"
 #include "document/forms/layer_palette_form.h"
 #include "document/forms/view_form.h"
@@ -820,6 +821,96 @@ TEST_F(MainFormToolsTest, AnIdleTurnWhileTheStageGalleryOpensLeavesTheListAsOpen
   ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
   EXPECT_EQ(asked, 0) << "closing a stage list left as opened asked to save it";
   form->IdleTimer->start();
+}
+
+// F11 in the stage editor: the tiled view shows and the gallery keeps the
+// keyboard, also when the window system makes the view the active window (a
+// click on it); F11 again closes the view, and the next F11 opens it again.
+// Esc cancels the gallery, which takes the view with it.
+TEST_F(MainFormToolsTest, F11InTheStageEditorShowsTheTiledViewAndTheGalleryKeepsTheKeyboard) {
+  NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+  // The window the keys go to (a tool window shares its activation with
+  // the window it belongs to, which isActiveWindow counts).
+  const auto hasKeys = [&] { return test::WaitFor([&] { return QApplication::activeWindow() == g; }); };
+  g->activateWindow();
+  if (!hasKeys()) GTEST_SKIP() << "the platform does not activate the gallery";
+  TFullForm& view = *form->FullForm;
+  const auto shown = [&] { return view.isVisible() && ProgramState().TiledViewShown; };
+  // The activations the view has been given.
+  struct TActivations : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::WindowActivate) ++Count;
+      return false;
+    }
+  } activations;
+  view.installEventFilter(&activations);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    QTest::keyClick(g, Qt::Key_F11);
+    ASSERT_TRUE(test::WaitFor(shown));
+    EXPECT_TRUE(g->Model().Values.Checked("CheckBox6"));
+    EXPECT_TRUE(hasKeys()) << "the view took the keyboard";
+    const int before = activations.Count;
+    view.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return activations.Count > before; }));
+    EXPECT_TRUE(hasKeys()) << "the view kept the keyboard it cannot use";
+    QTest::keyClick(g, Qt::Key_F11);
+    EXPECT_TRUE(test::WaitFor([&] { return !shown(); }));
+    EXPECT_FALSE(g->Model().Values.Checked("CheckBox6"));
+  }
+  QTest::keyClick(g, Qt::Key_F11);
+  ASSERT_TRUE(test::WaitFor(shown));
+  QTest::keyClick(g, Qt::Key_Escape);
+  EXPECT_TRUE(test::WaitFor([&] { return !g->isVisible() && !shown(); }));
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// The compare button after a Generate of the stage editor on a selected
+// layer, an effect that may grow the layer being shown (Ripple): the first
+// press shows the layer as it was, the second the result again, placed as
+// the run placed it; OK keeps that result.
+TEST_F(MainFormToolsTest, TheStageEditorsCompareButtonPressedTwiceShowsTheResultAndOkKeepsIt) {
+  TDocument& doc = NoiseDocument(64, 48, 3);
+  TBitmapLayerPlus* layer = NewBitmapLayerAt(doc, 40, 32, 32, 24);
+  ASSERT_NE(layer, nullptr);
+  layer->Bitmap.AssignPixels(test::NoiseBitmap(40, 32, 5));
+  form->AfterLayerChange(*form->ActiveView());
+  ASSERT_EQ(doc.Selection(), layer);
+  const TBitmap32 before = layer->Bitmap;
+  const TShippedTools tools(*form, dir.Path);
+  TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+  ASSERT_EQ(g->ComboBox->currentText(), "Ripple");
+  ASSERT_TRUE(g->AutoExpand());
+  g->btnGenerate->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !g->Run().FilterRunning && g->btnUndo->isEnabled(); }));
+  const TBitmap32 result = layer->Bitmap;
+  const TFloatRect placed = layer->Location;
+  ASSERT_FALSE(test::SamePixels(result, before));
+  const auto at = [](const TFloatRect& r) { return std::vector<float>{r.Left, r.Top, r.Right, r.Bottom}; };
+  const struct {
+    const char* Caption;
+    const TBitmap32& Shown;
+  } presses[] = {{"Redo", before}, {"Undo", result}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.Caption);
+    g->btnUndo->click();
+    EXPECT_EQ(g->btnUndo->text().toStdString(), press.Caption);
+    EXPECT_TRUE(test::SamePixels(layer->Bitmap, press.Shown));
+  }
+  EXPECT_EQ(at(layer->Location), at(placed));
+  g->btnOk->click();
+  ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
+  ASSERT_EQ(doc.Selection(), layer);
+  EXPECT_TRUE(test::SamePixels(layer->Bitmap, result)) << "OK did not keep the result the button showed";
+  EXPECT_EQ(at(layer->Location), at(placed));
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 

@@ -1,6 +1,7 @@
 #include "document/forms/full_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -48,8 +49,17 @@ void TTiledImage::contextMenuEvent(QContextMenuEvent* e) {
 
 // ---------------------------------------------------------------- form
 
-TFullForm::TFullForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+// A dialog of the window it is made for, for the window system: it is kept
+// above that window (the main window) whenever that one is raised, also by a
+// modal window of its own coming forward.
+TFullForm::TFullForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("FullForm");
+  // The program's window that had the keyboard last: a disabled view hands
+  // the keyboard back to it.
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this) FKeyboardOwner = active;
+  });
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   Image = new TTiledImage(this);
@@ -95,20 +105,42 @@ void TFullForm::FormShow() {
 
 void TFullForm::closeEvent(QCloseEvent* e) {
   // Alt+F4 or the frame's button: the command ends the view (and closes it).
-  if (e->spontaneous() && !FEnding && EndThroughCommand()) {
+  // It runs once this close is over: a close asked for while the window
+  // system's close is being handled would be lost, leaving the view on the
+  // screen, or gone with the program believing it shown.
+  if (e->spontaneous() && !FEnding && EndingCommand()) {
     e->ignore();
+    QMetaObject::invokeMethod(
+        this, [this] { if (isVisible()) EndThroughCommand(); }, Qt::QueuedConnection);
     return;
   }
   QWidget::closeEvent(e);
   FormClose();
 }
 
-bool TFullForm::EndThroughCommand() {
+void TFullForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // A disabled view takes no keys: when the window system makes it the
+  // active window (a click on it), the keyboard goes back to the window that
+  // had it, so that its keys (F11, Esc) still work.
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && FKeyboardOwner &&
+      FKeyboardOwner->isVisible()) {
+    FKeyboardOwner->raise();
+    FKeyboardOwner->activateWindow();
+  }
+}
+
+const std::function<void()>* TFullForm::EndingCommand() const {
   const bool viewOnly = ViewOnlyMode && ViewOnlyMode();
   const std::function<void()>& end = viewOnly ? OnViewTextureTiled : OnEditTextureTiled;
+  return end ? &end : nullptr;
+}
+
+bool TFullForm::EndThroughCommand() {
+  const std::function<void()>* end = EndingCommand();
   if (!end) return false;
   FEnding = true;
-  end();
+  (*end)();
   FEnding = false;
   return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -84,12 +85,15 @@ class TFullForm : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FormShow();
   void FormClose();
   void FormKeyPress(QKeyEvent* e);
+  // The command that ends the view as it was opened; null without one.
+  const std::function<void()>* EndingCommand() const;
   // Ends the view through its command; false without one.
   bool EndThroughCommand();
   // Applies a new zoom; a drawn border is redrawn to the new scale's width.
@@ -97,6 +101,7 @@ class TFullForm : public QWidget {
 
   QList<QAction*> FViewItems;
   bool FEnding = false;
+  QPointer<QWidget> FKeyboardOwner;
 };
 
 }  // namespace qtx

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "document/forms/tool_cursors.h"
 #include "gr32/qimage_view.h"
 
 namespace qtx {
@@ -58,6 +59,14 @@ void TRGBPanel::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   emit MouseUp(at.x(), at.y());
   if (rect().contains(at)) emit Clicked();
+}
+
+void SetHuePickingField(TRGBPanel& panel) {
+  TRGBPanelSettings field;
+  field.GradType = gtHorzRGB;
+  field.Saturation = 1.0f;
+  panel.SetSettings(field);
+  panel.setCursor(ScreenCursor(crToolColorPicker));
 }
 
 }  // namespace qtx

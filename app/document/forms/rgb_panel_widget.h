@@ -61,4 +61,10 @@ class TRGBPanel : public QWidget {
   TBitmap32 FBuffer;
 };
 
+// A field that dialogs pick colours from (the colour dialog's, the texture
+// parameters' " Colors panel "): the hue spectrum along it, blended to
+// black at its top and white at its bottom (horizontal RGB, saturation 1),
+// under the colour picker's cursor.
+void SetHuePickingField(TRGBPanel& panel);
+
 }  // namespace qtx

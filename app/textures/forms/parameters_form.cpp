@@ -514,6 +514,7 @@ void TParametersForm::BuildGeneralPage() {
   auto* cb = new QVBoxLayout(colorsBox);
   RGBPanel1 = new TRGBPanel(colorsBox);
   RGBPanel1->setObjectName("RGBPanel1");
+  SetHuePickingField(*RGBPanel1);
   RGBPanel1->setMinimumHeight(40);
   cb->addWidget(RGBPanel1);
   v->addWidget(colorsBox);

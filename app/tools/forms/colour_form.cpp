@@ -16,7 +16,6 @@
 #include "document/forms/form_storage.h"
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
-#include "document/forms/tool_cursors.h"
 #include "gr32/qimage_view.h"
 #include "ini/ini_file.h"
 #include "services/forms/message_box.h"
@@ -86,12 +85,8 @@ TColorForm::TColorForm(QWidget* parent, IToolHost* host) : QDialog(parent), Mode
 
   RGBPanel1 = new TRGBPanel(this);
   RGBPanel1->setObjectName("RGBPanel1");
-  TRGBPanelSettings field;
-  field.GradType = gtHorzRGB;
-  field.Saturation = 1.0f;
-  RGBPanel1->SetSettings(field);
+  SetHuePickingField(*RGBPanel1);
   RGBPanel1->setMinimumSize(300, 70);
-  RGBPanel1->setCursor(ScreenCursor(crToolColorPicker));
 
   btnOK = new QPushButton("OK", this);
   btnOK->setObjectName("btnOK");
