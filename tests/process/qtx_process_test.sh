@@ -1031,7 +1031,7 @@ closing_rows=(
   "Colors Change|^Colors Change$|menu_keys alt+i Home r Up Return|pick_in_list \$W 173 36 Down|1|-57 -20"
   "Replace Colors|^Replace Colors$|menu_keys alt+i Home r Return|click_in \$W 260 103|0|-42 -23"
   "Modify Fill Color|^Modify Fill Color$|menu_keys alt+i Home e e Up Return|click_in \$W 17 58|0|-53 -19"
-  "Equalize Brightness|^Equalize Brightness$|menu_keys alt+i Home e e Return|click_in \$W 240 196|1|-42 -23"
+  "Equalize Brightness|^Equalize Brightness$|menu_keys alt+i Home e e Return|click_in \$W 240 43|1|-42 -23"
   "Flare FX|^Flare FX$|menu_keys alt+i Home x|click_in \$W 115 24 && xdotool key Page_Up|1|-53 -21"
   "Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|click_in \$W 29 120|0|-53 -21"
   "Scrolling|^Scrolling$|menu_keys alt+i Home s Return|click_in \$W 120 55 && xdotool key Page_Up|1|-52 -38"
