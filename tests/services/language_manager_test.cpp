@@ -196,6 +196,19 @@ TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) 
        "Erreur lors du chargement du fichier 3DS !\r\rDernier segment trait\u00E9 du fichier : 4110\rMessage : bloc "
        "4110 \u00E0 l'octet 40 : 12 sommets : 144 octets n\u00E9cessaires \u00E0 l'octet 46, mais le bloc n'en "
        "contient plus que 6"},
+      // A picture file longer than the picture memory budget allows, and a
+      // picture file the memory could not hold: the same words as every
+      // reader of whole files says them, the limit's own inside.
+      {PictureLoadErrorText("/p/big.png", EFileError("Cannot read \"/p/big.png\": the file holds 20480 MiB, more than "
+                                                     "the 2112 MiB a picture file may hold (the memory limit for a "
+                                                     "picture is 1024 MiB)")),
+       "Erreur de chargement : Impossible de lire \"/p/big.png\" : le fichier contient 20480 Mio, plus que les 2112 Mio "
+       "qu'un fichier d'image peut contenir (la limite de m\u00E9moire d'une image est de 1024 Mio)"},
+      {"Cannot read \"/p/big.ini\": the file holds 129 MiB, more than the 128 MiB a text file may hold",
+       "Impossible de lire \"/p/big.ini\" : le fichier contient 129 Mio, plus que les 128 Mio qu'un fichier texte peut "
+       "contenir"},
+      {PictureLoadErrorText("/p/big.png", std::bad_alloc()),
+       "Erreur de chargement : \"/p/big.png\" est trop grand pour tenir en m\u00E9moire"},
       // The text layer too large to draw.
       {TextTooLargeText(),
        "Le calque de texte : taille trop grande (10000 x 10000 pixels occupent 1145 Mio pour le dessin ; la limite "
