@@ -250,6 +250,28 @@ TEST_F(LanguageManagerTest, AMessageInsideItselfOverAndOverIsTranslatedAFewLevel
   EXPECT_LT(french.size(), english.size() + 200);
 }
 
+// A language file whose text of a message nested in messages repeats its
+// part 131,072 times: each level could make 256 KiB more than the last, and
+// the lines of a message add up. The whole message, all lines and all levels,
+// is bounded as one text is: at most twice the message and
+// kMaxTranslatedTextBytes, cut and marked beyond.
+TEST_F(LanguageManagerTest, AMessageOfManyNestedLinesIsBoundedAsAWhole) {
+  std::string many = "SMsg_3dsMessage=";
+  for (int i = 0; i < 131072; ++i) many += "%s";
+  TranslationTable() = {many, "SMsg_LoadError=Erreur de chargement : %s"};
+  std::string nested;
+  for (int level = 0; level < 8; ++level) nested += "Msg: ";
+  std::string message;
+  for (int line = 0; line < 40; ++line) message += nested + "x" + std::to_string(line) + "\r\n";
+  const std::string made = TranslatedMessage(message);
+  EXPECT_LE(made.size(), MaxTranslatedMessageBytes(message.size()) + std::string("\u2026").size());
+  EXPECT_TRUE(made.starts_with("Msg: x0Msg: x0")) << made.substr(0, 20);
+  EXPECT_TRUE(made.ends_with("\u2026"));
+  // Lines that make little go on being translated whatever came before.
+  const std::string plain = "Load Error : a\r\nLoad Error : b";
+  EXPECT_EQ(TranslatedMessage(plain), "Erreur de chargement : a\r\nErreur de chargement : b");
+}
+
 // A language file's text may hold any number of "%s", each filled with a
 // whole argument: what it makes is cut a little beyond what the English text
 // makes of the same argument, and marked as cut. Texts that repeat their
