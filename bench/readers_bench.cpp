@@ -3,7 +3,9 @@
 // text lists (tool palette, language file, stage list, gallery list,
 // gradient presets) by lines. Counter s_per_MB is the time per megabyte read:
 // it stays flat as the files grow when a reader is linear, and grows with
-// them when it is not.
+// them when it is not. Message box texts of 64 KB to 16 MB are put into
+// French, and into a hostile language (s_per_KB, flat likewise), and a
+// metafile's embedded bitmap is decoded with its peak memory counted.
 //
 // The hostile files of the shared fixtures (a 20,000-section INI text, a
 // 2,000-layer container, a user's preset store of 16,000 sections) are timed
@@ -17,13 +19,17 @@
 #include <fstream>
 #include <string>
 
+#include "codecs/metafile_codec.h"
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "engine/texture_parameters_state.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
+#include "metafile_writer.h"
 #include "services/language_manager.h"
+#include "services/message_texts.h"
+#include "services/translated_text.h"
 #include "stream/byte_stream.h"
 #include "text/text_codec.h"
 #include "textures/preset_store.h"
@@ -320,6 +326,112 @@ void BM_RefuseLongLine(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RefuseLongLine)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// ---------------------------------------------------- translated messages
+
+std::string SizeText(size_t bytes) { return std::to_string(bytes >> 10) + " KB"; }
+
+// The time per KB of message, flat when the translation is linear.
+void CountPerKB(benchmark::State& state, size_t bytes) {
+  state.counters["KB"] = double(bytes) / 1024.0;
+  state.counters["s_per_KB"] = benchmark::Counter(double(bytes) / 1024.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
+
+// A message box's text of 64 KB to 16 MB put into French: lines of the
+// program's messages (some inside others, the 3DS reader's three deep) and
+// lines that are none.
+void BM_TranslateMessage(benchmark::State& state) {
+  const size_t bytes = size_t(state.range(0)) << 10;
+  const std::string text = Grow(bytes, [](int i) {
+    const std::string n = std::to_string(i);
+    return "Load Error : File \"/pictures/holiday " + n + ".png\" is corrupted.\r\n"
+           "Cannot read \"/pictures/" + n + "\": it is a folder\r\n"
+           "Load Error : Cannot read \"/p/big" + n + ".png\": the file holds 20480 MiB, more than the 2112 MiB a "
+           "picture file may hold (the memory limit for a picture is 1024 MiB)\r\n"
+           "Msg: chunk 4110 at byte " + n + ": 12 vertices need 144 bytes at byte 46, but the chunk holds only 6 more\r\n"
+           "A line that is no message " + n + "\r\n";
+  });
+  TranslationTable() = ReadLanguageConstants(fs::path(QTX_SOURCE_DIR) / "resources" / "Francais.lng");
+  size_t made = 0;
+  for (auto _ : state) made = TranslatedMessage(text).size();
+  TranslationTable().clear();
+  CountPerKB(state, text.size());
+  state.counters["made_KB"] = double(made) / 1024.0;
+}
+BENCHMARK(BM_TranslateMessage)->RangeMultiplier(4)->Range(64, 16 << 10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The same sizes in a hostile language: the text of a message nested in
+// messages and that of a message without parts each repeat "%s" 131,072
+// times, and the message's lines nest "Msg: " eight deep or are that
+// message without parts. What is made stays within its bound (twice the
+// message and 256 KiB), and the time per KB stays flat.
+void BM_TranslateHostileMessage(benchmark::State& state) {
+  const size_t bytes = size_t(state.range(0)) << 10;
+  std::string many;
+  for (int i = 0; i < 131072; ++i) many += "%s";
+  std::string nested;
+  for (int level = 0; level < 8; ++level) nested += "Msg: ";
+  const std::string text = Grow(bytes, [&](int i) {
+    return nested + "x" + std::to_string(i) + "\r\nIncorrect Version\r\n";
+  });
+  TranslationTable() = {"SMsg_3dsMessage=" + many, "SMsg_3dsVersionCaption=" + many};
+  size_t made = 0;
+  for (auto _ : state) made = TranslatedMessage(text).size();
+  TranslationTable().clear();
+  CountPerKB(state, text.size());
+  state.counters["made_KB"] = double(made) / 1024.0;
+  if (made > MaxTranslatedMessageBytes(text.size()) + 3)
+    state.SkipWithError(("the message grew to " + SizeText(made) + " from " + SizeText(text.size())).c_str());
+}
+BENCHMARK(BM_TranslateHostileMessage)->RangeMultiplier(4)->Range(64, 16 << 10)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------- a metafile's bitmap
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 without it.
+int64_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(key + ":")) return std::stoll(line.substr(key.size() + 1)) << 10;
+  return -1;
+}
+
+// An enhanced metafile of 160 x 160 pixels that draws one 1-bit bitmap of
+// side x side pixels over its whole frame (side 16000: a file of 32 MB whose
+// picture takes 977 MiB, within the default budget). Counter peak_MiB is what
+// the decode held at its peak above what the process held before it, and
+// peak_per_picture that over the decoded picture's bytes: about 1 when the
+// picture is decoded once and never copied. Above 1.5 the case fails (the
+// fuzz step runs it at side 4000).
+void BM_DecodeEmfBitmap(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const test::metafile::TDib1 dib = test::metafile::Dib1(side, side, 0x5A);
+  const std::string emf =
+      test::metafile::TEmfWriter(160, 160).StretchDib(0, 0, 160, 160, side, side, dib.Info, dib.Bits).Finish();
+  const double picture = double(side) * side * 4;
+  double peak = 0;
+  for (auto _ : state) {
+    // The peak is counted from here (writing 5 resets it).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = StatusBytes("VmRSS");
+    TBitmap32 frame;
+    DecodeMetafile(emf, frame);
+    const int64_t high = StatusBytes("VmHWM");
+    if (before < 0 || high < 0 || frame.Width() != 160) {
+      state.SkipWithError("the metafile was not read, or the memory cannot be measured here");
+      return;
+    }
+    peak = std::max(peak, double(high - before));
+  }
+  state.counters["file_MB"] = double(emf.size()) / double(kMB);
+  state.counters["peak_MiB"] = peak / double(kMB);
+  state.counters["peak_per_picture"] = peak / picture;
+  if (peak > 1.5 * picture)
+    state.SkipWithError(("decoding held " + std::to_string(int64_t(peak) >> 20) + " MiB at its peak for a picture of " +
+                         std::to_string(int64_t(picture) >> 20) + " MiB")
+                            .c_str());
+}
+BENCHMARK(BM_DecodeEmfBitmap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ------------------------------------------------------ the hostile fixtures
 

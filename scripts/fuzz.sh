@@ -2,7 +2,9 @@
 # Builds the fuzz program with clang (libFuzzer, address and undefined-behaviour
 # sanitizers) into build-fuzz/ and runs every reader's target for a short,
 # bounded time on seeds made by the program's own writers. Any finding fails
-# the run; its input is kept in build-fuzz/findings/.
+# the run; its input is kept in build-fuzz/findings/. Then the readers bench
+# of the main build checks a metafile bitmap's peak memory, which no fuzz
+# input is large enough to reach.
 #
 #   QTX_FUZZ_BUDGET    seconds of fuzzing the targets share, in equal whole
 #                      seconds (default 150: a new target takes its share of
@@ -74,6 +76,23 @@ for i in "${!targets[@]}"; do
 done
 failed=0
 printf '%s\n' "${plan[@]}" | xargs -P "$jobs" -L1 bash -c 'run_target "$@"' _ || failed=1
+
+# Memory no fuzz input reaches: a metafile's embedded bitmap is decoded once
+# and never copied. The readers bench of the main build (scripts/build.sh)
+# decodes one of 4000 x 4000 pixels and fails the case when the decode held
+# more than 1.5 times the picture at its peak.
+bench=build/bin/qtx_readers_bench
+if [ -x "$bench" ]; then
+  if out=$("$bench" --benchmark_filter='^BM_DecodeEmfBitmap/4000/' 2>&1) && ! grep -q "ERROR OCCURRED" <<<"$out"; then
+    echo "fuzz: metafile bitmap: $(grep -o 'peak_per_picture=[0-9.]*' <<<"$out" | head -n1) at its peak, no finding"
+  else
+    echo "fuzz: metafile bitmap: FINDING (its peak memory through $bench)"
+    sed 's/^/fuzz: metafile bitmap: /' <<<"$out"
+    failed=1
+  fi
+else
+  echo "fuzz: metafile bitmap: skipped ($bench is not built)"
+fi
 end=$(date +%s)
 echo "fuzz: build $((built - start)) s, runs $((end - built)) s"
 if [ "$failed" -ne 0 ]; then

@@ -48,6 +48,29 @@ inline std::string Dib24(int width, int height, std::initializer_list<uint32_t> 
 // The information header of a DIB of Dib24 and its rows.
 inline size_t DibInfoSize() { return 40; }
 
+// A 1-bit DIB of width x height pixels: its information (the header and a
+// table of black and white) and its rows, bottom row first, padded to 4
+// bytes, each byte `pattern` (8 pixels, the leftmost in the high bit).
+struct TDib1 {
+  std::string Info, Bits;
+};
+inline TDib1 Dib1(int width, int height, uint8_t pattern) {
+  TDib1 d;
+  PutLE(d.Info, 40, 4);
+  PutLE(d.Info, uint32_t(width), 4);
+  PutLE(d.Info, uint32_t(height), 4);
+  PutLE(d.Info, 1, 2);
+  PutLE(d.Info, 1, 2);
+  d.Info.append(16, '\0');  // compression, image size, resolution
+  PutLE(d.Info, 2, 4);       // colours used
+  PutLE(d.Info, 0, 4);
+  PutLE(d.Info, 0x000000, 4);
+  PutLE(d.Info, 0xFFFFFF, 4);
+  const size_t rowBytes = (size_t(width) + 31) / 32 * 4;
+  d.Bits.assign(rowBytes * size_t(height), char(pattern));
+  return d;
+}
+
 // ------------------------------------------------------------------ EMF
 
 // Record types and constants of the enhanced metafile format.
@@ -150,6 +173,12 @@ class TEmfWriter {
   }
   // StretchDIBits of a whole DIB into (x, y, w, h).
   TEmfWriter& StretchDib(int x, int y, int w, int h, int dibWidth, int dibHeight, std::string_view dib) {
+    return StretchDib(x, y, w, h, dibWidth, dibHeight, dib.substr(0, DibInfoSize()), dib.substr(DibInfoSize()));
+  }
+  // The same with the DIB's information (its header and colour table) and
+  // its rows apart.
+  TEmfWriter& StretchDib(int x, int y, int w, int h, int dibWidth, int dibHeight, std::string_view info,
+                         std::string_view bits) {
     const uint32_t fixed = 80;
     std::string p(16, '\0');
     PutLE(p, U(x), 4);
@@ -159,14 +188,16 @@ class TEmfWriter {
     PutLE(p, U(dibWidth), 4);
     PutLE(p, U(dibHeight), 4);
     PutLE(p, fixed, 4);  // header offset and size
-    PutLE(p, DibInfoSize(), 4);
-    PutLE(p, fixed + DibInfoSize(), 4);  // bits offset and size
-    PutLE(p, dib.size() - DibInfoSize(), 4);
+    PutLE(p, info.size(), 4);
+    PutLE(p, fixed + info.size(), 4);  // bits offset and size
+    PutLE(p, bits.size(), 4);
     PutLE(p, 0, 4);  // RGB colours
     PutLE(p, kSrcCopy, 4);
     PutLE(p, U(w), 4);
     PutLE(p, U(h), 4);
-    p += dib;
+    p.reserve(p.size() + info.size() + bits.size());
+    p += info;
+    p += bits;
     return Raw(EMR_STRETCHDIBITS, p);
   }
 

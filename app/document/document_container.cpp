@@ -387,6 +387,9 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
   } catch (const EFileError& e) {
     if (!undoMode) Progress().Complete();
     throw ELoadError(file, e);
+  } catch (const std::bad_alloc&) {
+    if (!undoMode) Progress().Complete();
+    throw ELoadError(file, TooLargeForMemory(file));
   } catch (const std::exception&) {
     if (!undoMode) Progress().Complete();
     throw ELoadError(file);
@@ -474,6 +477,8 @@ TOldContainer LoadTexture1(const fs::path& file) {
     return DecodeOldContainer(ReadFileBytes(file));
   } catch (const EFileError& e) {
     throw ELoadError(file, e);
+  } catch (const std::bad_alloc&) {
+    throw ELoadError(file, TooLargeForMemory(file));
   } catch (const std::exception&) {
     throw ELoadError(file);
   }

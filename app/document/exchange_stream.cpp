@@ -124,13 +124,15 @@ bool WriteExchangeFile(const fs::path& file, const TBitmap32& image, const TByte
   return false;
 }
 
-void ReadExchangeFile(const fs::path& file, TBitmap32& image, TByteMap& mask) {
+void ReadExchangeFile(const fs::path& file, TBitmap32& image, TByteMap& mask, int64_t memoryBudget) {
   try {
-    DecodeExchangeStream(ReadFileBytes(file), image, mask);
+    DecodeExchangeStream(ReadFileBytes(file, PictureFileLimit(memoryBudget)), image, mask);
   } catch (const EStreamError&) {
     throw ELoadError(file);
   } catch (const EFileError& e) {
     throw ELoadError(file, e);
+  } catch (const std::bad_alloc&) {
+    throw ELoadError(file, TooLargeForMemory(file));
   }
 }
 
@@ -144,11 +146,14 @@ std::string ReadHandOffFile(const fs::path& file, int tries, int pauseMs) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return {};
 #endif
+  // A path of more than 32,767 UTF-16 units is no path: the count and the
+  // longest path are all that is read, whatever the file's length.
+  constexpr int32_t kMaxPathBytes = 65534;
   std::string bytes;
   bool read = false;
   for (int i = 0; i < std::max(tries, 1) && !read; ++i) {
     try {
-      bytes = ReadFileBytes(file);
+      bytes = TReadFile(file).Read(0, 4 + kMaxPathBytes);
       read = true;
     } catch (const EFileError&) {
       if (i + 1 < tries) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -160,8 +165,7 @@ std::string ReadHandOffFile(const fs::path& file, int tries, int pauseMs) {
   try {
     TByteReader r(bytes);
     const int32_t n = r.Int32();
-    // A path of more than 32,767 UTF-16 units is no path.
-    if (n < 0 || n % 2 != 0 || n > 65534) return {};
+    if (n < 0 || n % 2 != 0 || n > kMaxPathBytes) return {};
     return Utf16LEBytesToUtf8(r.Bytes(size_t(n)));
   } catch (const EStreamError&) {
     return {};

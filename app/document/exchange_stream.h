@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/picture_error.h"
 #include "gr32/bitmap32.h"
 #include "gr32/bytemap.h"
 #include "stream/byte_stream.h"
@@ -40,13 +41,16 @@ void DecodeExchangeStream(std::string_view data, TBitmap32& image, TByteMap& mas
 // False when every try failed.
 bool WriteExchangeFile(const std::filesystem::path& file, const TBitmap32& image, const TByteMap& mask,
                        int tries = 40, int pauseMs = 50);
-// Reads a whole exchange file; throws ELoadError for a damaged file or one
-// that cannot be read (a missing one included).
-void ReadExchangeFile(const std::filesystem::path& file, TBitmap32& image, TByteMap& mask);
+// Reads a whole exchange file; throws ELoadError for a damaged file, one
+// that cannot be read (a missing one included) and one longer than
+// PictureFileLimit(memoryBudget), which is refused before it is read.
+void ReadExchangeFile(const std::filesystem::path& file, TBitmap32& image, TByteMap& mask,
+                      int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // The path a hand-off file names (UTF-8), or empty when it cannot be used
 // (unreadable within the bounded tries, damaged, or not the user's own file).
-// The file is deleted afterwards whenever it was the user's.
+// Only the count and the longest path a count may give are read, however
+// long the file. The file is deleted afterwards whenever it was the user's.
 std::string ReadHandOffFile(const std::filesystem::path& file, int tries = 40, int pauseMs = 50);
 // Writes a hand-off file naming `path` (UTF-8). Throws EFileError.
 void WriteHandOffFile(const std::filesystem::path& file, std::string_view path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,12 @@ class ELoadError : public std::runtime_error {
   std::filesystem::path File;
 };
 
+// Why a file that asked for more memory than the system gave was not read:
+// ""<name>" is too large to be held in memory".
+inline EFileError TooLargeForMemory(const std::filesystem::path& file) {
+  return EFileError("\"" + file.string() + "\" is too large to be held in memory");
+}
+
 // The message for a path named to be opened that is no file the program can
 // read (a folder, a named pipe, a device), in the language in use.
 inline std::string NotAFileText(const std::filesystem::path& file) {
@@ -31,11 +38,13 @@ inline std::string NotAFileText(const std::filesystem::path& file) {
 }
 
 // The message for a picture file that could not be opened: why, when the
-// file cannot be read (the system's reason) or the picture is too large (its
-// size); the corrupted-file text for everything else.
+// file cannot be read (the system's reason, or the size limit it passed) or
+// the picture is too large (its size, or more than the memory could give);
+// the corrupted-file text for everything else.
 inline std::string PictureLoadErrorText(const std::filesystem::path& file, const std::exception& e) {
   if (const auto* notAFile = dynamic_cast<const ENotAFileError*>(&e)) return NotAFileText(notAFile->File);
   if (const auto* unread = dynamic_cast<const EFileError*>(&e)) return ELoadError(file, *unread).what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return ELoadError(file, TooLargeForMemory(file)).what();
   const auto* picture = dynamic_cast<const EPictureError*>(&e);
   if (picture && picture->Kind() == TPictureErrorKind::TooLarge) return std::string("Load Error : File ") + e.what();
   return ELoadError(file).what();

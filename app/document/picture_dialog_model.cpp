@@ -96,7 +96,7 @@ bool LoadPreviewPicture(const std::filesystem::path& file, TBitmap32& picture) {
     }
     TBitmap32 loaded;
     if (ext == ".cvx")
-      LoadCvxToBitmap32(file, loaded);
+      LoadCvxToBitmap32(file, loaded, MainGenerator, ProgramState().PictureMemoryBudget);
     else
       LoadPictureFile(file, loaded, ProgramState().PictureMemoryBudget);
     if (loaded.Empty()) {

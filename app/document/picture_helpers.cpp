@@ -58,7 +58,7 @@ TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& n
   noSave = false;
   if (allowCvx && ext == ".CVX") {
     noSave = true;
-    LoadCvxToBitmap32(path, picture);
+    LoadCvxToBitmap32(path, picture, MainGenerator, budget);
   } else if (ext == ".PNG") {
     LoadPngToBitmap32(path, picture, budget);
   } else if (ext == ".GIF") {

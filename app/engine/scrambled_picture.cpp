@@ -35,13 +35,16 @@ std::string ScrambleCvx(std::string_view plain, const TCvxKey& key) {
   return out;
 }
 
-void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws) {
-  const std::string picture = DescrambleCvx(ReadFileBytes(file));
-  if (picture.size() >= 2 && static_cast<uint8_t>(picture[0]) == 0xFF && static_cast<uint8_t>(picture[1]) == 0xD8) {
-    DecodeJpeg(picture, bitmap);
-  } else {
-    DecodePng(picture, bitmap);
-  }
+void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws,
+                       int64_t memoryBudget) {
+  WithinMemory("\"" + file.string() + "\"", [&] {
+    const std::string picture = DescrambleCvx(ReadFileBytes(file, PictureFileLimit(memoryBudget)));
+    if (picture.size() >= 2 && static_cast<uint8_t>(picture[0]) == 0xFF && static_cast<uint8_t>(picture[1]) == 0xD8) {
+      DecodeJpeg(picture, bitmap, memoryBudget);
+    } else {
+      DecodePng(picture, bitmap, memoryBudget);
+    }
+  });
   for (int i = 0; i < kWipeBytes; ++i) wipeDraws.Next(255);
 }
 

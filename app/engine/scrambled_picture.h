@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/picture_error.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
@@ -31,9 +32,12 @@ std::string ScrambleCvx(std::string_view plain, const TCvxKey& key = kCvxKey);
 // main random generator unless a reader says otherwise: the brush pictures
 // draw from the filters' generator) advances by the 500 draws of 0 to 254
 // that wiping a temporary copy takes, so random sequences after a load stay
-// as they always were. Throws EFileError or EPictureError (the bitmap then
-// unchanged, no draws).
-void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws = MainGenerator);
+// as they always were. A file longer than PictureFileLimit(memoryBudget) is
+// refused before it is read, a picture beyond the budget before it is
+// allocated. Throws EFileError or EPictureError (the bitmap then unchanged,
+// no draws).
+void LoadCvxToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, TRandomLcg& wipeDraws = MainGenerator,
+                       int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // Rewrites the file as 500 random bytes (each 0 to 254, from the main
 // generator), then deletes it.

@@ -26,9 +26,7 @@ bool HasTwoAtSigns(std::string_view s) {
 bool ReadFilterAuthor(const fs::path& fileName, std::string& author) {
   std::string bytes;
   try {
-    std::error_code ec;
-    if (fs::file_size(fileName, ec) > uintmax_t(kMaxToolFileSize) || ec) return false;
-    bytes = ReadFileBytes(fileName);
+    bytes = ReadFileBytes(fileName, ToolFileLimit());
   } catch (const std::exception&) {
     return false;
   }
@@ -74,10 +72,9 @@ TInstallFilter InstallLibraryFilter(const TLibraryFilter& filter,
   if (fs::exists(target, ec) && !(askOverwrite && askOverwrite(kAddFilterExists))) return TInstallFilter::Declined;
   if (fs::equivalent(filter.FileName, target, ec)) return TInstallFilter::Installed;
   try {
-    if (fs::file_size(filter.FileName) > uintmax_t(kMaxToolFileSize))
-      throw EFileError("\"" + filter.FileName.string() + "\" is too large for a tool file.");
+    const std::string bytes = ReadFileBytes(filter.FileName, ToolFileLimit());
     fs::create_directories(target.parent_path());
-    WriteFileAtomic(target, ReadFileBytes(filter.FileName));
+    WriteFileAtomic(target, bytes);
     return TInstallFilter::Installed;
   } catch (const std::exception& e) {
     if (error) *error = e.what();

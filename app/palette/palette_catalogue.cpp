@@ -235,10 +235,7 @@ std::vector<std::string> SearchPaletteList(const std::vector<std::string>& list,
 
 bool LoadToolIcon(TBitmap32& bitmap, const fs::path& fileName) {
   try {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(fileName, ec);
-    if (ec || size > uintmax_t(kMaxToolFileSize)) return false;
-    const std::string bytes = ReadFileBytes(fileName);
+    const std::string bytes = ReadFileBytes(fileName, ToolFileLimit());
     // The icon part when the file carries its trailer; an older file is
     // read from its start, the decoder stopping at the picture's end.
     std::string_view icon = bytes;

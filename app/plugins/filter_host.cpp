@@ -633,7 +633,8 @@ bool TPSFilterHost::LoadParameters(const std::string& fileName) {
   bool read = false;
   try {
     const TReadFile in(fileName);
-    if (in.Size() > kMaxParametersFileSize) return false;
+    CheckFileSize(in, {kMaxParametersFileSize, "the " + MemorySizeText(kMaxParametersFileSize) +
+                                                   " a parameter file may hold"});
     block = NewPluginHandle(int32_t(in.Size()));
     read = block && in.ReadInto(0, *block, size_t(in.Size())) == in.Size();
   } catch (const EFileError&) {

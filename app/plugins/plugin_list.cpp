@@ -16,10 +16,10 @@ namespace {
 // The whole file, when it is a regular file of a size a module may have.
 bool ReadModuleFile(const std::string& path, std::string& bytes) {
   try {
-    const TReadFile in(path);
-    if (in.Size() > kMaxModuleFileSize) return false;
-    bytes = in.Read(0, size_t(in.Size()));
+    bytes = ReadFileBytes(path, {kMaxModuleFileSize, "the " + MemorySizeText(kMaxModuleFileSize) + " a module may hold"});
   } catch (const EFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
   return true;

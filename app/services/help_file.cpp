@@ -254,7 +254,7 @@ std::string THelpFile::PageOfContext(int context) const {
 std::string THelpFile::ReadPage(std::string_view page) const {
   if (!IsHelpPage(page)) return {};
   try {
-    return ReadFileBytes(FFolder / std::string(PagePart(page)));
+    return ReadFileBytes(FFolder / std::string(PagePart(page)), TextFileLimit());
   } catch (const EFileError&) {
     return {};
   }

@@ -1,6 +1,10 @@
 #include "services/message_texts.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "services/translated_text.h"
 
@@ -138,7 +142,6 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_GradientNoStops", "gradient text without stops"},
       {"SMsg_GradientCounts", "gradient text with unequal colour and position counts"},
       {"SMsg_PresetNoFolder", "There is no folder to write the presets to."},
-      {"SMsg_ToolFileTooLargeFor", "\"%s\" is too large for a tool file."},
       {"SMsg_CaptionTableTooLarge", "\"%s\" is too large for a caption table"},
       {"SMsg_CannotWriteToolFile", "Cannot write the tool file \"%s\""},
       {"SMsg_CannotRename", "Cannot rename \"%s\": %s"},
@@ -148,8 +151,11 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_DownloadListUnreadable", "The download list is not readable."},
       {"SMsg_SettingsNoFile", "The settings text has no file name"},
       {"SMsg_TextLineTooLong", "Cannot read %s: line %s is longer than the %s KB a line of text may hold"},
-      {"SMsg_TextFileTooLarge", "Cannot read \"%s\": the file holds %s MB, more than the %s MB a text file may hold"},
-      {"SMsg_TextFileTooLarge2", "Cannot read \"%s\": the file holds more than the %s MB a text file may hold"},
+      {"SMsg_FileTooLarge", "Cannot read \"%s\": the file holds %s, more than %s"},
+      {"SMsg_FileLimitText", "the %s a text file may hold"},
+      {"SMsg_FileLimitToolFile", "the %s a tool file may hold"},
+      {"SMsg_FileLimit3ds", "the %s a 3DS object may hold"},
+      {"SMsg_FileLimitPicture", "the %s a picture file may hold (the memory limit for a picture is %s)"},
       {"SMsg_ImageTooLarge", "An image of %s x %s pixels is too large."},
       {"SMsg_ImageNoMemory", "Not enough memory for an image of %s x %s pixels."},
       {"SMsg_MapTooLarge", "A map of %s x %s pixels is too large."},
@@ -201,93 +207,177 @@ const std::vector<TMessageText>& MessageTexts() {
 
 namespace {
 
-// The parts `line` gives for the "%s" of `pattern` when it reads as the
-// pattern (each part at the first place the text after it is found); none
-// when it does not.
-std::optional<std::vector<std::string>> MatchLine(std::string_view line, std::string_view pattern) {
-  std::vector<std::string_view> literals;
-  for (size_t from = 0;;) {
-    const size_t at = pattern.find("%s", from);
-    literals.push_back(pattern.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) break;
-    from = at + 2;
-  }
-  if (literals.size() == 1) {
-    if (line != pattern) return std::nullopt;
-    return std::vector<std::string>{};
-  }
-  const std::string_view first = literals.front(), last = literals.back();
-  if (line.size() < first.size() + last.size() || line.substr(0, first.size()) != first ||
-      line.substr(line.size() - last.size()) != last)
-    return std::nullopt;
-  const std::string_view middle = line.substr(first.size(), line.size() - first.size() - last.size());
-  std::vector<std::string> parts;
-  size_t at = 0;
-  for (size_t i = 1; i + 1 < literals.size(); ++i) {
-    const size_t found = middle.find(literals[i], at);
-    if (found == std::string_view::npos) return std::nullopt;
-    parts.emplace_back(middle.substr(at, found - at));
-    at = found + literals[i].size();
-  }
-  parts.emplace_back(middle.substr(at));
-  for (const std::string& part : parts)
-    if (part.empty()) return std::nullopt;
-  return parts;
-}
-
 // The program's messages hold others a few deep (a reason inside a load
 // error inside a list's error); parts deeper than this stay as they are, so
 // that a name that reads as a message inside a message, over and over, costs
 // no more than a few passes over it.
 constexpr int kMaxMessageDepth = 6;
+// The most "%s" a message text holds.
+constexpr size_t kMaxParts = 8;
 
-std::string TranslatedLine(std::string_view line, int depth) {
-  // The text that reads as the pattern with the most of its own words wins:
-  // "Cannot read "%s": it is a folder" over "Cannot read "%s": %s".
-  const TMessageText* best = nullptr;
-  std::vector<std::string> bestParts;
-  size_t bestLength = 0;
-  for (const TMessageText& m : MessageTexts()) {
-    const std::string_view english = m.English;
-    size_t length = english.size();
-    for (size_t at = english.find("%s"); at != std::string_view::npos; at = english.find("%s", at + 2)) length -= 2;
-    if (best && length <= bestLength) continue;
-    if (auto parts = MatchLine(line, english)) {
-      best = &m;
-      bestParts = std::move(*parts);
-      bestLength = length;
+// A message text taken apart once: the literal pieces around its "%s", and
+// which of them stand between quotes (a name, which stays as it is).
+struct TPattern {
+  size_t Index;  // in MessageTexts()
+  std::string_view English;
+  std::vector<std::string_view> Literals;  // one more than the parts
+  std::array<bool, kMaxParts> Quoted{};
+  size_t OwnLength;  // the text without its "%s"
+};
+
+// The patterns with the most of their own words first: of the texts a line
+// reads as, the first that matches wins ("Cannot read "%s": it is a folder"
+// over "Cannot read "%s": %s"); among texts as long, the first in the table.
+const std::vector<TPattern>& Patterns() {
+  static const std::vector<TPattern> patterns = [] {
+    std::vector<TPattern> list;
+    const std::vector<TMessageText>& texts = MessageTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      TPattern p{i, texts[i].English, {}, {}, 0};
+      for (size_t from = 0;;) {
+        const size_t at = p.English.find("%s", from);
+        p.Literals.push_back(p.English.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        p.OwnLength += p.Literals.back().size();
+        if (at == std::string_view::npos) break;
+        const size_t part = p.Literals.size() - 1;
+        if (part >= kMaxParts) throw std::logic_error("a message text with too many parts");
+        const char before = at > 0 ? p.English[at - 1] : '\0';
+        p.Quoted[part] = (before == '"' || before == '\'') && at + 2 < p.English.size() && p.English[at + 2] == before;
+        from = at + 2;
+      }
+      list.push_back(std::move(p));
     }
-  }
-  if (!best) return std::string(line);
-  // A quoted part is a name (a file, a preset, a font size typed by the
-  // user) and stays as it is; the others are reasons, messages themselves.
-  const std::string_view english = best->English;
-  size_t i = 0;
-  for (size_t at = english.find("%s"); at != std::string_view::npos; at = english.find("%s", at + 2), ++i) {
-    const char before = at > 0 ? english[at - 1] : '\0';
-    const bool quoted = (before == '"' || before == '\'') && at + 2 < english.size() && english[at + 2] == before;
-    if (!quoted && depth < kMaxMessageDepth) bestParts[i] = TranslatedLine(bestParts[i], depth + 1);
-  }
-  return TranslatedText(best->Key, best->English, bestParts);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TPattern& a, const TPattern& b) { return a.OwnLength > b.OwnLength; });
+    return list;
+  }();
+  return patterns;
 }
+
+// The parts `line` gives for the "%s" of the pattern when it reads as the
+// pattern (each part up to the first place the text after it is found, none
+// empty); their number, or -1 when it does not read so. Nothing is made.
+int MatchLine(std::string_view line, const TPattern& p, std::array<std::string_view, kMaxParts>& parts) {
+  const std::string_view first = p.Literals.front(), last = p.Literals.back();
+  if (p.Literals.size() == 1) return line == first ? 0 : -1;
+  if (line.size() < first.size() + last.size() || !line.starts_with(first) || !line.ends_with(last)) return -1;
+  const std::string_view middle = line.substr(first.size(), line.size() - first.size() - last.size());
+  const size_t count = p.Literals.size() - 1;
+  size_t at = 0;
+  for (size_t i = 1; i < count; ++i) {
+    const size_t found = middle.find(p.Literals[i], at);
+    if (found == std::string_view::npos || found == at) return -1;
+    parts[i - 1] = middle.substr(at, found - at);
+    at = found + p.Literals[i].size();
+  }
+  if (at == middle.size()) return -1;
+  parts[count - 1] = middle.substr(at);
+  return int(count);
+}
+
+// Puts the lines of one message into the language in use. The whole message
+// made, all lines and all levels of messages inside messages, is bounded as
+// one text of the language file is (MaxTranslatedMessageBytes), and is cut
+// beyond. Each line costs in proportion to its length: its texts are matched
+// without making anything, each text's translation is looked up once a
+// message, and the texts filled in all may not be much longer than the
+// message may grow.
+class TMessageTranslator {
+ public:
+  explicit TMessageTranslator(size_t messageBytes)
+      : FCap(MaxTranslatedMessageBytes(messageBytes)), FWorkLeft(kWorkFactor * FCap) {}
+
+  std::string Translate(std::string_view text) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      size_t next = end;
+      while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
+      if (Put(out, text.substr(start, end - start), 0, FCap) == TPut::Cut ||
+          !AppendWithin(out, text.substr(end, next - end), FCap)) {
+        MarkCutText(out);
+        break;
+      }
+      if (next == text.size()) break;
+      start = next;
+    }
+    return out;
+  }
+
+ private:
+  // How many bytes of the language's texts may be filled for each byte the
+  // message may make.
+  static constexpr size_t kWorkFactor = 16;
+  enum class TPut { Whole, Cut };
+
+  // Appends `part` as it is; false when it had to be cut at `cap`.
+  static bool AppendWithin(std::string& out, std::string_view part, size_t cap) {
+    const size_t room = cap - std::min(cap, out.size());
+    out += part.substr(0, room);
+    return part.size() <= room;
+  }
+
+  // The text of pattern p in the language in use, none when the table has none.
+  std::optional<std::string_view> TextOf(const TPattern& p) {
+    auto& known = FTranslations[p.Index];
+    if (!known) known = TranslationOf(MessageTexts()[p.Index].Key);
+    return *known;
+  }
+
+  // Appends `line` in the language in use to `out`, never past `cap` bytes.
+  TPut Put(std::string& out, std::string_view line, int depth, size_t cap) {
+    const TPattern* best = nullptr;
+    std::array<std::string_view, kMaxParts> parts;
+    int count = -1;
+    for (const TPattern& p : Patterns())
+      if ((count = MatchLine(line, p, parts)) >= 0) {
+        best = &p;
+        break;
+      }
+    if (!best) return AppendWithin(out, line, cap) ? TPut::Whole : TPut::Cut;
+    // A quoted part is a name (a file, a preset, a font size typed by the
+    // user) and stays as it is; the others are reasons, messages themselves,
+    // made within what is left of the room.
+    std::array<std::string, kMaxParts> made;
+    bool partCut = false;
+    for (int i = 0; i < count; ++i) {
+      if (best->Quoted[size_t(i)] || depth >= kMaxMessageDepth) continue;
+      const size_t room = cap - std::min(cap, out.size());
+      if (Put(made[size_t(i)], parts[size_t(i)], depth + 1, room) == TPut::Cut) partCut = true;
+      parts[size_t(i)] = made[size_t(i)];
+    }
+    const std::span<const std::string_view> arguments(parts.data(), size_t(count));
+    const std::optional<std::string_view> translated = TextOf(*best);
+    const std::string_view pattern = translated.value_or(best->English);
+    if (pattern.size() > FWorkLeft) return TPut::Cut;
+    FWorkLeft -= pattern.size();
+    // A language file's text makes at most kMaxTranslatedTextBytes more than
+    // the English text of the same parts; what it would make beyond is cut
+    // and marked, and the message goes on.
+    const size_t bound = translated ? out.size() + FilledLength(best->English, arguments) + kMaxTranslatedTextBytes
+                                    : std::string::npos;
+    const bool lineBound = bound < cap && cap - bound >= std::string_view("\u2026").size();
+    // A part cut short at the room left cuts the message there too.
+    if (!AppendFilledText(out, pattern, translated.has_value(), arguments, lineBound ? bound : cap))
+      return partCut ? TPut::Cut : TPut::Whole;
+    if (!lineBound) return TPut::Cut;
+    MarkCutText(out);
+    return TPut::Whole;
+  }
+
+  const size_t FCap;
+  size_t FWorkLeft;
+  std::vector<std::optional<std::optional<std::string_view>>> FTranslations =
+      std::vector<std::optional<std::optional<std::string_view>>>(MessageTexts().size());
+};
 
 }  // namespace
 
 std::string TranslatedMessage(std::string_view text) {
   if (TranslationTable().empty()) return std::string(text);
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    out += TranslatedLine(text.substr(start, end - start), 0);
-    size_t next = end;
-    while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
-    out += text.substr(end, next - end);
-    if (next == text.size()) break;
-    start = next;
-  }
-  return out;
+  return TMessageTranslator(text.size()).Translate(text);
 }
 
 }  // namespace qtx

@@ -23,6 +23,8 @@ const std::vector<TMessageText>& MessageTexts();
 // MessageTexts becomes that text of the language table, its "%s" parts (a
 // name, a reason) put in the language in use too when they are messages
 // themselves; any other line stays as it is. Line breaks stay as they are.
+// What it makes is bounded by MaxTranslatedMessageBytes (and cut beyond),
+// and made in time in proportion to the text's length.
 std::string TranslatedMessage(std::string_view text);
 
 }  // namespace qtx

@@ -11,77 +11,84 @@ TTranslationTable& TranslationTable() {
   return table;
 }
 
-std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument) {
-  return TranslatedText(key, english, std::vector<std::string>{std::string(argument)});
-}
-
-namespace {
-
-// The argument that fills the `index`th "%s" of a text: the last one fills
-// those beyond the list.
-std::string_view ArgumentFor(const std::vector<std::string>& arguments, size_t index) {
-  return arguments.empty() ? std::string_view() : std::string_view(arguments[std::min(index, arguments.size() - 1)]);
-}
-
-// The length of `text` with each "%s" filled.
-size_t FilledLength(std::string_view text, const std::vector<std::string>& arguments) {
-  size_t length = text.size(), next = 0;
-  for (size_t at = text.find("%s"); at != std::string_view::npos; at = text.find("%s", at + 2))
-    length = length - 2 + ArgumentFor(arguments, next++).size();
-  return length;
-}
-
-}  // namespace
-
-std::string TranslatedText(std::string_view key, std::string_view english, const std::vector<std::string>& arguments) {
-  std::string_view text = english;
-  bool translated = false;
+std::optional<std::string_view> TranslationOf(std::string_view key) {
   for (const std::string& line : TranslationTable()) {
     const size_t eq = line.find('=');
-    if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), key)) {
-      text = std::string_view(line).substr(eq + 1);
-      translated = true;
-      break;
-    }
+    if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), key))
+      return std::string_view(line).substr(eq + 1);
   }
-  // The program's own texts hold a few "%s" each; a language file's text
-  // may hold any number, each filled with a whole argument: what it makes
-  // is bounded by what the English text makes.
-  const size_t bound = translated ? FilledLength(english, arguments) + kMaxTranslatedTextBytes : std::string::npos;
-  std::string out;
-  bool cut = false;
+  return std::nullopt;
+}
+
+bool AppendFilledText(std::string& out, std::string_view text, bool fromLanguageFile,
+                      std::span<const std::string_view> arguments, size_t cap) {
   const auto put = [&](std::string_view part) {
-    if (part.size() > bound - out.size()) {
-      part = part.substr(0, bound - out.size());
-      cut = true;
+    if (out.size() > cap || part.size() > cap - out.size()) {
+      if (out.size() < cap) out += part.substr(0, cap - out.size());
+      return false;
     }
     out += part;
+    return true;
   };
   size_t next = 0;
-  for (size_t at = 0; at < text.size() && !cut;) {
-    // In a language file the two characters "\n" stand for a line break.
-    const size_t mark = text.find_first_of(translated ? "%\\" : "%", at);
-    put(text.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+  for (size_t at = 0; at < text.size();) {
+    const size_t mark = text.find_first_of(fromLanguageFile ? "%\\" : "%", at);
+    if (!put(text.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at))) return true;
     if (mark == std::string_view::npos) break;
     const std::string_view two = text.substr(mark, 2);
     if (two == "%s") {
-      put(ArgumentFor(arguments, next++));
+      const std::string_view argument =
+          arguments.empty() ? std::string_view() : arguments[std::min(next++, arguments.size() - 1)];
+      if (!put(argument)) return true;
     } else if (two == "\\n") {
-      put("\n");
+      if (!put("\n")) return true;
     } else {
-      put(text.substr(mark, 1));
+      if (!put(text.substr(mark, 1))) return true;
       at = mark + 1;
       continue;
     }
     at = mark + 2;
   }
-  if (cut) {
-    // Cut between characters, and marked as cut.
-    while (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0x80) out.pop_back();
-    if (!out.empty() && uint8_t(out.back()) >= 0xC0) out.pop_back();
-    out += "\u2026";
-  }
+  return false;
+}
+
+void MarkCutText(std::string& text) {
+  while (!text.empty() && (uint8_t(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty() && uint8_t(text.back()) >= 0xC0) text.pop_back();
+  text += "\u2026";
+}
+
+size_t FilledLength(std::string_view text, std::span<const std::string_view> arguments) {
+  size_t length = text.size(), next = 0;
+  for (size_t at = text.find("%s"); at != std::string_view::npos; at = text.find("%s", at + 2))
+    length = length - 2 + (arguments.empty() ? 0 : arguments[std::min(next++, arguments.size() - 1)].size());
+  return length;
+}
+
+namespace {
+
+std::string TranslatedTextOf(std::string_view key, std::string_view english,
+                             std::span<const std::string_view> arguments) {
+  const std::optional<std::string_view> translated = TranslationOf(key);
+  // The program's own texts hold a few "%s" each; a language file's text
+  // may hold any number, each filled with a whole argument: what it makes
+  // is bounded by what the English text makes.
+  const size_t cap = translated ? FilledLength(english, arguments) + kMaxTranslatedTextBytes : std::string::npos;
+  std::string out;
+  if (AppendFilledText(out, translated.value_or(english), translated.has_value(), arguments, cap)) MarkCutText(out);
   return out;
+}
+
+}  // namespace
+
+std::string TranslatedText(std::string_view key, std::string_view english, std::string_view argument) {
+  const std::string_view arguments[] = {argument};
+  return TranslatedTextOf(key, english, arguments);
+}
+
+std::string TranslatedText(std::string_view key, std::string_view english, const std::vector<std::string>& arguments) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  return TranslatedTextOf(key, english, views);
 }
 
 const std::vector<std::pair<const char*, const char*>>& FileTypeNames() {

@@ -3,6 +3,8 @@
 // its messages through TranslatedText; the language manager fills the table.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,29 @@ TTranslationTable& TranslationTable();
 // any number of "%s", each filled with a whole argument. What it would make
 // beyond that is cut, and ends in an ellipsis ("…").
 inline constexpr size_t kMaxTranslatedTextBytes = size_t(256) << 10;
+// The most a message box's text of `messageBytes` may make in a language of
+// a file, all its lines and every message inside them together: twice its
+// length (a language's words may be longer than the English ones), and what
+// one text of the file may add. Beyond that it is cut, and ends in an
+// ellipsis.
+inline constexpr size_t MaxTranslatedMessageBytes(size_t messageBytes) {
+  return 2 * messageBytes + kMaxTranslatedTextBytes;
+}
+
+// The text of constant `key` in the language table of the language in use;
+// none when the table has none.
+std::optional<std::string_view> TranslationOf(std::string_view key);
+
+// Appends `text` to `out` with every "%s" replaced by the next argument (the
+// last one fills those beyond the list) and, in a language file's text
+// (`fromLanguageFile`), the two characters "\n" by a line break. Stops where
+// `out` would grow past `cap` bytes (perhaps inside a character): true then.
+bool AppendFilledText(std::string& out, std::string_view text, bool fromLanguageFile,
+                      std::span<const std::string_view> arguments, size_t cap);
+// Ends a text cut by AppendFilledText between characters, with an ellipsis.
+void MarkCutText(std::string& text);
+// The length of `text` with each "%s" filled as AppendFilledText fills it.
+size_t FilledLength(std::string_view text, std::span<const std::string_view> arguments);
 
 // The text of constant `key` in the current language, `english` when the
 // table has none; every "%s" of the text is replaced by `argument` in turn.

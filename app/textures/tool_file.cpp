@@ -48,6 +48,10 @@ void CheckTextPart(std::string_view text) {
 
 }  // namespace
 
+TFileLimit ToolFileLimit() {
+  return {uint64_t(kMaxToolFileSize), "the " + MemorySizeText(uint64_t(kMaxToolFileSize)) + " a tool file may hold"};
+}
+
 TToolFileParts SplitToolFile(std::string_view bytes) {
   if (bytes.size() < 4) throw EToolFileError("it is too short to be a tool file");
   if (int64_t(bytes.size()) > kMaxToolFileSize) throw EToolFileError("it is too large to be a tool file");
@@ -71,10 +75,8 @@ void ReadToolFileText(const fs::path& FileName, std::vector<std::string>& Lines)
   const std::string what = "The tool file \"" + FileName.string() + "\" cannot be read: ";
   std::error_code ec;
   if (!fs::is_regular_file(FileName, ec)) throw EToolFileError(what + "it is missing or not a file.");
-  const uintmax_t size = fs::file_size(FileName, ec);
-  if (!ec && size > uintmax_t(kMaxToolFileSize)) throw EToolFileError(what + "it is too large to be a tool file.");
   try {
-    Lines = ParseToolFileText(ReadTextFileBytes(FileName));
+    Lines = ParseToolFileText(ReadTextFileBytes(FileName, ToolFileLimit()));
   } catch (const EToolFileError& e) {
     throw EToolFileError(what + e.what() + ".");
   } catch (const EFileError& e) {

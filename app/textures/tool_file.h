@@ -36,6 +36,8 @@ class EToolFileError : public EFileError {
 
 // No tool file is larger: an icon of a few kilobytes and a page of settings.
 constexpr int64_t kMaxToolFileSize = int64_t(16) << 20;
+// kMaxToolFileSize as the limit of the readers of tool files.
+TFileLimit ToolFileLimit();
 
 // The icon and the text part of a tool file's bytes. Throws EToolFileError
 // (the cause, without a file name) for fewer than 4 bytes, more than

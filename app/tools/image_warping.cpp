@@ -115,28 +115,37 @@ void PutU32(std::string& b, uint32_t v) {
 
 }  // namespace
 
-void LoadMeshFile(const std::filesystem::path& file, TVectorMap& map) {
+void LoadMeshFile(const std::filesystem::path& file, TVectorMap& map, int64_t memoryBudget) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw EMeshFileError("File not found!");
   std::string b;
   try {
-    b = ReadFileBytes(file);
+    const TReadFile in(file);
+    // The identifier is checked before the rest of the file is read.
+    const std::string head = in.Read(0, kMeshHeader);
+    bool idOk = head.size() >= 20;
+    for (size_t i = 0; idOk && i < 8; ++i) {
+      const unsigned lo = uint8_t(head[4 + 2 * i]), hi = uint8_t(head[5 + 2 * i]);
+      idOk = hi == 0 && std::tolower(int(lo)) == std::tolower(int(uint8_t(kMeshId[i])));
+    }
+    if (!idOk) throw EMeshFileError("Bad format - Photoshop .msh expected!");
+    b = ReadFileBytes(in, PictureFileLimit(memoryBudget));
   } catch (const EFileError& e) {
     throw EMeshFileError(e.what());
+  } catch (const std::bad_alloc&) {
+    throw EMeshFileError("\"" + file.string() + "\" is too large to be held in memory");
   }
-  bool idOk = b.size() >= 20;
-  for (size_t i = 0; idOk && i < 8; ++i) {
-    const unsigned lo = uint8_t(b[4 + 2 * i]), hi = uint8_t(b[5 + 2 * i]);
-    idOk = hi == 0 && std::tolower(int(lo)) == std::tolower(int(uint8_t(kMeshId[i])));
-  }
-  if (!idOk) throw EMeshFileError("Bad format - Photoshop .msh expected!");
   const uint32_t W = b.size() >= kMeshHeader ? ReadU32(b, 24) : 0, H = b.size() >= kMeshHeader ? ReadU32(b, 28) : 0;
   if (W == 0 || H == 0 || W > kMeshSideLimit || H > kMeshSideLimit ||
       (b.size() - kMeshHeader) / 8 / W < H)
     throw EMeshFileError("The mesh file " + file.filename().string() +
                          " is damaged: it is shorter than the mesh its header announces.");
   TVectorMap read;
-  read.SetSize(int(W), int(H));
+  try {
+    read.SetSize(int(W), int(H));
+  } catch (const std::bad_alloc&) {
+    throw EMeshFileError("\"" + file.string() + "\" is too large to be held in memory");
+  }
   const char* p = b.data() + kMeshHeader;
   for (uint32_t y = 0; y < H; ++y) {
     TFixedVector* row = read.Row(int(y));

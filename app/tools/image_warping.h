@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "codecs/picture_error.h"
 #include "gr32/bitmap32.h"
 #include "gr32/geometry.h"
 #include "gr32/vector_map.h"
@@ -47,14 +48,18 @@ void ApplyWarpOperator(TWarpTool tool, TBrushToolMode mode, float q, float& r, f
 void PrecalcBrush(TVectorMap& brush, TWarpTool tool, TBrushToolMode mode, float q, const TGenericBrush& weights);
 
 // The mesh file: a header with the identifier, the map's size, then its
-// vectors as single floats in pixels. A bad identifier, a missing file or a
-// file shorter than its header announces throws EMeshFileError with the
-// user's message; the map is changed only when the whole file was read.
+// vectors as single floats in pixels. A bad identifier (checked before more
+// than the header is read), a missing file, a file longer than
+// PictureFileLimit(memoryBudget) (refused before it is read), one shorter
+// than its header announces or a map the memory cannot hold throws
+// EMeshFileError with the user's message; the map is changed only when the
+// whole file was read.
 class EMeshFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-void LoadMeshFile(const std::filesystem::path& file, TVectorMap& map);
+void LoadMeshFile(const std::filesystem::path& file, TVectorMap& map,
+                  int64_t memoryBudget = kDefaultPictureMemoryBudget);
 void SaveMeshFile(const std::filesystem::path& file, const TVectorMap& map);
 // The name a mesh is saved under: ".msh" appended unless it already ends so
 // (in any letter case).

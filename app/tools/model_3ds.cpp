@@ -492,13 +492,10 @@ bool Load3DSFile(File3ds& Model, const std::filesystem::path& FileName, T3dsLoad
   std::error_code ec;
   if (!std::filesystem::exists(FileName, ec)) return false;
   try {
-    const auto size = std::filesystem::file_size(FileName, ec);
-    if (!ec && int64_t(size) > k3dsMaxFileSize) {
-      throw E3dsError("the file has " + std::to_string(size) + " bytes, more than the " +
-                      std::to_string(k3dsMaxFileSize) + " a 3DS object may have here");
-    }
     File3ds read;
-    Read3dsBytes(ReadFileBytes(FileName), read, report);
+    Read3dsBytes(ReadFileBytes(FileName, {uint64_t(k3dsMaxFileSize), "the " + MemorySizeText(uint64_t(k3dsMaxFileSize)) +
+                                                                          " a 3DS object may hold"}),
+                 read, report);
     for (const auto& mesh : read.Meshes) mesh->CalcNormals(0.2f);
     CalculateModelBB(read);
     Scale3ds(read, 10);

@@ -444,8 +444,14 @@ void DecodePackedDib(std::string_view dib, TBitmap32& bitmap, int64_t memoryBudg
   DecodeDib(dib.substr(0, size_t(tableEnd)), dib.substr(size_t(tableEnd)), bitmap, memoryBudget);
 }
 
-void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
+namespace {
+
+// The rows are read into the bitmap as it is decoded: the file is never held
+// whole, but its head (everything before the rows) is.
+void LoadBmpFile(const std::filesystem::path& file, const std::string& subject, TBitmap32& bitmap,
+                 int64_t memoryBudget) {
   const TReadFile f(file);
+  CheckFileSize(f, PictureFileLimit(memoryBudget));
   const uint64_t size = f.Size();
   auto readAt = [&](uint64_t offset, size_t len, unsigned char* dst) {
     if (f.ReadInto(offset, dst, len) != len) throw EFileError("Cannot read \"" + file.string() + "\"");
@@ -461,8 +467,14 @@ void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int
       readAt(had, head.size() - had, reinterpret_cast<unsigned char*>(head.data()) + had);
     }
   }
-  const std::string subject = "\"" + file.string() + "\"";
   TBmpReader(head, size, readAt, subject, memoryBudget).Decode(bitmap);
+}
+
+}  // namespace
+
+void LoadBmpToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
+  const std::string subject = "\"" + file.string() + "\"";
+  WithinMemory(subject, [&] { LoadBmpFile(file, subject, bitmap, memoryBudget); });
 }
 
 }  // namespace qtx

@@ -166,8 +166,11 @@ bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentC
 
 bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour,
                  int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
-  return DecodeGifAs(bytes, bitmap, transparentColour, "\"" + file.string() + "\"", memoryBudget);
+  const std::string subject = "\"" + file.string() + "\"";
+  return WithinMemory(subject, [&] {
+    const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
+    return DecodeGifAs(bytes, bitmap, transparentColour, subject, memoryBudget);
+  });
 }
 
 }  // namespace qtx

@@ -216,9 +216,11 @@ void DecodeIco(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) 
 }
 
 void LoadIcoFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
   const std::string subject = "\"" + file.string() + "\"";
-  TIcoReader(bytes, subject, memoryBudget).Decode(bitmap);
+  WithinMemory(subject, [&] {
+    const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
+    TIcoReader(bytes, subject, memoryBudget).Decode(bitmap);
+  });
 }
 
 }  // namespace qtx

@@ -325,8 +325,11 @@ void DecodeJpeg(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget)
 }
 
 void LoadJpegToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
-  DecodeJpegAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
+  const std::string subject = "\"" + file.string() + "\"";
+  WithinMemory(subject, [&] {
+    const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
+    DecodeJpegAs(bytes, bitmap, subject, memoryBudget);
+  });
 }
 
 }  // namespace qtx

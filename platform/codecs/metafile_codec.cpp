@@ -182,10 +182,8 @@ std::vector<QPointF> TEmfReader::Points(const TRecord& r, uint64_t offset, uint6
 }
 
 void TEmfReader::Decode(TBitmap32& bitmap) {
-  if (FSize < U_SIZE_EMRHEADER_MIN) Damaged("the file ends inside its header");
+  // The header's size was checked with the file's (CheckMetafileHeader).
   const uint32_t headerSize = U32(FData + 4);
-  if (headerSize < U_SIZE_EMRHEADER_MIN || headerSize % 4 != 0 || headerSize > FSize)
-    Damaged("a header of " + std::to_string(headerSize) + " bytes in a file of " + std::to_string(FSize));
   const TRecord headerRecord{FData, U_EMR_HEADER, headerSize, 0};
   const U_EMRHEADER h = Fixed<U_EMRHEADER>(headerRecord, U_SIZE_EMRHEADER_MIN);
 
@@ -604,16 +602,13 @@ void TWmfReader::Decode(TBitmap32& bitmap) {
   uint64_t pos = 0;
   std::optional<QRectF> box;  // the placeable header's bounding box
   double unitsPerInch = kPixelsPerInch;
-  if (FSize >= 4 && U32(FData) == kPlaceableKey) {
-    if (FSize < kPlaceableSize) Damaged("the file ends inside its placeable header");
+  // The headers are there (CheckMetafileHeader).
+  if (U32(FData) == kPlaceableKey) {
     box = RectOf(I16(FData + 6), I16(FData + 8), I16(FData + 10), I16(FData + 12));
     unitsPerInch = U16(FData + 14);
     if (unitsPerInch == 0) Damaged("a placeable header of 0 units an inch");
     pos = kPlaceableSize;
   }
-  if (FSize - pos < kWmfHeaderSize) Damaged("the file ends inside its header");
-  const unsigned type = U16(FData + pos), headerWords = U16(FData + pos + 2);
-  if ((type != 1 && type != 2) || headerWords != kWmfHeaderSize / 2) NotMetafile("no metafile header");
   const int objectCount = U16(FData + pos + 10);
   pos += kWmfHeaderSize;
 
@@ -858,9 +853,43 @@ void TWmfReader::Dispatch(const TRecord& r) {
 
 }  // namespace
 
+namespace {
+
+bool IsEmf(std::string_view head) {
+  const auto* d = reinterpret_cast<const unsigned char*>(head.data());
+  return head.size() >= 44 && U32(d) == U_EMR_HEADER && U32(d + 40) == U_ENHMETA_SIGNATURE;
+}
+
+}  // namespace
+
+static_assert(kMetafileHeadBytes >= 44 && kMetafileHeadBytes >= kPlaceableSize + kWmfHeaderSize);
+
+void CheckMetafileHeader(std::string_view head, uint64_t fileSize) {
+  const auto* d = reinterpret_cast<const unsigned char*>(head.data());
+  const auto damaged = [](const std::string& why) {
+    throw EPictureError(kPictureDataSubject + " is damaged (" + why + ")");
+  };
+  if (IsEmf(head)) {
+    if (fileSize < U_SIZE_EMRHEADER_MIN) damaged("the file ends inside its header");
+    const uint32_t headerSize = U32(d + 4);
+    if (headerSize < U_SIZE_EMRHEADER_MIN || headerSize % 4 != 0 || headerSize > fileSize)
+      damaged("a header of " + std::to_string(headerSize) + " bytes in a file of " + std::to_string(fileSize));
+    return;
+  }
+  size_t pos = 0;
+  if (head.size() >= 4 && U32(d) == kPlaceableKey) {
+    if (head.size() < kPlaceableSize) damaged("the file ends inside its placeable header");
+    pos = kPlaceableSize;
+  }
+  if (head.size() - pos < kWmfHeaderSize) damaged("the file ends inside its header");
+  const unsigned type = U16(d + pos), headerWords = U16(d + pos + 2);
+  if ((type != 1 && type != 2) || headerWords != kWmfHeaderSize / 2)
+    throw EPictureError(kPictureDataSubject + " is not a valid metafile (no metafile header)");
+}
+
 void DecodeMetafile(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) {
-  const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 44 && U32(d) == U_EMR_HEADER && U32(d + 40) == U_ENHMETA_SIGNATURE) {
+  CheckMetafileHeader(bytes.substr(0, kMetafileHeadBytes), bytes.size());
+  if (IsEmf(bytes)) {
     TEmfReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);
   } else {
     TWmfReader(bytes, kPictureDataSubject, memoryBudget).Decode(bitmap);

@@ -40,4 +40,12 @@ namespace qtx {
 // Reads and draws a metafile held in memory. Throws EPictureError.
 void DecodeMetafile(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
+// The bytes at the start of a metafile that hold its headers.
+inline constexpr size_t kMetafileHeadBytes = 44;
+// The header check of DecodeMetafile on the first kMetafileHeadBytes of a
+// file of fileSize bytes (fewer when the file is shorter), so that a file
+// without a metafile header is refused before the rest of it is read.
+// Throws EPictureError.
+void CheckMetafileHeader(std::string_view head, uint64_t fileSize);
+
 }  // namespace qtx

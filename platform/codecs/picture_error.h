@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 #include "gr32/bitmap32.h"
+#include "ini/ini_file.h"
 
 namespace qtx {
 
@@ -53,14 +55,32 @@ inline int64_t PictureLibraryMemoryLimit(int64_t memoryBudget) {
   return 2 * memoryBudget + (int64_t(64) << 20);
 }
 
-inline std::string PictureSizeText(int64_t width, int64_t height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+// The largest file a reader of pictures (and of the program's other files
+// of one picture: exchange streams, scrambled pictures, meshes) takes whole
+// within the budget: as much as the picture libraries' working memory, which
+// holds the samples of any picture the budget holds, uncompressed at 8 bytes
+// a pixel. A file beyond it is refused before it is read.
+inline TFileLimit PictureFileLimit(int64_t memoryBudget) {
+  const int64_t bytes = PictureLibraryMemoryLimit(memoryBudget);
+  return {uint64_t(bytes), "the " + MemorySizeText(uint64_t(bytes)) +
+                               " a picture file may hold (the memory limit for a picture is " +
+                               MemorySizeText(uint64_t(memoryBudget)) + ")"};
 }
 
-// Whole MiB (rounded up), bytes below one.
-inline std::string MemorySizeText(int64_t bytes) {
-  if (bytes < (int64_t(1) << 20)) return std::to_string(bytes) + " bytes";
-  return std::to_string((bytes + (int64_t(1) << 20) - 1) >> 20) + " MiB";
+// Runs a reader of the picture named `subject` (a file name in quotes):
+// memory the system cannot give while it reads becomes EPictureError (too
+// large), so that no reader lets std::bad_alloc out.
+template <typename Read>
+decltype(auto) WithinMemory(const std::string& subject, Read&& read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    throw EPictureError(subject + " is too large to be held in memory", TPictureErrorKind::TooLarge);
+  }
+}
+
+inline std::string PictureSizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 // What is done with a picture whose size is checked: the messages say so.
@@ -82,9 +102,9 @@ inline void CheckPictureMemory(int64_t width, int64_t height, int64_t bytesPerPi
   }
   const int64_t bytes = width * height * bytesPerPixel;
   if (bytes > memoryBudget) {
-    throw EPictureError(subject + " is too large (" + PictureSizeText(width, height) + " take " + MemorySizeText(bytes) +
+    throw EPictureError(subject + " is too large (" + PictureSizeText(width, height) + " take " + MemorySizeText(uint64_t(bytes)) +
                             (draw ? " to draw" : "") + "; the memory limit for a picture is " +
-                            MemorySizeText(memoryBudget) + ")",
+                            MemorySizeText(uint64_t(memoryBudget)) + ")",
                         TPictureErrorKind::TooLarge);
   }
 }

@@ -61,43 +61,47 @@ bool IsKnownPictureExtension(std::string_view extWithDot) {
 
 void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string subject = "\"" + file.string() + "\"";
-  const std::string bytes = ReadFileBytes(file);
-
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-    if (bytes.size() < kBitmapHeaderSize)
-      throw EPictureError(subject + " is damaged (a bitmap file shorter than its " +
-                          std::to_string(kBitmapHeaderSize) + "-byte header)");
-    DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
-    return;
-  }
-
-  const std::string ext = file.extension().string();
-  switch (KindOfExtension(ext)) {
-    case TPictureKind::Png:
-      DecodeNamed(subject, [&] { DecodePng(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Jpeg:
-      DecodeNamed(subject, [&] { DecodeJpeg(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Gif:
-      DecodeNamed(subject, [&] { DecodeGif(bytes, bitmap, nullptr, memoryBudget); });
-      break;
-    case TPictureKind::Tiff:
-      DecodeNamed(subject, [&] { DecodeTiff(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Ico:
-      DecodeNamed(subject, [&] { DecodeIco(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Bmp:
-      DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Metafile:
-      DecodeNamed(subject, [&] { DecodeMetafile(bytes, bitmap, memoryBudget); });
-      break;
-    case TPictureKind::Unknown:
+  WithinMemory(subject, [&] {
+    const TReadFile in(file);
+    const std::string head = in.Read(0, kMetafileHeadBytes);
+    const std::string ext = file.extension().string();
+    const bool bitmapMark = head.starts_with("BM");
+    const TPictureKind kind = bitmapMark ? TPictureKind::Bmp : KindOfExtension(ext);
+    if (kind == TPictureKind::Unknown)
       throw EPictureError(subject + " is of an unknown picture format" +
                           (ext.empty() ? std::string(" (no extension)") : " (\"" + ext + "\")"));
-  }
+    if (bitmapMark && in.Size() < kBitmapHeaderSize)
+      throw EPictureError(subject + " is damaged (a bitmap file shorter than its " +
+                          std::to_string(kBitmapHeaderSize) + "-byte header)");
+    // A header check reads the header, not the file.
+    if (kind == TPictureKind::Metafile) DecodeNamed(subject, [&] { CheckMetafileHeader(head, in.Size()); });
+    const std::string bytes = ReadFileBytes(in, PictureFileLimit(memoryBudget));
+    switch (kind) {
+      case TPictureKind::Png:
+        DecodeNamed(subject, [&] { DecodePng(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Jpeg:
+        DecodeNamed(subject, [&] { DecodeJpeg(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Gif:
+        DecodeNamed(subject, [&] { DecodeGif(bytes, bitmap, nullptr, memoryBudget); });
+        break;
+      case TPictureKind::Tiff:
+        DecodeNamed(subject, [&] { DecodeTiff(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Ico:
+        DecodeNamed(subject, [&] { DecodeIco(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Bmp:
+        DecodeNamed(subject, [&] { DecodeBmp(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Metafile:
+        DecodeNamed(subject, [&] { DecodeMetafile(bytes, bitmap, memoryBudget); });
+        break;
+      case TPictureKind::Unknown:
+        break;
+    }
+  });
 }
 
 }  // namespace qtx

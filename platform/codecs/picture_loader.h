@@ -18,12 +18,15 @@
 //                       on white
 // Any other extension is refused as an unknown format.
 //
-// A picture whose decoded pixels would take more than memoryBudget bytes is
-// refused before it is allocated (see picture_error.h).
+// A file longer than PictureFileLimit(memoryBudget) is refused before it is
+// read, a metafile without a metafile header before more than its header is
+// read, and a picture whose decoded pixels would take more than memoryBudget
+// bytes before it is allocated (see picture_error.h).
 //
-// Failures leave the bitmap as it was: EFileError (with the system's reason)
-// when the file cannot be read, EPictureError (naming the file) for
-// everything else. The bitmap's drawing properties are never touched.
+// Failures leave the bitmap as it was: EFileError (with the system's reason,
+// or the size limit the file passed) when the file cannot be read,
+// EPictureError (naming the file) for everything else, memory the system
+// cannot give included. The bitmap's drawing properties are never touched.
 #pragma once
 
 #include <filesystem>

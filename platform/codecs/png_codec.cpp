@@ -217,8 +217,11 @@ void DecodePng(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget) 
 }
 
 void LoadPngToBitmap32(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
-  DecodePngAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
+  const std::string subject = "\"" + file.string() + "\"";
+  WithinMemory(subject, [&] {
+    const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
+    DecodePngAs(bytes, bitmap, subject, memoryBudget);
+  });
 }
 
 namespace {

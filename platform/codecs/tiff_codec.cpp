@@ -288,8 +288,11 @@ void DecodeTiff(std::string_view bytes, TBitmap32& bitmap, int64_t memoryBudget)
 }
 
 void LoadTiffFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
-  const std::string bytes = ReadFileBytes(file);
-  DecodeTiffAs(bytes, bitmap, "\"" + file.string() + "\"", memoryBudget);
+  const std::string subject = "\"" + file.string() + "\"";
+  WithinMemory(subject, [&] {
+    const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
+    DecodeTiffAs(bytes, bitmap, subject, memoryBudget);
+  });
 }
 
 std::string EncodeTiff(const TBitmap32& bitmap, bool withAlpha) {

@@ -174,6 +174,20 @@ void TBitmap32::Assign(const TBitmap32& other) {
   Changed();
 }
 
+void TBitmap32::TakeFrom(TBitmap32& other) noexcept {
+  FBits = std::move(other.FBits);
+  FWidth = std::exchange(other.FWidth, 0);
+  FHeight = std::exchange(other.FHeight, 0);
+  DrawMode = other.DrawMode;
+  MasterAlpha = other.MasterAlpha;
+  OnPixelCombine = other.OnPixelCombine;
+  OuterColor = other.OuterColor;
+  WrapMode = other.WrapMode;
+  Resampler = other.Resampler;
+  ResetClipRect();
+  other.ResetClipRect();
+}
+
 void TBitmap32::AssignPixels(const TBitmap32& other) {
   if (this == &other) return;
   FBits = other.FBits;

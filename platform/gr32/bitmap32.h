@@ -118,6 +118,17 @@ class TBitmap32 {
     Assign(other);
     return *this;
   }
+  // A move takes the same as a copy, the pixels without copying them: the
+  // other bitmap is left empty (0 x 0), its drawing properties and listeners
+  // as they were. An assignment tells this bitmap's listeners, as Assign does.
+  TBitmap32(TBitmap32&& other) noexcept { TakeFrom(other); }
+  TBitmap32& operator=(TBitmap32&& other) {
+    if (this != &other) {
+      TakeFrom(other);
+      Changed();
+    }
+    return *this;
+  }
 
   // --- size ---
   int Width() const { return FWidth; }
@@ -271,6 +282,8 @@ class TBitmap32 {
   }
 
  private:
+  // The size, pixels and drawing properties of `other`, which is left empty.
+  void TakeFrom(TBitmap32& other) noexcept;
   void BlendSpan(TColor32* p, int n, TColor32 c);
   template <typename Plot>
   void WalkLine(int x1, int y1, int x2, int y2, bool includeEnd, Plot plot);

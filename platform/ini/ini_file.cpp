@@ -180,14 +180,39 @@ std::string TReadFile::Read(uint64_t offset, size_t count) const {
   return bytes;
 }
 
-std::string ReadFileBytes(const fs::path& file) {
-  const TReadFile in(file);
-  if (in.Size() > std::numeric_limits<size_t>::max()) throw EFileError("Cannot read \"" + file.string() + "\"");
+std::string MemorySizeText(uint64_t bytes) {
+  constexpr uint64_t kMiB = uint64_t(1) << 20;
+  if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0)) + " MiB";
+}
+
+void CheckFileSize(const TReadFile& in, const TFileLimit& limit) {
+  if (in.Size() > limit.Bytes)
+    throw EFileError("Cannot read \"" + in.File().string() + "\": the file holds " + MemorySizeText(in.Size()) +
+                     ", more than " + limit.Text);
+}
+
+namespace {
+
+// The whole of an open file whose size was checked.
+std::string ReadWhole(const TReadFile& in) {
+  if (in.Size() > std::numeric_limits<size_t>::max()) throw EFileError("Cannot read \"" + in.File().string() + "\"");
   std::string bytes = in.Read(0, size_t(in.Size()));
   // Shortened while it was read: not the file that was measured.
-  if (bytes.size() != in.Size()) throw EFileError("Cannot read \"" + file.string() + "\"");
+  if (bytes.size() != in.Size()) throw EFileError("Cannot read \"" + in.File().string() + "\"");
   return bytes;
 }
+
+}  // namespace
+
+std::string ReadFileBytes(const TReadFile& in, const TFileLimit& limit) {
+  CheckFileSize(in, limit);
+  return ReadWhole(in);
+}
+
+std::string ReadFileBytes(const fs::path& file, const TFileLimit& limit) { return ReadFileBytes(TReadFile(file), limit); }
+
+std::string ReadFileBytes(const fs::path& file) { return ReadWhole(TReadFile(file)); }
 
 std::string ReadFileHead(const fs::path& file, size_t count) {
   try {
@@ -318,17 +343,10 @@ void CheckTextLines(std::string_view bytes, const std::string& what) {
 
 }  // namespace
 
-std::string ReadTextFileBytes(const fs::path& file) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(file, ec);
-  if (!ec && size > kMaxTextFileBytes)
-    throw EFileError("Cannot read \"" + file.string() + "\": the file holds " + std::to_string((size + (1 << 20) - 1) >> 20) +
-                     " MB, more than the " + std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
-  std::string bytes = ReadFileBytes(file);
-  // The size may have changed between the two looks.
-  if (bytes.size() > kMaxTextFileBytes)
-    throw EFileError("Cannot read \"" + file.string() + "\": the file holds more than the " +
-                     std::to_string(kMaxTextFileBytes >> 20) + " MB a text file may hold");
+TFileLimit TextFileLimit() { return {kMaxTextFileBytes, "the " + MemorySizeText(kMaxTextFileBytes) + " a text file may hold"}; }
+
+std::string ReadTextFileBytes(const fs::path& file, const TFileLimit& limit) {
+  std::string bytes = ReadFileBytes(file, limit);
   CheckTextLines(bytes, "\"" + file.string() + "\"");
   return bytes;
 }

@@ -78,6 +78,7 @@ class TReadFile {
   size_t ReadInto(uint64_t offset, void* to, size_t count) const;
   // The system's handle of the open file (a descriptor on POSIX systems).
   int Handle() const { return FHandle; }
+  const std::filesystem::path& File() const { return FFile; }
 
  private:
   std::filesystem::path FFile;
@@ -205,9 +206,33 @@ class TMemIniFile {
   mutable Hint FKeyHint;
 };
 
-// Whole-file helpers shared by every reader and writer of files.
-// ReadFileBytes reads through TReadFile; it throws EFileError when the file
-// cannot be read (ENotAFileError when it is no regular file).
+// Whole MiB (rounded up), bytes below one: "20480 MiB", "512 bytes".
+std::string MemorySizeText(uint64_t bytes);
+
+// The most bytes a reader of whole files takes from one file, and the words
+// that name the limit in the refusal: "the 128 MiB a text file may hold".
+struct TFileLimit {
+  uint64_t Bytes;
+  std::string Text;
+};
+
+// Throws EFileError, naming the file, its size and the limit, when the open
+// file is longer than the limit: "Cannot read "<file>": the file holds
+// 20480 MiB, more than the 128 MiB a text file may hold". Every reader that
+// takes a whole file checks it so before it reads (and allocates) anything.
+void CheckFileSize(const TReadFile& in, const TFileLimit& limit);
+
+// Whole-file helpers shared by every reader and writer of files. They read
+// through TReadFile and throw EFileError when the file cannot be read
+// (ENotAFileError when it is no regular file).
+// The whole file, refused by CheckFileSize when it is longer than the limit:
+// what readers of outside files use.
+std::string ReadFileBytes(const std::filesystem::path& file, const TFileLimit& limit);
+std::string ReadFileBytes(const TReadFile& in, const TFileLimit& limit);
+// The whole file, however long: only for files whose bound is their own
+// content (a document the program saved holds any number of pictures) and
+// the program's own files; such a reader turns std::bad_alloc into its own
+// error.
 std::string ReadFileBytes(const std::filesystem::path& file);
 // The first `count` bytes of a file, fewer when it is shorter; empty when it
 // cannot be read (missing, unreadable, no regular file).
@@ -219,11 +244,14 @@ std::string ReadFileHead(const std::filesystem::path& file, size_t count);
 // writes, low enough that a hostile file costs little to refuse.
 inline constexpr uint64_t kMaxTextFileBytes = uint64_t(128) << 20;
 inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
+// kMaxTextFileBytes as a file limit.
+TFileLimit TextFileLimit();
 // Reads a text file's bytes for decoding. Throws EFileError, naming the file
-// and the limit, when the file is longer than kMaxTextFileBytes (before it is
-// read) or one of its lines longer than kMaxTextLineBytes (before it is
-// decoded), and when it cannot be read.
-std::string ReadTextFileBytes(const std::filesystem::path& file);
+// and the limit, when the file is longer than the limit (before it is read;
+// a text file of its own kind may have a lower one) or one of its lines
+// longer than kMaxTextLineBytes (before it is decoded), and when it cannot be
+// read.
+std::string ReadTextFileBytes(const std::filesystem::path& file, const TFileLimit& limit = TextFileLimit());
 // Writes to a temporary file in the same folder, then renames it over the
 // target; on failure the target stays as it was. Throws EFileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);

@@ -51,8 +51,8 @@ std::FILE* StreamOf(const TReadFile& in) {
 
 }  // namespace
 
-void CheckBmpHeader(std::string_view b) {
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') throw EExchangeFileError("not a BMP file");
+void CheckBmpHeader(std::string_view b, uint64_t fileSize) {
+  if (b.size() < kBmpHeaderBytes || b[0] != 'B' || b[1] != 'M') throw EExchangeFileError("not a BMP file");
   const uint32_t offset = U32(b, 0x0A), headerSize = U32(b, 0x0E);
   const int32_t width = int32_t(U32(b, 0x12)), height = int32_t(U32(b, 0x16));
   const uint16_t planes = U16(b, 0x1A), bpp = U16(b, 0x1C);
@@ -72,7 +72,7 @@ void CheckBmpHeader(std::string_view b) {
   const int64_t h = std::llabs(int64_t(height));
   if (int64_t(width) * h > kMaxExchangePixels) throw EExchangeFileError("BMP too large");
   const int64_t rowBytes = (int64_t(width) * bpp + 31) / 32 * 4;
-  if (offset < 14 + headerSize || offset > b.size() || rowBytes * h > int64_t(b.size() - offset)) {
+  if (offset < 14 + headerSize || offset > fileSize || uint64_t(rowBytes * h) > fileSize - offset) {
     throw EExchangeFileError("BMP pixels outside the file");
   }
 }
@@ -100,7 +100,7 @@ TExchangeImage LoadExchangeBmp(const std::filesystem::path& file) {
     // in the exchange file's place is refused, never waited on. The image
     // library reads the same open file, whose header was checked.
     const TReadFile in(file);
-    CheckBmpHeader(in.Read(0, size_t(in.Size())));
+    CheckBmpHeader(in.Read(0, kBmpHeaderBytes), in.Size());
     std::FILE* stream = StreamOf(in);
     if (!stream) throw EExchangeFileError("Cannot read \"" + file.string() + "\": " + std::strerror(errno));
     try {
@@ -114,8 +114,16 @@ TExchangeImage LoadExchangeBmp(const std::filesystem::path& file) {
     throw EExchangeFileError(e.what());
   } catch (const cimg_library::CImgException& e) {
     throw EExchangeFileError(std::string("Cannot read \"") + file.string() + "\": " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw EExchangeFileError("\"" + file.string() + "\" is too large to be held in memory");
   }
-  TExchangeImage image(int32_t(loaded.width()), int32_t(loaded.height()), 3);
+  TExchangeImage image = [&] {
+    try {
+      return TExchangeImage(int32_t(loaded.width()), int32_t(loaded.height()), 3);
+    } catch (const std::bad_alloc&) {
+      throw EExchangeFileError("\"" + file.string() + "\" is too large to be held in memory");
+    }
+  }();
   for (int c = 0; c < 3; ++c) {
     const int from = std::min(c, loaded.spectrum() - 1);
     for (int y = 0; y < image.Height; ++y)

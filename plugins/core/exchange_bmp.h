@@ -4,6 +4,7 @@
 // CImg reads (the main program writes 32-bit ones).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -27,10 +28,14 @@ void SaveExchangeBmp(const TExchangeImage& image, const std::filesystem::path& f
 // Checks the header (a BMP, sizes positive and within kMaxExchangePixels,
 // uncompressed or bit fields, 1 to 32 bits per pixel, a palette of every
 // colour the depth names lying before the pixels, pixel rows inside the
-// file) and loads it through CImg: 3 channels. What is no regular file (a
-// pipe, a device) is refused without waiting on it. Throws EExchangeFileError.
+// file), reading only the header, and loads it through CImg: 3 channels.
+// What is no regular file (a pipe, a device) is refused without waiting on
+// it. Throws EExchangeFileError (memory the system cannot give included).
 TExchangeImage LoadExchangeBmp(const std::filesystem::path& file);
-// The header check alone, on the file's bytes; throws EExchangeFileError.
-void CheckBmpHeader(std::string_view bytes);
+// The bytes of the header that CheckBmpHeader reads.
+inline constexpr size_t kBmpHeaderBytes = 54;
+// The header check alone, on the file's first kBmpHeaderBytes (or more) of
+// a file of fileSize bytes; throws EExchangeFileError.
+void CheckBmpHeader(std::string_view head, uint64_t fileSize);
 
 }  // namespace qtx::plugin

@@ -38,6 +38,7 @@ const TFuzzTarget kTargets[] = {
     {"plugin_module", FuzzPluginModule},
     {"plugin_parameters", FuzzPluginParameters},
     {"messages", FuzzMessages},
+    {"file_sizes", FuzzFileSizes},
 };
 const size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

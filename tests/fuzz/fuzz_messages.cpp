@@ -3,7 +3,8 @@
 // that language, its lines read as messages nested in messages however deep
 // they go. Each message text filled with that text as its argument grows no
 // more than its bound beyond what the English text makes; without a language
-// a message box's text stays as it is.
+// a message box's text stays as it is; with one, the whole message grows no
+// more than one text may.
 #include <algorithm>
 
 #include "fuzz_targets.h"
@@ -23,7 +24,9 @@ void FuzzMessages(std::string_view input) {
   } catch (const EFileError&) {
     return;
   }
-  TranslatedMessage(text);
+  // The whole message, all its lines and every message inside them, grows
+  // no more than one text of the language may.
+  Expect(TranslatedMessage(text).size() <= MaxTranslatedMessageBytes(text.size()) + 3);
   for (const TMessageText& m : MessageTexts()) {
     const std::string_view english = m.English;
     size_t filled = english.size();

@@ -88,5 +88,6 @@ void FuzzBasePaletteList(std::string_view input);
 void FuzzLibraryAccount(std::string_view input);
 void FuzzEffectDefaults(std::string_view input);
 void FuzzMessages(std::string_view input);
+void FuzzFileSizes(std::string_view input);
 
 }  // namespace qtx::fuzz

@@ -21,6 +21,11 @@
 #include "plugins/test_module_writer.h"
 #include "metafile_writer.h"
 #include "document/exchange_stream.h"
+#include "engine/scrambled_picture.h"
+#include "fuzz/fuzz_file_sizes.h"
+#include "gr32/vector_map.h"
+#include "ini/ini_file.h"
+#include "tools/image_warping.h"
 #include "document/file_errors.h"
 #include "exchange_bmp.h"
 #include "gallery/gallery_macro.h"
@@ -224,8 +229,33 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   std::string manyParts = "[$CONSTANTS]\r\nSMsg_LoadError=";
   for (int i = 0; i < 1000; ++i) manyParts += "%s";
   manyParts += "\\n%s\r\n";
+  // A language whose text of a message nested in messages repeats its part
+  // 16,384 times, and a message of 40 lines nesting it eight deep: each
+  // level could make up to 256 KiB more than the one inside it.
+  std::string repeating = "[$CONSTANTS]\r\nSMsg_3dsMessage=";
+  for (int i = 0; i < 16384; ++i) repeating += "%s";
+  std::string nestedLines;
+  for (int line = 0; line < 40; ++line)
+    nestedLines += "Msg: Msg: Msg: Msg: Msg: Msg: Msg: Msg: x" + std::to_string(line) + "\r\n";
   seeds["messages"] = {french + '\0' + nested, manyParts + '\0' + "Load Error : " + std::string(1000, 'a'),
-                       std::string(1, '\0') + ELoadError("/x.qtx").what()};
+                       std::string(1, '\0') + ELoadError("/x.qtx").what(), repeating + "\r\n" + '\0' + nestedLines};
+
+  // Files longer than their readers take: the reader's number, 2 GiB past
+  // its limit (in KiB), then the start of a file of its kind.
+  std::map<std::string, std::vector<std::string>> starts = seeds;
+  starts["cvx"] = {ScrambleCvx(EncodePng(small))};
+  TVectorMap mesh;
+  mesh.SetSize(3, 2);
+  const fs::path meshFile = work / "mesh.msh";
+  SaveMeshFile(meshFile, mesh);
+  starts["mesh"] = {ReadFileBytes(meshFile)};
+  fs::remove(meshFile);
+  for (size_t i = 0; i < std::size(fuzz::kFileSizeReaders); ++i) {
+    const fuzz::TFileSizeReader& reader = fuzz::kFileSizeReaders[i];
+    std::string seed(1, char(i));
+    PutLE(seed, uint32_t(2) << 20, 4);
+    seeds["file_sizes"].push_back(seed + starts.at(reader.SeedTarget).at(size_t(reader.SeedIndex)));
+  }
   return seeds;
 }
 

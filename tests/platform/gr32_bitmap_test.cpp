@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -226,6 +227,67 @@ TEST(Bitmap32Size, AssignCopiesPixelsAndDrawingProperties) {
   // Assigning an empty bitmap empties.
   target.Assign(TBitmap32());
   EXPECT_TRUE(target.Empty());
+}
+
+// A move hands the pixels over as they are (no copy of them is made): the
+// moved-to bitmap takes them with the drawing properties, as a copy would,
+// and the moved-from one is left empty. Containers and optional values of
+// bitmaps move them the same way.
+TEST(Bitmap32Size, AMoveHandsThePixelsOverWithoutCopyingThem) {
+  TBitmap32 src = FromPixels(2, 2, {1, 2, 3, 4});
+  src.DrawMode = dmCustom;
+  src.MasterAlpha = 77;
+  src.OuterColor = 0x12345678;
+  src.WrapMode = wmMirror;
+  src.Resampler = TKernelResampler(TKernelKind::Lanczos);
+  src.SetClipRect(MakeRect(1, 1, 2, 2));
+  int srcChanges = 0;
+  src.OnChange = [&] { ++srcChanges; };
+  const TColor32* pixels = src.Bits();
+
+  TBitmap32 moved(std::move(src));
+  EXPECT_EQ(moved.Bits(), pixels);
+  EXPECT_TRUE(HasPixels(moved, 2, 2, {1, 2, 3, 4}));
+  EXPECT_EQ(moved.DrawMode, dmCustom);
+  EXPECT_EQ(moved.MasterAlpha, 77);
+  EXPECT_EQ(moved.OuterColor, 0x12345678u);
+  EXPECT_EQ(moved.WrapMode, wmMirror);
+  EXPECT_EQ(moved.Resampler, TKernelResampler(TKernelKind::Lanczos));
+  EXPECT_EQ(moved.ClipRect(), MakeRect(0, 0, 2, 2));
+  EXPECT_FALSE(moved.OnChange);
+  EXPECT_TRUE(src.Empty());
+  EXPECT_EQ(src.ClipRect(), MakeRect(0, 0, 0, 0));
+  EXPECT_TRUE(src.OnChange);
+
+  // Assigned, the pixels go over as they are; the target keeps its listener
+  // and tells it, as Assign does.
+  TBitmap32 target(5, 5);
+  int targetChanges = 0;
+  target.OnChange = [&] { ++targetChanges; };
+  target = std::move(moved);
+  EXPECT_EQ(target.Bits(), pixels);
+  EXPECT_TRUE(HasPixels(target, 2, 2, {1, 2, 3, 4}));
+  EXPECT_EQ(target.MasterAlpha, 77);
+  EXPECT_EQ(targetChanges, 1);
+  EXPECT_TRUE(moved.Empty());
+  TBitmap32& self = target;
+  target = std::move(self);
+  EXPECT_EQ(target.Bits(), pixels);
+  EXPECT_EQ(srcChanges, 0);
+
+  // In a growing vector and into an optional value.
+  std::vector<TBitmap32> list;
+  list.push_back(std::move(target));
+  for (int i = 0; i < 20; ++i) list.emplace_back(1, 1);
+  EXPECT_EQ(list.front().Bits(), pixels);
+  std::optional<TBitmap32> kept;
+  kept = std::move(list.front());
+  EXPECT_EQ(kept->Bits(), pixels);
+
+  // A copy still owns pixels of its own.
+  const TBitmap32 copy(*kept);
+  EXPECT_NE(copy.Bits(), pixels);
+  EXPECT_TRUE(HasPixels(copy, 2, 2, {1, 2, 3, 4}));
 }
 
 // ---------------------------------------------------------------- pixel access

@@ -147,7 +147,7 @@ TEST_F(IniFileTest, TextFilesPastTheLimitsAreRefusedWithTheReason) {
     std::string bytes;
     std::string error;  // empty: read
   } cases[] = {
-      {"a file past the size", big, "", "the file holds 129 MB, more than the 128 MB a text file may hold"},
+      {"a file past the size", big, "", "the file holds 129 MiB, more than the 128 MiB a text file may hold"},
       {"a long second line", dir / "long.ini", "[A]\r\n" + longLine + "\r\n", "line 2 is longer than the 1024 KB"},
       {"a long last line without its end", dir / "last.ini", "[A]\nk=1\n" + longLine, "line 3 is longer"},
       {"a UTF-16 line of twice the bytes", dir / "wide.ini",

@@ -196,6 +196,19 @@ TEST_F(LanguageManagerTest, MessageBoxTextsMadeInEnglishReadInTheLanguageInUse) 
        "Erreur lors du chargement du fichier 3DS !\r\rDernier segment trait\u00E9 du fichier : 4110\rMessage : bloc "
        "4110 \u00E0 l'octet 40 : 12 sommets : 144 octets n\u00E9cessaires \u00E0 l'octet 46, mais le bloc n'en "
        "contient plus que 6"},
+      // A picture file longer than the picture memory budget allows, and a
+      // picture file the memory could not hold: the same words as every
+      // reader of whole files says them, the limit's own inside.
+      {PictureLoadErrorText("/p/big.png", EFileError("Cannot read \"/p/big.png\": the file holds 20480 MiB, more than "
+                                                     "the 2112 MiB a picture file may hold (the memory limit for a "
+                                                     "picture is 1024 MiB)")),
+       "Erreur de chargement : Impossible de lire \"/p/big.png\" : le fichier contient 20480 Mio, plus que les 2112 Mio "
+       "qu'un fichier d'image peut contenir (la limite de m\u00E9moire d'une image est de 1024 Mio)"},
+      {"Cannot read \"/p/big.ini\": the file holds 129 MiB, more than the 128 MiB a text file may hold",
+       "Impossible de lire \"/p/big.ini\" : le fichier contient 129 Mio, plus que les 128 Mio qu'un fichier texte peut "
+       "contenir"},
+      {PictureLoadErrorText("/p/big.png", std::bad_alloc()),
+       "Erreur de chargement : \"/p/big.png\" est trop grand pour tenir en m\u00E9moire"},
       // The text layer too large to draw.
       {TextTooLargeText(),
        "Le calque de texte : taille trop grande (10000 x 10000 pixels occupent 1145 Mio pour le dessin ; la limite "
@@ -235,6 +248,28 @@ TEST_F(LanguageManagerTest, AMessageInsideItselfOverAndOverIsTranslatedAFewLevel
   ASSERT_GE(french.size(), end.size());
   EXPECT_EQ(french.substr(french.size() - end.size()), end);
   EXPECT_LT(french.size(), english.size() + 200);
+}
+
+// A language file whose text of a message nested in messages repeats its
+// part 131,072 times: each level could make 256 KiB more than the last, and
+// the lines of a message add up. The whole message, all lines and all levels,
+// is bounded as one text is: at most twice the message and
+// kMaxTranslatedTextBytes, cut and marked beyond.
+TEST_F(LanguageManagerTest, AMessageOfManyNestedLinesIsBoundedAsAWhole) {
+  std::string many = "SMsg_3dsMessage=";
+  for (int i = 0; i < 131072; ++i) many += "%s";
+  TranslationTable() = {many, "SMsg_LoadError=Erreur de chargement : %s"};
+  std::string nested;
+  for (int level = 0; level < 8; ++level) nested += "Msg: ";
+  std::string message;
+  for (int line = 0; line < 40; ++line) message += nested + "x" + std::to_string(line) + "\r\n";
+  const std::string made = TranslatedMessage(message);
+  EXPECT_LE(made.size(), MaxTranslatedMessageBytes(message.size()) + std::string("\u2026").size());
+  EXPECT_TRUE(made.starts_with("Msg: x0Msg: x0")) << made.substr(0, 20);
+  EXPECT_TRUE(made.ends_with("\u2026"));
+  // Lines that make little go on being translated whatever came before.
+  const std::string plain = "Load Error : a\r\nLoad Error : b";
+  EXPECT_EQ(TranslatedMessage(plain), "Erreur de chargement : a\r\nErreur de chargement : b");
 }
 
 // A language file's text may hold any number of "%s", each filled with a

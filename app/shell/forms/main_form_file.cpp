@@ -362,7 +362,7 @@ bool TMainFormQTX::LoadTexturePlugIn(TView& view, const std::string& fileName) {
   TDocument& d = view.Doc();
   try {
     TByteMap mask;
-    ReadExchangeFile(fileName, d.Background, mask);
+    ReadExchangeFile(fileName, d.Background, mask, ProgramState().PictureMemoryBudget);
     CreateMaskLayerFromByteMap(d, mask);
   } catch (const ELoadError& e) {
     ShowError(this, e.what());

@@ -28,6 +28,7 @@
 #include "document/picture_helpers.h"
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
+#include "services/app_flags.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "tools/forms/view_painting.h"
@@ -315,7 +316,7 @@ void TLiquifyForm::ResetMesh() {
 
 bool TLiquifyForm::OpenMesh(const QString& file) {
   try {
-    LoadMeshFile(file.toStdString(), Warp.Map);
+    LoadMeshFile(file.toStdString(), Warp.Map, ProgramState().PictureMemoryBudget);
   } catch (const std::exception& e) {
     ShowError(this, QString::fromStdString(e.what()));
     return false;
