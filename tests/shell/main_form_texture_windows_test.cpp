@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -48,6 +49,7 @@
 #include "tools/forms/grad_edit_form.h"
 #include "tools/modal_test_support.h"
 #include "test_support.h"
+#include "textures/forms/add_form.h"
 #include "textures/forms/parameters_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
@@ -59,6 +61,7 @@
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
+#include "textures/tool_file.h"
 #include "textures/variations.h"
 #include "os/folders.h"
 
@@ -76,6 +79,8 @@ struct TTool {
 constexpr TTool kCopperOvals{"Textures", "Mixable", "Copper Ovals", 301042421};
 constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
 constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
+// A clipart scatter: "Add..." names the tool after its first clipart.
+constexpr TTool kFallingLeaves{"Naturals", "Multiclipart 1", "Falling Leaves", 995850};
 // MAP family 40: its Mode tool bar is shown but disabled.
 constexpr TTool kGoldenLattice{"Textures", "Mixable", "Golden Lattice", 401042061};
 // Draws random numbers: each generation that does not keep its seed shows
@@ -533,6 +538,83 @@ TEST_F(MainFormTextureWindowsTest, TheRandomizeDialogOpensAboveTheParametersDial
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowHandle()->transientParent(), nullptr);
   EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  w.close();
+}
+
+// A box opened while a window of the program stays on top belongs to a
+// window that stays on top, and while a dialog is modal, to that dialog:
+// the window system raises a window together with what belongs to it, so a
+// box can never be left behind the window that stays on top once that is
+// raised (as a click on it raises it). A box of the main window's while
+// the parameters dialog is the active window; the invalid name refused in
+// its Add dialog, whose box the main window shows.
+TEST_F(MainFormTextureWindowsTest, ABoxBelongsToTheModalDialogOrTheWindowOnTop) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&w));
+  SetMessageHandlers({}, {});  // real boxes
+  QWindow* mainWindow = form->windowHandle();
+  QWindow* owner = nullptr;
+  bool onTop = false;
+  auto seen = [&](QDialog& box) {
+    owner = box.windowHandle()->transientParent();
+    onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(test::AnswerModal([&] { ShowError(form.get(), "A box of the main window"); }, seen));
+  EXPECT_EQ(owner, w.windowHandle());
+  EXPECT_TRUE(onTop);
+
+  owner = nullptr;
+  QWindow* addWindow = nullptr;
+  bool boxShown = false;
+  ASSERT_TRUE(test::AnswerModal([&] { w.btnAdd->click(); }, [&](QDialog& d) {
+    EXPECT_EQ(&d, &AddForm());
+    addWindow = d.windowHandle();
+    AddForm().EditName->setText("a|b");
+    boxShown = test::AnswerModal([&] { AddForm().btnOK->click(); }, seen);
+    return int(QDialog::Rejected);
+  }));
+  ASSERT_TRUE(boxShown);
+  EXPECT_EQ(owner, addWindow);
+  EXPECT_TRUE(onTop);
+  // A box of the main window's is its own again once it has closed.
+  QMessageBox box(QMessageBox::Critical, "x", "y", QMessageBox::Ok, form.get());
+  ASSERT_EQ(test::RunModal(box, [&] { box.accept(); }), int(QDialog::Accepted));
+  EXPECT_EQ(box.windowHandle()->transientParent(), mainWindow);
+  EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  w.close();
+}
+
+// "Add..." twice in the parameters dialog: the palette selects the first
+// tool written, and the second Add still writes the texture the dialog
+// shows, made from the same built-in code.
+TEST_F(MainFormTextureWindowsTest, AddTwiceWritesTwoToolsOfTheTextureShown) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  const std::filesystem::path group = PersonalDataFolder() / "My Tools" / kToolDefaultCategory / kToolDefaultGroup;
+  std::vector<std::string> tags;
+  for (const char* name : {"ToolA", "ToolB"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(test::AnswerModal([&] { w.btnAdd->click(); }, [&](QDialog&) {
+      AddForm().EditName->setText(name);
+      AddForm().btnOK->click();
+      return AddForm().result();
+    }));
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    const std::filesystem::path file = group / (std::string(name) + ".qvx");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::vector<std::string> lines;
+    ReadToolFileText(file, lines);
+    for (const std::string& line : lines)
+      if (line.starts_with("Tag=")) tags.push_back(line);
+  }
+  // The dialog's working code of the clipart scatter (its preset the
+  // working section), in both.
+  EXPECT_EQ(tags, std::vector<std::string>(2, "Tag=995000"));
+  // The palette shows the first tool written as its current one.
+  EXPECT_GE(std::abs(int64_t(TextureState().CurrentTextureCode)), kUserTextureBase);
   w.close();
 }
 

@@ -13,11 +13,27 @@
 
 namespace qtx {
 
+bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
 namespace {
 TFileDialogHandler gFileDialog;
-}  // namespace
 
-bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+// A window of the program other than `except` that stays on top and is
+// shown: the active one when it is such a window, else the first found.
+QWidget* ShownStayOnTopWindow(const QWidget& except) {
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    // The program's own windows, not its menus and tips.
+    const Qt::WindowType type = w->windowType();
+    if (w != &except && w->isVisible() && StaysOnTop(*w) &&
+        (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)) {
+      if (w->isActiveWindow()) return w;
+      if (!found) found = w;
+    }
+  }
+  return found;
+}
+}  // namespace
 
 QWidget* OpenerWindow(const QWidget& except) {
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != &except) return modal->window();
@@ -27,16 +43,7 @@ QWidget* OpenerWindow(const QWidget& except) {
   return nullptr;
 }
 
-bool StayOnTopWindowShown(const QWidget& except) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    // The program's own windows, not its menus and tips.
-    const Qt::WindowType type = w->windowType();
-    if (w != &except && w->isVisible() && StaysOnTop(*w) &&
-        (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
-      return true;
-  }
-  return false;
-}
+bool StayOnTopWindowShown(const QWidget& except) { return ShownStayOnTopWindow(except) != nullptr; }
 
 void SetWindowOwner(QWidget& window, QWidget* owner) {
   window.winId();
@@ -67,27 +74,34 @@ int ExecModal(QDialog& dialog, QWidget* returnTo) {
     }
   } normal;
   // The dialog opens above the window it comes from and above the program's
-  // windows that stay on top, never behind one of them: a dialog made
-  // without a parent belongs to the window it was opened from, and while a
-  // window of the program stays on top, so does the dialog. Both are taken
-  // back once it has closed.
+  // windows that stay on top, never behind one of them. It belongs to the
+  // window it comes from (a dialog made without a parent, to the window it
+  // was opened from), and while another dialog is modal, to that one: the
+  // window system keeps a dialog above the window it belongs to and raises
+  // the two together. While a window of the program stays on top, the
+  // dialog stays on top too and belongs to a window that stays on top as
+  // well (the one it comes from, else the active one, else one of them):
+  // one that belonged to a plain window would stay behind the windows on
+  // top as soon as one of them is raised, and raising it would raise only
+  // its plain owner. Both are taken back once it has closed.
   const QPointer<QDialog> shown(&dialog);
-  QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : OpenerWindow(dialog);
+  QWidget* const from = dialog.parentWidget() ? dialog.parentWidget()->window() : OpenerWindow(dialog);
+  QWidget* owner = from;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != &dialog) owner = modal->window();
   const bool onTop = !StaysOnTop(dialog) && (StayOnTopWindowShown(dialog) || (owner && StaysOnTop(*owner)));
   if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  QPointer<QWindow> formerOwner;
-  const bool owned = !dialog.parentWidget() && owner;
-  if (owned) {
-    dialog.winId();
-    formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
-    SetWindowOwner(dialog, owner);
-  }
+  if (StaysOnTop(dialog) && (!owner || !StaysOnTop(*owner)))
+    if (QWidget* top = ShownStayOnTopWindow(dialog)) owner = top;
+  dialog.winId();
+  const QPointer<QWindow> formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+  if (owner) SetWindowOwner(dialog, owner);
+  const bool owned = dialog.windowHandle() && dialog.windowHandle()->transientParent() != formerOwner;
   // The keyboard goes back to the window that asked: the one given, else
   // the window the user was in (a dialog that another window keeps, such as
-  // the layer name's, asked from the main window goes back there), else its
-  // owner.
+  // the layer name's, asked from the main window goes back there), else the
+  // window it comes from.
   QWidget* active = QApplication::activeWindow();
-  const QPointer<QWidget> asked(returnTo ? returnTo : active && active != &dialog ? active->window() : owner);
+  const QPointer<QWidget> asked(returnTo ? returnTo : active && active != &dialog ? active->window() : from);
   std::vector<QPointer<QWidget>> before;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) before.emplace_back(w);

@@ -14,8 +14,10 @@ namespace qtx {
 
 // Runs the dialog modally and returns its result. It opens above the window
 // it comes from (its parent's; for a dialog made without a parent, the
-// window it was opened from) and, while a window of the program stays on
-// top, it stays on top too, so that it never opens behind one of them.
+// window it was opened from) and belongs to it, or to the dialog that is
+// modal when it opens; while a window of the program stays on top, it stays
+// on top too and belongs to a window that stays on top, so that it never
+// opens behind one of them nor falls behind one that is raised later.
 // Closed, it hands the keyboard to a window of the program that came up
 // meanwhile to take it, else to `returnTo`, else to the window that was
 // active as it opened.
