@@ -35,6 +35,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
+#include "engine/gradient_string.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "progress/progress.h"
 #include "shell/forms/main_form.h"
@@ -77,7 +78,7 @@ struct TTool {
   int32_t Code;
 };
 constexpr TTool kCopperOvals{"Textures", "Mixable", "Copper Ovals", 301042421};
-constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
+constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500500501};
 constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
 // A clipart scatter: "Add..." names the tool after its first clipart.
 constexpr TTool kFallingLeaves{"Naturals", "Multiclipart 1", "Falling Leaves", 995850};
@@ -744,6 +745,45 @@ TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformation
       w.btnClose->click();
     }
   }
+}
+
+// "Load from ToolPalette" takes the gradient of a shipped gradient tool
+// that the user clicks in the palette: the dialog's gradient becomes the
+// tool's, no box comes, and the dialog keeps its own texture.
+TEST_F(MainFormTextureWindowsTest, LoadFromToolPaletteTakesAShippedGradient) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  const int32_t own = TextureState().CurrentTextureCode;
+  QAction* load = MenuItem(w.GradientPopupMenu, "Load from ToolPalette");
+  ASSERT_NE(load, nullptr);
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();  // unrolled, as the mouse over its caption does
+  palette.SetFilterFocus("Gradients", "Gradient 1", "");
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  int index = -1;
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == "Wood Stripes") index = int(i);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+  const std::string before = GradientToString(ParametersForm().GradientEditor);
+  // The user clicks the tool once the pick waits for it.
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!ParametersForm().FlagMix) return;
+    poll.stop();
+    QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+  });
+  poll.start();
+  Messages.clear();
+  load->trigger();
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  const std::string taken = GradientToString(ParametersForm().GradientEditor);
+  EXPECT_NE(taken, before);
+  EXPECT_EQ("G0=" + taken, "G0=" + ParametersForm().GradientPresetList.Values("Wood1"));  // Wood Stripes' gradient
+  EXPECT_EQ(TextureState().CurrentTextureCode, own);
+  EXPECT_FALSE(ParametersForm().FlagMix);
+  w.btnClose->click();
 }
 
 // Any key in the dialog stops a preview that is being drawn; the next work
