@@ -16,6 +16,8 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +45,7 @@
 #include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "palette/organizer.h"
 #include "services/forms/help_form.h"
 #include "services/forms/hints.h"
 #include "services/language_manager.h"
@@ -52,6 +55,7 @@
 #include "test_support.h"
 #include "textures/forms/add_form.h"
 #include "textures/forms/parameters_form.h"
+#include "textures/forms/tool_organizer_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
@@ -745,6 +749,51 @@ TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformation
       w.btnClose->click();
     }
   }
+}
+
+// The organizer's Import Textures after a clipart scatter was the texture
+// last used: each picture becomes a tool of the group, and nothing of the
+// scatter's clipart list reaches the import (no box about its files).
+TEST_F(MainFormTextureWindowsTest, ImportTexturesTakesNothingOfTheTextureUsedLast) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  CloseParameters(w);
+  const std::filesystem::path group = OrganizerRoot() / "Imports" / "Pictures";
+  std::filesystem::create_directories(group);
+  QStringList pictures;
+  for (const char* name : {"Red", "Blue"}) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(std::string(name) == "Red" ? Qt::red : Qt::blue);
+    const QString file = QString::fromStdString((dir.Path / (std::string(name) + ".png")).string());
+    ASSERT_TRUE(picture.save(file));
+    pictures << QFileInfo(file).fileName();
+  }
+  TfmBrowser organizer;
+  organizer.OnMessage = [this](const std::string& text) { Messages.push_back(text); };
+  organizer.show();
+  ASSERT_TRUE(organizer.dtMain->SetDirectory(group));
+  SetFileDialogHandler([&](QFileDialog& d) {
+    d.setDirectory(QString::fromStdString(dir.Path.string()));
+    d.findChild<QLineEdit*>("fileNameEdit")->setText("\"" + pictures.join("\" \"") + "\"");
+    static_cast<QDialog&>(d).accept();
+    return int(QDialog::Accepted);
+  });
+  Messages.clear();
+  organizer.pomDirectoryPopup();  // the File menu opened
+  ASSERT_TRUE(organizer.ImportTextures1->isEnabled());
+  organizer.ImportTextures1->trigger();
+  SetFileDialogHandler({});
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  for (const char* name : {"Red", "Blue"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path tool = group / (std::string(name) + ".qvx");
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    std::vector<std::string> lines;
+    ReadToolFileText(tool, lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Map=MAP999," + (dir.Path / (std::string(name) + ".png")).string()),
+              lines.end());
+  }
+  organizer.close();
 }
 
 // "Load from ToolPalette" takes the gradient of a shipped gradient tool

@@ -63,6 +63,11 @@ bool ImportThroughAddForm(const std::string& picture, const std::string& name, c
   params.MapDefault();
   params.PDefault();
   params.InitParameters();
+  // The dialog starts the picture from nothing: its working record still
+  // holds the texture used last (a clipart scatter's list of clipart files),
+  // which the MAP load below would otherwise take for the picture of an
+  // image texture and draw.
+  ParametersForm().LoadedSettingP.Map.clear();
   params.MapLoad("");
   TextureState().CurrentTextureCode = 999000;
   TSetting& p = ParametersForm().SettingP;
