@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <vector>
 
+#include "os/folders.h"
 #include "services/forms/form_placement.h"
 
 namespace qtx {
@@ -131,5 +135,25 @@ QString ChosenFile(QFileDialog& dialog) {
 }
 
 void SetFileDialogHandler(TFileDialogHandler handler) { gFileDialog = std::move(handler); }
+
+namespace {
+std::map<std::string, QString>& SavedFolders() {
+  static std::map<std::string, QString> folders;
+  return folders;
+}
+}  // namespace
+
+QString UserFilesFolder(const std::string& kind) {
+  if (const auto it = SavedFolders().find(kind); it != SavedFolders().end() && QFileInfo(it->second).isDir())
+    return it->second;
+  const std::filesystem::path folder = PersonalDataFolder() / kind;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return QString::fromStdString(folder.string());
+}
+
+void UserFileSaved(const std::string& kind, const QString& file) {
+  SavedFolders()[kind] = QFileInfo(file).absolutePath();
+}
 
 }  // namespace qtx

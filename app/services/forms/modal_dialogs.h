@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class QDialog;
 class QFileDialog;
@@ -46,5 +47,15 @@ int ExecFileDialog(QFileDialog& dialog);
 QString ChosenFile(QFileDialog& dialog);
 // Installs a handler (an empty one restores the default); for tests.
 void SetFileDialogHandler(TFileDialogHandler handler);
+
+// The folder the file dialogs of one kind of the user's own files (levels,
+// curves, meshes) start in: the folder the user last saved such a file in,
+// else the user's folder for them, PersonalDataFolder() + `kind` (made when
+// missing). The program's folder, which holds only what the program ships,
+// is never offered.
+QString UserFilesFolder(const std::string& kind);
+// The user saved `file`, a file of that kind: its folder is where the next
+// dialog for that kind starts.
+void UserFileSaved(const std::string& kind, const QString& file);
 
 }  // namespace qtx
