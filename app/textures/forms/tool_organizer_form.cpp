@@ -30,6 +30,7 @@
 #include "textures/texture_state.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/own_caption.h"
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
@@ -227,7 +228,8 @@ void TPropertyForm::Show(const TOrganizerProperties& p) {
 TfmSelectDirectory::TfmSelectDirectory(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName("fmSelectDirectory");
   setWindowTitle("Select Directory where to move this file");
-  resize(299, 307);
+  UseCaptionWithoutButtons(*this);
+  resize(SizeForClient(*this, QSize(299, 307)));
   auto* l = new QVBoxLayout(this);
   DirectoryTree1 = new TDirectoryTree(this);
   DirectoryTree1->Model.SetCaption(kOrganizerRootCaption);
