@@ -60,6 +60,12 @@
 #              before and after are the same). Then the program's close
 #              while the stage gallery holds an edited list: the gallery
 #              asks first, and a Cancel to any question keeps all as it is.
+#   boxes      a box of the main window's raised while a window that stays
+#              on top has a modal dialog open: the Add dialog of the texture
+#              parameters window refuses a name no tool can have. The user
+#              clicks the parameters window, which raises it: the box is
+#              still the topmost window and takes the click on its OK; the
+#              Add dialog has the keyboard again.
 #   corners    a first start: the main window lies wholly on the screen; the
 #              open tool palette dragged by its caption past each corner of
 #              the screen in turn is wholly on the screen, in that corner,
@@ -1086,6 +1092,37 @@ place_corners() {
   close_window "$W" "the parameters dialog" || return 1
 }
 
+# The boxes case.
+box_over_stay_on_top() {
+  local params add box ids
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type "Falling Leaves"
+  xdotool key Return
+  opens "the parameters dialog of Falling Leaves" '^Texture parameters' first_tool_parameters || return 1
+  params=$W
+  opens "the Add dialog" '^Add to ToolPalette' keys_to "$params" alt+a || return 1
+  add=$W
+  keys_to "$add" ctrl+a || { why="the Add dialog does not take the keyboard"; return 1; }
+  xdotool type 'a|b'
+  opens "the box that refuses the name" '^Pattern Loom$' xdotool key Return || return 1
+  box=$W
+  topmost() { ids=$(client_ids) && [ $((${ids##* })) = "$1" ]; }
+  wait_until 10 topmost "$box" || { why="the box is not the topmost window: $(stacking | tr '\n' '|')"; return 1; }
+  # A click on the parameters window's caption raises it.
+  frame_of "$params" || { why="the parameters window is gone"; return 1; }
+  xdotool mousemove $((FX + 60)) $((FY + 8)) click 1
+  wait_until 10 topmost "$box" ||
+    { why="the raised parameters window hides the box: $(stacking | tr '\n' '|')"; return 1; }
+  # The box takes the click on its OK (in its bottom right corner).
+  frame_of "$box" || { why="the box is gone before its OK was clicked"; return 1; }
+  xdotool mousemove $((CX + CW - 50)) $((CY + CH - 24)) click 1
+  wait_until 10 gone "$box" || { why="the box did not take the click on its OK"; return 1; }
+  keys_to "$add" Escape || { why="the Add dialog does not take the keyboard after the box"; return 1; }
+  wait_until 10 gone "$add" || { why="Esc did not close the Add dialog"; return 1; }
+  close_window "$params" "the parameters dialog"
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1109,7 +1146,7 @@ run_case() {
   answer_and_wait() {
     ended "$first" && return 0
     if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ] ||
-      [ "$step" = corners ]; then
+      [ "$step" = corners ] || [ "$step" = boxes ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -1219,6 +1256,7 @@ run_case() {
       wait_until 10 dialog_gone || { why="the New Image dialog did not close"; return 1; }
       ;;
     corners) place_corners || return 1 ;;
+    boxes) box_over_stay_on_top || return 1 ;;
     placement)
       place_windows 1 || return 1
       # Closed as a user closes it and started again on what it stored.
@@ -1273,6 +1311,7 @@ cases=(
   "typed      200x100     typed"
   "closing    160x120     closing"
   "corners    120x90      corners"
+  "boxes      120x90      boxes"
 )
 
 failed=0 ran=0
