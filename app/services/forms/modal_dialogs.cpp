@@ -49,14 +49,24 @@ QWidget* OpenerWindow(const QWidget& except) {
 
 bool StayOnTopWindowShown(const QWidget& except) { return ShownStayOnTopWindow(except) != nullptr; }
 
-void SetWindowOwner(QWidget& window, QWidget* owner) {
-  window.winId();
-  QWindow* handle = window.windowHandle();
-  QWindow* ownerHandle = nullptr;
-  if (owner && owner != &window) {
-    owner->winId();
-    ownerHandle = owner->windowHandle();
+namespace {
+// The window's window-system window, made when it has none yet; the widgets
+// of its parent's window stay as they are (winId() alone would give each of
+// them a window-system window of its own).
+QWindow* WindowHandleOf(QWidget& window) {
+  if (!window.windowHandle()) {
+    const bool siblings = !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    window.winId();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
   }
+  return window.windowHandle();
+}
+}  // namespace
+
+void SetWindowOwner(QWidget& window, QWidget* owner) {
+  QWindow* handle = WindowHandleOf(window);
+  QWindow* ownerHandle = owner && owner != &window ? WindowHandleOf(*owner->window()) : nullptr;
   if (!handle || handle->transientParent() == ownerHandle) return;
   // The window system reads the owner when the window is mapped.
   const bool shown = window.isVisible();
@@ -96,8 +106,7 @@ int ExecModal(QDialog& dialog, QWidget* returnTo) {
   if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if (StaysOnTop(dialog) && (!owner || !StaysOnTop(*owner)))
     if (QWidget* top = ShownStayOnTopWindow(dialog)) owner = top;
-  dialog.winId();
-  const QPointer<QWindow> formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+  const QPointer<QWindow> formerOwner = WindowHandleOf(dialog) ? dialog.windowHandle()->transientParent() : nullptr;
   if (owner) SetWindowOwner(dialog, owner);
   const bool owned = dialog.windowHandle() && dialog.windowHandle()->transientParent() != formerOwner;
   // The keyboard goes back to the window that asked: the one given, else
