@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "textures/stage_list.h"
@@ -40,6 +41,26 @@ int64_t Magnitude(int32_t code) { return std::llabs(int64_t(code)); }
 
 TInstallResult Refuse(std::string text) { return {TInstall::Refused, std::move(text)}; }
 
+// The settings text of the user tool `code` names, and its file; an error
+// text when the palette has no such tool or its file cannot be read.
+std::optional<std::string> ReadUserTool(int32_t code, TMemIniFile& ini, std::string& file) {
+  const TTextureState& s = TextureState();
+  const int64_t index = Magnitude(code) - kUserTextureBase;
+  if (index < 0 || index >= int64_t(s.UserToolFiles.size()))
+    return "There is no user tool " + IntToStr(code) + " in the tool palette.";
+  file = s.UserToolFiles[size_t(index)];
+  std::vector<std::string> lines;
+  try {
+    ReadToolFileText(file, lines);
+  } catch (const EFileError& e) {
+    return std::string(e.what());
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  ini.SetText(text);
+  return std::nullopt;
+}
+
 // The tool named by CurrentTextureCode is read and checked whole before
 // anything of it is installed.
 TInstallResult InstallCustomTexture() {
@@ -48,21 +69,9 @@ TInstallResult InstallCustomTexture() {
     s.CurrentTextureCode = 0;
     return {TInstall::NoToolList, {}};
   }
-  const int64_t index = Magnitude(s.CurrentTextureCode) - kUserTextureBase;
-  if (index < 0 || index >= int64_t(s.UserToolFiles.size()))
-    return Refuse("There is no user tool " + IntToStr(s.CurrentTextureCode) + " in the tool palette.");
-  const std::string& file = s.UserToolFiles[size_t(index)];
-
-  std::vector<std::string> lines;
-  try {
-    ReadToolFileText(file, lines);
-  } catch (const EFileError& e) {
-    return Refuse(e.what());
-  }
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
   TMemIniFile ini;
-  ini.SetText(text);
+  std::string file;
+  if (std::optional<std::string> error = ReadUserTool(s.CurrentTextureCode, ini, file)) return Refuse(*error);
   const std::string damaged = "The tool file \"" + file + "\" is damaged: ";
 
   const std::string versionText = ini.ReadString("Info", "QTX", "100");
@@ -180,6 +189,16 @@ void SplitTextureCode() {
 }
 
 }  // namespace
+
+int32_t GeneratedTextureCode(int32_t code) {
+  if (IsBuiltInTextureCode(code)) return code;
+  if (Magnitude(code) < kUserTextureBase) return 0;
+  TMemIniFile ini;
+  std::string file;
+  if (ReadUserTool(code, ini, file)) return 0;
+  const std::optional<int32_t> tag = TryStrToInt(ini.ReadString("Info", "Tag", "0"));
+  return tag && IsBuiltInTextureCode(*tag) ? *tag : 0;
+}
 
 bool ReadCustomTexture() {
   const TInstall kind = InstallCustomTexture().Kind;

@@ -46,6 +46,11 @@ bool ValidateTextureCode();
 // failing write of the preset store can leave the working sections changed.
 bool ReadCustomTexture();
 
+// The built-in code `code` generates: the code itself when it is one; for a
+// user texture, the built-in code its tool file names (read only, nothing
+// installed); 0 for a code that names no texture.
+int32_t GeneratedTextureCode(int32_t code);
+
 // Rebuilds CurrentTextureCode from the current split: digit 1 "0", the first
 // two group digits, the variation digit, the three family digits, "00" and the
 // variation digit again (variation 0 gives the working sections "0" and

@@ -58,11 +58,10 @@ bool IsUnder(const fs::path& file, const fs::path& root) {
 }
 
 // The INI text of the tool: see the file's layout at the top of tool_file.h.
-std::string ToolIniText(bool withStages, const TAddToolRequest& request) {
-  TTextureState& state = TextureState();
+std::string ToolIniText(int32_t code, bool withStages, const TAddToolRequest& request) {
   TParametersFormState& dialog = ParametersForm();
   TMemIniFile ini;
-  ini.WriteInteger("Info", "Tag", state.CurrentTextureCode);
+  ini.WriteInteger("Info", "Tag", code);
   ini.WriteInteger("Info", "QTX", kProgramVersion);
   ini.WriteString("Info", "TPack", CurrentTexturePack());
   const TSetting kept = CurrentSetting();
@@ -128,7 +127,11 @@ TAddToolOutcome WriteToolFile(const TAddToolRequest& request) {
   }
   out.FileName = base;
   out.FileName += ".qvx";
-  if (!IsBuiltInTextureCode(state.CurrentTextureCode)) {
+  // The built-in code the tool generates: a user tool that is the current
+  // one (the tool just added, which the palette selected) stands for the
+  // code it was made from.
+  const int32_t code = GeneratedTextureCode(state.CurrentTextureCode);
+  if (!IsBuiltInTextureCode(code)) {
     out.Result = TAddToolResult::InvalidCode;
     TextureShowError("The current texture cannot be added to the tool palette.");
     return out;
@@ -145,13 +148,13 @@ TAddToolOutcome WriteToolFile(const TAddToolRequest& request) {
     }
   }
 
-  const int family = FamilyOf(state.CurrentTextureCode);
+  const int family = FamilyOf(code);
   const bool withStages = family == 43 || family == 44 || state.FromImageSource;
   const TRect source = request.Interactive
                            ? TRect{2, 2, kPictureSide - 2, kPictureSide - 2}
                            : TRect{2, 2, request.Image.Width() - 2, request.Image.Height() - 2};
   const std::string bytes =
-      ComposeToolFile(ToolIconJpeg(request.Image, source), ToolIniText(withStages, request));
+      ComposeToolFile(ToolIconJpeg(request.Image, source), ToolIniText(code, withStages, request));
 
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (!folder.empty() && !fs::is_directory(folder, ec)) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QWindow>
 #include <QTest>
 #include <QWidget>
 
 #include "document/forms/color_button.h"
 #include "form_waits.h"
+#include "tools/modal_test_support.h"
 
 namespace qtx {
 namespace {
@@ -187,6 +190,30 @@ TEST_F(ColorButtonFormTest, HeaderCellAndMainPartClicks) {
   b.SetClickAction(cbaCustom);
   QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(clicks, 1);
+}
+
+// The colour dialog opens as every dialog of the program does: from a window
+// that stays on top it belongs to that window and stays on top as well, and
+// the colour taken is the one chosen.
+TEST(ColorDialog, OpensAboveAWindowThatStaysOnTop) {
+  QWidget window;
+  window.setWindowFlag(Qt::WindowStaysOnTopHint);
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(test::WaitShown(&window));
+  QWindow* owner = nullptr;
+  bool onTop = false;
+  std::optional<QColor> chosen;
+  ASSERT_TRUE(test::AnswerModal([&] { chosen = ExecColorDialog(&window, Qt::red); }, [&](QDialog& d) {
+    owner = d.windowHandle()->transientParent();
+    onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    static_cast<QColorDialog&>(d).setCurrentColor(Qt::blue);
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(owner, window.windowHandle());
+  EXPECT_TRUE(onTop);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, QColor(Qt::blue));
 }
 
 }  // namespace

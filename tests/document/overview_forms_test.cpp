@@ -63,8 +63,9 @@ TEST_F(NavigatorFormTest, DragOnTheOverviewButtonScrollsTheDocument) {
   ASSERT_TRUE(view->GlobalViewButton->isVisible());
   ASSERT_TRUE(view->GlobalViewButton->isEnabled());
   EXPECT_EQ(navigator->windowTitle(), QString("Global Viewer"));
-  EXPECT_EQ(navigator->size(), QSize(292, 169));
-  EXPECT_EQ(navigator->GlobalImage->geometry(), QRect(6, 4, 281, 160));
+  EXPECT_EQ(navigator->contentsRect().size(), QSize(292, 169));
+  const QRect image = navigator->GlobalImage->geometry();
+  EXPECT_EQ(image.translated(-navigator->contentsRect().topLeft()), QRect(6, 4, 281, 160));
 
   // Only the left button opens it.
   const QPoint press = view->GlobalViewButton->mapToGlobal(QPoint(10, 10));
@@ -88,8 +89,9 @@ TEST_F(NavigatorFormTest, DragOnTheOverviewButtonScrollsTheDocument) {
   const TRect visible =
       NavigatorVisibleArea(o.x(), o.y(), view->ImageViewClientWidth(), view->ImageViewClientHeight(), 100);
   EXPECT_EQ(visible.Left, view->ImageView->horizontalScrollBar()->value());
-  const TNavigatorDrag drag = NavigatorPress(TRect{6, 4, 287, 164}, 800, 400, visible,
-                                             view->ImageViewClientWidth(), view->ImageViewClientHeight(), 100);
+  const TNavigatorDrag drag =
+      NavigatorPress(TRect{image.left(), image.top(), image.right() + 1, image.bottom() + 1}, 800, 400, visible,
+                     view->ImageViewClientWidth(), view->ImageViewClientHeight(), 100);
   const int pen = NavigatorPenWidth(drag.Ratio);
   EXPECT_EQ(pen, 6);  // r = 800 / 281
   EXPECT_EQ(b.Pixel(visible.Left, visible.Top + 20), Plain(visible.Left, visible.Top + 20) ^ 0x00FFFF00u);

@@ -75,6 +75,12 @@
 #              never over it; Yes installs the tool, and the palette opens
 #              its toolbox with the new button selected (a click on it
 #              changes nothing); closed, the program stores that selection.
+#   boxes      a box of the main window's raised while a window that stays
+#              on top has a modal dialog open: the Add dialog of the texture
+#              parameters window refuses a name no tool can have. The user
+#              clicks the parameters window, which raises it: the box is
+#              still the topmost window and takes the click on its OK; the
+#              Add dialog has the keyboard again.
 #   corners    a first start: the main window lies wholly on the screen; the
 #              open tool palette dragged by its caption past each corner of
 #              the screen in turn is wholly on the screen, in that corner,
@@ -1354,6 +1360,37 @@ gallery_tiled_view() {
   wait_until 10 no_tiled_view || { why="Esc did not close the tiled view"; return 1; }
 }
 
+# The boxes case.
+box_over_stay_on_top() {
+  local params add box ids
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type "Falling Leaves"
+  xdotool key Return
+  opens "the parameters dialog of Falling Leaves" '^Texture parameters' first_tool_parameters || return 1
+  params=$W
+  opens "the Add dialog" '^Add to ToolPalette' keys_to "$params" alt+a || return 1
+  add=$W
+  keys_to "$add" ctrl+a || { why="the Add dialog does not take the keyboard"; return 1; }
+  xdotool type 'a|b'
+  opens "the box that refuses the name" '^Pattern Loom$' xdotool key Return || return 1
+  box=$W
+  topmost() { ids=$(client_ids) && [ $((${ids##* })) = "$1" ]; }
+  wait_until 10 topmost "$box" || { why="the box is not the topmost window: $(stacking | tr '\n' '|')"; return 1; }
+  # A click on the parameters window's caption raises it.
+  frame_of "$params" || { why="the parameters window is gone"; return 1; }
+  xdotool mousemove $((FX + 60)) $((FY + 8)) click 1
+  wait_until 10 topmost "$box" ||
+    { why="the raised parameters window hides the box: $(stacking | tr '\n' '|')"; return 1; }
+  # The box takes the click on its OK (in its bottom right corner).
+  frame_of "$box" || { why="the box is gone before its OK was clicked"; return 1; }
+  xdotool mousemove $((CX + CW - 50)) $((CY + CH - 24)) click 1
+  wait_until 10 gone "$box" || { why="the box did not take the click on its OK"; return 1; }
+  keys_to "$add" Escape || { why="the Add dialog does not take the keyboard after the box"; return 1; }
+  wait_until 10 gone "$add" || { why="Esc did not close the Add dialog"; return 1; }
+  close_window "$params" "the parameters dialog"
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1377,7 +1414,7 @@ run_case() {
   answer_and_wait() {
     ended "$first" && return 0
     if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ] ||
-      [ "$step" = corners ] || [ "$step" = gallery ]; then
+      [ "$step" = corners ] || [ "$step" = gallery ] || [ "$step" = boxes ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -1510,6 +1547,7 @@ run_case() {
       ;;
     corners) place_corners || return 1 ;;
     library) library_at_start || return 1 ;;
+    boxes) box_over_stay_on_top || return 1 ;;
     placement)
       place_windows 1 || return 1
       restart || return 1
@@ -1556,6 +1594,7 @@ cases=(
   "corners    120x90      corners"
   "library    120x90      library"
   "gallery    120x90      gallery"
+  "boxes      120x90      boxes"
 )
 
 failed=0 ran=0

@@ -137,13 +137,20 @@ TEST(ShippedLibrary, EveryCodeIsValidAndItsPresetsAreInTheStore) {
     EXPECT_FALSE(TPropertiesForm::IsWorkingSection(s.PresetText));
     EXPECT_FALSE(store.ReadSection(s.PresetText).empty()) << "no section " << s.PresetText;
     // A code that draws a MAP names a MAP section of a family with a recipe;
-    // one that draws none says so with MAP number 000.
+    // a gradient tool (500 to 997, the picture tools 994 to 996 aside) names
+    // its family as its group, so that "Load from ToolPalette" takes its
+    // gradient; any other code says that it draws no MAP with 000.
     const bool drawsMap = (family >= 1 && family <= 42) || family == 400 || family == 999;
+    const bool gradientTool = family >= 500 && family <= 997 && (family < 994 || family > 996);
     if (drawsMap && s.MapFamily != 0) {
       const std::string mapSection = "MAP" + std::to_string(StrToIntDef(s.GroupText, 0));
       EXPECT_TRUE(MapRecipeFor(s.MapFamily)) << "MAP family " << s.MapFamily;
       EXPECT_FALSE(store.ReadSection(mapSection).empty()) << "no section " << mapSection;
       EXPECT_FALSE(TPropertiesForm::IsWorkingSection(mapSection));
+    } else if (gradientTool) {
+      EXPECT_EQ(s.GroupText, s.FamilyText);
+      EXPECT_FALSE(MapRecipeFor(s.MapFamily)) << "MAP family " << s.MapFamily;
+      EXPECT_FALSE(store.ReadString(s.PresetText, "Map", "").empty()) << "no gradient named";
     } else {
       EXPECT_EQ(s.GroupText, "000");
     }

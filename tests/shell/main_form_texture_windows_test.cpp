@@ -16,7 +16,10 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -36,6 +39,7 @@
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
+#include "engine/gradient_string.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "progress/progress.h"
 #include "shell/forms/main_form.h"
@@ -43,6 +47,7 @@
 #include "form_waits.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "palette/organizer.h"
 #include "services/forms/help_form.h"
 #include "services/forms/hints.h"
 #include "services/language_manager.h"
@@ -50,7 +55,9 @@
 #include "tools/forms/grad_edit_form.h"
 #include "tools/modal_test_support.h"
 #include "test_support.h"
+#include "textures/forms/add_form.h"
 #include "textures/forms/parameters_form.h"
+#include "textures/forms/tool_organizer_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/forms/variations_form.h"
 #include "textures/preset_store.h"
@@ -61,6 +68,7 @@
 #include "engine/texture_parameters_state.h"
 #include "textures/texture_recipes.h"
 #include "textures/texture_state.h"
+#include "textures/tool_file.h"
 #include "textures/variations.h"
 #include "os/folders.h"
 
@@ -76,8 +84,10 @@ struct TTool {
   int32_t Code;
 };
 constexpr TTool kCopperOvals{"Textures", "Mixable", "Copper Ovals", 301042421};
-constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500501};
+constexpr TTool kCreamFlow{"Gradients", "Gradient 3", "Cream Flow", 500500501};
 constexpr TTool kLeafClipart{"Naturals", "Divers 9", "Leaf", 996900};
+// A clipart scatter: "Add..." names the tool after its first clipart.
+constexpr TTool kFallingLeaves{"Naturals", "Multiclipart 1", "Falling Leaves", 995850};
 // MAP family 40: its Mode tool bar is shown but disabled.
 constexpr TTool kGoldenLattice{"Textures", "Mixable", "Golden Lattice", 401042061};
 // Draws random numbers: each generation that does not keep its seed shows
@@ -538,6 +548,83 @@ TEST_F(MainFormTextureWindowsTest, TheRandomizeDialogOpensAboveTheParametersDial
   w.close();
 }
 
+// A box opened while a window of the program stays on top belongs to a
+// window that stays on top, and while a dialog is modal, to that dialog:
+// the window system raises a window together with what belongs to it, so a
+// box can never be left behind the window that stays on top once that is
+// raised (as a click on it raises it). A box of the main window's while
+// the parameters dialog is the active window; the invalid name refused in
+// its Add dialog, whose box the main window shows.
+TEST_F(MainFormTextureWindowsTest, ABoxBelongsToTheModalDialogOrTheWindowOnTop) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  w.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&w));
+  SetMessageHandlers({}, {});  // real boxes
+  QWindow* mainWindow = form->windowHandle();
+  QWindow* owner = nullptr;
+  bool onTop = false;
+  auto seen = [&](QDialog& box) {
+    owner = box.windowHandle()->transientParent();
+    onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(test::AnswerModal([&] { ShowError(form.get(), "A box of the main window"); }, seen));
+  EXPECT_EQ(owner, w.windowHandle());
+  EXPECT_TRUE(onTop);
+
+  owner = nullptr;
+  QWindow* addWindow = nullptr;
+  bool boxShown = false;
+  ASSERT_TRUE(test::AnswerModal([&] { w.btnAdd->click(); }, [&](QDialog& d) {
+    EXPECT_EQ(&d, &AddForm());
+    addWindow = d.windowHandle();
+    AddForm().EditName->setText("a|b");
+    boxShown = test::AnswerModal([&] { AddForm().btnOK->click(); }, seen);
+    return int(QDialog::Rejected);
+  }));
+  ASSERT_TRUE(boxShown);
+  EXPECT_EQ(owner, addWindow);
+  EXPECT_TRUE(onTop);
+  // A box of the main window's is its own again once it has closed.
+  QMessageBox box(QMessageBox::Critical, "x", "y", QMessageBox::Ok, form.get());
+  ASSERT_EQ(test::RunModal(box, [&] { box.accept(); }), int(QDialog::Accepted));
+  EXPECT_EQ(box.windowHandle()->transientParent(), mainWindow);
+  EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  w.close();
+}
+
+// "Add..." twice in the parameters dialog: the palette selects the first
+// tool written, and the second Add still writes the texture the dialog
+// shows, made from the same built-in code.
+TEST_F(MainFormTextureWindowsTest, AddTwiceWritesTwoToolsOfTheTextureShown) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  const std::filesystem::path group = PersonalDataFolder() / "My Tools" / kToolDefaultCategory / kToolDefaultGroup;
+  std::vector<std::string> tags;
+  for (const char* name : {"ToolA", "ToolB"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(test::AnswerModal([&] { w.btnAdd->click(); }, [&](QDialog&) {
+      AddForm().EditName->setText(name);
+      AddForm().btnOK->click();
+      return AddForm().result();
+    }));
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    const std::filesystem::path file = group / (std::string(name) + ".qvx");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::vector<std::string> lines;
+    ReadToolFileText(file, lines);
+    for (const std::string& line : lines)
+      if (line.starts_with("Tag=")) tags.push_back(line);
+  }
+  // The dialog's working code of the clipart scatter (its preset the
+  // working section), in both.
+  EXPECT_EQ(tags, std::vector<std::string>(2, "Tag=995000"));
+  // The palette shows the first tool written as its current one.
+  EXPECT_GE(std::abs(int64_t(TextureState().CurrentTextureCode)), kUserTextureBase);
+  w.close();
+}
+
 // While the dialog is open the variations window and "&Colors Change" are
 // off; closing gives them back.
 TEST_F(MainFormTextureWindowsTest, TheParametersDialogHoldsTheVariationsWindowAndRecolor) {
@@ -717,6 +804,90 @@ TEST_F(MainFormTextureWindowsTest, APickShowsItsHintAndRefusesWithTheInformation
       w.btnClose->click();
     }
   }
+}
+
+// The organizer's Import Textures after a clipart scatter was the texture
+// last used: each picture becomes a tool of the group, and nothing of the
+// scatter's clipart list reaches the import (no box about its files).
+TEST_F(MainFormTextureWindowsTest, ImportTexturesTakesNothingOfTheTextureUsedLast) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  CloseParameters(w);
+  const std::filesystem::path group = OrganizerRoot() / "Imports" / "Pictures";
+  std::filesystem::create_directories(group);
+  QStringList pictures;
+  for (const char* name : {"Red", "Blue"}) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(std::string(name) == "Red" ? Qt::red : Qt::blue);
+    const QString file = QString::fromStdString((dir.Path / (std::string(name) + ".png")).string());
+    ASSERT_TRUE(picture.save(file));
+    pictures << QFileInfo(file).fileName();
+  }
+  TfmBrowser organizer;
+  organizer.OnMessage = [this](const std::string& text) { Messages.push_back(text); };
+  organizer.show();
+  ASSERT_TRUE(organizer.dtMain->SetDirectory(group));
+  SetFileDialogHandler([&](QFileDialog& d) {
+    d.setDirectory(QString::fromStdString(dir.Path.string()));
+    d.findChild<QLineEdit*>("fileNameEdit")->setText("\"" + pictures.join("\" \"") + "\"");
+    static_cast<QDialog&>(d).accept();
+    return int(QDialog::Accepted);
+  });
+  Messages.clear();
+  organizer.pomDirectoryPopup();  // the File menu opened
+  ASSERT_TRUE(organizer.ImportTextures1->isEnabled());
+  organizer.ImportTextures1->trigger();
+  SetFileDialogHandler({});
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  for (const char* name : {"Red", "Blue"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path tool = group / (std::string(name) + ".qvx");
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    std::vector<std::string> lines;
+    ReadToolFileText(tool, lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Map=MAP999," + (dir.Path / (std::string(name) + ".png")).string()),
+              lines.end());
+  }
+  organizer.close();
+}
+
+// "Load from ToolPalette" takes the gradient of a shipped gradient tool
+// that the user clicks in the palette: the dialog's gradient becomes the
+// tool's, no box comes, and the dialog keeps its own texture.
+TEST_F(MainFormTextureWindowsTest, LoadFromToolPaletteTakesAShippedGradient) {
+  NoiseDocument();
+  TParametersForm& w = OpenParameters(kCreamFlow);
+  const int32_t own = TextureState().CurrentTextureCode;
+  QAction* load = MenuItem(w.GradientPopupMenu, "Load from ToolPalette");
+  ASSERT_NE(load, nullptr);
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();  // unrolled, as the mouse over its caption does
+  palette.SetFilterFocus("Gradients", "Gradient 1", "");
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  int index = -1;
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == "Wood Stripes") index = int(i);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return palette.Buttons[size_t(index)]->isVisible(); }));
+  const std::string before = GradientToString(ParametersForm().GradientEditor);
+  // The user clicks the tool once the pick waits for it.
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!ParametersForm().FlagMix) return;
+    poll.stop();
+    QTest::mouseClick(palette.Buttons[size_t(index)], Qt::LeftButton);
+  });
+  poll.start();
+  Messages.clear();
+  load->trigger();
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  const std::string taken = GradientToString(ParametersForm().GradientEditor);
+  EXPECT_NE(taken, before);
+  EXPECT_EQ("G0=" + taken, "G0=" + ParametersForm().GradientPresetList.Values("Wood1"));  // Wood Stripes' gradient
+  EXPECT_EQ(TextureState().CurrentTextureCode, own);
+  EXPECT_FALSE(ParametersForm().FlagMix);
+  w.btnClose->click();
 }
 
 // Any key in the dialog stops a preview that is being drawn; the next work

@@ -16,11 +16,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QMouseEvent>
 #include <QtTest/QTest>
 
 #include "document/forms/full_form.h"
 #include "document/forms/global_view_form.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
 #include "os/folders.h"
@@ -281,6 +284,47 @@ TEST_F(MainFormToolsTest, LevelsWindowAndAutoAdjust) {
   ASSERT_NE(levels.f_LevelsTool(), nullptr);
   levels.btbtnCancel->click();
   EXPECT_TRUE(test::SamePixels(d.Background, before));
+}
+
+// While a picker of the Levels window is armed, the picture shows the
+// picker cursor wherever the pointer moves over it, the selection frame's
+// handles included (a press there picks); released, the select mode's own
+// cursor comes back.
+TEST_F(MainFormToolsTest, AnArmedLevelsPickerShowsThePickerOverThePicture) {
+  NoiseDocument(120, 90);
+  TView* v = form->ActiveView();
+  v->SetScale(100);
+  Item("mnLevels")->trigger();
+  TfrmQTXLevelsTool& levels = frmQTXLevelsTool();
+  ASSERT_TRUE(test::WaitFor([&] { return levels.isVisible(); }));
+  ASSERT_TRUE(levels.ToolBar->isVisible());
+  QWidget* viewport = v->ImageView->viewport();
+  const QCursor picker = ScreenCursor(crToolColorPicker);
+  auto move = [&](QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+  };
+  auto showsPicker = [&] {
+    const QCursor shown = viewport->cursor();
+    return shown.shape() == Qt::BitmapCursor && shown.pixmap().toImage() == picker.pixmap().toImage() &&
+           shown.hotSpot() == picker.hotSpot();
+  };
+  const QPoint middle = v->ImageView->ImageToView(60, 45).toPoint();
+  const QPoint corner = v->ImageView->ImageToView(0, 0).toPoint();
+  for (QToolButton* b : {levels.tlbtnBlackPicker, levels.tlbtnGrayPicker, levels.tlbtnWhitePicker}) {
+    SCOPED_TRACE(b->toolTip().toStdString());
+    b->click();
+    for (const QPoint at : {middle, corner, middle + QPoint(7, 3)}) {
+      move(at);
+      EXPECT_TRUE(showsPicker()) << at.x() << "," << at.y();
+    }
+  }
+  levels.tlbtnWhitePicker->click();  // released
+  move(middle);
+  EXPECT_FALSE(showsPicker());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+  levels.btbtnCancel->click();
 }
 
 // The tool bar's Text button: an empty layer for the text, then the text

@@ -995,10 +995,9 @@ TEST_F(TextureWindowsSweep, ParametersDialog) {
        }},
       {.Name = "Randomize", .Command = randomize, .Trigger = clickItem(randomize),
        .Expect = "dialog[qtx::TGradEditForm", .Prepare = gradientMenu},
-      // The shipped gradients have no MAP group: none can serve, which the
-      // dialog says.
+      // A shipped gradient tool serves: its gradient becomes the dialog's.
       {.Name = "Load from ToolPalette", .Command = fromPalette, .Trigger = pick(fromPalette, kLavaStripes),
-       .Expect = "message[The texture selected is not compatible", .Prepare = gradientMenu},
+       .Expect = "shown:parameters.gradient", .Prepare = gradientMenu},
       // Family 43 over a MAP family: the texture's stages in the gallery.
       {.Name = "btnEdit (\"Edit Parameters\")", .Command = w.btnEdit, .Trigger = Click(w.btnEdit),
        .Expect = "dialog[qtx::TFilterGalleryForm", .Prepare = On(kLavaFlow, &F::TabSheet1)},

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,35 @@ TEST_F(PaletteWindows, EscAfterEscClosedTheOrganizersMenuClosesTheOrganizer) {
   EXPECT_TRUE(organizer.isVisible());
   key(Qt::Key_Escape);
   EXPECT_TRUE(test::WaitFor([&] { return !organizer.isVisible(); }, 2000));
+}
+
+// Rename asks for the name as every dialog of the program does: opened from
+// the organizer, which stays on top as the palette opens it, the dialog
+// belongs to the organizer and stays on top as well; the name typed there
+// renames the tool.
+TEST_F(PaletteWindows, RenameAsksForTheNameAboveTheOrganizer) {
+  Tool(OrganizerRoot() / "Cat" / "A" / "Rock.qvx");
+  TfmBrowser organizer;
+  organizer.setWindowFlag(Qt::WindowStaysOnTopHint);
+  organizer.OnMessage = [](const std::string&) {};
+  organizer.show();
+  ASSERT_TRUE(organizer.dtMain->SetDirectory(OrganizerRoot() / "Cat" / "A"));
+  ASSERT_EQ(organizer.lvBrowse->count(), 1);
+  organizer.lvBrowse->item(0)->setSelected(true);
+  emit organizer.lvBrowse->itemPressed(organizer.lvBrowse->item(0));
+  organizer.pomDirectoryPopup();
+  ASSERT_TRUE(organizer.actRename->isEnabled());
+  QWindow* owner = nullptr;
+  bool onTop = false;
+  ASSERT_TRUE(test::AnswerModal([&] { organizer.actRename->trigger(); }, [&](QDialog& d) {
+    owner = d.windowHandle()->transientParent();
+    onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    static_cast<QInputDialog&>(d).setTextValue("Slate");
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(owner, organizer.windowHandle());
+  EXPECT_TRUE(onTop);
+  EXPECT_TRUE(fs::exists(OrganizerRoot() / "Cat" / "A" / "Slate.qvx"));
 }
 
 TEST_F(PaletteWindows, TheOrganizerRenamesDeletesAndMovesTools) {

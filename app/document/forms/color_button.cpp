@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "services/forms/form_placement.h"
+#include "services/forms/modal_dialogs.h"
 #include "gr32/color32.h"
 
 namespace qtx {
@@ -122,9 +123,9 @@ QColor QColorOfWin(int color) { return QColor(color & 0xFF, (color >> 8) & 0xFF,
 
 std::optional<QColor> ExecColorDialog(QWidget* parent, const QColor& initial) {
   if (DialogHandler()) return DialogHandler()(parent, initial);
-  const QColor c = QColorDialog::getColor(initial, parent);
-  if (!c.isValid()) return std::nullopt;
-  return c;
+  QColorDialog dialog(initial, parent);
+  if (ExecModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return std::nullopt;
+  return dialog.selectedColor();
 }
 
 void SetColorDialogHandler(TColorDialogHandler handler) { DialogHandler() = std::move(handler); }

@@ -7,6 +7,7 @@
 #include "document/navigator_model.h"
 #include "gr32/qimage_view.h"
 #include "services/forms/help_context.h"
+#include "services/forms/own_caption.h"
 #include "services/help_contexts.h"
 
 namespace qtx {
@@ -27,18 +28,18 @@ void TNavigatorImage::paintEvent(QPaintEvent*) {
   p.drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), AsQImage(Bitmap));
 }
 
-TGlobalView::TGlobalView(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+TGlobalView::TGlobalView(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName("GlobalView");
   setWindowTitle("Global Viewer");
   SetHelpContext(this, kHelpGlobalViewer);
-  setFixedSize(kClientWidth, kClientHeight);
+  UseCaptionWithoutButtons(*this);
+  setFixedSize(SizeForClient(*this, QSize(kClientWidth, kClientHeight)));
   // The pointer stays with the overview button that opened it.
   setAttribute(Qt::WA_ShowWithoutActivating);
   // It opens where the overview button places it.
   SetPlacement(*this, TPlacement::Own);
   GlobalImage = new TNavigatorImage(this);
-  GlobalImage->setGeometry(6, 4, 281, 160);
+  GlobalImage->setGeometry(QRect(contentsRect().topLeft() + QPoint(6, 4), QSize(281, 160)));
   GlobalImage->setCursor(ScreenCursor(crCross1));
 }
 

@@ -27,7 +27,8 @@ class TNavigatorImage : public QWidget {
 
 class TGlobalView : public QWidget {
  public:
-  // Client 292 x 169; the picture at (6, 4), 281 x 160.
+  // A caption without buttons over a client area of 292 x 169; the picture
+  // at (6, 4) of the client area, 281 x 160.
   static constexpr int kClientWidth = 292, kClientHeight = 169;
   explicit TGlobalView(QWidget* parent = nullptr);
 

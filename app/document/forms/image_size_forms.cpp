@@ -1,7 +1,6 @@
 #include "document/forms/image_size_forms.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "document/forms/color_button.h"
 #include "document/forms/form_storage.h"
 #include "numerics/numerics.h"
 #include "services/forms/help_context.h"
@@ -98,9 +98,7 @@ void AddSpinBoxProperty(TFormStorage& storage, int& codeSet, const char* name, Q
 
 std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) {
   if (Chooser()) return Chooser()(parent, initial);
-  const QColor c = QColorDialog::getColor(initial, parent);
-  if (!c.isValid()) return std::nullopt;
-  return c;
+  return ExecColorDialog(parent, initial);
 }
 
 void SetColorChooser(TColorChooser chooser) { Chooser() = std::move(chooser); }

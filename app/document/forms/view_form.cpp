@@ -329,6 +329,14 @@ TFloatRect TView::ResizingRules(const TFloatRect& oldLoc, const TFloatRect& prop
 
 // ---------------------------------------------------------------- mouse
 
+void TView::SetToolCursor(const std::optional<QCursor>& cursor) {
+  FToolCursor = cursor;
+  if (FToolCursor)
+    ImageView->viewport()->setCursor(*FToolCursor);
+  else
+    ImageView->viewport()->unsetCursor();
+}
+
 void TView::ImageViewMouseDown(QMouseEvent* e) {
   TDocument& d = *FDocument;
   if (TransformFrameMouseDown(e)) return;
@@ -379,14 +387,20 @@ void TView::ImageViewMouseMove(QMouseEvent* e) {
   if (OnMousePosition) OnMousePosition(*this, QPoint(MouseImageX, MouseImageY), onImage);
   if (TransformFrameMouseMove(e)) return;
   if (d.Mode == tmSelect) {
-    // The default cursor; the frame's handles show which way they resize.
-    const TDrag hover = FDrag != TDrag::None ? FDrag : FrameHit(e->position());
+    // The default cursor; the frame's handles show which way they resize;
+    // a tool's pointer (which takes the press wherever it comes) everywhere.
+    const TDrag hover = FToolCursor ? TDrag::None : FDrag != TDrag::None ? FDrag : FrameHit(e->position());
     switch (hover) {
       case TDrag::Left: case TDrag::Right: ImageView->viewport()->setCursor(Qt::SizeHorCursor); break;
       case TDrag::Top: case TDrag::Bottom: ImageView->viewport()->setCursor(Qt::SizeVerCursor); break;
       case TDrag::TopLeft: case TDrag::BottomRight: ImageView->viewport()->setCursor(Qt::SizeFDiagCursor); break;
       case TDrag::TopRight: case TDrag::BottomLeft: ImageView->viewport()->setCursor(Qt::SizeBDiagCursor); break;
-      case TDrag::Move: case TDrag::None: ImageView->viewport()->unsetCursor(); break;
+      case TDrag::Move: case TDrag::None:
+        if (FToolCursor)
+          ImageView->viewport()->setCursor(*FToolCursor);
+        else
+          ImageView->viewport()->unsetCursor();
+        break;
     }
     if (d.Selection()) {
       // The vertices of a dragged layer follow the pointer step by step.

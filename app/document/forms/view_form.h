@@ -3,10 +3,12 @@
 // before a modified document is closed.
 #pragma once
 
+#include <QCursor>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/document.h"
 #include "document/forms/image_view.h"
@@ -116,6 +118,10 @@ class TView : public QWidget {
   // the image point under the pointer. Answering true takes the press (the
   // layers and the selection do not see it).
   std::function<bool(TView&, QPoint image)> OnPick;
+  // The cursor over the picture while a tool window's pointer is in use (a
+  // colour picker of the Levels window that is armed): it shows there in
+  // place of the select mode's own; none gives the select mode's back.
+  void SetToolCursor(const std::optional<QCursor>& cursor);
   // A message for the main window's message panel (empty: the default one).
   std::function<void(const QString&)> OnMessage;
 
@@ -212,6 +218,7 @@ class TView : public QWidget {
   bool FNavigatorDragging = false;
   TNavigatorDrag FNavigator;
   QPoint FNavigatorLast, FNavigatorSavedCursor;
+  std::optional<QCursor> FToolCursor;
   QRect FNavigatorConfine;
   TRect FNavigatorDrawn;
   bool FNavigatorDrawnShown = false;

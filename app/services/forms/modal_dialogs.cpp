@@ -3,21 +3,41 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <vector>
 
+#include "os/folders.h"
 #include "services/forms/form_placement.h"
 
 namespace qtx {
 
+bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
 namespace {
 TFileDialogHandler gFileDialog;
-}  // namespace
 
-bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+// A window of the program other than `except` that stays on top and is
+// shown: the active one when it is such a window, else the first found.
+QWidget* ShownStayOnTopWindow(const QWidget& except) {
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    // The program's own windows, not its menus and tips.
+    const Qt::WindowType type = w->windowType();
+    if (w != &except && w->isVisible() && StaysOnTop(*w) &&
+        (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)) {
+      if (w->isActiveWindow()) return w;
+      if (!found) found = w;
+    }
+  }
+  return found;
+}
+}  // namespace
 
 QWidget* OpenerWindow(const QWidget& except) {
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != &except) return modal->window();
@@ -27,25 +47,26 @@ QWidget* OpenerWindow(const QWidget& except) {
   return nullptr;
 }
 
-bool StayOnTopWindowShown(const QWidget& except) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    // The program's own windows, not its menus and tips.
-    const Qt::WindowType type = w->windowType();
-    if (w != &except && w->isVisible() && StaysOnTop(*w) &&
-        (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
-      return true;
+bool StayOnTopWindowShown(const QWidget& except) { return ShownStayOnTopWindow(except) != nullptr; }
+
+namespace {
+// The window's window-system window, made when it has none yet; the widgets
+// of its parent's window stay as they are (winId() alone would give each of
+// them a window-system window of its own).
+QWindow* WindowHandleOf(QWidget& window) {
+  if (!window.windowHandle()) {
+    const bool siblings = !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    window.winId();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
   }
-  return false;
+  return window.windowHandle();
 }
+}  // namespace
 
 void SetWindowOwner(QWidget& window, QWidget* owner) {
-  window.winId();
-  QWindow* handle = window.windowHandle();
-  QWindow* ownerHandle = nullptr;
-  if (owner && owner != &window) {
-    owner->winId();
-    ownerHandle = owner->windowHandle();
-  }
+  QWindow* handle = WindowHandleOf(window);
+  QWindow* ownerHandle = owner && owner != &window ? WindowHandleOf(*owner->window()) : nullptr;
   if (!handle || handle->transientParent() == ownerHandle) return;
   // The window system reads the owner when the window is mapped.
   const bool shown = window.isVisible();
@@ -67,27 +88,33 @@ int ExecModal(QDialog& dialog, QWidget* returnTo) {
     }
   } normal;
   // The dialog opens above the window it comes from and above the program's
-  // windows that stay on top, never behind one of them: a dialog made
-  // without a parent belongs to the window it was opened from, and while a
-  // window of the program stays on top, so does the dialog. Both are taken
-  // back once it has closed.
+  // windows that stay on top, never behind one of them. It belongs to the
+  // window it comes from (a dialog made without a parent, to the window it
+  // was opened from), and while another dialog is modal, to that one: the
+  // window system keeps a dialog above the window it belongs to and raises
+  // the two together. While a window of the program stays on top, the
+  // dialog stays on top too and belongs to a window that stays on top as
+  // well (the one it comes from, else the active one, else one of them):
+  // one that belonged to a plain window would stay behind the windows on
+  // top as soon as one of them is raised, and raising it would raise only
+  // its plain owner. Both are taken back once it has closed.
   const QPointer<QDialog> shown(&dialog);
-  QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : OpenerWindow(dialog);
+  QWidget* const from = dialog.parentWidget() ? dialog.parentWidget()->window() : OpenerWindow(dialog);
+  QWidget* owner = from;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != &dialog) owner = modal->window();
   const bool onTop = !StaysOnTop(dialog) && (StayOnTopWindowShown(dialog) || (owner && StaysOnTop(*owner)));
   if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  QPointer<QWindow> formerOwner;
-  const bool owned = !dialog.parentWidget() && owner;
-  if (owned) {
-    dialog.winId();
-    formerOwner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
-    SetWindowOwner(dialog, owner);
-  }
+  if (StaysOnTop(dialog) && (!owner || !StaysOnTop(*owner)))
+    if (QWidget* top = ShownStayOnTopWindow(dialog)) owner = top;
+  const QPointer<QWindow> formerOwner = WindowHandleOf(dialog) ? dialog.windowHandle()->transientParent() : nullptr;
+  if (owner) SetWindowOwner(dialog, owner);
+  const bool owned = dialog.windowHandle() && dialog.windowHandle()->transientParent() != formerOwner;
   // The keyboard goes back to the window that asked: the one given, else
   // the window the user was in (a dialog that another window keeps, such as
-  // the layer name's, asked from the main window goes back there), else its
-  // owner.
+  // the layer name's, asked from the main window goes back there), else the
+  // window it comes from.
   QWidget* active = QApplication::activeWindow();
-  const QPointer<QWidget> asked(returnTo ? returnTo : active && active != &dialog ? active->window() : owner);
+  const QPointer<QWidget> asked(returnTo ? returnTo : active && active != &dialog ? active->window() : from);
   std::vector<QPointer<QWidget>> before;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) before.emplace_back(w);
@@ -117,5 +144,25 @@ QString ChosenFile(QFileDialog& dialog) {
 }
 
 void SetFileDialogHandler(TFileDialogHandler handler) { gFileDialog = std::move(handler); }
+
+namespace {
+std::map<std::string, QString>& SavedFolders() {
+  static std::map<std::string, QString> folders;
+  return folders;
+}
+}  // namespace
+
+QString UserFilesFolder(const std::string& kind) {
+  if (const auto it = SavedFolders().find(kind); it != SavedFolders().end() && QFileInfo(it->second).isDir())
+    return it->second;
+  const std::filesystem::path folder = PersonalDataFolder() / kind;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return QString::fromStdString(folder.string());
+}
+
+void UserFileSaved(const std::string& kind, const QString& file) {
+  SavedFolders()[kind] = QFileInfo(file).absolutePath();
+}
 
 }  // namespace qtx

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class QDialog;
 class QFileDialog;
@@ -14,8 +15,10 @@ namespace qtx {
 
 // Runs the dialog modally and returns its result. It opens above the window
 // it comes from (its parent's; for a dialog made without a parent, the
-// window it was opened from) and, while a window of the program stays on
-// top, it stays on top too, so that it never opens behind one of them.
+// window it was opened from) and belongs to it, or to the dialog that is
+// modal when it opens; while a window of the program stays on top, it stays
+// on top too and belongs to a window that stays on top, so that it never
+// opens behind one of them nor falls behind one that is raised later.
 // Closed, it hands the keyboard to a window of the program that came up
 // meanwhile to take it, else to `returnTo`, else to the window that was
 // active as it opened.
@@ -44,5 +47,15 @@ int ExecFileDialog(QFileDialog& dialog);
 QString ChosenFile(QFileDialog& dialog);
 // Installs a handler (an empty one restores the default); for tests.
 void SetFileDialogHandler(TFileDialogHandler handler);
+
+// The folder the file dialogs of one kind of the user's own files (levels,
+// curves, meshes) start in: the folder the user last saved such a file in,
+// else the user's folder for them, PersonalDataFolder() + `kind` (made when
+// missing). The program's folder, which holds only what the program ships,
+// is never offered.
+QString UserFilesFolder(const std::string& kind);
+// The user saved `file`, a file of that kind: its folder is where the next
+// dialog for that kind starts.
+void UserFileSaved(const std::string& kind, const QString& file);
 
 }  // namespace qtx

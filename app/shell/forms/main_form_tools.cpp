@@ -89,8 +89,14 @@ class TMainToolHost final : public IToolHost {
   void ReapplyLayerTransform(TDocument& doc) override {
     if (TView* v = FForm.ActiveView(); v && &v->Doc() == &doc) FForm.ReapplyLayerTransform();
   }
+  // The active document shows the picker while a picker is armed; released,
+  // every document has its own cursors again.
   void SetPickerCursor(bool on) override {
-    if (TView* v = FForm.ActiveView()) v->ImageView->viewport()->setCursor(on ? ScreenCursor(crToolColorPicker) : QCursor());
+    if (!on) {
+      for (TView* v : FForm.Views()) v->SetToolCursor(std::nullopt);
+    } else if (TView* v = FForm.ActiveView()) {
+      v->SetToolCursor(ScreenCursor(crToolColorPicker));
+    }
   }
 
  private:

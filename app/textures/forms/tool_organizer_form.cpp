@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "document/forms/picture_dialogs.h"
 #include "gr32/qimage_view.h"
@@ -29,6 +30,7 @@
 #include "textures/texture_state.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/own_caption.h"
 #include "services/forms/qt_helpers.h"
 #include "services/forms/help_context.h"
 #include "services/help_contexts.h"
@@ -40,6 +42,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A name asked for in a dialog of the organizer's (caption and label by
+// their language keys), preset with `text`; nothing when cancelled.
+std::optional<QString> AskName(QWidget& parent, const char* captionKey, const char* caption, const char* labelKey,
+                               const char* label, const QString& text, const char* objectName = "") {
+  QInputDialog ask(&parent);
+  ask.setObjectName(objectName);
+  ask.setWindowTitle(Q(TranslatedText(captionKey, caption)));
+  ask.setLabelText(Q(TranslatedText(labelKey, label)));
+  ask.setTextValue(text);
+  if (ExecModal(ask) != QDialog::Accepted) return std::nullopt;
+  return ask.textValue();
+}
 
 // The import's default: the picture as the P part of the texture 999000,
 // previewed by the texture parameters and written by Add to ToolPalette.
@@ -50,6 +64,11 @@ bool ImportThroughAddForm(const std::string& picture, const std::string& name, c
   params.MapDefault();
   params.PDefault();
   params.InitParameters();
+  // The dialog starts the picture from nothing: its working record still
+  // holds the texture used last (a clipart scatter's list of clipart files),
+  // which the MAP load below would otherwise take for the picture of an
+  // image texture and draw.
+  ParametersForm().LoadedSettingP.Map.clear();
   params.MapLoad("");
   TextureState().CurrentTextureCode = 999000;
   TSetting& p = ParametersForm().SettingP;
@@ -209,7 +228,8 @@ void TPropertyForm::Show(const TOrganizerProperties& p) {
 TfmSelectDirectory::TfmSelectDirectory(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName("fmSelectDirectory");
   setWindowTitle("Select Directory where to move this file");
-  resize(299, 307);
+  UseCaptionWithoutButtons(*this);
+  resize(SizeForClient(*this, QSize(299, 307)));
   auto* l = new QVBoxLayout(this);
   DirectoryTree1 = new TDirectoryTree(this);
   DirectoryTree1->Model.SetCaption(kOrganizerRootCaption);
@@ -335,13 +355,13 @@ TfmBrowser::TfmBrowser(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Windo
     if (FTreeActive) {
       QTreeWidgetItem* item = dtMain->currentItem();
       if (!item || !item->parent()) return;
-      bool ok = false;
-      const QString text = QInputDialog::getText(this, Q(TranslatedText("SDialogRename", "Rename")), Q(TranslatedText("SDialogFolderName", "&Folder Name")), QLineEdit::Normal, item->text(0), &ok);
-      if (ok) actRenameExecute(text.toStdString());
+      if (const std::optional<QString> text = AskName(*this, "SDialogRename", "Rename", "SDialogFolderName",
+                                                      "&Folder Name", item->text(0)))
+        actRenameExecute(text->toStdString());
     } else if (QListWidgetItem* item = lvBrowse->selectedItems().value(0)) {
-      bool ok = false;
-      const QString text = QInputDialog::getText(this, Q(TranslatedText("SDialogRename", "Rename")), Q(TranslatedText("SDialogName", "&Name")), QLineEdit::Normal, item->text(), &ok);
-      if (ok) actRenameExecute(text.toStdString());
+      if (const std::optional<QString> text =
+              AskName(*this, "SDialogRename", "Rename", "SDialogName", "&Name", item->text()))
+        actRenameExecute(text->toStdString());
     }
   });
   connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
@@ -439,12 +459,10 @@ void TfmBrowser::pomDirectoryPopup() {
 void TfmBrowser::actDirectoryNewFolderExecute() {
   const TFolderNode* node = dtMain->SelectedNode();
   if (!node) return;
-  QInputDialog ask(this);
-  ask.setObjectName("NewFolderDialog");
-  ask.setWindowTitle(Q(TranslatedText("SDialogNewFolder", "New Folder")));
-  ask.setLabelText(Q(TranslatedText("SDialogFolderName", "&Folder Name")));
-  if (ExecModal(ask) != QDialog::Accepted) return;
-  const std::string name = ask.textValue().toStdString();
+  const std::optional<QString> asked =
+      AskName(*this, "SDialogNewFolder", "New Folder", "SDialogFolderName", "&Folder Name", {}, "NewFolderDialog");
+  if (!asked) return;
+  const std::string name = asked->toStdString();
   if (name.empty()) return;
   const fs::path parent = dtMain->Model.GetNodePath(node);
   if (const TOrganizerResult r = OrganizerNewFolder(parent, name); !r) return ShowMessage(r.Error);

@@ -24,6 +24,8 @@ namespace qtx {
 namespace {
 
 constexpr const char* kCurvesFilter = "Curves (*.crv)";
+// The user's curves files.
+constexpr const char* kCurvesFiles = "Curves";
 
 // The pictures of the four flat buttons, drawn once.
 QIcon ButtonPicture(int kind) {
@@ -202,7 +204,6 @@ TfrmQTXCurves::TfrmQTXCurves(QWidget* parent, IToolHost* host) : QDialog(parent)
   connect(btbtnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  FFolder = QString::fromStdString((GetExeFolder() / "Data" / "Curves").string());
 }
 
 void TfrmQTXCurves::showEvent(QShowEvent* e) {
@@ -232,24 +233,30 @@ void TfrmQTXCurves::Refresh() {
 }
 
 void TfrmQTXCurves::btnSaveClick() {
-  QFileDialog dialog(this, Q(TranslatedText("SDialogSave", "Save")), FFolder, Q(TranslatedFileTypes(kCurvesFilter)));
+  QFileDialog dialog(this, Q(TranslatedText("SDialogSave", "Save")), UserFilesFolder(kCurvesFiles),
+                     Q(TranslatedFileTypes(kCurvesFilter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.setDefaultSuffix("crv");
   const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
-  FFolder = dialog.directory().absolutePath();
   const std::string error = Model.SaveCurvesFile(chosen.toStdString());
-  if (!error.empty()) ShowError(this, QString::fromStdString(error));
+  if (!error.empty())
+    ShowError(this, QString::fromStdString(error));
+  else
+    UserFileSaved(kCurvesFiles, chosen);
 }
 
 void TfrmQTXCurves::btnLoadClick() {
-  QFileDialog dialog(this, Q(TranslatedText("SDialogOpen", "Open")), FFolder, Q(TranslatedFileTypes(kCurvesFilter)));
+  QFileDialog dialog(this, Q(TranslatedText("SDialogOpen", "Open")), UserFilesFolder(kCurvesFiles),
+                     Q(TranslatedFileTypes(kCurvesFilter)));
   dialog.setFileMode(QFileDialog::ExistingFile);
+  // A name typed without its extension names the curves file ("cur1" opens
+  // cur1.crv).
+  dialog.setDefaultSuffix("crv");
   const QString chosen = ChosenFile(dialog);
   if (chosen.isEmpty()) return;
-  FFolder = dialog.directory().absolutePath();
   const std::string error = Model.LoadCurvesFile(chosen.toStdString());
   if (!error.empty()) ShowError(this, QString::fromStdString(error));
   Refresh();

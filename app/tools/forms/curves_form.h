@@ -75,7 +75,6 @@ class TfrmQTXCurves : public QDialog {
  private:
   // The controls and the three images follow the model.
   void Refresh();
-  QString FFolder;  // where the file dialogs open
 };
 
 }  // namespace qtx

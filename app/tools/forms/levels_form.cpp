@@ -626,23 +626,13 @@ void TfrmQTXLevelsTool::edtLevelsGammaEditingFinished() {
 
 namespace {
 
-// The folder the file dialogs open in: the program's Data/Levels at first,
-// then the folder of the last file chosen.
-QString& LevelsFolder() {
-  static QString folder = QString::fromStdString((GetExeFolder() / "Data" / "Levels").string());
-  return folder;
-}
+// The user's levels files.
+constexpr const char* kLevelsFiles = "Levels";
 
 void PrepareFileDialog(QFileDialog& dialog) {
   dialog.setNameFilter(Q(TranslatedFileTypes("Levels (*.lve)")));
   dialog.setDefaultSuffix("lve");
-  dialog.setDirectory(LevelsFolder());
-}
-
-QString ChosenLevelsFile(QFileDialog& dialog) {
-  const QString name = ChosenFile(dialog);
-  if (!name.isEmpty()) LevelsFolder() = QFileInfo(name).absolutePath();
-  return name;
+  dialog.setDirectory(UserFilesFolder(kLevelsFiles));
 }
 
 }  // namespace
@@ -652,7 +642,7 @@ void TfrmQTXLevelsTool::btnLoadClick() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   PrepareFileDialog(dialog);
-  const QString name = ChosenLevelsFile(dialog);
+  const QString name = ChosenFile(dialog);
   if (name.isEmpty()) return;
   Model.Preview = chckbxPreview->isChecked();
   std::string error;
@@ -667,10 +657,13 @@ void TfrmQTXLevelsTool::btnSaveClick() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   PrepareFileDialog(dialog);
-  const QString name = ChosenLevelsFile(dialog);
+  const QString name = ChosenFile(dialog);
   if (name.isEmpty()) return;
   std::string error;
-  if (!Model.SaveLevelsFile(name.toStdString(), error)) ShowError(this, QString::fromStdString(error));
+  if (!Model.SaveLevelsFile(name.toStdString(), error))
+    ShowError(this, QString::fromStdString(error));
+  else
+    UserFileSaved(kLevelsFiles, name);
 }
 
 TfrmQTXLevelsTool& frmQTXLevelsTool() {

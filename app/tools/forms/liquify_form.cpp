@@ -31,6 +31,7 @@
 #include "services/app_flags.h"
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
+#include "services/forms/modal_dialogs.h"
 #include "tools/forms/view_painting.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
@@ -99,6 +100,19 @@ QSlider* Bar(const char* name, int lo, int hi, int value) {
   return s;
 }
 
+// The user's mesh files.
+constexpr const char* kMeshFiles = "Meshes";
+
+// A file chosen in an open dialog (the file must exist) or a save dialog
+// (asking before overwriting) of the window's, starting in `folder` (empty:
+// where the dialog starts by itself).
+QString ChooseFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter, bool save) {
+  QFileDialog dialog(parent, caption, folder, filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  return ChosenFile(dialog);
+}
+
 }  // namespace
 
 TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
@@ -118,20 +132,22 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   const QString meshFilter = Q(TranslatedFileTypes("Image Warping Mesh (*.msh)")),
                 bmpFilter = Q(TranslatedFileTypes("Bitmaps (*.bmp)"));
   addHidden("&Open Image...", QKeySequence("Ctrl+O"), [this] {
-    const QString f = QFileDialog::getOpenFileName(this, Q(TranslatedText("SDialogOpenImage", "Open Image")));
+    const QString f = ChooseFile(this, Q(TranslatedText("SDialogOpenImage", "Open Image")), {}, {}, false);
     if (!f.isEmpty()) OpenImage(f);
   });
   addHidden("&Save Image...", QKeySequence("Ctrl+S"), [this, bmpFilter] {
-    const QString f = QFileDialog::getSaveFileName(this, Q(TranslatedText("SDialogSaveImage", "Save Image")), {}, bmpFilter);
+    const QString f = ChooseFile(this, Q(TranslatedText("SDialogSaveImage", "Save Image")), {}, bmpFilter, true);
     if (!f.isEmpty()) SaveImage(f);
   });
   connect(file->addAction("&Open Mesh..."), &QAction::triggered, this, [this, meshFilter] {
-    const QString f = QFileDialog::getOpenFileName(this, Q(TranslatedText("SDialogOpenMesh", "Open Mesh")), {}, meshFilter);
+    const QString f = ChooseFile(this, Q(TranslatedText("SDialogOpenMesh", "Open Mesh")), UserFilesFolder(kMeshFiles),
+                                 meshFilter, false);
     if (!f.isEmpty()) OpenMesh(f);
   });
   connect(file->addAction("&Save Mesh..."), &QAction::triggered, this, [this, meshFilter] {
-    const QString f = QFileDialog::getSaveFileName(this, Q(TranslatedText("SDialogSaveMesh", "Save Mesh")), {}, meshFilter);
-    if (!f.isEmpty()) SaveMesh(f);
+    const QString f = ChooseFile(this, Q(TranslatedText("SDialogSaveMesh", "Save Mesh")), UserFilesFolder(kMeshFiles),
+                                 meshFilter, true);
+    if (!f.isEmpty() && SaveMesh(f)) UserFileSaved(kMeshFiles, f);
   });
   QAction* reset = file->addAction("&Reset Mesh");
   reset->setShortcut(QKeySequence("Ctrl+R"));
