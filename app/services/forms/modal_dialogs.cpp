@@ -50,11 +50,13 @@ QWidget* OpenerWindow(const QWidget& except) {
 bool StayOnTopWindowShown(const QWidget& except) { return ShownStayOnTopWindow(except) != nullptr; }
 
 namespace {
-// The window's window-system window, made when it has none yet; the widgets
-// of its parent's window stay as they are (winId() alone would give each of
-// them a window-system window of its own).
+// The window's window-system window, made when it has none yet (also when
+// a change of its flags let the old one go and kept only its handle: the
+// window made at the next showing would take its parent's window as its
+// owner again); the widgets of its parent's window stay as they are (winId()
+// alone would give each of them a window-system window of its own).
 QWindow* WindowHandleOf(QWidget& window) {
-  if (!window.windowHandle()) {
+  if (!window.windowHandle() || !window.testAttribute(Qt::WA_WState_Created)) {
     const bool siblings = !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
     window.winId();
