@@ -164,26 +164,25 @@ void TBitmap32::Assign(const TBitmap32& other) {
   FBits = other.FBits;
   FWidth = other.FWidth;
   FHeight = other.FHeight;
+  TakeDrawingProperties(other);
+  ResetClipRect();
+  Changed();
+}
+
+void TBitmap32::TakeDrawingProperties(const TBitmap32& other) {
   DrawMode = other.DrawMode;
   MasterAlpha = other.MasterAlpha;
   OnPixelCombine = other.OnPixelCombine;
   OuterColor = other.OuterColor;
   WrapMode = other.WrapMode;
   Resampler = other.Resampler;
-  ResetClipRect();
-  Changed();
 }
 
 void TBitmap32::TakeFrom(TBitmap32& other) noexcept {
   FBits = std::move(other.FBits);
   FWidth = std::exchange(other.FWidth, 0);
   FHeight = std::exchange(other.FHeight, 0);
-  DrawMode = other.DrawMode;
-  MasterAlpha = other.MasterAlpha;
-  OnPixelCombine = other.OnPixelCombine;
-  OuterColor = other.OuterColor;
-  WrapMode = other.WrapMode;
-  Resampler = other.Resampler;
+  TakeDrawingProperties(other);
   ResetClipRect();
   other.ResetClipRect();
 }

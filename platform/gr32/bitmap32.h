@@ -284,6 +284,9 @@ class TBitmap32 {
  private:
   // The size, pixels and drawing properties of `other`, which is left empty.
   void TakeFrom(TBitmap32& other) noexcept;
+  // The drawing properties (mode, master alpha, combine handler, outer
+  // colour, wrap mode, resampler) as another bitmap has them.
+  void TakeDrawingProperties(const TBitmap32& other);
   void BlendSpan(TColor32* p, int n, TColor32 c);
   template <typename Plot>
   void WalkLine(int x1, int y1, int x2, int y2, bool includeEnd, Plot plot);
