@@ -123,6 +123,8 @@ void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
   keys.WriteInteger(kInfo, "DM", doc.Background.DrawMode);
   if (plan.ML) keys.WriteInteger(kInfo, "ML", plan.ML);
 
+  // Once per layer for a few layers; for many, at a pace the eye follows.
+  TProportionalSteps layerSteps(Progress(), doc.LayerCount());
   for (int i = 0; i < doc.LayerCount(); ++i) {
     const TBitmapLayer* layer = doc.Layer(i);
     const int n = i + 1;
@@ -145,7 +147,7 @@ void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
       keys.WriteString(kInfo, N("LT", n), plus->Text);
       keys.WriteBool(kInfo, N("NS", n), plus->NoSave);
     }
-    Progress().StepIt();
+    layerSteps.ItemDone();
   }
 
   const size_t T = out.Size;
@@ -313,6 +315,8 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > r.Remaining()) Corrupt();
   st.Layers.reserve(size_t(std::max(LC, 0)));
   const TLayerKeys layerKeys(keys, LC);
+  // A step per bitmap layer for a few layers; for many, at a pace the eye follows.
+  TProportionalSteps layerSteps(Progress(), std::max(LC, 0) - (ML >= 1 && ML <= LC ? 1 : 0));
   for (int n = 1; n <= LC; ++n) {
     if (n == ML) {
       auto mask = std::make_unique<TMaskLayer>();
@@ -347,7 +351,7 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
     layer->Bitmap.DrawMode = dmCustom;
     layer->Bitmap.MasterAlpha = static_cast<uint8_t>(layerKeys.Int(lkM, n, "255", 0, 255));
     st.Layers.push_back(std::move(layer));
-    Progress().StepIt();
+    layerSteps.ItemDone();
   }
   st.SL = IntKey(keys, "SL", "-1", INT32_MIN, INT32_MAX);
   st.S = IntKey(keys, "S", "-1", INT32_MIN, INT32_MAX);
