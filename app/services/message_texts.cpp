@@ -16,6 +16,8 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_LoadCorrupted", "Load Error : File \"%s\" is corrupted."},
       {"SMsg_LoadFileError", "Load Error : File %s"},
       {"SMsg_LoadError", "Load Error : %s"},
+      {"SMsg_LoadNotDocument", "Load Error : File \"%s\" is not a Corvalin Pattern Loom document."},
+      {"SMsg_LoadPictureNotDocument", "Load Error : File \"%s\" is a %s picture, not a Corvalin Pattern Loom document."},
       {"SMsg_SaveError", "System Error : File \"%s\" is not saved."},
       {"SMsg_FileFormatError", "File format error"},
       {"SMsg_CannotReadFolder", "Cannot read \"%s\": it is a folder"},

@@ -61,10 +61,6 @@ std::string NormalisedPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
-// Whether the file begins with "BM", the mark of a Windows bitmap, which the
-// picture loader reads as one whatever the file's name.
-bool StartsWithBitmapMark(const std::string& fileName) { return ReadFileHead(fileName, 2) == "BM"; }
-
 // "This version ... is not compatible with this file." and "Please visit ...",
 // in the language in use.
 QString FileVersionTooNewText() {
@@ -255,17 +251,15 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
     InitImage(view);
-    const std::string upper = UpperCase(ext);
-    if (upper == ".PNG" || upper == ".GIF") {
+    // By what the file holds, as the picture loader read it: a JPEG named
+    // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
+    const TPictureKind kind = PictureKindOfFile(fileName);
+    if (kind == TPictureKind::Png || kind == TPictureKind::Gif) {
       // The picture becomes a layer over an empty transparent background.
       TBitmap32 layerPicture;
-      if (upper == ".PNG") {
-        // The picture loader read it as a PNG already (it takes a ".png"
-        // that holds a Windows bitmap as such, which the PNG reader refuses).
-        if (StartsWithBitmapMark(fileName))
-          LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
-        else
-          layerPicture.Assign(d.Background);
+      if (kind == TPictureKind::Png) {
+        // The picture loader read it as a PNG already.
+        layerPicture.Assign(d.Background);
       } else {
         LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
       }
@@ -397,7 +391,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
   try {
-    if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
+    if (LoadTexture2(v->Doc(), fileName, undoMode, ProgramState().PictureMemoryBudget) == TLoadResult::VersionTooNew) {
       if (!undoMode) CloseView(v);
       ShowError(this, FileVersionTooNewText());
       return false;
@@ -423,7 +417,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
 bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) {
   TOldContainer old;
   try {
-    old = LoadTexture1(fileName);
+    old = LoadTexture1(fileName, ProgramState().PictureMemoryBudget);
   } catch (const std::exception& e) {
     ShowError(this, e.what());
     return false;
