@@ -43,12 +43,6 @@ inline ELoadError NotADocumentError(const std::filesystem::path& file, const std
                                            : name + "is a " + pictureFormat + " picture, not a Corvalin Pattern Loom document.");
 }
 
-// Why a file that asked for more memory than the system gave was not read:
-// ""<name>" is too large to be held in memory".
-inline EFileError TooLargeForMemory(const std::filesystem::path& file) {
-  return EFileError("\"" + file.string() + "\" is too large to be held in memory");
-}
-
 // The message for a path named to be opened that is no file the program can
 // read (a folder, a named pipe, a device), in the language in use.
 inline std::string NotAFileText(const std::filesystem::path& file) {
