@@ -604,14 +604,20 @@ class PictureLoaderTest : public ::testing::Test {
   TBitmap32 Read;
 };
 
+// What SmallFrameGif() shows, rendered opaque.
+TBitmap32 SmallFrameGifPixels() {
+  TBitmap32 pixels(5, 4);
+  const std::vector<TColor32> expected = {W, W, W, W, W, W, W, W, W, W, W, R, G, B, W, W, B, G, R, W};
+  std::copy(expected.begin(), expected.end(), pixels.Bits());
+  return pixels;
+}
+
 TEST_F(PictureLoaderTest, ReadsEveryFormatByItsExtensionInAnyCase) {
   const TBitmap32 noise = NoiseBitmap(6, 5, 11);
   const std::string jpeg = EncodeJpeg(noise, 90);
   TBitmap32 jpegPixels;
   DecodeJpeg(jpeg, jpegPixels);
-  TBitmap32 gifPixels(5, 4);
-  const std::vector<TColor32> gifExpected = {W, W, W, W, W, W, W, W, W, W, W, R, G, B, W, W, B, G, R, W};
-  std::copy(gifExpected.begin(), gifExpected.end(), gifPixels.Bits());
+  const TBitmap32 gifPixels = SmallFrameGifPixels();
   TBitmap32 icoPixels(2, 2);
   icoPixels.Clear(Y);
   const struct {
@@ -653,9 +659,7 @@ TEST_F(PictureLoaderTest, TheSignatureOfAnotherFormatBeatsTheName) {
   const std::string jpeg = EncodeJpeg(noise, 90);
   TBitmap32 jpegPixels;
   DecodeJpeg(jpeg, jpegPixels);
-  TBitmap32 gifPixels(5, 4);
-  const std::vector<TColor32> gifExpected = {W, W, W, W, W, W, W, W, W, W, W, R, G, B, W, W, B, G, R, W};
-  std::copy(gifExpected.begin(), gifExpected.end(), gifPixels.Bits());
+  const TBitmap32 gifPixels = SmallFrameGifPixels();
   const struct {
     const char* Name;
     std::string Data;
