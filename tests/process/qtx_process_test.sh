@@ -1538,7 +1538,9 @@ run_case() {
       }
       wait_until 10 moved || { why="the dragged palette is at $X,$Y ${WIDTH}x$HEIGHT (it was at $x0,$y0 ${pw}x$ph)"; return 1; }
       px=$X py=$Y
-      at_place() {
+      # (A name of its own: shell functions are global, and the placement
+      # case's at_place must stay what it is when it runs after this one.)
+      palette_at_place() {
         eval "$(xdotool getwindowgeometry --shell "$palette")"
         [ "$X" = "$px" ] && [ "$Y" = "$py" ] && [ "$WIDTH" = "$pw" ] && [ "$HEIGHT" = "$ph" ]
       }
@@ -1554,7 +1556,7 @@ run_case() {
       }
       wait_until 10 rolled_at_place || { why="the palette did not roll up where it was put"; return 1; }
       open_palette || return 1
-      wait_until 10 at_place || { why="the palette unrolled at $X,$Y ${WIDTH}x$HEIGHT, not where it was put"; return 1; }
+      wait_until 10 palette_at_place || { why="the palette unrolled at $X,$Y ${WIDTH}x$HEIGHT, not where it was put"; return 1; }
       # A modal dialog opens above the palette, which stays on top; help
       # asked for in it opens above it.
       keys_to "$main" ctrl+n || { why="the main window could not be brought forward"; return 1; }
