@@ -57,6 +57,7 @@
 #include "old_container_writer.h"
 #include "stream/byte_stream.h"
 #include "test_support.h"
+#include "tools/forms/render3d_form.h"
 #include "tools/modal_test_support.h"
 #include "text/text_codec.h"
 #include "engine/cal.h"
@@ -1927,6 +1928,32 @@ TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   hover(pal.btnEngage->parentWidget(), QPoint(1, 1));
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
   pal.SetPinned(false);
+}
+
+// A window that closes while the mouse is over one of its controls takes
+// that control's hint along: the 3D preview, closed by its "Create New
+// Image" with the mouse over its view, leaves the idle text in the panel.
+TEST_F(MainFormTest, AHintLeavesTheMessagePanelWithTheWindowThatGoes) {
+  const QString idle = QString::fromStdString(ProgramState().IdleHintText);
+  form->CreateNewImage(40, 30, 0xFF336699u);
+  TRender3DForm& preview = Render3DForm();
+  QString shownOver;
+  const bool answered = test::AnswerModal([this] { form->mn3DPreviewClick(); }, [&](QDialog&) {
+    QWidget* view = preview.PanelView;
+    // The mouse comes in from the window's corner onto the view.
+    EXPECT_TRUE(test::WaitActive(&preview));
+    QApplication::processEvents();
+    QTest::mouseMove(preview.windowHandle(), QPoint(1, 1));
+    QApplication::processEvents();
+    QTest::mouseMove(preview.windowHandle(), view->mapTo(&preview, view->rect().center()));
+    if (test::WaitFor([&] { return form->MessagePanel->text() != idle; })) shownOver = form->MessagePanel->text();
+    return int(QDialog::Accepted);
+  });
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(shownOver.toStdString(), LongHint(HintOf(*preview.PanelView)).toStdString());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }))
+      << form->MessagePanel->text().toStdString();
+  Messages.clear();  // without a GL context the preview says so
 }
 
 // The main tool bar holds, after Undo and Redo, "Make a Selection" (down

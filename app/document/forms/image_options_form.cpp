@@ -412,11 +412,16 @@ void TImageOptionsForm::ShowPagesFor(const QString& ext) {
   PageControl->update();
 }
 
-void TImageOptionsForm::SetPngPageVisible(bool visible) {
+void TImageOptionsForm::ShowEveryPage(const QString& frontExt) {
+  const QString e = frontExt.toUpper();
   ++FCodeSet;
-  PageControl->setTabVisible(PageControl->indexOf(TabSheetPNG), visible);
-  if (visible) PageControl->setCurrentWidget(TabSheetPNG);
+  for (QWidget* page : {TabSheetJPEG, TabSheetGIF, TabSheetPNG})
+    PageControl->setTabVisible(PageControl->indexOf(page), true);
+  if (e == ".JPG" || e == ".JPEG") PageControl->setCurrentWidget(TabSheetJPEG);
+  if (e == ".GIF") PageControl->setCurrentWidget(TabSheetGIF);
+  if (e == ".PNG") PageControl->setCurrentWidget(TabSheetPNG);
   --FCodeSet;
+  PageControl->update();
 }
 
 std::filesystem::path TImageOptionsForm::PreviewFile(const QString& ext) const {

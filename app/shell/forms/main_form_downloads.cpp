@@ -106,7 +106,6 @@ void TMainFormQTX::FileMenuClick() {
   TView* v = ActiveView();
   mRevert->setEnabled(v && CanRevert(*v));
   for (QAction* a : {mSave, mSaveAs, mnExporttotheWeb}) a->setEnabled(true);
-  mnImageOptions->setEnabled(HasImageOptions(v));
   // The dark theme's item, where the Customize menu has it.
   if (auto* dark = findChild<QAction*>("nmDarkTheme")) dark->setChecked(DarkThemeActive());
 }
@@ -121,12 +120,8 @@ void TMainFormQTX::mnExporttotheWebClick() {
   // OK becomes "Save As...", which asks for the file name itself.
   f.btnOK->setText("Save As...");
   f.btnOKModalResult = 0;
-  for (QWidget* page : {f.TabSheetJPEG, f.TabSheetGIF, f.TabSheetPNG})
-    f.PageControl->setTabVisible(f.PageControl->indexOf(page), true);
   LastOpenedExt = UpperExt(v->Doc().FileName);
-  if (LastOpenedExt == ".JPG" || LastOpenedExt == ".JPEG") f.PageControl->setCurrentWidget(f.TabSheetJPEG);
-  if (LastOpenedExt == ".GIF") f.PageControl->setCurrentWidget(f.TabSheetGIF);
-  if (LastOpenedExt == ".PNG") f.PageControl->setCurrentWidget(f.TabSheetPNG);
+  f.ShowEveryPage(QString::fromStdString(LastOpenedExt));
   // The save dialog starts in the document's folder.
   const fs::path file(v->Doc().FileName);
   std::error_code ec;

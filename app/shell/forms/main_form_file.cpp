@@ -517,16 +517,13 @@ void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
   ImageOptionsForm->ShowPagesFor(QString::fromStdString(exts[size_t(type)]).toUpper());
 }
 
-bool TMainFormQTX::HasImageOptions(const TView* view) const {
-  return view && HasExportOptions(UpperExt(view->Doc().FileName));
-}
-
 void TMainFormQTX::mnImageOptionsClick() {
   TView* v = ActiveView();
-  if (!HasImageOptions(v)) return;
-  // The pages a save dialog left are those of the type it chose last.
-  ImageOptionsForm->ShowPagesFor(QString::fromStdString(UpperExt(v->Doc().FileName)));
-  ImageOptionsForm->SetDocument(&v->Doc());
+  // The options of every type the window holds, whatever pages a save dialog
+  // left (those of the type it chose last); without a document the options
+  // are set all the same, with nothing to preview.
+  ImageOptionsForm->ShowEveryPage(v ? QString::fromStdString(UpperExt(v->Doc().FileName)) : QString());
+  ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
   ExecModal(*ImageOptionsForm);
   ImageOptionsForm->SetDocument(nullptr);
 }
