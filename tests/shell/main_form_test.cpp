@@ -36,6 +36,8 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "core/corvalin_exchange.h"
+#include "core/host_bitmap.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/forms/image_size_forms.h"
@@ -1116,6 +1118,141 @@ TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
   const std::string bytes = test::ReadBytes(picture);
   ASSERT_GE(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
+}
+
+// A picture with transparent and half-transparent pixels goes through each
+// round trip that carries transparency and comes back as it was: every
+// pixel's alpha, and the colour of every pixel that shows at all (a wholly
+// clear pixel comes back clear). The roads: the host editor's layer file,
+// and the 32-bit plug-in's road from the host's four planes through the
+// exchange stream into the host's planes again. Meanwhile the document
+// shows the transparency (the checkerboard), not black.
+TEST_F(MainFormTest, RoundTripsKeepEachPixelsTransparency) {
+  namespace fs = std::filesystem;
+  // 4 x 2: opaque, clear black (what a host editor writes where nothing
+  // is), clear with a colour, and half, nearly and just transparent.
+  const std::vector<TColor32> pixels = {0xFF102030u, 0x00000000u, 0x00405060u, 0x80C08040u,
+                                        0x01FF00FFu, 0xFE203040u, 0x7F000000u, 0xC0FFFFFFu};
+  TBitmap32 pic(4, 2);
+  for (int i = 0; i < 8; ++i) pic.SetPixel(i % 4, i / 4, pixels[size_t(i)]);
+  const auto cameBack = [&pixels](const std::vector<TColor32>& back) {
+    if (back.size() != pixels.size()) return false;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (back[i] != (AlphaComponent(pixels[i]) == 0 ? 0u : pixels[i])) return false;
+    return true;
+  };
+  const auto showsTransparency = [](const TDocument& d) {
+    TBitmap32 shown;
+    d.PaintTo(shown, true);
+    const TColor32 clear = shown.Pixel(1, 0);
+    return clear == kCheckerGrey || clear == kCheckerWhite;
+  };
+
+  // The 32-bit plug-in: the host's planes, R, G, B and A, 4 bytes a pixel.
+  std::vector<uint8_t> host(4 * 2 * 4);
+  for (size_t i = 0; i < 8; ++i) {
+    host[i * 4 + 0] = uint8_t(pixels[i] >> 16);
+    host[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+    host[i * 4 + 2] = uint8_t(pixels[i]);
+    host[i * 4 + 3] = uint8_t(pixels[i] >> 24);
+  }
+  const plugin::THostArea area{host.data(), 16, 4, 4, 2};
+  fs::create_directories(dir / "tmp");
+  const fs::path stream = plugin::SendToMainProgram(dir / "tmp", plugin::BitmapFromHost(area), TByteMap());
+  ASSERT_TRUE(form->OpenImage(stream.string(), false));
+  TView* v = form->ActiveView();
+  EXPECT_TRUE(showsTransparency(v->Doc()));
+  ASSERT_TRUE(form->btnApplyClick(*v, true));
+  TBitmap32 returned;
+  TByteMap mask;
+  ReadExchangeFile(stream, returned, mask);
+  std::fill(host.begin(), host.end(), uint8_t(0xEE));
+  plugin::BitmapToHost(plugin::ResultForHost(returned, 4, 2), area);
+  std::vector<TColor32> fromHost;
+  for (size_t i = 0; i < 8; ++i)
+    fromHost.push_back(TColor32(host[i * 4 + 3]) << 24 | TColor32(host[i * 4]) << 16 | TColor32(host[i * 4 + 1]) << 8 |
+                       host[i * 4 + 2]);
+  EXPECT_TRUE(cameBack(fromHost));
+
+  // The host editor's layer file, which ends the program with its answer.
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  v = form->ActiveView();
+  EXPECT_TRUE(showsTransparency(v->Doc()));
+  ASSERT_TRUE(form->btnApplyClick(*v, true));
+  TBitmap32 back;
+  LoadPngToBitmap32(layer, back);
+  ASSERT_EQ(back.Width(), 4);
+  EXPECT_TRUE(cameBack(std::vector<TColor32>(back.Bits(), back.Bits() + 8)));
+}
+
+// Apply and Cancel hand the answer back and put the program out of the way
+// (minimised), so that the host comes forward; the host editor's round trip
+// ends the program instead.
+TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  struct TCase {
+    const char* File;
+    bool Apply, Button;
+  };
+  const TCase cases[] = {
+      {"a.qtxx", true, true},       {"a.qtxx", false, true},       {"a.qtxx", true, false},
+      {"temp.qtxx2", true, true},   {"temp.qtxx2", false, true},   {"temp.qtxx2", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Apply ? " Apply" : " Cancel") + (c.Button ? " button" : " close"));
+    form->showNormal();
+    ASSERT_FALSE(form->isMinimized());
+    const std::string file = (dir / c.File).string();
+    if (std::string(c.File) == "a.qtxx")
+      ASSERT_TRUE(WriteExchangeFile(file, pic, TByteMap()));
+    else
+      test::WriteBytes(file, EncodeBmp32(pic));
+    ASSERT_TRUE(form->OpenImage(file, false));
+    TView* v = form->ActiveView();
+    if (c.Button) {
+      if (c.Apply)
+        ASSERT_TRUE(form->btnApplyClick(*v, true));
+      else
+        form->btnCancelClick(*v, true);
+    } else {
+      // The document's close question answers for it.
+      Answer = c.Apply ? QMessageBox::Yes : QMessageBox::No;
+      ASSERT_TRUE(form->CloseView(v));
+    }
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(test::WaitFor([this] { return form->Views().empty(); }));
+  }
+  // A round trip of the host editor ends the program: no minimised window stays.
+  form->showNormal();
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  form->btnCancelClick(*form->ActiveView(), true);
+  EXPECT_TRUE(test::WaitFor([this] { return !form->isVisible(); }));
+  EXPECT_FALSE(form->isMinimized());
+}
+
+// Closing the program with a round trip waiting answers it (Yes: Apply) and
+// ends; it is not minimised on its way out.
+TEST_F(MainFormTest, ClosingTheProgramAnswersARoundTripWithoutMinimising) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  const std::string stream = (dir / "a.qtxx").string();
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, TByteMap()));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  form->ActiveView()->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Yes;
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->isMinimized());
+  TBitmap32 back;
+  TByteMap mask;
+  ReadExchangeFile(stream, back, mask);
+  EXPECT_EQ(back.Pixel(0, 0), 0xFF405060u);
 }
 
 // Closing a round-trip document that still waits for its answer asks

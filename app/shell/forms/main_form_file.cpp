@@ -358,11 +358,19 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode, TBitmap
   return true;
 }
 
+// A picture handed over with transparency (the host's fourth plane, the
+// host editor's layer) keeps it: the background shows it over the
+// checkerboard and Apply writes it back as it came.
+static void KeepHandedOverTransparency(TDocument& d) {
+  d.Background.DrawMode = HasTransparency(d.Background) ? dmBlend : dmOpaque;
+}
+
 bool TMainFormQTX::LoadTexturePlugIn(TView& view, const std::string& fileName) {
   TDocument& d = view.Doc();
   try {
     TByteMap mask;
     ReadExchangeFile(fileName, d.Background, mask, ProgramState().PictureMemoryBudget);
+    KeepHandedOverTransparency(d);
     CreateMaskLayerFromByteMap(d, mask);
   } catch (const ELoadError& e) {
     ShowError(this, e.what());
@@ -383,6 +391,7 @@ bool TMainFormQTX::LoadTexturePlugIn2(TView& view, const std::string& fileName) 
     ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
     return false;
   }
+  KeepHandedOverTransparency(d);
   d.FromHost2 = true;
   return true;
 }
