@@ -61,6 +61,9 @@ const std::vector<std::pair<std::string, std::string>>& MessageConstants() {
       {"SMsg_Library4", "The filter is correctly transmitted.\n\rYou will receive a message of confirmation when your sending will be approved."},
       {"SMsg_Library5", "An error is occurred. The process is aborted.\n\rPlease, verify your web connection."},
       {"SMsg_Library6", "This email address : \"%s\" is not valid."},
+      {"SMsg_Library7",
+       "An error is occurred. The process is aborted.\n\rThe Filter Library's mail server or recipient is not set. "
+       "Please, set them in the section [Library] of %s."},
       {"SLibraryBefore", "Before"},
       {"SLibraryAfter", "After"},
       {"SLibraryFilterName", "Filter name :"},
@@ -922,6 +925,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"Filter group", "Groupe du filtre"},
       {"Description", "Description"},
       {"Please, wait update...", "Veuillez patienter, mise à jour..."},
+      {"Please, select an image source below.", "Veuillez choisir une image source ci-dessous."},
       {"Click to take the next quarter of the picture as the icon", "Cliquez pour prendre le quart suivant de l'image comme icône"},
       {"Select Image Source", "Choisir l'image source"},
       {"MI", "MI"},
@@ -951,6 +955,10 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"An error is occurred. The process is aborted.\\nPlease, verify your web connection.",
        "Une erreur s'est produite. L'opération est abandonnée.\\nVeuillez vérifier votre connexion Internet."},
       {"This email address : \"%s\" is not valid.", "Cette adresse e-mail : \"%s\" n'est pas valide."},
+      {"An error is occurred. The process is aborted.\\nThe Filter Library's mail server or recipient is not set. "
+       "Please, set them in the section [Library] of %s.",
+       "Une erreur s'est produite. L'opération est abandonnée.\\nLe serveur de messagerie ou le destinataire de la "
+       "bibliothèque de filtres n'est pas défini. Veuillez les indiquer dans la section [Library] de %s."},
       {"Before", "Avant"},
       {"After", "Après"},
       {"Filter name :", "Nom du filtre :"},
