@@ -117,8 +117,10 @@ void TMainFormQTX::mnExporttotheWebClick() {
   TProgramState& st = ProgramState();
   TImageOptionsForm& f = *ImageOptionsForm;
   st.ExportingToWeb = true;
-  // OK becomes "Save As...", which asks for the file name itself.
-  f.btnOK->setText("Save As...");
+  // OK becomes "Save As...", which asks for the file name itself; it gets
+  // its own caption back afterwards.
+  const QString okCaption = f.btnOK->text();
+  f.btnOK->setText(Q(TranslatedText("SExportSaveAs", "Save As...")));
   f.btnOKModalResult = 0;
   LastOpenedExt = UpperExt(v->Doc().FileName);
   f.ShowEveryPage(QString::fromStdString(LastOpenedExt));
@@ -140,7 +142,7 @@ void TMainFormQTX::mnExporttotheWebClick() {
     // the write succeeded (caption and window list follow).
     if (view) WriteDocument(*view, chosen);
   }
-  f.btnOK->setText("OK");
+  f.btnOK->setText(okCaption);
   f.btnOKModalResult = QDialog::Accepted;
   if (view) view->ViewDraw();
   st.ExportingToWeb = false;
