@@ -41,7 +41,10 @@
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/forms/image_size_forms.h"
+#include "document/forms/image_options_form.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/mask_editor_form.h"
+#include "document/forms/text_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -55,7 +58,9 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "textures/forms/texture_pack_forms.h"
 #include "textures/forms/tool_palette_form.h"
+#include "tools/forms/liquify_form.h"
 #include "old_container_writer.h"
 #include "stream/byte_stream.h"
 #include "test_support.h"
@@ -1234,6 +1239,90 @@ TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
   form->btnCancelClick(*form->ActiveView(), true);
   EXPECT_TRUE(test::WaitFor([this] { return !form->isVisible(); }));
   EXPECT_FALSE(form->isMinimized());
+}
+
+// At a fresh start the file dialogs for the user's pictures and documents
+// open in the user's documents folder, not in the folder the program runs
+// from (its own, which holds only what it ships), and so does Save As of
+// one of the program's sample documents.
+TEST_F(MainFormTest, FileDialogsStartInTheUsersDocumentsFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "docs");
+  const QString documents = QDir(QString::fromStdString((dir / "docs").string())).canonicalPath();
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(GetExeFolder().string())));
+  QString shown;
+  SetFileDialogHandler([&shown](QFileDialog& d) {
+    shown = d.directory().canonicalPath();
+    return int(QDialog::Rejected);
+  });
+  ASSERT_NE(form->CreateNewImage(20, 10, 0xFF808080u), nullptr);
+  fs::path sample;
+  for (const auto& e : fs::directory_iterator(GetExeFolder() / "Samples"))
+    if (e.path().extension() == ".qtx") sample = e.path();
+  ASSERT_FALSE(sample.empty());
+  TLiquifyForm liquify(form.get());
+  QAction* openImage = nullptr;
+  for (QAction* a : liquify.actions())
+    if (a->text() == "&Open Image...") openImage = a;
+  ASSERT_NE(openImage, nullptr);
+  struct TRow {
+    const char* Name;
+    std::function<void()> Open;
+  };
+  const std::vector<TRow> rows = {
+      {"File > Open", [&] { form->mOpen1->trigger(); }},
+      {"Save As of a new picture", [&] { form->SaveAsDocument(*form->ActiveView()); }},
+      {"New Bitmap Layer", [&] { form->mnNewBitmapLayerClick(); }},
+      {"Save Layer As",
+       [&] {
+         form->mnLayerFromBackgroundClick();
+         form->SaveLayerAs();
+       }},
+      {"Export to the Web, its Save As...",
+       [&] {
+         QTimer poll;
+         poll.setInterval(5);
+         QObject::connect(&poll, &QTimer::timeout, [&] {
+           if (QApplication::activeModalWidget() != form->ImageOptionsForm) return;
+           poll.stop();
+           form->ImageOptionsForm->btnOK->click();
+           form->ImageOptionsForm->reject();
+         });
+         poll.start();
+         form->mnExporttotheWebClick();
+       }},
+      {"the mask editor's Load", [&] { RGBALoaderForm().mnLoadClick(); }},
+      {"the mask editor's Save", [&] { RGBALoaderForm().mnSaveClick(); }},
+      {"the text tool's texture from a file", [&] { TextForm().mnFromFileClick(); }},
+      {"Image Warping's Open Image", [&] { openImage->trigger(); }},
+      {"the clipart maker's picture", [&] { (void)MakeClipartForm().ExecutePictureDialog(); }},
+      {"Save As of a sample document",
+       [&] {
+         ASSERT_TRUE(form->OpenImage(sample.string(), false));
+         form->SaveAsDocument(*form->ActiveView());
+       }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    shown.clear();
+    r.Open();
+    EXPECT_EQ(shown, documents);
+  }
+  // A picture of a folder of the user's: Save As and Export to the Web start there.
+  fs::create_directories(dir / "pictures");
+  TBitmap32 pic(8, 6);
+  pic.Clear(0xFF204060u);
+  const std::string own = Fixture("pictures/own.bmp", EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(own, false));
+  const QString pictures = QDir(QString::fromStdString((dir / "pictures").string())).canonicalPath();
+  for (const TRow& r : {rows[1], rows[4]}) {
+    SCOPED_TRACE(std::string(r.Name) + " of a picture of the user's");
+    shown.clear();
+    r.Open();
+    EXPECT_EQ(shown, pictures);
+  }
+  QDir::setCurrent(before);
 }
 
 // Closing the program with a round trip waiting answers it (Yes: Apply) and

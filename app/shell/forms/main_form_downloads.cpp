@@ -124,11 +124,11 @@ void TMainFormQTX::mnExporttotheWebClick() {
   f.btnOKModalResult = 0;
   LastOpenedExt = UpperExt(v->Doc().FileName);
   f.ShowEveryPage(QString::fromStdString(LastOpenedExt));
-  // The save dialog starts in the document's folder.
-  const fs::path file(v->Doc().FileName);
-  std::error_code ec;
-  if (file.has_parent_path() && fs::is_directory(file.parent_path(), ec))
-    f.SavePictureDialogInitialDir = QString::fromStdString(file.parent_path().string());
+  // The save dialog starts in the document's folder when it is one of the
+  // user's; otherwise where the last export went, at first the user's
+  // documents folder.
+  if (const QString folder = UserFolderOf(v->Doc().FileName); !folder.isEmpty())
+    f.SavePictureDialogInitialDir = folder;
   f.SavePictureDialogFileName.clear();
   f.SetDocument(&v->Doc());
   QApplication::processEvents();

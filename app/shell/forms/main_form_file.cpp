@@ -554,13 +554,13 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
     if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
       type = int(i);
   }
-  // The dialog starts in the document's folder, proposing its name without
-  // the extension.
+  // The dialog starts in the document's folder (the user's documents folder
+  // for a new document or one of the program's samples), proposing its name
+  // without the extension.
   const fs::path current(d.FileName);
-  fs::path proposed = current.stem();
-  std::error_code ec;
-  if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
-    proposed = current.parent_path() / proposed;
+  QString folder = UserFolderOf(current);
+  if (folder.isEmpty()) folder = UserDocumentsFolder();
+  const fs::path proposed = fs::path(folder.toStdString()) / current.stem();
   TSavePictureDialog32 SaveBox(this);
   SaveBox.setWindowTitle(Q(TranslatedText("SDialogSaveAs", "Save As")));
   PrepareSaveBox(SaveBox, type);
