@@ -872,6 +872,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void CloseHostView(TView& view);
   // The host editor's round trip was answered: the program ends.
   void EndHostEditorRoundTrip();
+  // After Apply or Cancel of a plug-in's round trip: the program is minimised.
+  void HandBackToHost();
   // Opens the file named on the command line, at the first activation only
   // (a library tool file once the start-up check is over).
   void OpenCommandLineOnce();
