@@ -909,6 +909,17 @@ TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
   form->NewBitmapLayerFromFile(plain);
   ProgramState().WorkInProgress = false;
   EXPECT_EQ(d.LayerCount(), 2);
+
+  // A picture named for another format is read as what it holds: a PNG
+  // named ".gif" with its alpha, a bitmap named ".png".
+  form->NewBitmapLayerFromFile(Fixture("clip png.gif", png));
+  ASSERT_EQ(d.LayerCount(), 3);
+  EXPECT_EQ(d.SelectedBitmapLayer()->Bitmap.Pixel(1, 1), 0x80FF0000u);
+  TBitmap32 opaque(5, 3);
+  opaque.Clear(0xFF204060u);
+  form->NewBitmapLayerFromFile(Fixture("clip bitmap.png", EncodeBmp32(opaque)));
+  ASSERT_EQ(d.LayerCount(), 4);
+  EXPECT_TRUE(test::SamePixels(d.SelectedBitmapLayer()->Bitmap, opaque));
 }
 
 // The document codes of the texture generator reach the active image
