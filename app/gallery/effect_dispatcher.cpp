@@ -27,20 +27,27 @@ namespace qtx {
 namespace dispatcher_run {
 
 // The progress sink of a run: steps and pumps go on to the sink in force,
-// the routines see the gallery's abort flag.
+// the routines see the gallery's abort flag. A stop that the program asks
+// for (the user acted while the run went on) sets that flag too, at the
+// pump that brought the user's input.
 class TRunProgress : public IProgress {
  public:
-  TRunProgress(IProgress& outer, const bool& abort) : FOuter(outer), FAbort(abort) {}
+  TRunProgress(IProgress& outer, bool& abort) : FOuter(outer), FAbort(abort) {}
   void StepIt() override { FOuter.StepIt(); }
   void Complete() override { FOuter.Complete(); }
-  void Pump() override { FOuter.Pump(); }
-  bool Aborted() const override { return FAbort; }
+  void Pump() override {
+    FOuter.Pump();
+    if (FOuter.Aborted()) FAbort = true;
+  }
+  bool Aborted() const override { return FAbort || FOuter.Aborted(); }
   void BeginWork() override { FOuter.BeginWork(); }
   void EndWork() override { FOuter.EndWork(); }
+  // The program asked the run to stop.
+  bool StoppedByProgram() const { return FOuter.Aborted(); }
 
  private:
   IProgress& FOuter;
-  const bool& FAbort;
+  bool& FAbort;
 };
 
 // What the effect routines ask of the gallery during a run.
@@ -95,6 +102,7 @@ class TEffectDispatcher::TRunScope {
   }
   TRunScope(const TRunScope&) = delete;
   TRunScope& operator=(const TRunScope&) = delete;
+  bool StoppedByProgram() const { return FProgress.StoppedByProgram(); }
 
  private:
   TEffectDispatcher& FD;
@@ -102,6 +110,9 @@ class TEffectDispatcher::TRunScope {
   IEffectHost& FOuterHost;
   TRunProgress FProgress;
   TRunEffectHost FEffectHost;
+  // The run is long work of the program's: what the user does meanwhile
+  // waits for its end (and asks it to stop).
+  TBusyScope FBusy;
 };
 
 TEffectDispatcher::TEffectDispatcher(TGalleryModel& model, TGalleryRunState& run, IGalleryHost& host,
@@ -156,6 +167,13 @@ void TEffectDispatcher::Timer2Timer() {
 
 // ---------------------------------------------------------------- the run
 
+void TEffectDispatcher::RunAgainAfterInput() {
+  TGalleryRunState& R = FContext.Run;
+  if (R.FilterRunning || R.RunsOnStack > 0) return;  // the input started a run of its own
+  R.FilterAbort = false;
+  RunEffect();
+}
+
 bool TEffectDispatcher::PassesGuards() {
   const TGalleryModel& M = FContext.Model;
   TGalleryRunState& R = FContext.Run;
@@ -188,11 +206,19 @@ void TEffectDispatcher::RunChain(std::string name) {
   TGalleryRunState& R = FContext.Run;
   std::exception_ptr error;
   std::string stageError;
+  bool againAfterInput = false;
   {
     TRunScope scope(*this);
     bool restarted = false;
     try {
       while (RunPass(name)) {
+        // Stopped for what the user did meanwhile: that comes first (it may
+        // change the settings, or end the gallery), the run starts again
+        // after it.
+        if (scope.StoppedByProgram()) {
+          againAfterInput = true;
+          break;
+        }
         restarted = true;
         // The restart: a new call with the combo box's effect.
         if (!PassesGuards()) break;
@@ -210,6 +236,7 @@ void TEffectDispatcher::RunChain(std::string name) {
   }
   // A closing of the gallery that came while the run was on the stack.
   RunPendingClose(FContext);
+  if (againAfterInput) FContext.Host.AfterUserInput([this] { RunAgainAfterInput(); });
   // The user learns which stage could not be read once the run has ended.
   if (!stageError.empty()) FContext.Host.ShowError(stageError);
   if (error) std::rethrow_exception(error);

@@ -88,6 +88,8 @@ class TEffectDispatcher {
   class TRunScope;
   bool PassesGuards();
   void RunChain(std::string name);
+  // The run that the user's input stopped, once that input has been taken.
+  void RunAgainAfterInput();
   void EndChain(bool restarted);
   bool RunPass(const std::string& name);
   bool RunPassBody(std::string name);
