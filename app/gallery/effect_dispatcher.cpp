@@ -32,22 +32,20 @@ namespace dispatcher_run {
 // pump that brought the user's input.
 class TRunProgress : public IProgress {
  public:
-  TRunProgress(IProgress& outer, bool& abort) : FOuter(outer), FAbort(abort) {}
+  TRunProgress(IProgress& outer, TGalleryRunState& run) : FOuter(outer), FRun(run) {}
   void StepIt() override { FOuter.StepIt(); }
   void Complete() override { FOuter.Complete(); }
   void Pump() override {
     FOuter.Pump();
-    if (FOuter.Aborted()) FAbort = true;
+    if (FOuter.Aborted()) FRun.FilterAbort = FRun.StoppedForInput = true;
   }
-  bool Aborted() const override { return FAbort || FOuter.Aborted(); }
+  bool Aborted() const override { return FRun.FilterAbort || FOuter.Aborted(); }
   void BeginWork() override { FOuter.BeginWork(); }
   void EndWork() override { FOuter.EndWork(); }
-  // The program asked the run to stop.
-  bool StoppedByProgram() const { return FOuter.Aborted(); }
 
  private:
   IProgress& FOuter;
-  bool& FAbort;
+  TGalleryRunState& FRun;
 };
 
 // What the effect routines ask of the gallery during a run.
@@ -89,7 +87,7 @@ class TEffectDispatcher::TRunScope {
       : FD(d),
         FOuterProgress(Progress()),
         FOuterHost(EffectHost()),
-        FProgress(FOuterProgress, d.FContext.Run.FilterAbort),
+        FProgress(FOuterProgress, d.FContext.Run),
         FEffectHost(d.FContext) {
     ++FD.FContext.Run.RunsOnStack;
     SetProgress(&FProgress);
@@ -102,7 +100,6 @@ class TEffectDispatcher::TRunScope {
   }
   TRunScope(const TRunScope&) = delete;
   TRunScope& operator=(const TRunScope&) = delete;
-  bool StoppedByProgram() const { return FProgress.StoppedByProgram(); }
 
  private:
   TEffectDispatcher& FD;
@@ -169,7 +166,7 @@ void TEffectDispatcher::Timer2Timer() {
 
 void TEffectDispatcher::RunAgainAfterInput() {
   TGalleryRunState& R = FContext.Run;
-  if (R.FilterRunning || R.RunsOnStack > 0) return;  // the input started a run of its own
+  if (R.FilterRunning || R.RunsOnStack > 0) return;
   R.FilterAbort = false;
   RunEffect();
 }
@@ -206,19 +203,20 @@ void TEffectDispatcher::RunChain(std::string name) {
   TGalleryRunState& R = FContext.Run;
   std::exception_ptr error;
   std::string stageError;
-  bool againAfterInput = false;
+  R.StoppedForInput = false;
+  // A Generate that the user's input stops leaves the document as it found
+  // it: the picture it draws into is kept until the run has ended.
+  TDocument* doc = R.GenerateRun ? FContext.Host.ActiveDocument() : nullptr;
+  TBitmap32 before;
+  if (doc) before.Assign(doc->TargetBitmap());
   {
     TRunScope scope(*this);
     bool restarted = false;
     try {
       while (RunPass(name)) {
         // Stopped for what the user did meanwhile: that comes first (it may
-        // change the settings, or end the gallery), the run starts again
-        // after it.
-        if (scope.StoppedByProgram()) {
-          againAfterInput = true;
-          break;
-        }
+        // change the settings, or end the gallery).
+        if (R.StoppedForInput) break;
         restarted = true;
         // The restart: a new call with the combo box's effect.
         if (!PassesGuards()) break;
@@ -234,9 +232,21 @@ void TEffectDispatcher::RunChain(std::string name) {
     }
     EndChain(restarted);
   }
+  if (R.StoppedForInput) {
+    if (doc && FContext.Host.ActiveDocument() == doc) {
+      doc->TargetBitmap().AssignPixels(before);
+      FContext.Host.DocumentChanged(*doc);
+    } else if (!R.GenerateRun) {
+      // A preview starts again once the input has been taken, with what it
+      // changed (unless it ended the gallery).
+      const int runs = FRunsStarted;
+      FContext.Host.AfterUserInput([this, runs] {
+        if (FRunsStarted == runs) RunAgainAfterInput();
+      });
+    }
+  }
   // A closing of the gallery that came while the run was on the stack.
   RunPendingClose(FContext);
-  if (againAfterInput) FContext.Host.AfterUserInput([this] { RunAgainAfterInput(); });
   // The user learns which stage could not be read once the run has ended.
   if (!stageError.empty()) FContext.Host.ShowError(stageError);
   if (error) std::rethrow_exception(error);
@@ -284,6 +294,7 @@ std::string TEffectDispatcher::StageText(const std::string& name) const {
 }
 
 bool TEffectDispatcher::RunPassBody(std::string name) {
+  ++FRunsStarted;
   TGalleryModel& M = FContext.Model;
   TGalleryRunState& R = FContext.Run;
   IGalleryHost& H = FContext.Host;
@@ -375,7 +386,9 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     --remaining;
     ++index;
     if (R.FilterAbort) {
-      if (R.GenerateRun) break;
+      // F4 keeps what a Generate has made so far; a stop for the user's
+      // input leaves the document as it was.
+      if (R.GenerateRun && !R.StoppedForInput) break;
       return Abandon();
     }
     if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();

@@ -90,6 +90,7 @@ class TEffectDispatcher {
   void RunChain(std::string name);
   // The run that the user's input stopped, once that input has been taken.
   void RunAgainAfterInput();
+  int FRunsStarted = 0;  // passes begun, to tell whether the input began one
   void EndChain(bool restarted);
   bool RunPass(const std::string& name);
   bool RunPassBody(std::string name);

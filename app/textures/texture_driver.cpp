@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -283,7 +284,9 @@ void GenerateTexture() {
   Progress().Pump();
   Progress().Pump();
 
-  bool undoPoint = false;
+  // The document's undo point, taken back whole when the generation does
+  // not reach its end (the user stopped it, or it failed).
+  std::optional<TWithdrawablePoint> undoPoint;
   struct TFinish {
     TTextureState& s;
     TCal& cal;
@@ -308,9 +311,7 @@ void GenerateTexture() {
     if (Progress().Aborted()) throw EAbort();
     if (!WritesItsOwnResult(f) && intoDocument) {
       ConvertToLayer(*doc);
-      doc->UndoRedo().BeginModify();
-      doc->UndoRedo().EndModify();
-      undoPoint = true;
+      undoPoint.emplace(doc->UndoRedo());
       PumpOrStop();
       SeedStep();
       if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
@@ -384,10 +385,11 @@ void GenerateTexture() {
     Progress().Pump();
     if (intoDocument && (WritesItsOwnResult(f) || f == 44)) gHost->DocumentChanged(*doc, s.NewLayerCreated);
   } catch (...) {
-    // Nothing half-made stays: the document goes back to its undo point.
-    if (undoPoint && doc->UndoRedo().CanUndo()) {
+    // Nothing half-made stays: the document goes back to its undo point, and
+    // its history to what it was (no point, no redo of the half-made state).
+    if (undoPoint) {
       try {
-        doc->UndoRedo().Undo();
+        undoPoint->Withdraw();
       } catch (...) {
       }
       gHost->DocumentChanged(*doc, true);

@@ -910,6 +910,9 @@ void TFilterGalleryForm::ControlsChanged() {
   for (QToolButton* b : {btnFUndo, btnFRedo, btnNew, btnDelete}) b->setEnabled(R.StageButtonsEnabled);
   btnLibrary->setEnabled(R.LibraryButtonEnabled);
   btnGenerate->setText(RunButtonCaption(R.GenerateButtonCaption));
+  // While a Generate runs the button asks whether to stop it: it takes its
+  // click at once, where the rest of the window's input waits for the run.
+  TakesInputDuringWork(btnGenerate, R.GenerateRun);
   // A run stores the page into the focused stage (SetNode).
   if (FModel.StageEditMode) SyncTree();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -61,7 +62,36 @@ bool BlockedByModal(QObject* receiver) {
   return true;
 }
 
+constexpr char kLive[] = "qtxTakesInputDuringWork";
+
+bool IsLive(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->property(kLive).toBool()) return true;
+  return false;
+}
+
+// The input goes to a control that takes it while work runs: the one under
+// the mouse, the one with the keyboard, or the receiver of a shortcut.
+bool ForLiveControl(QObject* watched, const QEvent& e) {
+  if (watched->isWidgetType()) return IsLive(static_cast<QWidget*>(watched));
+  QWidget* window = WindowOf(watched);
+  if (!window) return false;
+  switch (e.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      return IsLive(window->childAt(static_cast<const QMouseEvent&>(e).position().toPoint()));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return IsLive(window->focusWidget());
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void TakesInputDuringWork(QWidget* control, bool takes) { control->setProperty(kLive, takes); }
 
 TRunGate* RunGate() { return gGate; }
 void SetRunGate(TRunGate* gate) { gGate = gate; }
@@ -132,7 +162,7 @@ bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
       const bool press = e->type() == QEvent::KeyPress;
       if (IsStopKey(*k) && !k->isAutoRepeat()) FStopKeyDown = press;
       if (!press && FEaten.erase(k->key()) > 0) return true;  // the rest of a key eaten below
-      if (!Holds()) return false;
+      if (!Holds() || ForLiveControl(watched, *e)) return false;
       if (IsStopKey(*k)) return true;
       const bool acts = press && !IsModifier(k->key());
       if (acts && k->key() == Qt::Key_Escape && FMain && watched == FMain->windowHandle()) {
@@ -146,14 +176,14 @@ bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Shortcut:
       // A key that the shortcut map gave to an action, a shortcut or a
       // button before any window saw it.
-      if (!Holds()) return false;
+      if (!Holds() || ForLiveControl(watched, *e)) return false;
       Hold(watched, *e, true);
       return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::Wheel:
-      if (!watched->isWindowType() || !e->spontaneous() || !Holds()) return false;
+      if (!watched->isWindowType() || !e->spontaneous() || !Holds() || ForLiveControl(watched, *e)) return false;
       // A button let go only ends what its press began.
       Hold(watched, *e, e->type() != QEvent::MouseButtonRelease);
       return true;

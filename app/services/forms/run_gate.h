@@ -16,7 +16,7 @@
 // aimed. Mouse moves, paints and timers go on as usual.
 //
 // A window that the work itself opened (a question it asks) takes its input
-// at once. Esc aimed at the main window only stops the work. F4 is the stop
+// at once, and so does a control marked to act on the work itself. Esc aimed at the main window only stops the work. F4 is the stop
 // key: the gate keeps whether it is held down (for the gallery's run to ask
 // whether to stop), and it is no input of a window while work runs.
 #pragma once
@@ -92,6 +92,11 @@ class TRunGate final : public QObject {
   bool FArmed = false;
   bool FStopKeyDown = false;
 };
+
+// A control that acts on the running work itself (the gallery's button that
+// stops its Generate) takes its clicks and keys while work runs (`takes`),
+// or waits like the others.
+void TakesInputDuringWork(QWidget* control, bool takes);
 
 // The program's gate, once the main window has made it (else nullptr).
 TRunGate* RunGate();
