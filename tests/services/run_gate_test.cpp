@@ -172,6 +172,17 @@ TEST_F(RunGateTest, AQuestionTheWorkAsksTakesItsKeysAtOnce) {
   EXPECT_EQ(box->text(), "a");
 }
 
+// Input that comes after the work has ended, before what it held has been
+// handed on, comes after that input, not before it.
+TEST_F(RunGateTest, InputAfterTheWorkWaitsBehindWhatTheWorkHeld) {
+  gate->Arm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_A);
+  gate->Disarm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_B);
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(box->text(), "ab");
+}
+
 // Input held while work ran waits again when new work begins before it was
 // delivered, and asks that work to stop too.
 TEST_F(RunGateTest, HeldInputWaitsForWorkThatBeginsBeforeItIsDelivered) {

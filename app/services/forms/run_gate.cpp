@@ -127,6 +127,8 @@ void TRunGate::Arm() {
 
 void TRunGate::Disarm() {
   FArmed = false;
+  // What comes before the held input is delivered waits behind it.
+  if (!FHeld.empty()) FDraining = true;
   ScheduleDelivery();
 }
 
@@ -138,7 +140,8 @@ void TRunGate::AfterHeldInput(QObject* context, std::function<void()> fn) {
 // Held while work runs, unless the work has opened a window of its own that
 // takes the input now (Qt keeps the input of the windows it blocks).
 bool TRunGate::Holds() const {
-  if (!FArmed) return false;
+  // (What the gate hands on itself goes through, unless it begins work.)
+  if (!FArmed && (!FDraining || FDelivering > 0)) return false;
   QWidget* modal = QApplication::activeModalWidget();
   return !modal || modal == FModalAtArm;
 }
@@ -206,45 +209,42 @@ void TRunGate::ScheduleDelivery() {
   QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
-// Each held event is handed on by an event of its own, in order: one that
-// begins new work lets the next ones through the gate again (they wait for
-// that work and stop it, as input that came during it does).
+// The held events are handed on in order. One that begins new work (a click
+// on a command) lets the next ones wait for that work and stop it, as input
+// that came during it does: they are still held while it runs.
 void TRunGate::Deliver() {
   if (FArmed) return;  // new work began meanwhile: its end delivers
-  std::vector<THeld> held;
-  held.swap(FHeld);
+  while (!FHeld.empty()) {
+    THeld held = std::move(FHeld.front());
+    FHeld.pop_front();
+    DeliverOne(std::move(held));
+    if (FArmed) return;
+  }
+  FDraining = false;
   std::vector<TAfter> after;
   after.swap(FAfter);
-  for (THeld& h : held)
-    QMetaObject::invokeMethod(this, [this, h = std::move(h)] { DeliverOne(h); }, Qt::QueuedConnection);
-  for (TAfter& a : after)
-    QMetaObject::invokeMethod(this, [this, a = std::move(a)] { RunAfter(a); }, Qt::QueuedConnection);
+  for (TAfter& a : after) {
+    if (FArmed) {
+      FAfter.push_back(std::move(a));
+      continue;
+    }
+    if (a.Context) a.Fn();
+  }
 }
 
 void TRunGate::DeliverOne(THeld held) {
-  if (!held.Receiver) return;
-  if (FArmed) {
-    const bool acts = held.Acts;
-    FHeld.push_back(std::move(held));
-    if (acts) Stop();
-    return;
-  }
-  if (BlockedByModal(held.Receiver)) return;
+  if (!held.Receiver || BlockedByModal(held.Receiver)) return;
+  ++FDelivering;
+  struct TDone {
+    int& Depth;
+    ~TDone() { --Depth; }
+  } done{FDelivering};
   if (held.Event->type() == QEvent::Close) {
     auto* window = static_cast<QWindow*>(held.Receiver.data());
     if (window->isVisible()) window->close();
     return;
   }
   QCoreApplication::sendEvent(held.Receiver, held.Event.get());
-}
-
-void TRunGate::RunAfter(TAfter after) {
-  if (!after.Context) return;
-  if (FArmed || !FHeld.empty()) {
-    FAfter.push_back(std::move(after));
-    return;
-  }
-  after.Fn();
 }
 
 }  // namespace qtx

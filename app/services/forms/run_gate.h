@@ -23,6 +23,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -80,16 +81,18 @@ class TRunGate final : public QObject {
   void ScheduleDelivery();
   void Deliver();
   void DeliverOne(THeld held);
-  void RunAfter(TAfter after);
 
   QWidget* FMain;
   std::function<void()> FStop;
   QPointer<QWidget> FModalAtArm;
-  std::vector<THeld> FHeld;
+  std::deque<THeld> FHeld;
   std::vector<TAfter> FAfter;
   // Keys whose press only stopped the work: their release goes nowhere either.
   std::set<int> FEaten;
   bool FArmed = false;
+  // The work has ended and what it held is not delivered yet.
+  bool FDraining = false;
+  int FDelivering = 0;  // held events being handed on
   bool FStopKeyDown = false;
 };
 
