@@ -30,6 +30,8 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_CannotWrite", "Cannot write \"%s\": %s"},
       {"SMsg_CannotReplace", "Cannot replace \"%s\": %s"},
       {"SMsg_CannotCreateFolder", "Cannot create the folder \"%s\": %s"},
+      {"SMsg_PictureUnknownFormat", "%s is of an unknown picture format (\"%s\")"},
+      {"SMsg_PictureUnknownFormatNoExtension", "%s is of an unknown picture format (no extension)"},
       {"SMsg_PictureTooLargeMemory", "%s is too large to be held in memory"},
       {"SMsg_PictureTooLargeMemorySize", "%s is too large to be held in memory (%s)"},
       {"SMsg_ErrorReading", "Error in reading file '%s'."},
