@@ -2,8 +2,11 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
@@ -86,38 +89,64 @@ void TImageView::SetTiled(bool tiled) {
 }
 
 void TImageView::Compose() {
-  if (!FDocument) return;
-  if (FDocument->Background.DrawMode == dmOpaque) {
-    FDocument->PaintTo(FComposite, true, FScale);
-    FCompositeWhite.Delete();
-  } else {
-    FDocument->PaintOver(FComposite, kCheckerGrey, FScale);
-    FDocument->PaintOver(FCompositeWhite, kCheckerWhite, FScale);
-  }
+  if (FDocument) FPictures.Compose(*FDocument, FScale);
 }
 
-void TImageView::DrawPicture(QPainter& p, const std::function<void(QPainter&, const QImage&)>& draw,
-                             const QRect& area, QPoint checkerOrigin) const {
-  if (FCompositeWhite.Empty()) {
-    draw(p, AsQImage(FComposite));
-    return;
-  }
-  // The picture built on white everywhere, then the one built on grey over
-  // the grey squares: the same as building it on the view's checkerboard.
-  draw(p, AsQImage(FCompositeWhite));
-  if (area.isEmpty()) return;
-  QImage grey(area.size(), QImage::Format_ARGB32_Premultiplied);
-  grey.fill(Qt::transparent);
-  QPainter g(&grey);
+void TImageView::DrawPicture(QPainter& p, const std::vector<QRect>& targets, const QRect& area,
+                             QPoint checkerOrigin) const {
+  const QImage picture = AsQImage(FPictures.Picture());
+  for (const QRect& t : targets) p.drawImage(t, picture);
+  if (FPictures.White().Empty() || area.isEmpty()) return;
+  // The picture built on grey everywhere, then the one built on white over
+  // the white squares where it differs: the same as building it on the
+  // view's checkerboard.
+  const QRegion rows = WhiteRows(targets, area);
+  if (rows.isEmpty()) return;
+  QImage white(area.size(), QImage::Format_ARGB32_Premultiplied);
+  white.fill(Qt::transparent);
+  QPainter g(&white);
   g.setRenderHints(p.renderHints());
   g.translate(-area.topLeft());
-  draw(g, AsQImage(FComposite));
+  g.setClipRegion(rows);
+  const QImage whitePicture = AsQImage(FPictures.White());
+  for (const QRect& t : targets) g.drawImage(t, whitePicture);
+  g.setClipping(false);
   g.resetTransform();
   g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-  g.setBrushOrigin(checkerOrigin - area.topLeft());
-  g.fillRect(grey.rect(), QBrush(GreySquares()));
+  // The grey squares' mask one square along covers the white squares.
+  g.setBrushOrigin(checkerOrigin - area.topLeft() + QPoint(kCheckerSquare, 0));
+  g.fillRect(white.rect(), QBrush(GreySquares()));
   g.end();
-  p.drawImage(area.topLeft(), grey);
+  p.drawImage(area.topLeft(), white);
+}
+
+QRegion TImageView::WhiteRows(const std::vector<QRect>& targets, const QRect& area) const {
+  const int height = FPictures.Picture().Height();
+  QRegion region;
+  std::vector<int> done;
+  for (const QRect& t : targets) {
+    // Tiles side by side read the same rows.
+    if (t.height() <= 0 || std::find(done.begin(), done.end(), t.y()) != done.end()) continue;
+    done.push_back(t.y());
+    const int from = std::max(area.top(), t.top()), to = std::min(area.bottom(), t.bottom());
+    int runStart = -1;
+    for (int y = from; y <= to + 1; ++y) {
+      bool made = false;
+      if (y <= to) {
+        // The picture's row under the pixel's centre; the smooth and the
+        // nearest sampling read from at most a row above it to a row below the next.
+        const double at = (y + 0.5 - t.y()) * height / double(t.height()) - 0.5;
+        const int row = int(std::floor(at));
+        made = FPictures.WhiteMade(row - 1, row + 2);
+      }
+      if (made && runStart < 0) runStart = y;
+      if (!made && runStart >= 0) {
+        region += QRect(area.left(), runStart, area.width(), y - runStart);
+        runStart = -1;
+      }
+    }
+  }
+  return region;
 }
 
 void TImageView::Changed() {
@@ -215,21 +244,20 @@ void TImageView::paintEvent(QPaintEvent*) {
     OnPaintStage(p);
   else
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
-  if (!FDocument || FComposite.Empty()) return;
+  if (!FDocument || FPictures.Picture().Empty()) return;
   const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
   if (FTiled) {
     const QRect all = viewport()->rect();
-    DrawPicture(p, [&](QPainter& q, const QImage& image) {
-      for (int y = 0; y < all.height(); y += std::max(1, s.height()))
-        for (int x = 0; x < all.width(); x += std::max(1, s.width())) q.drawImage(QRect(QPoint(x, y), s), image);
-    }, all, QPoint(0, 0));
+    std::vector<QRect> tiles;
+    for (int y = 0; y < all.height(); y += std::max(1, s.height()))
+      for (int x = 0; x < all.width(); x += std::max(1, s.width())) tiles.emplace_back(QPoint(x, y), s);
+    DrawPicture(p, tiles, all, QPoint(0, 0));
     return;
   }
   const QRect target = ImageRect();
   const QPoint o = target.topLeft();
-  DrawPicture(p, [&](QPainter& q, const QImage& image) { q.drawImage(target, image); }, target & viewport()->rect(),
-              QPoint(std::max(0, o.x()), std::max(0, o.y())));
+  DrawPicture(p, {target}, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y())));
 
   p.setRenderHint(QPainter::Antialiasing, false);
   if (FrameRect) {
