@@ -607,6 +607,40 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
   }
 }
 
+// A TIFF of 126 bytes claiming 16000 x 16000 grey pixels, uncompressed, in
+// one strip at byte 110 whose byte count is 0: the library counts the strip
+// by the picture's size instead, far past the file. What the refusal says
+// the picture data holds is what of the strip lies in the file.
+std::string TiffOfACountlessStrip() {
+  std::string t = "II";
+  PutLE(t, 42, 2);
+  PutLE(t, 8, 4);  // the directory
+  const uint32_t entries[][4] = {{TIFFTAG_IMAGEWIDTH, TIFF_SHORT, 1, 16000},
+                                 {TIFFTAG_IMAGELENGTH, TIFF_SHORT, 1, 16000},
+                                 {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
+                                 {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE},
+                                 {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK},
+                                 {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 110},
+                                 {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 0}};
+  PutLE(t, uint32_t(std::size(entries)), 2);
+  for (const auto& e : entries) {
+    PutLE(t, e[0], 2);
+    PutLE(t, e[1], 2);
+    PutLE(t, e[2], 4);
+    PutLE(t, e[3], 4);
+  }
+  PutLE(t, 0, 4);  // no next directory
+  t.resize(126, '\x55');
+  return t;
+}
+
+TEST(PictureClaims, TheDataNamedIsNoMoreThanTheFileHolds) {
+  const std::string tiff = TiffOfACountlessStrip();
+  ASSERT_EQ(tiff.size(), 126u);
+  ExpectRefused("TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); },
+                "claims 16000 x 16000 pixels, more than its 16 bytes of picture data can hold");
+}
+
 // --- the loader ---
 
 class PictureLoaderTest : public ::testing::Test {
