@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "gr32/qimage_view.h"
 #include "numerics/numerics.h"
@@ -92,15 +91,25 @@ void TImageView::Compose() {
   if (FDocument) FPictures.Compose(*FDocument, FScale);
 }
 
-void TImageView::DrawPicture(QPainter& p, const std::vector<QRect>& targets, const QRect& area,
+void TImageView::ForEachTarget(const QRect& first, bool tiled, const QRect& area,
+                               const std::function<void(const QRect&)>& fn) const {
+  if (!tiled) {
+    fn(first);
+    return;
+  }
+  for (int y = first.y(); y <= area.bottom(); y += std::max(1, first.height()))
+    for (int x = first.x(); x <= area.right(); x += std::max(1, first.width())) fn(QRect(QPoint(x, y), first.size()));
+}
+
+void TImageView::DrawPicture(QPainter& p, const QRect& first, bool tiled, const QRect& area,
                              QPoint checkerOrigin) const {
   const QImage picture = AsQImage(FPictures.Picture());
-  for (const QRect& t : targets) p.drawImage(t, picture);
+  ForEachTarget(first, tiled, area, [&](const QRect& t) { p.drawImage(t, picture); });
   if (FPictures.White().Empty() || area.isEmpty()) return;
   // The picture built on grey everywhere, then the one built on white over
   // the white squares where it differs: the same as building it on the
   // view's checkerboard.
-  const QRegion rows = WhiteRows(targets, area);
+  const QRegion rows = WhiteRows(first, tiled, area);
   if (rows.isEmpty()) return;
   QImage white(area.size(), QImage::Format_ARGB32_Premultiplied);
   white.fill(Qt::transparent);
@@ -109,7 +118,7 @@ void TImageView::DrawPicture(QPainter& p, const std::vector<QRect>& targets, con
   g.translate(-area.topLeft());
   g.setClipRegion(rows);
   const QImage whitePicture = AsQImage(FPictures.White());
-  for (const QRect& t : targets) g.drawImage(t, whitePicture);
+  ForEachTarget(first, tiled, area, [&](const QRect& t) { g.drawImage(t, whitePicture); });
   g.setClipping(false);
   g.resetTransform();
   g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -120,22 +129,20 @@ void TImageView::DrawPicture(QPainter& p, const std::vector<QRect>& targets, con
   p.drawImage(area.topLeft(), white);
 }
 
-QRegion TImageView::WhiteRows(const std::vector<QRect>& targets, const QRect& area) const {
+QRegion TImageView::WhiteRows(const QRect& first, bool tiled, const QRect& area) const {
   const int height = FPictures.Picture().Height();
   QRegion region;
-  std::vector<int> done;
-  for (const QRect& t : targets) {
-    // Tiles side by side read the same rows.
-    if (t.height() <= 0 || std::find(done.begin(), done.end(), t.y()) != done.end()) continue;
-    done.push_back(t.y());
-    const int from = std::max(area.top(), t.top()), to = std::min(area.bottom(), t.bottom());
+  if (first.height() <= 0) return region;
+  // Tiles side by side read the same rows: one row of tiles after another.
+  for (int top = first.y(); top <= (tiled ? area.bottom() : first.y()); top += first.height()) {
+    const int from = std::max(area.top(), top), to = std::min(area.bottom(), top + first.height() - 1);
     int runStart = -1;
     for (int y = from; y <= to + 1; ++y) {
       bool made = false;
       if (y <= to) {
         // The picture's row under the pixel's centre; the smooth and the
         // nearest sampling read from at most a row above it to a row below the next.
-        const double at = (y + 0.5 - t.y()) * height / double(t.height()) - 0.5;
+        const double at = (y + 0.5 - top) * height / double(first.height()) - 0.5;
         const int row = int(std::floor(at));
         made = FPictures.WhiteMade(row - 1, row + 2);
       }
@@ -248,16 +255,12 @@ void TImageView::paintEvent(QPaintEvent*) {
   const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
   if (FTiled) {
-    const QRect all = viewport()->rect();
-    std::vector<QRect> tiles;
-    for (int y = 0; y < all.height(); y += std::max(1, s.height()))
-      for (int x = 0; x < all.width(); x += std::max(1, s.width())) tiles.emplace_back(QPoint(x, y), s);
-    DrawPicture(p, tiles, all, QPoint(0, 0));
+    DrawPicture(p, QRect(QPoint(0, 0), s), true, viewport()->rect(), QPoint(0, 0));
     return;
   }
   const QRect target = ImageRect();
   const QPoint o = target.topLeft();
-  DrawPicture(p, {target}, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y())));
+  DrawPicture(p, target, false, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y())));
 
   p.setRenderHint(QPainter::Antialiasing, false);
   if (FrameRect) {

@@ -94,14 +94,18 @@ class TImageView : public QAbstractScrollArea {
   void UpdateScrollRanges();
   // Builds the pictures from the document at the current scale.
   void Compose();
-  // Paints the picture into each of `targets` and, with a background that
-  // has transparency, shows it over the checkerboard of the view: 8-pixel
+  // Where the picture is drawn: into `first` or, tiled, into rectangles of
+  // its size side by side from there to the end of `area`.
+  void ForEachTarget(const QRect& first, bool tiled, const QRect& area,
+                     const std::function<void(const QRect&)>& fn) const;
+  // Paints the picture into its targets and, with a background that has
+  // transparency, shows it over the checkerboard of the view: 8-pixel
   // squares from `checkerOrigin` inside `area`, whatever the zoom.
-  void DrawPicture(QPainter& p, const std::vector<QRect>& targets, const QRect& area, QPoint checkerOrigin) const;
-  // The rows of `area` where the picture drawn into `targets` is read only
+  void DrawPicture(QPainter& p, const QRect& first, bool tiled, const QRect& area, QPoint checkerOrigin) const;
+  // The rows of `area` where the picture drawn into its targets is read only
   // from rows that the picture over white has made, with every row whose
   // pixels that picture changes.
-  QRegion WhiteRows(const std::vector<QRect>& targets, const QRect& area) const;
+  QRegion WhiteRows(const QRect& first, bool tiled, const QRect& area) const;
 
   TDocument* FDocument = nullptr;
   TViewComposite FPictures;
