@@ -23,6 +23,7 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "costly_pictures.h"
 #include "ini/ini_file.h"
 #include "metafile_writer.h"
 #include "numerics/random.h"
@@ -235,10 +236,7 @@ TEST(GifCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   PatchLE(hugeScreen, 6, 0xFFFF, 2);
   PatchLE(hugeScreen, 8, 0xFFFF, 2);
   const std::string noImage = std::string("GIF89a") + Bytes({1, 0, 1, 0, 0, 0, 0, ';'});
-  // Cut where the image's data should start: the library names no error there.
   const std::string small = BuildGif(SmallFrameGif());
-  ASSERT_EQ(small[25], ',');
-  const std::string cutAtData = small.substr(0, 25 + 10);
   const char* cutShort = "is damaged (the file ends before its image is complete)";
   const struct {
     const char* Name;
@@ -249,7 +247,8 @@ TEST(GifCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
       {"text", "this is not a picture", "not a valid GIF"},
       {"header only", base.substr(0, 6), cutShort},
       {"cut in the colour table", small.substr(0, 16), cutShort},
-      {"cut at the image's data", cutAtData, cutShort},
+      // Cut where the image's data should start: the library names no error there.
+      {"cut at the image's data", test::costly::GifCutAtItsData(), cutShort},
       {"cut at half", base.substr(0, base.size() / 2), cutShort},
       {"cut before the end", base.substr(0, base.size() - 3), cutShort},
       {"no image", noImage, "holds no image"},
@@ -607,35 +606,11 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
   }
 }
 
-// A TIFF of 126 bytes claiming 16000 x 16000 grey pixels, uncompressed, in
-// one strip at byte 110 whose byte count is 0: the library counts the strip
-// by the picture's size instead, far past the file. What the refusal says
-// the picture data holds is what of the strip lies in the file.
-std::string TiffOfACountlessStrip() {
-  std::string t = "II";
-  PutLE(t, 42, 2);
-  PutLE(t, 8, 4);  // the directory
-  const uint32_t entries[][4] = {{TIFFTAG_IMAGEWIDTH, TIFF_SHORT, 1, 16000},
-                                 {TIFFTAG_IMAGELENGTH, TIFF_SHORT, 1, 16000},
-                                 {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
-                                 {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE},
-                                 {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK},
-                                 {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 110},
-                                 {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 0}};
-  PutLE(t, uint32_t(std::size(entries)), 2);
-  for (const auto& e : entries) {
-    PutLE(t, e[0], 2);
-    PutLE(t, e[1], 2);
-    PutLE(t, e[2], 4);
-    PutLE(t, e[3], 4);
-  }
-  PutLE(t, 0, 4);  // no next directory
-  t.resize(126, '\x55');
-  return t;
-}
-
+// A TIFF of 126 bytes whose one strip its reader counts by the picture's
+// size, far past the file: what the refusal says the picture data holds is
+// what of the strip lies in the file.
 TEST(PictureClaims, TheDataNamedIsNoMoreThanTheFileHolds) {
-  const std::string tiff = TiffOfACountlessStrip();
+  const std::string tiff = test::costly::TiffOfACountlessStrip();
   ASSERT_EQ(tiff.size(), 126u);
   ExpectRefused("TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); },
                 "claims 16000 x 16000 pixels, more than its 16 bytes of picture data can hold");
