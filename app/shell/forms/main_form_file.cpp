@@ -246,32 +246,33 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     return false;
   }
   try {
+    const int64_t budget = ProgramState().PictureMemoryBudget;
+    const std::string upper = UpperCase(ext);
     TBitmap32 picture;
-    if (!read.Empty())
+    if (upper == ".GIF") {
+      // Read once, with its transparency (the picture loader reads it
+      // opaque): an opaque background shows its colours alone.
+      read.Delete();
+      LoadGIF(fileName, picture, false, budget);
+    } else if (!read.Empty()) {
       picture.SwapPixels(read);
-    else
-      LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
+    } else {
+      LoadPictureFile(fileName, picture, budget);
+    }
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
     InitImage(view);
-    const std::string upper = UpperCase(ext);
     if (upper == ".PNG" || upper == ".GIF") {
       // The picture becomes a layer over an empty transparent background.
-      TBitmap32 layerPicture;
-      if (upper == ".PNG") {
-        // The picture loader read it as a PNG already (it takes a ".png"
-        // that holds a Windows bitmap as such, which the PNG reader refuses).
-        if (StartsWithBitmapMark(fileName))
-          LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
-        else
-          layerPicture.Assign(d.Background);
-      } else {
-        LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
+      // The picture loader read a PNG already (it takes a ".png" that holds
+      // a Windows bitmap as such, which the PNG reader refuses).
+      if (upper == ".PNG" && StartsWithBitmapMark(fileName)) {
+        TBitmap32 png;
+        LoadPngToBitmap32(fileName, png, budget);
+        d.Background.SwapPixels(png);
       }
-      d.Background.Clear(0);
-      d.Background.DrawMode = dmBlend;
-      if (TBitmapLayerPlus* layer = d.NewBitmapLayer(-1, -1)) layer->Bitmap.SwapPixels(layerPicture);
+      BackgroundToLayer(d);
       view.ViewDraw();
     }
     return true;
