@@ -53,7 +53,7 @@ class TChunkReader {
     const uint16_t id = U16At(start);
     const uint32_t length = U32At(start + 2);
     FReport.LastChunkId = HexId(id);
-    Progress().Pump();
+    PumpOrStop();
     Chunk c{id, start, start};
     if (length < 6) Fail(c, "its length " + std::to_string(length) + " is shorter than its 6-byte header");
     if (length > parentEnd - start) {
