@@ -233,8 +233,13 @@ TEST(ColorDialog, ItsNumberBoxesTakeTypedValuesByTheProgramsRules) {
   ASSERT_TRUE(test::AnswerModal([&] { chosen = ExecColorDialog(&window, QColor(10, 20, 30)); }, [&](QDialog& d) {
     auto& dialog = static_cast<QColorDialog&>(d);
     EXPECT_TRUE(test::WaitActive(&dialog));
-    for (QAbstractSpinBox* b : dialog.findChildren<QAbstractSpinBox*>())
-      if (b->isVisible() && !qobject_cast<TSpinEdit*>(b)) foreign += std::string(b->metaObject()->className()) + " ";
+    int boxes = 0;
+    for (QAbstractSpinBox* b : dialog.findChildren<QAbstractSpinBox*>()) {
+      if (!b->isVisible()) continue;
+      ++boxes;
+      if (!qobject_cast<TSpinEdit*>(b)) foreign += std::string(b->metaObject()->className()) + " ";
+    }
+    EXPECT_EQ(boxes, 6);  // hue, saturation, value, red, green, blue: no alpha
     QAbstractSpinBox* red = nullptr;
     for (QLabel* l : dialog.findChildren<QLabel*>())
       if (l->isVisible() && QString(l->text()).remove('&').startsWith("Red")) red = qobject_cast<QAbstractSpinBox*>(l->buddy());

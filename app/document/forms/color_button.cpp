@@ -149,6 +149,7 @@ void UseProgramNumberBoxes(QColorDialog& dialog) {
     QWidget::setTabOrder(own, box);
     for (QLabel* label : dialog.findChildren<QLabel*>())
       if (label->buddy() == own) label->setBuddy(box);
+    box->setVisible(!own->isHidden());  // the alpha box shows only where the dialog shows it
     own->hide();
     // What is typed goes to the dialog (its own box tells it); a colour
     // chosen otherwise (the field, the HTML box, a basic colour) shows here.
