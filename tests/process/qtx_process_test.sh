@@ -781,8 +781,8 @@ typed_value() {  # typed_value <window> <what> <x,y> <keys> <typed> <confirm> <s
 # reached by Tab, and confirmed as a user confirms it; the box must show the
 # value the program took. Every window opens twice in the run: the first
 # time the values lie in the boxes' ranges; the second time (the keyboard
-# was left on another control by the last row's Tab before the window was
-# closed) they lie past them and each box must show the end of its range.
+# was taken on to another control by Tab before the window was closed) they
+# lie past them and each box must show the end of its range.
 # The places are those of the boxes in the window's client area; a row's
 # keys reach its box from the box of the row before in the same window,
 # where the keyboard is once its value has been read back (from where the
@@ -871,7 +871,12 @@ typed_values() {  # typed_values <pass: 1 or 2>
   # A window of the table ends (Esc, as Cancel) with the window it was
   # opened from, unless a row ended it.
   close_opened() {
-    [ -z "$w" ] || ! mapped "$w" || close_typed_window "$w" "$last" || return 1
+    if [ -n "$w" ] && mapped "$w"; then
+      # The user takes the keyboard on (the value read back left it in its
+      # box) before the window ends: the next opening does not start there.
+      [ "$pass" = 2 ] || keys_to "$w" Tab || { why="$last does not have the keyboard"; return 1; }
+      close_typed_window "$w" "$last" || return 1
+    fi
     [ -z "$opened" ] || close_typed_window "$opened" "the window $last was opened from" || return 1
     opened=""
   }

@@ -115,7 +115,12 @@ TEST_F(AdjustForms, ColorBalanceTypedInARowPreviewsTheValueTypedOnce) {
     const int shown = host.Completions;  // the opening's preview
     f.edtCyanToRed->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(f.edtCyanToRed, "250");
+    // What the box shows while the preview of the value runs.
+    QString whilePreviewed;
+    host.OnComplete = [&] { whilePreviewed = f.edtCyanToRed->text(); };
     QTest::keyClick(f.edtCyanToRed, Qt::Key_Tab);
+    host.OnComplete = nullptr;
+    EXPECT_EQ(whilePreviewed, "+100");
     EXPECT_EQ(f.edtCyanToRed->text(), "+100");
     EXPECT_EQ(QApplication::focusWidget(), f.edtMagentaToGreen);
     EXPECT_EQ(host.Completions - shown, 1);

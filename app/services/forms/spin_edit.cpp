@@ -155,7 +155,12 @@ void TTypedChange::Key(QKeyEvent* e, const std::function<void()>& handle) {
     Release();  // typed back to the value told
 }
 
-void TTypedChange::FocusOut() { Tell(); }
+void TTypedChange::FocusOut() {
+  if (!FHolding) return;
+  // The box shows the value it took before the work for it runs.
+  FBox.interpretText();
+  Tell();
+}
 
 void TTypedChange::Told() {
   FTold = FValue();
@@ -192,9 +197,9 @@ bool TTypedChange::eventFilter(QObject* watched, QEvent* e) {
       // first. Keys that go on to the box (offered to it, then to its
       // parents) are the box's.
       const auto* key = static_cast<QKeyEvent*>(e);
-      if (QApplication::focusWidget() == &FBox &&
-          (TypingKey(*key) || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
-        break;
+      const bool confirms = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (QApplication::focusWidget() == &FBox && (TypingKey(*key) || confirms)) break;
       Tell();
       break;
     }
