@@ -168,9 +168,10 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // The program's windows open over the document area, on the screen and
   // clear of the menu.
   InstallWindowPlacement(*this);
-  // A box that takes the keyboard by any way but a click holds its text
-  // selected: typing replaces it.
-  SelectBoxTextOnKeyboardFocus();
+  // Where the keyboard goes: a window opens on its first value box, a box
+  // that takes the keyboard by any way but a click holds its text selected,
+  // and a window's keys stay its own.
+  InstallKeyboardRules();
   // Input that comes while long work runs waits for its end and stops it.
   FRunGate = new TRunGate(this, [this] {
     if (FWorkDepth > 0) FAbortRequested = true;
