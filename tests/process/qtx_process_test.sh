@@ -149,19 +149,39 @@ wait_until() {
 screen=${QTX_PROCESS_SCREEN:-1600x1000}
 [[ $screen =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "FAILED: QTX_PROCESS_SCREEN=$screen is not <width>x<height>"; exit 1; }
 screen_w=${BASH_REMATCH[1]} screen_h=${BASH_REMATCH[2]}
-# Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until 20 grep -q '[0-9]' "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-export DISPLAY
-# Its own HOME: no settings of the user's own desktop.
-mkdir -p "$work/wm"
-env -i HOME="$work/wm" DISPLAY="$DISPLAY" PATH="$PATH" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+# Xvfb picks a free display number itself and writes it, with a line end,
+# once it accepts clients. A display or window manager that does not come
+# up (a start that met another's on a busy machine) is started afresh, at
+# most three times.
+display_up() { grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; }
 # Ready once it answers for the desktops (a property only a window manager sets).
 wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
-wait_until 20 wm_ready || { echo "FAILED: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+start_display() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 20 display_up || { why="Xvfb did not start"; return 1; }
+  DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+  export DISPLAY
+  # Its own HOME: no settings of the user's own desktop.
+  mkdir -p "$work/wm"
+  env -i HOME="$work/wm" DISPLAY="$DISPLAY" PATH="$PATH" openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 20 wm_ready || { why="openbox did not start"; return 1; }
+}
+tries=0
+until start_display; do
+  tries=$((tries + 1))
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wm_pid="" xvfb_pid=""
+  if [ $tries -ge 3 ]; then
+    echo "FAILED: $why"
+    cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null
+    exit 1
+  fi
+  echo "note: $why; the display is started again"
+done
 
 # ---------------------------------------------------------------- helpers
 
