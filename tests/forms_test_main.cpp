@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // As the program's main window sets it up.
-  qtx::SelectBoxTextOnKeyboardFocus();
+  qtx::InstallKeyboardRules();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

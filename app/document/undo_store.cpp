@@ -64,12 +64,12 @@ void TUndoRedoState::BeginModify() {
   FModified = true;
   // Drop the redo branch.
   while (int(FUndoRedoList.size()) - 1 > FUndoPos) {
-    RemoveIfExists(FUndoRedoList.back());
+    Drop(FUndoRedoList.back());
     FUndoRedoList.pop_back();
   }
   FUndoRedoList.push_back(snapshot);
   FUndoPos = int(FUndoRedoList.size()) - 1;
-  RemoveIfExists(FTailState);
+  Drop(FTailState);
   FTailState.clear();
   TrimToMaxUsage();
 }
@@ -129,9 +129,68 @@ bool TUndoRedoState::UndoTo(const fs::path& point) {
   return false;
 }
 
+void TUndoRedoState::Drop(const fs::path& p) {
+  if (p.empty()) return;
+  if (FWithdrawable > 0)
+    FDropped.push_back(p);
+  else
+    RemoveIfExists(p);
+}
+
+TUndoRedoState::THistory TUndoRedoState::OpenWithdrawable() {
+  THistory before{FUndoRedoList, FUndoPos, FTailState, FModified};
+  ++FWithdrawable;
+  try {
+    BeginModify();
+  } catch (...) {
+    --FWithdrawable;
+    throw;
+  }
+  EndModify();
+  return before;
+}
+
+void TUndoRedoState::KeepWithdrawable(const THistory&) {
+  if (--FWithdrawable > 0) return;
+  for (const fs::path& p : FDropped) RemoveIfExists(p);
+  FDropped.clear();
+}
+
+void TUndoRedoState::Withdraw(const THistory& before) {
+  // The point the command took: the newest one that the history before
+  // did not hold.
+  const fs::path point = CurrentPoint();
+  const bool taken = !point.empty() && std::find(before.List.begin(), before.List.end(), point) == before.List.end();
+  if (taken && FModifyCount == 0) FState->SetState(point);
+  for (const fs::path& p : FUndoRedoList)
+    if (std::find(before.List.begin(), before.List.end(), p) == before.List.end()) RemoveIfExists(p);
+  if (FTailState != before.Tail) RemoveIfExists(FTailState);
+  FUndoRedoList = before.List;
+  FUndoPos = before.Pos;
+  FTailState = before.Tail;
+  FModified = before.Modified;
+  // What the point dropped is the history's again.
+  std::erase_if(FDropped, [&](const fs::path& p) {
+    return std::find(FUndoRedoList.begin(), FUndoRedoList.end(), p) != FUndoRedoList.end() || p == FTailState;
+  });
+  KeepWithdrawable(before);
+}
+
+TWithdrawablePoint::TWithdrawablePoint(TUndoRedoState& store) : FStore(store), FBefore(store.OpenWithdrawable()) {}
+
+TWithdrawablePoint::~TWithdrawablePoint() {
+  if (FOpen) FStore.KeepWithdrawable(FBefore);
+}
+
+void TWithdrawablePoint::Withdraw() {
+  if (!FOpen) return;
+  FOpen = false;
+  FStore.Withdraw(FBefore);
+}
+
 void TUndoRedoState::TrimToMaxUsage() {
   while (!FUndoRedoList.empty() && FUndoRedoList.size() > FMaxUsage) {
-    RemoveIfExists(FUndoRedoList.front());
+    Drop(FUndoRedoList.front());
     FUndoRedoList.erase(FUndoRedoList.begin());
     if (FUndoPos > -1) --FUndoPos;
   }

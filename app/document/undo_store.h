@@ -65,9 +65,31 @@ class TUndoRedoState {
   const std::vector<std::filesystem::path>& Snapshots() const { return FUndoRedoList; }
   const std::filesystem::path& TailState() const { return FTailState; }
 
+  // The undo point of a command that the user may stop before its end (see
+  // TWithdrawablePoint). While one is open, the snapshots that taking points
+  // drops (the redo branch, the oldest points) are kept on disk, so that the
+  // history can be put back.
+  struct THistory {
+    std::vector<std::filesystem::path> List;
+    int Pos = -1;
+    std::filesystem::path Tail;
+    bool Modified = false;
+  };
+  THistory OpenWithdrawable();
+  // The command is done: the point stays, what it dropped goes for good.
+  void KeepWithdrawable(const THistory& before);
+  // The command was stopped: the state goes back to the point the command
+  // took, and the history to what it was before (the point gone).
+  void Withdraw(const THistory& before);
+
  private:
   std::filesystem::path NewSnapshot();
   void TrimToMaxUsage();
+  // A snapshot the history no longer holds: removed, or kept while a
+  // withdrawable point is open.
+  void Drop(const std::filesystem::path& p);
+  int FWithdrawable = 0;
+  std::vector<std::filesystem::path> FDropped;
 
   IState* FState;
   std::filesystem::path FFolder;
@@ -77,6 +99,26 @@ class TUndoRedoState {
   std::filesystem::path FTailState;
   unsigned FMaxUsage = 30;
   bool FModified = false;
+};
+
+// The undo point of a command that the user may stop before its end (a
+// generation into the document, a resynthesis): taken at once, as any
+// point. Withdraw (the command stopped) puts the document back to it and
+// the history as it was before: no new point, the redo branch and the
+// modified flag as they were, as if the command had never begun. Otherwise
+// the point stays when the object goes.
+class TWithdrawablePoint {
+ public:
+  explicit TWithdrawablePoint(TUndoRedoState& store);
+  ~TWithdrawablePoint();
+  TWithdrawablePoint(const TWithdrawablePoint&) = delete;
+  TWithdrawablePoint& operator=(const TWithdrawablePoint&) = delete;
+  void Withdraw();
+
+ private:
+  TUndoRedoState& FStore;
+  TUndoRedoState::THistory FBefore;
+  bool FOpen = true;
 };
 
 // BeginModify on entry, EndModify on every way out.

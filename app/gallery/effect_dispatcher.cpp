@@ -27,20 +27,25 @@ namespace qtx {
 namespace dispatcher_run {
 
 // The progress sink of a run: steps and pumps go on to the sink in force,
-// the routines see the gallery's abort flag.
+// the routines see the gallery's abort flag. A stop that the program asks
+// for (the user acted while the run went on) sets that flag too, at the
+// pump that brought the user's input.
 class TRunProgress : public IProgress {
  public:
-  TRunProgress(IProgress& outer, const bool& abort) : FOuter(outer), FAbort(abort) {}
+  TRunProgress(IProgress& outer, TGalleryRunState& run) : FOuter(outer), FRun(run) {}
   void StepIt() override { FOuter.StepIt(); }
   void Complete() override { FOuter.Complete(); }
-  void Pump() override { FOuter.Pump(); }
-  bool Aborted() const override { return FAbort; }
+  void Pump() override {
+    FOuter.Pump();
+    if (FOuter.Aborted()) FRun.FilterAbort = FRun.StoppedForInput = true;
+  }
+  bool Aborted() const override { return FRun.FilterAbort || FOuter.Aborted(); }
   void BeginWork() override { FOuter.BeginWork(); }
   void EndWork() override { FOuter.EndWork(); }
 
  private:
   IProgress& FOuter;
-  const bool& FAbort;
+  TGalleryRunState& FRun;
 };
 
 // What the effect routines ask of the gallery during a run.
@@ -82,7 +87,7 @@ class TEffectDispatcher::TRunScope {
       : FD(d),
         FOuterProgress(Progress()),
         FOuterHost(EffectHost()),
-        FProgress(FOuterProgress, d.FContext.Run.FilterAbort),
+        FProgress(FOuterProgress, d.FContext.Run),
         FEffectHost(d.FContext) {
     ++FD.FContext.Run.RunsOnStack;
     SetProgress(&FProgress);
@@ -102,6 +107,9 @@ class TEffectDispatcher::TRunScope {
   IEffectHost& FOuterHost;
   TRunProgress FProgress;
   TRunEffectHost FEffectHost;
+  // The run is long work of the program's: what the user does meanwhile
+  // waits for its end (and asks it to stop).
+  TBusyScope FBusy;
 };
 
 TEffectDispatcher::TEffectDispatcher(TGalleryModel& model, TGalleryRunState& run, IGalleryHost& host,
@@ -156,6 +164,13 @@ void TEffectDispatcher::Timer2Timer() {
 
 // ---------------------------------------------------------------- the run
 
+void TEffectDispatcher::RunAgainAfterInput() {
+  TGalleryRunState& R = FContext.Run;
+  if (R.FilterRunning || R.RunsOnStack > 0) return;
+  R.FilterAbort = false;
+  RunEffect();
+}
+
 bool TEffectDispatcher::PassesGuards() {
   const TGalleryModel& M = FContext.Model;
   TGalleryRunState& R = FContext.Run;
@@ -188,11 +203,20 @@ void TEffectDispatcher::RunChain(std::string name) {
   TGalleryRunState& R = FContext.Run;
   std::exception_ptr error;
   std::string stageError;
+  R.StoppedForInput = false;
+  // A Generate that the user's input stops leaves the document as it found
+  // it: the picture it draws into is kept until the run has ended.
+  TDocument* doc = R.GenerateRun ? FContext.Host.ActiveDocument() : nullptr;
+  TBitmap32 before;
+  if (doc) before.Assign(doc->TargetBitmap());
   {
     TRunScope scope(*this);
     bool restarted = false;
     try {
       while (RunPass(name)) {
+        // Stopped for what the user did meanwhile: that comes first (it may
+        // change the settings, or end the gallery).
+        if (R.StoppedForInput) break;
         restarted = true;
         // The restart: a new call with the combo box's effect.
         if (!PassesGuards()) break;
@@ -207,6 +231,19 @@ void TEffectDispatcher::RunChain(std::string name) {
       error = std::current_exception();
     }
     EndChain(restarted);
+  }
+  if (R.StoppedForInput) {
+    if (doc && FContext.Host.ActiveDocument() == doc) {
+      doc->TargetBitmap().AssignPixels(before);
+      FContext.Host.DocumentChanged(*doc);
+    } else if (!R.GenerateRun) {
+      // A preview starts again once the input has been taken, with what it
+      // changed (unless it ended the gallery).
+      const int runs = FRunsStarted;
+      FContext.Host.AfterUserInput([this, runs] {
+        if (FRunsStarted == runs) RunAgainAfterInput();
+      });
+    }
   }
   // A closing of the gallery that came while the run was on the stack.
   RunPendingClose(FContext);
@@ -257,6 +294,7 @@ std::string TEffectDispatcher::StageText(const std::string& name) const {
 }
 
 bool TEffectDispatcher::RunPassBody(std::string name) {
+  ++FRunsStarted;
   TGalleryModel& M = FContext.Model;
   TGalleryRunState& R = FContext.Run;
   IGalleryHost& H = FContext.Host;
@@ -348,7 +386,9 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     --remaining;
     ++index;
     if (R.FilterAbort) {
-      if (R.GenerateRun) break;
+      // F4 keeps what a Generate has made so far; a stop for the user's
+      // input leaves the document as it was.
+      if (R.GenerateRun && !R.StoppedForInput) break;
       return Abandon();
     }
     if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();

@@ -88,6 +88,9 @@ class TEffectDispatcher {
   class TRunScope;
   bool PassesGuards();
   void RunChain(std::string name);
+  // The run that the user's input stopped, once that input has been taken.
+  void RunAgainAfterInput();
+  int FRunsStarted = 0;  // passes begun, to tell whether the input began one
   void EndChain(bool restarted);
   bool RunPass(const std::string& name);
   bool RunPassBody(std::string name);

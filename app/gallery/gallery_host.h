@@ -4,6 +4,8 @@
 // the message boxes. The program fills both parts in with its windows.
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 namespace qtx {
@@ -134,6 +136,10 @@ class IGalleryWindowHost {
   // A timer of the run was started (again) or stopped; its handler is the
   // dispatcher's Timer1Timer or Timer2Timer.
   virtual void TimerChanged(TGalleryTimer timer, bool enabled) = 0;
+  // `fn` once what the user did while the run went on has been taken (a
+  // run that this input stopped starts again then, unless it ended the
+  // gallery); at once when there is no such input to wait for.
+  virtual void AfterUserInput(std::function<void()> fn) { fn(); }
 };
 
 // Everything the gallery's core asks: the program's part and its window's.

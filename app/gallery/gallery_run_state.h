@@ -99,6 +99,9 @@ struct TGalleryRunState {
   bool FilterRunning = false;     // a run is in progress
   bool FilterAbort = false;       // the current run must stop
   bool StopRequested = false;     // the user stopped it (F4): no stage restart
+  // The program stopped the run: the user acted while it went on (a key, a
+  // click, a close), which is taken once the run has unwound.
+  bool StoppedForInput = false;
   bool GenerateRun = false;       // the stage list renders the whole image for the document
   // A preview run whose stages work on the whole image, as Generate's do: a
   // distortion that reads around the shown part follows another stage. The

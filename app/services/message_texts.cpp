@@ -172,6 +172,7 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_PictureOverBudget", "%s is too large (%s take %s; the memory limit for a picture is %s)"},
       {"SMsg_PictureOverBudgetDraw", "%s is too large (%s take %s to draw; the memory limit for a picture is %s)"},
       {"SMsg_PictureClaims", "%s claims %s, more than its %s bytes of picture data can hold"},
+      {"SMsg_PictureCutShort", "%s is damaged (the file ends before its image is complete)"},
       {"SMsg_SizeMiB", "%s MiB"},
       {"SMsg_SizeBytes", "%s bytes"},
       {"SMsg_PictureData", "The picture data"},

@@ -677,7 +677,9 @@ void TextureRecipe995(const std::string& Preset) {
   int n = 1;
   int turnedDown = 0;
   do {
-    if (!DocumentMode()) Progress().Pump();
+    // Every clip lets the program answer (it shows the progress) and may
+    // end the scatter, when the user asked it to stop.
+    PumpOrStop();
     const int x = MainRandom(W);
     const int y = MainRandom(H);
     const TBitmap32& clip = cliparts[static_cast<size_t>(MainRandom(static_cast<int32_t>(cliparts.size())))];

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -274,11 +275,18 @@ void GenerateTexture() {
   TBusyScope busy;
   TDocumentHold hold(*doc);
   s.GenerationRunning = true;
+  s.GenerationStopped = false;
   ProgramState().GeneratingTexture = true;
+  // Where the result goes is decided now: a window that changes the flag
+  // while the run lets events through never turns a preview into a write
+  // into the document.
+  const bool intoDocument = s.GenerateIntoDocument;
   Progress().Pump();
   Progress().Pump();
 
-  bool undoPoint = false;
+  // The document's undo point, taken back whole when the generation does
+  // not reach its end (the user stopped it, or it failed).
+  std::optional<TWithdrawablePoint> undoPoint;
   struct TFinish {
     TTextureState& s;
     TCal& cal;
@@ -299,12 +307,12 @@ void GenerateTexture() {
   } finish{s, cal, f};
 
   try {
-    if (!WritesItsOwnResult(f) && s.GenerateIntoDocument) {
+    // Stopped before it began (the user acted as it started): nothing is done.
+    if (Progress().Aborted()) throw EAbort();
+    if (!WritesItsOwnResult(f) && intoDocument) {
       ConvertToLayer(*doc);
-      doc->UndoRedo().BeginModify();
-      doc->UndoRedo().EndModify();
-      undoPoint = true;
-      Progress().Pump();
+      undoPoint.emplace(doc->UndoRedo());
+      PumpOrStop();
       SeedStep();
       if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
         gHost->NewBitmapLayer(*doc);
@@ -327,7 +335,7 @@ void GenerateTexture() {
         s.TextureWidth = s.TextureHeight = std::max(doc->Background.Width(), doc->Background.Height());
       }
     }
-    if (!s.GenerateIntoDocument) {
+    if (!intoDocument) {
       s.TextureWidth = cal.Prima.Width();
       s.TextureHeight = cal.Prima.Height();
     } else if (f == 43 || f == 44) {
@@ -349,7 +357,7 @@ void GenerateTexture() {
     recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
 
-    if (s.GenerateIntoDocument && !WritesItsOwnResult(f) && f != 44) {
+    if (intoDocument && !WritesItsOwnResult(f) && f != 44) {
       if (s.GenerateIntoLayer) {
         if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
           l->NoSave = s.NoSaveValue;
@@ -375,12 +383,13 @@ void GenerateTexture() {
       gHost->DocumentChanged(*doc, s.NewLayerCreated);
     }
     Progress().Pump();
-    if (s.GenerateIntoDocument && (WritesItsOwnResult(f) || f == 44)) gHost->DocumentChanged(*doc, s.NewLayerCreated);
+    if (intoDocument && (WritesItsOwnResult(f) || f == 44)) gHost->DocumentChanged(*doc, s.NewLayerCreated);
   } catch (...) {
-    // Nothing half-made stays: the document goes back to its undo point.
-    if (undoPoint && doc->UndoRedo().CanUndo()) {
+    // Nothing half-made stays: the document goes back to its undo point, and
+    // its history to what it was (no point, no redo of the half-made state).
+    if (undoPoint) {
       try {
-        doc->UndoRedo().Undo();
+        undoPoint->Withdraw();
       } catch (...) {
       }
       gHost->DocumentChanged(*doc, true);
@@ -389,6 +398,7 @@ void GenerateTexture() {
     try {
       throw;
     } catch (const EAbort&) {
+      s.GenerationStopped = true;
     }
   }
 }

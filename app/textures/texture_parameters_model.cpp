@@ -465,6 +465,7 @@ bool TParametersDialogModel::SetVariations() {
     ParamCodeText = s.TextureCodeText;
     TVariationsModel::SetVariationPreviewSize();
     GenerateTexture();
+    if (s.GenerationStopped) FHost->PreviewAgainAfterInput();
   } catch (const std::exception& e) {
     ok = false;
     TextureShowError(e.what());

@@ -157,6 +157,10 @@ class IParametersWindowHost {
   virtual bool ShowDialog() = 0;
   // Keeps the dialog above the other windows.
   virtual void KeepTopmost() = 0;
+  // A preview that the user's input stopped is drawn again once that input
+  // has been taken, unless it closed the window or changed what the preview
+  // shows (which draws it anyway).
+  virtual void PreviewAgainAfterInput() {}
   // The Randomize Gradient dialog, modally, on `gradient` (a gradient
   // string); on OK `gradient` holds its result. False when cancelled.
   virtual bool RandomizeGradient(std::string& gradient) = 0;

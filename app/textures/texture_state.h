@@ -49,6 +49,8 @@ struct TTextureState {
   bool GenerateIntoDocument = true;  // false: preview into the engine only
   bool GenerateIntoLayer = true;     // false: into the background image
   bool GenerationRunning = false;
+  // The last generation was stopped by the user before its end.
+  bool GenerationStopped = false;
   bool NewLayerCreated = false;
   // The gallery made a new layer for the result of a family "043" stage
   // list; its OK then rebuilds the layer palette.

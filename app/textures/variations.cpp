@@ -188,9 +188,12 @@ void TVariationsModel::SetVariations() {
   s.GenerateIntoDocument = false;
   SetVariationPreviewSize();
   // The nine previews are one piece of work: the progress bar runs to its
-  // end once, after the last tile, not twice per tile.
+  // end once, after the last tile, not twice per tile; what the user does
+  // meanwhile waits for the end of the round and ends it at the next tile.
+  TBusyScope busy;
   TCompleteOnceScope oneBar;
   for (int k = 1; k <= 9; ++k) {
+    if (Progress().Aborted()) break;
     ComposeTextureCode(k);
     TileTag[k - 1] = s.CurrentTextureCode;
     if (k == 9 && centreSeed) {

@@ -6,6 +6,7 @@
 
 #include "gr32/resampler.h"
 #include "os/folder_scanner.h"
+#include "progress/progress.h"
 #include "services/translated_text.h"
 
 namespace qtx {
@@ -243,7 +244,14 @@ void TRender3DModel::LoadPreviewObject() {
   if (ItemIndex >= 0) {
     const std::filesystem::path& file = Objects[size_t(ItemIndex)].File;
     T3dsLoadReport report;
-    if (!file.empty()) Load3DSFile(PreviewModel, file, &report);
+    // What the user does meanwhile waits for the load, and stops it: the
+    // preview then shows no object.
+    TBusyScope busy;
+    try {
+      if (!file.empty()) Load3DSFile(PreviewModel, file, &report);
+    } catch (const EAbort&) {
+      Clear3DS(PreviewModel);
+    }
     if (OnMessage) {
       if (report.VersionWarning) OnMessage(k3dsVersionWarningCaption, k3dsVersionWarningText, false);
       if (!report.ErrorText.empty()) OnMessage(k3dsLoadErrorCaption, report.ErrorText, true);

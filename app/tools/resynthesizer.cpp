@@ -37,7 +37,8 @@ const char* ResynthResultText(TResynthResult result) {
   switch (result) {
     case TResynthResult::InputTooSmall: return "The input texture is too small.";
     case TResynthResult::OutputTooSmall: return "The output image is too small.";
-    case TResynthResult::Done: break;
+    case TResynthResult::Done:
+    case TResynthResult::Stopped: break;
   }
   return "";
 }
@@ -269,7 +270,16 @@ TResynthResult TResynthesizer::Run(TBitmap32& dest, const TByteMap* dataMask, co
   const TResynthResult r = Prepare(dataMask, corpusMask);
   if (r != TResynthResult::Done) return r;
   for (int64_t k = static_cast<int64_t>(FDataPoints.size()) - 1; k >= 0; --k) {
-    if (k % 10000 == 0) Progress().StepIt();
+    if (k % 10000 == 0) {
+      // The run may take minutes: the program answers meanwhile, and the
+      // user can stop it.
+      Progress().StepIt();
+      Progress().Pump();
+      if (Progress().Aborted()) {
+        FTried.clear();
+        return TResynthResult::Stopped;
+      }
+    }
     SynthesizePoint(FDataPoints[k], k);
   }
   dest.Assign(FData);

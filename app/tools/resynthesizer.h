@@ -90,6 +90,7 @@ enum class TResynthResult {
   Done,
   InputTooSmall,   // the input has no usable pixel
   OutputTooSmall,  // the output has no pixel to synthesise
+  Stopped,         // the user stopped the run before its end (nothing written)
 };
 
 // The error text of a result ("" for Done).

@@ -80,8 +80,7 @@ TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bo
   TDocument* input = chosen >= 0 && chosen < int(FDocuments.size()) ? FDocuments[chosen] : nullptr;
   if (!input || !Host().IsOpen(input)) return TResynthOutcome::NoInput;
 
-  output->UndoRedo().BeginModify();
-  output->UndoRedo().EndModify();
+  TWithdrawablePoint point(output->UndoRedo());
   FResynth.Data() = output->TargetBitmap();
   if (int64_t(FResynth.Data().Width()) * FResynth.Data().Height() > kLargeOutput && confirmLarge && !confirmLarge())
     return TResynthOutcome::Aborted;
@@ -104,6 +103,11 @@ TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bo
   // The engine's copies stay allocated between runs, shrunk.
   FResynth.Data().SetSize(10, 10);
   FResynth.Corpus().SetSize(10, 10);
+  if (FResult == TResynthResult::Stopped) {
+    point.Withdraw();
+    Host().DocumentChanged(*output);
+    return TResynthOutcome::Stopped;
+  }
   if (FResult != TResynthResult::Done) return TResynthOutcome::Failed;
   target.Changed();
   Host().DocumentChanged(*output);

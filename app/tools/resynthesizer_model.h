@@ -21,6 +21,7 @@ enum class TResynthOutcome {
   NoInput,     // the chosen texture source is not an open document: nothing done
   Aborted,     // the large-output warning was answered with Abort (the undo point stays)
   Failed,      // the engine refused (Result tells why); the output is unchanged
+  Stopped,     // the user stopped the run: the output and its undo history as before
   Done,
 };
 

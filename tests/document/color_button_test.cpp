@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QWindow>
 #include <QTest>
 #include <QWidget>
 
 #include "document/forms/color_button.h"
 #include "form_waits.h"
+#include "services/forms/spin_edit.h"
 #include "tools/modal_test_support.h"
 
 namespace qtx {
@@ -214,6 +217,52 @@ TEST(ColorDialog, OpensAboveAWindowThatStaysOnTop) {
   EXPECT_TRUE(onTop);
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, QColor(Qt::blue));
+}
+
+// The colour dialog's number boxes are the program's: a value typed past a
+// box's range is the range's end (999 in Red is 255, not the 99 a box that
+// drops the third digit would take), and the boxes show a colour chosen
+// otherwise.
+TEST(ColorDialog, ItsNumberBoxesTakeTypedValuesByTheProgramsRules) {
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(test::WaitShown(&window));
+  std::optional<QColor> chosen;
+  std::string shown, foreign;
+  ASSERT_TRUE(test::AnswerModal([&] { chosen = ExecColorDialog(&window, QColor(10, 20, 30)); }, [&](QDialog& d) {
+    auto& dialog = static_cast<QColorDialog&>(d);
+    EXPECT_TRUE(test::WaitActive(&dialog));
+    int boxes = 0;
+    for (QAbstractSpinBox* b : dialog.findChildren<QAbstractSpinBox*>()) {
+      if (!b->isVisible()) continue;
+      ++boxes;
+      if (!qobject_cast<TSpinEdit*>(b)) foreign += std::string(b->metaObject()->className()) + " ";
+    }
+    EXPECT_EQ(boxes, 6);  // hue, saturation, value, red, green, blue: no alpha
+    QAbstractSpinBox* red = nullptr;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+      if (l->isVisible() && QString(l->text()).remove('&').startsWith("Red")) red = qobject_cast<QAbstractSpinBox*>(l->buddy());
+    if (!red) {
+      ADD_FAILURE() << "no Red box";
+      return int(QDialog::Rejected);
+    }
+    red->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(red, "999");
+    QTest::keyClick(red, Qt::Key_Tab);
+    shown = red->text().toStdString();
+    EXPECT_EQ(dialog.currentColor(), QColor(255, 20, 30));
+    dialog.setCurrentColor(QColor(1, 2, 3));
+    EXPECT_EQ(red->text(), "1");
+    red->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(red, "200");
+    QTest::keyClick(red, Qt::Key_Tab);
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(foreign, "");
+  EXPECT_EQ(shown, "255");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, QColor(200, 2, 3));
 }
 
 }  // namespace

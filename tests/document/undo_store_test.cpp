@@ -132,6 +132,71 @@ TEST_F(UndoStoreTest, UndoToGoesBackPastTheLaterPoints) {
   EXPECT_EQ(store->UndoPos(), 1);
 }
 
+// A command that the user stops before its end takes its point back whole:
+// the state as before, the history as before (its redo branch, its tail and
+// the modified flag too), as if it had never begun. A command that ends
+// keeps its point like any other.
+TEST_F(UndoStoreTest, AWithdrawnPointLeavesTheHistoryAsItWas) {
+  Modify(1);
+  Modify(2);
+  Modify(3);
+  store->Undo();
+  store->Undo();  // current 1; redo 2 and the tail 3
+  store->SetModified(false);
+  const std::vector<fs::path> snapshots = store->Snapshots();
+  const fs::path tail = store->TailState();
+  {
+    TWithdrawablePoint point(*store);
+    state.Value = 99;  // half-made
+    point.Withdraw();
+  }
+  EXPECT_EQ(state.Value, 1);
+  EXPECT_EQ(store->Snapshots(), snapshots);
+  EXPECT_EQ(store->TailState(), tail);
+  EXPECT_EQ(store->UndoPos(), 0);
+  EXPECT_FALSE(store->Modified());
+  EXPECT_EQ(FilesIn(dir.Path), 4);
+  store->Redo();
+  EXPECT_EQ(state.Value, 2);
+  store->Redo();
+  EXPECT_EQ(state.Value, 3);
+
+  {
+    TWithdrawablePoint point(*store);
+    state.Value = 4;
+  }
+  EXPECT_EQ(store->Snapshots().size(), 4u);
+  store->Undo();
+  EXPECT_EQ(state.Value, 3);
+}
+
+// The oldest point that a withdrawn point pushed out of a full store comes
+// back with it; kept, it goes for good.
+TEST_F(UndoStoreTest, AWithdrawnPointGivesBackTheOldestItPushedOut) {
+  store->SetMaxUsage(2);
+  Modify(1);
+  Modify(2);
+  const fs::path oldest = store->Snapshots().front();
+  {
+    TWithdrawablePoint point(*store);
+    state.Value = 3;
+    EXPECT_TRUE(fs::exists(oldest));
+    point.Withdraw();
+  }
+  EXPECT_EQ(store->Snapshots().front(), oldest);
+  store->Undo();
+  store->Undo();
+  EXPECT_EQ(state.Value, 0);
+  store->Redo();
+  store->Redo();
+  {
+    TWithdrawablePoint point(*store);
+    state.Value = 3;
+  }
+  EXPECT_FALSE(fs::exists(oldest));
+  EXPECT_EQ(FilesIn(dir.Path), 2);
+}
+
 TEST_F(UndoStoreTest, The31stModificationDropsTheOldest) {
   for (int i = 1; i <= 30; ++i) Modify(i);
   const fs::path oldest = store->Snapshots().front();

@@ -374,6 +374,52 @@ TEST_F(Dispatcher, CancelDuringAGenerateRunLeavesTheDocumentAsItWas) {
   EXPECT_EQ(blur.Calls, 1);
 }
 
+// The user acts while a Generate run draws into the document (a key, a
+// click, the window's close): the run stops at its next poll, puts the
+// document back as it found it and does not start again; what the user did
+// is taken afterwards, on the document as it was.
+TEST_F(Dispatcher, AGenerateStoppedForTheUsersInputLeavesTheDocumentAsItWas) {
+  OpenDocument(8, 4, 0xFF000000);
+  TakeSource();
+  const TStageLines list = {test::Macro("Gaussian Blur", {{"Slider6", 10}}), test::Macro("Mosaic", {{"Slider7", 20}})};
+  EnterStageMode(list, doc->Background);
+  // After the first stage has reached the document, within the second.
+  host.At(4025, [&] { host.ProgramStop = true; });
+  dispatcher.btnGenerateClick();
+  EXPECT_GE(blur.Completed, 1);
+  EXPECT_EQ(mosaic.Completed, 0);
+  EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));
+  EXPECT_EQ(host.Works, 0);
+  EXPECT_FALSE(run.FilterRunning);
+  EXPECT_TRUE(host.AfterInput.empty());
+  EXPECT_EQ(lines, list);
+}
+
+// A preview stopped for the user's input runs again once the input has been
+// taken, unless the input started a run of its own.
+TEST_F(Dispatcher, APreviewStoppedForTheUsersInputRunsAgainAfterIt) {
+  OpenPlain();
+  host.At(25, [&] { host.ProgramStop = true; });
+  dispatcher.RunEffect();
+  EXPECT_EQ(blur.Calls, 1);
+  EXPECT_EQ(blur.Completed, 0);
+  ASSERT_EQ(host.AfterInput.size(), 1u);
+  host.TakeUserInput();
+  EXPECT_EQ(blur.Calls, 2);
+  EXPECT_EQ(blur.Completed, 1);
+  EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF0A0000)));
+
+  // The input was a change that ran the effect itself: no second run.
+  host.At(host.Now + 25, [&] { host.ProgramStop = true; });
+  dispatcher.RunEffect();
+  ASSERT_EQ(host.AfterInput.size(), 1u);
+  host.ProgramStop = false;
+  dispatcher.RunEffect();
+  const int calls = blur.Calls;
+  host.TakeUserInput();
+  EXPECT_EQ(blur.Calls, calls);
+}
+
 TEST_F(Dispatcher, OkDuringARunFinishesTheEffectBeforeTheGalleryCloses) {
   OpenPlain();
   host.At(25, [&] {

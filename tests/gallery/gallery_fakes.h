@@ -73,10 +73,21 @@ class TFakeGalleryHost : public test::TTestGalleryHost, public IProgress {
     ++Pumps;
     Advance(PumpStep);
   }
-  bool Aborted() const override { return false; }
-  void BeginWork() override {}
-  void EndWork() override {}
-  int Steps = 0, Completions = 0, Pumps = 0;
+  // The program asks the run to stop (the user acted while it went on).
+  bool Aborted() const override { return ProgramStop; }
+  void BeginWork() override { ++Works; }
+  void EndWork() override { --Works; }
+  int Steps = 0, Completions = 0, Pumps = 0, Works = 0;
+  bool ProgramStop = false;
+  // What waits for the user's input to be taken; TakeUserInput runs it.
+  std::vector<std::function<void()>> AfterInput;
+  void AfterUserInput(std::function<void()> fn) override { AfterInput.push_back(std::move(fn)); }
+  void TakeUserInput() {
+    ProgramStop = false;
+    auto waiting = std::move(AfterInput);
+    AfterInput.clear();
+    for (auto& fn : waiting) fn();
+  }
 
   // ---- IGalleryHost
   TDocument* ActiveDocument() override { return Doc; }

@@ -13,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "document/forms/bitmap_view.h"
+#include "form_waits.h"
 #include "gallery/forms/library_form.h"
 #include "ini/ini_file.h"
 #include "library_mail_server.h"
@@ -357,6 +359,25 @@ TEST_F(LibraryFormTest, SampleButtonsLoadTheShippedPicturesAndRenderThem) {
     EXPECT_FALSE(form->SendButton->isEnabled());
     EXPECT_EQ(form->View().View, (TRect{0, 0, 480, 360}));
   }
+}
+
+// Next brings up the page of the user's details with the keyboard on its
+// first box, its text selected (not on the Next button that was pressed):
+// the name typed at once replaces the one shown.
+TEST_F(LibraryFormTest, NextGivesThePagesFirstBoxTheKeyboard) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  form->CheckBox2->setChecked(true);
+  form->CheckBox2Click();
+  form->Button2->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->Button2, Qt::Key_Space);
+  ASSERT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+  ASSERT_TRUE(test::WaitFor([this] { return QApplication::focusWidget() == form->AuthorEdit; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  QTest::keyClicks(form->AuthorEdit, "Zoe");
+  EXPECT_EQ(form->AuthorEdit->text(), "Zoe");
+  form->close();
 }
 
 TEST_F(LibraryFormTest, PagesSummaryAndStoredValues) {

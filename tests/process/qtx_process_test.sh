@@ -18,10 +18,11 @@
 #   keys       the parameters dialog opened on a tile of the variations
 #              window gives the keyboard back to it when it closes (Esc
 #              there then closes the variations window); Levels opened from
-#              the Image menu has the keyboard, a key
-#              typed as it shows included: Esc closes it; opened again, Alt+F4 closes it and nothing else; the help
-#              asked for in it gives the keyboard back to it when it closes;
-#              then Ctrl+F4 closes the picture
+#              the Image menu has the keyboard, keys typed as it shows
+#              included (Tab to its output's black point, a value there):
+#              Esc closes it; opened again, Alt+F4 closes it and nothing
+#              else; the help asked for in it gives the keyboard back to it
+#              when it closes; then Ctrl+F4 closes the picture
 #   handover   a second start with another picture hands it to the first
 #              program and ends; the first shows it
 #   generate   a texture generated from the tool palette into a large picture,
@@ -52,14 +53,18 @@
 #              organizer opened from there.
 #   typed      a value typed at a human pace into a number box of each
 #              window that has them (the tool bar's zoom box, the Image
-#              menu's tools, New Image, Optimize Image File, Randomize
-#              Gradient, the texture parameters window with a clipart code,
-#              the text tool, free transform) right after the window opens,
-#              into the box that has the keyboard or the next ones reached
-#              by Tab, with no click, and confirmed as a user does: the box
-#              shows the value the program took, read back through the
-#              clipboard as a user copies it. Then, after a restart, a value
-#              past each box's range: the box shows the range's end.
+#              menu's tools, New Image and its colour dialog, Optimize Image
+#              File, Randomize Gradient, the texture parameters window with
+#              a clipart code, the text tool, free transform) right after
+#              the window opens, into its first box, which has the keyboard
+#              (no Tab, no click), or the next ones reached by Tab, and
+#              confirmed as a user does: the box shows the value the program
+#              took, read back through the clipboard as a user copies it;
+#              Enter in the Resynthesizer runs Generate. Then each window
+#              opens a second time in the run (the keyboard left elsewhere
+#              when it closed) and takes a value past each box's range: the
+#              box shows the range's end; the Resynthesizer's source list
+#              takes no typed text.
 #   closing    each tool window (the text window, free transform, the tools
 #              of the Image menu, New Image, Change Layer Name, the mask
 #              editor, Optimize Image File, the filter gallery, the
@@ -144,19 +149,39 @@ wait_until() {
 screen=${QTX_PROCESS_SCREEN:-1600x1000}
 [[ $screen =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "FAILED: QTX_PROCESS_SCREEN=$screen is not <width>x<height>"; exit 1; }
 screen_w=${BASH_REMATCH[1]} screen_h=${BASH_REMATCH[2]}
-# Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until 20 grep -q '[0-9]' "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-export DISPLAY
-# Its own HOME: no settings of the user's own desktop.
-mkdir -p "$work/wm"
-env -i HOME="$work/wm" DISPLAY="$DISPLAY" PATH="$PATH" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+# Xvfb picks a free display number itself and writes it, with a line end,
+# once it accepts clients. A display or window manager that does not come
+# up (a start that met another's on a busy machine) is started afresh, at
+# most three times.
+display_up() { grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; }
 # Ready once it answers for the desktops (a property only a window manager sets).
 wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
-wait_until 20 wm_ready || { echo "FAILED: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+start_display() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 20 display_up || { why="Xvfb did not start"; return 1; }
+  DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+  export DISPLAY
+  # Its own HOME: no settings of the user's own desktop.
+  mkdir -p "$work/wm"
+  env -i HOME="$work/wm" DISPLAY="$DISPLAY" PATH="$PATH" openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 20 wm_ready || { why="openbox did not start"; return 1; }
+}
+tries=0
+until start_display; do
+  tries=$((tries + 1))
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wm_pid="" xvfb_pid=""
+  if [ $tries -ge 3 ]; then
+    echo "FAILED: $why"
+    cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null
+    exit 1
+  fi
+  echo "note: $why; the display is started again"
+done
 
 # ---------------------------------------------------------------- helpers
 
@@ -217,17 +242,15 @@ levels_keys() {
     wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
     wait_until 10 is_active "$levels" || { why="Levels does not have the keyboard (\"$(active_name)\" has)"; return 1; }
   }
-  # A key typed as soon as the window shows reaches the control that has
-  # the keyboard there: Down takes the channel from Value to Red, and the
-  # output bar turns red.
+  # Keys typed as soon as the window shows reach the box that has the
+  # keyboard there (the input's black point): three Tabs take them to the
+  # output's black point, and 200 there turns the magenta picture pink.
   menu_keys alt+i l || { why="the Image menu did not open"; return 1; }
   wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
-  xdotool key Down
-  red_output() {
-    frame_of "$levels" && [[ "$(pixel $((CX + 400)) $((CY + 322)))" =~ ^srgb\(([0-9]+),0,0\)$ ]] &&
-      [ "${BASH_REMATCH[1]}" -gt 100 ]
-  }
-  wait_until 10 red_output || { why="Down typed as Levels showed did not reach its channel box"; return 1; }
+  xdotool key --delay 130 Tab Tab Tab
+  xdotool type --delay 130 200
+  xdotool key Tab
+  wait_until 10 shows_colour '#FFC8FF' || { why="keys typed as Levels showed did not reach its boxes"; return 1; }
   xdotool key Escape
   wait_until 10 levels_gone || { why="Esc did not close Levels"; return 1; }
   open_levels || return 1
@@ -798,81 +821,136 @@ typed_value() {  # typed_value <window> <what> <x,y> <keys> <typed> <confirm> <s
 
 # The windows' number boxes, each given a value typed at a human pace
 # through the window system right after its window opened, into the box
-# that has the keyboard (or the next ones, reached by Tab), and confirmed
-# as a user confirms it; the box must show the value the program took. In
-# the first pass the values lie in the boxes' ranges; in the second (after
-# a restart, so that each window opens as in the first) they lie past them
-# and each box must show the end of its range. The places are those of the
-# boxes in the window's client area; a row's keys reach its box from the
-# box of the row before in the same window (from where the keyboard is as
-# the window opens for the window's first row).
+# that has the keyboard (its first box, with no Tab) or the next ones,
+# reached by Tab, and confirmed as a user confirms it; the box must show the
+# value the program took. Every window opens twice in the run: the first
+# time the values lie in the boxes' ranges; the second time (the keyboard
+# was taken on to another control by Tab before the window was closed) they
+# lie past them and each box must show the end of its range.
+# The places are those of the boxes in the window's client area; a row's
+# keys reach its box from the box of the row before in the same window,
+# where the keyboard is once its value has been read back (from where the
+# keyboard is as the window opens for the window's first row). A row shown "(gone)" is confirmed by the key that ends the window
+# (Enter, Generate); one shown "(as listed)" is a drop-down list, which
+# shows what it showed before the keys were typed into it. (A radio button
+# the user chose keeps the keyboard's place in its group when the window
+# opens again on another choice: the texture parameters window's "Set :"
+# is then reached by Tab alone and chosen by space.)
+typed_first=(
+  # window | how it opens | box | keys to it | typed | confirm | shown
+  "Scrolling|image s Return|115,51|-|33|Tab|33"
+  "Resize Image|image s s Return|100,132|-|150|Tab|150"
+  "Expand Canvas|image e Return|103,132|-|25|Tab|25"
+  "Levels|image l|35,275|-|40|Tab|40"
+  "Levels|image l|228,275|Tab|0.5|Tab|0.50"
+  "Levels|image l|432,275|Tab|200|Tab|200"
+  "Levels|image l|35,359|Tab|20|Tab|20"
+  "Levels|image l|432,359|Tab|230|Tab|230"
+  "Color Balance|image b|131,51|-|45|Tab|+45"
+  "Color Balance|image b|201,51|Tab|30|Tab|+30"
+  "Color Balance|image b|271,51|Tab|-60|Tab|-60"
+  "Flare FX|image x|114,22|-|77|Tab|77"
+  "Resynthesizer|image r r Return|292,239|-|0.35|Return|(gone)"
+  "Spread|image e e e Return|170,50|-|12|Tab|12"
+  "Spherize|image h|126,497|-|64|Tab|64"
+  "New Image|new|125,51|-|321|Tab|321"
+  "Select Color|colour|480,255|Tab Tab Tab|200|Tab|200"
+  "Optimize Image File|optimize|90,57|-|55|Tab|55"
+  "Randomize Gradient|gradient|205,51|-|4|Tab|4"
+  "Randomize Gradient|gradient|205,81|Tab|9|Tab|9"
+  "Texture parameters|parameters|341,204|-|45|Tab|45"
+  "Texture parameters|parameters|285,262|Tab Right space Tab|45|Tab|45"
+  "Texture parameters|parameters|285,332|Tab Right space Tab|150|Tab|150"
+  "Text Parameters|text|358,57|click|7|Tab|7"
+  "Text Parameters|text|358,57|click|48|Tab|48"
+)
+typed_again=(
+  "Scrolling|image s Return|115,51|-|5000|Tab|1600"
+  "Resize Image|image s s Return|100,132|-|30000|Tab|15000"
+  "Expand Canvas|image e Return|103,132|-|5000|Tab|1000"
+  "Levels|image l|35,275|-|300|Tab|255"
+  "Levels|image l|228,275|Tab|999|Tab|10.00"
+  "Levels|image l|432,275|Tab|300|Tab|255"
+  "Levels|image l|35,359|Tab|300|Tab|255"
+  "Levels|image l|432,359|Tab|999|Tab|255"
+  "Color Balance|image b|131,51|-|250|Tab|+100"
+  "Color Balance|image b|201,51|Tab|999|Tab|+100"
+  "Color Balance|image b|271,51|Tab|-150|Tab|-100"
+  "Flare FX|image x|114,22|-|2000|Tab|1000"
+  "Resynthesizer|image r r Return|292,239|-|5|Tab|1.00"
+  "Resynthesizer|image r r Return|232,50|shift+Tab shift+Tab shift+Tab shift+Tab|0.5|Tab|(as listed)"
+  "Spread|image e e e Return|170,50|-|500|Tab|100"
+  "Spherize|image h|126,497|-|2000|Tab|1600"
+  "New Image|new|125,51|-|30000|Tab|15000"
+  "Select Color|colour|480,255|Tab Tab Tab|999|Tab|255"
+  "Optimize Image File|optimize|90,57|-|150|Tab|100"
+  "Randomize Gradient|gradient|205,51|-|40|Tab|20"
+  "Randomize Gradient|gradient|205,81|Tab|99|Tab|30"
+  "Texture parameters|parameters|341,204|-|1500|Tab|1000"
+  "Texture parameters|parameters|285,262|Tab space Tab|400|Tab|360"
+  "Texture parameters|parameters|285,332|Tab space Tab|250|Tab|200"
+  "Text Parameters|text|358,57|click|12|Tab|12"
+)
+# The list's look where it lies in the window's client area (x,y its middle).
+list_look() {  # list_look <window> <x,y>
+  frame_of "$1" || return 1
+  screen_digest "180x16+$((CX + ${2%,*} - 90))+$((CY + ${2#*,} - 8))"
+}
 typed_values() {  # typed_values <pass: 1 or 2>
-  local pass=$1 row what opener at keys typed shown past limit w colours="" save_as=""
+  local pass=$1 row what opener at keys typed confirm shown w="" opened="" rows
   # The tool bar's zoom box (the keyboard reaches it by a click only):
   # letters never arrive, Enter applies the rest.
   frame_of "$main" || return 1
   if [ "$pass" = 1 ]; then
+    rows=("${typed_first[@]}")
     typed_value "$main" "the zoom box" 431,46 click 5a0 Return "50 %" || return 1
     # A 200 x 100 picture at 50 %: about a quarter of its pixels show.
     local n
     halved() { n=$(colour_count "$magenta") && [ "$n" -gt 3000 ] && [ "$n" -lt 8000 ]; }
     wait_until 10 halved || { why="the picture shows $n pixels at the zoom typed, not about 5000"; return 1; }
+  else
+    rows=("${typed_again[@]}")
   fi
 
-  local rows=(
-    # window | how it opens | box | keys to it | typed | shown | past its range | shown then
-    "Scrolling|image s Return|115,51|-|33|33|5000|1600"
-    "Resize Image|image s s Return|100,132|-|150|150|30000|15000"
-    "Expand Canvas|image e Return|103,132|-|25|25|5000|1000"
-    "Levels|image l|35,275|Tab Tab Tab|40|40|300|255"
-    "Levels|image l|228,275|Tab|0.5|0.50|-|-"
-    "Levels|image l|432,275|Tab|200|200|300|255"
-    "Levels|image l|35,359|Tab|20|20|300|255"
-    "Levels|image l|432,359|Tab|230|230|999|255"
-    "Color Balance|image b|131,51|-|45|+45|150|+100"
-    "Color Balance|image b|201,51|Tab|30|+30|999|+100"
-    "Color Balance|image b|271,51|Tab|-60|-60|-150|-100"
-    "Flare FX|image x|114,22|-|77|77|2000|1000"
-    "Resynthesizer|image r r Return|292,239|Tab Tab Tab Tab|0.35|0.35|5|1.00"
-    "Spread|image e e e Return|170,50|-|12|12|500|100"
-    "Spherize|image h|126,497|-|64|64|2000|1600"
-    "New Image|new|125,51|-|321|321|30000|15000"
-    "Optimize Image File|optimize|90,57|Tab|55|55|150|100"
-    "Randomize Gradient|gradient|205,51|-|4|4|40|20"
-    "Randomize Gradient|gradient|205,81|Tab|9|9|99|30"
-    "Texture parameters|parameters|341,204|Tab Tab Tab|45|45|1500|1000"
-    "Texture parameters|parameters|285,262|Tab Right space Tab|45|45|400|360"
-    "Texture parameters|parameters|285,332|Tab Right space Tab|150|150|250|200"
-    "Text Parameters|text|358,57|click|7|7|-|-"
-    "Text Parameters|text|358,57|click|48|48|-|-"
-  )
-  # The windows a window of the table was opened from close after it.
-  close_openers() {
-    [ -z "$colours" ] || close_typed_window "$colours" "Colors Change" || return 1
-    [ -z "$save_as" ] || close_typed_window "$save_as" "the Save As dialog" || return 1
-    colours="" save_as=""
+  # A window of the table ends (Esc, as Cancel) with the window it was
+  # opened from, unless a row ended it.
+  close_opened() {
+    if [ -n "$w" ] && mapped "$w"; then
+      # The user takes the keyboard on (the value read back left it in its
+      # box) before the window ends: the next opening does not start there.
+      [ "$pass" = 2 ] || keys_to "$w" Tab || { why="$last does not have the keyboard"; return 1; }
+      close_typed_window "$w" "$last" || return 1
+    fi
+    [ -z "$opened" ] || close_typed_window "$opened" "the window $last was opened from" || return 1
+    opened=""
   }
-  local last="" open_keys
+  local last="" open_keys before
   for row in "${rows[@]}"; do
-    IFS='|' read -r what opener at keys typed shown past limit <<<"$row"
-    if [ "$what" != "$last" ]; then
-      [ -z "$last" ] || close_typed_window "$w" "$last" || return 1
-      close_openers || return 1
+    IFS='|' read -r what opener at keys typed confirm shown <<<"$row"
+    if [ "$what" != "$last" ] || ! mapped "$w"; then
+      [ -z "$last" ] || close_opened || return 1
       case $opener in
         image*)
           read -ra open_keys <<<"${opener#image }"
           opens "$what" "^$what" menu_keys alt+i "${open_keys[@]}" || return 1
           ;;
         new) opens "$what" "^$what" keys_to "$main" ctrl+n || return 1 ;;
+        colour)
+          # "Select" of New Image, by its key.
+          opens "New Image" '^New Image' keys_to "$main" ctrl+n || return 1
+          opened=$W
+          wait_until 10 is_active "$opened" || { why="New Image does not have the keyboard"; return 1; }
+          opens "$what" "^$what" xdotool key alt+s || return 1
+          ;;
         optimize)
           opens "$what" "^$what" optimize_from_save_as || return 1
-          save_as=$SAVE_AS
+          opened=$SAVE_AS
           ;;
         gradient)
           # "Randomize" of the gradient's pop-up menu in Colors Change.
           opens "Colors Change" '^Colors Change$' menu_keys alt+i Home r Up Return || return 1
-          colours=$W
-          click_in "$colours" 170 62 3 || return 1
+          opened=$W
+          click_in "$opened" 170 62 3 || return 1
           wait_until 5 menu_shown || { why="the gradient's pop-up menu did not open"; return 1; }
           opens "$what" "^$what" xdotool key Up Return || return 1
           ;;
@@ -891,29 +969,56 @@ typed_values() {  # typed_values <pass: 1 or 2>
       esac
       w=$W last=$what
     fi
-    if [ "$pass" = 2 ]; then
-      if [ "$past" = - ]; then
-        # Not a number box: only the keyboard taken there, for the next row.
-        [ "$keys" = click ] || [ "$keys" = - ] || xdotool key --delay 130 $keys
-        box_text "$w" "${at%,*}" "${at#*,}" || { why="$what is gone"; return 1; }
-        continue
-      fi
-      typed=$past shown=$limit
-    fi
-    typed_value "$w" "$what" "$at" "$keys" "$typed" Tab "$shown" || return 1
+    case $shown in
+      "(gone)")
+        # The key ends the window: its command ran with the value typed.
+        type_at_once "$w" "$keys" "$typed" || { why="$what: $why"; return 1; }
+        xdotool key "$confirm"
+        wait_until 30 gone "$w" || { why="$what: \"$typed\" typed and $confirm left the window up"; return 1; }
+        ;;
+      "(as listed)")
+        wait_until 10 is_active "$w" || { why="$what does not have the keyboard"; return 1; }
+        local k
+        read -ra k <<<"$keys"
+        xdotool key --delay 130 "${k[@]}"
+        # Looked at once the list shows the keyboard (two looks alike).
+        local look=""
+        settled_look() {
+          local now
+          now=$(list_look "$w" "$at") || return 1
+          [ "$now" = "$look" ] && return 0
+          look=$now
+          return 1
+        }
+        wait_until 5 settled_look || { why="$what: its list does not come to rest"; return 1; }
+        before=$look
+        xdotool type --delay 130 -- "$typed"
+        xdotool key "$confirm"
+        # Back on the list, as it was when the keys were typed into it.
+        xdotool key shift+Tab
+        as_listed() { [ "$(list_look "$w" "$at")" = "$before" ]; }
+        wait_until 5 as_listed || { why="$what: its list shows another text after \"$typed\" was typed into it"; return 1; }
+        ;;
+      *) typed_value "$w" "$what" "$at" "$keys" "$typed" "$confirm" "$shown" || return 1 ;;
+    esac
   done
-  close_typed_window "$w" "$last" || return 1
-  close_openers || return 1
-  [ "$pass" = 1 ] || return 0
+  close_opened || return 1
 
   # Free transform's boxes lie in a tool bar of the main window, below the
   # other (the menu bar is away meanwhile); the keyboard reaches them by a
-  # click only.
+  # click only. Its angle confirmed by Enter turns the copy by the angle
+  # typed (a right angle turns the 200 x 100 picture upright).
   menu_keys alt+i t || { why="the Image menu did not open"; return 1; }
   transforming() { frame_of "$main" && [ "$(pixel $((CX + 80)) $((CY + 67)))" = "srgb(255,255,255)" ]; }
   wait_until 10 transforming || { why="Free Transform showed no boxes"; return 1; }
-  typed_value "$main" "Free Transform's angle" 80,67 click 30 Tab 30 || return 1
-  typed_value "$main" "Free Transform's skew" 250,67 click 15 Tab 15 || return 1
+  if [ "$pass" = 1 ]; then
+    typed_value "$main" "Free Transform's angle" 80,67 click 15 Return 15 || return 1
+    typed_value "$main" "Free Transform's skew" 250,67 click 15 Tab 15 || return 1
+    typed_value "$main" "Free Transform's angle" 80,67 click 30 Tab 30 || return 1
+  else
+    # Past a half turn: the same angle the other way.
+    typed_value "$main" "Free Transform's angle" 80,67 click 200 Return -160 || return 1
+  fi
   # Its cancel button ends it.
   xdotool mousemove $((CX + 518)) $((CY + 67)) click 1
   wait_until 10 eval '! transforming' || { why="Free Transform's cancel did not end it"; return 1; }
@@ -1481,7 +1586,6 @@ run_case() {
       ;;
     typed)
       typed_values 1 || return 1
-      restart || return 1
       typed_values 2 || return 1
       ;;
     closing) closing_table || return 1 ;;

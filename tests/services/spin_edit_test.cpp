@@ -4,9 +4,11 @@
 // typed.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -150,6 +152,50 @@ TEST_F(NumberBoxes, AValuePastTheTopReadsAsTheTopWhileItIsTyped) {
   QTest::keyClicks(size, "30000");
   EXPECT_EQ(size->value(), 15000);
   EXPECT_EQ(Shown(size).toStdString(), "30000");
+}
+
+// A value typed in a row is told (the box's change, and with it the work a
+// window does for it) once, for the value typed: when the typing is
+// confirmed (Tab, Enter), when it pauses, and in any case before anything
+// else the user does is handled (a click, a short-cut), so that the work
+// never holds the keys typed after the first and never misses the value.
+TEST_F(NumberBoxes, AValueTypedInARowIsToldOnceBeforeAnythingElse) {
+  std::vector<int> told;
+  QObject::connect(size, &QSpinBox::valueChanged, &dialog, [&told](int v) { told.push_back(v); });
+  auto* ok = new QPushButton("OK", &dialog);
+  dialog.layout()->addWidget(ok);
+  ok->show();
+  QAction shortcut(&dialog);
+  shortcut.setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+  dialog.addAction(&shortcut);
+  int toldBefore = 0;
+  QObject::connect(ok, &QPushButton::pressed, &dialog, [&] { toldBefore = told.empty() ? 0 : told.back(); });
+  QObject::connect(&shortcut, &QAction::triggered, &dialog, [&] { toldBefore = told.empty() ? 0 : told.back(); });
+  const struct {
+    const char* Typed;
+    const char* Then;
+  } cases[] = {{"800", "Tab"}, {"750", "Enter"}, {"420", "a click"}, {"250", "a short-cut"}, {"330", "nothing"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Then);
+    size->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::WaitFor([this] { return size->hasFocus(); }));
+    size->selectAll();
+    told.clear();
+    toldBefore = 0;
+    QTest::keyClicks(size, c.Typed);
+    const int typed = QString(c.Typed).toInt();
+    EXPECT_EQ(size->value(), typed);  // what the box reads at once
+    const std::string then = c.Then;
+    if (then == "Tab") QTest::keyClick(size, Qt::Key_Tab);
+    if (then == "Enter") QTest::keyClick(size, Qt::Key_Return);
+    if (then == "a click") QTest::mouseClick(ok, Qt::LeftButton);
+    if (then == "a short-cut") QTest::keyClick(size, Qt::Key_O, Qt::AltModifier);
+    if (then == "a click" || then == "a short-cut") {
+      EXPECT_EQ(toldBefore, typed);
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<int>{typed});
+  }
 }
 
 }  // namespace

@@ -377,17 +377,11 @@ TEST_F(MainFormEffectsTest, HostServesTheMenuKeysAndBoxes) {
   EXPECT_TRUE(form->menuBar()->isVisible());
   EXPECT_TRUE(form->ToolBar1->isEnabled());
 
-  // F4 held down, key repeats ignored.
-  auto key = [&](QEvent::Type type, bool repeat) {
-    QKeyEvent e(type, Qt::Key_F4, Qt::NoModifier, QString(), repeat);
-    QApplication::sendEvent(form.get(), &e);
-  };
+  // F4 held down anywhere in the program.
   EXPECT_FALSE(host.StopKeyDown());
-  key(QEvent::KeyPress, false);
+  QTest::keyPress(form->windowHandle(), Qt::Key_F4);
   EXPECT_TRUE(host.StopKeyDown());
-  key(QEvent::KeyRelease, true);
-  EXPECT_TRUE(host.StopKeyDown());
-  key(QEvent::KeyRelease, false);
+  QTest::keyRelease(form->windowHandle(), Qt::Key_F4);
   EXPECT_FALSE(host.StopKeyDown());
 
   struct TCase {

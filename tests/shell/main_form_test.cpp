@@ -985,8 +985,7 @@ TEST_F(MainFormTest, TheEngineWorksAsTheProgramsLongWorkOnTheActiveImage) {
   host.SetBusyCursor(true);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(form.get(), &esc);
+  QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(form->Aborted());
   host.SetBusyCursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -1006,25 +1005,29 @@ TEST_F(MainFormTest, EscAnswersAQuestionAskedDuringLongWork) {
   QTimer::singleShot(5000, &box, [&box] { box.done(-1); });
   EXPECT_EQ(box.exec(), QMessageBox::Cancel);
   EXPECT_FALSE(form->Aborted());
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(form.get(), &esc);
+  QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(form->Aborted());
 }
 
 // Esc typed in a tool window while long work runs (the texture parameters
 // window's own preview) stops the work and is that window's key as well:
-// its Cancel closes it, as when nothing runs. In the main window Esc only
+// its Cancel closes it once the work has ended, never under it (the work
+// would go on into a window that has gone). In the main window Esc only
 // stops the work.
-TEST_F(MainFormTest, EscInAToolWindowDuringLongWorkStopsTheWorkAndCancelsTheWindow) {
+TEST_F(MainFormTest, EscInAToolWindowDuringLongWorkStopsTheWorkThenCancelsTheWindow) {
   QDialog tool(form.get(), Qt::Tool);
   auto* box = new QLineEdit(&tool);
   tool.show();
   ASSERT_TRUE(test::WaitShown(&tool));
   box->setFocus();
-  TBusyScope busy;
-  QTest::keyClick(box, Qt::Key_Escape);
-  EXPECT_TRUE(form->Aborted());
-  EXPECT_FALSE(tool.isVisible());
+  {
+    TBusyScope busy;
+    QTest::keyClick(tool.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(form->Aborted());
+    QApplication::processEvents();
+    EXPECT_TRUE(tool.isVisible());
+  }
+  EXPECT_TRUE(test::WaitFor([&tool] { return !tool.isVisible(); }));
   EXPECT_EQ(tool.result(), QDialog::Rejected);
 }
 

@@ -890,6 +890,53 @@ TEST_F(MainFormTextureWindowsTest, LoadFromToolPaletteTakesAShippedGradient) {
   w.btnClose->click();
 }
 
+// The dialog opens with the keyboard on its first box, its text selected,
+// the first time and every time after, wherever the user left the keyboard
+// before the close: on a clipart's page, Amount.
+TEST_F(MainFormTextureWindowsTest, TheDialogOpensWithTheKeyboardOnItsFirstBoxEveryTime) {
+  NoiseDocument();
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    TParametersForm& w = OpenParameters(kFallingLeaves);
+    ASSERT_TRUE(test::WaitActive(&w));
+    ASSERT_TRUE(test::WaitFor([&w] { return QApplication::focusWidget() == w.NumberEdit; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    QTest::keyClicks(w.NumberEdit, "45");
+    EXPECT_EQ(w.NumberEdit->text(), "45");
+    // The user takes the keyboard on before closing.
+    QTest::keyClick(w.NumberEdit, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), w.NumberEdit);
+    CloseParameters(w);
+  }
+}
+
+// Keys typed into the dialog are its own: a command key of the main window
+// (Select All, Undo) typed on a control of the dialog that has no use for
+// it leaves the document as it was.
+TEST_F(MainFormTextureWindowsTest, KeysTypedInTheDialogReachNoCommandOfTheMainWindow) {
+  TDocument& d = NoiseDocument();
+  form->mnFlipHorzClick();  // an undo step to take back
+  const int undoPos = d.UndoRedo().UndoPos();
+  ASSERT_EQ(d.Selector, -1);
+  TParametersForm& w = OpenParameters(kFallingLeaves);
+  ASSERT_TRUE(test::WaitActive(&w));
+  w.btnLoad->setFocus(Qt::MouseFocusReason);
+  for (const QKeySequence& key : {QKeySequence(QKeySequence::SelectAll), QKeySequence(QKeySequence::Undo)}) {
+    SCOPED_TRACE(key.toString().toStdString());
+    QTest::keySequence(w.btnLoad, key);
+    EXPECT_EQ(d.Selector, -1);
+    EXPECT_EQ(d.UndoRedo().UndoPos(), undoPos);
+    EXPECT_TRUE(w.isVisible());
+  }
+  CloseParameters(w);
+  // In the main window the keys are its commands.
+  form->AppEventsIdle();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  form->ActiveView()->setFocus();
+  QTest::keySequence(form->ActiveView(), QKeySequence::SelectAll);
+  EXPECT_NE(d.Selector, -1);
+}
+
 // Any key in the dialog stops a preview that is being drawn; the next work
 // starts unasked.
 TEST_F(MainFormTextureWindowsTest, AKeyInTheDialogStopsARunningPreview) {

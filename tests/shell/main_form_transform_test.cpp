@@ -160,6 +160,31 @@ TEST_F(MainFormTransformTest, ToolBarEditsPivotAndCancelBackToTheStartExactly) {
   EXPECT_EQ(view->Doc().UndoRedo().UndoPos(), undoSteps);
 }
 
+// An angle typed in a row and confirmed with Enter turns the frame once, to
+// the angle typed: the keys after the first never wait behind a turn to the
+// angle on the way ("1" on the way to 15), which showed meanwhile with the
+// box still reading the keys before.
+TEST_F(MainFormTransformTest, AnAngleTypedInARowTurnsTheFrameOnceToTheAngleTyped) {
+  LayerDocument();
+  form->mnImage->findChild<QAction*>("mnFreeTransform")->trigger();
+  ASSERT_TRUE(Frame());
+  form->activateWindow();
+  ASSERT_TRUE(test::WaitActive(form.get()));
+  std::vector<float> turns;
+  const std::function<void()> shown = Frame()->OnChange;
+  Frame()->OnChange = [&] {
+    turns.push_back(Frame()->Angle);
+    shown();
+  };
+  form->EditAngle->setFocus(Qt::ShortcutFocusReason);
+  QTest::keyClicks(form->EditAngle, "15");
+  QTest::keyClick(form->EditAngle, Qt::Key_Return);
+  EXPECT_EQ(turns, std::vector<float>{15.0f});
+  EXPECT_EQ(Frame()->Angle, 15.0f);
+  EXPECT_EQ(form->EditAngle->text(), "15");
+  form->tbbCancelClick();
+}
+
 TEST_F(MainFormTransformTest, AValidatedQuarterTurnIsOneUndoStepAndSurvivesASave) {
   TBitmapLayerPlus* l = LayerDocument();
   const FreeTransformLayerState before = FreeTransformStateOf(*l);

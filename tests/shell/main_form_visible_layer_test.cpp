@@ -473,18 +473,20 @@ TEST_F(MainFormVisibleLayerTest, TheTypedAngleTurnsTheLayerAndValidateKeepsTheDo
     form->AppEventsIdle();
   }
   EXPECT_EQ(form->EditAngle->value(), 20);
-  EXPECT_EQ(v.Doc().ERBLayer->Angle, 20.0f);
-  // A "2" typed in front makes 220: the frame turns by -140 at once, the
-  // edit keeps what was typed (so further keys land where the user put
-  // them) and shows -140 when the typing ends.
+  // The frame turns once the typing pauses.
+  EXPECT_TRUE(test::WaitFor([&v] { return v.Doc().ERBLayer->Angle == 20.0f; })) << v.Doc().ERBLayer->Angle;
+  // A "2" typed in front makes 220: the frame turns by -140 as the typing
+  // pauses, the edit keeps what was typed (so further keys land where the
+  // user put them) and shows -140 when the typing ends.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
   QTest::keyClick(QApplication::focusWidget(), '2');
   form->AppEventsIdle();
   EXPECT_EQ(form->EditAngle->text(), "220");
-  EXPECT_EQ(v.Doc().ERBLayer->Angle, -140.0f);
+  EXPECT_TRUE(test::WaitFor([&v] { return v.Doc().ERBLayer->Angle == -140.0f; })) << v.Doc().ERBLayer->Angle;
+  EXPECT_EQ(form->EditAngle->text(), "220");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
   EXPECT_EQ(form->EditAngle->text(), "20");
-  EXPECT_EQ(v.Doc().ERBLayer->Angle, 20.0f);
+  EXPECT_TRUE(test::WaitFor([&v] { return v.Doc().ERBLayer->Angle == 20.0f; })) << v.Doc().ERBLayer->Angle;
   QTest::keyClick(QApplication::focusWidget(), '3');
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(form->EditAngle->text(), "-130");

@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QRadioButton>
 #include <QAction>
 #include <QApplication>
@@ -162,6 +165,50 @@ inline bool IsTypingBox(const QWidget* w) {
     return !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) &&
            !qobject_cast<const QComboBox*>(w->parentWidget());
   return false;
+}
+
+// The controls of the window that Tab reaches, in Tab's order.
+inline std::vector<QWidget*> TabStops(QWidget& window) {
+  std::vector<QWidget*> stops;
+  for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+    if (w->window() == &window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy())
+      stops.push_back(w);
+  return stops;
+}
+
+// A control as a failure names it.
+inline std::string ControlName(const QWidget* w) {
+  if (!w) return "nothing";
+  return w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString();
+}
+
+// Where the keyboard must be as the window opens: on the first box Tab
+// reaches that the user types into (a text editor's page included), else on
+// the first control Tab reaches, or the default button where that control
+// is a button.
+inline std::vector<std::string> KeyboardNotOnFirstBox(QWidget& window) {
+  const auto* dialog = qobject_cast<QDialog*>(&window);
+  if (!dialog || window.testAttribute(Qt::WA_ShowWithoutActivating)) return {};
+  const std::vector<QWidget*> stops = TabStops(window);
+  if (stops.empty()) return {};
+  const auto typing = [](const QWidget* w) {
+    if (IsTypingBox(w)) return true;
+    if (const auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
+    if (const auto* t = qobject_cast<const QPlainTextEdit*>(w)) return !t->isReadOnly();
+    return false;
+  };
+  const QWidget* expected = nullptr;
+  for (QWidget* w : stops)
+    if (!expected && typing(w)) expected = w;
+  if (!expected) {
+    expected = stops.front();
+    if (qobject_cast<QPushButton*>(stops.front()))
+      for (QWidget* w : stops)
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->isDefault() && expected == stops.front()) expected = b;
+  }
+  if (window.focusWidget() == expected) return {};
+  return {"opens with the keyboard on " + ControlName(window.focusWidget()) + ", not on " + ControlName(expected)};
 }
 
 // Check: Tab visits the window's boxes in the order they stand (left to

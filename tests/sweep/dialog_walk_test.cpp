@@ -6,10 +6,12 @@
 // pass every check: no label shows a literal "&" (a mnemonic without its
 // buddy control), the window is never smaller than its layout's minimum
 // size (its last row would be cut off), every number box is the program's
-// own (one set of typing rules), and Tab visits the boxes in the order they
-// stand (along a row, then down). The walk runs at the program's font
-// and at one twice as large, as a user's desktop may set it: the controls
-// then need more room than the sizes the windows are designed with; and in
+// own (one set of typing rules), Tab visits the boxes in the order they
+// stand (along a row, then down), and the window opens with the keyboard on
+// its first box (or, without one, on its first control). The walk runs at
+// the program's font and at one twice as large, as a user's desktop may set
+// it: the controls then need more room than the sizes the windows are
+// designed with; and in
 // French, after a walk in English that learns every text a window shows:
 // no caption, label, button, tab, hint or menu entry may still show its
 // English text (but for the few words French shares), and the longer French
@@ -245,7 +247,8 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
   TDialogWalker Walker{{{"label", LiteralAmpersandLabels},
                        {"size", ClippedContents},
                        {"number box", ForeignNumberBoxes},
-                       {"tab order", BoxesOutOfTabOrder}}};
+                       {"tab order", BoxesOutOfTabOrder},
+                       {"keyboard", KeyboardNotOnFirstBox}}};
   TDialogWalker* FWalker = &Walker;
   std::string FRoute;
 

@@ -1,9 +1,10 @@
 // The keyboard in the tool windows of the Image and Effects menus, each
-// opened by its menu command as a user opens it: the window has the
-// keyboard once it is up, Esc cancels it and leaves the document as it was,
-// and the window system's close (a window manager's Alt+F4) closes that
-// window and nothing else: no question comes up, the main window stays, and
-// its menus are back for the next command.
+// opened by its menu command as a user opens it, twice: the window has the
+// keyboard once it is up, on its first box (the keyboard taken on by Tab
+// before it ends is there again at the next opening), Esc cancels it and
+// leaves the document as it was, and the window system's close (a window
+// manager's Alt+F4) closes that window and nothing else: no question comes
+// up, the main window stays, and its menus are back for the next command.
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "os/folders.h"
 #include "sweep/command_sweep.h"
+#include "sweep/dialog_walk.h"
 
 namespace qtx::test {
 namespace {
@@ -33,8 +35,20 @@ enum class TEnd { Escape, WindowClose };
 struct TToolWindowRun {
   std::string Window;         // the window that came up (class, name, title)
   bool TookKeyboard = false;  // it became the active window
+  std::string KeyboardFault;  // where the keyboard was as it came up, when wrong
+  std::string KeyboardOn;     // the control that had the keyboard
   bool Gone = false;          // the key or the close took it off the screen
 };
+
+// The box that has the keyboard as the window opens, where the window has
+// one to name (the first box the user types into).
+const std::map<std::string, std::string>& FirstBoxes() {
+  static const std::map<std::string, std::string> boxes = {
+      {"mnLevels", "updwnLevelsLowInput"}, {"mnColorBalance", "edtCyanToRed"}, {"mnFlareFX", "EditX"},
+      {"mnResynthesizer", "edtAutism"},
+  };
+  return boxes;
+}
 
 class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterface<const char*> {
  protected:
@@ -103,10 +117,18 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
             next(kDone);
           }
           return;
-        case kTakingKeyboard:
+        case kTakingKeyboard: {
           if (!window) return next(kDone);
           run.TookKeyboard = QApplication::activeWindow() == window;
-          if (!run.TookKeyboard && !late) return;
+          QWidget* focus = QApplication::focusWidget();
+          const bool focused = focus && focus->window() == window;
+          if ((!run.TookKeyboard || !focused) && !late) return;
+          const std::vector<std::string> faults = KeyboardNotOnFirstBox(*window);
+          run.KeyboardFault = faults.empty() ? "" : faults.front();
+          run.KeyboardOn = ControlName(focus);
+          // The user takes the keyboard on before the window ends: where it
+          // is then is not where the next opening starts.
+          if (focused) QTest::keyClick(focus, Qt::Key_Tab);
           next(kGoing);
           // What the window said as it came up is not the user's doing.
           FMessages.clear();
@@ -120,6 +142,7 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
             QApplication::sendEvent(window->windowHandle(), &close);
           }
           return;
+        }
         case kGoing:
           run.Gone = !window || !window->isVisible();
           if (!run.Gone && !late) return;
@@ -140,13 +163,17 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
     return run;
   }
 
-  void Check(TEnd end, const char* how) {
+  void Check(TEnd end, const char* how, const char* opening) {
     const uint64_t document = DocumentFingerprint(*form->ActiveView());
     QAction* command = OpenCommand();
     ASSERT_NE(command, nullptr) << GetParam() << " cannot be reached";
     const TToolWindowRun run = Run(*command, end);
     ASSERT_FALSE(run.Window.empty()) << GetParam() << ": no window came up";
     EXPECT_TRUE(run.TookKeyboard) << run.Window << " does not have the keyboard";
+    EXPECT_EQ(run.KeyboardFault, "") << run.Window << ", " << opening;
+    if (const auto box = FirstBoxes().find(GetParam()); box != FirstBoxes().end()) {
+      EXPECT_EQ(run.KeyboardOn, box->second) << run.Window << ", " << opening;
+    }
     EXPECT_TRUE(run.Gone) << run.Window << " is still up after " << how;
     EXPECT_TRUE(form->isVisible()) << how << " in " << run.Window << " closed the main window";
     EXPECT_TRUE(form->menuBar()->isVisible() && form->menuBar()->isEnabled())
@@ -162,9 +189,9 @@ class ToolWindowKeys : public TCommandSweep, public ::testing::WithParamInterfac
 };
 
 TEST_P(ToolWindowKeys, TheWindowHasTheKeyboardEscCancelsItAndItsCloseClosesItAlone) {
-  Check(TEnd::Escape, "Esc");
+  Check(TEnd::Escape, "Esc", "first opening");
   // Opened again: closed by the window system, as Alt+F4 does.
-  Check(TEnd::WindowClose, "the window's close");
+  Check(TEnd::WindowClose, "the window's close", "second opening");
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndEffectsMenus, ToolWindowKeys, ::testing::ValuesIn(kToolWindowCommands),

@@ -275,17 +275,38 @@ TEST_F(TextureDriver, AFailingRecipeLeavesNoHalfMadeLayerAndNoBatch) {
 }
 
 TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
-  // The user stops as soon as the recipe looks for it.
-  TAbortAfterProgress stopping(0);
+  // An earlier change undone: its redo waits.
+  {
+    ModifyScope change(doc->UndoRedo());
+    doc->Background.Clear(0xFF000000u);
+  }
+  doc->UndoRedo().Undo();
+  doc->UndoRedo().SetModified(false);
+  const std::vector<std::filesystem::path> history = doc->UndoRedo().Snapshots();
+  // The user stops as soon as the recipe looks for it (the driver lets the
+  // program answer three times before: twice as it starts, once after its
+  // undo point), once the recipe has begun to draw.
+  TAbortAfterProgress stopping(4);
   SetProgress(&stopping);
-  RegisterTextureRecipe(2, [](const std::string&) {
+  bool reached = false;
+  RegisterTextureRecipe(2, [&reached](const std::string&) {
     Cal().BeginDraw();
+    reached = true;
     PumpOrStop();
   });
   EXPECT_NO_THROW(Generate(2002));
+  EXPECT_TRUE(reached);
+  EXPECT_TRUE(TextureState().GenerationStopped);
   EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
   EXPECT_FALSE(cal.FastMode());
   EXPECT_FALSE(TextureState().GenerationRunning);
+  // The history as it was: no new point, the redo still there, unmodified.
+  EXPECT_EQ(doc->UndoRedo().Snapshots(), history);
+  EXPECT_FALSE(doc->UndoRedo().Modified());
+  EXPECT_TRUE(doc->UndoRedo().CanRedo());
+  doc->UndoRedo().Redo();
+  EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF000000u);
   SetProgress(&progress);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "document/document.h"
+#include "form_waits.h"
 #include "document/forms/slider_control.h"
 #include "os/folders.h"
 #include "test_support.h"
@@ -101,6 +102,40 @@ TEST_F(AdjustForms, ColorBalanceTakesValuesTypedKeyByKey) {
     EXPECT_EQ(f.trckbrCyanToRed->value(), c.taken + 100);
     EXPECT_EQ(f.edtCyanToRed->text(), c.shown);
   }
+}
+
+// A value typed in a row previews once, for the value typed: the keys after
+// the first never wait behind the previews of values on the way to it (2 and
+// 25 on the way to 250, each holding the keys typed after it while the
+// program showed its work, so that the box still read 250 when the Tab had
+// been typed). The Tab shows the value taken at once.
+TEST_F(AdjustForms, ColorBalanceTypedInARowPreviewsTheValueTypedOnce) {
+  TColorBalanceForm f(nullptr, &host);
+  RunModal(f, [&] {
+    const int shown = host.Completions;  // the opening's preview
+    f.edtCyanToRed->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f.edtCyanToRed, "250");
+    // What the box shows while the preview of the value runs.
+    QString whilePreviewed;
+    host.OnComplete = [&] { whilePreviewed = f.edtCyanToRed->text(); };
+    QTest::keyClick(f.edtCyanToRed, Qt::Key_Tab);
+    host.OnComplete = nullptr;
+    EXPECT_EQ(whilePreviewed, "+100");
+    EXPECT_EQ(f.edtCyanToRed->text(), "+100");
+    EXPECT_EQ(QApplication::focusWidget(), f.edtMagentaToGreen);
+    EXPECT_EQ(host.Completions - shown, 1);
+    EXPECT_EQ(ColorBalance().CyanRed[tmMidtones], 100);
+    EXPECT_FALSE(test::SamePixels(doc.Background, Picture()));
+    // A value typed and left alone previews as the typing pauses.
+    QTest::keyClicks(f.edtMagentaToGreen, "40");
+    EXPECT_TRUE(test::WaitFor([&] { return ColorBalance().MagentaGreen[tmMidtones] == 40; }));
+    EXPECT_EQ(host.Completions - shown, 2);
+    EXPECT_EQ(f.edtMagentaToGreen->text(), "40");  // as typed while the box has the keyboard
+    f.btnOk->click();
+  });
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(ColorBalance().CyanRed[tmMidtones], 100);
+  EXPECT_EQ(ColorBalance().MagentaGreen[tmMidtones], 40);
 }
 
 TEST_F(AdjustForms, ColorBalanceCancelAndEscRestoreExactly) {

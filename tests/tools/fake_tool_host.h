@@ -3,6 +3,7 @@
 // the dialog asked of the main window.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "document/document.h"
@@ -19,7 +20,10 @@ class TFakeToolHost : public test::TTestToolHost {
   bool IsOpen(const TDocument* doc) override { return doc && doc == Doc; }
   void DocumentChanged(TDocument&) override { ++Repaints; }
   void UpdateLayerPalette() override { ++PaletteUpdates; }
-  void ProgressComplete() override { ++Completions; }
+  void ProgressComplete() override {
+    ++Completions;
+    if (OnComplete) OnComplete();
+  }
   void FocusDocument(TDocument& doc) override { Active = &doc; }
   void LockForTool(bool locked) override { Locked = locked; }
   void SetPickerCursor(bool on) override { PickerCursor = on; }
@@ -28,6 +32,8 @@ class TFakeToolHost : public test::TTestToolHost {
   // Another active document than Doc (nullptr: none is active).
   std::optional<TDocument*> Active;
   int Repaints = 0, PaletteUpdates = 0, Completions = 0;
+  // Runs as the work of a change completes.
+  std::function<void()> OnComplete;
   bool Locked = false, PickerCursor = false;
 };
 

@@ -185,9 +185,9 @@ TEST_F(LevelsForm, ControlsDriveThePreview) {
   f.btbtnCancel->click();
 }
 
-// A gamma typed into the gamma box drives the preview as the arrows do;
-// text that is no gamma of the arrows' range is refused with a message and
-// the gamma in force stays.
+// A gamma typed into the gamma box drives the preview as the arrows do; a
+// gamma past the arrows' range is the range's nearest end, and what is no
+// gamma is not taken: the gamma in force stays, and no message comes.
 TEST_F(LevelsForm, ATypedGammaDrivesThePreview) {
   TfrmQTXLevelsTool f(nullptr, &host);
   ASSERT_TRUE(f.ShowLevels());
@@ -195,8 +195,7 @@ TEST_F(LevelsForm, ATypedGammaDrivesThePreview) {
   // Tab moves the focus (which finishes the edit) in the active window.
   f.activateWindow();
   ASSERT_TRUE(test::WaitActive(&f));
-  f.edtLevelsGamma->setFocus();
-  f.edtLevelsGamma->selectAll();
+  f.edtLevelsGamma->setFocus(Qt::TabFocusReason);
   QTest::keyClicks(f.edtLevelsGamma, "0.5");
   QTest::keyClick(f.edtLevelsGamma, Qt::Key_Tab);
   EXPECT_DOUBLE_EQ(f.f_LevelsTool()->prty_Levels_Gamma(), 0.5);
@@ -215,15 +214,24 @@ TEST_F(LevelsForm, ATypedGammaDrivesThePreview) {
   // The arrows go on from the typed gamma.
   f.updwnLevelsGamma->Up->click();
   EXPECT_EQ(f.edtLevelsGamma->text(), "0.60");
-  for (const char* bad : {"abc", "0.05", "11", ""}) {
-    SCOPED_TRACE(bad);
+  const struct {
+    const char* typed;
+    double gamma;
+    const char* shown;
+  } cases[] = {{"11", 10, "10.00"}, {"999", 10, "10.00"}, {"0.05", 0.1, "0.10"}, {"abc", 0.6, "0.60"}, {"", 0.6, "0.60"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     Messages.clear();
-    f.edtLevelsGamma->setFocus();
-    f.edtLevelsGamma->setText(bad);
+    f.btnResetChannel->click();
+    for (int i = 0; i < 4; ++i) f.updwnLevelsGamma->Down->click();
+    ASSERT_EQ(f.edtLevelsGamma->text(), "0.60");
+    f.edtLevelsGamma->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.edtLevelsGamma, Qt::Key_Backspace);
+    QTest::keyClicks(f.edtLevelsGamma, c.typed);
     QTest::keyClick(f.edtLevelsGamma, Qt::Key_Tab);
-    EXPECT_EQ(Messages.size(), 1);
-    EXPECT_EQ(f.edtLevelsGamma->text(), "0.60");
-    EXPECT_DOUBLE_EQ(f.f_LevelsTool()->prty_Levels_Gamma(), 0.6);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(f.edtLevelsGamma->text().toStdString(), c.shown);
+    EXPECT_DOUBLE_EQ(f.f_LevelsTool()->prty_Levels_Gamma(), c.gamma);
   }
   f.btbtnCancel->click();
   EXPECT_TRUE(Unchanged());

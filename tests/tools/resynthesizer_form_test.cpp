@@ -5,6 +5,7 @@
 // without touching the picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -194,13 +195,11 @@ TEST_F(ResynthesizerForm, EndingsThatLeaveThePictureAlone) {
   struct Case {
     const char* name;
     int outputW, outputH, inputW;
-    QString typed;  // the combo's text (empty: the input chosen)
     QString message;
   };
   const Case cases[] = {
-      {"empty texture", 20, 14, 0, "", "The input texture is too small."},
-      {"typed name", 20, 14, 12, "nothing.png", ""},
-      {"large, aborted", 1373, 437, 12, "",
+      {"empty texture", 20, 14, 0, "The input texture is too small."},
+      {"large, aborted", 1373, 437, 12,
        "This texture is very large and the resynthesizer process is slow. \n\r The calculation will last several "
        "minutes."},
   };
@@ -211,11 +210,46 @@ TEST_F(ResynthesizerForm, EndingsThatLeaveThePictureAlone) {
     TResynthesizerForm f(nullptr, &host);
     Show(f);
     f.ComboBox->setCurrentIndex(0);
-    if (!c.typed.isEmpty()) f.ComboBox->setEditText(c.typed);
     QTest::keyClick(f.btnOk, Qt::Key_Return);
     EXPECT_FALSE(f.isVisible()) << c.name;
     EXPECT_TRUE(test::SamePixels(output.Background, Checks(c.outputW, c.outputH, 1, 2))) << c.name;
     EXPECT_EQ(Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
+  }
+}
+
+// The texture source is one of the documents the list offers: what is typed
+// there picks among them (a document's first letters) and never becomes a
+// source of its own.
+TEST_F(ResynthesizerForm, TheSourceListTakesOnlyTheDocumentsItOffers) {
+  TResynthesizerForm f(nullptr, &host);
+  Show(f);
+  f.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&f));
+  f.ComboBox->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(f.ComboBox, "s");
+  EXPECT_EQ(f.ComboBox->currentText(), "sample.png");
+  QTest::keyClicks(f.ComboBox, "0.5");
+  EXPECT_EQ(f.ComboBox->currentText(), "sample.png");
+  EXPECT_EQ(f.ComboBox->currentIndex(), 0);
+  f.close();
+}
+
+// The keyboard starts in the sensitivity box, the one box of the window the
+// user types into (the source is a list), and Enter there starts Generate,
+// the first time the window opens as every time after.
+TEST_F(ResynthesizerForm, EnterGeneratesAsTheWindowOpens) {
+  TResynthesizerForm f(nullptr, &host);
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    output.Background = Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu);
+    Show(f);
+    f.activateWindow();
+    ASSERT_TRUE(test::WaitActive(&f));
+    ASSERT_TRUE(test::WaitFor([&f] { return QApplication::focusWidget() == f.edtAutism; }));
+    f.ComboBox->setCurrentIndex(0);  // sample.png
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(test::SamePixels(output.Background, Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu)));
   }
 }
 

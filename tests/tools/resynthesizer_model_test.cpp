@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "hosts/test_hosts.h"
+#include "progress/progress.h"
 #include "test_support.h"
 #include "tools/resynthesizer_model.h"
 
@@ -102,6 +103,22 @@ TEST_F(ResynthesizerModel, GenerateWritesTheTextureAsOneUndoStep) {
   EXPECT_EQ(host.Locks.back(), false);
   output.UndoRedo().Undo();
   EXPECT_TRUE(test::SamePixels(output.Background, before));
+}
+
+// Stopped by the user before its end (a key, a click or a close while it
+// works): the output, its undo history and its modified flag as before.
+TEST_F(ResynthesizerModel, AGenerateTheUserStopsLeavesTheOutputAndItsHistoryAsBefore) {
+  model.FormShow();
+  const TBitmap32 before = output.Background;
+  TAbortAfterProgress stopping(1);
+  SetProgress(&stopping);
+  EXPECT_EQ(model.Generate(0, [] { return false; }), TResynthOutcome::Stopped);
+  SetProgress(nullptr);
+  EXPECT_GE(stopping.Pumps, 1);
+  EXPECT_TRUE(test::SamePixels(output.Background, before));
+  EXPECT_FALSE(output.UndoRedo().CanUndo());
+  EXPECT_FALSE(output.UndoRedo().Modified());
+  EXPECT_EQ(host.Completions, 1);
 }
 
 TEST_F(ResynthesizerModel, GenerateEndsEarlyWithoutADocumentOrAUsableTexture) {

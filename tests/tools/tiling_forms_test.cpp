@@ -134,6 +134,8 @@ TEST_F(TilingForms, OffsetsTakeOnlyDigitsAndOFlipsTheUndoToggle) {
     f.OffsetX->selectAll();
     QTest::keyClicks(f.OffsetX, "12");
     EXPECT_EQ(f.OffsetX->value(), 12);
+    // The preview of the value typed, once the typing pauses.
+    ASSERT_TRUE(test::WaitFor([&] { return !test::SamePixels(doc.Background, TilingFormPicture()); }));
     const TBitmap32 result = doc.Background;
     QTest::keyClicks(f.OffsetX, "-a,");  // dropped
     EXPECT_EQ(f.OffsetX->value(), 12);

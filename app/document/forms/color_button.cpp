@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "services/forms/form_placement.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/spin_edit.h"
 #include "gr32/color32.h"
 
 namespace qtx {
@@ -124,8 +127,35 @@ QColor QColorOfWin(int color) { return QColor(color & 0xFF, (color >> 8) & 0xFF,
 std::optional<QColor> ExecColorDialog(QWidget* parent, const QColor& initial) {
   if (DialogHandler()) return DialogHandler()(parent, initial);
   QColorDialog dialog(initial, parent);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  UseProgramNumberBoxes(dialog);
   if (ExecModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return std::nullopt;
   return dialog.selectedColor();
+}
+
+void UseProgramNumberBoxes(QColorDialog& dialog) {
+  for (QSpinBox* own : dialog.findChildren<QSpinBox*>()) {
+    if (qobject_cast<TSpinEdit*>(own) || !own->parentWidget() || !own->parentWidget()->layout()) continue;
+    // A box of the program's takes the place of the dialog's own, which
+    // stays hidden behind it and still drives the dialog.
+    auto* box = new TSpinEdit(own->parentWidget(), qPrintable(own->objectName()), own->minimum(), own->maximum(),
+                              own->value());
+    box->setPrefix(own->prefix());
+    box->setSuffix(own->suffix());
+    box->setAlignment(own->alignment());
+    box->setSizePolicy(own->sizePolicy());
+    box->setToolTip(own->toolTip());
+    delete own->parentWidget()->layout()->replaceWidget(own, box);
+    QWidget::setTabOrder(own, box);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->buddy() == own) label->setBuddy(box);
+    box->setVisible(!own->isHidden());  // the alpha box shows only where the dialog shows it
+    own->hide();
+    // What is typed goes to the dialog (its own box tells it); a colour
+    // chosen otherwise (the field, the HTML box, a basic colour) shows here.
+    QObject::connect(box, &QSpinBox::valueChanged, own, [own](int v) { own->setValue(v); });
+    QObject::connect(&dialog, &QColorDialog::currentColorChanged, box, [box, own] { box->ShowValue(own->value()); });
+  }
 }
 
 void SetColorDialogHandler(TColorDialogHandler handler) { DialogHandler() = std::move(handler); }

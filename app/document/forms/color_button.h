@@ -25,6 +25,8 @@
 
 #include "document/color_button_model.h"
 
+class QColorDialog;
+
 namespace qtx {
 
 class TColorButton97;
@@ -36,6 +38,10 @@ QColor QColorOfWin(int color);
 // The colour dialog (full open), preset with `initial`: the chosen colour,
 // or nothing when the user cancels.
 std::optional<QColor> ExecColorDialog(QWidget* parent, const QColor& initial);
+// The colour dialog's number boxes (red, green, blue, hue, saturation,
+// value) become the program's own, so that a value is typed there by the
+// program's rules (a value past a box's range is its nearest end).
+void UseProgramNumberBoxes(QColorDialog& dialog);
 // Answers the colour dialog instead of showing it (tests); empty restores it.
 using TColorDialogHandler = std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)>;
 void SetColorDialogHandler(TColorDialogHandler handler);

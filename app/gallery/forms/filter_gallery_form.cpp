@@ -38,6 +38,8 @@
 #include "ini/ini_file.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
+#include "progress/progress.h"
+#include "services/forms/run_gate.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/message_box.h"
 #include "textures/texture_state.h"
@@ -725,7 +727,6 @@ void TFilterGalleryForm::showEvent(QShowEvent* e) {
 
 void TFilterGalleryForm::hideEvent(QHideEvent* e) {
   qApp->removeEventFilter(this);
-  FStopKeyDown = false;
   QDialog::hideEvent(e);
 }
 
@@ -878,10 +879,6 @@ bool TFilterGalleryForm::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_F4) {
-    FStopKeyDown = event->type() == QEvent::KeyPress;
-    return false;
-  }
   if (event->type() != QEvent::KeyPress) return false;
   int code = 0;
   switch (key->key()) {
@@ -913,6 +910,9 @@ void TFilterGalleryForm::ControlsChanged() {
   for (QToolButton* b : {btnFUndo, btnFRedo, btnNew, btnDelete}) b->setEnabled(R.StageButtonsEnabled);
   btnLibrary->setEnabled(R.LibraryButtonEnabled);
   btnGenerate->setText(RunButtonCaption(R.GenerateButtonCaption));
+  // While a Generate runs the button asks whether to stop it: it takes its
+  // click at once, where the rest of the window's input waits for the run.
+  TakesInputDuringWork(btnGenerate, R.GenerateRun);
   // A run stores the page into the focused stage (SetNode).
   if (FModel.StageEditMode) SyncTree();
 }
@@ -932,9 +932,15 @@ void TFilterGalleryForm::FocusGallery() {
 }
 
 void TFilterGalleryForm::Wait(int ms) {
+  // The pause of a run ends early once the run is asked to stop.
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    if (Progress().Aborted()) loop.quit();
+  });
+  poll.start(20);
+  if (!Progress().Aborted()) loop.exec();
 }
 
 bool TFilterGalleryForm::AskYesNo(const std::string& text) {
@@ -965,6 +971,8 @@ void TFilterGalleryForm::EffectSelected() {
 }
 
 void TFilterGalleryForm::RunEffect() { FDispatcher->RunEffect(); }
+
+void TFilterGalleryForm::AfterUserInput(std::function<void()> fn) { AfterHeldInput(this, std::move(fn)); }
 
 // ---------------------------------------------------------------- commands of the window
 

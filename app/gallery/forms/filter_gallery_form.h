@@ -276,7 +276,9 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void FocusGallery() override;
   void ClearLibraryDescription() override;
   void Wait(int ms) override;
-  bool StopKeyDown() override { return FStopKeyDown; }
+  void AfterUserInput(std::function<void()> fn) override;
+  // F4 held anywhere in the program.
+  bool StopKeyDown() override { return FMainHost->StopKeyDown(); }
   bool AskYesNo(const std::string& text) override;
   TYesNoCancel AskYesNoCancel(const std::string& text) override;
   void TimerChanged(TGalleryTimer timer, bool enabled) override;
@@ -357,7 +359,6 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   double FPreviewScale = 1.0;
   bool FPanning = false;
   QPoint FPanFrom;
-  bool FStopKeyDown = false;
   bool FBusyCursor = false;
   bool FClosing = false;
   // The stage list was edited when the program's close asked.

@@ -26,6 +26,7 @@
 #include "numerics/number_text.h"
 #include "os/folders.h"
 #include "progress/progress.h"
+#include "services/forms/box_focus.h"
 #include "services/forms/message_box.h"
 #include "services/forms/open_link.h"
 #include "services/translated_text.h"
@@ -306,7 +307,13 @@ void TLibraryForm::FormStorage1SavePlacement() {
   FormStorage1->Store();
 }
 
-void TLibraryForm::ShowPage(int page) { PageControl1->setCurrentIndex(page); }
+void TLibraryForm::ShowPage(int page) {
+  PageControl1->setCurrentIndex(page);
+  // A page of boxes that comes up takes the keyboard on its first box, as a
+  // window that opens does (not the Next button that brought it).
+  QWidget* shown = PageControl1->currentWidget();
+  if (isVisible() && shown && FirstValueBox(*shown)) GiveKeyboardToFirstBox(*shown);
+}
 
 bool TLibraryForm::Zoomed() const { return mnHalf->isChecked(); }
 

@@ -1,14 +1,105 @@
 #include "services/forms/box_focus.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include "services/forms/form_placement.h"
 
 namespace qtx {
 
 namespace {
+
+// A box the user types a value or a text into.
+bool IsValueBox(const QWidget* w) {
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+  if (const auto* list = qobject_cast<const QComboBox*>(w)) return list->isEditable();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+    return !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) &&
+           !qobject_cast<const QComboBox*>(w->parentWidget());
+  if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(w)) return !text->isReadOnly();
+  return false;
+}
+
+// The controls of `area` that Tab reaches, in Tab's order.
+template <class TFound>
+QWidget* FirstInTabOrder(QWidget& area, TFound found) {
+  QWidget* window = area.window();
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if (w->window() != window || (&area != window && !area.isAncestorOf(w))) continue;
+    if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+    if (found(w)) return w;
+  }
+  return nullptr;
+}
+
+// The whole text of a box, selected: typing replaces it.
+void SelectWholeText(QWidget* w) {
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    if (!spin->isReadOnly()) spin->selectAll();  // the number, not its prefix or suffix
+  } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+    if (QLineEdit* edit = list->lineEdit()) edit->selectAll();
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (!edit->isReadOnly()) edit->selectAll();
+  }
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+// Whether a control of `window` answers the key as its own: an action or
+// short-cut of the window, or the mnemonic of one of its controls.
+bool OwnKey(const QWidget& window, const QKeySequence& key) {
+  for (const QAction* a : window.findChildren<QAction*>())
+    if (a->isEnabled() && a->shortcuts().contains(key)) return true;
+  for (const QShortcut* s : window.findChildren<QShortcut*>())
+    if (s->isEnabled() && s->keys().contains(key)) return true;
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    if (w->window() != &window || !w->isVisible() || !w->isEnabled()) continue;
+    QString text;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+      if (b->shortcut() == key) return true;
+    } else if (const auto* l = qobject_cast<const QLabel*>(w)) {
+      if (l->buddy()) text = l->text();
+    } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+      text = g->title();
+    } else if (const auto* t = qobject_cast<const QTabBar*>(w)) {
+      for (int i = 0; i < t->count(); ++i)
+        if (t->isTabEnabled(i) && QKeySequence::mnemonic(t->tabText(i)) == key) return true;
+    }
+    if (!text.isEmpty() && QKeySequence::mnemonic(text) == key) return true;
+  }
+  return false;
+}
+
+// Whether the key is a short-cut of `window` that acts while it is not the
+// active window: a command with the window's context, or the mnemonic of a
+// title of its menu bar.
+bool WindowKey(const QWidget& window, const QKeySequence& key) {
+  for (const QAction* a : window.findChildren<QAction*>())
+    if (a->isEnabled() && a->shortcutContext() == Qt::WindowShortcut && a->shortcuts().contains(key)) return true;
+  for (const QShortcut* s : window.findChildren<QShortcut*>())
+    if (s->isEnabled() && s->context() == Qt::WindowShortcut && s->keys().contains(key)) return true;
+  for (const QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+    if (bar->window() != &window || !bar->isVisible()) continue;
+    for (const QAction* title : bar->actions())
+      if (title->isVisible() && title->isEnabled() && QKeySequence::mnemonic(title->text()) == key) return true;
+  }
+  return false;
+}
 
 class TBoxFocus final : public QObject {
  public:
@@ -16,23 +107,67 @@ class TBoxFocus final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::FocusIn) return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) return false;
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) {
-      if (!spin->isReadOnly()) spin->selectAll();  // the number, not its prefix or suffix
-    } else if (auto* list = qobject_cast<QComboBox*>(watched)) {
-      if (QLineEdit* edit = list->lineEdit()) edit->selectAll();
-    } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-      if (!edit->isReadOnly()) edit->selectAll();
+    if (!watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    switch (e->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) SelectWholeText(w);
+        break;
+      }
+      case QEvent::ShowToParent:
+        // Sent once the window's own showing is done (its pages and controls
+        // set for this opening), before it takes the keyboard.
+        if (w->isWindow() && TakesKeyboardAsShown(*w)) GiveKeyboardToFirstBox(*w);
+        break;
+      case QEvent::ShortcutOverride:
+        return KeepKeyInItsWindow(*w, *static_cast<QKeyEvent*>(e));
+      default:
+        break;
     }
     return false;
+  }
+
+ private:
+  // A tool window passes the window system's keys that it does not take on
+  // to the window it belongs to, whose commands would act on them: a key
+  // that is such a command and no control's of the window the user types
+  // into stays there (its control gets it as a key).
+  static bool KeepKeyInItsWindow(QWidget& receiver, QKeyEvent& key) {
+    const QWidget* window = receiver.window();
+    if (window->windowType() != Qt::Tool || !window->parentWidget()) return false;
+    const QWidget* owner = window->parentWidget()->window();
+    const QKeySequence pressed(key.keyCombination());
+    if (owner == window || !WindowKey(*owner, pressed) || OwnKey(*window, pressed)) return false;
+    key.accept();
+    return true;
   }
 };
 
 }  // namespace
 
-void SelectBoxTextOnKeyboardFocus() {
+QWidget* FirstValueBox(QWidget& area) { return FirstInTabOrder(area, IsValueBox); }
+
+void GiveKeyboardToFirstBox(QWidget& area) {
+  QWidget* target = FirstValueBox(area);
+  if (!target) {
+    target = FirstInTabOrder(area, [](QWidget*) { return true; });
+    // A button first: the default button, so that Enter keeps its meaning.
+    if (qobject_cast<QPushButton*>(target))
+      if (QWidget* fallback = FirstInTabOrder(area, [](QWidget* w) {
+            auto* b = qobject_cast<QPushButton*>(w);
+            return b && b->isDefault();
+          }))
+        target = fallback;
+  }
+  if (!target) return;
+  if (target->hasFocus())
+    SelectWholeText(target);
+  else
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void InstallKeyboardRules() {
   QApplication* app = qApp;
   if (!app || app->findChild<TBoxFocus*>("qtx_box_focus", Qt::FindDirectChildrenOnly)) return;
   app->installEventFilter(new TBoxFocus(app));

@@ -1,13 +1,30 @@
-// The keyboard coming to a box by any way but a click (its window opening
-// or coming forward, Tab, a label's shortcut, the program) selects the
-// box's whole text, so that what the user types replaces it; a click puts
-// the caret where the user clicked. One rule for every number and text box
-// of the program (line edits, spin boxes, editable lists).
+// Where the keyboard goes in the program's windows. One set of rules for
+// every window and every box (line edits, number boxes, editable lists, text
+// editors):
+// - a window that opens takes the keyboard on its first value box (the first
+//   box Tab reaches), the first time and every time after, whatever had the
+//   keyboard when it closed; a window without one, on its first control (its
+//   default button where that control is a button);
+// - a box that takes the keyboard by any way but a click (its window opening
+//   or coming forward, Tab, a label's shortcut, the program) selects its
+//   whole text, so that what the user types replaces it; a click puts the
+//   caret where the user clicked;
+// - keys typed into a window never reach another window's shortcuts (a tool
+//   window's keys are its own, not the main window's commands).
 #pragma once
+
+class QWidget;
 
 namespace qtx {
 
-// Sets the rule up for the running application; later calls do nothing.
-void SelectBoxTextOnKeyboardFocus();
+// Sets the rules up for the running application; later calls do nothing.
+void InstallKeyboardRules();
+
+// The box of `area` the user types into first: the first shown, enabled box
+// that Tab reaches; nullptr when there is none.
+QWidget* FirstValueBox(QWidget& area);
+// Gives the keyboard to the first value box of `area` (a window, or a page
+// of one that has just come up), else to its first control.
+void GiveKeyboardToFirstBox(QWidget& area);
 
 }  // namespace qtx

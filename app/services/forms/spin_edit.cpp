@@ -1,5 +1,8 @@
 #include "services/forms/spin_edit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -98,14 +101,144 @@ QValidator::State TypedNumberState(const QString& text, const TNumberRange& r) {
   return QValidator::Intermediate;
 }
 
+// ---------------------------------------------------------------- typing
+
+TTypedChange::TTypedChange(QAbstractSpinBox& box, std::function<double()> value, std::function<void()> tell)
+    : QObject(&box), FBox(box), FValue(std::move(value)), FTell(std::move(tell)) {
+  FPause.setSingleShot(true);
+  FPause.setInterval(kTypingPauseMs);
+  connect(&FPause, &QTimer::timeout, this, [this] {
+    if (FBox.isVisible())
+      Tell();
+    else
+      Release();
+  });
+  FTold = FValue();
+}
+
+bool TTypedChange::TypingKey(const QKeyEvent& e) const {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (e.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      break;
+  }
+  const QString t = e.text();
+  return !t.isEmpty() && t.at(0).isPrint();
+}
+
+void TTypedChange::Key(QKeyEvent* e, const std::function<void()>& handle) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // Enter confirms the typing: the box tells the value itself.
+    Release();
+    handle();
+    return;
+  }
+  if (FBox.isReadOnly() || !TypingKey(*e)) {
+    Tell();
+    handle();
+    return;
+  }
+  {
+    const QSignalBlocker held(&FBox);
+    handle();
+  }
+  if (FValue() != FTold)
+    Hold();
+  else
+    Release();  // typed back to the value told
+}
+
+void TTypedChange::FocusOut() {
+  if (!FHolding) return;
+  // The box shows the value it took before the work for it runs.
+  FBox.interpretText();
+  Tell();
+}
+
+void TTypedChange::Told() {
+  FTold = FValue();
+  Release();
+}
+
+void TTypedChange::Hold() {
+  if (!FHolding) qApp->installEventFilter(this);
+  FHolding = true;
+  FPause.start();
+}
+
+void TTypedChange::Release() {
+  if (FHolding) qApp->removeEventFilter(this);
+  FHolding = false;
+  FPause.stop();
+}
+
+void TTypedChange::Tell() {
+  if (!FHolding) return;
+  Release();
+  if (FValue() != FTold) FTell();
+}
+
+bool TTypedChange::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      // The box's own keys are its own to tell (a key reaches the window
+      // before its control: the control says).
+      if (watched->isWidgetType() && watched != &FBox) Tell();
+      break;
+    case QEvent::ShortcutOverride: {
+      // A short-cut acts without the key reaching the box: it is told
+      // first. Keys that go on to the box (offered to it, then to its
+      // parents) are the box's.
+      const auto* key = static_cast<QKeyEvent*>(e);
+      const bool confirms = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (QApplication::focusWidget() == &FBox && (TypingKey(*key) || confirms)) break;
+      Tell();
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::Close:
+      Tell();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- TSpinEdit
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
+  FTyped = new TTypedChange(*this, [this] { return double(value()); }, [this] {
+    emit textChanged(lineEdit()->displayText());
+    emit valueChanged(value());
+  });
+  connect(this, &QSpinBox::valueChanged, FTyped, [typed = FTyped] { typed->Told(); });
+}
 
-TSpinEdit::TSpinEdit(QWidget* parent, const char* name, int min, int max, int value) : QSpinBox(parent) {
+TSpinEdit::TSpinEdit(QWidget* parent, const char* name, int min, int max, int value) : TSpinEdit(parent) {
   setObjectName(name);
   setRange(min, max);
   setValue(value);
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* e) {
+  FTyped->Key(e, [this, e] { QSpinBox::keyPressEvent(e); });
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+  FTyped->FocusOut();
+  QSpinBox::focusOutEvent(e);
 }
 
 void TSpinEdit::ShowValue(int v) {
@@ -132,6 +265,20 @@ int TSpinEdit::valueFromText(const QString& text) const {
 
 TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
   setLocale(QLocale::c());  // "." as the decimal separator
+  FTyped = new TTypedChange(*this, [this] { return value(); }, [this] {
+    emit textChanged(lineEdit()->displayText());
+    emit valueChanged(value());
+  });
+  connect(this, &QDoubleSpinBox::valueChanged, FTyped, [typed = FTyped] { typed->Told(); });
+}
+
+void TFloatSpinEdit::keyPressEvent(QKeyEvent* e) {
+  FTyped->Key(e, [this, e] { QDoubleSpinBox::keyPressEvent(e); });
+}
+
+void TFloatSpinEdit::focusOutEvent(QFocusEvent* e) {
+  FTyped->FocusOut();
+  QDoubleSpinBox::focusOutEvent(e);
 }
 
 QValidator::State TFloatSpinEdit::validate(QString& text, int&) const {

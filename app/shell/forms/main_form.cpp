@@ -62,6 +62,7 @@
 #include "services/forms/help_context.h"
 #include "services/forms/message_box.h"
 #include "services/forms/program_icons.h"
+#include "services/forms/run_gate.h"
 #include "shell/command_line.h"
 #include "shell/forms/main_form_internal.h"
 #include "document/zoom.h"
@@ -167,9 +168,15 @@ TMainFormQTX::TMainFormQTX(QWidget* parent) : QMainWindow(parent) {
   // The program's windows open over the document area, on the screen and
   // clear of the menu.
   InstallWindowPlacement(*this);
-  // A box that takes the keyboard by any way but a click holds its text
-  // selected: typing replaces it.
-  SelectBoxTextOnKeyboardFocus();
+  // Where the keyboard goes: a window opens on its first value box, a box
+  // that takes the keyboard by any way but a click holds its text selected,
+  // and a window's keys stay its own.
+  InstallKeyboardRules();
+  // Input that comes while long work runs waits for its end and stops it.
+  FRunGate = new TRunGate(this, [this] {
+    if (FWorkDepth > 0) FAbortRequested = true;
+  });
+  SetRunGate(FRunGate);
 
   BuildMenus();
   BuildToolBars();
@@ -515,19 +522,10 @@ void TMainFormQTX::ProgressComplete() {
 void TMainFormQTX::Pump() { QApplication::processEvents(); }
 
 bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
-  // Esc stops the work, but a dialog the work opened (a question before it
-  // goes on) takes its own keys: Esc there answers the dialog. In a tool
-  // window the key is that window's too once the work is told to stop: Esc
-  // there is its Cancel, as when nothing runs (the texture parameters window
-  // stops its preview and closes). The key is looked at as it reaches a
-  // widget, whose window says whose it is.
-  if (FWorkDepth > 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-      QApplication::activeModalWidget() == FWorkModal && watched->isWidgetType()) {
-    FAbortRequested = true;
-    return static_cast<QWidget*>(watched)->window() == this;
-  }
   // A document closed while long work draws into it stays until the work has
-  // stopped: the close stops the work and comes back once it has.
+  // stopped: the close stops the work and comes back once it has. (What the
+  // user does meanwhile waits at the run gate; this is the program's own
+  // close of a document, from any command.)
   if (FWorkDepth > 0 && e->type() == QEvent::Close) {
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     auto* view = sub ? qobject_cast<TView*>(sub->widget()) : nullptr;
@@ -543,9 +541,12 @@ bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
 
 void TMainFormQTX::BeginWork() {
   if (FWorkDepth++ > 0) return;
-  // Esc stops the work (each long loop reads Aborted as it goes).
+  // What the user does from now on waits for the end of the work, and the
+  // first key, click or close asks it to stop (each long loop reads Aborted
+  // as it goes).
   FAbortRequested = false;
   FWorkModal = QApplication::activeModalWidget();
+  FRunGate->Arm();
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Progress->setValue(0);
@@ -556,6 +557,7 @@ void TMainFormQTX::EndWork() {
   if (FWorkDepth == 0 || --FWorkDepth > 0) return;
   qApp->removeEventFilter(this);
   FAbortRequested = false;
+  FRunGate->Disarm();
   Progress->setValue(0);
   Progress->repaint();
   QApplication::restoreOverrideCursor();

@@ -58,6 +58,7 @@ class TFullForm;
 class TGalleryGradients;
 class IToolHost;
 class TLiquifyForm;
+class TRunGate;
 class TResynthesizerForm;
 class THelpForm;
 class TImageOptionsForm;
@@ -920,6 +921,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes
+  // Holds what the user does while long work runs (run_gate.h).
+  TRunGate* FRunGate = nullptr;
   // The modal dialog that was up when the work began (none: nullptr).
   QPointer<QWidget> FWorkModal;
   // Closes asked for while long work ran, done once it has stopped.

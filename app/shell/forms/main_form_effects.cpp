@@ -29,6 +29,7 @@
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
+#include "services/forms/run_gate.h"
 #include "document/text_tool.h"
 #include "engine/texture_parameters_state.h"
 #include "textures/forms/add_form.h"
@@ -43,39 +44,6 @@
 namespace qtx {
 
 namespace {
-
-// Whether F4 is held down: its presses and releases anywhere in the program
-// (key repeats left out); a program that loses the focus forgets the key,
-// whose release it will not see.
-class TStopKeyWatch : public QObject {
- public:
-  TStopKeyWatch() { qApp->installEventFilter(this); }
-  ~TStopKeyWatch() override {
-    if (qApp) qApp->removeEventFilter(this);
-  }
-  bool Down() const { return FDown; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_F4 && !k->isAutoRepeat()) FDown = e->type() == QEvent::KeyPress;
-        break;
-      }
-      case QEvent::ApplicationDeactivate:
-        FDown = false;
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  bool FDown = false;
-};
 
 class TMainGalleryHost final : public IGalleryProgramHost {
  public:
@@ -185,7 +153,7 @@ class TMainGalleryHost final : public IGalleryProgramHost {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
   }
-  bool StopKeyDown() override { return FStopKey.Down(); }
+  bool StopKeyDown() override { return RunGate() && RunGate()->StopKeyDown(); }
   bool AskYesNo(const std::string& text) override {
     return AskQuestion(&FForm, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
@@ -210,7 +178,6 @@ class TMainGalleryHost final : public IGalleryProgramHost {
   }
 
   TMainFormQTX& FForm;
-  TStopKeyWatch FStopKey;
   bool FRunCursor = false;
 };
 

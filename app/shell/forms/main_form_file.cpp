@@ -242,30 +242,28 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     return false;
   }
   try {
+    const int64_t budget = ProgramState().PictureMemoryBudget;
+    // By what the file holds, as the picture loader reads it: a JPEG named
+    // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
+    const TPictureKind kind = PictureKindOfFile(fileName);
     TBitmap32 picture;
-    if (!read.Empty())
+    if (kind == TPictureKind::Gif) {
+      // Read once, with its transparency (the picture loader reads it
+      // opaque): an opaque background shows its colours alone.
+      read.Delete();
+      LoadGIF(fileName, picture, false, budget);
+    } else if (!read.Empty()) {
       picture.SwapPixels(read);
-    else
-      LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
+    } else {
+      LoadPictureFile(fileName, picture, budget);
+    }
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
     InitImage(view);
-    // By what the file holds, as the picture loader read it: a JPEG named
-    // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
-    const TPictureKind kind = PictureKindOfFile(fileName);
     if (kind == TPictureKind::Png || kind == TPictureKind::Gif) {
       // The picture becomes a layer over an empty transparent background.
-      TBitmap32 layerPicture;
-      if (kind == TPictureKind::Png) {
-        // The picture loader read it as a PNG already.
-        layerPicture.Assign(d.Background);
-      } else {
-        LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
-      }
-      d.Background.Clear(0);
-      d.Background.DrawMode = dmBlend;
-      if (TBitmapLayerPlus* layer = d.NewBitmapLayer(-1, -1)) layer->Bitmap.SwapPixels(layerPicture);
+      BackgroundToLayer(d);
       view.ViewDraw();
     }
     return true;

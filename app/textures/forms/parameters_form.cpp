@@ -31,6 +31,7 @@
 #include "document/forms/gradient_editor_widget.h"
 #include "document/forms/rgb_panel_widget.h"
 #include "document/forms/slider_control.h"
+#include "services/forms/run_gate.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "textures/forms/add_form.h"
@@ -163,6 +164,11 @@ class TParametersForm::THost : public IParametersDialogHost {
   void ClearShortcutKey() override { P.ClearShortcutKey(); }
   void Engage() override { P.Engage(); }
   void KeepTopmost() override { F.raise(); }
+  void PreviewAgainAfterInput() override {
+    AfterHeldInput(&F, [form = &F] {
+      if (form->isVisible() && !form->FModel.TimerRunning) form->Timer1->start();
+    });
+  }
   bool RandomizeGradient(std::string& gradient) override { return ExecuteGradEditForm(gradient); }
   void EditTextureFilter() override { P.EditTextureFilter(); }
   void SetFilterAbort(bool v) override { P.SetFilterAbort(v); }

@@ -143,7 +143,13 @@ TVariations::TVariations(QWidget* parent) : QDialog(parent) {
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(SliderLevel, &TKvoCustomSlider::OnChange, this, [this] { Model.SliderLevel = SliderLevel->Value(); });
 
-  Model.OnEnable = [this](bool on) { setEnabled(on); };
+  Model.OnEnable = [this](bool on) {
+    // The window is held still while it draws (which takes the keyboard
+    // from its controls); the control that had the keyboard has it back.
+    if (!on && focusWidget()) FFocusBeforeWork = focusWidget();
+    setEnabled(on);
+    if (on && !focusWidget() && FFocusBeforeWork) FFocusBeforeWork->setFocus(Qt::OtherFocusReason);
+  };
   Model.OnRepaint = [this] { update(); };
   Model.OnPaintFocus = [this] {
     for (TVariationTile* t : Image) t->repaint();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -99,6 +100,8 @@ class TVariations : public QDialog {
   bool FShown = false;
   int FCommands = 0;
   bool FActivating = false;
+  // The control that had the keyboard when a drawing held the window still.
+  QPointer<QWidget> FFocusBeforeWork;
 };
 
 // The program's one window, created on first use.

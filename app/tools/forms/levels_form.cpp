@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -223,12 +222,18 @@ TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog
   updwnLevelsHighOutput = LevelBox(this, "updwnLevelsHighOutput");
   updwnLevelsHighInput->setValue(255);
   updwnLevelsHighOutput->setValue(255);
-  edtLevelsGamma = new QLineEdit("1.00", this);
-  edtLevelsGamma->setObjectName("edtLevelsGamma");
   // Typed gammas are taken as well (edtLevelsGammaEditingFinished), as the
-  // other level boxes take typed levels.
+  // other level boxes take typed levels, by the same rules: a gamma past the
+  // arrows' range becomes its nearest end. The arrows beside it step it.
+  edtLevelsGamma = new TFloatSpinEdit(this);
+  edtLevelsGamma->setObjectName("edtLevelsGamma");
+  edtLevelsGamma->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  edtLevelsGamma->setDecimals(2);
+  edtLevelsGamma->setRange(0.1, 10);
+  edtLevelsGamma->setValue(1);
   edtLevelsGamma->setFixedWidth(48);
   edtLevelsGamma->setAlignment(Qt::AlignRight);
+  FGammaShown = edtLevelsGamma->text();
   updwnLevelsGamma = new TUpDown(this);
   updwnLevelsGamma->setObjectName("updwnLevelsGamma");
   updwnLevelsGamma->SetRange(1, 100);
@@ -343,7 +348,7 @@ TfrmQTXLevelsTool::TfrmQTXLevelsTool(QWidget* parent, IToolHost* host) : QDialog
   connect(updwnLevelsHighOutput, &QSpinBox::valueChanged, this, [this] { edtLevelsHighOutputChange(); });
   connect(updwnLevelsGamma, &TUpDown::Click, this, [this] { updwnLevelsGammaClick(); });
   connect(updwnLevelsGamma, &TUpDown::Released, this, [this] { updwnLevelsGammaMouseUp(); });
-  connect(edtLevelsGamma, &QLineEdit::editingFinished, this, [this] { edtLevelsGammaEditingFinished(); });
+  connect(edtLevelsGamma, &QAbstractSpinBox::editingFinished, this, [this] { edtLevelsGammaEditingFinished(); });
 
   imgInputBar->MouseDown = [this](int x) { imgInputBarMouseDown(x); };
   imgInputBar->MouseMove = [this](int x) { imgInputBarMouseMove(x); };
@@ -446,7 +451,7 @@ void TfrmQTXLevelsTool::RefreshControls(int a_update) {
   if (a_update & luLowInput) updwnLevelsLowInput->setValue(tool.prty_Levels_Low_Input());
   if (a_update & luGamma) {
     updwnLevelsGamma->SetPosition(Model.GammaPosition());
-    edtLevelsGamma->setText(QString::fromStdString(Model.GammaText()));
+    ShowGamma();
   }
   if (a_update & luHighInput) updwnLevelsHighInput->setValue(tool.prty_Levels_High_Input());
   if (a_update & luLowOutput) updwnLevelsLowOutput->setValue(tool.prty_Levels_Low_Output());
@@ -602,22 +607,21 @@ void TfrmQTXLevelsTool::updwnLevelsGammaMouseUp() { ExecuteQTXLevels(); }
 void TfrmQTXLevelsTool::updwnLevelsGammaClick() {
   if (!f_CanChange || !Model.HasTool()) return;
   Model.SetGammaPosition(updwnLevelsGamma->Position());
-  edtLevelsGamma->setText(QString::fromStdString(Model.GammaText()));
+  ShowGamma();
   imgInputBar->update();
+}
+
+void TfrmQTXLevelsTool::ShowGamma() {
+  edtLevelsGamma->setValue(Model.f_LevelsTool ? Model.f_LevelsTool->prty_Levels_Gamma() : 1.0);
+  FGammaShown = edtLevelsGamma->text();
 }
 
 void TfrmQTXLevelsTool::edtLevelsGammaEditingFinished() {
   if (!f_CanChange || !Model.HasTool()) return;
+  // The box holds a gamma of its range once the typing is confirmed.
   const QString typed = edtLevelsGamma->text();
-  const QString shown = QString::fromStdString(Model.GammaText());
-  if (typed.trimmed() == shown.trimmed()) return;  // left without a change
-  if (!Model.SetGammaText(typed.toStdString())) {
-    // The box shows the gamma in force before the message takes the focus
-    // (which finishes the edit once more, now without a change).
-    edtLevelsGamma->setText(shown);
-    ShowError(this, QString("'%1' is not a valid gamma (0.10 to 10.00).").arg(typed));
-    return;
-  }
+  if (typed == FGammaShown) return;  // left without a change
+  if (!Model.SetGammaText(typed.toStdString())) return;
   RefreshControls(luGamma);
   ExecuteQTXLevels();
 }

@@ -11,13 +11,13 @@
 #include <functional>
 #include <memory>
 
+#include "services/forms/spin_edit.h"
 #include "tools/levels_dialog_model.h"
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -116,6 +116,8 @@ class TfrmQTXLevelsTool : public QDialog {
   void updwnLevelsGammaMouseUp();
   // A gamma typed into the gamma box (Return, Tab or a click elsewhere).
   void edtLevelsGammaEditingFinished();
+  // The gamma box shows the gamma in force.
+  void ShowGamma();
   // The number boxes: the current channel's level, the bars redrawn, the
   // picture mapped.
   void edtLevelsLowInputChange();
@@ -140,7 +142,7 @@ class TfrmQTXLevelsTool : public QDialog {
   QFrame* pnlInputArea = nullptr;
   TLevelsBar* imgInputBar = nullptr;
   QSpinBox* updwnLevelsLowInput = nullptr;
-  QLineEdit* edtLevelsGamma = nullptr;
+  TFloatSpinEdit* edtLevelsGamma = nullptr;
   TUpDown* updwnLevelsGamma = nullptr;
   QSpinBox* updwnLevelsHighInput = nullptr;
   QFrame* pnlOutputArea = nullptr;
@@ -178,6 +180,8 @@ class TfrmQTXLevelsTool : public QDialog {
   void Prepare();
 
   bool f_CanChange = true;
+  // The gamma box's text as the program last showed it.
+  QString FGammaShown;
   std::unique_ptr<TFormStorage> FStorage;
 };
 

@@ -35,8 +35,8 @@ TResynthesizerForm::TResynthesizerForm(QWidget* parent, IToolHost* host) : QDial
   GroupInput->setObjectName("GroupInput");
   ComboBox = new QComboBox(GroupInput);
   ComboBox->setObjectName("ComboBox");
-  ComboBox->setEditable(true);
-  ComboBox->setInsertPolicy(QComboBox::NoInsert);
+  // A drop-down list: the source is one of the open documents it offers
+  // (their names typed pick them), never a text that names none.
   ComboBox->setMinimumWidth(200);
   auto* inputRow = new QHBoxLayout(GroupInput);
   auto* source = new QLabel("Texture source : ", GroupInput);
@@ -144,9 +144,7 @@ void TResynthesizerForm::edtAutismChange() {
 
 void TResynthesizerForm::btnOkClick() {
   QApplication::processEvents();
-  // A name typed into the combo that matches no item chooses nothing.
-  int chosen = ComboBox->currentIndex();
-  if (chosen >= 0 && ComboBox->itemText(chosen) != ComboBox->currentText()) chosen = ComboBox->findText(ComboBox->currentText());
+  const int chosen = ComboBox->currentIndex();
   try {
     const TResynthOutcome outcome = Model.Generate(chosen, [this] {
       return AskQuestion(this, QString::fromStdString(TResynthesizerModel::LargeOutputWarning()),

@@ -1,0 +1,250 @@
+#include "services/forms/run_gate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace qtx {
+
+namespace {
+
+TRunGate* gGate = nullptr;
+
+bool IsModifier(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// F4 alone: the key the gallery's run looks at.
+bool IsStopKey(const QKeyEvent& k) {
+  return k.key() == Qt::Key_F4 && (k.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The window of the program that an event goes to: the widget of a window
+// of the window system, else the window of the nearest widget among the
+// receiver and its parents (an action, a shortcut).
+QWidget* WindowOf(QObject* receiver) {
+  if (!receiver) return nullptr;
+  if (receiver->isWindowType()) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == receiver) return w;
+    return nullptr;
+  }
+  for (QObject* o = receiver; o; o = o->parent())
+    if (o->isWidgetType()) return static_cast<QWidget*>(o)->window();
+  return nullptr;
+}
+
+// A modal window that is open now keeps the input of the windows it blocks,
+// as the window system's input is kept from them.
+bool BlockedByModal(QObject* receiver) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* w = WindowOf(receiver);
+  if (!modal || !w || w == modal || modal->isAncestorOf(w)) return false;
+  if (modal->windowModality() == Qt::WindowModal) return w->isAncestorOf(modal);
+  return true;
+}
+
+constexpr char kLive[] = "qtxTakesInputDuringWork";
+
+bool IsLive(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->property(kLive).toBool()) return true;
+  return false;
+}
+
+// The input goes to a control that takes it while work runs: the one under
+// the mouse, the one with the keyboard, or the receiver of a shortcut.
+bool ForLiveControl(QObject* watched, const QEvent& e) {
+  if (watched->isWidgetType()) return IsLive(static_cast<QWidget*>(watched));
+  QWidget* window = WindowOf(watched);
+  if (!window) return false;
+  switch (e.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      return IsLive(window->childAt(static_cast<const QMouseEvent&>(e).position().toPoint()));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return IsLive(window->focusWidget());
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void TakesInputDuringWork(QWidget* control, bool takes) { control->setProperty(kLive, takes); }
+
+TRunGate* RunGate() { return gGate; }
+void SetRunGate(TRunGate* gate) { gGate = gate; }
+
+void AfterHeldInput(QObject* context, std::function<void()> fn) {
+  if (gGate) {
+    gGate->AfterHeldInput(context, std::move(fn));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      context, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+}
+
+TRunGate::TRunGate(QWidget* main, std::function<void()> stop) : FMain(main), FStop(std::move(stop)) {
+  qApp->installEventFilter(this);
+}
+
+TRunGate::~TRunGate() {
+  if (qApp) qApp->removeEventFilter(this);
+  if (gGate == this) gGate = nullptr;
+}
+
+void TRunGate::Arm() {
+  FArmed = true;
+  FModalAtArm = QApplication::activeModalWidget();
+  // Input that still waits from earlier work comes before this work too.
+  for (const THeld& h : FHeld)
+    if (h.Acts) {
+      Stop();
+      break;
+    }
+}
+
+void TRunGate::Disarm() {
+  FArmed = false;
+  // What comes before the held input is delivered waits behind it.
+  if (!FHeld.empty()) FDraining = true;
+  ScheduleDelivery();
+}
+
+void TRunGate::AfterHeldInput(QObject* context, std::function<void()> fn) {
+  FAfter.push_back(TAfter{context, std::move(fn)});
+  if (!FArmed) ScheduleDelivery();
+}
+
+// Held while work runs, unless the work has opened a window of its own that
+// takes the input now (Qt keeps the input of the windows it blocks).
+bool TRunGate::Holds() const {
+  // (What the gate hands on itself goes through, unless it begins work.)
+  if (!FArmed && (!FDraining || FDelivering > 0)) return false;
+  QWidget* modal = QApplication::activeModalWidget();
+  return !modal || modal == FModalAtArm;
+}
+
+void TRunGate::Stop() {
+  if (FStop) FStop();
+}
+
+void TRunGate::Hold(QObject* receiver, const QEvent& e, bool acts) {
+  FHeld.push_back(THeld{receiver, std::shared_ptr<QEvent>(e.clone()), acts});
+  if (acts) Stop();
+}
+
+bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // Keys come from the window system to a window, then on to its widgets.
+      if (!watched->isWindowType() || !e->spontaneous()) return false;
+      const auto* k = static_cast<QKeyEvent*>(e);
+      const bool press = e->type() == QEvent::KeyPress;
+      if (IsStopKey(*k) && !k->isAutoRepeat()) FStopKeyDown = press;
+      if (!press && FEaten.erase(k->key()) > 0) return true;  // the rest of a key eaten below
+      if (!Holds() || ForLiveControl(watched, *e)) return false;
+      if (IsStopKey(*k)) return true;
+      const bool acts = press && !IsModifier(k->key());
+      if (acts && k->key() == Qt::Key_Escape && FMain && watched == FMain->windowHandle()) {
+        FEaten.insert(k->key());
+        Stop();
+        return true;
+      }
+      Hold(watched, *e, acts);
+      return true;
+    }
+    case QEvent::Shortcut:
+      // A key that the shortcut map gave to an action, a shortcut or a
+      // button before any window saw it.
+      if (!Holds() || ForLiveControl(watched, *e)) return false;
+      Hold(watched, *e, true);
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+      if (!watched->isWindowType() || !e->spontaneous() || !Holds() || ForLiveControl(watched, *e)) return false;
+      // A button let go only ends what its press began.
+      Hold(watched, *e, e->type() != QEvent::MouseButtonRelease);
+      return true;
+    case QEvent::Close:
+      // The window system's close (Alt+F4, the frame's close box).
+      if (!watched->isWindowType() || !e->spontaneous() || !Holds()) return false;
+      e->ignore();
+      Hold(watched, *e, true);
+      return true;
+    case QEvent::ApplicationDeactivate:
+      FStopKeyDown = false;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TRunGate::ScheduleDelivery() {
+  if (FHeld.empty() && FAfter.empty()) return;
+  QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+// The held events are handed on in order. One that begins new work (a click
+// on a command) lets the next ones wait for that work and stop it, as input
+// that came during it does: they are still held while it runs.
+void TRunGate::Deliver() {
+  if (FArmed) return;  // new work began meanwhile: its end delivers
+  while (!FHeld.empty()) {
+    THeld held = std::move(FHeld.front());
+    FHeld.pop_front();
+    DeliverOne(std::move(held));
+    if (FArmed) return;
+  }
+  FDraining = false;
+  std::vector<TAfter> after;
+  after.swap(FAfter);
+  for (TAfter& a : after) {
+    if (FArmed) {
+      FAfter.push_back(std::move(a));
+      continue;
+    }
+    if (a.Context) a.Fn();
+  }
+}
+
+void TRunGate::DeliverOne(THeld held) {
+  if (!held.Receiver || BlockedByModal(held.Receiver)) return;
+  ++FDelivering;
+  struct TDone {
+    int& Depth;
+    ~TDone() { --Depth; }
+  } done{FDelivering};
+  if (held.Event->type() == QEvent::Close) {
+    auto* window = static_cast<QWindow*>(held.Receiver.data());
+    if (window->isVisible()) window->close();
+    return;
+  }
+  QCoreApplication::sendEvent(held.Receiver, held.Event.get());
+}
+
+}  // namespace qtx

@@ -1,0 +1,111 @@
+// What the user does while long work runs on the GUI thread.
+//
+// Long work (a preview, a generation, a run of the gallery) pumps the window
+// system's events so that the program repaints and the user can stop it. A
+// key, a click or a close handled inside such a pump would act under the
+// work: a window ended, a document changed or the language switched while
+// the work still draws into them, and the work would then finish into what
+// has gone. The gate holds that input back instead. While work runs, every
+// key, mouse button, wheel turn, shortcut and window close that comes from
+// the window system is held, and the first one that acts (a key that is not
+// a modifier, a button pressed, a wheel turned, a close) asks the work to
+// stop at its next poll. Once the outermost work has ended and the program
+// is back in its event loop, what was held is delivered in the order it
+// came, as if it had come just then: Esc closes a window as its Cancel,
+// Alt+F4 and the frame's close box close it, a click lands where it was
+// aimed. Mouse moves, paints and timers go on as usual.
+//
+// A window that the work itself opened (a question it asks) takes its input
+// at once, and so does a control marked to act on the work itself. Esc aimed at the main window only stops the work. F4 is the stop
+// key: the gate keeps whether it is held down (for the gallery's run to ask
+// whether to stop), and it is no input of a window while work runs.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QEvent;
+class QWidget;
+
+namespace qtx {
+
+class TRunGate final : public QObject {
+ public:
+  // `stop` asks the running work to stop; `main` is the program's main window.
+  TRunGate(QWidget* main, std::function<void()> stop);
+  ~TRunGate() override;
+  TRunGate(const TRunGate&) = delete;
+  TRunGate& operator=(const TRunGate&) = delete;
+
+  // The outermost work begins: input is held from now on.
+  void Arm();
+  // The outermost work has ended: what was held is delivered once the
+  // program is back in its event loop.
+  void Disarm();
+  bool Armed() const { return FArmed; }
+  // Something the user did while the work ran is still to be delivered.
+  bool Holding() const { return !FHeld.empty(); }
+
+  // F4 is down: its presses and releases anywhere in the program (key
+  // repeats left out); forgotten when the program loses the keyboard, whose
+  // release it would not see.
+  bool StopKeyDown() const { return FStopKeyDown; }
+
+  // Runs `fn` once what the user did during the work has been delivered
+  // (while `context` lives); with nothing held and no work running, as soon
+  // as the program is back in its event loop.
+  void AfterHeldInput(QObject* context, std::function<void()> fn);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  struct THeld {
+    QPointer<QObject> Receiver;
+    std::shared_ptr<QEvent> Event;
+    bool Acts = false;
+  };
+  struct TAfter {
+    QPointer<QObject> Context;
+    std::function<void()> Fn;
+  };
+
+  bool Holds() const;
+  void Hold(QObject* receiver, const QEvent& e, bool acts);
+  void Stop();
+  void ScheduleDelivery();
+  void Deliver();
+  void DeliverOne(THeld held);
+
+  QWidget* FMain;
+  std::function<void()> FStop;
+  QPointer<QWidget> FModalAtArm;
+  std::deque<THeld> FHeld;
+  std::vector<TAfter> FAfter;
+  // Keys whose press only stopped the work: their release goes nowhere either.
+  std::set<int> FEaten;
+  bool FArmed = false;
+  // The work has ended and what it held is not delivered yet.
+  bool FDraining = false;
+  int FDelivering = 0;  // held events being handed on
+  bool FStopKeyDown = false;
+};
+
+// A control that acts on the running work itself (the gallery's button that
+// stops its Generate) takes its clicks and keys while work runs (`takes`),
+// or waits like the others.
+void TakesInputDuringWork(QWidget* control, bool takes);
+
+// The program's gate, once the main window has made it (else nullptr).
+TRunGate* RunGate();
+void SetRunGate(TRunGate* gate);
+// `fn` once the input held during work has been delivered; without a gate,
+// as soon as the program is back in its event loop.
+void AfterHeldInput(QObject* context, std::function<void()> fn);
+
+}  // namespace qtx

@@ -1,0 +1,234 @@
+#include "services/forms/run_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "form_waits.h"
+
+namespace qtx {
+namespace {
+
+// Text typed key by key as the window system brings it.
+void TypeInto(QWindow* window, const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+// A main window and a tool window with a box and two buttons; the gate
+// between them and the user, with a count of the stops it asked for.
+class RunGateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = std::make_unique<QMainWindow>();
+    main->setCentralWidget(new QLineEdit);
+    main->resize(300, 200);
+    main->show();
+    ASSERT_TRUE(test::WaitShown(main.get()));
+    gate = std::make_unique<TRunGate>(main.get(), [this] { ++stops; });
+    tool = new QDialog(main.get(), Qt::Tool);
+    auto* layout = new QVBoxLayout(tool);
+    box = new QLineEdit(tool);
+    ok = new QPushButton("OK", tool);
+    cancel = new QPushButton("Cancel", tool);
+    for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel)})
+      layout->addWidget(w);
+    QObject::connect(ok, &QPushButton::clicked, tool, [this] { ++clicks; });
+    QObject::connect(cancel, &QPushButton::clicked, tool, &QDialog::reject);
+    tool->show();
+    ASSERT_TRUE(test::WaitShown(tool));
+    box->setFocus();
+    ASSERT_TRUE(test::WaitFor([this] { return box->hasFocus(); }));
+  }
+  void TearDown() override {
+    gate.reset();
+    main.reset();
+  }
+  // What a run does: it lets the program answer meanwhile.
+  void Pump() { QApplication::processEvents(); }
+  // Once the gate has delivered what it held (and run what waits after it).
+  bool Delivered() {
+    bool after = false;
+    gate->AfterHeldInput(tool, [&after] { after = true; });
+    return test::WaitFor([&after] { return after; });
+  }
+
+  std::unique_ptr<QMainWindow> main;
+  std::unique_ptr<TRunGate> gate;
+  QDialog* tool = nullptr;
+  QLineEdit* box = nullptr;
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  int stops = 0;
+  int clicks = 0;
+};
+
+// Esc typed into a tool window while work runs: the work is asked to stop,
+// the window stays while the work is on the stack, and takes the key (as
+// its Cancel) once the work has ended.
+TEST_F(RunGateTest, AKeyDuringWorkStopsItAndReachesItsWindowAfterIt) {
+  gate->Arm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_Escape);
+  Pump();
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(tool->isVisible());
+  gate->Disarm();
+  EXPECT_TRUE(test::WaitFor([this] { return !tool->isVisible(); }));
+  EXPECT_EQ(tool->result(), QDialog::Rejected);
+}
+
+// Typed text arrives whole and in order, after the work.
+TEST_F(RunGateTest, KeysTypedDuringWorkArriveInOrderAfterIt) {
+  gate->Arm();
+  TypeInto(tool->windowHandle(), "1500");
+  Pump();
+  EXPECT_EQ(box->text(), "");
+  EXPECT_GE(stops, 1);
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(box->text(), "1500");
+}
+
+// The window system's close (Alt+F4, the frame's box) waits as well.
+TEST_F(RunGateTest, AWindowClosedDuringWorkGoesOnceTheWorkHasEnded) {
+  gate->Arm();
+  tool->windowHandle()->close();
+  Pump();
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(tool->isVisible());
+  gate->Disarm();
+  EXPECT_TRUE(test::WaitFor([this] { return !tool->isVisible(); }));
+}
+
+// A click lands where it was aimed, once; a button let go alone asks for
+// no stop.
+TEST_F(RunGateTest, AClickDuringWorkIsTakenOnceAfterIt) {
+  gate->Arm();
+  QTest::mousePress(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
+  Pump();
+  EXPECT_EQ(stops, 1);
+  QTest::mouseRelease(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
+  Pump();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(clicks, 0);
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(clicks, 1);
+}
+
+// A shortcut acts after the work, on the action it names.
+TEST_F(RunGateTest, AShortcutDuringWorkActsAfterIt) {
+  auto* action = new QAction(main.get());
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  main->addAction(action);
+  int triggered = 0;
+  QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+  main->activateWindow();
+  ASSERT_TRUE(test::WaitActive(main.get()));
+  gate->Arm();
+  QTest::keyClick(main->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(triggered, 0);
+  EXPECT_EQ(stops, 1);
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(triggered, 1);
+}
+
+// Esc aimed at the main window only stops the work: nothing is left to
+// come after it.
+TEST_F(RunGateTest, EscInTheMainWindowOnlyStopsTheWork) {
+  gate->Arm();
+  QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(gate->Holding());
+  gate->Disarm();
+}
+
+// A question the work asks takes its keys at once; what was typed before it
+// waits for the end of the work.
+TEST_F(RunGateTest, AQuestionTheWorkAsksTakesItsKeysAtOnce) {
+  gate->Arm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_A);
+  QMessageBox question(QMessageBox::Question, "Pattern Loom", "Go on?", QMessageBox::Yes | QMessageBox::No);
+  QTimer::singleShot(0, &question, [&question] {
+    QTest::keyClick(question.windowHandle(), Qt::Key_Escape);
+  });
+  // A box that did not take the key is closed another way after a bound.
+  QTimer::singleShot(test::kFormWaitMs, &question, [&question] { question.done(-1); });
+  EXPECT_EQ(question.exec(), QMessageBox::No);
+  EXPECT_EQ(box->text(), "");
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(box->text(), "a");
+}
+
+// Input that comes after the work has ended, before what it held has been
+// handed on, comes after that input, not before it.
+TEST_F(RunGateTest, InputAfterTheWorkWaitsBehindWhatTheWorkHeld) {
+  gate->Arm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_A);
+  gate->Disarm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_B);
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(box->text(), "ab");
+}
+
+// Input held while work ran waits again when new work begins before it was
+// delivered, and asks that work to stop too.
+TEST_F(RunGateTest, HeldInputWaitsForWorkThatBeginsBeforeItIsDelivered) {
+  gate->Arm();
+  QTest::keyClick(tool->windowHandle(), Qt::Key_B);
+  gate->Disarm();
+  gate->Arm();
+  Pump();
+  Pump();
+  EXPECT_EQ(box->text(), "");
+  EXPECT_EQ(stops, 2);
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(box->text(), "b");
+}
+
+// F4 is the stop key: the gate knows whether it is held down (key repeats
+// left out), and while work runs it is nobody's input.
+TEST_F(RunGateTest, TheStopKeyIsKnownWhileHeldAndIsNoInput) {
+  // (qt_handleKeyEvent, QTest's own way in for a key from the window
+  // system, is the one that can give a key repeat.)
+  QWindow* w = tool->windowHandle();
+  EXPECT_FALSE(gate->StopKeyDown());
+  gate->Arm();
+  qt_handleKeyEvent(w, QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+  EXPECT_TRUE(gate->StopKeyDown());
+  qt_handleKeyEvent(w, QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier, QString(), true);
+  EXPECT_TRUE(gate->StopKeyDown());
+  qt_handleKeyEvent(w, QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier);
+  EXPECT_FALSE(gate->StopKeyDown());
+  EXPECT_EQ(stops, 0);
+  EXPECT_FALSE(gate->Holding());
+  gate->Disarm();
+  // Outside work it is followed as well.
+  qt_handleKeyEvent(w, QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+  EXPECT_TRUE(gate->StopKeyDown());
+  qt_handleKeyEvent(w, QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier);
+  EXPECT_FALSE(gate->StopKeyDown());
+}
+
+// Outside work nothing waits.
+TEST_F(RunGateTest, OutsideWorkInputGoesStraightThrough) {
+  TypeInto(tool->windowHandle(), "12");
+  EXPECT_EQ(box->text(), "12");
+  EXPECT_EQ(stops, 0);
+}
+
+}  // namespace
+}  // namespace qtx
