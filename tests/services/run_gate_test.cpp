@@ -98,15 +98,29 @@ TEST_F(RunGateTest, KeysTypedDuringWorkArriveInOrderAfterIt) {
   EXPECT_EQ(box->text(), "1500");
 }
 
-// The window system's close (Alt+F4, the frame's box) waits as well.
+// The window manager's close (Alt+F4, the frame's close box) waits as
+// well; the program's own close of a window goes at once.
 TEST_F(RunGateTest, AWindowClosedDuringWorkGoesOnceTheWorkHasEnded) {
   gate->Arm();
-  tool->windowHandle()->close();
+  EXPECT_TRUE(gate->WindowSystemClose(tool->windowHandle()));
   Pump();
   EXPECT_EQ(stops, 1);
   EXPECT_TRUE(tool->isVisible());
   gate->Disarm();
   EXPECT_TRUE(test::WaitFor([this] { return !tool->isVisible(); }));
+  EXPECT_EQ(tool->result(), QDialog::Rejected);
+
+  tool->show();
+  ASSERT_TRUE(test::WaitShown(tool));
+  gate->Arm();
+  tool->close();
+  EXPECT_FALSE(tool->isVisible());
+  EXPECT_EQ(stops, 1);
+  gate->Disarm();
+  // Outside work the window manager's close goes through.
+  tool->show();
+  ASSERT_TRUE(test::WaitShown(tool));
+  EXPECT_FALSE(gate->WindowSystemClose(tool->windowHandle()));
 }
 
 // A click lands where it was aimed, once; a button let go alone asks for

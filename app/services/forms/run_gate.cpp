@@ -1,10 +1,21 @@
 #include "services/forms/run_gate.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
+
+#ifdef QTX_WITH_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 namespace qtx {
 
@@ -91,6 +102,58 @@ bool ForLiveControl(QObject* watched, const QEvent& e) {
 
 }  // namespace
 
+// The window manager's requests to close a window (Alt+F4, the frame's close
+// box), which come as messages of the window system. They are told apart
+// from the program's own closes of a window here: both reach the window the
+// same way once the message has been taken.
+class TRunGate::TWindowManagerCloses final : public QAbstractNativeEventFilter {
+ public:
+  explicit TWindowManagerCloses(TRunGate& gate) : FGate(gate) {
+#ifdef QTX_WITH_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    FConnection = x11->connection();
+    FProtocols = Atom("WM_PROTOCOLS");
+    FDeleteWindow = Atom("WM_DELETE_WINDOW");
+    qApp->installNativeEventFilter(this);
+#endif
+  }
+  ~TWindowManagerCloses() override {
+    if (qApp) qApp->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#ifdef QTX_WITH_XCB
+    if (!FConnection || FProtocols == XCB_NONE || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+    if (m->format != 32 || m->type != FProtocols || m->data.data32[0] != FDeleteWindow) return false;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->handle() && w->winId() == m->window) return FGate.WindowSystemClose(w);
+#else
+    (void)type;
+    (void)message;
+#endif
+    return false;
+  }
+
+ private:
+#ifdef QTX_WITH_XCB
+  xcb_atom_t Atom(const char* name) {
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(FConnection, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(FConnection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    std::free(reply);
+    return atom;
+  }
+  xcb_connection_t* FConnection = nullptr;
+  xcb_atom_t FProtocols = XCB_NONE;
+  xcb_atom_t FDeleteWindow = XCB_NONE;
+#endif
+  TRunGate& FGate;
+};
+
 void TakesInputDuringWork(QWidget* control, bool takes) { control->setProperty(kLive, takes); }
 
 TRunGate* RunGate() { return gGate; }
@@ -105,7 +168,8 @@ void AfterHeldInput(QObject* context, std::function<void()> fn) {
       context, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
-TRunGate::TRunGate(QWidget* main, std::function<void()> stop) : FMain(main), FStop(std::move(stop)) {
+TRunGate::TRunGate(QWidget* main, std::function<void()> stop)
+    : FMain(main), FStop(std::move(stop)), FCloses(std::make_unique<TWindowManagerCloses>(*this)) {
   qApp->installEventFilter(this);
 }
 
@@ -190,18 +254,18 @@ bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
       // A button let go only ends what its press began.
       Hold(watched, *e, e->type() != QEvent::MouseButtonRelease);
       return true;
-    case QEvent::Close:
-      // The window system's close (Alt+F4, the frame's close box).
-      if (!watched->isWindowType() || !e->spontaneous() || !Holds()) return false;
-      e->ignore();
-      Hold(watched, *e, true);
-      return true;
     case QEvent::ApplicationDeactivate:
       FStopKeyDown = false;
       return false;
     default:
       return false;
   }
+}
+
+bool TRunGate::WindowSystemClose(QWindow* window) {
+  if (!Holds()) return false;
+  Hold(window, QCloseEvent(), true);
+  return true;
 }
 
 void TRunGate::ScheduleDelivery() {

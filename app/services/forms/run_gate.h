@@ -31,6 +31,7 @@
 
 class QEvent;
 class QWidget;
+class QWindow;
 
 namespace qtx {
 
@@ -56,6 +57,11 @@ class TRunGate final : public QObject {
   // release it would not see.
   bool StopKeyDown() const { return FStopKeyDown; }
 
+  // The window system asks to close `window` (the window manager's close:
+  // Alt+F4, the frame's close box). True when the request is held, to be
+  // carried out once the work has ended.
+  bool WindowSystemClose(QWindow* window);
+
   // Runs `fn` once what the user did during the work has been delivered
   // (while `context` lives); with nothing held and no work running, as soon
   // as the program is back in its event loop.
@@ -75,6 +81,7 @@ class TRunGate final : public QObject {
     std::function<void()> Fn;
   };
 
+  class TWindowManagerCloses;
   bool Holds() const;
   void Hold(QObject* receiver, const QEvent& e, bool acts);
   void Stop();
@@ -94,6 +101,7 @@ class TRunGate final : public QObject {
   bool FDraining = false;
   int FDelivering = 0;  // held events being handed on
   bool FStopKeyDown = false;
+  std::unique_ptr<TWindowManagerCloses> FCloses;
 };
 
 // A control that acts on the running work itself (the gallery's button that

@@ -333,6 +333,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // there, and the rest of that first build undid the new tool's selection).
   bool FStartUpChecked = false;
   std::vector<std::string> FLibraryFilesAtStart;
+  // Opens them once the welcome window is on the screen (looks again `turns`
+  // more times): closed while the window manager still brings it up, it would
+  // come up all the same, beside the dialog.
+  void OpenLibraryFilesAtStart(int turns);
   // The filter library's installer, in the program folder.
   std::filesystem::path LibraryInstaller;
   // Starts the program FileName in Directory and waits until it ends or the

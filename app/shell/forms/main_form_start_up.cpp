@@ -9,6 +9,7 @@
 #include "os/folders.h"
 #include "shell/forms/main_form.h"
 #include "shell/forms/main_form_internal.h"
+#include "shell/forms/welcome_form.h"
 #include "services/forms/message_box.h"
 #include "services/language_manager.h"
 #include "shell/start_up_check.h"
@@ -22,6 +23,10 @@ constexpr const char* kPlacementSection = main_form::kMainFormSection;
 // The start-up check waits at most this many of its 200 ms turns (10 s) for
 // the tool palette to be on the screen.
 constexpr int kPaletteWaitTurns = 50;
+// And at most this many turns of 50 ms (10 s) for the welcome window, before
+// a library file's dialog closes it.
+constexpr int kWelcomeWaitTurns = 200;
+constexpr int kWelcomeWaitMs = 50;
 
 bool OnScreen(const QWidget& w) { return w.windowHandle() && w.windowHandle()->isExposed(); }
 
@@ -86,6 +91,15 @@ void TMainFormQTX::Timer4Timer(bool fired) {
   // The library tool files of the command line now: each closes the welcome
   // window before its dialog shows.
   FStartUpChecked = true;
+  OpenLibraryFilesAtStart(kWelcomeWaitTurns);
+}
+
+void TMainFormQTX::OpenLibraryFilesAtStart(int turns) {
+  if (FLibraryFilesAtStart.empty()) return;
+  if (WelcomeForm && WelcomeForm->isVisible() && !OnScreen(*WelcomeForm) && turns > 0) {
+    QTimer::singleShot(kWelcomeWaitMs, this, [this, turns] { OpenLibraryFilesAtStart(turns - 1); });
+    return;
+  }
   OpenFilesInTurn(std::exchange(FLibraryFilesAtStart, {}));
 }
 
