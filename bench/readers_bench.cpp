@@ -6,6 +6,10 @@
 // them when it is not. Message box texts of 64 KB to 16 MB are put into
 // French, and into a hostile language (s_per_KB, flat likewise), and a
 // metafile's embedded bitmap is decoded with its peak memory counted.
+// Documents of 256 to 16384 empty layers are opened as the program opens
+// them (s_per_layer, flat likewise), sparse files of zeros of 3 and 20 GiB
+// named as documents are refused (peak_MiB, at most 100), and documents of
+// three large layers opened (peak_per_document, about 1).
 //
 // The hostile files of the shared fixtures (a 20,000-section INI text, a
 // 2,000-layer container, a user's preset store of 16,000 sections) are timed
@@ -20,6 +24,8 @@
 // (QTX_SLOW_FIXTURES, else ../shared/fixtures/slow) are read when there.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +38,9 @@
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
+#include "document/file_errors.h"
 #include "document/layer_commands.h"
+#include "document/layer_palette_model.h"
 #include "document/picture_helpers.h"
 #include "document/view_composite.h"
 #include "engine/texture_parameters_state.h"
@@ -465,6 +473,132 @@ void BM_DecodeEmfBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEmfBitmap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ------------------------------------------- documents opened, large files
+
+// A document of `layers` empty layers as the writer lays it out (32 KB for
+// 4096: the reproducer that once took minutes to open).
+std::string EmptyLayersDocument(int layers) {
+  TByteWriter w;
+  w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
+  for (int n = 0; n <= layers; ++n) AppendBlock(w, 0);
+  std::string bytes = w.Take();
+  const uint32_t T = uint32_t(bytes.size());
+  bytes += EncodeText("[Info]\r\nQTX=12120\r\nLC=" + std::to_string(layers) + "\r\n\r\n", TTextEncoding::Utf16LE, true);
+  TByteWriter trailer;
+  trailer.U32(4);
+  trailer.U32(T);
+  return bytes + trailer.Take();
+}
+
+// A document of `layers` empty layers opened as the program opens one: read
+// from its file, then shown in the layer palette's rows. Counter s_per_layer
+// is flat when opening is linear in the layers; a case whose open takes more
+// than a second fails.
+void BM_OpenEmptyLayersShown(benchmark::State& state) {
+  const int layers = int(state.range(0));
+  const fs::path file = WriteFile(Scratch().Dir / "empty_layers_shown.qtx", EmptyLayersDocument(layers));
+  double slowest = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TDocument doc(Scratch().Dir);
+    LoadTexture2(doc, file, false);
+    TLayerPaletteModel palette;
+    palette.FlagFocused = true;
+    palette.InitLayerPalette(&doc, false);
+    benchmark::DoNotOptimize(palette.LayerPanelList()->Count());
+    slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["layers"] = layers;
+  state.counters["s_per_layer"] = benchmark::Counter(double(layers), benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
+  if (slowest > 1.0)
+    state.SkipWithError(("opening " + std::to_string(layers) + " empty layers took " + std::to_string(slowest) + " s").c_str());
+}
+BENCHMARK(BM_OpenEmptyLayersShown)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
+
+// The peak memory of a run of `read` above what the process held before it.
+template <typename Read>
+int64_t PeakOf(Read read) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const int64_t before = StatusBytes("VmRSS");
+  read();
+  const int64_t high = StatusBytes("VmHWM");
+  return before < 0 || high < 0 ? -1 : high - before;
+}
+
+// A sparse file of zeros named as a document, of 3 GiB and 20 GiB (nothing
+// is written to the disk): refused from its first bytes. Counter peak_MiB is
+// what the refusal held at its peak; above 100 MiB the case fails.
+void BM_RefuseSparseDocument(benchmark::State& state) {
+  const fs::path file = Scratch().Dir / "zeros.qtx";
+  WriteFile(file, "");
+  fs::resize_file(file, uint64_t(state.range(0)) << 30);
+  int64_t peak = 0;
+  bool refused = true;
+  for (auto _ : state) {
+    peak = std::max(peak, PeakOf([&] {
+      TDocument doc(Scratch().Dir);
+      try {
+        LoadTexture2(doc, file, false);
+        refused = false;
+      } catch (const ELoadError&) {
+      }
+    }));
+  }
+  fs::remove(file);
+  state.counters["peak_MiB"] = double(peak) / double(kMB);
+  if (!refused || peak < 0 || peak > int64_t(100 * kMB))
+    state.SkipWithError(refused ? "the refusal held more than 100 MiB, or the memory cannot be measured here"
+                                : "the file was taken for a document");
+}
+BENCHMARK(BM_RefuseSparseDocument)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A real document of a background and three layers of side x side pixels
+// (zeros, left sparse in the file), opened from its file. Counter
+// peak_per_document is the open's peak memory over the document's pixels:
+// about 1 when each block is read straight into its bitmap; above 1.5 the
+// case fails (a file read whole first makes it 2).
+void BM_OpenLargeLayers(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const uint64_t block = uint64_t(side) * side * 4;
+  const fs::path file = Scratch().Dir / "large_layers.qtx";
+  {
+    // The blocks' sides written at their places; the pixels between stay holes.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write("\xFF\xD8\xFF\xD9", 4);
+    uint64_t at = 4;
+    for (int n = 0; n < 4; ++n, at += 8 + block) {
+      TByteWriter sides;
+      sides.Int32(side);
+      sides.Int32(side);
+      out.seekp(std::streamoff(at));
+      out.write(sides.Data().data(), 8);
+    }
+    TByteWriter tail;
+    tail.Bytes(EncodeText("[Info]\r\nQTX=12120\r\nLC=3\r\n", TTextEncoding::Utf16LE, true));
+    tail.U32(4);
+    tail.U32(uint32_t(at));
+    out.seekp(std::streamoff(at));
+    out.write(tail.Data().data(), std::streamsize(tail.Data().size()));
+  }
+  const double pixels = 4.0 * double(block);
+  int64_t peak = 0;
+  int opened = -1;
+  for (auto _ : state) {
+    peak = std::max(peak, PeakOf([&] {
+      TDocument doc(Scratch().Dir);
+      LoadTexture2(doc, file, false);
+      opened = doc.LayerCount();
+    }));
+  }
+  fs::remove(file);
+  state.counters["peak_MiB"] = double(peak) / double(kMB);
+  state.counters["peak_per_document"] = double(peak) / pixels;
+  if (opened != 3 || peak < 0 || double(peak) > 1.5 * pixels)
+    state.SkipWithError(opened != 3 ? "the document did not open"
+                                    : "the open held more than 1.5 times the document's pixels, or the memory cannot be measured here");
+}
+BENCHMARK(BM_OpenLargeLayers)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // ------------------------------------------------------------- 3DS objects
 
 // An object of `faces` copies of one face on the same three corners: every

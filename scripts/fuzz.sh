@@ -47,11 +47,22 @@ build-fuzz/bin/qtx_fuzz_seeds build-fuzz/seeds
 # The sanitizers stop at their first report (a leak is one too).
 export UBSAN_OPTIONS="print_stacktrace=1"
 
+# The time one input may take: 10 s, or a target's own limit. Opening a
+# document is linear in its layers: its seed of 4096 empty layers (32 KB)
+# opens in well under a second.
+input_seconds() {
+  case "$1" in
+    document_open) echo 2 ;;
+    *) echo 10 ;;
+  esac
+}
+
 # A fixed seed: each run tries the same inputs, so a finding is reproducible.
 run_target() {
   local target="$1" seconds="$2"
   mkdir -p "build-fuzz/corpus/$target"
-  if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb="$rss_mb" \
+  if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout="$(input_seconds "$target")" \
+      -rss_limit_mb="$rss_mb" \
       -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
       "build-fuzz/corpus/$target" "build-fuzz/seeds/$target" >"build-fuzz/logs/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$target.log" |
@@ -62,7 +73,7 @@ run_target() {
     return 1
   fi
 }
-export -f run_target
+export -f run_target input_seconds
 export fuzz rss_mb
 
 # Each target's seconds: its share of the budget, the seconds left over going

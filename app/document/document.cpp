@@ -21,15 +21,26 @@ TBitmapLayer* TDocument::Layer(int index) const {
 }
 
 int TDocument::IndexOf(const TBitmapLayer* layer) const {
-  for (size_t i = 0; i < FLayers.size(); ++i) {
-    if (FLayers[i].get() == layer) return int(i);
+  if (!layer) return -1;
+  if (!FIndexBuilt) {
+    FIndex.clear();
+    FIndex.reserve(FLayers.size());
+    for (size_t i = 0; i < FLayers.size(); ++i) FIndex.emplace(FLayers[i].get(), int(i));
+    FIndexBuilt = true;
   }
-  return -1;
+  const auto found = FIndex.find(layer);
+  return found == FIndex.end() ? -1 : found->second;
 }
 
 TBitmapLayer* TDocument::AddLayer(std::unique_ptr<TBitmapLayer> layer, int index) {
   TBitmapLayer* raw = layer.get();
   if (index < 0 || index > LayerCount()) index = LayerCount();
+  // A layer on top keeps every other index as it was.
+  if (index == LayerCount() && FIndexBuilt) {
+    FIndex[raw] = index;
+  } else {
+    LayersMoved();
+  }
   FLayers.insert(FLayers.begin() + index, std::move(layer));
   if (auto* mask = dynamic_cast<TMaskLayer*>(raw)) FMaskLayer = mask;
   return raw;
@@ -58,6 +69,7 @@ void TDocument::MoveLayer(int from, int to) {
   auto layer = std::move(FLayers[size_t(from)]);
   FLayers.erase(FLayers.begin() + from);
   FLayers.insert(FLayers.begin() + to, std::move(layer));
+  LayersMoved();
 }
 
 void TDocument::DeleteLayer(int index) {
@@ -67,6 +79,7 @@ void TDocument::DeleteLayer(int index) {
   if (FMaskLayer == layer) FMaskLayer = nullptr;
   if (ERBLayer && ERBLayer->Target == layer) ERBLayer.reset();
   FLayers.erase(FLayers.begin() + index);
+  LayersMoved();
 }
 
 void TDocument::ClearLayers() {
@@ -75,6 +88,7 @@ void TDocument::ClearLayers() {
   FSelectionFrame = false;
   FMaskLayer = nullptr;
   FLayers.clear();
+  LayersMoved();
 }
 
 void TDocument::TakeLayers(std::vector<std::unique_ptr<TBitmapLayer>> layers) {

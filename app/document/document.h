@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/layers.h"
@@ -37,6 +38,9 @@ class TDocument : public IState {
   // --- layer collection, bottom first: bitmap layers, then the mask overlay ---
   int LayerCount() const { return int(FLayers.size()); }
   TBitmapLayer* Layer(int index) const;
+  // The layer's index in the collection, -1 when it is not there; found
+  // through a table of the collection, so that a walk over the layers that
+  // asks for each one's index stays linear in the layers.
   int IndexOf(const TBitmapLayer* layer) const;
   // Adds a bitmap layer of the given size at (0, 0) (-1, -1: the image's
   // size) below the mask overlay, with custom draw mode, the "Normal" blend
@@ -127,7 +131,14 @@ class TDocument : public IState {
   // composite's rows from row `top` on.
   void DrawContent(TBitmap32& dst, int top, double viewScale) const;
 
+  // The collection changed other than at its top: IndexOf builds its table again.
+  void LayersMoved() { FIndexBuilt = false; }
+
   std::vector<std::unique_ptr<TBitmapLayer>> FLayers;
+  // Each layer's index, for IndexOf; built when it is first asked for after
+  // a change and kept up to date while layers are added at the top.
+  mutable std::unordered_map<const TBitmapLayer*, int> FIndex;
+  mutable bool FIndexBuilt = false;
   TBitmapLayer* FSelection = nullptr;
   bool FSelectionFrame = false;
   TMaskLayer* FMaskLayer = nullptr;

@@ -1,10 +1,14 @@
 #include "document/document_container.h"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <new>
 #include <optional>
 
 #include "codecs/jpeg_codec.h"
+#include "codecs/picture_error.h"
+#include "codecs/picture_loader.h"
 #include "document/blend_modes.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
@@ -123,6 +127,8 @@ void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
   keys.WriteInteger(kInfo, "DM", doc.Background.DrawMode);
   if (plan.ML) keys.WriteInteger(kInfo, "ML", plan.ML);
 
+  // Once per layer for a few layers; for many, at a pace the eye follows.
+  TProportionalSteps layerSteps(Progress(), doc.LayerCount());
   for (int i = 0; i < doc.LayerCount(); ++i) {
     const TBitmapLayer* layer = doc.Layer(i);
     const int n = i + 1;
@@ -145,7 +151,7 @@ void BuildContainer(TDocument& doc, int previewMaxSide, TContainerRuns& out) {
       keys.WriteString(kInfo, N("LT", n), plus->Text);
       keys.WriteBool(kInfo, N("NS", n), plus->NoSave);
     }
-    Progress().StepIt();
+    layerSteps.ItemDone();
   }
 
   const size_t T = out.Size;
@@ -286,23 +292,162 @@ class TLayerKeys {
 
 }  // namespace
 
-TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
-  if (bytes.size() < 8) Corrupt();
-  TByteReader trailer(bytes, bytes.size() - 8);
-  const uint32_t J = trailer.U32();
-  const uint32_t T = trailer.U32();
-  if (J > T || T > bytes.size() - 8) Corrupt();
+namespace {
 
+// Where a container is read from: its bytes in memory, or its file, read a
+// piece at a time as the reader comes to each piece.
+class TContainerSource {
+ public:
+  virtual ~TContainerSource() = default;
+  virtual uint64_t Size() const = 0;
+  // `count` bytes from `offset` into `to`; a source that ends first holds a
+  // damaged container.
+  virtual void ReadAt(uint64_t offset, void* to, size_t count) const = 0;
+  std::string Read(uint64_t offset, size_t count) const {
+    std::string bytes(count, '\0');
+    ReadAt(offset, bytes.data(), count);
+    return bytes;
+  }
+};
+
+class TMemorySource final : public TContainerSource {
+ public:
+  explicit TMemorySource(std::string_view bytes) : FBytes(bytes) {}
+  uint64_t Size() const override { return FBytes.size(); }
+  void ReadAt(uint64_t offset, void* to, size_t count) const override {
+    if (offset > FBytes.size() || count > FBytes.size() - offset) Corrupt();
+    if (count > 0) std::memcpy(to, FBytes.data() + offset, count);
+  }
+
+ private:
+  std::string_view FBytes;
+};
+
+class TFileSource final : public TContainerSource {
+ public:
+  explicit TFileSource(const TReadFile& file) : FFile(file) {}
+  uint64_t Size() const override { return FFile.Size(); }
+  void ReadAt(uint64_t offset, void* to, size_t count) const override {
+    // Fewer bytes than the file was measured to hold: it was cut meanwhile.
+    if (FFile.ReadInto(offset, to, count) != count) Corrupt();
+  }
+
+ private:
+  const TReadFile& FFile;
+};
+
+constexpr uint64_t kTrailerBytes = 8;
+
+// The parts the trailer locates: the blocks in [J, T), the key text in
+// [T, KeysEnd).
+struct TContainerLayout {
+  uint64_t J = 0, T = 0, KeysEnd = 0;
+};
+
+// False when the source is too short for a trailer, or its trailer does not
+// place the key text after the blocks, within the source.
+bool ReadLayout(const TContainerSource& source, TContainerLayout& layout) {
+  const uint64_t size = source.Size();
+  if (size < kTrailerBytes) return false;
+  const std::string trailer = source.Read(size - kTrailerBytes, kTrailerBytes);
+  TByteReader r(trailer);
+  layout.J = r.U32();
+  layout.T = r.U32();
+  layout.KeysEnd = size - kTrailerBytes;
+  return layout.J <= layout.T && layout.T <= layout.KeysEnd;
+}
+
+// The longest key text a container may have: the keys of thousands of
+// layers take a few megabytes. A longer one is refused before it is read.
+constexpr uint64_t kMaxKeyTextBytes = kMaxTextFileBytes;
+
+TMemIniFile ReadKeys(const TContainerSource& source, const TContainerLayout& layout) {
+  const uint64_t bytes = layout.KeysEnd - layout.T;
+  if (bytes > kMaxKeyTextBytes) Corrupt();
   TMemIniFile keys;
-  keys.LoadFromBytes(bytes.substr(T, bytes.size() - 8 - T));
+  keys.LoadFromBytes(source.Read(layout.T, size_t(bytes)));
+  return keys;
+}
+
+// The file does not start as a document does: what it is instead, when its
+// first bytes tell ("PNG"), else empty.
+class ENotADocument : public std::runtime_error {
+ public:
+  explicit ENotADocument(std::string pictureFormat)
+      : std::runtime_error("not a document"), PictureFormat(std::move(pictureFormat)) {}
+  std::string PictureFormat;
+};
+
+// A document starts with its JPEG preview (its first bytes FF D8) and ends
+// with a trailer that locates its parts within it. A file that starts
+// otherwise is no document; one that starts so but whose trailer does not
+// fit is a damaged one, unless it is a JPEG picture whole (it ends with the
+// picture's end marker).
+void CheckDocumentStart(const TContainerSource& source) {
+  const std::string head = source.Read(0, size_t(std::min<uint64_t>(source.Size(), 16)));
+  const TPictureKind held = PictureKindOfHead(head);
+  if (!head.starts_with("\xFF\xD8")) throw ENotADocument(PictureKindName(held));
+  TContainerLayout layout;
+  if (ReadLayout(source, layout)) return;
+  if (held == TPictureKind::Jpeg && source.Size() >= 4 && source.Read(source.Size() - 2, 2) == "\xFF\xD9")
+    throw ENotADocument(PictureKindName(held));
+  Corrupt();
+}
+
+// The bitmap blocks between the preview and the key text, read one after
+// the other. Each block's sides are checked against the bytes left and
+// against the memory a picture may take (MemoryBudget; 0 for none, the
+// program's own snapshots) before its pixels are allocated; they are then
+// read straight into its bitmap.
+struct TBlockReader {
+  const TContainerSource& Source;
+  uint64_t At, End;
+  int64_t MemoryBudget = 0;
+  std::string Subject;  // the file, as the budget's message names it
+
+  uint64_t Remaining() const { return End - At; }
+
+  // Sizes the bitmap from the next block and reads its pixels; the drawing
+  // properties stay. Throws EStreamError for a block the data cannot hold,
+  // EPictureError for one the budget cannot take and std::bad_alloc when
+  // the memory cannot be had; the bitmap is then as it was.
+  void Block(TBitmap32& bitmap) {
+    if (Remaining() < kBlockSidesBytes) Corrupt();
+    const std::string sides = Source.Read(At, kBlockSidesBytes);
+    TByteReader r(sides);
+    const int32_t w = r.Int32(), h = r.Int32();
+    if (w < 0 || h < 0) Corrupt();
+    const uint64_t bytes = uint64_t(w) * uint64_t(h) * sizeof(TColor32);
+    if (bytes > Remaining() - kBlockSidesBytes) Corrupt();
+    TBitmap32 read;
+    if (bytes > 0) {
+      if (w > TBitmap32::kMaxSide || h > TBitmap32::kMaxSide || int64_t(w) * h > TBitmap32::kMaxPixels) Corrupt();
+      if (MemoryBudget > 0) CheckPictureSize(w, h, Subject, MemoryBudget);
+      try {
+        read.SetSize(w, h);
+      } catch (const EBitmapSizeError&) {
+        throw std::bad_alloc();
+      }
+      Source.ReadAt(At + kBlockSidesBytes, read.Bits(), size_t(bytes));
+    }
+    At += kBlockSidesBytes + bytes;
+    bitmap.SwapPixels(read);
+    bitmap.Changed();
+  }
+};
+
+TLoadResult Decode(const TContainerSource& source, TDocument& doc, int64_t memoryBudget, const std::string& subject) {
+  TContainerLayout layout;
+  if (!ReadLayout(source, layout)) Corrupt();
+  const TMemIniFile keys = ReadKeys(source, layout);
   const auto version = StoredVersion(keys);
   if (!version) Corrupt();
   if (QtxFormatVersion < *version) return TLoadResult::VersionTooNew;
 
   // Blocks lie between the preview and the key text.
-  TByteReader r(bytes.substr(0, T), J);
+  TBlockReader blocks{source, layout.J, layout.T, memoryBudget, subject};
   TReadState st;
-  ReadBitmapBlock(r, st.Background);
+  blocks.Block(st.Background);
   Progress().StepIt();
 
   int LC = IntKey(keys, "LC", "0", -1, 1 << 20);
@@ -310,31 +455,33 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   if (ML == 1) ++LC;
   // Each layer has a block of at least its two sides: a count the blocks
   // cannot hold is refused before any layer is made.
-  if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > r.Remaining()) Corrupt();
+  if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > blocks.Remaining()) Corrupt();
   st.Layers.reserve(size_t(std::max(LC, 0)));
   const TLayerKeys layerKeys(keys, LC);
+  // A step per bitmap layer for a few layers; for many, at a pace the eye follows.
+  TProportionalSteps layerSteps(Progress(), std::max(LC, 0) - (ML >= 1 && ML <= LC ? 1 : 0));
   for (int n = 1; n <= LC; ++n) {
     if (n == ML) {
       auto mask = std::make_unique<TMaskLayer>();
-      ReadBitmapBlock(r, mask->Bitmap);
+      blocks.Block(mask->Bitmap);
       mask->Location = TFloatRect{0, 0, float(st.Background.Width()), float(st.Background.Height())};
       st.Layers.push_back(std::move(mask));
       continue;
     }
     auto layer = std::make_unique<TBitmapLayerPlus>();
-    ReadBitmapBlock(r, layer->Bitmap);
+    blocks.Block(layer->Bitmap);
     layer->DataTransform = layerKeys.Value(lkDT, n, "");
     if (!layer->DataTransform.empty()) {
       layer->SrcBitmap = std::make_unique<TBitmap32>();
       layer->SrcBitmap->Resampler = TLinearResampler();
-      ReadBitmapBlock(r, *layer->SrcBitmap);
+      blocks.Block(*layer->SrcBitmap);
     }
     layer->DataFont = layerKeys.Value(lkDF, n, "");
     // A text layer's record must be one the text tool can read.
     if (!layer->DataFont.empty() && !TTextParams::FromDataFont(layer->DataFont)) Corrupt();
     if (!layer->DataFont.empty()) {
       layer->Texture = std::make_unique<TBitmap32>();
-      ReadBitmapBlock(r, *layer->Texture);
+      blocks.Block(*layer->Texture);
     }
     layer->Location = TFloatRect{layerKeys.Coord(lkL, n, "0"), layerKeys.Coord(lkT, n, "0"),
                                  layerKeys.Coord(lkR, n, "100"), layerKeys.Coord(lkB, n, "100")};
@@ -347,7 +494,7 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
     layer->Bitmap.DrawMode = dmCustom;
     layer->Bitmap.MasterAlpha = static_cast<uint8_t>(layerKeys.Int(lkM, n, "255", 0, 255));
     st.Layers.push_back(std::move(layer));
-    Progress().StepIt();
+    layerSteps.ItemDone();
   }
   st.SL = IntKey(keys, "SL", "-1", INT32_MIN, INT32_MAX);
   st.S = IntKey(keys, "S", "-1", INT32_MIN, INT32_MAX);
@@ -378,21 +525,55 @@ TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
   return TLoadResult::Loaded;
 }
 
-TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
-  TLoadResult result;
+}  // namespace
+
+TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) { return Decode(TMemorySource(bytes), doc, 0, {}); }
+
+namespace {
+
+// Runs a reader of a document file: what stops it becomes the document's own
+// message (ELoadError).
+template <typename Read>
+auto ReadDocumentFile(const fs::path& file, Read read) -> decltype(read()) {
   try {
-    // Snapshots are the program's own files: mapped, they are read without a
-    // copy of the whole file. A document from outside is read into memory.
-    result = undoMode ? DecodeContainer(TMappedFile(file).Bytes(), doc) : DecodeContainer(ReadFileBytes(file), doc);
+    return read();
+  } catch (const ENotADocument& e) {
+    throw NotADocumentError(file, e.PictureFormat);
+  } catch (const EPictureError& e) {
+    // A layer beyond the memory a picture may take, as a picture is refused.
+    throw ELoadError::WithMessage(file, std::string("Load Error : File ") + e.what());
   } catch (const EFileError& e) {
-    if (!undoMode) Progress().Complete();
     throw ELoadError(file, e);
   } catch (const std::bad_alloc&) {
-    if (!undoMode) Progress().Complete();
     throw ELoadError(file, TooLargeForMemory(file));
   } catch (const std::exception&) {
-    if (!undoMode) Progress().Complete();
     throw ELoadError(file);
+  }
+}
+
+}  // namespace
+
+TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode, int64_t memoryBudget) {
+  TLoadResult result;
+  try {
+    result = ReadDocumentFile(file, [&] {
+      if (undoMode) {
+        // Snapshots are the program's own files: mapped, they are read
+        // without a copy of the whole file.
+        const TMappedFile mapped(file);
+        return Decode(TMemorySource(mapped.Bytes()), doc, 0, {});
+      }
+      // A document from outside is read as it comes: its start and its
+      // trailer, its key text, then one block after the other, each checked
+      // before its pixels are allocated and read straight into its bitmap.
+      const TReadFile in(file);
+      const TFileSource source(in);
+      CheckDocumentStart(source);
+      return Decode(source, doc, memoryBudget, "\"" + file.string() + "\"");
+    });
+  } catch (const ELoadError&) {
+    if (!undoMode) Progress().Complete();
+    throw;
   }
   if (result == TLoadResult::Loaded && !undoMode) doc.FileName = file.string();
   Progress().StepIt();
@@ -401,27 +582,19 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
 }
 
 bool IsNewerContainer(const fs::path& file) {
-  // Only the trailer and the key text are read.
-  std::string keyText;
+  // Only the trailer and the key text are read, the key text when it is no
+  // longer than a container's may be.
   try {
     const TReadFile in(file);
-    const uint64_t size = in.Size();
-    if (size < 8) return false;
-    const std::string trailer = in.Read(size - 8, 8);
-    if (trailer.size() != 8) return false;
-    TByteReader r(trailer);
-    const uint32_t J = r.U32();
-    const uint32_t T = r.U32();
-    if (J > T || T > size - 8) return false;
-    keyText = in.Read(T, size_t(size - 8 - T));
-    if (keyText.size() != size - 8 - T) return false;
-  } catch (const EFileError&) {
+    const TFileSource source(in);
+    TContainerLayout layout;
+    if (!ReadLayout(source, layout)) return false;
+    const auto version = StoredVersion(ReadKeys(source, layout));
+    return version && QtxFormatVersion < *version;
+  } catch (const std::exception&) {
+    // Whatever keeps it from being read, its reader tells.
     return false;
   }
-  TMemIniFile keys;
-  keys.LoadFromBytes(keyText);
-  const auto version = StoredVersion(keys);
-  return version && QtxFormatVersion < *version;
 }
 
 bool IsOldContainer(const fs::path& file) {
@@ -432,14 +605,12 @@ bool IsOldContainer(const fs::path& file) {
   return head.size() == 3 && head.starts_with("BM");
 }
 
-TOldContainer DecodeOldContainer(std::string_view bytes) {
-  if (bytes.size() < 4) Corrupt();
-  const std::string_view body = bytes.substr(0, bytes.size() - 4);
-  TByteReader r(body, TByteReader(bytes, body.size()).U32());
-  const TStreamedComponent list = ReadComponentResource(r);
-  TMemIniFile keys;
-  keys.LoadFromBytes(body.substr(r.Position()));
+namespace {
 
+// The old container from its component stream (the bitmaps' payloads placed
+// in the source) and its key text.
+TOldContainer DecodeOld(const TContainerSource& source, const TStreamedComponent& list, const TMemIniFile& keys,
+                        int64_t memoryBudget, const std::string& subject) {
   const TStreamedValue* bitmaps = FindStreamedProperty(list.Properties, "Bitmaps");
   if (!bitmaps || bitmaps->Type != TStreamedType::Collection || bitmaps->Items.empty()) Corrupt();
   TOldContainer old;
@@ -449,8 +620,8 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
     TBitmap32 bitmap;
     if (const TStreamedValue* data = FindStreamedProperty(bitmaps->Items[i], "Bitmap.Data")) {
       if (data->Type != TStreamedType::Binary) Corrupt();
-      TByteReader block(data->Data);
-      ReadBitmapBlock(block, bitmap);
+      TBlockReader block{source, data->PayloadAt, data->PayloadAt + data->PayloadBytes, memoryBudget, subject};
+      block.Block(bitmap);
       if (block.Remaining() != 0) Corrupt();
     }
     if (i == 0) {
@@ -472,16 +643,56 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
   return old;
 }
 
-TOldContainer LoadTexture1(const fs::path& file) {
-  try {
-    return DecodeOldContainer(ReadFileBytes(file));
-  } catch (const EFileError& e) {
-    throw ELoadError(file, e);
-  } catch (const std::bad_alloc&) {
-    throw ELoadError(file, TooLargeForMemory(file));
-  } catch (const std::exception&) {
-    throw ELoadError(file);
+// An old container starts with its bitmap preview, and the offset at its end
+// places the component stream's resource header after that preview. A file
+// that starts otherwise is no document; one that starts so but whose
+// offset does not lead to a stream is a damaged one, unless it is a bitmap
+// picture whole (its header gives the file's size). Gives the stream's
+// offset.
+uint64_t OldContainerStream(const TContainerSource& source) {
+  const uint64_t size = source.Size();
+  const std::string head = source.Read(0, size_t(std::min<uint64_t>(size, 16)));
+  if (!head.starts_with("BM")) throw ENotADocument(PictureKindName(PictureKindOfHead(head)));
+  constexpr uint64_t kOffsetBytes = 4;
+  const std::string_view resourceStart("\xFF\x0A\x00", 3);
+  if (size >= 2 + resourceStart.size() + kOffsetBytes) {
+    const uint64_t at = TByteReader(source.Read(size - kOffsetBytes, kOffsetBytes)).U32();
+    if (at >= 2 && at <= size - kOffsetBytes - resourceStart.size() && source.Read(at, resourceStart.size()) == resourceStart)
+      return at;
   }
+  if (head.size() >= 6 && TByteReader(head, 2).U32() == size) throw ENotADocument("BMP");
+  Corrupt();
+}
+
+}  // namespace
+
+TOldContainer DecodeOldContainer(std::string_view bytes) {
+  if (bytes.size() < 4) Corrupt();
+  const std::string_view body = bytes.substr(0, bytes.size() - 4);
+  TByteReader r(body, TByteReader(bytes, body.size()).U32());
+  const TStreamedComponent list = ReadComponentResource(r);
+  TMemIniFile keys;
+  keys.LoadFromBytes(body.substr(r.Position()));
+  return DecodeOld(TMemorySource(bytes), list, keys, 0, {});
+}
+
+TOldContainer LoadTexture1(const fs::path& file, int64_t memoryBudget) {
+  return ReadDocumentFile(file, [&] {
+    // Read as it comes, as the current container is: the start and the
+    // offset at the end, the component stream's structure (its bitmaps stay
+    // in the file), the key text, then each bitmap, checked before it is
+    // allocated and read straight into it.
+    const TReadFile in(file);
+    const TFileSource source(in);
+    uint64_t at = OldContainerStream(source);
+    const uint64_t keysEnd = source.Size() - 4;
+    std::deque<std::string> held;
+    const TStreamedComponent list = ReadComponentResource(in, at, keysEnd, held);
+    if (keysEnd - at > kMaxKeyTextBytes) Corrupt();
+    TMemIniFile keys;
+    keys.LoadFromBytes(source.Read(at, size_t(keysEnd - at)));
+    return DecodeOld(source, list, keys, memoryBudget, "\"" + file.string() + "\"");
+  });
 }
 
 void AdoptOldContainer(TDocument& doc, TOldContainer&& old) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/picture_error.h"
 #include "document/document.h"
 #include "services/version.h"
 
@@ -38,7 +39,17 @@ enum class TLoadResult { Loaded, VersionTooNew };
 // document) its FileName becomes the file. A file of a newer container
 // version is refused without touching the document. Throws ELoadError for a
 // damaged file or one that cannot be read, leaving the document as it was.
-TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode);
+//
+// A file from outside (normal mode) is never read whole: its first bytes
+// and its trailer are read first, and a file that does not start as a
+// document is refused as none (saying what it is when its first bytes show
+// a picture format); then its key text, no longer than a text file may be,
+// then each block in turn, its sides checked against what is left of the
+// file and against memoryBudget (the memory one picture may take) before
+// its pixels are allocated, and its pixels read straight into its bitmap.
+// Memory the system cannot give ends in "too large to be held in memory".
+TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode,
+                         int64_t memoryBudget = kDefaultPictureMemoryBudget);
 
 // Whether the file's key text names a container version newer than this
 // program's, read from the end of the file alone, so that the check comes
@@ -70,8 +81,10 @@ struct TOldContainer {
 // Parses an old container. Throws EStreamError for a damaged or
 // inconsistent one (an empty background included).
 TOldContainer DecodeOldContainer(std::string_view bytes);
-// Reads an old container file. Throws ELoadError.
-TOldContainer LoadTexture1(const std::filesystem::path& file);
+// Reads an old container file, as LoadTexture2 reads a current one from
+// outside: never whole, each bitmap checked against the file and against
+// memoryBudget before it is allocated. Throws ELoadError.
+TOldContainer LoadTexture1(const std::filesystem::path& file, int64_t memoryBudget = kDefaultPictureMemoryBudget);
 // Rebuilds the document from it: the background as an opaque image, its
 // layers in order, no mask, no selection. The file name stays the caller's.
 void AdoptOldContainer(TDocument& doc, TOldContainer&& old);

@@ -21,13 +21,26 @@ class ELoadError : public std::runtime_error {
       : std::runtime_error("Load Error : File \"" + file.string() + "\" is corrupted."), File(file) {}
   ELoadError(const std::filesystem::path& file, const EFileError& unread)
       : std::runtime_error(std::string("Load Error : ") + unread.what()), File(file) {}
+  // The error with its whole message as it stands.
+  static ELoadError WithMessage(const std::filesystem::path& file, const std::string& message) {
+    return ELoadError(file, message, 0);
+  }
   std::filesystem::path File;
+
+ private:
+  ELoadError(const std::filesystem::path& file, const std::string& message, int)
+      : std::runtime_error(message), File(file) {}
 };
 
-// Why a file that asked for more memory than the system gave was not read:
-// ""<name>" is too large to be held in memory".
-inline EFileError TooLargeForMemory(const std::filesystem::path& file) {
-  return EFileError("\"" + file.string() + "\" is too large to be held in memory");
+// A file named as a document that is none: "Load Error : File "<name>" is
+// not a Corvalin Pattern Loom document.", or, when its first bytes show a
+// picture format, "... is a PNG picture, not a Corvalin Pattern Loom
+// document.".
+inline ELoadError NotADocumentError(const std::filesystem::path& file, const std::string& pictureFormat) {
+  const std::string name = "Load Error : File \"" + file.string() + "\" ";
+  return ELoadError::WithMessage(file, pictureFormat.empty()
+                                           ? name + "is not a Corvalin Pattern Loom document."
+                                           : name + "is a " + pictureFormat + " picture, not a Corvalin Pattern Loom document.");
 }
 
 // The message for a path named to be opened that is no file the program can

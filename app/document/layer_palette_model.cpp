@@ -111,8 +111,20 @@ void TLayerPanelList::AddRow(TLayerRow row, int at) {
   at = std::clamp(at, 0, Count());
   row.LayerName = DefaultLayerName(++FLayerCount);
   FRows.insert(FRows.begin() + at, std::move(row));
+  if (FBatch) {
+    // The marks wait for the batch's end; where the next row goes does not.
+    FSelectedIndex = at;
+    return;
+  }
   MarkOnly(at);
   RefreshRows();
+}
+
+TLayerPanelList::TRowsBatch::~TRowsBatch() {
+  FList.FBatch = false;
+  if (FList.Count() == 0) return;
+  FList.MarkOnly(FList.FSelectedIndex);
+  FList.RefreshRows();
 }
 
 int TLayerPanelList::CreateBitmapLayerPanel(TBitmapLayer* layer) {
@@ -258,17 +270,20 @@ bool TLayerPaletteModel::InitLayerPalette(TDocument* active, bool flag) {
   FPaletteDocument = active;
   FLayerPanelList.reset();
   auto list = std::make_unique<TLayerPanelList>(*active);
-  list->CreateBitmapLayerPanel(nullptr);
-  list->SetLayerName(0, TranslatedText("SLayerBackground", "Background"));
   bool visited = false;
-  for (int i = 0; i < active->LayerCount(); ++i) {
-    TBitmapLayer* layer = active->Layer(i);
-    if (dynamic_cast<TMaskLayer*>(layer)) continue;
-    visited = true;
-    if (i == active->Selector) continue;
-    const int row = list->CreateBitmapLayerPanel(layer);
-    auto* plus = dynamic_cast<TBitmapLayerPlus*>(layer);
-    list->SetLayerName(row, plus ? plus->LayerName : std::string());
+  {
+    TLayerPanelList::TRowsBatch batch(*list);
+    list->CreateBitmapLayerPanel(nullptr);
+    list->SetLayerName(0, TranslatedText("SLayerBackground", "Background"));
+    for (int i = 0; i < active->LayerCount(); ++i) {
+      TBitmapLayer* layer = active->Layer(i);
+      if (dynamic_cast<TMaskLayer*>(layer)) continue;
+      visited = true;
+      if (i == active->Selector) continue;
+      const int row = list->CreateBitmapLayerPanel(layer);
+      auto* plus = dynamic_cast<TBitmapLayerPlus*>(layer);
+      list->SetLayerName(row, plus ? plus->LayerName : std::string());
+    }
   }
   // Under free transform the document has no selection; the row of the
   // layer being transformed is the marked one.

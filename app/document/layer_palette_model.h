@@ -134,6 +134,21 @@ class TLayerPanelList {
   // Every row's visibility taken from its layer again.
   void RefreshRows();
 
+  // Rows made one after another while it lives (the rows of a whole
+  // document) settle the marks and the visibility of every row once, when
+  // it ends, instead of after each row: the rows come out as they would one
+  // by one, in time linear in the rows.
+  class TRowsBatch {
+   public:
+    explicit TRowsBatch(TLayerPanelList& list) : FList(list) { FList.FBatch = true; }
+    ~TRowsBatch();
+    TRowsBatch(const TRowsBatch&) = delete;
+    TRowsBatch& operator=(const TRowsBatch&) = delete;
+
+   private:
+    TLayerPanelList& FList;
+  };
+
  private:
   bool ValidRow(int index) const { return index >= 0 && index < Count(); }
   // The row's layer when it still belongs to the document.
@@ -146,6 +161,8 @@ class TLayerPanelList {
   TBitmapLayer* FSelectedLayer = nullptr;
   int FSelectedIndex = -1;
   int FLayerCount = -1;
+  // Inside a TRowsBatch.
+  bool FBatch = false;
 };
 
 // The rows the palette holds for the active document, rebuilt when the

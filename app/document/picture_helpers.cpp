@@ -57,9 +57,14 @@ TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& n
   if (allowCvx && ext == ".CVX") {
     noSave = true;
     LoadCvxToBitmap32(path, picture, MainGenerator, budget);
-  } else if (ext == ".PNG") {
+    return picture;
+  }
+  // By what the file holds, as the picture loader reads it (a JPEG named
+  // ".png" is read as a JPEG).
+  const TPictureKind kind = PictureKindOfFile(path);
+  if (kind == TPictureKind::Png) {
     LoadPngToBitmap32(path, picture, budget);
-  } else if (ext == ".GIF") {
+  } else if (kind == TPictureKind::Gif) {
     LoadGIF(path, picture, false, budget);
   } else {
     LoadPictureFile(path, picture, budget);

@@ -41,10 +41,12 @@ void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag,
 
 // A picture from a file, by its upper-case extension: a scrambled picture
 // ".CVX" where allowed (noSave is then set: such a picture may not be saved),
-// ".PNG" with its alpha, ".GIF" with its transparent colour made transparent,
+// a PNG with its alpha, a GIF with its transparent colour made transparent,
 // ".QTX" as the document's leading picture made opaque, any other format
-// through the picture loader. Pictures larger than the program's memory
-// budget are refused. Throws EFileError or EPictureError.
+// through the picture loader; a file's format is what the picture loader
+// reads it as (PictureKindOfFile: a PNG named ".jpg" is a PNG). Pictures
+// larger than the program's memory budget are refused. Throws EFileError or
+// EPictureError.
 TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& noSave);
 
 }  // namespace qtx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 
 #include "progress/progress.h"
@@ -120,6 +121,10 @@ std::string LibraryMailDate() {
   return text;
 }
 
+TFileLimit MailAttachmentLimit() {
+  return {kMaxMailAttachmentBytes, "the " + MemorySizeText(kMaxMailAttachmentBytes) + " a mail attachment may hold"};
+}
+
 std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boundary) {
   std::string body;
   for (const std::string& line : mail.Body) body += HeaderText(line) + "\r\n";
@@ -141,12 +146,16 @@ std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boun
     m += "Content-Type: text/plain; charset=\"utf-8\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
   }
   for (const fs::path& file : mail.Attachments) {
-    const std::string data = ReadFileBytes(file);
-    m += "--" + boundary + "\r\n";
-    m += "Content-Type: application/octet-stream; name=" + FileNameParam(file) + "\r\n";
-    m += "Content-Transfer-Encoding: base64\r\n";
-    m += "Content-Disposition: attachment; filename=" + FileNameParam(file) + "\r\n\r\n";
-    m += Base64(data, true);
+    try {
+      const std::string data = ReadFileBytes(file, MailAttachmentLimit());
+      m += "--" + boundary + "\r\n";
+      m += "Content-Type: application/octet-stream; name=" + FileNameParam(file) + "\r\n";
+      m += "Content-Transfer-Encoding: base64\r\n";
+      m += "Content-Disposition: attachment; filename=" + FileNameParam(file) + "\r\n\r\n";
+      m += Base64(data, true);
+    } catch (const std::bad_alloc&) {
+      throw TooLargeForMemory(file);
+    }
   }
   m += "--" + boundary + "--\r\n";
   return m;

@@ -45,9 +45,17 @@ struct TLibraryMail {
 std::string LibrarySubject(const std::string& filterName);
 // Today's date at 00:00 local time, as a mail header's date.
 std::string LibraryMailDate();
+// The most a file attached to the mail may hold: the submission's files
+// (its settings, its pictures) take a few hundred KB; mail servers refuse
+// messages of a few tens of MB.
+inline constexpr uint64_t kMaxMailAttachmentBytes = uint64_t(16) << 20;
+TFileLimit MailAttachmentLimit();
+
 // The whole message text (headers, a multipart body with the text part and
 // each attachment in base64, in order), lines ending in CR LF. Throws
-// EFileError when an attachment cannot be read.
+// EFileError when an attachment cannot be read, is longer than
+// MailAttachmentLimit (before it is read) or takes more memory than the
+// system gives.
 std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boundary);
 // Sends the mail. False, with the reason in `error`, on any failure
 // (no server set, no connection, STARTTLS missing or refused with a

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <tuple>
+#include <utility>
 
 #include "ini/ini_file.h"
 #include "text/text_codec.h"
@@ -43,13 +46,41 @@ bool LanguageMaskMatches(std::string_view mask, std::string_view name) {
   return mi == m.size();
 }
 
+// The whole language file, within its bound.
 TMemIniFile ReadLanguageIni(const fs::path& file) {
   TMemIniFile ini;
-  ini.LoadFromBytes(ReadTextFileBytes(file));
+  try {
+    ini.LoadFromBytes(ReadTextFileBytes(file, LanguageFileLimit()));
+  } catch (const std::bad_alloc&) {
+    throw TooLargeForMemory(file);
+  }
   return ini;
 }
 
+// A language file's name and ID: read from the file's first lines, where
+// its header stands; only a file whose first lines do not hold both is
+// read whole (within its bound) to find them.
+constexpr size_t kLanguageHeadBytes = size_t(64) << 10;
+
+std::pair<std::string, int> ReadLanguageHeader(const fs::path& file) {
+  std::string head = ReadFileHead(file, kLanguageHeadBytes + 1);
+  if (head.size() > kLanguageHeadBytes) {
+    // Cut after its last whole line; a text of two-byte units is read whole.
+    const bool wide = head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+    head.resize(wide ? 0 : head.find_last_of('\n') + 1);
+  }
+  TMemIniFile ini;
+  ini.LoadFromBytes(std::move(head));
+  if (!ini.ValueExists(kLanguageHeaderSection, "LangName") || !ini.ValueExists(kLanguageHeaderSection, "LangID"))
+    ini = ReadLanguageIni(file);
+  return {ini.ReadString(kLanguageHeaderSection, "LangName", ""), ini.ReadInteger(kLanguageHeaderSection, "LangID", 0)};
+}
+
 }  // namespace
+
+TFileLimit LanguageFileLimit() {
+  return {kMaxLanguageFileBytes, "the " + MemorySizeText(kMaxLanguageFileBytes) + " a language file may hold"};
+}
 
 TLanguageManager::TLanguageManager() { Reset(); }
 
@@ -89,10 +120,8 @@ void TLanguageManager::ScanForLangFiles(const fs::path& folder, std::string_view
     });
     if (known) continue;
     try {
-      const TMemIniFile ini = ReadLanguageIni(file);
       TLanguage l;
-      l.Name = ini.ReadString(kLanguageHeaderSection, "LangName", "");
-      l.ID = ini.ReadInteger(kLanguageHeaderSection, "LangID", 0);
+      std::tie(l.Name, l.ID) = ReadLanguageHeader(file);
       l.File = file;
       if (l.Name.empty() || l.ID <= 0 || l.ID > 65535 || IndexOfLanguageID(l.ID) >= 0) continue;
       FLanguages.push_back(std::move(l));
@@ -110,10 +139,11 @@ int TLanguageManager::IndexOfLanguageID(int id) const {
 
 void TLanguageManager::SetLanguageID(int id) {
   ClearTexts();
+  FLoadError.clear();
   int index = IndexOfLanguageID(id);
   if (index > 0) {
     try {
-      FFile.LoadFromBytes(ReadTextFileBytes(FLanguages[index].File));
+      FFile = ReadLanguageIni(FLanguages[index].File);
       std::vector<TNameSlot> windows, texts;
       for (const std::string& section : FFile.ReadSections()) {
         if (section.empty() || section[0] == '$') continue;
@@ -137,8 +167,9 @@ void TLanguageManager::SetLanguageID(int id) {
                    SameText(*FTexts[held.Index].Name, *FTexts[t.Index].Name);
           },
           [](TNameSlot& held, const TNameSlot& t) { held.Index = t.Index; });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       ClearTexts();
+      FLoadError = e.what();
       index = 0;
     }
   }

@@ -48,7 +48,9 @@ class TLanguageManager {
   // Registers the language files of `folder` whose names match `mask` ("*.lng";
   // only the "*" wild card), in name order; with `recursive` the subfolders
   // too. Earlier registrations are kept; a file already registered is skipped.
-  // Unreadable or malformed files are skipped.
+  // Only a file's header is read (its first lines, where it stands), so a
+  // file too large to be read whole is still offered, and says so when it
+  // is chosen. Unreadable or malformed files are skipped.
   void ScanForLangFiles(const std::filesystem::path& folder, std::string_view mask, bool recursive);
   // Forgets every language file and goes back to the default language.
   void Reset();
@@ -64,9 +66,13 @@ class TLanguageManager {
   int LanguageID() const { return FCurrentID; }
   // Switches the language: an unknown ID selects the default language. The
   // current language's file is read again; a file that can no longer be read
-  // gives the default language. Every listener is told, also when the ID
-  // stays the same.
+  // gives the default language, and LoadError says why. Every listener is
+  // told, also when the ID stays the same.
   void SetLanguageID(int id);
+  // Why the last SetLanguageID could not read its language's file (the
+  // reader's message: "Cannot read "<file>": the file holds 122 MiB, more
+  // than the 16 MiB a language file may hold"); empty when it could.
+  const std::string& LoadError() const { return FLoadError; }
 
   // Text of `window`'s component property in the current language ("Caption"
   // or "Hint"), or nullptr when the language does not translate it.
@@ -87,6 +93,7 @@ class TLanguageManager {
   };
   std::vector<TLanguage> FLanguages;
   int FCurrentID = kDefaultLanguageID;
+  std::string FLoadError;
   // The current language's texts: the windows (sections) it translates and
   // their "component.property" names, each with its text; names are found
   // through the tables without regard to case, of a name given twice in a
@@ -110,8 +117,16 @@ class TLanguageManager {
 // The program's language manager.
 TLanguageManager& LanguageManager();
 
+// The most a language file may hold: the program's own holds well under
+// 1 MiB; what a file's texts take once read (about four times the file)
+// stays small.
+inline constexpr uint64_t kMaxLanguageFileBytes = uint64_t(16) << 20;
+TFileLimit LanguageFileLimit();
+
 // The "$CONSTANTS" section of a language file as name=value lines; empty when
-// the file has none. Throws EFileError when the file cannot be read.
+// the file has none. Throws EFileError when the file cannot be read, is
+// longer than LanguageFileLimit (before it is read) or takes more memory
+// than the system gives.
 TTranslationTable ReadLanguageConstants(const std::filesystem::path& file);
 
 // A language file's text from its parts (the generator and the tests write

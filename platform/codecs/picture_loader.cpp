@@ -18,8 +18,6 @@ namespace {
 // The bitmap loader reads its file and information headers in one piece.
 constexpr size_t kBitmapHeaderSize = 54;
 
-enum class TPictureKind { Unknown, Png, Jpeg, Gif, Tiff, Ico, Bmp, Metafile };
-
 std::string LowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -42,6 +40,18 @@ TPictureKind KindOfExtension(std::string_view extWithDot) {
   return TPictureKind::Unknown;
 }
 
+// What the loader reads a file as: a bitmap by its mark whatever its name; a
+// file that holds another format with a signature than its extension's, as
+// what it holds; else by its extension. A file of an extension the loader
+// does not know stays unknown whatever it holds.
+TPictureKind KindOfFile(std::string_view head, std::string_view extWithDot) {
+  const TPictureKind byName = KindOfExtension(extWithDot);
+  const TPictureKind held = PictureKindOfHead(head);
+  if (held == TPictureKind::Bmp) return held;
+  if (byName == TPictureKind::Unknown || held == TPictureKind::Unknown) return byName;
+  return held;
+}
+
 // The decoders from memory name their subject "The picture data"; here it
 // becomes the file.
 template <typename Decode>
@@ -59,6 +69,36 @@ bool IsKnownPictureExtension(std::string_view extWithDot) {
   return KindOfExtension(extWithDot) != TPictureKind::Unknown;
 }
 
+TPictureKind PictureKindOfHead(std::string_view head) {
+  if (head.starts_with("\x89PNG\r\n\x1A\n")) return TPictureKind::Png;
+  if (head.starts_with("\xFF\xD8\xFF")) return TPictureKind::Jpeg;
+  if (head.starts_with("GIF87a") || head.starts_with("GIF89a")) return TPictureKind::Gif;
+  if (head.starts_with(std::string_view("II*\0", 4)) || head.starts_with(std::string_view("MM\0*", 4)))
+    return TPictureKind::Tiff;
+  if (head.starts_with("BM")) return TPictureKind::Bmp;
+  return TPictureKind::Unknown;
+}
+
+std::string PictureKindName(TPictureKind kind) {
+  switch (kind) {
+    case TPictureKind::Png: return "PNG";
+    case TPictureKind::Jpeg: return "JPEG";
+    case TPictureKind::Gif: return "GIF";
+    case TPictureKind::Tiff: return "TIFF";
+    case TPictureKind::Ico: return "icon";
+    case TPictureKind::Bmp: return "BMP";
+    case TPictureKind::Metafile: return "metafile";
+    case TPictureKind::Unknown: break;
+  }
+  return {};
+}
+
+TPictureKind PictureKindOfFile(const std::filesystem::path& file) {
+  const std::string head = ReadFileHead(file, kMetafileHeadBytes);
+  if (head.empty()) return TPictureKind::Unknown;
+  return KindOfFile(head, file.extension().string());
+}
+
 void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64_t memoryBudget) {
   const std::string subject = "\"" + file.string() + "\"";
   WithinMemory(subject, [&] {
@@ -66,7 +106,7 @@ void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap, int64
     const std::string head = in.Read(0, kMetafileHeadBytes);
     const std::string ext = file.extension().string();
     const bool bitmapMark = head.starts_with("BM");
-    const TPictureKind kind = bitmapMark ? TPictureKind::Bmp : KindOfExtension(ext);
+    const TPictureKind kind = KindOfFile(head, ext);
     if (kind == TPictureKind::Unknown)
       throw EPictureError(subject + " is of an unknown picture format" +
                           (ext.empty() ? std::string(" (no extension)") : " (\"" + ext + "\")"));

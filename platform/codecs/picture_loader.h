@@ -2,8 +2,11 @@
 // program opens into a TBitmap32.
 //
 // A file whose first two bytes are "BM" is read as a Windows bitmap whatever
-// its name (a file shorter than the 54-byte bitmap header is refused). Every
-// other file is read by its extension, in any letter case:
+// its name (a file shorter than the 54-byte bitmap header is refused). A file
+// of a known extension whose first bytes are the signature of another format
+// with one of its own (PNG, JPEG, GIF, TIFF: a JPEG named .png) is read as
+// what it holds. Every other file is read by its extension, in any letter
+// case:
 //   .png                PNG (with its alpha)
 //   .jpg .jpeg          JPEG
 //   .qtx                the JPEG preview at the start of a document
@@ -30,6 +33,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "codecs/picture_error.h"
@@ -39,6 +43,19 @@ namespace qtx {
 
 void LoadPictureFile(const std::filesystem::path& file, TBitmap32& bitmap,
                      int64_t memoryBudget = kDefaultPictureMemoryBudget);
+
+enum class TPictureKind { Unknown, Png, Jpeg, Gif, Tiff, Ico, Bmp, Metafile };
+
+// The format whose signature a file's first bytes hold, among those that
+// have one of their own (PNG, JPEG, GIF, TIFF, Windows bitmap); Unknown for
+// any other start.
+TPictureKind PictureKindOfHead(std::string_view head);
+// The format's name as messages give it ("PNG"); empty for Unknown.
+std::string PictureKindName(TPictureKind kind);
+// The format LoadPictureFile reads the file as (by its first bytes and its
+// extension, as above); Unknown when it has no reader for it, or the file
+// cannot be read.
+TPictureKind PictureKindOfFile(const std::filesystem::path& file);
 
 // Whether LoadPictureFile has a reader for files with this extension (with
 // its dot, any letter case).

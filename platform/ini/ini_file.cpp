@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -186,6 +187,10 @@ std::string MemorySizeText(uint64_t bytes) {
   return std::to_string(bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0)) + " MiB";
 }
 
+EFileError TooLargeForMemory(const fs::path& file) {
+  return EFileError("\"" + file.string() + "\" is too large to be held in memory");
+}
+
 void CheckFileSize(const TReadFile& in, const TFileLimit& limit) {
   if (in.Size() > limit.Bytes)
     throw EFileError("Cannot read \"" + in.File().string() + "\": the file holds " + MemorySizeText(in.Size()) +
@@ -345,6 +350,10 @@ void CheckTextLines(std::string_view bytes, const std::string& what) {
 
 TFileLimit TextFileLimit() { return {kMaxTextFileBytes, "the " + MemorySizeText(kMaxTextFileBytes) + " a text file may hold"}; }
 
+TFileLimit SettingsFileLimit() {
+  return {kMaxSettingsFileBytes, "the " + MemorySizeText(kMaxSettingsFileBytes) + " a settings file may hold"};
+}
+
 std::string ReadTextFileBytes(const fs::path& file, const TFileLimit& limit) {
   std::string bytes = ReadFileBytes(file, limit);
   CheckTextLines(bytes, "\"" + file.string() + "\"");
@@ -363,7 +372,12 @@ uint32_t KeyHash(uint32_t section, uint32_t nameHash) { return GroupedNameHash(s
 
 TMemIniFile::TMemIniFile(fs::path fileName) : FFileName(std::move(fileName)) {
   std::error_code ec;
-  if (fs::exists(FFileName, ec)) LoadFromBytes(ReadTextFileBytes(FFileName));
+  if (!fs::exists(FFileName, ec)) return;
+  try {
+    LoadFromBytes(ReadTextFileBytes(FFileName, SettingsFileLimit()));
+  } catch (const std::bad_alloc&) {
+    throw TooLargeForMemory(FFileName);
+  }
 }
 
 void TMemIniFile::LoadFromBytes(std::string_view bytes) {

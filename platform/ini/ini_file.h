@@ -90,8 +90,9 @@ class TMemIniFile {
  public:
   TMemIniFile() = default;
   // Reads the file when it exists; a missing file gives an empty text.
-  // Throws EFileError when the file exists but cannot be read, or is longer
-  // than a text file may be (ReadTextFileBytes).
+  // Throws EFileError when the file exists but cannot be read, is longer
+  // than a settings file may be (SettingsFileLimit, before it is read) or
+  // takes more memory than the system gives (TooLargeForMemory).
   explicit TMemIniFile(std::filesystem::path fileName);
 
   const std::filesystem::path& FileName() const { return FFileName; }
@@ -209,6 +210,11 @@ class TMemIniFile {
 // Whole MiB (rounded up), bytes below one: "20480 MiB", "512 bytes".
 std::string MemorySizeText(uint64_t bytes);
 
+// Why a file was not read: it asked for more memory than the system gave:
+// ""<name>" is too large to be held in memory". Readers of files turn
+// std::bad_alloc into it, so that no reader lets std::bad_alloc out.
+EFileError TooLargeForMemory(const std::filesystem::path& file);
+
 // The most bytes a reader of whole files takes from one file, and the words
 // that name the limit in the refusal: "the 128 MiB a text file may hold".
 struct TFileLimit {
@@ -246,6 +252,12 @@ inline constexpr uint64_t kMaxTextFileBytes = uint64_t(128) << 20;
 inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
 // kMaxTextFileBytes as a file limit.
 TFileLimit TextFileLimit();
+// The most a settings file (an INI file the program keeps settings in, read
+// by TMemIniFile(path)) may hold: thousands of times what the program
+// writes, and what its text takes once read (about four times the file)
+// stays small.
+inline constexpr uint64_t kMaxSettingsFileBytes = uint64_t(16) << 20;
+TFileLimit SettingsFileLimit();
 // Reads a text file's bytes for decoding. Throws EFileError, naming the file
 // and the limit, when the file is longer than the limit (before it is read;
 // a text file of its own kind may have a lower one) or one of its lines

@@ -7,6 +7,7 @@
 // implements this with its status-bar progress bar; tests use a silent one.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 
 namespace qtx {
@@ -53,6 +54,30 @@ class TAbortAfterProgress : public TSilentProgress {
 
  private:
   int FLimit;
+};
+
+// Steps a sink in proportion to the items of a loop: `steps` times over
+// `total` items, or once per item when there are no more items than steps.
+// A loop over thousands of small items (the layers of a document) so moves
+// the bar at a pace the eye can follow, and does not repaint it per item.
+class TProportionalSteps {
+ public:
+  TProportionalSteps(IProgress& sink, int64_t total, int steps = 10)
+      : FSink(sink), FTotal(total), FSteps(total < steps ? total : steps) {}
+  // One more item done.
+  void ItemDone() {
+    ++FDone;
+    if (FTotal <= 0) return;
+    const int64_t reached = (FDone < FTotal ? FDone : FTotal) * FSteps / FTotal;
+    for (; FStepped < reached; ++FStepped) FSink.StepIt();
+  }
+
+ private:
+  IProgress& FSink;
+  int64_t FTotal;
+  int64_t FSteps;
+  int64_t FDone = 0;
+  int64_t FStepped = 0;
 };
 
 // Thrown by long work that the user stopped between two of its steps; the

@@ -21,13 +21,20 @@
 //
 // Every length is checked against the data; nesting (32 levels) and the
 // number of values and components (65536) are bounded. Errors throw EStreamError.
+//
+// Read from a file, a stream's long payloads (those whose length is a u32:
+// long strings and binary data, where old documents keep their layers) stay
+// in the file, where the value says they lie: the structure is read, never
+// the whole stream.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ini/ini_file.h"
 #include "stream/byte_stream.h"
 
 namespace qtx {
@@ -43,6 +50,10 @@ struct TStreamedValue {
   TStreamedType Type = TStreamedType::Null;
   int64_t Integer = 0;    // the integer types; False and True as 0 and 1
   std::string_view Data;  // the payload bytes of strings, identifiers, binary data and floats
+  // Where the payload lies (in the reader's data, or in the file) and its
+  // length in bytes: Data holds it, unless a reader of a file left it there.
+  uint64_t PayloadAt = 0;
+  uint64_t PayloadBytes = 0;
   std::vector<TStreamedValue> List;                     // List: the values; Set: the names as Ident
   std::vector<std::vector<TStreamedProperty>> Items;  // Collection: the properties of each item
 };
@@ -63,6 +74,11 @@ struct TStreamedComponent {
 // position. The reader stops right after the component; the component must
 // lie within the size the header gives. Payloads point into the reader's data.
 TStreamedComponent ReadComponentResource(TByteReader& r);
+// The same from an open file, from `at` on (where the reading stops after
+// the component), within the bytes before `end`. The payloads whose length is
+// a u32 stay in the file (Data empty; PayloadAt in the file); the others are
+// held by `held`, which must outlive the component.
+TStreamedComponent ReadComponentResource(const TReadFile& file, uint64_t& at, uint64_t end, std::deque<std::string>& held);
 
 // The first property of that name (compared without regard to ASCII case), or null.
 const TStreamedValue* FindStreamedProperty(const std::vector<TStreamedProperty>& properties, std::string_view name);

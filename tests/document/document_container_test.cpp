@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/jpeg_codec.h"
+#include "codecs/png_codec.h"
 #include "document/blend_modes.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
@@ -522,6 +523,104 @@ TEST_F(ContainerTest, TextLayersAndMaskedLayersSurviveASaveAndAReopen) {
   ASSERT_TRUE(held);
   EXPECT_EQ(held->FontSize, kTextMaxFontSize);
   EXPECT_EQ(held->XOffset, kTextMaxOffset);
+}
+
+// A document from outside that is none is refused as none, and says what it
+// is when its first bytes show a picture; one that starts as a document but
+// is cut short is damaged. Nothing of a large one is read past its start.
+TEST_F(ContainerTest, FilesThatAreNoDocumentAreToldApartFromDamagedOnes) {
+  TDocument saved(dir.Path);
+  saved.Background = NoiseBitmap(6, 4, 3);
+  saved.NewBitmapLayer(3, 3);
+  const std::string whole = EncodeContainer(saved);
+  const std::string jpeg = EncodeJpeg(NoiseBitmap(5, 5, 1), 80);
+  const std::string notADocument = "is not a Corvalin Pattern Loom document.";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t size;  // lengthened with zeros to this size when larger, unwritten
+    std::string said;
+  } cases[] = {
+      {"zeros", "", uint64_t(64) << 20, notADocument},
+      {"text", "[Info]\r\nLC=1\r\n", 0, notADocument},
+      {"a PNG picture", EncodePng(NoiseBitmap(5, 5, 1)), 0, "is a PNG picture, not a Corvalin Pattern Loom document."},
+      {"a JPEG picture", jpeg, 0, "is a JPEG picture, not a Corvalin Pattern Loom document."},
+      {"a GIF picture", "GIF89a" + std::string(40, '\0'), 0, "is a GIF picture, not a Corvalin Pattern Loom document."},
+      {"a TIFF picture", std::string("II*\0", 4) + std::string(40, '\0'), 0,
+       "is a TIFF picture, not a Corvalin Pattern Loom document."},
+      {"a document cut short", whole.substr(0, whole.size() - 3), 0, "is corrupted."},
+      {"a document lengthened", whole, whole.size() + 100, "is corrupted."},
+  };
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(3, 3, 6);
+  doc.NewBitmapLayer(2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = dir / "other.qtx";
+    test::WriteBytes(file, c.bytes);
+    if (c.size > c.bytes.size()) std::filesystem::resize_file(file, c.size);
+    try {
+      LoadTexture2(doc, file, false);
+      ADD_FAILURE() << "no error";
+    } catch (const ELoadError& e) {
+      EXPECT_EQ(std::string(e.what()), "Load Error : File \"" + file.string() + "\" " + c.said);
+    }
+    EXPECT_EQ(doc.Background.Width(), 3);
+    EXPECT_EQ(doc.LayerCount(), 1);
+  }
+}
+
+// A layer, or a background, beyond the memory a picture may take is refused
+// as a picture that large is, before its pixels are allocated; within it the
+// document opens. Undo snapshots are the program's own and have no limit.
+TEST_F(ContainerTest, ALayerBeyondThePictureMemoryIsRefusedAsSuchAPictureIs) {
+  TDocument saved(dir.Path);
+  saved.Background = NoiseBitmap(20, 10, 3);
+  saved.NewBitmapLayer(40, 30)->Bitmap.Clear(0x80402010u);
+  const auto file = dir / "big layer.qtx";
+  SaveTexture2(saved, file, false);
+  TDocument doc(dir.Path);
+  try {
+    LoadTexture2(doc, file, false, 4096);
+    ADD_FAILURE() << "no error";
+  } catch (const ELoadError& e) {
+    EXPECT_EQ(std::string(e.what()), "Load Error : File \"" + file.string() +
+                                         "\" is too large (40 x 30 pixels take 4800 bytes; the memory limit for a "
+                                         "picture is 4096 bytes)");
+  }
+  EXPECT_EQ(doc.LayerCount(), 0);
+  ASSERT_EQ(LoadTexture2(doc, file, false, 4800), TLoadResult::Loaded);
+  ExpectSameDocument(saved, doc);
+  TDocument undone(dir.Path);
+  ASSERT_EQ(LoadTexture2(undone, file, true, 16), TLoadResult::Loaded);
+  ExpectSameDocument(saved, undone);
+}
+
+// Thousands of layers move the progress bar at a pace the eye can follow:
+// a few layers step it once each, many step it ten times in all.
+TEST_F(ContainerTest, ManyLayersStepTheProgressInProportion) {
+  struct Case {
+    int layers;
+    int steps;  // reading: the background's step, then the layers'
+  } cases[] = {{0, 1}, {3, 1 + 3}, {10, 1 + 10}, {4096, 1 + 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layers);
+    TDocument doc(dir.Path);
+    doc.Background.SetSize(2, 2);
+    for (int i = 0; i < c.layers; ++i) doc.NewBitmapLayer(0, 0);
+    TSilentProgress progress;
+    SetProgress(&progress);
+    const std::string bytes = EncodeContainer(doc);
+    const int written = progress.Steps;
+    progress.Steps = 0;
+    TDocument back(dir.Path);
+    const TLoadResult result = DecodeContainer(bytes, back);
+    SetProgress(nullptr);
+    ASSERT_EQ(result, TLoadResult::Loaded);
+    EXPECT_EQ(back.LayerCount(), c.layers);
+    EXPECT_EQ(written, c.steps);
+    EXPECT_EQ(progress.Steps, c.steps);
+  }
 }
 
 }  // namespace

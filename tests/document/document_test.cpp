@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/blend_modes.h"
 #include "document/document.h"
 #include "document/view_composite.h"
@@ -48,6 +50,55 @@ TEST(DocumentTest, RowsOfTheCompositeAreThoseOfTheWholeComposite) {
           for (int x = 0; x < 37; ++x) ASSERT_EQ(part.Pixel(x, y), whole.Pixel(x, top + y)) << x << "," << y;
       }
     }
+  }
+}
+
+// A layer's index follows every change of the collection (the index is
+// found through a table that the changes keep or rebuild); a layer that
+// left it, or was never in it, has none.
+TEST(DocumentTest, IndexOfFollowsEveryChangeOfTheCollection) {
+  test::TTempDir dir;
+  TDocument doc(dir.Path);
+  doc.Background.SetSize(4, 4);
+  std::vector<const TBitmapLayer*> gone;
+  const TBitmapLayerPlus stranger;
+  auto expectIndexes = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (int i = 0; i < doc.LayerCount(); ++i) EXPECT_EQ(doc.IndexOf(doc.Layer(i)), i);
+    for (const TBitmapLayer* l : gone) EXPECT_EQ(doc.IndexOf(l), -1);
+    EXPECT_EQ(doc.IndexOf(&stranger), -1);
+    EXPECT_EQ(doc.IndexOf(nullptr), -1);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"layers on top", [&] { for (int i = 0; i < 5; ++i) doc.NewBitmapLayer(1, 1); }},
+      {"a mask on top", [&] { doc.AddLayer(std::make_unique<TMaskLayer>()); }},
+      {"a layer under the mask", [&] { doc.NewBitmapLayer(1, 1); }},
+      {"a layer at the bottom", [&] { doc.AddLayer(std::make_unique<TBitmapLayerPlus>(), 0); }},
+      {"a move up", [&] { doc.MoveLayer(1, 5); }},
+      {"a move down", [&] { doc.MoveLayer(6, 0); }},
+      {"a delete in the middle", [&] { gone.push_back(doc.Layer(3)); doc.DeleteLayer(3); }},
+      {"a delete at the top", [&] { gone.push_back(doc.Layer(doc.LayerCount() - 1)); doc.DeleteLayer(doc.LayerCount() - 1); }},
+      {"a layer on top after them", [&] { doc.AddLayer(std::make_unique<TBitmapLayerPlus>()); }},
+      {"another collection taken", [&] {
+         for (int i = 0; i < doc.LayerCount(); ++i) gone.push_back(doc.Layer(i));
+         std::vector<std::unique_ptr<TBitmapLayer>> layers;
+         for (int i = 0; i < 3; ++i) layers.push_back(std::make_unique<TBitmapLayerPlus>());
+         doc.TakeLayers(std::move(layers));
+       }},
+      {"cleared", [&] {
+         for (int i = 0; i < doc.LayerCount(); ++i) gone.push_back(doc.Layer(i));
+         doc.ClearLayers();
+       }},
+  };
+  for (const auto& step : steps) {
+    expectIndexes(step.what);  // asked before the change too, so the table is built
+    // A layer freed in an earlier step may share its address with a new one.
+    gone.clear();
+    step.change();
+    expectIndexes(step.what);
   }
 }
 

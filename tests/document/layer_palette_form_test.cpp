@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "document/forms/view_form.h"
 #include "form_waits.h"
@@ -257,6 +259,44 @@ TEST_F(LayerPaletteFormTest, RebuildsOnlyWhenAskedOrAnotherDocumentIsActive) {
   EXPECT_TRUE(palette.Panels().empty());
   palette.InitLayerPalette(true);
   EXPECT_TRUE(palette.Panels().empty());
+}
+
+// A document of hundreds of layers gets widgets for the rows in view and a
+// few beyond, not one per layer; scrolling brings each row's widget, which
+// acts on its own row.
+TEST_F(LayerPaletteFormTest, ManyLayersGetWidgetsForTheRowsInViewOnly) {
+  TDocument& d = view.Doc();
+  for (int i = 0; i < 497; ++i) d.NewBitmapLayer(4, 4)->LayerName = "Many " + std::to_string(i);
+  palette.InitLayerPalette(false);
+  const int rows = palette.Model().LayerPanelList()->Count();
+  ASSERT_EQ(rows, 501);
+  QScrollBar* bar = palette.LayerPaletteScrollBox->verticalScrollBar();
+  const int inView = palette.LayerPaletteScrollBox->viewport()->height() / kRowHeight + 1;
+  const size_t most = size_t(inView + 2 * TLayerPaletteForm::kSpareRows + 1);
+  EXPECT_LE(palette.Panels().size(), most);
+  // The selected top row is in view, with its widget.
+  ASSERT_NE(palette.PanelOfRow(500), nullptr);
+  EXPECT_EQ(palette.PanelOfRow(500)->LayerName(), "Many 496");
+  EXPECT_TRUE(palette.PanelOfRow(500)->IsSelected());
+  EXPECT_EQ(palette.PanelOfRow(0), nullptr);
+  // At the bottom: the background's row and those above it.
+  bar->setValue(bar->maximum());
+  EXPECT_LE(palette.Panels().size(), most);
+  EXPECT_EQ(palette.PanelOfRow(500), nullptr);
+  ASSERT_NE(palette.PanelOfRow(0), nullptr);
+  EXPECT_EQ(palette.PanelOfRow(0)->LayerName(), "Background");
+  EXPECT_EQ(palette.PanelOfRow(2)->LayerName(), "Clouds");
+  EXPECT_EQ(palette.PanelOfRow(2)->geometry().top(), (rows - 1 - 2) * kRowHeight);
+  Click(palette.PanelOfRow(2)->FLayerNameLabel);
+  EXPECT_EQ(d.Selection(), clouds);
+  EXPECT_TRUE(palette.PanelOfRow(2)->IsSelected());
+  Click(palette.PanelOfRow(3)->FEyeImage);
+  EXPECT_FALSE(text->Visible);
+  // Back in the middle: the rows there, each named by its layer.
+  bar->setValue(250 * kRowHeight);
+  ASSERT_NE(palette.PanelOfRow(250), nullptr);
+  EXPECT_EQ(palette.PanelOfRow(250)->LayerName(), "Many 246");
+  EXPECT_EQ(palette.PanelOfRow(3), nullptr);
 }
 
 TEST_F(LayerPaletteFormTest, UpdateRefreshesTheSelectedThumbnail) {

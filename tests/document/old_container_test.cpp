@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codecs/bmp_codec.h"
 #include "document/blend_modes.h"
 #include "document/document_container.h"
 #include "document/file_errors.h"
@@ -197,6 +198,38 @@ TEST_F(OldContainerTest, BrokenFilesAreRefusedWithTheLoadError) {
   // The same file intact opens.
   test::WriteBytes(file, good);
   EXPECT_EQ(LoadTexture1(file).Layers.size(), 2u);
+}
+
+// A bitmap picture whole (its header gives the file's size) named as a
+// document says what it is; a damaged old document stays "corrupted" above.
+TEST_F(OldContainerTest, ABitmapPictureIsNoOldDocument) {
+  const auto file = dir / "picture.qtx";
+  test::WriteBytes(file, EncodeBmp32(NoiseBitmap(16, 16, 5)));
+  ASSERT_TRUE(IsOldContainer(file));
+  try {
+    LoadTexture1(file);
+    ADD_FAILURE() << "no error";
+  } catch (const ELoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Load Error : File \"" + file.string() + "\" is a BMP picture, not a Corvalin Pattern Loom document.");
+  }
+}
+
+// Each bitmap is checked against the memory a picture may take before it
+// is allocated, as a picture that large is.
+TEST_F(OldContainerTest, ABitmapBeyondThePictureMemoryIsRefusedAsSuchAPictureIs) {
+  const TFixture f;
+  const auto file = dir / "old.qtx";
+  test::WriteBytes(file, f.Bytes());
+  try {
+    LoadTexture1(file, 1000);
+    ADD_FAILURE() << "no error";
+  } catch (const ELoadError& e) {
+    EXPECT_EQ(std::string(e.what()), "Load Error : File \"" + file.string() +
+                                         "\" is too large (16 x 16 pixels take 1024 bytes; the memory limit for a "
+                                         "picture is 1000 bytes)");
+  }
+  EXPECT_EQ(LoadTexture1(file, 1024).Layers.size(), 2u);
 }
 
 }  // namespace

@@ -74,12 +74,15 @@ TEST_F(PictureDialogsTest, PanelSitsBesideTheDialogWithItsControls) {
 TEST_F(PictureDialogsTest, SelectionShowsThePictureAndItsSize) {
   TOpenPictureDialog32 d;
   d.setDirectory(QString::fromStdString(dir.Path.string()));
+  test::WriteBytes(dir / "damaged.jpeg", "\xFF\xD8\xFF not a whole JPEG");
   struct Case {
     const char* file;
     const char* label;
   } cases[] = {
       {"photo.png", "Picture: (640x480)"}, {"tool.qvxl", "Picture:"},    {"clip.cvx", "Picture: (30x20)"},
-      {"missing.png", "Picture:"},        {"photo.jpeg", "Picture:"},  // a PNG named .jpeg does not decode
+      {"missing.png", "Picture:"},
+      {"photo.jpeg", "Picture: (640x480)"},  // a PNG named .jpeg is shown as the PNG it is
+      {"damaged.jpeg", "Picture:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -92,7 +95,7 @@ TEST_F(PictureDialogsTest, SelectionShowsThePictureAndItsSize) {
   // No clear copy of the scrambled picture was left anywhere in the folder.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path)) files += e.is_regular_file();
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(files, 6);
 }
 
 // The save dialog gives a picked or typed name the selected type's

@@ -1,11 +1,14 @@
 // The document container (.qtx) read from memory, and as an undo snapshot
 // read back by Undo: the document saves a snapshot, the input takes the
 // snapshot file's place, and Undo restores from it. A snapshot that cannot be
-// read leaves the document as it was.
+// read leaves the document as it was. A document is also opened as the
+// program opens one: read, then shown in the layer palette's rows, in time
+// linear in its layers (the step gives this target a short time limit).
 #include "document/document.h"
 #include "fuzz_targets.h"
 #include "document/document_container.h"
 #include "document/file_errors.h"
+#include "document/layer_palette_model.h"
 #include "stream/byte_stream.h"
 
 namespace qtx::fuzz {
@@ -16,6 +19,22 @@ void FuzzContainer(std::string_view input) {
     DecodeContainer(input, doc);
   } catch (const EStreamError&) {
   }
+}
+
+void FuzzDocumentOpen(std::string_view input) {
+  TDocument doc(Scratch().Path);
+  try {
+    if (DecodeContainer(input, doc) != TLoadResult::Loaded) return;
+  } catch (const EStreamError&) {
+    return;
+  }
+  TLayerPaletteModel palette;
+  palette.FlagFocused = true;
+  Expect(palette.InitLayerPalette(&doc, false));
+  const TLayerPanelList& rows = *palette.LayerPanelList();
+  // The background's row, then one per layer but the mask overlay.
+  Expect(rows.Count() >= 1 && rows.Count() <= doc.LayerCount() + 1);
+  Expect(rows.SelectedIndex() >= 0 && rows.SelectedIndex() < rows.Count());
 }
 
 // The old container (a BMP preview first): read whole into a temporary, then

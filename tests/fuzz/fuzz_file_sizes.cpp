@@ -1,4 +1,5 @@
-// Files longer than their reader takes, for every reader of whole files:
+// Files longer than their reader takes, for every reader of whole files and
+// every reader of documents:
 // the input's first byte picks the reader, the next four (little-endian) how
 // many KiB the file holds past the reader's limit, and the rest is the
 // file's start; the file is then lengthened with zeros up to its size
@@ -15,13 +16,17 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "document/document.h"
+#include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
 #include "engine/scrambled_picture.h"
 #include "exchange_bmp.h"
 #include "fuzz_file_sizes.h"
 #include "fuzz_targets.h"
+#include "gallery/library_mail.h"
 #include "gr32/vector_map.h"
+#include "services/language_manager.h"
 #include "textures/tool_file.h"
 #include "tools/image_warping.h"
 #include "tools/model_3ds.h"
@@ -138,6 +143,41 @@ const TSizedReader kReaders[] = {
      [](const std::filesystem::path& f) {
        File3ds model;
        return !Load3DSFile(model, f);
+     }},
+    // Documents have no bound of their own: a file of a few GiB is refused
+    // from its start, its trailer and its declared sizes, never read whole.
+    {kPictureLimit, false,
+     [](const std::filesystem::path& f) {
+       TDocument doc(Scratch().Path);
+       return Refused<ELoadError>([&] { LoadTexture2(doc, f, false, kPictureBudget); });
+     }},
+    {kPictureLimit, false,
+     [](const std::filesystem::path& f) {
+       IsNewerContainer(f);
+       return false;
+     }},
+    {kPictureLimit, false,
+     [](const std::filesystem::path& f) { return Refused<ELoadError>([&] { LoadTexture1(f, kPictureBudget); }); }},
+    {kMaxSettingsFileBytes, true,
+     [](const std::filesystem::path& f) { return Refused<EFileError>([&] { TMemIniFile{f}; }); }},
+    {kMaxLanguageFileBytes, true,
+     [](const std::filesystem::path& f) { return Refused<EFileError>([&] { ReadLanguageConstants(f); }); }},
+    // The scan reads a header; a language it offers cannot be chosen.
+    {kMaxLanguageFileBytes, false,
+     [](const std::filesystem::path& f) {
+       TLanguageManager languages;
+       languages.ScanForLangFiles(f.parent_path(), f.filename().string(), false);
+       if (languages.LanguageCount() > 1) {
+         languages.SetLanguageID(languages.LanguageIDs(1));
+         Expect(languages.LanguageID() == kDefaultLanguageID && !languages.LoadError().empty());
+       }
+       return false;
+     }},
+    {kMaxMailAttachmentBytes, true,
+     [](const std::filesystem::path& f) {
+       TLibraryMail mail;
+       mail.Attachments = {f};
+       return Refused<EFileError>([&] { ComposeLibraryMail(mail, "b"); });
      }},
 };
 static_assert(std::size(kReaders) == std::size(kFileSizeReaders));

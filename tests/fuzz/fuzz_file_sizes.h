@@ -23,6 +23,12 @@ inline constexpr TFileSizeReader kFileSizeReaders[] = {
     {"big.qtxx2", "exchange_bmp"},
     // readers with limits of their own
     {"big.ini", "ini"}, {"big.qvx", "tool_file"}, {"big.3ds", "model_3ds"},
+    // documents, read as they come: the container, its version check, the
+    // old container
+    {"big.qtx", "container"}, {"newer.qtx", "container"}, {"old.qtx", "old_container"},
+    // settings, language files (read whole, and scanned for their header),
+    // mail attachments
+    {"settings.ini", "ini"}, {"big.lng", "messages"}, {"scanned.lng", "messages"}, {"attached.jpg", "jpeg"},
 };
 
 }  // namespace qtx::fuzz

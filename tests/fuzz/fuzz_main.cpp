@@ -16,6 +16,7 @@ const TFuzzTarget kTargets[] = {
     {"ico", FuzzIco},
     {"metafile", FuzzMetafile},
     {"container", FuzzContainer},
+    {"document_open", FuzzDocumentOpen},
     {"undo_snapshot", FuzzUndoSnapshot},
     {"old_container", FuzzOldContainer},
     {"exchange_stream", FuzzExchangeStream},

@@ -66,6 +66,7 @@ void FuzzBmp(std::string_view input);
 void FuzzIco(std::string_view input);
 void FuzzMetafile(std::string_view input);
 void FuzzContainer(std::string_view input);
+void FuzzDocumentOpen(std::string_view input);
 void FuzzUndoSnapshot(std::string_view input);
 void FuzzExchangeStream(std::string_view input);
 void FuzzExchangeBmp(std::string_view input);

@@ -78,6 +78,38 @@ std::string Icon(const std::string& image, int height, bool dib) {
   return s + body;
 }
 
+// A container of the given key text over the given blocks (a 4-byte
+// stand-in for the preview first), as the writer lays one out.
+std::string DocumentBytes(const std::string& keyText, const std::string& blocks) {
+  TByteWriter w;
+  w.Bytes("\xFF\xD8\xFF\xD9");
+  const uint32_t J = uint32_t(w.Position());
+  w.Bytes(blocks);
+  const uint32_t T = uint32_t(w.Position());
+  w.Bytes(EncodeText(keyText, TTextEncoding::Utf16LE));
+  w.U32(J);
+  w.U32(T);
+  return w.Take();
+}
+
+// Documents that cost far more than their size: 4096 empty layers in 32 KB,
+// which the program once took minutes to open (read, then shown in the
+// layer palette); layer counts and block sizes the file cannot hold.
+void AddDocumentSeeds(std::map<std::string, std::vector<std::string>>& seeds) {
+  const std::string emptyBlock(8, '\0');
+  std::string emptyLayers;
+  for (int i = 0; i <= 4096; ++i) emptyLayers += emptyBlock;
+  const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers);
+  seeds["document_open"] = {seeds["container"].front(), manyLayers};
+  TByteWriter huge;
+  huge.Int32(16000);
+  huge.Int32(16000);
+  huge.Bytes(std::string(64, '\x7F'));
+  seeds["container"].push_back(manyLayers);
+  seeds["container"].push_back(DocumentBytes("[Info]\r\nLC=1048576\r\n", emptyBlock + emptyBlock));
+  seeds["container"].push_back(DocumentBytes("[Info]\r\nLC=0\r\n", huge.Take()));
+}
+
 std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   const TBitmap32 small = Noise(5, 4, 1), tiny = Noise(2, 2, 2);
   TBitmap32 grey(16, 16);
@@ -105,6 +137,7 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   layer->LayerName = "Red";
   seeds["container"] = {EncodeContainer(doc)};
   seeds["undo_snapshot"] = seeds["container"];
+  AddDocumentSeeds(seeds);
   seeds["old_container"] = {test::old::Container(small, {tiny, Noise(3, 1, 4)}, "[Info]\r\nL1=1\r\nT1=1\r\nM1=99\r\nC2=3\r\n"),
                             test::old::Container(tiny, {}, "")};
 

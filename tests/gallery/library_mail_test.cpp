@@ -96,6 +96,27 @@ TEST(LibraryMail, PlainWithoutPasswordAndNoInjectedHeaders) {
   EXPECT_NE(server.Log.Data.find("Subject: [QTX] Filter Submission [GlowBcc: all@example.org]"), std::string::npos);
 }
 
+// An attachment longer than a mail may carry is refused before it is read,
+// with the reason, and nothing is sent; one at the bound goes.
+TEST(LibraryMail, AnAttachmentPastItsBoundIsRefusedBeforeItIsRead) {
+  TLibraryMailCase c;
+  const fs::path big = c.Mail.Attachments[2];
+  fs::resize_file(big, kMaxMailAttachmentBytes + 1);  // sparse: nothing to write
+  try {
+    ComposeLibraryMail(c.Mail, "b");
+    ADD_FAILURE() << "composed";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + big.string() +
+                                         "\": the file holds 17 MiB, more than the 16 MiB a mail attachment may hold");
+  }
+  // The message is made before any connection.
+  std::string error;
+  EXPECT_FALSE(SendLibraryMail(c.Account, c.Mail, error));
+  EXPECT_NE(error.find("a mail attachment may hold"), std::string::npos) << error;
+  fs::resize_file(big, kMaxMailAttachmentBytes);
+  EXPECT_GT(ComposeLibraryMail(c.Mail, "b").size(), kMaxMailAttachmentBytes);
+}
+
 TEST(LibraryMail, NothingSetNothingSent) {
   TLibraryMailCase c;
   c.Account.Host.clear();

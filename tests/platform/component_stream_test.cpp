@@ -2,6 +2,7 @@
 
 #include "old_container_writer.h"
 #include "stream/component_stream.h"
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -78,6 +79,63 @@ TEST(ComponentStreamTest, ReadsEveryValueTypeAndStopsAfterTheComponent) {
   ASSERT_EQ(c.Children.size(), 1u);
   EXPECT_EQ(c.Children[0].Name, "Child");
   EXPECT_EQ(FindStreamedProperty(c.Children[0].Properties, "Tag")->Integer, 7);
+}
+
+// Read from a file, from an offset inside it, a stream gives what it gives
+// from memory; its long payloads (u32 lengths) stay in the file, where their
+// values place them, as they are placed in the memory's data.
+TEST(ComponentStreamTest, AFileIsReadWithItsLongPayloadsLeftWhereTheyLie) {
+  const std::string prefix = "a preview before the stream";
+  const std::string bytes = prefix + EveryValueType() + "after";
+  test::TTempDir dir;
+  const auto path = dir / "stream.bin";
+  test::WriteBytes(path, bytes);
+  TByteReader r(bytes, prefix.size());
+  const TStreamedComponent fromMemory = ReadComponentResource(r);
+  const TReadFile file(path);
+  uint64_t at = prefix.size();
+  std::deque<std::string> held;
+  const TStreamedComponent fromFile = ReadComponentResource(file, at, bytes.size(), held);
+  EXPECT_EQ(at, r.Position());
+  ASSERT_EQ(fromFile.Properties.size(), fromMemory.Properties.size());
+  int leftInFile = 0;
+  for (size_t i = 0; i < fromFile.Properties.size(); ++i) {
+    const TStreamedProperty& f = fromFile.Properties[i];
+    const TStreamedProperty& m = fromMemory.Properties[i];
+    SCOPED_TRACE(m.Name);
+    EXPECT_EQ(f.Name, m.Name);
+    EXPECT_EQ(f.Value.Type, m.Value.Type);
+    EXPECT_EQ(f.Value.Integer, m.Value.Integer);
+    EXPECT_EQ(f.Value.PayloadAt, m.Value.PayloadAt);
+    EXPECT_EQ(f.Value.PayloadBytes, m.Value.PayloadBytes);
+    EXPECT_EQ(f.Value.Items.size(), m.Value.Items.size());
+    if (m.Value.PayloadBytes > 0) {
+      // In memory the payload is held; from the file it is where it says.
+      EXPECT_EQ(m.Value.Data, bytes.substr(size_t(m.Value.PayloadAt), size_t(m.Value.PayloadBytes)));
+      EXPECT_TRUE(f.Value.Data.empty());
+      ++leftInFile;
+    } else {
+      EXPECT_EQ(f.Value.Data, m.Value.Data);
+    }
+  }
+  EXPECT_EQ(leftInFile, 4);  // Bin, LStr, WStr, U8
+  const TStreamedValue* coll = FindStreamedProperty(fromFile.Properties, "Coll");
+  ASSERT_TRUE(coll && coll->Items.size() == 2);
+  const TStreamedValue* data = FindStreamedProperty(coll->Items[0], "Bitmap.Data");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(bytes.substr(size_t(data->PayloadAt), size_t(data->PayloadBytes)), "\x01\x02");
+  EXPECT_EQ(FindStreamedProperty(coll->Items[1], "Name")->Data, "second");
+  ASSERT_EQ(fromFile.Children.size(), 1u);
+  EXPECT_EQ(fromFile.Children[0].Name, "Child");
+  // Cut anywhere, it is refused as it is from memory.
+  const std::string whole = EveryValueType();
+  for (size_t n = 0; n < whole.size(); n += 7) {
+    test::WriteBytes(path, whole.substr(0, n));
+    const TReadFile cut(path);
+    uint64_t from = 0;
+    std::deque<std::string> kept;
+    EXPECT_THROW(ReadComponentResource(cut, from, n, kept), EStreamError) << n;
+  }
 }
 
 // The data cut at every byte, with a header that admits the cut: nothing

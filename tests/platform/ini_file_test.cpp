@@ -139,15 +139,23 @@ TEST_F(IniFileTest, TextFilesPastTheLimitsAreRefusedWithTheReason) {
   const fs::path big = dir / "big.ini";
   WriteBytes(big, "[A]\r\nk=1\r\n");
   fs::resize_file(big, kMaxTextFileBytes + 1);  // sparse: nothing to write
+  // A settings file has a bound of its own, far below a text file's.
+  const fs::path settings = dir / "settings.ini";
+  WriteBytes(settings, "[A]\r\nk=1\r\n");
+  fs::resize_file(settings, kMaxSettingsFileBytes + 1);
   const std::string longLine(kMaxTextLineBytes + 1, 'x');
   const std::string fullLine(kMaxTextLineBytes, 'x');
   struct Case {
     const char* what;
     fs::path file;
     std::string bytes;
-    std::string error;  // empty: read
+    std::string error;          // of ReadTextFileBytes, empty: read
+    std::string settingsError = {};  // of TMemIniFile(path), when another
   } cases[] = {
-      {"a file past the size", big, "", "the file holds 129 MiB, more than the 128 MiB a text file may hold"},
+      {"a file past the size", big, "", "the file holds 129 MiB, more than the 128 MiB a text file may hold",
+       "the file holds 129 MiB, more than the 16 MiB a settings file may hold"},
+      {"a settings file past its size", settings, "", "line 3 is longer",
+       "the file holds 17 MiB, more than the 16 MiB a settings file may hold"},
       {"a long second line", dir / "long.ini", "[A]\r\n" + longLine + "\r\n", "line 2 is longer than the 1024 KB"},
       {"a long last line without its end", dir / "last.ini", "[A]\nk=1\n" + longLine, "line 3 is longer"},
       {"a UTF-16 line of twice the bytes", dir / "wide.ini",
@@ -173,7 +181,8 @@ TEST_F(IniFileTest, TextFilesPastTheLimitsAreRefusedWithTheReason) {
       } catch (const EFileError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("Cannot read \"" + c.file.string() + "\""), std::string::npos) << message;
-        EXPECT_NE(message.find(c.error), std::string::npos) << message;
+        const std::string& error = reader == 1 && !c.settingsError.empty() ? c.settingsError : c.error;
+        EXPECT_NE(message.find(error), std::string::npos) << message;
       }
     }
   }

@@ -650,14 +650,20 @@ class PictureLoaderTest : public ::testing::Test {
   TBitmap32 Read;
 };
 
+// What SmallFrameGif() shows, rendered opaque.
+TBitmap32 SmallFrameGifPixels() {
+  TBitmap32 pixels(5, 4);
+  const std::vector<TColor32> expected = {W, W, W, W, W, W, W, W, W, W, W, R, G, B, W, W, B, G, R, W};
+  std::copy(expected.begin(), expected.end(), pixels.Bits());
+  return pixels;
+}
+
 TEST_F(PictureLoaderTest, ReadsEveryFormatByItsExtensionInAnyCase) {
   const TBitmap32 noise = NoiseBitmap(6, 5, 11);
   const std::string jpeg = EncodeJpeg(noise, 90);
   TBitmap32 jpegPixels;
   DecodeJpeg(jpeg, jpegPixels);
-  TBitmap32 gifPixels(5, 4);
-  const std::vector<TColor32> gifExpected = {W, W, W, W, W, W, W, W, W, W, W, R, G, B, W, W, B, G, R, W};
-  std::copy(gifExpected.begin(), gifExpected.end(), gifPixels.Bits());
+  const TBitmap32 gifPixels = SmallFrameGifPixels();
   TBitmap32 icoPixels(2, 2);
   icoPixels.Clear(Y);
   const struct {
@@ -689,6 +695,45 @@ TEST_F(PictureLoaderTest, BitmapSignatureBeatsTheName) {
   EXPECT_TRUE(SamePixels(bmp, noise));
   LoadPictureFile(Write("no extension", EncodeBmp32(noise)), bmp);
   EXPECT_TRUE(SamePixels(bmp, noise));
+}
+
+// A picture named for another format than it holds is read as what it holds,
+// when its first bytes are the signature of a format the loader reads; a
+// name the loader does not know stays refused whatever the file holds.
+TEST_F(PictureLoaderTest, TheSignatureOfAnotherFormatBeatsTheName) {
+  const TBitmap32 noise = NoiseBitmap(6, 5, 12);
+  const std::string jpeg = EncodeJpeg(noise, 90);
+  TBitmap32 jpegPixels;
+  DecodeJpeg(jpeg, jpegPixels);
+  const TBitmap32 gifPixels = SmallFrameGifPixels();
+  const struct {
+    const char* Name;
+    std::string Data;
+    const TBitmap32& Expected;
+    TPictureKind Kind;
+  } cases[] = {
+      {"a JPEG.png", jpeg, jpegPixels, TPictureKind::Jpeg},
+      {"a PNG.jpg", EncodePng(noise), noise, TPictureKind::Png},
+      {"a TIFF.gif", EncodeTiff(noise, true), noise, TPictureKind::Tiff},
+      {"a GIF.tif", BuildGif(SmallFrameGif()), gifPixels, TPictureKind::Gif},
+      {"a PNG.ico", EncodePng(noise), noise, TPictureKind::Png},
+      {"a PNG.qtx", EncodePng(noise), noise, TPictureKind::Png},
+      {"a bitmap.gif", EncodeBmp32(noise), noise, TPictureKind::Bmp},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 bmp;
+    const fs::path file = Write(c.Name, c.Data);
+    LoadPictureFile(file, bmp);
+    EXPECT_TRUE(SamePixels(bmp, c.Expected)) << c.Name;
+    EXPECT_EQ(PictureKindOfFile(file), c.Kind) << c.Name;
+  }
+  // Read by their names: a file without such a signature, and one whose
+  // name the loader does not know.
+  EXPECT_EQ(PictureKindOfFile(Write("icon.ico", TwentyFourBitIcon())), TPictureKind::Ico);
+  EXPECT_EQ(PictureKindOfFile(Write("garbage.png", "not a png at all")), TPictureKind::Png);
+  const fs::path unknown = Write("picture.dat", EncodePng(noise));
+  EXPECT_EQ(PictureKindOfFile(unknown), TPictureKind::Unknown);
+  ExpectRefused("picture.dat", [&](TBitmap32& t) { LoadPictureFile(unknown, t); }, "unknown picture format");
 }
 
 TEST_F(PictureLoaderTest, BitmapShorterThanItsFullHeaderFails) {

@@ -3,9 +3,11 @@
 // and the limit; a reader of one picture's file takes its limit from the
 // picture memory budget. No reader lets a failed allocation out: memory the
 // system cannot give ends in the reader's own error, and a reader that checks
-// a header reads the header, not the file.
+// a header reads the header, not the file. Documents have no limit: they are
+// read as they come.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -16,13 +18,19 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "document/document.h"
+#include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/file_errors.h"
 #include "engine/scrambled_picture.h"
 #include "core/exchange_bmp.h"
+#include "gallery/library_mail.h"
 #include "gr32/vector_map.h"
 #include "metafile_writer.h"
+#include "services/language_manager.h"
+#include "stream/byte_stream.h"
 #include "test_support.h"
+#include "text/text_codec.h"
 #include "textures/tool_file.h"
 #include "tools/image_warping.h"
 #include "tools/model_3ds.h"
@@ -134,6 +142,17 @@ TEST(FileSizeLimits, EveryWholeFileReaderRefusesAFilePastItsLimitBeforeReadingIt
          EXPECT_FALSE(Load3DSFile(model, f, &report));
          return report.ErrorText;
        }},
+      {"a settings file", "settings.ini", "[A]\r\n", kMaxSettingsFileBytes, "the 16 MiB a settings file may hold", "",
+       [](const fs::path& f) { return RefusalOf<EFileError>([&] { TMemIniFile{f}; }); }},
+      {"a language file", "a.lng", "[$HEADER]\r\nLangName=Big\r\nLangID=1050\r\n", kMaxLanguageFileBytes,
+       "the 16 MiB a language file may hold", "",
+       [](const fs::path& f) { return RefusalOf<EFileError>([&] { ReadLanguageConstants(f); }); }},
+      {"a mail attachment", "attached.jpg", "", kMaxMailAttachmentBytes, "the 16 MiB a mail attachment may hold", "",
+       [](const fs::path& f) {
+         TLibraryMail mail;
+         mail.Attachments = {f};
+         return RefusalOf<EFileError>([&] { ComposeLibraryMail(mail, "b"); });
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,6 +196,10 @@ TEST(FileSizeLimits, NoReaderLetsAFailedAllocationOut) {
   std::string handOff;
   test::metafile::PutLE(handOff, 4, 4);
   handOff += std::string("/\0x\0", 4);
+  // A document's preview, then a background of 16000 x 16000 pixels, within
+  // the picture memory limit.
+  std::string layerHead = "\xFF\xD8\xFF\xD9";
+  for (const uint32_t v : {16000u, 16000u}) test::metafile::PutLE(layerHead, v, 4);
   const struct {
     const char* what;
     std::string name;
@@ -209,6 +232,31 @@ TEST(FileSizeLimits, NoReaderLetsAFailedAllocationOut) {
        [](const fs::path& f) { plugin::LoadExchangeBmp(f); }, "^not a BMP file$"},
       {"the plug-in's exchange file of 16384 x 16384 pixels", "big.qtxx2", bmpHead,
        [](const fs::path& f) { plugin::LoadExchangeBmp(f); }, "big\\.qtxx2"},
+      // Documents have no size limit: they are read as they come, never whole.
+      {"a file of zeros named as a document", "zeros.qtx", "",
+       [](const fs::path& f) { TDocument d(f.parent_path()); LoadTexture2(d, f, false); },
+       "zeros\\.qtx\" is not a Corvalin Pattern Loom document\\.$"},
+      {"a document's version check", "probe.qtx", "",
+       [](const fs::path& f) { throw std::runtime_error(IsNewerContainer(f) ? "newer" : "not newer"); },
+       "^not newer$"},
+      {"a document whose layer the memory cannot hold", "layer.qtx", layerHead,
+       [](const fs::path& f) {
+         // Its key text and trailer after the layer's 977 MiB of pixels.
+         TByteWriter tail;
+         tail.Bytes(EncodeText("[Info]\r\nLC=0\r\n", TTextEncoding::Utf16LE));
+         tail.U32(4);
+         tail.U32(uint32_t(kGiB));
+         std::ofstream(f, std::ios::binary | std::ios::app) << tail.Data();
+         TDocument d(f.parent_path());
+         LoadTexture2(d, f, false);
+       },
+       "Load Error : \".*layer\\.qtx\" is too large to be held in memory$"},
+      {"an old document", "old.qtx", "BM", [](const fs::path& f) { LoadTexture1(f); },
+       "old\\.qtx\" is corrupted\\.$"},
+      {"a settings file", "settings.ini", "", [](const fs::path& f) { TMemIniFile{f}; },
+       "more than the 16 MiB a settings file may hold$"},
+      {"a language file", "big.lng", "", [](const fs::path& f) { ReadLanguageConstants(f); },
+       "more than the 16 MiB a language file may hold$"},
   };
   for (const auto& c : cases) {
     const fs::path file = SparseFile(dir / c.name, c.head, kGiB);
@@ -216,6 +264,28 @@ TEST(FileSizeLimits, NoReaderLetsAFailedAllocationOut) {
                 c.says)
         << c.what;
     fs::remove(file);
+  }
+}
+
+// Settings and language files within their bounds that the memory cannot
+// hold end in the file's "too large to be held in memory", never in
+// std::bad_alloc.
+TEST(FileSizeLimits, TextsWithinTheirBoundsThatTheMemoryCannotHoldSaySo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TTempDir dir;
+  const struct {
+    const char* what;
+    std::string name;
+    std::function<void(const fs::path&)> read;
+  } cases[] = {
+      {"a settings file", "settings.ini", [](const fs::path& f) { TMemIniFile{f}; }},
+      {"a language file", "full.lng", [](const fs::path& f) { ReadLanguageConstants(f); }},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = SparseFile(dir / c.name, "[$HEADER]\r\n", uint64_t(15) << 20);
+    EXPECT_EXIT(test::RunWithinMemory(size_t(4) << 20, [&] { c.read(file); }), ::testing::ExitedWithCode(0),
+                c.name + "\" is too large to be held in memory$")
+        << c.what;
   }
 }
 

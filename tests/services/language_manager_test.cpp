@@ -14,6 +14,7 @@
 #include "services/message_texts.h"
 #include "shell/welcome_fader.h"
 #include "test_support.h"
+#include "text/text_codec.h"
 
 namespace qtx {
 namespace {
@@ -64,6 +65,50 @@ TEST_F(LanguageManagerTest, OnlyWellFormedFilesOfTheMaskRegisterInNameOrder) {
   manager.ScanForLangFiles(dir.Path, "*.lng", true);
   ASSERT_EQ(manager.LanguageCount(), 4);
   EXPECT_EQ(manager.LanguageNames(3), "Nederlands");
+}
+
+// A language file is offered by its header alone: one too large to be read
+// whole is still offered, and choosing it keeps the default language and
+// says why; its constants are refused with the same reason.
+TEST_F(LanguageManagerTest, ALanguageFilePastItsBoundIsOfferedAndSaysWhyWhenChosen) {
+  const fs::path big = dir / "big.lng";
+  test::WriteBytes(big, LangFileText("Big", 1050, "[$CONSTANTS]\r\nSMsg_File2=Grand\r\n"));
+  fs::resize_file(big, kMaxLanguageFileBytes + 1);  // sparse: nothing to write
+  test::WriteBytes(dir / "fr.lng", LangFileText("Français", 1036, "[$CONSTANTS]\r\nSMsg_File2=Petit\r\n"));
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  ASSERT_EQ(manager.LanguageCount(), 3);
+  EXPECT_EQ(manager.LanguageNames(1), "Big");
+  EXPECT_EQ(manager.LanguageIDs(1), 1050);
+  const std::string why = "Cannot read \"" + big.string() +
+                          "\": the file holds 17 MiB, more than the 16 MiB a language file may hold";
+  manager.SetLanguageID(1050);
+  EXPECT_EQ(manager.LanguageID(), kDefaultLanguageID);
+  EXPECT_EQ(manager.LoadError(), why);
+  try {
+    ReadLanguageConstants(big);
+    ADD_FAILURE() << "read";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()), why);
+  }
+  // Another language reads, and the reason goes.
+  manager.SetLanguageID(1036);
+  EXPECT_EQ(manager.LanguageID(), 1036);
+  EXPECT_EQ(manager.LoadError(), "");
+}
+
+// A header past the first lines, or one of a file of two-byte units cut
+// by the first lines' bound, is found in the whole file.
+TEST_F(LanguageManagerTest, AHeaderPastTheFirstLinesIsFoundInTheWholeFile) {
+  std::string windows = "[Window]\r\n";
+  for (int i = 0; i < 4000; ++i) windows += "Label" + std::to_string(i) + ".Caption=Some text of the window\r\n";
+  test::WriteBytes(dir / "late.lng", windows + LangFileText("Late", 1051, ""));
+  test::WriteBytes(dir / "wide.lng", EncodeText(LangFileText("Wide", 1052, windows), TTextEncoding::Utf16LE));
+  manager.ScanForLangFiles(dir.Path, "*.lng", false);
+  ASSERT_EQ(manager.LanguageCount(), 3);
+  EXPECT_EQ(manager.LanguageNames(1), "Late");
+  EXPECT_EQ(manager.LanguageIDs(1), 1051);
+  EXPECT_EQ(manager.LanguageNames(2), "Wide");
+  EXPECT_EQ(manager.LanguageIDs(2), 1052);
 }
 
 TEST_F(LanguageManagerTest, SwitchingReadsTheWindowsTextsAndTellsEveryListener) {

@@ -115,6 +115,28 @@ TEST_F(MainFormLanguageTest, AFolderWithoutLanguageFilesGivesTheDefaultLanguageA
   EXPECT_TRUE(form->mnView->actions().contains(form->smViewLanguage->menuAction()));
 }
 
+// A language whose file cannot be read whole stays unchosen and says why,
+// in the language in use.
+TEST_F(MainFormLanguageTest, ALanguageFileTooLargeToReadSaysSoWhenChosen) {
+  const fs::path big = dir / "big.lng";
+  test::WriteBytes(big, "[$HEADER]\r\nLangName=Big\r\nLangID=1050\r\n");
+  fs::resize_file(big, kMaxLanguageFileBytes + 1);  // sparse: nothing to write
+  form->ScanLanguages(dir.Path);
+  ChooseLanguage(1050);
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{1033});
+  EXPECT_EQ(form->LanguageID->text(), "1033");
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Load Error : Cannot read \"" + big.string() +
+                             "\": the file holds 17 MiB, more than the 16 MiB a language file may hold");
+  // In French the same reason reads in French.
+  ChooseLanguage(1036);
+  ChooseLanguage(1050);
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[1],
+            "Erreur de chargement : Impossible de lire \"" + big.string() +
+                "\" : le fichier contient 17 Mio, plus que les 16 Mio qu'un fichier de langue peut contenir");
+}
+
 TEST_F(MainFormLanguageTest, TheSecondLanguageTranslatesTheMenusAndTheEffectsAndGoesBack) {
   ASSERT_NE(LanguageItem(1036), nullptr) << "the program folder holds the French language file";
   const QString english = FirstEffectCaption();

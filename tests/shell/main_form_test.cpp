@@ -909,6 +909,17 @@ TEST_F(MainFormTest, NewBitmapLayerFromFileLoadsEachKindOfPicture) {
   form->NewBitmapLayerFromFile(plain);
   ProgramState().WorkInProgress = false;
   EXPECT_EQ(d.LayerCount(), 2);
+
+  // A picture named for another format is read as what it holds: a PNG
+  // named ".gif" with its alpha, a bitmap named ".png".
+  form->NewBitmapLayerFromFile(Fixture("clip png.gif", png));
+  ASSERT_EQ(d.LayerCount(), 3);
+  EXPECT_EQ(d.SelectedBitmapLayer()->Bitmap.Pixel(1, 1), 0x80FF0000u);
+  TBitmap32 opaque(5, 3);
+  opaque.Clear(0xFF204060u);
+  form->NewBitmapLayerFromFile(Fixture("clip bitmap.png", EncodeBmp32(opaque)));
+  ASSERT_EQ(d.LayerCount(), 4);
+  EXPECT_TRUE(test::SamePixels(d.SelectedBitmapLayer()->Bitmap, opaque));
 }
 
 // The document codes of the texture generator reach the active image
@@ -1452,6 +1463,11 @@ TEST_F(MainFormTest, OpensEachPictureFormat) {
       {"a.bmp", EncodeBmp32(pic), false},
       {"a.jpg", EncodeJpeg(pic, 90), false},
       {"a.tif", EncodeTiff(pic, false), false},
+      // Named for another format: opened as what it holds.
+      {"a JPEG.png", EncodeJpeg(pic, 90), false},
+      {"a PNG.jpg", EncodePng(pic), true},
+      {"a bitmap.png", EncodeBmp32(pic), false},
+      {"a TIFF.bmp", EncodeTiff(pic, false), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1509,6 +1525,32 @@ TEST_F(MainFormTest, OpensADocumentWithItsLayers) {
   EXPECT_EQ(v->Doc().FileName, path);
 }
 
+// A document's name holds whatever the file: a picture named as a document
+// is not opened, and the message says what it is.
+TEST_F(MainFormTest, APictureNamedAsADocumentSaysWhatItIs) {
+  TBitmap32 pic = test::NoiseBitmap(6, 5, 4);
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* format;
+  } cases[] = {
+      {"png.qtx", EncodePng(pic), "PNG"},
+      {"jpeg.qtx", EncodeJpeg(pic, 90), "JPEG"},
+      {"bitmap.qtx", EncodeBmp32(pic), "BMP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Messages.clear();
+    const std::string path = Fixture(c.file, c.bytes);
+    EXPECT_FALSE(form->OpenImage(path, false));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "Load Error : File \"" + path + "\" is a " + c.format +
+                               " picture, not a Corvalin Pattern Loom document.");
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Views().empty());
+}
+
 TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   const std::string missing = (dir / "none.png").string();
   EXPECT_FALSE(form->OpenImage(missing, false));
@@ -1516,7 +1558,13 @@ TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   EXPECT_FALSE(form->OpenImage(unknown, false));
   const std::string corrupt = Fixture("broken.png", "\x89PNG\r\n\x1A\n garbage");
   EXPECT_FALSE(form->OpenImage(corrupt, false));
-  const std::string corruptDoc = Fixture("broken.qtx", "not a document at all");
+  const std::string noDoc = Fixture("broken.qtx", "not a document at all");
+  EXPECT_FALSE(form->OpenImage(noDoc, false));
+  // A document cut short is damaged.
+  TDocument saved(dir.Path);
+  saved.Background.SetSize(4, 4);
+  const std::string whole = EncodeContainer(saved);
+  const std::string corruptDoc = Fixture("cut.qtx", whole.substr(0, whole.size() - 5));
   EXPECT_FALSE(form->OpenImage(corruptDoc, false));
   // What is no file (a socket) and a picture too large say why.
   const std::string unreadable = (dir / "socket.png").string();
@@ -1526,13 +1574,14 @@ TEST_F(MainFormTest, BadFilesGiveTheirMessageAndTheProgramGoesOn) {
   for (const size_t at : {16, 20}) huge.replace(at, 4, std::string("\0\0\x4E\x20", 4));  // 20000 x 20000
   const std::string tooLarge = Fixture("huge.png", huge);
   EXPECT_FALSE(form->OpenImage(tooLarge, false));
-  ASSERT_EQ(Messages.size(), 6u);
+  ASSERT_EQ(Messages.size(), 7u);
   EXPECT_EQ(Messages[0], "File " + missing + " does not exist");
   EXPECT_EQ(Messages[1], "Load Error : File \"" + unknown + "\" is unknown format.");
   EXPECT_EQ(Messages[2], "Load Error : File \"" + corrupt + "\" is corrupted.");
-  EXPECT_EQ(Messages[3], "Load Error : File \"" + corruptDoc + "\" is corrupted.");
-  EXPECT_EQ(Messages[4], unreadable + " is not a file: a folder, a pipe or a device cannot be opened.");
-  EXPECT_EQ(Messages[5], "Load Error : File \"" + tooLarge +
+  EXPECT_EQ(Messages[3], "Load Error : File \"" + noDoc + "\" is not a Corvalin Pattern Loom document.");
+  EXPECT_EQ(Messages[4], "Load Error : File \"" + corruptDoc + "\" is corrupted.");
+  EXPECT_EQ(Messages[5], unreadable + " is not a file: a folder, a pipe or a device cannot be opened.");
+  EXPECT_EQ(Messages[6], "Load Error : File \"" + tooLarge +
                              "\" is too large (20000 x 20000 pixels take 1526 MiB; the memory limit for a picture is "
                              "1024 MiB)");
   QApplication::processEvents();
@@ -1554,6 +1603,31 @@ TEST_F(MainFormTest, ThePictureMemoryLimitIsASetting) {
   EXPECT_FALSE(form->OpenImage(big, false));
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("the memory limit for a picture is 16 MiB"), std::string::npos) << Messages[0];
+  // A document's layers are held to it as well: a 2100 x 2100 layer (its
+  // pixels zeros, left unwritten) is refused before it is made.
+  TByteWriter w;
+  w.Bytes("\xFF\xD8\xFF\xD9");  // stands in for the preview
+  w.Int32(2);
+  w.Int32(2);
+  w.Bytes(std::string(16, '\0'));
+  w.Int32(2100);
+  w.Int32(2100);
+  const std::string head = w.Take();
+  const uint64_t keysAt = head.size() + uint64_t(2100) * 2100 * 4;
+  const std::string keys = EncodeText("[Info]\r\nLC=1\r\n", TTextEncoding::Utf16LE);
+  TByteWriter tail;
+  tail.Bytes(keys);
+  tail.U32(4);
+  tail.U32(uint32_t(keysAt));
+  const std::string doc = Fixture("big layer.qtx", head);
+  std::filesystem::resize_file(doc, keysAt);
+  std::ofstream(doc, std::ios::binary | std::ios::app) << tail.Data();
+  EXPECT_FALSE(form->OpenImage(doc, false));
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[1], "Load Error : File \"" + doc + "\" is too large (2100 x 2100 pixels take 17 MiB; the memory "
+                         "limit for a picture is 16 MiB)");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Views().empty());
 }
 
 TEST_F(MainFormTest, CloseQueryAsksForModifiedDocuments) {

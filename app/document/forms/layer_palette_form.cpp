@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/forms/view_form.h"
 #include "gr32/qimage_view.h"
@@ -435,17 +436,16 @@ TLayerPaletteForm::TLayerPaletteForm(QWidget* parent) : QWidget(parent) {
 
   LayerPaletteScrollBox = new QScrollArea(Panel1);
   LayerPaletteScrollBox->setObjectName("LayerPaletteScrollBox");
-  LayerPaletteScrollBox->setWidgetResizable(true);
   LayerPaletteScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LayerPaletteScrollBox->verticalScrollBar()->setSingleStep(33);
   LayerPaletteScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The rows lie on a widget as wide as the view and as high as all of the
+  // rows (at least the view); their widgets are placed on it by PlacePanels.
   FRowsHost = new QWidget;
   FRowsHost->setObjectName("LayerRows");
-  FRowsLayout = new QVBoxLayout(FRowsHost);
-  FRowsLayout->setContentsMargins(0, 0, 0, 0);
-  FRowsLayout->setSpacing(0);
-  FRowsLayout->addStretch(1);
   LayerPaletteScrollBox->setWidget(FRowsHost);
+  LayerPaletteScrollBox->viewport()->installEventFilter(this);
+  connect(LayerPaletteScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlacePanels(false); });
   inner->addWidget(LayerPaletteScrollBox, 1);
 
   tlbrLayerOperator = new QToolBar(Panel1);
@@ -488,7 +488,12 @@ TLayerPaletteForm::TLayerPaletteForm(QWidget* parent) : QWidget(parent) {
   FLayerNameForm = new TLayerNameForm(this);
 }
 
-TLayerPaletteForm::~TLayerPaletteForm() = default;
+TLayerPaletteForm::~TLayerPaletteForm() {
+  // The rows' view and scroll bar go after this window's members: they must
+  // not place rows any more.
+  LayerPaletteScrollBox->viewport()->removeEventFilter(this);
+  disconnect(LayerPaletteScrollBox->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 TView* TLayerPaletteForm::ActiveView() const { return GetActiveView ? GetActiveView() : FFixedView.data(); }
 
@@ -498,8 +503,14 @@ TView* TLayerPaletteForm::PaletteView() const {
 }
 
 TLayerPanel* TLayerPaletteForm::PanelOfRow(int row) const {
-  const int n = int(FPanels.size());
-  return (row >= 0 && row < n) ? FPanels[size_t(n - 1 - row)] : nullptr;
+  const int i = FTopRow - row;
+  return (row >= 0 && i >= 0 && i < int(FPanels.size())) ? FPanels[size_t(i)] : nullptr;
+}
+
+int TLayerPaletteForm::RowOfPanel(const TLayerPanel* panel) const {
+  for (size_t i = 0; i < FPanels.size(); ++i)
+    if (FPanels[i] == panel) return FTopRow - int(i);
+  return -1;
 }
 
 void TLayerPaletteForm::WatchView(TView* view) {
@@ -535,44 +546,61 @@ void TLayerPaletteForm::UpdateLayerPalette() {
 }
 
 void TLayerPaletteForm::SyncPanels() {
+  PlacePanels(true);
+  emit RowsChanged();
+}
+
+void TLayerPaletteForm::PlacePanels(bool showRows) {
   const TLayerPanelList* list = FModel.LayerPanelList();
   const int n = list ? list->Count() : 0;
-  while (int(FPanels.size()) > n) {
+  const QWidget* port = LayerPaletteScrollBox->viewport();
+  // Row r lies in slot n - 1 - r, slot 0 at the top.
+  const int64_t rowsHeight = std::min<int64_t>(int64_t(n) * kRowHeight, QWIDGETSIZE_MAX);
+  const QSize hostSize(port->width(), std::max(int(rowsHeight), port->height()));
+  if (FRowsHost->size() != hostSize) FRowsHost->resize(hostSize);
+  // Resizing may have scrolled the rows, and placed them already.
+  const int top = LayerPaletteScrollBox->verticalScrollBar()->value();
+  const int firstSlot = std::max(0, top / kRowHeight - kSpareRows);
+  const int lastSlot = std::min(n - 1, (top + port->height()) / kRowHeight + kSpareRows);
+  const int count = std::max(0, lastSlot - firstSlot + 1);
+  const int topRow = n - 1 - firstSlot;
+  if (topRow != FTopRow || count != int(FPanels.size())) showRows = true;
+  while (int(FPanels.size()) > count) {
     TLayerPanel* panel = FPanels.back();
     FPanels.pop_back();
     panel->hide();
     panel->deleteLater();
   }
-  while (int(FPanels.size()) < n) {
+  while (int(FPanels.size()) < count) {
     auto* panel = new TLayerPanel(FRowsHost);
-    const int at = int(FPanels.size());
-    FRowsLayout->insertWidget(at, panel);
     connect(panel, &TLayerPanel::RowClicked, this, [this](TLayerPanel* p) {
-      for (int r = 0; r < int(FPanels.size()); ++r)
-        if (PanelOfRow(r) == p) return RowClick(r);
+      if (const int r = RowOfPanel(p); r >= 0) RowClick(r);
     });
     connect(panel, &TLayerPanel::EyeClicked, this, [this](TLayerPanel* p) {
-      for (int r = 0; r < int(FPanels.size()); ++r)
-        if (PanelOfRow(r) == p) return EyeClick(r);
+      if (const int r = RowOfPanel(p); r >= 0) EyeClick(r);
     });
     connect(panel, &TLayerPanel::ThumbnailClicked, this, [this](TLayerPanel* p) {
-      for (int r = 0; r < int(FPanels.size()); ++r)
-        if (PanelOfRow(r) == p) return LayerThumbnailClick(r);
+      if (const int r = RowOfPanel(p); r >= 0) LayerThumbnailClick(r);
     });
     FPanels.push_back(panel);
   }
-  for (int r = 0; r < n; ++r) {
-    TLayerPanel* panel = PanelOfRow(r);
-    panel->ShowRow(list->Row(r));
+  FTopRow = count > 0 ? topRow : -1;
+  for (int i = 0; i < count; ++i) {
+    TLayerPanel* panel = FPanels[size_t(i)];
+    panel->setGeometry(0, (firstSlot + i) * kRowHeight, hostSize.width(), kRowHeight);
+    if (!showRows) continue;
+    panel->ShowRow(list->Row(topRow - i));
     panel->show();
   }
-  emit RowsChanged();
 }
 
 void TLayerPaletteForm::ScrollToSelected() {
   const TLayerPanelList* list = FModel.LayerPanelList();
   if (!list) return;
-  if (TLayerPanel* panel = PanelOfRow(list->SelectedIndex())) LayerPaletteScrollBox->ensureWidgetVisible(panel, 0, 0);
+  const int row = list->SelectedIndex();
+  if (row < 0 || row >= list->Count()) return;
+  const int slotTop = (list->Count() - 1 - row) * kRowHeight;
+  LayerPaletteScrollBox->ensureVisible(0, slotTop + kRowHeight / 2, 0, kRowHeight / 2);
 }
 
 void TLayerPaletteForm::AfterChange(TView& view, bool layersChanged) {
@@ -593,6 +621,11 @@ void TLayerPaletteForm::closeEvent(QCloseEvent* event) {
   FormCloseQuery();
   FormClose();
   event->accept();
+}
+
+bool TLayerPaletteForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LayerPaletteScrollBox->viewport() && event->type() == QEvent::Resize) PlacePanels(false);
+  return QWidget::eventFilter(watched, event);
 }
 
 void TLayerPaletteForm::changeEvent(QEvent* event) {

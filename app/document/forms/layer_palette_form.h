@@ -4,8 +4,11 @@
 // The rows and every rule behind them live in TLayerPaletteModel (core); the
 // window mirrors the rows of the active document, top of the stack first,
 // and forwards clicks and tool-bar buttons to the model and to the hooks the
-// main window fills. TLayerPaletteDock hosts the window in the main window's
-// left dock area or floating above it.
+// main window fills. Row widgets are made for the rows in view and a few
+// beyond (all of them for a document of a few dozen layers) and shown at
+// their rows' places as the rows scroll, so that a document of thousands of
+// layers costs the widgets of a screenful. TLayerPaletteDock hosts the window
+// in the main window's left dock area or floating above it.
 #pragma once
 
 #include <QDialog>
@@ -28,7 +31,6 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolBar;
-class QVBoxLayout;
 
 namespace qtx {
 
@@ -166,9 +168,12 @@ class TLayerPaletteForm : public QWidget {
   void LayerThumbnailClick(int row);
 
   TLayerPaletteModel& Model() { return FModel; }
-  // The row widgets, top of the palette first.
+  // The row widgets made, top of the palette first: those of the rows in
+  // view and of kSpareRows rows beyond each edge of the view.
   const std::vector<TLayerPanel*>& Panels() const { return FPanels; }
+  // The widget of row `row`, or null when the row has none now.
   TLayerPanel* PanelOfRow(int row) const;
+  static constexpr int kSpareRows = 16;
   bool FlagFocused() const { return FModel.FlagFocused; }
   bool FlagClose() const { return FFlagClose; }
   TLayerNameForm* LayerNameForm() const { return FLayerNameForm; }
@@ -196,6 +201,8 @@ class TLayerPaletteForm : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The rows' view changing size brings the row widgets in step.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TView* ActiveView() const;
@@ -203,6 +210,12 @@ class TLayerPaletteForm : public QWidget {
   TView* PaletteView() const;
   // Panels brought in step with the model's rows.
   void SyncPanels();
+  // The row widgets for the rows in view, placed at their rows: every row
+  // shown again when `showRows` is set, else only when the rows in view
+  // changed.
+  void PlacePanels(bool showRows);
+  // The row a widget shows, -1 for none.
+  int RowOfPanel(const TLayerPanel* panel) const;
   void ScrollToSelected();
   void AfterChange(TView& view, bool layersChanged);
   void WatchView(TView* view);
@@ -211,8 +224,9 @@ class TLayerPaletteForm : public QWidget {
   QPointer<TView> FFixedView;
   QPointer<TView> FShownView;
   std::vector<TLayerPanel*> FPanels;
+  // The row the first of FPanels shows; the others show the rows below it.
+  int FTopRow = -1;
   QWidget* FRowsHost = nullptr;
-  QVBoxLayout* FRowsLayout = nullptr;
   TLayerNameForm* FLayerNameForm = nullptr;
   bool FFlagClose = false;
 };

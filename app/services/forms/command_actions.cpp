@@ -1,5 +1,6 @@
 #include "services/forms/command_actions.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -35,12 +36,25 @@ void AddMenuActions(const QList<QAction*>& actions, std::vector<QAction*>& out) 
   }
 }
 
+// The tool bars under `parent`, in the order of a search of every child
+// below it, except the content of scrolled areas: documents and the layer
+// palette's rows hold no command bars but as many widgets as a document has
+// layers, and the commands are looked for at every idle moment.
+void AddToolBars(const QObject& parent, std::vector<QToolBar*>& out) {
+  for (QObject* child : parent.children()) {
+    if (auto* bar = qobject_cast<QToolBar*>(child)) out.push_back(bar);
+    if (!qobject_cast<QAbstractScrollArea*>(child)) AddToolBars(*child, out);
+  }
+}
+
 }  // namespace
 
 std::vector<QAction*> CommandActions(const QMainWindow& window) {
   std::vector<QAction*> out;
   if (window.menuWidget()) AddMenuActions(window.menuWidget()->actions(), out);
-  for (QToolBar* bar : window.findChildren<QToolBar*>()) AddMenuActions(bar->actions(), out);
+  std::vector<QToolBar*> bars;
+  AddToolBars(window, bars);
+  for (QToolBar* bar : bars) AddMenuActions(bar->actions(), out);
   return out;
 }
 

@@ -11,7 +11,8 @@ class QMainWindow;
 namespace qtx {
 
 // The actions of the window's menu bar (submenus and their entries included)
-// and of its tool bars, without separators and embedded widgets.
+// and of its tool bars (those of the windows docked in it too, never one in
+// scrolled content), without separators and embedded widgets.
 std::vector<QAction*> CommandActions(const QMainWindow& window);
 // Whether triggering the action does something: it opens a submenu, or a
 // handler is connected to its triggered or toggled signal.

@@ -61,10 +61,6 @@ std::string NormalisedPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
-// Whether the file begins with "BM", the mark of a Windows bitmap, which the
-// picture loader reads as one whatever the file's name.
-bool StartsWithBitmapMark(const std::string& fileName) { return ReadFileHead(fileName, 2) == "BM"; }
-
 // "This version ... is not compatible with this file." and "Please visit ...",
 // in the language in use.
 QString FileVersionTooNewText() {
@@ -247,9 +243,11 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
   }
   try {
     const int64_t budget = ProgramState().PictureMemoryBudget;
-    const std::string upper = UpperCase(ext);
+    // By what the file holds, as the picture loader reads it: a JPEG named
+    // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
+    const TPictureKind kind = PictureKindOfFile(fileName);
     TBitmap32 picture;
-    if (upper == ".GIF") {
+    if (kind == TPictureKind::Gif) {
       // Read once, with its transparency (the picture loader reads it
       // opaque): an opaque background shows its colours alone.
       read.Delete();
@@ -263,15 +261,8 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
     InitImage(view);
-    if (upper == ".PNG" || upper == ".GIF") {
+    if (kind == TPictureKind::Png || kind == TPictureKind::Gif) {
       // The picture becomes a layer over an empty transparent background.
-      // The picture loader read a PNG already (it takes a ".png" that holds
-      // a Windows bitmap as such, which the PNG reader refuses).
-      if (upper == ".PNG" && StartsWithBitmapMark(fileName)) {
-        TBitmap32 png;
-        LoadPngToBitmap32(fileName, png, budget);
-        d.Background.SwapPixels(png);
-      }
       BackgroundToLayer(d);
       view.ViewDraw();
     }
@@ -407,7 +398,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   TView* v = undoMode ? ActiveView() : NewView();
   if (!v) return false;
   try {
-    if (LoadTexture2(v->Doc(), fileName, undoMode) == TLoadResult::VersionTooNew) {
+    if (LoadTexture2(v->Doc(), fileName, undoMode, ProgramState().PictureMemoryBudget) == TLoadResult::VersionTooNew) {
       if (!undoMode) CloseView(v);
       ShowError(this, FileVersionTooNewText());
       return false;
@@ -433,7 +424,7 @@ bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
 bool TMainFormQTX::OpenOldContainer(const std::string& fileName, bool undoMode) {
   TOldContainer old;
   try {
-    old = LoadTexture1(fileName);
+    old = LoadTexture1(fileName, ProgramState().PictureMemoryBudget);
   } catch (const std::exception& e) {
     ShowError(this, e.what());
     return false;

@@ -203,6 +203,8 @@ void TMainFormQTX::LanguageItemClick(QAction* Sender) {
   // The windows made since the last change take part too.
   InstallLanguageControllers();
   manager.SetLanguageID(Sender->data().toInt());
+  // A language whose file cannot be read stays unchosen, and says why.
+  if (!manager.LoadError().empty()) ShowError(this, QString::fromStdString("Load Error : " + manager.LoadError()));
   LanguageID->setText(QString::number(manager.LanguageID()));
   InitTranslation();
   UpdateState();
