@@ -31,27 +31,35 @@
 namespace {
 
 // Errors that reach the event loop end the operation, not the program.
+// What an error that reached the top says to the user.
+void ShowMemoryError() {
+  qtx::ShowError(nullptr, "An error is occurred. The process is aborted.\n\rPlease, increase your system memory capacity.");
+}
+
+void ShowCurrentError() {
+  try {
+    throw;
+  } catch (const qtx::EBitmapSizeError&) {
+    ShowMemoryError();
+  } catch (const std::bad_alloc&) {
+    ShowMemoryError();
+  } catch (const std::exception& e) {
+    qtx::ShowError(nullptr, QString::fromStdString(e.what()));
+  } catch (...) {
+    qtx::ShowError(nullptr, "An error is occurred. The process is aborted.");
+  }
+}
+
 class TApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
-    } catch (const qtx::EBitmapSizeError&) {
-      ShowMemoryError();
-    } catch (const std::bad_alloc&) {
-      ShowMemoryError();
-    } catch (const std::exception& e) {
-      qtx::ShowError(nullptr, QString::fromStdString(e.what()));
     } catch (...) {
-      qtx::ShowError(nullptr, "An error is occurred. The process is aborted.");
+      ShowCurrentError();
     }
     return false;
-  }
-
- private:
-  static void ShowMemoryError() {
-    qtx::ShowError(nullptr, "An error is occurred. The process is aborted.\n\rPlease, increase your system memory capacity.");
   }
 };
 
@@ -125,45 +133,53 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A splash while the workspace is set up, in the language chosen last.
-  QSplashScreen splash(SplashPicture());
-  splash.showMessage(QString::fromStdString(qtx::TranslatedText("SMsg_Splash", "Initializes the workspace. Please, wait...")),
-                     Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
-  splash.show();
-  app.processEvents();
-
-  // Temporary files of an earlier run are of no use any more.
-  qtx::ClearWorkFolder();
-
-  // The texture parameters' gradient presets (the user's own copy when the
-  // program has written one).
-  const std::string presetsMessage =
-      qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
-  if (!presetsMessage.empty()) qtx::ShowError(nullptr, QString::fromStdString(presetsMessage));
-
-  // The engine, then the preset store, whose first section it reads, and the
-  // texture recipes.
-  qtx::SetEffectEngine(&qtx::Cal());
-  qtx::SetInstallPath();
-  qtx::RegisterSpecialTextureRecipes();
+  // The start itself may fail (a system that cannot give the memory the
+  // windows need): the user is told, and the program ends.
   try {
-    qtx::PropertiesForm().SetStore(qtx::GetExeFolder() / qtx::kPresetStoreFile,
-                                   qtx::GetUserDataFolder() / qtx::kPresetStoreFile);
-  } catch (const std::exception& e) {
-    qtx::ShowError(nullptr, QString::fromStdString(e.what()));
-  }
-  // The P recipes of the texture families.
-  qtx::RegisterTextureRecipes();
+    // A splash while the workspace is set up, in the language chosen last.
+    QSplashScreen splash(SplashPicture());
+    splash.showMessage(
+        QString::fromStdString(qtx::TranslatedText("SMsg_Splash", "Initializes the workspace. Please, wait...")),
+        Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
+    splash.show();
+    app.processEvents();
 
-  qtx::TMainFormQTX mainForm;
-  instance.OnText = [&mainForm](const QString& text) { mainForm.WMOpenFile(text); };
-  instance.Listen();
-  mainForm.RestoreSettings();
-  mainForm.show();
-  splash.finish(&mainForm);
-  const int result = QApplication::exec();
-  // The 3D preview owns a GL context: it goes first, while the windows it
-  // draws for still exist.
-  qtx::FreeRender3DForm();
-  return result;
+    // Temporary files of an earlier run are of no use any more.
+    qtx::ClearWorkFolder();
+
+    // The texture parameters' gradient presets (the user's own copy when the
+    // program has written one).
+    const std::string presetsMessage =
+        qtx::ParametersForm().LoadGradientPresets(qtx::GetExeFolder(), qtx::GetUserDataFolder());
+    if (!presetsMessage.empty()) qtx::ShowError(nullptr, QString::fromStdString(presetsMessage));
+
+    // The engine, then the preset store, whose first section it reads, and the
+    // texture recipes.
+    qtx::SetEffectEngine(&qtx::Cal());
+    qtx::SetInstallPath();
+    qtx::RegisterSpecialTextureRecipes();
+    try {
+      qtx::PropertiesForm().SetStore(qtx::GetExeFolder() / qtx::kPresetStoreFile,
+                                     qtx::GetUserDataFolder() / qtx::kPresetStoreFile);
+    } catch (const std::exception& e) {
+      qtx::ShowError(nullptr, QString::fromStdString(e.what()));
+    }
+    // The P recipes of the texture families.
+    qtx::RegisterTextureRecipes();
+
+    qtx::TMainFormQTX mainForm;
+    instance.OnText = [&mainForm](const QString& text) { mainForm.WMOpenFile(text); };
+    instance.Listen();
+    mainForm.RestoreSettings();
+    mainForm.show();
+    splash.finish(&mainForm);
+    const int result = QApplication::exec();
+    // The 3D preview owns a GL context: it goes first, while the windows it
+    // draws for still exist.
+    qtx::FreeRender3DForm();
+    return result;
+  } catch (...) {
+    ShowCurrentError();
+    return 1;
+  }
 }
