@@ -1700,6 +1700,10 @@ gone_in_time() {  # gone_in_time <window>
     [ $((t - SENT)) -le 1000 ] && continue
     late=1
     if program_idle; then
+      # (It may have gone as the run ended, during that second.)
+      stamp
+      t=$NOW
+      off_the_screen "$1" && break
       fault "the window stays, the program at rest: the close was lost"
       keys_to "$1" Escape
       wait_until 10 gone "$1" && return 0
@@ -1713,14 +1717,13 @@ gone_in_time() {  # gone_in_time <window>
   [ -z "$late" ] || fault "the window went $(seconds "$TOOK") after it, not within 1 s"
   return 0
 }
-fault() { FAULTS+="${FAULTS:+; }$1"; dbg_shot fault; }
+fault() { FAULTS+="${FAULTS:+; }$1"; }
 # The run ends at its next poll, so once its window went (or the key that
 # ends it came) the program only redraws what changed and rests: a second
 # at rest begins within a second (two looks of a second each).
 run_ended() {  # run_ended <what went>
   program_idle || program_idle || fault "the program still works 2 s after $1 (its run goes on)"
 }
-dbg_shot() { [ -z "${DBG:-}" ] || "$import" -silent -window root "$DBG/$(date +%H%M%S)-$1.png"; }
 
 # The program at rest for a look at the picture: no run (a second under a
 # tenth of a processor), the palette rolled up, the mouse away from it. (The
@@ -1729,17 +1732,17 @@ dbg_shot() { [ -z "${DBG:-}" ] || "$import" -silent -window root "$DBG/$(date +%
 palette_rolled() { eval "$(xdotool getwindowgeometry --shell "$palette_window")" && [ "$HEIGHT" -lt 50 ]; }
 at_rest() {
   xdotool mousemove 4 $((screen_h - 4))
-  wait_until 120 program_idle || { why="the program does not come to rest"; dbg_shot rest; return 1; }
+  wait_until 120 program_idle || { why="the program does not come to rest"; return 1; }
   palette_rolled && return 0
   xdotool windowactivate "$main" 2>/dev/null
   wait_until 10 palette_rolled || { why="the palette does not roll up"; return 1; }
 }
 
-# The pictures: the small one of the command line (where the parameters
-# dialog's preview once wrote its leaves), a medium one for the
-# resynthesizer (that many pixels take it seconds) and a large one, each
-# handed over by a second start as a user opens a file. A checkerboard:
-# every tool changes it where it changes anything.
+# The pictures: the small one of the command line (the parameters dialog's
+# preview of many leaves takes seconds on it), a medium one for the
+# resynthesizer (that many pixels take it seconds) and a large one for the
+# rest, each handed over by a second start as a user opens a file. A
+# checkerboard: every tool changes it where it changes anything.
 checkerboard() {  # checkerboard <file> <width>x<height> <colour>
   [ -f "$1" ] || "$convert" -size 200x200 "xc:$3" -fill '#0000C0' -draw 'rectangle 0,0 99,99' \
     -draw 'rectangle 100,100 199,199' -write mpr:cell +delete -size "$2" tile:mpr:cell "$1"
@@ -1758,7 +1761,8 @@ picture_place() {  # picture_place <colour>
   box=$("$import" -silent -window root png:- 2>/dev/null |
     "$convert" png:- -alpha off -crop "${FX}x$((screen_h - top))+0+$top" +repage -fill black +opaque "$1" \
       -format '%@' info:)
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { why="the picture is not found on the screen ($box)"; return 1; }
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+    { why="the picture is not found on the screen ($box)"; return 1; }
   w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
   [ "$w" -gt 40 ] && [ "$h" -gt 40 ] || { why="the picture shows too small to be compared ($box)"; return 1; }
   inner="$((w - 12))x$((h - 12))+$((x + 6))+$((top + y + 6))"
@@ -1769,7 +1773,7 @@ save_picture() {  # save_picture <picture> <before or after>
   save_qtx "$work/interrupted/$1-$2.qtx" || { why="$1 picture: $why"; return 1; }
 }
 same_layers() {  # same_layers <picture>
-  save_picture "$1" after || return 1
+  save_picture "$1" after || { echo "        $why"; return 1; }
   cmp -s "$work/interrupted/$1-before.qtx" "$work/interrupted/$1-after.qtx" && return 0
   echo "        the $1 picture's layers or their records changed ($1-before.qtx and $1-after.qtx differ)"
   return 1
@@ -1925,7 +1929,11 @@ interrupted_row() {  # interrupted_row <row>
     palette)
       # With no run going, the click only sounds: the dialog stays, and then
       # closes by Esc as always.
-      open_palette || { fault "the palette does not open while the preview runs ($why)"; return 1; }
+      if ! open_palette; then
+        fault "the palette does not open while the preview runs ($why)"
+        close_leftover "$w" && return 1
+        return 2
+      fi
       xdotool mousemove $((X + 188)) $((Y + 139)) click 1
       run_ended "the click"
       at_rest || return 2
@@ -1943,7 +1951,11 @@ interrupted_row() {  # interrupted_row <row>
       run_ended "Esc"
       ;;
     language)
-      menu_keys alt+v l Down Return || { fault "the View menu does not open while the preview runs"; return 1; }
+      if ! menu_keys alt+v l Down Return; then
+        fault "the View menu does not open while the preview runs"
+        close_leftover "$w" && return 1
+        return 2
+      fi
       at_rest || return 2
       if mapped "$w"; then
         look_at_window "$w" || return 2
@@ -1958,7 +1970,15 @@ interrupted_row() {  # interrupted_row <row>
   at_rest || return 2
   [ "$(screen_digest "$inner")" = "$before" ] || fault "the picture changed"
   [ "$way" != language ] || after_the_switch
+  close_leftover "$w" || return 2
   [ -z "$FAULTS" ]
+}
+# A window that a row leaves open is closed by Esc once the program rests.
+close_leftover() {  # close_leftover <window>
+  [ "$1" = "$main" ] || ! mapped "$1" && return 0
+  at_rest || return 1
+  keys_to "$1" Escape
+  wait_until 10 gone "$1" || { why="a window stays open after the row, and after Esc"; return 1; }
 }
 
 # The program's own close (Alt+F4 on the main window) while a generation
@@ -2028,7 +2048,8 @@ start_again() {  # start_again <picture>
   keys_to "$welcome" Escape
   wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
   wait_until 10 main_window || { why="no single main window after the program was started again"; return 1; }
-  wait_until 30 shows_colour "$magenta" || { why="the picture is not shown after the program was started again"; return 1; }
+  wait_until 30 shows_colour "$magenta" ||
+    { why="the picture is not shown after the program was started again"; return 1; }
   find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
   palette_window=$FOUND
   take_picture "$1"
@@ -2043,7 +2064,6 @@ interrupted_table() {
   local row picture current="" failed=0 stuck=0 begin result colour what way
   for row in "${interrupted_rows[@]}"; do
     picture=${row%%|*}
-    [[ $row =~ ${DBG_ROWS:-.} ]] || continue
     if [ "$picture" != "$current" ]; then
       [ -z "$current" ] || same_layers "$current" || failed=1
       take_picture "$picture" || return 1
@@ -2070,7 +2090,7 @@ interrupted_table() {
       continue
     fi
     failed=1
-    [ $result -eq 2 ] && FAULTS+="${FAULTS:+; }$why" && dbg_shot hard
+    [ $result -eq 2 ] && FAULTS+="${FAULTS:+; }$why"
     echo "        FAILED  $what, $way mid-run: $FAULTS ($(seconds $((NOW - begin))))"
     [ $result -eq 2 ] || { stuck=0; continue; }
     # Twice in a row is the test's own trouble, not a row's.
