@@ -12,6 +12,12 @@
 // when their folder is there (QTX_HOSTILE_FIXTURES, else
 // ../shared/fixtures/hostile beside the source tree); files of the same shape
 // are generated and timed in any case. Each should load in well under 0.1 s.
+//
+// 3DS objects of faces on the same corners are read (s_per_face, flat), a
+// translated text is looked up in tables of growing size (flat), and PNG and
+// GIF pictures are opened as documents with their peak memory over the
+// picture's size counted (at most 2.5). The small files of the slow fixtures
+// (QTX_SLOW_FIXTURES, else ../shared/fixtures/slow) are read when there.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,10 +25,16 @@
 #include <fstream>
 #include <string>
 
+#include "codecs/gif_codec.h"
 #include "codecs/metafile_codec.h"
+#include "codecs/picture_loader.h"
+#include "codecs/png_codec.h"
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
+#include "document/layer_commands.h"
+#include "document/picture_helpers.h"
+#include "document/view_composite.h"
 #include "engine/texture_parameters_state.h"
 #include "gallery/gallery_list.h"
 #include "ini/ini_file.h"
@@ -35,6 +47,8 @@
 #include "textures/preset_store.h"
 #include "textures/stage_list.h"
 #include "textures/tool_palette_list.h"
+#include "tools/model_3ds.h"
+#include "tools/model_3ds_writer.h"
 
 namespace qtx {
 namespace {
@@ -386,6 +400,24 @@ void BM_TranslateHostileMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateHostileMessage)->RangeMultiplier(4)->Range(64, 16 << 10)->Unit(benchmark::kMillisecond);
 
+// ------------------------------------------------------ a translated text
+
+// One text looked up by its key in a language table of 1,000 to 1,250,000
+// constants (a damaged language file of 117 MiB holds that many): the time a
+// look-up takes stays flat when it goes by an index, not along the lines.
+void BM_LookUpTranslation(benchmark::State& state) {
+  const int entries = int(state.range(0));
+  std::vector<std::string> lines;
+  lines.reserve(size_t(entries));
+  for (int i = 0; i < entries; ++i) lines.push_back("SMsg_" + std::to_string(i) + "=" + std::string(87, 'v'));
+  TranslationTable() = std::move(lines);
+  const std::string key = "SMsg_" + std::to_string(entries - 1);
+  for (auto _ : state) benchmark::DoNotOptimize(TranslatedText(key, "English").size());
+  TranslationTable().clear();
+  state.counters["entries"] = entries;
+}
+BENCHMARK(BM_LookUpTranslation)->Arg(1000)->Arg(64000)->Arg(1250000)->Unit(benchmark::kMicrosecond);
+
 // ------------------------------------------------------- a metafile's bitmap
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 without it.
@@ -433,6 +465,147 @@ void BM_DecodeEmfBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEmfBitmap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ------------------------------------------------------------- 3DS objects
+
+// An object of `faces` copies of one face on the same three corners: every
+// corner is shared by every face, so a reader that visits each face's
+// neighbours one corner at a time does faces^2 work. Counter s_per_face
+// stays flat when reading is linear (the 65535 faces of the largest object
+// a 3DS face list holds among them).
+std::string SameCorners3ds(int faces) {
+  T3dsObject object{"Same corners", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {}};
+  object.Faces.assign(size_t(faces), {0, 1, 2});
+  return Compose3ds({object});
+}
+
+void Read3ds(benchmark::State& state, std::string_view bytes, int faces) {
+  for (auto _ : state) {
+    File3ds model;
+    T3dsLoadReport report;
+    Read3dsBytes(bytes, model, report);
+    for (const auto& mesh : model.Meshes) mesh->CalcNormals(0.2f);
+    benchmark::DoNotOptimize(model.Meshes.size());
+  }
+  state.counters["faces"] = faces;
+  state.counters["s_per_face"] = benchmark::Counter(
+      double(faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Read3dsSameCorners(benchmark::State& state) {
+  const int faces = int(state.range(0));
+  Read3ds(state, SameCorners3ds(faces), faces);
+}
+BENCHMARK(BM_Read3dsSameCorners)->Arg(1000)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------- a picture opened as a document
+
+// Counts the peak of the process's memory from here on: VmRSS now, and
+// Peak() the highest VmHWM above it since (writing 5 to clear_refs resets
+// the high-water mark). Negative when the system cannot tell.
+struct TMemoryPeak {
+  int64_t Before;
+  TMemoryPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    Before = StatusBytes("VmRSS");
+  }
+  int64_t Peak() const {
+    const int64_t high = StatusBytes("VmHWM");
+    return Before < 0 || high < 0 ? -1 : high - Before;
+  }
+};
+
+// What opening a PNG or GIF does to a document and its window: the picture
+// read into the background and shown, then moved into the layer over an
+// empty transparent background and shown again, the window's pictures built
+// as it builds them. `read` reads the file into the bitmap.
+template <typename Read>
+void OpenAsDocument(Read read) {
+  TDocument doc(Scratch().Dir);
+  TBitmap32 picture;
+  read(picture);
+  doc.Background.SwapPixels(picture);
+  doc.Background.DrawMode = dmOpaque;
+  TViewComposite view;
+  view.Compose(doc, 1.0);
+  BackgroundToLayer(doc);
+  view.Compose(doc, 1.0);
+  benchmark::DoNotOptimize(view.Picture().Bits());
+}
+
+// A picture of side x side pixels, opaque but for its first `clearRows`
+// rows, which let the background through (their alpha 128).
+TBitmap32 OpenedPicture(int side, int clearRows) {
+  TBitmap32 b(side, side);
+  for (int y = 0; y < side; ++y) {
+    TColor32* row = b.ScanLine(y);
+    const bool clear = y < clearRows;
+    for (int x = 0; x < side; ++x)
+      row[x] = Color32(uint8_t(x * 255 / side), uint8_t(y * 255 / side), uint8_t(((x ^ y) >> 4) | 0x80), clear ? 128 : 255);
+  }
+  return b;
+}
+
+// Opens the file `bytes` hold, `runs` times. Counter peak_per_picture is the
+// memory held at the peak above what the process held before, over the
+// picture's bytes: the decoded picture and the window's picture of it make
+// 2. The case fails above `limit`.
+template <typename Read>
+void MeasureOpen(benchmark::State& state, int side, double limit, Read read) {
+  const double picture = double(side) * side * 4;
+  double peak = 0;
+  for (auto _ : state) {
+    const TMemoryPeak counting;
+    OpenAsDocument(read);
+    if (counting.Peak() < 0) {
+      state.SkipWithError("the memory cannot be measured here");
+      return;
+    }
+    peak = std::max(peak, double(counting.Peak()));
+  }
+  state.counters["peak_MiB"] = peak / double(kMB);
+  state.counters["peak_per_picture"] = peak / picture;
+  if (peak > limit * picture)
+    state.SkipWithError(("opening held " + std::to_string(int64_t(peak) >> 20) + " MiB at its peak for a picture of " +
+                         std::to_string(int64_t(picture) >> 20) + " MiB")
+                            .c_str());
+}
+
+// An opaque PNG of 8000 x 8000 pixels (244 MiB decoded); fails above 2.5.
+void BM_OpenPngAsDocument(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const fs::path file = WriteFile(Scratch().Dir / "open.png", EncodePng(OpenedPicture(side, 0), 1));
+  MeasureOpen(state, side, 2.5, [&](TBitmap32& b) { LoadPictureFile(file, b); });
+}
+BENCHMARK(BM_OpenPngAsDocument)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same as a GIF of that size with a transparent index (its pixels in
+// 64 rows); fails above 2.5.
+void BM_OpenGifAsDocument(benchmark::State& state) {
+  const int side = int(state.range(0));
+  TBitmap32 picture = OpenedPicture(side, 0);
+  for (int y = side / 2; y < side / 2 + 64; ++y) picture.SetPixel(y, y, clBlack32);
+  TGifWriteOptions options;
+  options.Palette = TGifPalette::Web;
+  options.Dither = TGifDither::NoDither;
+  options.Transparent = true;
+  options.TransparentColour = clBlack32;
+  const fs::path file = WriteFile(Scratch().Dir / "open.gif", EncodeGif(picture, options));
+  MeasureOpen(state, side, 2.5, [&](TBitmap32& b) { LoadGIF(file, b, false); });
+}
+BENCHMARK(BM_OpenGifAsDocument)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A PNG whose rows let the background through (1/8 of them, and all of
+// them): where they do, the window keeps its picture over the
+// checkerboard's white as well, up to a third picture for a picture
+// transparent in every row. Reported; fails above 3.2.
+void BM_OpenClearPngAsDocument(benchmark::State& state) {
+  const int side = 8000, clearRows = int(state.range(0));
+  const fs::path file = WriteFile(Scratch().Dir / "clear.png", EncodePng(OpenedPicture(side, clearRows), 1));
+  MeasureOpen(state, side, 3.2, [&](TBitmap32& b) { LoadPictureFile(file, b); });
+  state.counters["clear_rows"] = clearRows;
+}
+BENCHMARK(BM_OpenClearPngAsDocument)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ------------------------------------------------------ the hostile fixtures
 
 fs::path HostileFolder() {
@@ -470,6 +643,50 @@ const bool gHostileRegistered = [] {
     benchmark::RegisterBenchmark("BM_OpenContainerHostileFixture", [qtx](benchmark::State& state) {
       TimeReader(state, size_t(fs::file_size(qtx)), [&] { OpenContainer(qtx); });
     })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+// ------------------------------------------------------ the slow fixtures
+
+// Small files that cost the program far more than their size
+// (QTX_SLOW_FIXTURES, else ../shared/fixtures/slow beside the source tree),
+// each timed or measured when it is there.
+fs::path SlowFolder() {
+  if (const char* env = std::getenv("QTX_SLOW_FIXTURES")) return env;
+  return fs::path(QTX_SOURCE_DIR).parent_path() / "shared" / "fixtures" / "slow";
+}
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const bool gSlowRegistered = [] {
+  std::error_code ec;
+  const fs::path object = SlowFolder() / "min_faces_8000_same_corners.3ds";
+  if (fs::is_regular_file(object, ec)) {
+    benchmark::RegisterBenchmark("BM_Read3dsSameCornersFixture", [object](benchmark::State& state) {
+      Read3ds(state, FileBytes(object), 8000);
+    })->Unit(benchmark::kMillisecond);
+  }
+  // A 35-byte GIF claiming a 16000 x 16000 screen: refused before anything
+  // is allocated for it (fails above 16 MiB).
+  const fs::path gif = SlowFolder() / "gif_16000sq_screen_1px.gif";
+  if (fs::is_regular_file(gif, ec)) {
+    benchmark::RegisterBenchmark("BM_OpenGifScreenFixture", [gif](benchmark::State& state) {
+      int64_t peak = 0;
+      for (auto _ : state) {
+        const TMemoryPeak counting;
+        try {
+          OpenAsDocument([&](TBitmap32& b) { LoadGIF(gif, b, false); });
+        } catch (const EPictureError&) {
+        }
+        peak = std::max(peak, counting.Peak());
+      }
+      state.counters["peak_MiB"] = double(peak) / double(kMB);
+      if (peak > int64_t(16) << 20) state.SkipWithError("opening the GIF held more than 16 MiB");
+    })->Unit(benchmark::kMillisecond)->Iterations(1);
   }
   return true;
 }();

@@ -105,7 +105,7 @@ void TDocument::PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay, do
   // white when flattening). The layers' blend routines keep the alpha below
   // them, so the picture they build on is opaque.
   if (Background.DrawMode == dmOpaque || !forDisplay) {
-    PaintRowsOver(dst, top, rows, Background.DrawMode == dmOpaque ? clBlack32 : clWhite32, viewScale);
+    PaintOverRows(dst, top, rows, Background.DrawMode == dmOpaque ? clBlack32 : clWhite32, viewScale);
     return;
   }
   dst.SetSize(Background.Width(), rows);
@@ -119,10 +119,10 @@ void TDocument::PaintRows(TBitmap32& dst, int top, int rows, bool forDisplay, do
 }
 
 void TDocument::PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const {
-  PaintRowsOver(dst, 0, Background.Height(), base, viewScale);
+  PaintOverRows(dst, 0, Background.Height(), base, viewScale);
 }
 
-void TDocument::PaintRowsOver(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const {
+void TDocument::PaintOverRows(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const {
   dst.SetSize(Background.Width(), rows);
   dst.Clear(base);
   DrawContent(dst, top, viewScale);

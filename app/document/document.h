@@ -90,6 +90,9 @@ class TDocument : public IState {
   // builds it over the checkerboard's grey and over its white and shows
   // each through its own squares, which keep their size at every zoom.
   void PaintOver(TBitmap32& dst, TColor32 base, double viewScale) const;
+  // PaintOver for `rows` rows from row `top` on; the pixels equal those rows
+  // of PaintOver's picture.
+  void PaintOverRows(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const;
 
   // --- fields of the document window ---
   std::string FileName;
@@ -120,8 +123,6 @@ class TDocument : public IState {
   void SetState(const std::filesystem::path& file) override;
 
  private:
-  // PaintOver for `rows` rows from row `top` on.
-  void PaintRowsOver(TBitmap32& dst, int top, int rows, TColor32 base, double viewScale) const;
   // The background and every visible layer drawn onto `dst`, which holds the
   // composite's rows from row `top` on.
   void DrawContent(TBitmap32& dst, int top, double viewScale) const;

@@ -157,11 +157,6 @@ bool OptionsButtonEnabledFor(std::string_view ext) {
   return e == ".GIF" || e == ".JPG" || e == ".JPEG" || e == ".ICO";
 }
 
-bool HasExportOptions(std::string_view ext) {
-  const std::string e = Upper(ext);
-  return e == ".GIF" || e == ".JPG" || e == ".JPEG";
-}
-
 bool WritesFormat(std::string_view ext) {
   const std::string e = Upper(ext);
   return e == ".BMP" || e == ".TIF" || e == ".TIFF" || e == ".QTX" || e == ".GIF" || e == ".JPG" || e == ".JPEG" ||

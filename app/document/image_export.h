@@ -90,9 +90,6 @@ const std::vector<std::string>& SaveExtensions();
 // Whether the save dialog's "Options..." button is enabled for an extension
 // (with dot, any case): ".gif", ".jpg", ".jpeg", ".ico".
 bool OptionsButtonEnabledFor(std::string_view ext);
-// Whether the options window holds options for an extension (with dot, any
-// case): its JPEG page for ".jpg" and ".jpeg", its GIF page for ".gif".
-bool HasExportOptions(std::string_view ext);
 // The chosen name with the extension of the chosen file type in lower case:
 // a typed extension is replaced, a name without one gets it appended.
 std::filesystem::path WithSaveExtension(const std::filesystem::path& chosen, std::string_view ext);

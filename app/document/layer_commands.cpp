@@ -191,13 +191,19 @@ TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name) {
   return l;
 }
 
+TBitmapLayerPlus* BackgroundToLayer(TDocument& doc) {
+  const int width = doc.Background.Width(), height = doc.Background.Height();
+  TBitmapLayerPlus* l = doc.NewBitmapLayer(0, 0);
+  l->Bitmap.SwapPixels(doc.Background);
+  l->Location = TFloatRect{0, 0, float(width), float(height)};
+  doc.Background.SetSizeSparse(width, height);
+  doc.Background.DrawMode = dmBlend;
+  return l;
+}
+
 void LayerFromBackground(TDocument& doc) {
   UndoPoint(doc);
-  TBitmapLayerPlus* l = doc.NewBitmapLayer(-1, -1);
-  TBitmap32 copy = doc.Background;
-  l->Bitmap.SwapPixels(copy);
-  doc.Background.Clear(0);
-  doc.Background.DrawMode = dmBlend;
+  TBitmapLayerPlus* l = BackgroundToLayer(doc);
   doc.MoveLayer(doc.IndexOf(l), 0);
 }
 

@@ -38,6 +38,11 @@ std::string ProposedLayerName(const TDocument& doc);
 // "New Layer...": an empty image-sized layer just above the selected one (or
 // at the bottom), named `name`. No undo point (the command takes it).
 TBitmapLayerPlus* NewEmptyLayer(TDocument& doc, const std::string& name);
+// The background's picture moves (uncopied) into a new image-sized layer,
+// added as NewBitmapLayer adds one, and the background becomes transparent
+// black of its size, taking memory only where something is drawn on it, in
+// blend mode. Gives the new layer.
+TBitmapLayerPlus* BackgroundToLayer(TDocument& doc);
 // "New Layer From Background": the background moves into a new bottom layer
 // and becomes transparent.
 void LayerFromBackground(TDocument& doc);

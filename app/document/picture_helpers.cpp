@@ -39,14 +39,12 @@ void MakeColorTransparent(TBitmap32& bitmap, TColor32 color, float tolerance) {
 
 void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag, int64_t memoryBudget) {
   TBitmap32 gif;
-  TColor32 c = 0;
-  if (LoadGifFile(file, gif, &c, memoryBudget)) {
-    // The rendered GIF is opaque and covers its whole size (screen areas the
-    // first image leaves free hold c), so it stands for the bitmap cleared to
-    // c with the rendering copied over it.
-    MakeColorTransparent(gif, c, 0);
-    if (flag) gif.ResetAlpha(255);
-  }
+  // The bitmap cleared to the transparent colour c with the rendering copied
+  // over it, then made transparent where it holds c: the screen the first
+  // image leaves free and the pixels of its transparent index. The format
+  // makes an index transparent, not a colour, so other pixels of colour c
+  // stay opaque.
+  if (LoadGifFile(file, gif, nullptr, memoryBudget, TGifAlpha::Keyed) && flag) gif.ResetAlpha(255);
   bitmap.SwapPixels(gif);
   bitmap.Changed();
 }

@@ -29,10 +29,11 @@ void AlphaFromIntensity(TBitmap32& Dst, const TBitmap32& Src);
 void GreyFromAlpha(TBitmap32& Dst, const TBitmap32& Src);
 
 // Loads the first image of a GIF file into bitmap, in the GIF's size. When
-// the image has a transparent colour c, the pixels of colour c become
-// transparent (tolerance 0) and all others opaque; with flag set every alpha
+// the image has a transparent index of colour c, its pixels and the screen
+// the image leaves free become transparent, holding c, and all others
+// opaque, also those of another index of colour c; with flag set every alpha
 // is then put back to 255, so transparent areas show c. Without a transparent
-// colour the picture is taken as it is, opaque. Throws EFileError or
+// index the picture is taken as it is, opaque. Throws EFileError or
 // EPictureError, leaving the bitmap as it was; its drawing properties are
 // never touched.
 void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag,

@@ -88,15 +88,10 @@ std::vector<std::string_view> TextLines(std::string_view text) {
 
 // Value of "key" in "key=value" lines, keys compared without regard to case.
 const std::string* LookUp(const TTranslationTable& table, std::string_view key, std::string& value) {
-  for (const std::string& line : table) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (SameText(TrimBlanks(std::string_view(line).substr(0, eq)), key)) {
-      value = std::string(TrimBlanks(std::string_view(line).substr(eq + 1)));
-      return &value;
-    }
-  }
-  return nullptr;
+  const std::optional<std::string_view> found = table.TrimmedValue(key);
+  if (!found) return nullptr;
+  value = std::string(*found);
+  return &value;
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ void TGalleryModel::InitSeeds() {
   ReseedFilterNoise();
 }
 
+bool TGalleryModel::NamesEffect(std::string_view displayName) const {
+  if (displayName.empty()) return false;
+  const TGalleryEntry* entry = List.Find(UnTranslated(displayName));
+  return entry && entry->Page >= 0;
+}
+
 std::string TGalleryModel::FilterToMacro(std::string_view gradientEffect) const {
   return qtx::FilterToMacro(Values, List, EffectName(), gradientEffect, Seeds.VariantSeed);
 }

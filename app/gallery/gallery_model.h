@@ -47,6 +47,9 @@ class TGalleryModel {
   std::string EffectName() const { return List.GetUnTranslated(EffectText, Translation); }
   std::string DisplayName(std::string_view effect) const { return GetTranslation(effect, Translation); }
   std::string UnTranslated(std::string_view name) const { return List.GetUnTranslated(name, Translation); }
+  // A display name names an effect of the list with a page (not a command,
+  // not empty, not an effect this list does not have).
+  bool NamesEffect(std::string_view displayName) const;
 
   // Values are being put into the controls: their change handlers and the
   // dispatcher stay still. Nested scopes count.

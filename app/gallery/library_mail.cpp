@@ -152,9 +152,13 @@ std::string ComposeLibraryMail(const TLibraryMail& mail, const std::string& boun
   return m;
 }
 
+bool LibraryAccountSet(const TLibraryAccount& account) {
+  return !account.Host.empty() && !Address(account.Recipient).empty();
+}
+
 bool SendLibraryMail(const TLibraryAccount& account, const TLibraryMail& mail, std::string& error,
                      IProgress* progress) {
-  if (account.Host.empty() || Address(account.Recipient).empty()) {
+  if (!LibraryAccountSet(account)) {
     error = "no mail server or recipient is set (settings section \"Library\")";
     return false;
   }

@@ -29,6 +29,8 @@ struct TLibraryAccount {
 };
 // Section "Library": SmtpHost, SmtpPort, SmtpUser, SmtpPassword, Recipient, CaFile.
 TLibraryAccount ReadLibraryAccount(const TMemIniFile& settings);
+// A mail server and a recipient are set: a mail can be tried at all.
+bool LibraryAccountSet(const TLibraryAccount& account);
 
 struct TLibraryMail {
   std::string From;       // sender and reply-to: the address typed

@@ -18,6 +18,10 @@ std::string LibraryInvalidEmailMessage(std::string_view address) {
   return TranslatedText("SMsg_Library6", "This email address : \"%s\" is not valid.", address);
 }
 
+std::string LibraryNoAccountMessage(const std::filesystem::path& settings) {
+  return TranslatedText("SMsg_Library7", kLibraryNoAccountMessage, settings.string());
+}
+
 const std::vector<std::string>& LibraryGroups(bool effect) {
   static const std::vector<std::string> textures{"Backgrounds", "Caustics", "Cellulars", "Materials",
                                                  "Misc",        "Patterns", "Snippets"};

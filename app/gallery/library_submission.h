@@ -27,6 +27,12 @@ inline constexpr const char* kLibraryFailedMessage =
     "An error is occurred. The process is aborted.\n\rPlease, verify your web connection.";
 // "This email address : "<address>" is not valid."
 std::string LibraryInvalidEmailMessage(std::string_view address);
+inline constexpr const char* kLibraryNoAccountMessage =
+    "An error is occurred. The process is aborted.\n\rThe Filter Library's mail server or recipient is not set. "
+    "Please, set them in the section [Library] of %s.";
+// The submission failed because no mail server or recipient is set: the
+// message above, in the language in use, naming the settings file.
+std::string LibraryNoAccountMessage(const std::filesystem::path& settings);
 
 // The background of the before/after picture and of the icon ($00FFD09F).
 inline constexpr TColor32 kLibraryPictureColor = 0xFF9FD0FF;

@@ -188,9 +188,14 @@ void TStageEditor::SetNode(std::optional<int32_t> newSeed) {
     const std::optional<int32_t> kept = MacroVariant(node.Macro);
     FModel.Seeds.VariantSeed = kept ? *kept : MainRandom(10000);
   }
-  const bool off = !node.On();
-  node.Caption = FModel.EffectText;
-  node.Macro = (off ? "*" : "") + FModel.FilterToMacro(FocusedEffect());
+  // A page that shows no effect of the list (none chosen, or one this list
+  // does not have) cannot stand for the stage: the stage keeps its effect
+  // and values rather than become a stage without a name.
+  if (FModel.NamesEffect(FModel.EffectText)) {
+    const bool off = !node.On();
+    node.Caption = FModel.EffectText;
+    node.Macro = (off ? "*" : "") + FModel.FilterToMacro(FocusedEffect());
+  }
   FocusOnly(FFocused);
 }
 
@@ -218,8 +223,7 @@ void TStageEditor::EditTreeClick(bool byUser) {
     if (toggle) Toggle(node);
     // The combo box is a drop-down list: a caption that names no effect
     // leaves it without a text.
-    const TGalleryEntry* entry = FModel.List.Find(FModel.UnTranslated(node.Caption));
-    FModel.EffectText = entry && entry->Page >= 0 ? node.Caption : std::string();
+    FModel.EffectText = FModel.NamesEffect(node.Caption) ? node.Caption : std::string();
     FView.EffectSelected();
     LoadStage(node, true);
     FView.ForgetLastEffect();

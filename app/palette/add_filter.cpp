@@ -43,7 +43,14 @@ bool ReadFilterAuthor(const fs::path& fileName, std::string& author) {
   return true;
 }
 
-bool ParseLibraryFilter(const fs::path& fileName, TLibraryFilter& filter) {
+bool ParseLibraryFilter(const fs::path& fileName, TLibraryFilter& filter, std::string* unreadable) {
+  if (unreadable) unreadable->clear();
+  try {
+    CheckFileSize(TReadFile(fileName), ToolFileLimit());
+  } catch (const EFileError& e) {
+    if (unreadable) *unreadable = e.what();
+    return false;
+  }
   TLibraryFilter f;
   f.FileName = fileName;
   if (!LoadToolIcon(f.Icon, fileName)) return false;

@@ -18,6 +18,9 @@ constexpr const char* kAddFilterCaption = "Add this filter setting into the Tool
 constexpr const char* kAddFilterQuestion = "Do you want to add this filter into the ToolPalette ?";
 constexpr const char* kAddFilterCorrupt =
     "An error is occurred. The process is aborted.\n\rThis filter file is probably corrupted.";
+// The same for a file that cannot be read, with the reason in place of the
+// second line.
+constexpr const char* kAddFilterAborted = "An error is occurred. The process is aborted.\n\r";
 constexpr const char* kAddFilterExists = "This filter exists already. Overwrite?";
 constexpr const char* kLibraryGallery = "Library";
 
@@ -42,8 +45,11 @@ struct TLibraryFilter {
 };
 // Reads the file's name, icon and author. False when the name lacks its two
 // "@", the icon cannot be decoded, the file has no author, or the filter or
-// group cannot be a folder or file name.
-bool ParseLibraryFilter(const std::filesystem::path& fileName, TLibraryFilter& filter);
+// group cannot be a folder or file name. A file that cannot be read, or is
+// larger than a tool file may be, gives false too, and `unreadable` tells
+// why (naming the file, its size and the limit); it is left empty otherwise.
+bool ParseLibraryFilter(const std::filesystem::path& fileName, TLibraryFilter& filter,
+                        std::string* unreadable = nullptr);
 
 // Where the filter goes as a user tool: My Tools/Library/<group>/<name>.qvx.
 std::filesystem::path LibraryFilterTarget(const TLibraryFilter& filter);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numerics/number_text.h"
 #include "text/text_codec.h"
 
 namespace qtx {
@@ -11,14 +12,59 @@ TTranslationTable& TranslationTable() {
   return table;
 }
 
-std::optional<std::string_view> TranslationOf(std::string_view key) {
-  for (const std::string& line : TranslationTable()) {
+namespace {
+
+// The hash of a key as the index keeps it: its letters in upper case, the
+// blanks around it left out.
+uint64_t KeyHash(std::string_view key) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : TrimBlanks(key)) {
+    h ^= uint8_t(AsciiUpper(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+TTranslationTable::TTranslationTable(std::vector<std::string> lines) : FLines(std::move(lines)) {
+  auto index = std::make_shared<TIndex>();
+  index->reserve(FLines.size());
+  for (size_t i = 0; i < FLines.size() && i <= UINT32_MAX; ++i) {
+    const size_t eq = FLines[i].find('=');
+    if (eq != std::string::npos) index->emplace_back(KeyHash(std::string_view(FLines[i]).substr(0, eq)), uint32_t(i));
+  }
+  std::sort(index->begin(), index->end());
+  FIndex = std::move(index);
+}
+
+template <typename Match>
+std::optional<std::string_view> TTranslationTable::Find(std::string_view key, Match match) const {
+  if (!FIndex) return std::nullopt;
+  // A line of the key hashes as the key does; other lines may share the
+  // hash and are passed over.
+  const uint64_t h = KeyHash(key);
+  for (auto it = std::lower_bound(FIndex->begin(), FIndex->end(), std::pair<uint64_t, uint32_t>(h, 0));
+       it != FIndex->end() && it->first == h; ++it) {
+    const std::string_view line = FLines[it->second];
     const size_t eq = line.find('=');
-    if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), key))
-      return std::string_view(line).substr(eq + 1);
+    if (match(line.substr(0, eq))) return line.substr(eq + 1);
   }
   return std::nullopt;
 }
+
+std::optional<std::string_view> TTranslationTable::Value(std::string_view key) const {
+  return Find(key, [key](std::string_view lineKey) { return SameText(lineKey, key); });
+}
+
+std::optional<std::string_view> TTranslationTable::TrimmedValue(std::string_view key) const {
+  const std::optional<std::string_view> value =
+      Find(key, [key](std::string_view lineKey) { return SameText(TrimBlanks(lineKey), key); });
+  if (!value) return std::nullopt;
+  return TrimBlanks(*value);
+}
+
+std::optional<std::string_view> TranslationOf(std::string_view key) { return TranslationTable().Value(key); }
 
 bool AppendFilledText(std::string& out, std::string_view text, bool fromLanguageFile,
                       std::span<const std::string_view> arguments, size_t cap) {

@@ -3,6 +3,9 @@
 // its messages through TranslatedText; the language manager fills the table.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,8 +16,41 @@
 namespace qtx {
 
 // Translation constants of the language in use: "key=value" lines, empty for
-// the built-in language.
-using TTranslationTable = std::vector<std::string>;
+// the built-in language. A line is looked up by its key (before its first
+// "="; letters compared without regard to ASCII case), the first line of a
+// key winning as a scan of the lines from the top would find it; an index of
+// the keys made once with the table makes a look-up cost the same in a table
+// of a million lines as in one of ten. Copies share the index.
+class TTranslationTable {
+ public:
+  TTranslationTable() = default;
+  TTranslationTable(std::vector<std::string> lines);
+  TTranslationTable(std::initializer_list<std::string> lines) : TTranslationTable(std::vector<std::string>(lines)) {}
+
+  const std::vector<std::string>& Lines() const { return FLines; }
+  bool empty() const { return FLines.empty(); }
+  size_t size() const { return FLines.size(); }
+  std::vector<std::string>::const_iterator begin() const { return FLines.begin(); }
+  std::vector<std::string>::const_iterator end() const { return FLines.end(); }
+  void clear() { *this = TTranslationTable(); }
+  bool operator==(const TTranslationTable& other) const { return FLines == other.FLines; }
+
+  // The text after the "=" of the first line whose key is `key`.
+  std::optional<std::string_view> Value(std::string_view key) const;
+  // The same with blanks (and control characters) around the line's key and
+  // its text left out: "key = text" gives "text" for "key".
+  std::optional<std::string_view> TrimmedValue(std::string_view key) const;
+
+ private:
+  // Each line with a key: the hash of its key without the blanks around it,
+  // then its place; sorted, so a key's lines stand together in line order.
+  using TIndex = std::vector<std::pair<uint64_t, uint32_t>>;
+  template <typename Match>
+  std::optional<std::string_view> Find(std::string_view key, Match match) const;
+
+  std::vector<std::string> FLines;
+  std::shared_ptr<const TIndex> FIndex;
+};
 
 // The program's table of the language in use; empty for the default
 // language. The main window keeps it in step with the language.

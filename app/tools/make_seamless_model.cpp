@@ -70,6 +70,12 @@ void TMakeSeamlessModel::FullScreenEditClick() {
   if (TDocument* doc = FSession->Document()) Host().DocumentChanged(*doc);
 }
 
+bool TMakeSeamlessModel::EndTiledView() {
+  if (!Host().TiledViewShown()) return false;
+  FullScreenEditClick();
+  return true;
+}
+
 void TMakeSeamlessModel::btnOkClick() {
   FSession->Accept();
   Host().UpdateLayerPalette();

@@ -52,6 +52,10 @@ class TMakeSeamlessModel {
   // "Full Screen Edit mode." released, or F11: the main window's "&Edit
   // Texture Tiled"; the check box follows the tiled view.
   void FullScreenEditClick();
+  // Esc: while the tiled view is on screen it ends the tiled view alone (the
+  // dialog and its work stay, "Full Screen Edit mode." follows) and the
+  // answer is true; otherwise false, and Esc is the dialog's Cancel.
+  bool EndTiledView();
 
   void btnOkClick();
   void btnCancelClick() { FSession->Reject(); }

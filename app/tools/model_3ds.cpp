@@ -394,7 +394,8 @@ void TMesh::CalcNormals(float Angle) {
   for (size_t f = 0; f < faces; ++f)
     for (int j = 0; j < 3; ++j) welded[f][j] = target[F[f][j]];
 
-  // The faces of each (welded) vertex, in face order, each once.
+  // The faces of each (welded) vertex, in face order, each once; slot[f][j]
+  // is the place of face f in the list of its corner j's vertex.
   std::vector<uint32_t> firstFace(V.size() + 1, 0);
   std::vector<uint32_t> lastAdded(V.size(), UINT32_MAX);
   for (size_t f = 0; f < faces; ++f)
@@ -405,14 +406,18 @@ void TMesh::CalcNormals(float Angle) {
       }
   for (size_t i = 0; i < V.size(); ++i) firstFace[i + 1] += firstFace[i];
   std::vector<uint32_t> faceOf(firstFace.back());
+  std::vector<std::array<uint32_t, 3>> slot(faces);
   std::vector<uint32_t> fill(firstFace.begin(), firstFace.end() - 1);
   std::fill(lastAdded.begin(), lastAdded.end(), UINT32_MAX);
   for (size_t f = 0; f < faces; ++f)
-    for (uint32_t w : welded[f])
+    for (int j = 0; j < 3; ++j) {
+      const uint32_t w = welded[f][j];
       if (lastAdded[w] != f) {
         lastAdded[w] = uint32_t(f);
         faceOf[fill[w]++] = uint32_t(f);
       }
+      slot[f][j] = fill[w] - 1;
+    }
 
   std::vector<TVec> raw(faces), unit(faces);
   for (size_t f = 0; f < faces; ++f) {
@@ -422,23 +427,77 @@ void TMesh::CalcNormals(float Angle) {
     unit[f] = len != 0 ? TVec{raw[f][0] / len, raw[f][1] / len, raw[f][2] / len} : raw[f];
   }
 
+  // A corner's normal: its face's raw normal, then in face order the raw
+  // normals of the vertex's other faces whose unit normal is within Angle of
+  // its own, summed, negated and made unit length. The sum of a face f
+  // depends only on f's raw normal and on the values it adds in turn, so the
+  // faces of a vertex whose raw normals are the same bits share their
+  // neighbours, and share their sum too when no neighbour of another normal
+  // lies between them in face order: dropping one or the other from the same
+  // run of equal values leaves the same values in the same order. Each such
+  // run is summed once, a vertex of many copies of one face in one pass.
+  std::vector<Vertex3ds> normalAt(faceOf.size());
+  std::vector<uint32_t> order;
+  std::vector<uint8_t> near;
+  const auto sameBits = [&](uint32_t f, uint32_t g) { return std::memcmp(&raw[f], &raw[g], sizeof(TVec)) == 0; };
+  for (size_t w = 0; w < V.size(); ++w) {
+    const uint32_t first = firstFace[w], count = firstFace[w + 1] - first;
+    if (count == 0) continue;
+    const uint32_t* list = faceOf.data() + first;
+    order.resize(count);
+    for (uint32_t k = 0; k < count; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const int c = std::memcmp(&raw[list[a]], &raw[list[b]], sizeof(TVec));
+      return c != 0 ? c < 0 : a < b;
+    });
+    near.resize(count);
+    for (uint32_t g0 = 0; g0 < count;) {
+      // Places g0 .. g1 - 1 of `order`: the faces with one raw normal, in face order.
+      uint32_t g1 = g0 + 1;
+      while (g1 < count && sameBits(list[order[g0]], list[order[g1]])) ++g1;
+      const uint32_t own = list[order[g0]];
+      for (uint32_t k = 0; k < count; ++k) near[k] = Dot(unit[list[k]], unit[own]) > double(Angle);
+      // The faces of the group are each other's neighbours unless their
+      // normal is flat (or the angle asks for more than itself).
+      const bool grouped = near[order[g0]] != 0;
+      for (uint32_t m = g0; m < g1;) {
+        // The run of the group from its member m: members up to the next
+        // neighbour of another normal.
+        uint32_t end = m + 1;
+        if (grouped) {
+          while (end < g1) {
+            bool between = false;
+            for (uint32_t k = order[end - 1] + 1; k < order[end] && !between; ++k) between = near[k] != 0;
+            if (between) break;
+            ++end;
+          }
+        } else {
+          end = g1;
+        }
+        const uint32_t skip = order[m];
+        TVec sum = raw[own];
+        for (uint32_t k = 0; k < count; ++k) {
+          if (k == skip || !near[k]) continue;
+          for (int i = 0; i < 3; ++i) sum[i] += raw[list[k]][i];
+        }
+        const double len = Length(sum);
+        if (len != 0) {
+          for (double& s : sum) s = -s / len;
+        }
+        const Vertex3ds normal{float(sum[0]), float(sum[1]), float(sum[2])};
+        for (uint32_t r = m; r < end; ++r) normalAt[first + order[r]] = normal;
+        m = end;
+      }
+      g0 = g1;
+    }
+  }
+
   N.clear();
   N.reserve(faces * 3);
   nF.assign(faces, NormalFace3ds{});
   for (size_t f = 0; f < faces; ++f)
     for (int j = 0; j < 3; ++j) {
-      const uint32_t w = welded[f][j];
-      TVec sum = raw[f];
-      for (uint32_t k = firstFace[w]; k < firstFace[w + 1]; ++k) {
-        const uint32_t g = faceOf[k];
-        if (g == f || !(Dot(unit[g], unit[f]) > double(Angle))) continue;
-        for (int i = 0; i < 3; ++i) sum[i] += raw[g][i];
-      }
-      const double len = Length(sum);
-      if (len != 0) {
-        for (double& s : sum) s = -s / len;
-      }
-      N.push_back({float(sum[0]), float(sum[1]), float(sum[2])});
+      N.push_back(normalAt[slot[f][j]]);
       nF[f][j] = uint32_t(N.size() - 1);
     }
   NumNormals = uint32_t(N.size());

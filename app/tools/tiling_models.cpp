@@ -52,6 +52,12 @@ void TTiledPreviewModel::ToggleTiledView() {
   if (TDocument* doc = FSession->Document()) Host().DocumentChanged(*doc);
 }
 
+bool TTiledPreviewModel::EndTiledView() {
+  if (!Host().TiledViewShown()) return false;
+  ToggleTiledView();
+  return true;
+}
+
 void TTiledPreviewModel::FormClose() {
   const bool restored = FSession->Active() && FSession->RestoreOnClose();
   FSession->Close();

@@ -45,6 +45,10 @@ class TTiledPreviewModel {
   // F11: the main window's "&Edit Texture Tiled"; the document repaints
   // (the window keeps the dialog on top and focused).
   void ToggleTiledView();
+  // Esc: while the tiled view is on screen it ends the tiled view alone (the
+  // dialog and its work stay) and the answer is true; otherwise false, and
+  // Esc is the dialog's Cancel.
+  bool EndTiledView();
 
   void btnOkClick() { FSession->Accept(); }
   void btnCancelClick() { FSession->Reject(); }

@@ -37,6 +37,13 @@ std::string GifText(int code) {
   return text ? text : "unknown error " + std::to_string(code);
 }
 
+// Why the library stopped reading: where it has read the whole file, the
+// file is cut short (the library then names a failed read, or nothing).
+std::string DamageOf(const TGifSource& source, int error) {
+  if (source.Pos >= source.Size) return "the file ends before its image is complete";
+  return GifText(error);
+}
+
 TColor32 MapColour(const ColorMapObject* map, int index) {
   if (!map || index < 0 || index >= map->ColorCount) return clBlack32;
   const GifColorType& c = map->Colors[index];
@@ -47,8 +54,13 @@ TColor32 MapColour(const ColorMapObject* map, int index) {
 // byte of codes gives at most 8 x 4096 / 12 bytes.
 constexpr int64_t kLzwMaxExpansion = 2731;
 
+// A logical screen of up to this many pixels (a 1024 x 1024 screen, 4 MiB)
+// is taken whatever the file holds; a larger one no larger than the data
+// after the image could describe (see gif_codec.h).
+constexpr int64_t kGifFreeScreenPixels = int64_t(1) << 20;
+
 bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, const std::string& subject,
-                 int64_t memoryBudget) {
+                 int64_t memoryBudget, TGifAlpha alpha) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() < 6 || std::memcmp(data, "GIF", 3) != 0)
     throw EPictureError(subject + " is not a valid GIF picture (the GIF signature is missing)");
@@ -56,7 +68,7 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
   TGifSource source{data, bytes.size(), 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, GifRead, &error);
-  if (!gif) throw EPictureError(subject + " is damaged (" + GifText(error) + ")");
+  if (!gif) throw EPictureError(subject + " is damaged (" + DamageOf(source, error) + ")");
   struct TGuard {
     GifFileType* Gif;
     ~TGuard() {
@@ -64,7 +76,7 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
       DGifCloseFile(Gif, &ignored);
     }
   } guard{gif};
-  const auto damaged = [&] { return EPictureError(subject + " is damaged (" + GifText(gif->Error) + ")"); };
+  const auto damaged = [&] { return EPictureError(subject + " is damaged (" + DamageOf(source, gif->Error) + ")"); };
 
   // Extensions up to the first image; the last graphic control block before
   // it is the one that applies to it.
@@ -109,13 +121,16 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
     throw EPictureError(subject + " is not a valid GIF picture (a size of " + std::to_string(screenWidth) + " x " +
                         std::to_string(screenHeight) + " pixels)");
   CheckPictureSize(screenWidth, screenHeight, subject, memoryBudget);
+  if (screenWidth * screenHeight > kGifFreeScreenPixels)
+    CheckPictureData(screenWidth, screenHeight, 8, int64_t(source.Size - source.Pos), kLzwMaxExpansion, subject);
 
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!map) throw EPictureError(subject + " is damaged (the image has no colour table)");
   const bool transparent = control.TransparentColor != NO_TRANSPARENT_COLOR;
   const TColor32 transparentValue = transparent ? MapColour(map, control.TransparentColor) : 0;
-  const TColor32 background =
-      transparent ? transparentValue : MapColour(gif->SColorMap, gif->SColorMap ? gif->SBackGroundColor : -1);
+  const bool keyed = transparent && alpha == TGifAlpha::Keyed;
+  const TColor32 background = transparent ? SetAlpha(transparentValue, keyed ? 0 : 255)
+                                          : MapColour(gif->SColorMap, gif->SColorMap ? gif->SBackGroundColor : -1);
 
   TBitmap32 temp;
   AllocatePicture(temp, int(screenWidth), int(screenHeight), subject, memoryBudget);
@@ -123,6 +138,9 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
 
   TColor32 palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = MapColour(map, i);
+  // The index is transparent, not its colour: another index of the same
+  // colour stays opaque.
+  if (keyed) palette[control.TransparentColor & 0xFF] = background;
 
   std::vector<GifPixelType> line;
   std::vector<int> rowOrder;
@@ -160,16 +178,17 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
 
 }  // namespace
 
-bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, int64_t memoryBudget) {
-  return DecodeGifAs(bytes, bitmap, transparentColour, kPictureDataSubject, memoryBudget);
+bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, int64_t memoryBudget,
+               TGifAlpha alpha) {
+  return DecodeGifAs(bytes, bitmap, transparentColour, kPictureDataSubject, memoryBudget, alpha);
 }
 
 bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour,
-                 int64_t memoryBudget) {
+                 int64_t memoryBudget, TGifAlpha alpha) {
   const std::string subject = "\"" + file.string() + "\"";
   return WithinMemory(subject, [&] {
     const std::string bytes = ReadFileBytes(file, PictureFileLimit(memoryBudget));
-    return DecodeGifAs(bytes, bitmap, transparentColour, subject, memoryBudget);
+    return DecodeGifAs(bytes, bitmap, transparentColour, subject, memoryBudget, alpha);
   });
 }
 

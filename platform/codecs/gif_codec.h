@@ -7,18 +7,23 @@
 // or from the global one; an index past the end of its table reads as black.
 // Interlaced images are put back into top-to-bottom row order.
 //
-// Every pixel of the result is opaque. When the graphic control extension in
-// front of the first image names a transparent index, the colour of that index
-// is reported to the caller, who decides what becomes transparent; screen
-// areas the image does not cover are then filled with that colour. Without a
-// transparent index they take the screen's background colour from the global
-// table (black without one).
+// When the graphic control extension in front of the first image names a
+// transparent index, the colour of that index is reported to the caller, and
+// screen areas the image does not cover are filled with that colour. Without
+// a transparent index they take the screen's background colour from the
+// global table (black without one). Every pixel is opaque, unless the caller
+// asks for the transparent index keyed (TGifAlpha::Keyed): then the pixels of
+// that index and the screen areas the image leaves free get alpha 0, and every
+// other pixel stays opaque, also where its index holds the same colour.
 //
 // Sizes are checked before anything is allocated: the screen against the
 // memory budget (see picture_error.h), the image also against the compressed
-// data that follows it. The target bitmap is changed
-// only when the image was read completely; its drawing properties are never
-// touched. Errors throw EPictureError.
+// data that follows it. The screen beyond the image holds no data of its
+// own, yet takes memory like the image: a screen of more than 1,048,576
+// pixels (1024 x 1024) may be no larger than that same data could describe,
+// so that a few bytes cannot claim a screen of a gigabyte. The target bitmap
+// is changed only when the image was read completely; its drawing
+// properties are never touched. Errors throw EPictureError.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +37,21 @@
 
 namespace qtx {
 
+// What the transparent index of the first image becomes.
+enum class TGifAlpha : uint8_t {
+  Opaque,  // its pixels show its colour, opaque
+  Keyed,   // its pixels, and the screen the image leaves free, are transparent
+};
+
 // Decodes the first image of a GIF file held in memory. Returns whether that
 // image has a transparent colour; when transparentColour is given it receives
 // that colour (alpha 255), or 0 when there is none. Throws EPictureError.
 bool DecodeGif(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour = nullptr,
-               int64_t memoryBudget = kDefaultPictureMemoryBudget);
+               int64_t memoryBudget = kDefaultPictureMemoryBudget, TGifAlpha alpha = TGifAlpha::Opaque);
 // Reads and decodes a GIF file. Throws EFileError when the file cannot be
 // read, EPictureError (naming the file) when it is no readable GIF.
 bool LoadGifFile(const std::filesystem::path& file, TBitmap32& bitmap, TColor32* transparentColour = nullptr,
-                 int64_t memoryBudget = kDefaultPictureMemoryBudget);
+                 int64_t memoryBudget = kDefaultPictureMemoryBudget, TGifAlpha alpha = TGifAlpha::Opaque);
 
 // --- writing ---
 //

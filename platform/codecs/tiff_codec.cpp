@@ -215,7 +215,8 @@ int64_t TiffMaxExpansion(uint16_t compression) {
 
 // Refuses a picture whose strips or tiles cannot hold the size it claims, for
 // the compressions with a bounded expansion. Every pixel has at least one
-// sample of BitsPerSample bits; each strip or tile counts at most the file's size.
+// sample of BitsPerSample bits. A strip or tile holds the part of its bytes
+// that lies in the file, and all of them together no more than the file.
 void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, size_t fileSize, const std::string& subject) {
   uint16_t compression = COMPRESSION_NONE, bits = 1;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -227,9 +228,11 @@ void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, size_t fileSize, 
   const uint64_t needed = (uint64_t(width) * height * bits + 7) / 8;
   uint64_t dataBytes = 0;
   const uint32_t count = TIFFNumberOfStrips(tif);
-  for (uint32_t i = 0; i < count && dataBytes * uint64_t(expansion) < needed; ++i)
-    dataBytes += std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), fileSize);
-  CheckPictureData(width, height, bits, int64_t(dataBytes), expansion, subject);
+  for (uint32_t i = 0; i < count && dataBytes < fileSize && dataBytes * uint64_t(expansion) < needed; ++i) {
+    const uint64_t start = std::min<uint64_t>(TIFFGetStrileOffset(tif, i), fileSize);
+    dataBytes += std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), fileSize - start);
+  }
+  CheckPictureData(width, height, bits, int64_t(std::min<uint64_t>(dataBytes, fileSize)), expansion, subject);
 }
 
 void DecodeTiffAs(std::string_view bytes, TBitmap32& bitmap, const std::string& subject, int64_t memoryBudget) {

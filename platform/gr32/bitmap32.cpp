@@ -93,7 +93,7 @@ size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * 
 }  // namespace
 #endif
 
-void* AllocatePixelMemory(size_t bytes) {
+void* AllocatePixelMemory(size_t bytes, bool sparse) {
 #if defined(__unix__) || defined(__APPLE__)
   if (bytes >= kLargeBuffer) {
     const size_t size = MappedBytes(bytes);
@@ -112,11 +112,12 @@ void* AllocatePixelMemory(size_t bytes) {
 #endif
 #if defined(MADV_POPULATE_WRITE)
     // A pixel buffer is written whole soon after it is made.
-    PopulatePages(p, size);
+    if (!sparse) PopulatePages(p, size);
 #endif
     return p;
   }
 #endif
+  (void)sparse;  // small buffers are taken whole
   // calloc leaves alone memory it knows to be zero already.
   void* p = std::calloc(std::max<size_t>(bytes, 1), 1);
   if (!p) throw std::bad_alloc();
@@ -136,10 +137,10 @@ void FreePixelMemory(void* p, size_t bytes) {
   std::free(p);
 }
 
-TPixelBuffer::TPixelBuffer(size_t count) {
+TPixelBuffer::TPixelBuffer(size_t count, bool sparse) {
   if (count > SIZE_MAX / sizeof(TColor32)) throw std::bad_alloc();
   if (count == 0) return;
-  FData = static_cast<TColor32*>(AllocatePixelMemory(count * sizeof(TColor32)));
+  FData = static_cast<TColor32*>(AllocatePixelMemory(count * sizeof(TColor32), sparse));
   FCount = count;
 }
 
@@ -205,16 +206,24 @@ void TBitmap32::SwapPixels(TBitmap32& other) {
 }
 
 void TBitmap32::SetSize(int width, int height) {
+  // Negative sides count as 0, and a bitmap without pixels is 0 x 0.
+  const bool none = width <= 0 || height <= 0;
+  if ((none ? 0 : width) == FWidth && (none ? 0 : height) == FHeight) return;
+  Reallocate(width, height, false);
+}
+
+void TBitmap32::SetSizeSparse(int width, int height) { Reallocate(width, height, true); }
+
+void TBitmap32::Reallocate(int width, int height, bool sparse) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == 0 || height == 0) width = height = 0;
-  if (width == FWidth && height == FHeight) return;
   if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels) {
     throw EBitmapSizeError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels is too large.");
   }
   try {
-    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height));
+    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height), sparse);
     FBits.swap(bits);
   } catch (const std::bad_alloc&) {
     throw EBitmapSizeError("Not enough memory for an image of " + std::to_string(width) + " x " +

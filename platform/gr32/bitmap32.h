@@ -38,8 +38,10 @@ enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
 
 // The memory of pixel buffers, zero on return. Large ones come straight from
 // the system as fresh pages (already zero), given to the buffer up front on
-// several threads where the system can, and go back to it when freed.
-void* AllocatePixelMemory(size_t bytes);
+// several threads where the system can (unless `sparse`: then each page
+// comes when it is first written, and a page only read costs no memory),
+// and go back to it when freed.
+void* AllocatePixelMemory(size_t bytes, bool sparse = false);
 void FreePixelMemory(void* p, size_t bytes);
 
 // The pixels of a bitmap: a fixed count of them, all zero (transparent black)
@@ -49,7 +51,8 @@ void FreePixelMemory(void* p, size_t bytes);
 class TPixelBuffer {
  public:
   TPixelBuffer() = default;
-  explicit TPixelBuffer(size_t count);
+  // `sparse`: memory taken only where pixels are written (AllocatePixelMemory).
+  explicit TPixelBuffer(size_t count, bool sparse = false);
   TPixelBuffer(const TPixelBuffer& other);
   TPixelBuffer(TPixelBuffer&& other) noexcept { swap(other); }
   TPixelBuffer& operator=(const TPixelBuffer& other);
@@ -139,6 +142,11 @@ class TBitmap32 {
   // Negative sides count as 0. Throws EBitmapSizeError for sizes it cannot hold;
   // the bitmap is then unchanged.
   void SetSize(int width, int height);
+  // The same for a bitmap that stays mostly transparent black, or is written
+  // in parts: its memory is taken from the system only where pixels are
+  // written (large bitmaps), so an empty background under a picture costs
+  // next to nothing. Always new pixels, also at the same size.
+  void SetSizeSparse(int width, int height);
   // Frees the pixels (size 0 x 0).
   void Delete() { SetSize(0, 0); }
 
@@ -284,6 +292,8 @@ class TBitmap32 {
  private:
   // The size, pixels and drawing properties of `other`, which is left empty.
   void TakeFrom(TBitmap32& other) noexcept;
+  // New pixels of the size, `sparse` as TPixelBuffer's.
+  void Reallocate(int width, int height, bool sparse);
   // The drawing properties (mode, master alpha, combine handler, outer
   // colour, wrap mode, resampler) as another bitmap has them.
   void TakeDrawingProperties(const TBitmap32& other);

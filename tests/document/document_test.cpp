@@ -2,6 +2,7 @@
 
 #include "document/blend_modes.h"
 #include "document/document.h"
+#include "document/view_composite.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -48,6 +49,71 @@ TEST(DocumentTest, RowsOfTheCompositeAreThoseOfTheWholeComposite) {
       }
     }
   }
+}
+
+// The rows of `part` from row `top` on equal those of `whole`.
+::testing::AssertionResult SameRows(const TBitmap32& whole, const TBitmap32& part, int top, int rows) {
+  for (int y = top; y < top + rows; ++y)
+    for (int x = 0; x < whole.Width(); ++x)
+      if (part.Pixel(x, y) != whole.Pixel(x, y))
+        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ")";
+  return ::testing::AssertionSuccess();
+}
+
+// The window's pictures: over an opaque background the composite alone;
+// over a transparent one the composite over the checkerboard's grey, and the
+// one over its white made in the bands of rows where the two differ and in
+// the bands next to those, none where nothing lets the base show through.
+TEST(ViewCompositeTest, ThePictureOverWhiteIsMadeWhereItDiffersAndBesideThat) {
+  test::TTempDir dir;
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(37, 5 * TViewComposite::kBandRows + 9, 1);
+  const int height = doc.Background.Height();
+  TViewComposite view;
+  view.Compose(doc, 1.0);
+  TBitmap32 expected;
+  doc.PaintTo(expected, true, 1.0);
+  EXPECT_TRUE(test::SamePixels(view.Picture(), expected));
+  EXPECT_TRUE(view.White().Empty());
+  EXPECT_FALSE(view.WhiteMade(0, 0));
+
+  // A transparent background under an opaque layer: one picture.
+  doc.Background.Clear(0);
+  doc.Background.DrawMode = dmBlend;
+  TBitmapLayerPlus* cover = doc.NewBitmapLayer(-1, -1);
+  test::FillNoise(cover->Bitmap, 2);
+  cover->Bitmap.ResetAlpha(255);
+  view.Compose(doc, 1.0);
+  doc.PaintOver(expected, kCheckerGrey, 1.0);
+  EXPECT_TRUE(test::SamePixels(view.Picture(), expected));
+  EXPECT_TRUE(view.White().Empty());
+
+  // One pixel of band 2 lets the base through.
+  cover->Bitmap.SetPixel(5, 2 * TViewComposite::kBandRows + 3, 0x80FF0000u);
+  view.Compose(doc, 1.0);
+  TBitmap32 white;
+  doc.PaintOver(white, kCheckerWhite, 1.0);
+  ASSERT_EQ(view.White().Height(), height);
+  const int band = TViewComposite::kBandRows;
+  EXPECT_TRUE(SameRows(white, view.White(), band, 3 * band));
+  EXPECT_TRUE(view.WhiteMade(band, 4 * band - 1));
+  EXPECT_TRUE(view.WhiteMade(2 * band, 2 * band));
+  EXPECT_FALSE(view.WhiteMade(band - 1, band));
+  EXPECT_FALSE(view.WhiteMade(4 * band - 1, 4 * band));
+  EXPECT_FALSE(view.WhiteMade(height - 1, height + 5));
+
+  // In the last band, shorter than the others: rows past the edge count as
+  // the edge row.
+  cover->Bitmap.SetPixel(0, height - 1, 0u);
+  view.Compose(doc, 1.0);
+  doc.PaintOver(white, kCheckerWhite, 1.0);
+  EXPECT_TRUE(SameRows(white, view.White(), 4 * band, height - 4 * band));
+  EXPECT_TRUE(view.WhiteMade(4 * band, height + 5));
+  EXPECT_FALSE(view.WhiteMade(-3, 0));
+
+  view.Clear();
+  EXPECT_TRUE(view.Picture().Empty());
+  EXPECT_TRUE(view.White().Empty());
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "document/forms/tool_cursors.h"
 #include "ini/ini_file.h"
 #include "os/folders.h"
+#include "services/language_manager.h"
+#include "services/translated_text.h"
 #include "test_support.h"
 
 namespace qtx {
@@ -390,6 +392,25 @@ TEST_F(ImageOptions, EditsRestartTheDelayedPreview) {
   EXPECT_EQ(f.LabelRGB->text(), "Image Size : 39 K");  // 40000 / 1024 = 39.06
   EXPECT_TRUE(f.LabelSav->text().startsWith("File Size : "));
   EXPECT_NE(f.LabelSav->text(), "File Size : ??? K");
+}
+
+// The preview's sizes are written in the language in use, as measured and
+// while a change waits for its preview.
+TEST_F(ImageOptions, PreviewSizesSpeakTheLanguageInUse) {
+  TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+  ASSERT_FALSE(TranslationTable().empty());
+  TImageOptionsForm f;
+  f.SetDocument(doc.get());
+  f.btnShowPreviewClick();
+  f.EditJPEG->setValue(40);
+  const QString waiting = f.LabelSav->text();
+  for (int i = 0; i < 10; ++i) f.Timer1Timer();
+  const QString image = f.LabelRGB->text(), file = f.LabelSav->text();
+  TranslationTable().clear();
+  EXPECT_EQ(waiting, "Taille du fichier : ??? Ko");
+  EXPECT_EQ(image, "Taille de l'image : 39 Ko");
+  EXPECT_TRUE(file.startsWith("Taille du fichier : ")) << file.toStdString();
+  EXPECT_NE(file, waiting);
 }
 
 TEST_F(ImageOptions, HiddenPreviewWritesNoFile) {

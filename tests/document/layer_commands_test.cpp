@@ -45,6 +45,27 @@ TEST_F(LayerCommandsTest, NewLayersArePlacedAndNamed) {
   EXPECT_TRUE(c->NoSave);
 }
 
+// The background's picture moves into a new layer of the image's size, the
+// same pixels in the same memory, named and selected as a new layer is; the
+// background is left transparent black of its size, in blend mode.
+TEST_F(LayerCommandsTest, TheBackgroundMovesIntoALayerUncopied) {
+  doc.NewBitmapLayer(2, 2);
+  const TBitmap32 picture = doc.Background;
+  const TColor32* pixels = doc.Background.Bits();
+  TBitmapLayerPlus* l = BackgroundToLayer(doc);
+  EXPECT_EQ(l->Bitmap.Bits(), pixels);
+  EXPECT_TRUE(test::SamePixels(l->Bitmap, picture));
+  EXPECT_EQ(l->Location, (TFloatRect{0, 0, 200, 100}));
+  EXPECT_EQ(doc.IndexOf(l), 1);
+  EXPECT_EQ(l->LayerName, "Layer 2");
+  EXPECT_EQ(doc.Selection(), l);
+  EXPECT_EQ(doc.Background.Width(), 200);
+  EXPECT_EQ(doc.Background.Height(), 100);
+  EXPECT_EQ(doc.Background.DrawMode, dmBlend);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(doc.Background.Pixel(x, y), 0u) << x << "," << y;
+}
+
 TEST_F(LayerCommandsTest, ProposedNamesAndPlaceOfNewEmptyLayers) {
   EXPECT_EQ(ProposedLayerName(doc), "Layer 1");
   doc.NewBitmapLayer(2, 2);

@@ -116,10 +116,33 @@ TEST(LoadGIF, TransparentColourBecomesAlphaZero) {
   bmp.DrawMode = dmBlend;
   LoadGIF(dir / "t.gif", bmp, false);
   const TColor32 clear = SetAlpha(kTransparentBlue, 0);
-  // The uncovered column, the transparent index and every other blue pixel go.
+  // The uncovered column and the transparent index go; index 3, blue as
+  // well, stays: the format makes an index transparent, not a colour.
   EXPECT_EQ(PixelsOf(bmp), (std::vector<TColor32>{clear, R, clear, G,  //
-                                                  clear, clear, R, clear}));
+                                                  clear, B, R, clear}));
   EXPECT_EQ(bmp.DrawMode, dmBlend);
+}
+
+// A GIF as ImageMagick's convert writes a black picture with transparent
+// pixels (4 x 2: white at (1, 0), red at (2, 1), transparent at (0, 0) and
+// (3, 1), black elsewhere): its colour table holds black twice, index 0 for
+// the black pixels and index 3, the transparent one, for the clear ones.
+const std::string kConvertGif(
+    "GIF89a\x04\x00\x02\x00\xf1\x02\x00\x00\x00\x00\xff\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04"
+    "\x01\x00\x00\x03\x00\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02\x04\x9c\x80\x10\x53\x00\x3b",
+    51);
+
+TEST(LoadGIF, OnlyTheTransparentIndexGoesNotOtherPixelsOfItsColour) {
+  test::TTempDir dir;
+  test::WriteBytes(dir / "convert.gif", kConvertGif);
+  TBitmap32 bmp;
+  LoadGIF(dir / "convert.gif", bmp, false);
+  const TColor32 K = clBlack32, clear = SetAlpha(clBlack32, 0);
+  EXPECT_EQ(PixelsOf(bmp), (std::vector<TColor32>{clear, W, K, K,  //
+                                                  K, K, R, clear}));
+  LoadGIF(dir / "convert.gif", bmp, true);
+  EXPECT_EQ(PixelsOf(bmp), (std::vector<TColor32>{K, W, K, K,  //
+                                                  K, K, R, K}));
 }
 
 TEST(LoadGIF, FlagKeepsItOpaqueWithTheTransparentColourShowing) {

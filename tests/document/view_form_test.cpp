@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
+#include "gr32/qimage_view.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
@@ -288,6 +290,85 @@ TEST_F(ViewFormTest, TransparentBackgroundShowsTheViewsCheckerboard) {
   const QPoint o = view->ImageView->ImageOrigin();
   EXPECT_EQ(shot.pixel(o.x(), o.y()), 0xFF204060u);
   EXPECT_EQ(shot.pixel(o.x() + 8, o.y()), 0xFF204060u);
+}
+
+// What the view shows of a background with transparency is the picture
+// built over the checkerboard's grey in its grey squares and the one built
+// over its white in the white squares, each drawn as the zoom draws it,
+// whether the two differ in every row, in a few or in none; tiled too.
+TEST_F(ViewFormTest, TheCheckerboardShowsThePictureBuiltOverEachSquaresColour) {
+  TView* tall = form->CreateNewImage(300, 400, 0xFF808080u);
+  TDocument& d = tall->Doc();
+  d.Background.Clear(0);
+  d.Background.DrawMode = dmBlend;
+  TBitmapLayerPlus* cover = d.NewBitmapLayer(300, 400);
+  test::FillNoise(cover->Bitmap, 7);
+  const auto opaqueExcept = [&](int top, int bottom) {
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const TColor32 c = cover->Bitmap.Pixel(x, y);
+        cover->Bitmap.SetPixel(x, y, SetAlpha(c, y >= top && y < bottom ? AlphaComponent(c) / 2 : 255));
+      }
+  };
+  tall->SetSelection(nullptr);
+  const struct {
+    const char* Name;
+    int Top, Bottom;  // the rows that let the base show through
+  } documents[] = {{"rows from a band's first", 64, 85},
+                   {"rows up to a band's last", 100, 128},
+                   {"every row", 0, 400},
+                   {"no row", 0, 0}};
+  for (const auto& doc : documents) {
+    opaqueExcept(doc.Top, doc.Bottom);
+    TBitmap32 grey, white;
+    d.PaintOver(grey, kCheckerGrey, 1.0);
+    d.PaintOver(white, kCheckerWhite, 1.0);
+    for (const bool tiled : {false, true})
+      for (const int zoom : {100, 37, 250}) {
+        SCOPED_TRACE(testing::Message() << doc.Name << (tiled ? " tiled" : "") << " at " << zoom << " %");
+        tall->ImageView->SetTiled(tiled);
+        tall->SetScale(zoom);
+        tall->ViewDraw();
+        const QImage shot = tall->ImageView->viewport()->grab().toImage();
+        // The same drawn here: each picture into the image's place (or
+        // tiles), white everywhere, then grey through the grey squares.
+        const QRect image = tall->ImageView->ImageRect();
+        const QRect area = tiled ? shot.rect() : image & shot.rect();
+        std::vector<QRect> targets;
+        if (tiled) {
+          for (int y = 0; y < shot.height(); y += image.height())
+            for (int x = 0; x < shot.width(); x += image.width()) targets.emplace_back(QPoint(x, y), image.size());
+        } else {
+          targets.push_back(image);
+        }
+        QImage expected(shot.size(), shot.format());
+        expected.fill(Qt::black);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (const QRect& t : targets) p.drawImage(t, AsQImage(white));
+        QImage greySquares(area.size(), QImage::Format_ARGB32_Premultiplied);
+        greySquares.fill(Qt::transparent);
+        QPainter g(&greySquares);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        g.translate(-area.topLeft());
+        for (const QRect& t : targets) g.drawImage(t, AsQImage(grey));
+        g.resetTransform();
+        const QPoint origin = tiled ? QPoint(0, 0) : QPoint(std::max(0, image.x()), std::max(0, image.y()));
+        for (int y = 0; y < area.height(); ++y)
+          for (int x = 0; x < area.width(); ++x) {
+            const QPoint at = area.topLeft() + QPoint(x, y) - origin;
+            if ((at.x() / kCheckerSquare + at.y() / kCheckerSquare) % 2 != 0) greySquares.setPixel(x, y, 0);
+          }
+        g.end();
+        p.drawImage(area.topLeft(), greySquares);
+        p.end();
+        int differ = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+          for (int x = area.left(); x <= area.right(); ++x) differ += shot.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+      }
+  }
+  tall->ImageView->SetTiled(false);
 }
 
 TEST_F(ViewFormTest, LayerControlsFollowTheSelection) {

@@ -35,8 +35,10 @@ void FuzzPng(std::string_view input) {
 void FuzzJpeg(std::string_view input) {
   FuzzPicture([&](TBitmap32& b) { DecodeJpeg(input, b, kPictureBudget); });
 }
+// Within the program's own budget: what a GIF may make is bounded by the
+// data it holds (its screen included), not only by the budget.
 void FuzzGif(std::string_view input) {
-  FuzzPicture([&](TBitmap32& b) { DecodeGif(input, b, nullptr, kPictureBudget); });
+  FuzzPicture([&](TBitmap32& b) { DecodeGif(input, b, nullptr, kDefaultPictureMemoryBudget); });
 }
 // A GIF opened as a picture: the colour its first image names transparent
 // becomes clear, every other pixel opaque.

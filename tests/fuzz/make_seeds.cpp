@@ -14,6 +14,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "costly_pictures.h"
 #include "document/document.h"
 #include "numerics/random.h"
 #include "document/document_container.h"
@@ -256,6 +257,18 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
     PutLE(seed, uint32_t(2) << 20, 4);
     seeds["file_sizes"].push_back(seed + starts.at(reader.SeedTarget).at(size_t(reader.SeedIndex)));
   }
+
+  // Small files that cost their readers far more than their size: an object
+  // of 65535 faces on the same three corners (its normals took faces
+  // squared: 76 s), a GIF of 35 bytes claiming a 16000 x 16000 screen (a
+  // gigabyte, past the run's memory limit), a GIF cut where its image's data
+  // starts and a TIFF of 126 bytes whose one strip was counted 16000 times.
+  T3dsObject sameCorners{"Same corners", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {}};
+  sameCorners.Faces.assign(65535, {0, 1, 2});
+  seeds["model_3ds"].push_back(Compose3ds({sameCorners}));
+  seeds["gif"].push_back(test::costly::GifScreenOfOnePixel(16000));
+  seeds["gif"].push_back(test::costly::GifCutAtItsData());
+  seeds["tiff"].push_back(test::costly::TiffOfACountlessStrip());
   return seeds;
 }
 

@@ -897,5 +897,52 @@ TEST_F(GalleryForm, SendRendersTheSampleForTheLibraryWindow) {
   SetDocumentsFolderOverride({});
 }
 
+// "Send..." before any sample picture was chosen: there is nothing to
+// render, so the window does not wait on "Please, wait update..." but asks
+// for a sample, with the sample bar in sight; a sample chosen there is
+// rendered and "Send" becomes available.
+TEST_F(GalleryForm, SendWithoutASampleAsksForOne) {
+  SetDocumentsFolderOverride(Dir.Path);
+  TInvert wood;
+  TWrapperRow row("Wood", wood.Wrapper());
+  OpenDocument(64, 48);
+  ShowStage();
+  QTest::mouseClick(Form->btnNew, Qt::LeftButton);
+  PickInCombo("Wood");
+  TextureState().FamilyText = "044";
+  TLibraryForm& library = Form->LibraryForm();
+  library.ImageSource = TBitmap32();
+  bool asked = false, barShown = false, sendAtFirst = true, sentAfter = false;
+  QTimer poll;
+  poll.setInterval(5);
+  bool chosen = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &library) return;
+    if (!chosen) {
+      chosen = true;
+      // (On the window's third page, which the window does not show yet.)
+      asked = !library.LabelSampleHint->isHidden() && library.Image1->isHidden();
+      barShown = !library.PanelImage->isHidden();
+      sendAtFirst = library.SendButton->isEnabled();
+      QTest::mouseClick(library.ToolButtons[0], Qt::LeftButton);
+      return;
+    }
+    if (!library.SendButton->isEnabled()) return;
+    poll.stop();
+    sentAfter = library.LabelSampleHint->isHidden() && !library.Image1->isHidden();
+    library.Button1Click();
+  });
+  poll.start();
+  Form->btnLibraryClick(Form->btnLibrary);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(barShown);
+  EXPECT_FALSE(sendAtFirst);
+  EXPECT_TRUE(sentAfter);
+  EXPECT_GE(wood.Calls, 1);
+  Form->hide();
+  Form = std::make_unique<TFilterGalleryForm>(nullptr, Host);
+  SetDocumentsFolderOverride({});
+}
+
 }  // namespace
 }  // namespace qtx

@@ -188,6 +188,57 @@ TEST_F(LibraryFormTest, RefusedStartTlsSendsNothingAndSaysSo) {
   EXPECT_EQ(host.Added.size(), 1u);
 }
 
+// Without a mail server or a recipient in the settings nothing can be
+// sent: the box says so and where to set them (in the language in use),
+// not that the web connection should be checked.
+TEST_F(LibraryFormTest, WithoutAMailServerTheBoxSaysWhatIsMissing) {
+  struct TCase {
+    const char* Host;
+    const char* Recipient;
+    bool French;
+  };
+  for (const TCase c : {TCase{"", "library@example.org", false}, TCase{"127.0.0.1", " <> ", false},
+                        TCase{"", "", true}}) {
+    SCOPED_TRACE(std::string(c.Host) + "|" + c.Recipient + (c.French ? " French" : ""));
+    TMemIniFile ini;
+    ini.WriteString("Library", "SmtpHost", c.Host);
+    ini.WriteString("Library", "Recipient", c.Recipient);
+    WriteFileAtomic(DefaultSettingsIniPath(), ini.ToBytes());
+    if (c.French) TranslationTable() = ReadLanguageConstants(GetExeFolder() / "Francais.lng");
+    messages.clear();
+    host.Added.clear();
+    Fill("Ann", "ann@example.org", "Glow");
+    form->SendButtonClick();
+    TranslationTable().clear();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& box = messages[0];
+    EXPECT_NE(box.find(DefaultSettingsIniPath().string()), std::string::npos) << box;
+    EXPECT_NE(box.find("[Library]"), std::string::npos) << box;
+    if (c.French) {
+      EXPECT_EQ(box.find("mail server"), std::string::npos) << box;
+      EXPECT_EQ(box.find("connexion"), std::string::npos) << box;
+    } else {
+      EXPECT_NE(box.find("mail server or recipient is not set"), std::string::npos) << box;
+      EXPECT_EQ(box.find("web connection"), std::string::npos) << box;
+    }
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    // The files and the tool are kept, as after any failed mail.
+    EXPECT_EQ(host.Added.size(), 1u);
+  }
+}
+
+// "Yes, you can publish my email" starts unticked: an address is published
+// only when its owner ticks the box (which is kept for the next time).
+TEST_F(LibraryFormTest, PublishingTheAddressStartsUnticked) {
+  form->show();
+  EXPECT_FALSE(form->CheckBox1->isChecked());
+  form->CheckBox1->setChecked(true);
+  form.reset();
+  TLibraryForm again(host);
+  again.show();
+  EXPECT_TRUE(again.CheckBox1->isChecked());
+}
+
 TEST_F(LibraryFormTest, InvalidFieldsAreRefusedBeforeAnythingHappens) {
   struct TCase {
     const char *Author, *Email, *Filter;

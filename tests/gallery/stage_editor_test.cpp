@@ -367,6 +367,29 @@ TEST_F(StageEditor, SetNodeWritesThePageIntoTheFocusedStage) {
   EXPECT_EQ(model.Seeds.VariantSeed, expected);
 }
 
+// A page that shows no effect of the list (the effect box empty, or naming an
+// effect this list does not have) cannot stand for the focused stage: SetNode
+// leaves the stage's effect and values as they were.
+TEST_F(StageEditor, SetNodeLeavesTheStageAloneWhenThePageShowsNoEffect) {
+  model.Translation = {"SFMosaic=Mosa\u00EFque"};
+  for (const char* shown : {"", "Unknown Effect"}) {
+    SCOPED_TRACE(shown);
+    HandIn({kBlur, kMosaic});
+    editor.SetFocused(1);
+    model.EffectText = shown;
+    model.Values.SetValue("Slider7", 45);
+    editor.SetNode();
+    EXPECT_EQ(Macros(), (std::vector<std::string>{kBlur, kMosaic}));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Gaussian Blur", "Mosa\u00EFque"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+    EXPECT_EQ(model.Seeds.VariantSeed, 22);  // the stage's own seed, as always
+  }
+  // Its display name writes the page into it.
+  model.EffectText = "Mosa\u00EFque";
+  editor.SetNode();
+  EXPECT_EQ(editor.Nodes()[1].Macro, "Mosaic=Slider7=45,Variant=22");
+}
+
 TEST_F(StageEditor, ATranslatedGradientStageKeepsItsGradient) {
   model.Translation = {"SFCellular_2=Cellulaire 2"};
   HandIn({"Cellular 2=Variant=1"});

@@ -122,6 +122,32 @@ TEST(Bitmap32Size, LargeBitmapsKeepTheirPixelsThroughEveryChange) {
   return ::testing::AssertionSuccess();
 }
 
+// A sparse size gives new transparent black pixels, also at the bitmap's
+// own size (where SetSize keeps them), for small and large bitmaps; they
+// are written, read and copied like any others; sizes it cannot hold throw.
+TEST(Bitmap32Size, ASparseSizeStartsTransparentBlackEvenAtTheSameSize) {
+  for (const auto& [w, h] : {std::pair{3, 2}, std::pair{2100, 2000}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TBitmap32 b(w, h);
+    b.Clear(0xFF123456u);
+    b.DrawMode = dmBlend;
+    b.SetSizeSparse(w, h);
+    EXPECT_EQ(b.Width(), w);
+    EXPECT_EQ(b.ClipRect(), MakeRect(0, 0, w, h));
+    EXPECT_TRUE(AllPixelsAre(b, 0));
+    EXPECT_EQ(b.DrawMode, dmBlend);
+    b.SetPixel(w - 1, h - 1, 0xFF00FF00u);
+    const TBitmap32 copy(b);
+    EXPECT_EQ(copy.Pixel(w - 1, h - 1), 0xFF00FF00u);
+    EXPECT_EQ(copy.Pixel(0, 0), 0u);
+  }
+  TBitmap32 b(2, 2);
+  b.SetSizeSparse(-3, 4);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_THROW(b.SetSizeSparse(TBitmap32::kMaxSide + 1, 1), EBitmapSizeError);
+  EXPECT_TRUE(b.Empty());
+}
+
 // Memory given back and taken again, at the same size or after shrinking,
 // never shows an earlier picture: every new size starts transparent black,
 // for small buffers and for large ones alike.

@@ -23,6 +23,7 @@
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "costly_pictures.h"
 #include "ini/ini_file.h"
 #include "metafile_writer.h"
 #include "numerics/random.h"
@@ -235,6 +236,8 @@ TEST(GifCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   PatchLE(hugeScreen, 6, 0xFFFF, 2);
   PatchLE(hugeScreen, 8, 0xFFFF, 2);
   const std::string noImage = std::string("GIF89a") + Bytes({1, 0, 1, 0, 0, 0, 0, ';'});
+  const std::string small = BuildGif(SmallFrameGif());
+  const char* cutShort = "is damaged (the file ends before its image is complete)";
   const struct {
     const char* Name;
     std::string Data;
@@ -242,13 +245,41 @@ TEST(GifCodec, DamagedInputThrowsAndLeavesTheTargetAlone) {
   } cases[] = {
       {"empty", "", "not a valid GIF"},
       {"text", "this is not a picture", "not a valid GIF"},
-      {"header only", base.substr(0, 6), "damaged"},
-      {"cut at half", base.substr(0, base.size() / 2), "damaged"},
-      {"cut before the end", base.substr(0, base.size() - 3), "damaged"},
+      {"header only", base.substr(0, 6), cutShort},
+      {"cut in the colour table", small.substr(0, 16), cutShort},
+      // Cut where the image's data should start: the library names no error there.
+      {"cut at the image's data", test::costly::GifCutAtItsData(), cutShort},
+      {"cut at half", base.substr(0, base.size() / 2), cutShort},
+      {"cut before the end", base.substr(0, base.size() - 3), cutShort},
       {"no image", noImage, "holds no image"},
       {"huge screen", hugeScreen, "too large"},
   };
   for (const auto& c : cases) ExpectRefused(c.Name, [&](TBitmap32& t) { DecodeGif(c.Data, t); }, c.Message);
+}
+
+// The screen beyond the image holds no data: up to 1024 x 1024 pixels it is
+// taken as it is, beyond that only as far as the data could describe.
+TEST(GifCodec, ScreenBeyondAMegapixelIsNoLargerThanItsDataCanDescribe) {
+  const struct {
+    int Width, Height;
+    bool Read;
+  } cases[] = {{1024, 1024, true}, {1025, 1024, false}, {2000, 1, true}, {4000, 4000, false}};
+  for (const auto& c : cases) {
+    GifSpec s = SmallFrameGif();
+    s.ScreenWidth = c.Width;
+    s.ScreenHeight = c.Height;
+    const std::string gif = BuildGif(s);
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " from " << gif.size() << " bytes");
+    TBitmap32 bmp;
+    if (c.Read) {
+      DecodeGif(gif, bmp);
+      EXPECT_EQ(bmp.Width(), c.Width);
+      EXPECT_EQ(bmp.Pixel(1, std::min(2, c.Height - 1)), c.Height > 2 ? R : W);
+    } else {
+      ExpectRefused("screen", [&](TBitmap32& t) { DecodeGif(gif, t); },
+                    "claims " + std::to_string(c.Width) + " x " + std::to_string(c.Height) + " pixels, more than its");
+    }
+  }
 }
 
 // --- TIFF ---
@@ -549,6 +580,9 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string gif = BuildGif(SmallFrameGif());  // screen, 4-colour table, then the image at 25
   ASSERT_EQ(gif[25], ',');
+  // The screen alone: a 3 x 2 image on it.
+  std::string gifScreen = gif;
+  for (const size_t at : {6, 8}) PatchLE(gifScreen, at, 8000, 2);
   for (const size_t at : {6, 8, 25 + 5, 25 + 7}) PatchLE(gif, at, 8000, 2);
   std::string tiff = EncodeTiff(NoiseBitmap(4, 4, 2), false);
   for (const uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) PatchTiffTag(tiff, tag, 8000);
@@ -560,6 +594,8 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
     const char* Message;
   } cases[] = {
       {"GIF", [&](TBitmap32& t) { DecodeGif(gif, t); }, "claims 8000 x 8000 pixels, more than its"},
+      {"GIF screen", [&](TBitmap32& t) { DecodeGif(gifScreen, t); },
+       "claims 8000 x 8000 pixels, more than its 7 bytes of picture data can hold"},
       {"TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); }, "claims 8000 x 8000 pixels, more than its"},
       {"ICO", [&](TBitmap32& t) { DecodeIco(ico, t); }, "is damaged \\(the colour rows end early\\)"},
   };
@@ -568,6 +604,16 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
                 c.Message)
         << c.Name;
   }
+}
+
+// A TIFF of 126 bytes whose one strip its reader counts by the picture's
+// size, far past the file: what the refusal says the picture data holds is
+// what of the strip lies in the file.
+TEST(PictureClaims, TheDataNamedIsNoMoreThanTheFileHolds) {
+  const std::string tiff = test::costly::TiffOfACountlessStrip();
+  ASSERT_EQ(tiff.size(), 126u);
+  ExpectRefused("TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); },
+                "claims 16000 x 16000 pixels, more than its 16 bytes of picture data can hold");
 }
 
 // --- the loader ---

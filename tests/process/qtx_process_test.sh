@@ -41,8 +41,10 @@
 #              In a fresh profile first, where the user moves the windows;
 #              then again after a restart, where they come back to those
 #              places. The palette keeps its place through the organizer and
-#              the tiled view, and the parameters dialog comes back where it
-#              was left within a run too. The Layers Palette comes back where
+#              the tiled view. The parameters dialog, put over the menu
+#              titles by the user, comes back there within a run and after
+#              the restart (only a first showing keeps clear of them). The
+#              Layers Palette comes back where
 #              it was moved; windows that grow stay wholly on the screen:
 #              "Optimize Image File" (Options... of Save As) expanded low on
 #              the screen and restored at that size, the palette unrolled
@@ -428,16 +430,25 @@ on_screen() {  # on_screen <window> <what>
 # the window it was opened from; `why` says what is wrong.
 # The frame as it lies once the window manager has carried out the last
 # move or resize (a palette that rolls up or down changes place and size).
+# The frame last looked at (FX FY FW FH) covers the menu titles.
+covers_titles() {
+  [ "$FX" -lt "$T_R" ] && [ $((FX + FW)) -gt "$T_L" ] && [ "$FY" -lt "$T_B" ] && [ $((FY + FH)) -gt "$T_T" ]
+}
 placed_well() {  # placed_well <window> <what>
   on_screen "$1" "$2" || return 1
-  local at="$2 at $FX,$FY ${FW}x$FH"
-  if [ "$FX" -lt "$T_R" ] && [ $((FX + FW)) -gt "$T_L" ] && [ "$FY" -lt "$T_B" ] && [ $((FY + FH)) -gt "$T_T" ]; then
-    why="$at covers the menu titles ($T_L,$T_T to $T_R,$T_B)"
+  if covers_titles; then
+    why="$2 at $FX,$FY ${FW}x$FH covers the menu titles ($T_L,$T_T to $T_R,$T_B)"
     return 1
   fi
 }
 check_window() {  # check_window <window> <opener> <what>
   wait_until 5 placed_well "$1" "$3" || return 1
+  wait_until 5 above_id "$1" "$2" || { why="$3 is not above the window it came from: $(stacking | tr '\n' '|')"; return 1; }
+}
+# A window that comes back where the user put it, over the menu titles too:
+# wholly on the screen and above the window it was opened from.
+check_put_window() {  # check_put_window <window> <opener> <what>
+  wait_until 5 on_screen "$1" "$3" || return 1
   wait_until 5 above_id "$1" "$2" || { why="$3 is not above the window it came from: $(stacking | tr '\n' '|')"; return 1; }
 }
 # A window shown since the list `before` was taken, with a title matching
@@ -613,20 +624,33 @@ place_windows() {  # place_windows <run: 1 or 2>
     [ "$X,$Y" = "$px,$py" ] || { why="the palette opened at $X,$Y after the organizer and the tiled view, not at $px,$py"; return 1; }
   fi
 
-  # The parameters dialog, from the palette's first tool; F1 in it.
+  # The parameters dialog, from the palette's first tool; F1 in it. In the
+  # first run it opens clear of the menu titles; the user then puts it over
+  # them, and there it comes back, in this run and after the restart.
   first_tool || return 1
   opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
   w=$W
-  check_window "$w" "$palette" "the parameters dialog" || return 1
-  # After the restart it is back where it was left (checked before F1).
-  [ "$run" = 1 ] || moved_or_back 2 "$w" parameters "the parameters dialog" || return 1
+  if [ "$run" = 1 ]; then
+    check_window "$w" "$palette" "the parameters dialog" || return 1
+  else
+    # (Checked before F1.)
+    check_put_window "$w" "$palette" "the parameters dialog" || return 1
+    expect_at "$w" ${left_at[parameters]} "the parameters dialog after the restart" || return 1
+  fi
   opens "help from the parameters dialog" 'Help File' keys_to "$w" F1 || return 1
   help=$W
   check_window "$help" "$w" "help from the parameters dialog" || return 1
   wait_until 5 is_active "$help" || { why="help from the parameters dialog does not take the input"; return 1; }
   close_window "$help" "the help" || return 1
-  # In the first run the user moves it once the help has been seen.
-  [ "$run" = 2 ] || moved_or_back 1 "$w" parameters "the parameters dialog" || return 1
+  # In the first run the user drags it by its title over the menu titles
+  # once the help has been seen.
+  if [ "$run" = 1 ]; then
+    frame_of "$w" || { why="the parameters dialog is gone"; return 1; }
+    move_window "$w" "the parameters dialog" $((T_L + 40 - FX)) $((T_T + 4 - FY)) || return 1
+    left_at[parameters]="$MX $MY"
+    frame_of "$w" && covers_titles ||
+      { why="the parameters dialog dragged to $FX,$FY does not cover the menu titles ($T_L,$T_T to $T_R,$T_B)"; return 1; }
+  fi
   close_window "$w" "the parameters dialog" || return 1
   # Opened again in the same run: where it was left.
   opens "the parameters dialog" '^Texture parameters' palette_button 224 || return 1
@@ -1541,7 +1565,9 @@ run_case() {
       }
       wait_until 10 moved || { why="the dragged palette is at $X,$Y ${WIDTH}x$HEIGHT (it was at $x0,$y0 ${pw}x$ph)"; return 1; }
       px=$X py=$Y
-      at_place() {
+      # (A name of its own: shell functions are global, and the placement
+      # case's at_place must stay what it is when it runs after this one.)
+      palette_at_place() {
         eval "$(xdotool getwindowgeometry --shell "$palette")"
         [ "$X" = "$px" ] && [ "$Y" = "$py" ] && [ "$WIDTH" = "$pw" ] && [ "$HEIGHT" = "$ph" ]
       }
@@ -1557,7 +1583,7 @@ run_case() {
       }
       wait_until 10 rolled_at_place || { why="the palette did not roll up where it was put"; return 1; }
       open_palette || return 1
-      wait_until 10 at_place || { why="the palette unrolled at $X,$Y ${WIDTH}x$HEIGHT, not where it was put"; return 1; }
+      wait_until 10 palette_at_place || { why="the palette unrolled at $X,$Y ${WIDTH}x$HEIGHT, not where it was put"; return 1; }
       # A modal dialog opens above the palette, which stays on top; help
       # asked for in it opens above it.
       keys_to "$main" ctrl+n || { why="the main window could not be brought forward"; return 1; }

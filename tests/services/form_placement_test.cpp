@@ -86,8 +86,11 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
        [&](const QRect& frame, const QRect&) { EXPECT_GE(frame.left(), titlesRight); }},
       {"where the user put it in this run, over the titles too, it stays", {300, 135, 300, 200}, TPlaceOrigin::Left,
        kDocumentArea, [](const QRect&, const QRect& client) { EXPECT_EQ(client, QRect(300, 135, 300, 200)); }},
-      {"a stored place over the titles comes down below them, keeping its left", {300, 135, 300, 200},
-       TPlaceOrigin::Stored, kDocumentArea, [&](const QRect& frame, const QRect& client) {
+      {"a place stored over the titles comes back as it was", {300, 135, 300, 200}, TPlaceOrigin::Stored,
+       kDocumentArea, [](const QRect&, const QRect& client) { EXPECT_EQ(client, QRect(300, 135, 300, 200)); }},
+      {"a place stored partly above the screen, brought onto it, comes down below the titles",
+       {300, -10, 300, 120}, TPlaceOrigin::Stored, kDocumentArea,
+       [&](const QRect& frame, const QRect& client) {
          EXPECT_EQ(frame.top(), titlesBottom);
          EXPECT_EQ(client.left(), 300);
        }},
@@ -125,7 +128,8 @@ TEST(WindowPlacement, TheRulesPutAWindowOnTheScreenAndClearOfTheMenuTitles) {
     // Its size, no larger than the screen leaves room for.
     EXPECT_EQ(client.size(), c.Client.size().boundedTo(kScreen.size().shrunkBy(kFrame)));
     EXPECT_TRUE(kScreen.contains(frame));
-    if (c.Origin != TPlaceOrigin::Left) {
+    // Only a window's first showing keeps clear of the titles by itself.
+    if (c.Origin == TPlaceOrigin::New) {
       EXPECT_FALSE(CoversATitle(frame, a.MenuTitles));
     }
     c.Expect(frame, client);
@@ -318,6 +322,32 @@ TEST_F(WindowPlacementWindows, OnlyAWindowThatWasOnScreenStoresItsPlaceAndItCome
   QDialog again(&main);
   again.resize(300, 200);
   ReadFormPlacement(&again, ini, "TShown");
+  again.show();
+  ASSERT_TRUE(WaitShown(&again));
+  EXPECT_EQ(again.geometry(), left);
+}
+
+// A place the user gave a window over the menu titles is kept for the next
+// run: the window comes back there, not below the titles.
+TEST_F(WindowPlacementWindows, APlaceStoredOverTheMenuTitlesComesBackAsItWas) {
+  const std::vector<QRect> titles = Titles();
+  ASSERT_FALSE(titles.empty());
+  TMemIniFile ini;
+  QRect left;
+  {
+    QDialog shown(&main);
+    shown.resize(300, 200);
+    shown.show();
+    ASSERT_TRUE(WaitShown(&shown));
+    shown.move(titles.front().topLeft() + QPoint(2, 2));
+    left = shown.geometry();
+    ASSERT_TRUE(CoversATitle(shown.frameGeometry(), titles));
+    shown.hide();
+    WriteFormPlacement(&shown, ini, "TOverTitles");
+  }
+  QDialog again(&main);
+  again.resize(300, 200);
+  ASSERT_TRUE(ReadFormPlacement(&again, ini, "TOverTitles"));
   again.show();
   ASSERT_TRUE(WaitShown(&again));
   EXPECT_EQ(again.geometry(), left);

@@ -315,6 +315,45 @@ TEST_F(LanguageManagerTest, EveryMessageTextHasItsFrenchText) {
   EXPECT_GT(MessageTexts().size(), 150u);
 }
 
+// A text is found by its key as a scan of the lines from the top finds it:
+// the first line of the key, its letters in either case; the trimmed look-up
+// leaves out the blanks around the line's key and text. The same in a table
+// of a million lines and more, whatever the order of its keys.
+TEST_F(LanguageManagerTest, ATextIsFoundByItsKeyAsAScanFindsIt) {
+  const TTranslationTable table = {"SMsg_A=first", "smsg_a=second", "no equals sign", "=empty key",
+                                   " SMsg_B = spaced ", "SMsg_B=plain", "SMsg_C=", "SMsg_D=x=y"};
+  const struct {
+    const char* Key;
+    std::optional<std::string_view> Value, Trimmed;
+  } cases[] = {
+      {"SMsg_A", "first", "first"},           {"SMSG_a", "first", "first"},
+      {"SMsg_B", "plain", "spaced"},          {" SMsg_B ", " spaced ", std::nullopt},
+      {"", "empty key", "empty key"},         {"SMsg_C", "", ""},
+      {"SMsg_D", "x=y", "x=y"},               {"SMsg_E", std::nullopt, std::nullopt},
+      {"no equals sign", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    EXPECT_EQ(table.Value(c.Key), c.Value);
+    EXPECT_EQ(table.TrimmedValue(c.Key), c.Trimmed);
+  }
+  const TTranslationTable copy = table;
+  EXPECT_EQ(copy.Value("smsg_d"), "x=y");
+  EXPECT_FALSE(TTranslationTable().Value("SMsg_A").has_value());
+
+  std::vector<std::string> lines;
+  for (int i = 1250000; i-- > 0;) lines.push_back("K" + std::to_string(i) + "=v" + std::to_string(i));
+  lines.push_back("k77=again");
+  TranslationTable() = std::move(lines);
+  EXPECT_EQ(TranslationOf("K77"), "v77");
+  EXPECT_EQ(TranslationOf("K0"), "v0");
+  EXPECT_EQ(TranslationOf("k1249999"), "v1249999");
+  EXPECT_FALSE(TranslationOf("K1250000").has_value());
+  EXPECT_EQ(TranslatedText("K654321", "English"), "v654321");
+  TranslationTable().clear();
+  EXPECT_EQ(TranslatedText("K654321", "English"), "English");
+}
+
 TEST_F(LanguageManagerTest, FileDialogsListTheirTypesInTheLanguageInUse) {
   TranslationTable() = {"SFileTypeBitmaps=Images bitmap", "SFileTypeAll=Tous les formats"};
   struct TCase {

@@ -199,10 +199,11 @@ TEST_F(MainFormFilesTest, OneQuestionForATypedExistingNameNoneForANewOne) {
 
 // ------------------------------------------------------------- image options
 
-// File > Image Options... shows the options of the active document's file
-// type, the one its Save writes, whatever type a save dialog chose last;
-// where that type has none, and without a document, the item is disabled.
-TEST_F(MainFormFilesTest, ImageOptionsShowsThePageOfTheDocumentsTypeOrIsDisabled) {
+// File > Image Options... is always enabled: it shows every page of the
+// options window (JPEG, GIF, PNG), whatever pages a save dialog left, with the
+// page of the active document's file type, the one its Save writes, in front;
+// for a type without a page the page in front stays as it was.
+TEST_F(MainFormFilesTest, ImageOptionsShowsEveryPageWithTheDocumentsTypeInFront) {
   // The File menu opened and its item chosen: "disabled", or the window's
   // tabs that show and, after "/", the page in front ("none" when hidden).
   QAction* item = form->findChild<QAction*>("mnImageOptions");
@@ -230,9 +231,10 @@ TEST_F(MainFormFilesTest, ImageOptionsShowsThePageOfTheDocumentsTypeOrIsDisabled
     item->trigger();
     return seen;
   };
-  EXPECT_EQ(imageOptions(), "disabled");  // no document
-  // A save dialog that used the PNG type hides the pages of the types it
-  // does not offer options for.
+  // No document: the options are set all the same.
+  EXPECT_EQ(imageOptions().substr(0, 15), "JPEG,GIF,PNG / ");
+  // A save dialog that used the PNG type hid the pages of the types it does
+  // not offer options for: they show again.
   TView* saved = form->CreateNewImage(8, 6, 0xFFFFFFFFu);
   {
     TSaveWindowsUser user(Questions, 4, dir.Path, "a");
@@ -240,28 +242,27 @@ TEST_F(MainFormFilesTest, ImageOptionsShowsThePageOfTheDocumentsTypeOrIsDisabled
     ASSERT_TRUE(user.Typed());
   }
   ASSERT_EQ(saved->Doc().FileName, (dir / "a.png").string());
-  EXPECT_EQ(imageOptions(), "disabled");
+  EXPECT_EQ(imageOptions(), "JPEG,GIF,PNG / PNG");
   TBitmap32 photo(8, 6);
   photo.Clear(0xFF3060A0u);
   test::WriteBytes(dir / "photo.jpg", EncodeJpeg(photo, 90));
   ASSERT_TRUE(form->OpenImage((dir / "photo.jpg").string(), false));
-  EXPECT_EQ(imageOptions(), "JPEG / JPEG");
+  EXPECT_EQ(imageOptions(), "JPEG,GIF,PNG / JPEG");
   const struct {
     const char* Name;  // the document's file name, "" for a new image
-    const char* Seen;
-  } cases[] = {{"b.JPEG", "JPEG / JPEG"}, {"c.gif", "GIF / GIF"},   {"d.png", "disabled"},
-               {"e.bmp", "disabled"},     {"f.qtx", "disabled"},     {"g.tif", "disabled"},
-               {"", "disabled"}};
+    const char* Front;
+  } cases[] = {{"b.GIF", "GIF"},  {"c.bmp", "GIF"}, {"d.JPEG", "JPEG"}, {"e.qtx", "JPEG"},
+               {"f.png", "PNG"},  {"g.tif", "PNG"}, {"", "PNG"},         {"h.jpg", "JPEG"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TView* v = form->CreateNewImage(8, 6, 0xFFFFFFFFu);
     if (*c.Name) v->Doc().FileName = (dir / c.Name).string();
-    EXPECT_EQ(imageOptions(), c.Seen);
+    EXPECT_EQ(imageOptions(), std::string("JPEG,GIF,PNG / ") + c.Front);
   }
-  // The document whose type has options, active again, shows them again.
-  form->MDIArea->setActiveSubWindow(form->MDIArea->subWindowList().at(1));
-  ASSERT_EQ(form->ActiveView()->Doc().FileName, (dir / "photo.jpg").string());
-  EXPECT_EQ(imageOptions(), "JPEG / JPEG");
+  // The PNG document active again shows its page in front again.
+  form->MDIArea->setActiveSubWindow(form->MDIArea->subWindowList().at(0));
+  ASSERT_EQ(form->ActiveView()->Doc().FileName, (dir / "a.png").string());
+  EXPECT_EQ(imageOptions(), "JPEG,GIF,PNG / PNG");
 }
 
 // ------------------------------------------------------------- special files

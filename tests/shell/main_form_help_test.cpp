@@ -290,6 +290,50 @@ TEST_F(MainFormHelpTest, ClosingTheHelpGivesTheInputBackToTheWindowThatAskedForI
   EXPECT_TRUE(back) << "New Image";
 }
 
+// Esc closes the help window, wherever its keyboard is (the contents, the
+// search box with words in it, the results, the page), and the input goes
+// back to the window that asked for it.
+TEST_F(MainFormHelpTest, EscClosesTheHelpFromEachOfItsParts) {
+  Start();
+  form->ShowWelcomeWindow = nullptr;
+  ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
+  form->CreateNewImage(32, 24, 0xFF808080u);
+  const struct {
+    const char* Where;
+    QWidget* (*Part)(THelpForm&);
+  } cases[] = {
+      {"contents", [](THelpForm& h) -> QWidget* { return h.TreeContents; }},
+      {"search box", [](THelpForm& h) -> QWidget* {
+         h.NavigationTabs->setCurrentIndex(1);
+         h.EditSearch->setText("layer");
+         return h.EditSearch;
+       }},
+      {"results", [](THelpForm& h) -> QWidget* {
+         h.NavigationTabs->setCurrentIndex(1);
+         h.EditSearch->setText("layer");
+         h.btnSearchClick();
+         return h.ListResults;
+       }},
+      {"page", [](THelpForm& h) -> QWidget* { return h.Browser; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    form->activateWindow();
+    ASSERT_TRUE(test::WaitActive(form.get()));
+    PressF1(form.get());
+    THelpForm* help = form->HelpForm();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(test::WaitShown(help));
+    ASSERT_TRUE(test::WaitActive(help));
+    QWidget* part = c.Part(*help);
+    part->setFocus();
+    ASSERT_TRUE(test::WaitFor([part] { return QApplication::focusWidget() == part; }));
+    QTest::keyClick(part, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(test::WaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+  }
+}
+
 TEST_F(MainFormHelpTest, APictureFromAHostHasItsOwnTopicUntilTheRoundTripEnds) {
   Start();
   TBitmap32 pic(4, 4);

@@ -36,10 +36,15 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "core/corvalin_exchange.h"
+#include "core/host_bitmap.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
 #include "document/forms/image_size_forms.h"
+#include "document/forms/image_options_form.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/mask_editor_form.h"
+#include "document/forms/text_form.h"
 #include "document/forms/slider_control.h"
 #include "document/forms/view_form.h"
 #include "document/layer_commands.h"
@@ -53,10 +58,13 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "textures/forms/texture_pack_forms.h"
 #include "textures/forms/tool_palette_form.h"
+#include "tools/forms/liquify_form.h"
 #include "old_container_writer.h"
 #include "stream/byte_stream.h"
 #include "test_support.h"
+#include "tools/forms/render3d_form.h"
 #include "tools/modal_test_support.h"
 #include "text/text_codec.h"
 #include "engine/cal.h"
@@ -1117,6 +1125,225 @@ TEST_F(MainFormTest, RoundTripsAnswerThroughTheirFiles) {
   EXPECT_EQ(bytes.substr(22, 4), std::string("\xFD\xFF\xFF\xFF", 4));  // height -3
 }
 
+// A picture with transparent and half-transparent pixels goes through each
+// round trip that carries transparency and comes back as it was: every
+// pixel's alpha, and the colour of every pixel that shows at all (a wholly
+// clear pixel comes back clear). The roads: the host editor's layer file,
+// and the 32-bit plug-in's road from the host's four planes through the
+// exchange stream into the host's planes again. Meanwhile the document
+// shows the transparency (the checkerboard), not black.
+TEST_F(MainFormTest, RoundTripsKeepEachPixelsTransparency) {
+  namespace fs = std::filesystem;
+  // 4 x 2: opaque, clear black (what a host editor writes where nothing
+  // is), clear with a colour, and half, nearly and just transparent.
+  const std::vector<TColor32> pixels = {0xFF102030u, 0x00000000u, 0x00405060u, 0x80C08040u,
+                                        0x01FF00FFu, 0xFE203040u, 0x7F000000u, 0xC0FFFFFFu};
+  TBitmap32 pic(4, 2);
+  for (int i = 0; i < 8; ++i) pic.SetPixel(i % 4, i / 4, pixels[size_t(i)]);
+  const auto cameBack = [&pixels](const std::vector<TColor32>& back) {
+    if (back.size() != pixels.size()) return false;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (back[i] != (AlphaComponent(pixels[i]) == 0 ? 0u : pixels[i])) return false;
+    return true;
+  };
+  const auto showsTransparency = [](const TDocument& d) {
+    TBitmap32 shown;
+    d.PaintTo(shown, true);
+    const TColor32 clear = shown.Pixel(1, 0);
+    return clear == kCheckerGrey || clear == kCheckerWhite;
+  };
+
+  // The 32-bit plug-in: the host's planes, R, G, B and A, 4 bytes a pixel.
+  std::vector<uint8_t> host(4 * 2 * 4);
+  for (size_t i = 0; i < 8; ++i) {
+    host[i * 4 + 0] = uint8_t(pixels[i] >> 16);
+    host[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+    host[i * 4 + 2] = uint8_t(pixels[i]);
+    host[i * 4 + 3] = uint8_t(pixels[i] >> 24);
+  }
+  const plugin::THostArea area{host.data(), 16, 4, 4, 2};
+  fs::create_directories(dir / "tmp");
+  const fs::path stream = plugin::SendToMainProgram(dir / "tmp", plugin::BitmapFromHost(area), TByteMap());
+  ASSERT_TRUE(form->OpenImage(stream.string(), false));
+  TView* v = form->ActiveView();
+  EXPECT_TRUE(showsTransparency(v->Doc()));
+  ASSERT_TRUE(form->btnApplyClick(*v, true));
+  TBitmap32 returned;
+  TByteMap mask;
+  ReadExchangeFile(stream, returned, mask);
+  std::fill(host.begin(), host.end(), uint8_t(0xEE));
+  plugin::BitmapToHost(plugin::ResultForHost(returned, 4, 2), area);
+  std::vector<TColor32> fromHost;
+  for (size_t i = 0; i < 8; ++i)
+    fromHost.push_back(TColor32(host[i * 4 + 3]) << 24 | TColor32(host[i * 4]) << 16 | TColor32(host[i * 4 + 1]) << 8 |
+                       host[i * 4 + 2]);
+  EXPECT_TRUE(cameBack(fromHost));
+
+  // The host editor's layer file, which ends the program with its answer.
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  v = form->ActiveView();
+  EXPECT_TRUE(showsTransparency(v->Doc()));
+  ASSERT_TRUE(form->btnApplyClick(*v, true));
+  TBitmap32 back;
+  LoadPngToBitmap32(layer, back);
+  ASSERT_EQ(back.Width(), 4);
+  EXPECT_TRUE(cameBack(std::vector<TColor32>(back.Bits(), back.Bits() + 8)));
+}
+
+// Apply and Cancel hand the answer back and put the program out of the way
+// (minimised), so that the host comes forward; the host editor's round trip
+// ends the program instead.
+TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  struct TCase {
+    const char* File;
+    bool Apply, Button;
+  };
+  const TCase cases[] = {
+      {"a.qtxx", true, true},       {"a.qtxx", false, true},       {"a.qtxx", true, false},
+      {"temp.qtxx2", true, true},   {"temp.qtxx2", false, true},   {"temp.qtxx2", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Apply ? " Apply" : " Cancel") + (c.Button ? " button" : " close"));
+    form->showNormal();
+    ASSERT_FALSE(form->isMinimized());
+    const std::string file = (dir / c.File).string();
+    if (std::string(c.File) == "a.qtxx")
+      ASSERT_TRUE(WriteExchangeFile(file, pic, TByteMap()));
+    else
+      test::WriteBytes(file, EncodeBmp32(pic));
+    ASSERT_TRUE(form->OpenImage(file, false));
+    TView* v = form->ActiveView();
+    if (c.Button) {
+      if (c.Apply)
+        ASSERT_TRUE(form->btnApplyClick(*v, true));
+      else
+        form->btnCancelClick(*v, true);
+    } else {
+      // The document's close question answers for it.
+      Answer = c.Apply ? QMessageBox::Yes : QMessageBox::No;
+      ASSERT_TRUE(form->CloseView(v));
+    }
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(test::WaitFor([this] { return form->Views().empty(); }));
+  }
+  // A round trip of the host editor ends the program: no minimised window stays.
+  form->showNormal();
+  const std::string layer = (dir / "PhotoFiltre_Layer.png").string();
+  SaveBitmap32ToPng(layer, pic);
+  ASSERT_TRUE(form->OpenImage(layer, false));
+  form->btnCancelClick(*form->ActiveView(), true);
+  EXPECT_TRUE(test::WaitFor([this] { return !form->isVisible(); }));
+  EXPECT_FALSE(form->isMinimized());
+}
+
+// At a fresh start the file dialogs for the user's pictures and documents
+// open in the user's documents folder, not in the folder the program runs
+// from (its own, which holds only what it ships), and so does Save As of
+// one of the program's sample documents.
+TEST_F(MainFormTest, FileDialogsStartInTheUsersDocumentsFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "docs");
+  const QString documents = QDir(QString::fromStdString((dir / "docs").string())).canonicalPath();
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(GetExeFolder().string())));
+  QString shown;
+  SetFileDialogHandler([&shown](QFileDialog& d) {
+    shown = d.directory().canonicalPath();
+    return int(QDialog::Rejected);
+  });
+  ASSERT_NE(form->CreateNewImage(20, 10, 0xFF808080u), nullptr);
+  fs::path sample;
+  for (const auto& e : fs::directory_iterator(GetExeFolder() / "Samples"))
+    if (e.path().extension() == ".qtx") sample = e.path();
+  ASSERT_FALSE(sample.empty());
+  TLiquifyForm liquify(form.get());
+  QAction* openImage = nullptr;
+  for (QAction* a : liquify.actions())
+    if (a->text() == "&Open Image...") openImage = a;
+  ASSERT_NE(openImage, nullptr);
+  struct TRow {
+    const char* Name;
+    std::function<void()> Open;
+  };
+  const std::vector<TRow> rows = {
+      {"File > Open", [&] { form->mOpen1->trigger(); }},
+      {"Save As of a new picture", [&] { form->SaveAsDocument(*form->ActiveView()); }},
+      {"New Bitmap Layer", [&] { form->mnNewBitmapLayerClick(); }},
+      {"Save Layer As",
+       [&] {
+         form->mnLayerFromBackgroundClick();
+         form->SaveLayerAs();
+       }},
+      {"Export to the Web, its Save As...",
+       [&] {
+         QTimer poll;
+         poll.setInterval(5);
+         QObject::connect(&poll, &QTimer::timeout, [&] {
+           if (QApplication::activeModalWidget() != form->ImageOptionsForm) return;
+           poll.stop();
+           form->ImageOptionsForm->btnOK->click();
+           form->ImageOptionsForm->reject();
+         });
+         poll.start();
+         form->mnExporttotheWebClick();
+       }},
+      {"the mask editor's Load", [&] { RGBALoaderForm().mnLoadClick(); }},
+      {"the mask editor's Save", [&] { RGBALoaderForm().mnSaveClick(); }},
+      {"the text tool's texture from a file", [&] { TextForm().mnFromFileClick(); }},
+      {"Image Warping's Open Image", [&] { openImage->trigger(); }},
+      {"the clipart maker's picture", [&] { (void)MakeClipartForm().ExecutePictureDialog(); }},
+      {"Save As of a sample document",
+       [&] {
+         ASSERT_TRUE(form->OpenImage(sample.string(), false));
+         form->SaveAsDocument(*form->ActiveView());
+       }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    shown.clear();
+    r.Open();
+    EXPECT_EQ(shown, documents);
+  }
+  // A picture of a folder of the user's: Save As and Export to the Web start there.
+  fs::create_directories(dir / "pictures");
+  TBitmap32 pic(8, 6);
+  pic.Clear(0xFF204060u);
+  const std::string own = Fixture("pictures/own.bmp", EncodeBmp32(pic));
+  ASSERT_TRUE(form->OpenImage(own, false));
+  const QString pictures = QDir(QString::fromStdString((dir / "pictures").string())).canonicalPath();
+  for (const TRow& r : {rows[1], rows[4]}) {
+    SCOPED_TRACE(std::string(r.Name) + " of a picture of the user's");
+    shown.clear();
+    r.Open();
+    EXPECT_EQ(shown, pictures);
+  }
+  QDir::setCurrent(before);
+}
+
+// Closing the program with a round trip waiting answers it (Yes: Apply) and
+// ends; it is not minimised on its way out.
+TEST_F(MainFormTest, ClosingTheProgramAnswersARoundTripWithoutMinimising) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  const std::string stream = (dir / "a.qtxx").string();
+  ASSERT_TRUE(WriteExchangeFile(stream, pic, TByteMap()));
+  ASSERT_TRUE(form->OpenImage(stream, false));
+  form->ActiveView()->Doc().Background.Clear(0xFF405060u);
+  Answer = QMessageBox::Yes;
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->isMinimized());
+  TBitmap32 back;
+  TByteMap mask;
+  ReadExchangeFile(stream, back, mask);
+  EXPECT_EQ(back.Pixel(0, 0), 0xFF405060u);
+}
+
 // Closing a round-trip document that still waits for its answer asks
 // whether to hand the change back: Cancel keeps the window, Yes writes the
 // image back, No gives the round trip up. Exchange streams are asked until
@@ -1927,6 +2154,32 @@ TEST_F(MainFormTest, TheLongPartOfAHintShowsInTheMessagePanel) {
   hover(pal.btnEngage->parentWidget(), QPoint(1, 1));
   EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }));
   pal.SetPinned(false);
+}
+
+// A window that closes while the mouse is over one of its controls takes
+// that control's hint along: the 3D preview, closed by its "Create New
+// Image" with the mouse over its view, leaves the idle text in the panel.
+TEST_F(MainFormTest, AHintLeavesTheMessagePanelWithTheWindowThatGoes) {
+  const QString idle = QString::fromStdString(ProgramState().IdleHintText);
+  form->CreateNewImage(40, 30, 0xFF336699u);
+  TRender3DForm& preview = Render3DForm();
+  QString shownOver;
+  const bool answered = test::AnswerModal([this] { form->mn3DPreviewClick(); }, [&](QDialog&) {
+    QWidget* view = preview.PanelView;
+    // The mouse comes in from the window's corner onto the view.
+    EXPECT_TRUE(test::WaitActive(&preview));
+    QApplication::processEvents();
+    QTest::mouseMove(preview.windowHandle(), QPoint(1, 1));
+    QApplication::processEvents();
+    QTest::mouseMove(preview.windowHandle(), view->mapTo(&preview, view->rect().center()));
+    if (test::WaitFor([&] { return form->MessagePanel->text() != idle; })) shownOver = form->MessagePanel->text();
+    return int(QDialog::Accepted);
+  });
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(shownOver.toStdString(), LongHint(HintOf(*preview.PanelView)).toStdString());
+  EXPECT_TRUE(test::WaitFor([&] { return form->MessagePanel->text() == idle; }))
+      << form->MessagePanel->text().toStdString();
+  Messages.clear();  // without a GL context the preview says so
 }
 
 // The main tool bar holds, after Undo and Redo, "Make a Selection" (down

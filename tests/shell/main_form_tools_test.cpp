@@ -23,6 +23,7 @@
 #include "document/forms/full_form.h"
 #include "document/forms/global_view_form.h"
 #include "document/forms/layer_palette_form.h"
+#include "document/forms/slider_control.h"
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "form_waits.h"
@@ -55,6 +56,7 @@
 #include "services/language_manager.h"
 #include "textures/preset_store.h"
 #include <QHeaderView>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -955,6 +957,56 @@ TEST_F(MainFormToolsTest, TheStageEditorsCompareButtonPressedTwiceShowsTheResult
   ASSERT_EQ(doc.Selection(), layer);
   EXPECT_TRUE(test::SamePixels(layer->Bitmap, result)) << "OK did not keep the result the button showed";
   EXPECT_EQ(at(layer->Location), at(placed));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// A stage tool opened after a change of language, the first time and after
+// one was opened in the language before, back and forth: the gallery shows
+// the tool's first stage under its name in the language chosen, on its own
+// page with its values, and runs it. The user then moves the first slider of
+// the page shown: the stage keeps its effect with the new value, and OK
+// keeps it so in the stage list.
+TEST_F(MainFormToolsTest, AStageToolOpenedAfterAChangeOfLanguageShowsItsFirstStageAndKeepsIt) {
+  NoiseDocument(64, 48, 3);
+  const TShippedTools tools(*form, dir.Path);
+  const struct {
+    int Language;
+    const char* Ripple;  // the first stage's effect as the gallery names it
+  } languages[] = {{1036, "Ondulation"}, {1033, "Ripple"}, {1036, "Ondulation"}};
+  for (const auto& [id, ripple] : languages) {
+    SCOPED_TRACE(id);
+    ChooseLanguage(id);
+    TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+    EXPECT_EQ(g->ComboBox->currentText().toStdString(), ripple);
+    const TGalleryEntry* entry = g->Model().List.Find("Ripple");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(g->PageControl->currentIndex(), entry->Page);
+    EXPECT_EQ(g->Model().Values.Value("Slider52"), 8);  // the tool's amount
+    EXPECT_EQ(g->Run().LastEffectName, "Ripple") << "the first stage did not run";
+    QWidget* page = g->PagePanel(g->PageControl->currentIndex());
+    ASSERT_NE(page, nullptr);
+    const QList<TSlider*> sliders = page->findChildren<TSlider*>();
+    ASSERT_FALSE(sliders.isEmpty());
+    TSlider* slider = sliders.front();
+    const int before = slider->Value();
+    slider->setFocus();
+    QTest::keyClick(slider, before < slider->MaxValue() ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_NE(slider->Value(), before);
+    ASSERT_TRUE(test::WaitFor([&] { return !g->Run().FilterRunning; }));
+    const std::string moved = slider->objectName().toStdString() + "=" + std::to_string(slider->Value()) + ",";
+    ASSERT_EQ(g->Editor().Focused(), 0);
+    const std::string& stage = g->Editor().Nodes()[0].Macro;
+    EXPECT_EQ(stage.rfind("Ripple=", 0), 0u) << stage;
+    EXPECT_NE(stage.find(moved), std::string::npos) << stage;
+    EXPECT_EQ(g->EditTree->topLevelItem(0)->text(1).toStdString(), ripple);
+    g->btnOk->click();
+    ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
+    ASSERT_EQ(StageList().size(), 4u);
+    EXPECT_EQ(StageList()[0].rfind("Ripple=", 0), 0u) << StageList()[0];
+    EXPECT_NE(StageList()[0].find(moved), std::string::npos) << StageList()[0];
+  }
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 

@@ -137,6 +137,17 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
     QTest::mouseClick(tool, Qt::LeftButton, {}, tool->rect().center());
   }
 
+  // The main window's menus opened as a user opens them, so that those
+  // filled as they open (the layers of Select Layer) show their entries.
+  void OpenMainMenus() {
+    Settle();
+    for (QAction* a : form->menuBar()->actions()) {
+      QMenu* m = a->menu();
+      if (!m || !Reachable(a)) continue;
+      ASSERT_EQ(OpenMenuBarMenu(m), "") << m->title().toStdString();
+    }
+  }
+
   // A language chosen in View > Language.
   void ChooseLanguage(int id) {
     for (QAction* a : form->smViewLanguage->actions())
@@ -159,7 +170,9 @@ class DialogWalk : public TCommandSweep, public ::testing::WithParamInterface<TW
           "mnSpread", "mnMakeSeamless", "mnDeformation", "mnLiquify", "mnTransformingPerspective", "mnSpherize",
           "mn3DPreview", "mnEditTextureTile", "mnHelp", "mnWelcome", "mnAbout"})
       rows.push_back({std::string("menu ") + name, MenuCommand(name)});
-    // The image options, of a document whose type has some.
+    // The image options as Export to the Web shows them (every page, OK as
+    // "Save As..."), then as the image options of a document whose type has some.
+    rows.push_back({"menu mnExporttotheWeb", MenuCommand("mnExporttotheWeb")});
     rows.push_back({"menu mnImageOptions on a JPEG picture", [this] {
                       ASSERT_NE(form->ActiveView(), nullptr);
                       form->ActiveView()->Doc().FileName = (dir.Path / "photo.jpg").string();
@@ -273,6 +286,7 @@ TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
   if (GetParam().LanguageID != kDefaultLanguageID) {
     TDialogWalker learn{{{"learn", [&english](QWidget& w) { return english.Record(w); }}}};
     learn.Keep = Walker.Keep;
+    OpenMainMenus();
     english.Record(*form);
     WalkEveryWindow(learn);
     ASSERT_GT(english.Count(), 1000u);
@@ -282,6 +296,7 @@ TEST_P(DialogWalk, EveryWindowShowsItsMnemonicsAndFitsItsControls) {
     Walker.AddCheck({"english", [&english](QWidget& w) { return english.StillEnglish(w); }});
     // A translation is longer than its English text, often: it fits its control.
     Walker.AddCheck({"cut", CutTexts});
+    OpenMainMenus();
     for (const std::string& f : english.StillEnglish(*form)) ADD_FAILURE() << "english: main window: " << f;
   }
   WalkEveryWindow(Walker);
@@ -313,6 +328,7 @@ TEST_P(DialogWalk, EveryMessageBoxOfTheTableSpeaksTheLanguage) {
   };
   WriteBytes(dir.Path / "damaged.lve", std::string(124, 'Q'));
   WriteBytes(dir.Path / "damaged.crv", std::string(7, 'Q'));
+  WriteBytes(dir.Path / "notes.txt", "some notes");
   ASSERT_EQ(::mkfifo((dir.Path / "pipe.png").c_str(), 0600), 0);
   const std::vector<TBoxRow> rows = {
       {"a damaged picture handed over", [&] { handOver("damaged.qtx", "QTX not a container"); }},
@@ -322,6 +338,7 @@ TEST_P(DialogWalk, EveryMessageBoxOfTheTableSpeaksTheLanguage) {
       {"a damaged filter file handed over", [&] { handOver("Broken@Group@Ann.qvxl", "not a tool file"); }},
       {"a damaged tool file opened as a picture", [&] { handOver("Broken.qvx", "QV"); }},
       {"menu mnRotate45Left on a picture that is not square", MenuCommand("mnRotate45Left")},
+      {"menu mnNewBitmapLayer, a file of an unknown type", MenuCommand("mnNewBitmapLayer"), {}, "notes.txt"},
       {"the layer palette's Delete Layer, its question",
        [this] {
          form->LayerPaletteDock->mnLayerPaletteClick();

@@ -280,6 +280,20 @@ TEST_F(OrganizerAddFilter, ALibraryFileShowsItsNamesAndInstallsAsAUserTool) {
   EXPECT_TRUE(fs::exists(target));
 }
 
+// A library file larger than a tool file may be (made sparse: no byte is
+// written) is refused before it is read, and the reason names its size.
+TEST_F(OrganizerAddFilter, AFilePastTheToolFileLimitIsRefusedNamingItsSize) {
+  const fs::path big = Library("Big@Nature_FX@Team7.qvxl");
+  fs::resize_file(big, uint64_t(40) << 20);
+  TLibraryFilter f;
+  std::string unreadable = "left over";
+  EXPECT_FALSE(ParseLibraryFilter(big, f, &unreadable));
+  EXPECT_EQ(unreadable, "Cannot read \"" + big.string() + "\": the file holds 40 MiB, more than the 16 MiB a tool "
+                        "file may hold");
+  EXPECT_TRUE(ParseLibraryFilter(Library("Sunset_Glow@Nature_FX@Team7.qvxl"), f, &unreadable));
+  EXPECT_EQ(unreadable, "");
+}
+
 TEST_F(OrganizerAddFilter, CorruptOrUnsafeLibraryFilesAreRefused) {
   TLibraryFilter f;
   for (const char* bad : {"@Nature@Team.qvxl", "OnlyOne@Sign.qvxl", "Up@..@Team.qvxl", "A@B,C@Team.qvxl"})

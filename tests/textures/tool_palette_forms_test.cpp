@@ -353,6 +353,15 @@ TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
   EXPECT_FALSE(form.FormShow());
   EXPECT_TRUE(form.ErrorShown());
   EXPECT_EQ(messages, std::vector<std::string>{kAddFilterCorrupt});
+  // A file past the size of a tool file: the message says so, with the size.
+  const fs::path big = Tool(dir / "Big@Nature_FX@Team7.qvxl");
+  fs::resize_file(big, uint64_t(40) << 20);
+  messages.clear();
+  form.FileName = big.string();
+  EXPECT_FALSE(form.FormShow());
+  EXPECT_EQ(messages, std::vector<std::string>{"An error is occurred. The process is aborted.\n\rCannot read \"" +
+                                               big.string() +
+                                               "\": the file holds 40 MiB, more than the 16 MiB a tool file may hold"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "test_support.h"
@@ -479,6 +480,62 @@ TEST(CalcNormals, MatchesTheStepByStepWeldOnClusteredVertices) {
       for (int j = 0; j < 3; ++j) {
         const Vertex3ds& e = expected[3 * k + j];
         ExpectVertex(m.N[m.nF[k][j]], e[0], e[1], e[2], 1e-5f);
+      }
+  }
+}
+
+// Faces that share their corners many times over, in every order: copies of
+// one face, copies turned round (their raw normals equal in value, not always
+// in bits), copies facing the other way, and other faces in between. Each
+// corner's normal is the step-by-step sum's, bit for bit.
+struct TSharedCornersCase {
+  const char* Name;
+  std::vector<Vertex3ds> Vertices;
+  std::vector<FaceData> Pattern;  // repeated in turn
+  int Faces;
+  float Angle;
+};
+
+TEST(CalcNormals, FacesOnSharedCornersGiveTheStepByStepSumsBitForBit) {
+  // Corners 0 to 2 hold a tilted triangle with coordinates whose products round.
+  const std::vector<Vertex3ds> tilted = {{0.1f, 0.2f, 0.3f},  {1.7f, -0.3f, 0.45f}, {0.35f, 1.9f, -0.2f},
+                                         {0.9f, 0.8f, 1.3f},  {-1.1f, 0.6f, 0.25f}, {0.4f, -1.3f, 0.7f}};
+  // Flat on z = 0 round corner 0: faces 0-1-2 and 0-2-1 of raw normals -2^80
+  // and +2^80 along z, face 0-3-4 of about 0.3 of a step of 2^80's. Summed
+  // in face order, small + big + small + (-big) rounds to 0 while small +
+  // small + big + (-big) leaves one step: the two copies of the small face
+  // parted by the big one get other sums.
+  const float big = 1099511627776.0f;  // 2^40
+  const std::vector<Vertex3ds> rounding = {{0, 0, 0}, {big, 0, 0}, {0, big, 0}, {16384, 0, 0}, {0, 4915, 0}};
+  const TSharedCornersCase cases[] = {
+      {"one face copied", tilted, {{0, 1, 2, 0}}, 600, 0.2f},
+      {"copied and turned round", tilted, {{0, 1, 2, 0}, {1, 2, 0, 0}, {2, 0, 1, 0}}, 600, 0.2f},
+      {"copied and turned over", tilted, {{0, 1, 2, 0}, {0, 2, 1, 0}}, 600, 0.2f},
+      {"copies with neighbours between", tilted,
+       {{0, 1, 2, 0}, {0, 1, 2, 0}, {0, 3, 1, 0}, {0, 1, 2, 0}, {2, 4, 0, 0}}, 500, 0.2f},
+      {"a fan round one corner", tilted, {{0, 1, 3, 0}, {0, 3, 4, 0}, {0, 4, 5, 0}, {0, 5, 1, 0}}, 400, 0.2f},
+      {"every pair summed", tilted, {{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 3, 0, 0}}, 300, -1.5f},
+      {"no pair summed", tilted, {{0, 1, 2, 0}, {1, 2, 0, 0}}, 300, 1.5f},
+      {"flat copies among others", tilted, {{0, 0, 1, 0}, {0, 1, 2, 0}, {1, 1, 1, 0}}, 300, -0.5f},
+      {"copies parted by a face that rounds", rounding, {{0, 3, 4, 0}, {0, 1, 2, 0}, {0, 3, 4, 0}, {0, 2, 1, 0}}, 4,
+       -1.5f},
+      {"copies side by side before it", rounding, {{0, 3, 4, 0}, {0, 3, 4, 0}, {0, 1, 2, 0}, {0, 2, 1, 0}}, 4, -1.5f},
+  };
+  for (const TSharedCornersCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMesh m;
+    m.V = c.Vertices;
+    for (int k = 0; k < c.Faces; ++k) m.F.push_back(c.Pattern[size_t(k) % c.Pattern.size()]);
+    const std::vector<Vertex3ds> expected = StepByStepNormals(m, c.Angle);
+    m.CalcNormals(c.Angle);
+    ASSERT_EQ(m.N.size(), expected.size());
+    for (size_t k = 0; k < m.F.size(); ++k)
+      for (int j = 0; j < 3; ++j) {
+        const Vertex3ds& e = expected[3 * k + j];
+        const Vertex3ds& n = m.N[m.nF[k][j]];
+        ASSERT_EQ(std::memcmp(&n, &e, sizeof n), 0) << "face " << k << " corner " << j << ": " << n[0] << ","
+                                                    << n[1] << "," << n[2] << " for " << e[0] << "," << e[1] << ","
+                                                    << e[2];
       }
   }
 }

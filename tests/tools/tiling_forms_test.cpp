@@ -1,8 +1,9 @@
 // "Scrolling", "Spread", "Make Seamless" and "Deformation" on Qt's offscreen
 // platform, opened modally over a document: a changed control shows in the
 // document at once, OK keeps the result as one undo step, Cancel and Esc put
-// the picture back exactly; the offsets' key filter, the Undo/Redo button and
-// its "O" key, F11 and the stored values.
+// the picture back exactly (Esc over the tiled view ends the view alone); the
+// offsets' key filter, the Undo/Redo button and its "O" key, F11 and the
+// stored values.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "document/document.h"
@@ -241,12 +243,63 @@ TEST_F(TilingForms, MakeSeamlessFullScreenEditAndALayer) {
     EXPECT_FALSE(host.Tiled);
     EXPECT_FALSE(f.CheckBox2->isChecked());
     f.CheckBox2->click();
+    // Esc over the tiled view ends the view alone; Esc again cancels.
+    const TBitmap32 result = layer->Bitmap;
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(host.Tiled);
+    EXPECT_FALSE(f.CheckBox2->isChecked());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(test::SamePixels(layer->Bitmap, result));
     QTest::keyClick(&f, Qt::Key_Escape);
   });
   EXPECT_FALSE(host.Tiled);
   EXPECT_FALSE(f.CheckBox2->isChecked());
   EXPECT_TRUE(test::SamePixels(layer->Bitmap, pixels));
   EXPECT_TRUE(test::SamePixels(doc.Background, TilingFormPicture()));
+}
+
+// The tiled view shown from a tiling dialog (F11) ends with Esc as it does
+// anywhere else: the dialog stays with its work, which OK then keeps.
+TEST_F(TilingForms, EscOverTheTiledViewEndsTheViewAndTheWorkStays) {
+  const struct {
+    const char* Name;
+    std::function<std::unique_ptr<QDialog>(IToolHost*)> Make;
+    std::function<void(QDialog&)> Change;
+    std::function<QPushButton*(QDialog&)> Ok;
+  } cases[] = {
+      {"Scrolling", [](IToolHost* h) -> std::unique_ptr<QDialog> { return std::make_unique<TRollForm>(nullptr, h); },
+       [](QDialog& d) { static_cast<TRollForm&>(d).OffsetX->setValue(9); },
+       [](QDialog& d) { return static_cast<TRollForm&>(d).btnOk; }},
+      {"Spread", [](IToolHost* h) -> std::unique_ptr<QDialog> { return std::make_unique<TSpreadForm>(nullptr, h); },
+       [](QDialog& d) { static_cast<TSpreadForm&>(d).OffsetX->setValue(2); },
+       [](QDialog& d) { return static_cast<TSpreadForm&>(d).btnOk; }},
+      {"Make Seamless",
+       [](IToolHost* h) -> std::unique_ptr<QDialog> { return std::make_unique<TMakeSeamlessForm>(nullptr, h); },
+       [](QDialog& d) { static_cast<TMakeSeamlessForm&>(d).rbHorizontal->click(); },
+       [](QDialog& d) { return static_cast<TMakeSeamlessForm&>(d).btnOk; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreshSettings();
+    std::unique_ptr<QDialog> f = c.Make(&host);
+    TBitmap32 result;
+    RunModal(*f, [&] {
+      c.Change(*f);
+      result = doc.Background;
+      EXPECT_FALSE(test::SamePixels(result, TilingFormPicture()));
+      QTest::keyClick(f.get(), Qt::Key_F11);
+      EXPECT_TRUE(host.Tiled);
+      QTest::keyClick(f.get(), Qt::Key_Escape);
+      EXPECT_FALSE(host.Tiled);
+      EXPECT_TRUE(f->isVisible());
+      EXPECT_TRUE(test::SamePixels(doc.Background, result));
+      c.Ok(*f)->click();
+    });
+    ExpectOutcome(TClose::Ok, result);
+    doc.Background = TilingFormPicture();
+    doc.ImageWidth = 48;
+    doc.ImageHeight = 36;
+  }
 }
 
 TEST_F(TilingForms, DeformationWaitsForItsTimerThenPreviews) {

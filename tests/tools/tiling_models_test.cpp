@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "document/document.h"
 #include "hosts/test_hosts.h"
@@ -191,6 +192,39 @@ TEST_F(TilingModels, TiledViewFollowsAndClosesWithTheDialog) {
     EXPECT_EQ(host.TiledDraws, ok ? 0 : 1);
     EXPECT_FALSE(host.Tiled);
     EXPECT_TRUE(host.TiledWindowEnabled);
+  }
+}
+
+// Esc in a tiling dialog: over the tiled view it ends the view alone and the
+// preview stays in the document; without the view it is left to the
+// dialog's Cancel.
+TEST_F(TilingModels, EscEndsTheTiledViewAloneAndKeepsTheWork) {
+  TRollModel roll(&host, &cal);
+  TMakeSeamlessModel seamless(&host, &cal);
+  const struct {
+    const char* Name;
+    std::function<void()> Show, ToggleView, Close;
+    std::function<bool()> Esc;
+  } cases[] = {
+      {"Scrolling", [&] { roll.FormShow(); roll.OffsetX = 5; roll.RunChange(); }, [&] { roll.ToggleTiledView(); },
+       [&] { roll.FormClose(); }, [&] { return roll.EndTiledView(); }},
+      {"Make Seamless", [&] { seamless.FormShow(); }, [&] { seamless.FullScreenEditClick(); },
+       [&] { seamless.FormClose(); }, [&] { return seamless.EndTiledView(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetPicture(TilingPicture());
+    c.Show();
+    const TBitmap32 result = doc.Background;
+    ASSERT_FALSE(test::SamePixels(result, TilingPicture()));
+    EXPECT_FALSE(c.Esc());  // no tiled view: Esc is the dialog's
+    c.ToggleView();
+    ASSERT_TRUE(host.Tiled);
+    EXPECT_TRUE(c.Esc());
+    EXPECT_FALSE(host.Tiled);
+    EXPECT_TRUE(test::SamePixels(doc.Background, result));
+    EXPECT_FALSE(seamless.FullScreenEdit);
+    c.Close();
   }
 }
 

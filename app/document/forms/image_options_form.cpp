@@ -33,6 +33,7 @@
 #include "os/folders.h"
 #include "progress/progress.h"
 #include "services/forms/help_context.h"
+#include "services/forms/language_controller.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/help_contexts.h"
 #include "services/translated_text.h"
@@ -286,6 +287,9 @@ QWidget* TImageOptionsForm::BuildPreviewPanel() {
   LabelSav = new QLabel(PanelPreview);
   LabelSav->setObjectName("LabelSav");
   LabelSav->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The sizes are written in the language in use as they are measured.
+  KeepCaptionUntranslated(LabelRGB);
+  KeepCaptionUntranslated(LabelSav);
   auto* original = new QLabel("Original", PanelPreview);
   original->setObjectName("LabelOriginal");
   auto* optimized = new QLabel("Optimized", PanelPreview);
@@ -412,11 +416,16 @@ void TImageOptionsForm::ShowPagesFor(const QString& ext) {
   PageControl->update();
 }
 
-void TImageOptionsForm::SetPngPageVisible(bool visible) {
+void TImageOptionsForm::ShowEveryPage(const QString& frontExt) {
+  const QString e = frontExt.toUpper();
   ++FCodeSet;
-  PageControl->setTabVisible(PageControl->indexOf(TabSheetPNG), visible);
-  if (visible) PageControl->setCurrentWidget(TabSheetPNG);
+  for (QWidget* page : {TabSheetJPEG, TabSheetGIF, TabSheetPNG})
+    PageControl->setTabVisible(PageControl->indexOf(page), true);
+  if (e == ".JPG" || e == ".JPEG") PageControl->setCurrentWidget(TabSheetJPEG);
+  if (e == ".GIF") PageControl->setCurrentWidget(TabSheetGIF);
+  if (e == ".PNG") PageControl->setCurrentWidget(TabSheetPNG);
   --FCodeSet;
+  PageControl->update();
 }
 
 std::filesystem::path TImageOptionsForm::PreviewFile(const QString& ext) const {
@@ -442,12 +451,17 @@ void TImageOptionsForm::Flatten(bool keepAlpha) {
   if (FDocument) FlattenToBitmap(*FDocument, FComposite, keepAlpha, FLayerMode);
 }
 
+// "File Size : <size> K", in the language in use; "???" while it is not known.
+static QString SizeCaption(const std::string& size) {
+  return Q(TranslatedText("SImageOptionsFileSize", "File Size : %s K", size));
+}
+
 void TImageOptionsForm::SetLabel(const std::filesystem::path& file) {
   const double raw = double(ImgRGB->Bitmap.Width()) * ImgRGB->Bitmap.Height() * 4 / 1024;
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  LabelRGB->setText(QString("Image Size : %1 K").arg(Round(raw)));
-  LabelSav->setText(QString("File Size : %1 K").arg(Round(ec ? 0.0 : double(size) / 1024)));
+  LabelRGB->setText(Q(TranslatedText("SImageOptionsImageSize", "Image Size : %s K", std::to_string(Round(raw)))));
+  LabelSav->setText(SizeCaption(std::to_string(Round(ec ? 0.0 : double(size) / 1024))));
 }
 
 void TImageOptionsForm::ShowPreview() {
@@ -583,7 +597,7 @@ void TImageOptionsForm::ComboBoxJPEGChange() {
 }
 
 void TImageOptionsForm::EditJPEGChange() {
-  LabelSav->setText("File Size : ??? K");
+  LabelSav->setText(SizeCaption("???"));
   SetSliderByCode(EditJPEG->value());
   FCountdown = 10;
   Timer1->start();
@@ -641,7 +655,7 @@ void TImageOptionsForm::PageControlChange() {
     EndPicking();
     MatteColor();
   }
-  LabelSav->setText("File Size : ??? K");
+  LabelSav->setText(SizeCaption("???"));
   QApplication::processEvents();
   ShowPreview();
 }

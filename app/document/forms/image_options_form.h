@@ -123,7 +123,10 @@ class TImageOptionsForm : public QDialog {
   // SetOptionsButtonEnabled does): no page active, all tabs hidden, then the
   // GIF tab for ".gif" and the JPEG tab for ".jpg"/".jpeg".
   void ShowPagesFor(const QString& ext);
-  void SetPngPageVisible(bool visible);
+  // Every page's tab shows (JPEG, GIF and PNG); the page of a file type
+  // (".jpg", ".gif", ".png", any case) comes to the front, and for a type
+  // without a page the page in front stays.
+  void ShowEveryPage(const QString& frontExt);
 
   // --- routines ---
   void ShowPreview();

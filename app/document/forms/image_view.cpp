@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "gr32/qimage_view.h"
@@ -86,38 +88,72 @@ void TImageView::SetTiled(bool tiled) {
 }
 
 void TImageView::Compose() {
-  if (!FDocument) return;
-  if (FDocument->Background.DrawMode == dmOpaque) {
-    FDocument->PaintTo(FComposite, true, FScale);
-    FCompositeWhite.Delete();
-  } else {
-    FDocument->PaintOver(FComposite, kCheckerGrey, FScale);
-    FDocument->PaintOver(FCompositeWhite, kCheckerWhite, FScale);
-  }
+  if (FDocument) FPictures.Compose(*FDocument, FScale);
 }
 
-void TImageView::DrawPicture(QPainter& p, const std::function<void(QPainter&, const QImage&)>& draw,
-                             const QRect& area, QPoint checkerOrigin) const {
-  if (FCompositeWhite.Empty()) {
-    draw(p, AsQImage(FComposite));
+void TImageView::ForEachTarget(const QRect& first, bool tiled, const QRect& area,
+                               const std::function<void(const QRect&)>& fn) const {
+  if (!tiled) {
+    fn(first);
     return;
   }
-  // The picture built on white everywhere, then the one built on grey over
-  // the grey squares: the same as building it on the view's checkerboard.
-  draw(p, AsQImage(FCompositeWhite));
-  if (area.isEmpty()) return;
-  QImage grey(area.size(), QImage::Format_ARGB32_Premultiplied);
-  grey.fill(Qt::transparent);
-  QPainter g(&grey);
+  for (int y = first.y(); y <= area.bottom(); y += std::max(1, first.height()))
+    for (int x = first.x(); x <= area.right(); x += std::max(1, first.width())) fn(QRect(QPoint(x, y), first.size()));
+}
+
+void TImageView::DrawPicture(QPainter& p, const QRect& first, bool tiled, const QRect& area,
+                             QPoint checkerOrigin) const {
+  const QImage picture = AsQImage(FPictures.Picture());
+  ForEachTarget(first, tiled, area, [&](const QRect& t) { p.drawImage(t, picture); });
+  if (FPictures.White().Empty() || area.isEmpty()) return;
+  // The picture built on grey everywhere, then the one built on white over
+  // the white squares where it differs: the same as building it on the
+  // view's checkerboard.
+  const QRegion rows = WhiteRows(first, tiled, area);
+  if (rows.isEmpty()) return;
+  QImage white(area.size(), QImage::Format_ARGB32_Premultiplied);
+  white.fill(Qt::transparent);
+  QPainter g(&white);
   g.setRenderHints(p.renderHints());
   g.translate(-area.topLeft());
-  draw(g, AsQImage(FComposite));
+  g.setClipRegion(rows);
+  const QImage whitePicture = AsQImage(FPictures.White());
+  ForEachTarget(first, tiled, area, [&](const QRect& t) { g.drawImage(t, whitePicture); });
+  g.setClipping(false);
   g.resetTransform();
   g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-  g.setBrushOrigin(checkerOrigin - area.topLeft());
-  g.fillRect(grey.rect(), QBrush(GreySquares()));
+  // The grey squares' mask one square along covers the white squares.
+  g.setBrushOrigin(checkerOrigin - area.topLeft() + QPoint(kCheckerSquare, 0));
+  g.fillRect(white.rect(), QBrush(GreySquares()));
   g.end();
-  p.drawImage(area.topLeft(), grey);
+  p.drawImage(area.topLeft(), white);
+}
+
+QRegion TImageView::WhiteRows(const QRect& first, bool tiled, const QRect& area) const {
+  const int height = FPictures.Picture().Height();
+  QRegion region;
+  if (first.height() <= 0) return region;
+  // Tiles side by side read the same rows: one row of tiles after another.
+  for (int top = first.y(); top <= (tiled ? area.bottom() : first.y()); top += first.height()) {
+    const int from = std::max(area.top(), top), to = std::min(area.bottom(), top + first.height() - 1);
+    int runStart = -1;
+    for (int y = from; y <= to + 1; ++y) {
+      bool made = false;
+      if (y <= to) {
+        // The picture's row under the pixel's centre; the smooth and the
+        // nearest sampling read from at most a row above it to a row below the next.
+        const double at = (y + 0.5 - top) * height / double(first.height()) - 0.5;
+        const int row = int(std::floor(at));
+        made = FPictures.WhiteMade(row - 1, row + 2);
+      }
+      if (made && runStart < 0) runStart = y;
+      if (!made && runStart >= 0) {
+        region += QRect(area.left(), runStart, area.width(), y - runStart);
+        runStart = -1;
+      }
+    }
+  }
+  return region;
 }
 
 void TImageView::Changed() {
@@ -215,21 +251,16 @@ void TImageView::paintEvent(QPaintEvent*) {
     OnPaintStage(p);
   else
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
-  if (!FDocument || FComposite.Empty()) return;
+  if (!FDocument || FPictures.Picture().Empty()) return;
   const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
   if (FTiled) {
-    const QRect all = viewport()->rect();
-    DrawPicture(p, [&](QPainter& q, const QImage& image) {
-      for (int y = 0; y < all.height(); y += std::max(1, s.height()))
-        for (int x = 0; x < all.width(); x += std::max(1, s.width())) q.drawImage(QRect(QPoint(x, y), s), image);
-    }, all, QPoint(0, 0));
+    DrawPicture(p, QRect(QPoint(0, 0), s), true, viewport()->rect(), QPoint(0, 0));
     return;
   }
   const QRect target = ImageRect();
   const QPoint o = target.topLeft();
-  DrawPicture(p, [&](QPainter& q, const QImage& image) { q.drawImage(target, image); }, target & viewport()->rect(),
-              QPoint(std::max(0, o.x()), std::max(0, o.y())));
+  DrawPicture(p, target, false, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y())));
 
   p.setRenderHint(QPainter::Antialiasing, false);
   if (FrameRect) {

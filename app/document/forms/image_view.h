@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "document/document.h"
+#include "document/view_composite.h"
 #include "gr32/bitmap32.h"
 
 class QPainter;
@@ -63,7 +64,7 @@ class TImageView : public QAbstractScrollArea {
 
   // The document's picture at image size (built over the checkerboard's
   // grey when the background has transparency).
-  const TBitmap32& Composite() const { return FComposite; }
+  const TBitmap32& Composite() const { return FPictures.Picture(); }
 
   // Drawn over the picture: the selection frame with its handles, and the
   // rectangle being drawn in make-selection mode (view coordinates).
@@ -93,16 +94,21 @@ class TImageView : public QAbstractScrollArea {
   void UpdateScrollRanges();
   // Builds the pictures from the document at the current scale.
   void Compose();
-  // Paints the picture with `draw` (given the picture to draw) and, with a
-  // background that has transparency, shows it over the checkerboard of the
-  // view: 8-pixel squares from `checkerOrigin` inside `area`, whatever the
-  // zoom.
-  void DrawPicture(QPainter& p, const std::function<void(QPainter&, const QImage&)>& draw, const QRect& area,
-                   QPoint checkerOrigin) const;
+  // Where the picture is drawn: into `first` or, tiled, into rectangles of
+  // its size side by side from there to the end of `area`.
+  void ForEachTarget(const QRect& first, bool tiled, const QRect& area,
+                     const std::function<void(const QRect&)>& fn) const;
+  // Paints the picture into its targets and, with a background that has
+  // transparency, shows it over the checkerboard of the view: 8-pixel
+  // squares from `checkerOrigin` inside `area`, whatever the zoom.
+  void DrawPicture(QPainter& p, const QRect& first, bool tiled, const QRect& area, QPoint checkerOrigin) const;
+  // The rows of `area` where the picture drawn into its targets is read only
+  // from rows that the picture over white has made, with every row whose
+  // pixels that picture changes.
+  QRegion WhiteRows(const QRect& first, bool tiled, const QRect& area) const;
 
   TDocument* FDocument = nullptr;
-  TBitmap32 FComposite;
-  TBitmap32 FCompositeWhite;
+  TViewComposite FPictures;
   double FScale = 1.0;
   bool FTiled = false;
   bool FScrollBarsShown = false;

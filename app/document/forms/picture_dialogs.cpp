@@ -71,6 +71,8 @@ TOpenPictureDialog32::TOpenPictureDialog32(QWidget* parent) : QFileDialog(parent
   KeepCaptionUntranslated(this);
   setFileMode(QFileDialog::ExistingFile);
   SetFilter(DefaultPictureFilter());
+  // The user's folders, until the use sets another one.
+  setDirectory(UserDocumentsFolder());
 
   PicturePanel = new QFrame(this);
   PicturePanel->setObjectName("PicturePanel");

@@ -102,9 +102,10 @@ void TFilterGalleryForm::btnLibraryClick(QObject* Sender) {
   } restore{R, kept, Timers[4]};
 
   const bool zoomed = TextureState().FamilyText == "044" || !Sender;
-  form.Image1->setVisible(false);
-  form.Image2->setVisible(false);
-  form.SendButton->setEnabled(false);
+  // A zoomed render needs a sample picture: without one the window asks for
+  // it and renders once it is chosen.
+  const bool sampleWanted = zoomed && form.ImageSource.Empty();
+  form.WaitForPicture(sampleWanted);
   form.Button6->setText("Before");
   if (zoomed) {
     if (Sender) {
@@ -127,8 +128,7 @@ void TFilterGalleryForm::btnLibraryClick(QObject* Sender) {
     for (QWidget* w : {static_cast<QWidget*>(form.Button4), static_cast<QWidget*>(form.Button6)}) w->setVisible(false);
     form.mnHalf->setText(Q(TranslatedText("SLibraryImageResized", "Image Resized")));
   }
-  // No sample yet: the window waits for one.
-  if (!zoomed || !form.ImageSource.Empty()) Timers[4]->start();
+  if (!sampleWanted) Timers[4]->start();
   ExecModal(form);
 }
 

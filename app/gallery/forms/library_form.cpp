@@ -123,7 +123,8 @@ void TLibraryForm::BuildPages() {
   SiteEdit = LibraryLabelledEdit(GroupBox1, g1, "SiteEdit", "Your Home page");
   CheckBox1 = new QCheckBox("Yes, you can publish my email", GroupBox1);
   CheckBox1->setObjectName("CheckBox1");
-  CheckBox1->setChecked(true);
+  // An address is published only when its owner ticks the box.
+  CheckBox1->setChecked(false);
   g1->addWidget(CheckBox1);
   p2->addWidget(GroupBox1);
   GroupBox2 = new QGroupBox(" Filter setting informations ", TabSheet2);
@@ -166,6 +167,15 @@ void TLibraryForm::BuildPages() {
   Image1->setFrameShape(QFrame::NoFrame);
   Image1->setGeometry(2, 2, kLibraryPictureSize, kLibraryPictureSize);
   Image1->setVisible(false);
+  // While no sample picture is chosen there is nothing to render: the
+  // panel says what to do instead of waiting.
+  LabelSampleHint = new QLabel("Please, select an image source below.", Panel1);
+  LabelSampleHint->setObjectName("LabelSampleHint");
+  LabelSampleHint->setGeometry(2, 2, kLibraryPictureSize, kLibraryPictureSize);
+  LabelSampleHint->setAlignment(Qt::AlignCenter);
+  LabelSampleHint->setWordWrap(true);
+  LabelSampleHint->setAutoFillBackground(true);
+  LabelSampleHint->setVisible(false);
   pictures->addWidget(Panel1);
   auto* side = new QVBoxLayout;
   Image2 = new TBitmapView(TabSheet4);
@@ -408,10 +418,16 @@ void TLibraryForm::ToolButtonClick(int n) {
   }
   ImageSource.Assign(sample);
   FView.ResetImageView(ImageSource.Width(), ImageSource.Height(), Zoomed());
+  WaitForPicture(false);
+  FHost.RenderSample(ImageSource);
+}
+
+void TLibraryForm::WaitForPicture(bool sampleWanted) {
   Image1->setVisible(false);
   Image2->setVisible(false);
   SendButton->setEnabled(false);
-  FHost.RenderSample(ImageSource);
+  LabelSampleHint->setVisible(sampleWanted);
+  if (sampleWanted) PanelImage->setVisible(true);
 }
 
 void TLibraryForm::Button4Click() { PanelImage->setVisible(!PanelImage->isVisible()); }
@@ -464,6 +480,7 @@ void TLibraryForm::SetImage() {
                                                  FHost.PreviewPicture(), FHost.ResultPicture(), ImageSource);
   Image1->SetBitmap(picture);
   SetIcon();
+  LabelSampleHint->setVisible(false);
   Image1->setVisible(true);
   Image2->setVisible(true);
   SendButton->setEnabled(true);
@@ -506,16 +523,18 @@ void TLibraryForm::SendButtonClick() {
     return;
   }
   if (AskQuestion(this, LibraryFormQ(TranslatedText("SMsg_Library3", kLibraryConfirmMessage)), QMessageBox::Yes | QMessageBox::No) == QMessageBox::No) return;
-  const bool sent = Submit();
-  if (sent)
+  const TSendResult result = Submit();
+  if (result == TSendResult::Sent)
     ShowMessage(this, LibraryFormQ(TranslatedText("SMsg_Library4", kLibrarySentMessage)));
+  else if (result == TSendResult::NoAccount)
+    ShowError(this, LibraryFormQ(LibraryNoAccountMessage(DefaultSettingsIniPath())));
   else
     ShowError(this, LibraryFormQ(TranslatedText("SMsg_Library5", kLibraryFailedMessage)));
   FormClose();
-  done(sent ? QDialog::Accepted : QDialog::Rejected);
+  done(result == TSendResult::Sent ? QDialog::Accepted : QDialog::Rejected);
 }
 
-bool TLibraryForm::Submit() {
+TLibraryForm::TSendResult TLibraryForm::Submit() {
   const std::string filterName = LibraryFormS(FilterNameEdit->text());
   const std::string group = LibraryFormS(ComboBox->currentData().toString());
   TLibraryEntry entry;
@@ -567,7 +586,7 @@ bool TLibraryForm::Submit() {
     files = WriteLibraryFiles(GetWorkFolder(), names, entry, pictures, writeTool);
   } catch (const std::exception&) {
     writer.FlagSaveFilter = false;
-    return false;
+    return TSendResult::Failed;
   }
   // The user's own copy under My Tools/Library/<group>; the writer reports
   // its own failure, the submission goes on without it.
@@ -597,7 +616,10 @@ bool TLibraryForm::Submit() {
   std::string error;
   const bool sent = SendLibraryMail(account, mail, error, MailProgress ? MailProgress : &Progress());
   FHost.ToolAdded(names.Group, filterName);
-  return sent;
+  if (sent) return TSendResult::Sent;
+  // Without a server or a recipient nothing was tried: the connection is
+  // not what the user should look at.
+  return LibraryAccountSet(account) ? TSendResult::Failed : TSendResult::NoAccount;
 }
 
 }  // namespace qtx

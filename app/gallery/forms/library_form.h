@@ -86,6 +86,7 @@ class TLibraryForm : public QDialog {
          *SiteLabel = nullptr;
   QPlainTextEdit* DescriptionMemo = nullptr;
   QWidget* Panel1 = nullptr;
+  QLabel* LabelSampleHint = nullptr;  // over Panel1 while a sample picture is wanted
   TBitmapView* Image1 = nullptr;
   TBitmapView* Image2 = nullptr;
   // The sample picture the before/after picture is cut from.
@@ -103,6 +104,10 @@ class TLibraryForm : public QDialog {
 
   // ---------------------------------------------------------------- public methods
   void SetValue();
+  // The pictures are hidden and "Send" disabled until SetImage; with
+  // `sampleWanted` (nothing to render yet) the picture panel asks for a
+  // sample picture and the sample bar shows.
+  void WaitForPicture(bool sampleWanted);
   void SetImage();
   void SetIcon();
   // The pictures the submission sends: the after picture (the "Before"
@@ -150,8 +155,9 @@ class TLibraryForm : public QDialog {
   void BuildPages();
   void ShowPage(int page);
   bool Zoomed() const;
-  // Steps 5 to 14 of a confirmed submission; false when it failed.
-  bool Submit();
+  // A confirmed submission: its files, the tool filed under My Tools, the mail.
+  enum class TSendResult { Sent, NoAccount, Failed };
+  TSendResult Submit();
 
   ILibraryHost& FHost;
   TLibraryView FView;

@@ -420,11 +420,12 @@ QRect PlaceWindow(QRect client, TPlaceOrigin origin, const TPlaceSurroundings& a
     return std::any_of(around.MenuTitles.begin(), around.MenuTitles.end(),
                        [&r](const QRect& t) { return t.intersects(r); });
   };
-  // Where the user left it, it may cover them; kept on the screen (it grew),
-  // it does not come over them.
-  const bool leftOverTitles = origin == TPlaceOrigin::Left && coversTitle(frame);
+  // Where the user put it, in this run or an earlier one, it may cover them;
+  // kept on the screen (it grew, or the screen is smaller now), it does not
+  // come over them. Only a window's first showing keeps clear of them.
+  const bool putOverTitles = origin != TPlaceOrigin::New && coversTitle(frame);
   frame = onScreen(frame);
-  if (!leftOverTitles && coversTitle(frame)) {
+  if (!putOverTitles && coversTitle(frame)) {
     // Below the menu titles; when it is too tall for that, beside them;
     // else below them made lower, as far as the window can be.
     int below = INT_MIN, beside = INT_MIN;

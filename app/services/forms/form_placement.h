@@ -5,10 +5,12 @@
 //  - the first time at its stored place, else over the window it comes from
 //    (its parent's window, or the main window's document area);
 //  - afterwards where it was when it was last hidden (where the user left it);
-//  - wholly on the screen, its frame included, and clear of the main window's
-//    menu titles, unless the user put it over them in this run (a window
+//  - wholly on the screen, its frame included, and, the first time it shows
+//    with no stored place, clear of the main window's menu titles (a window
 //    too tall for the room below them goes beside them, else it is made
-//    lower to fit below them as far as it can be);
+//    lower to fit below them as far as it can be); a place the user gave it,
+//    in this run or an earlier one, comes back as it was, over the titles
+//    too;
 //  - at least as wide as its title needs.
 #pragma once
 
@@ -55,9 +57,9 @@ void SetPlacement(QWidget& window, TPlacement placement);
 // Where a window's rectangle comes from as it is placed.
 enum class TPlaceOrigin {
   New,     // a window that has no place yet: it is centred over its opener
-  Stored,  // the place the settings kept from an earlier run
-  Left     // where the user left it in this run (over the menu titles too,
-           // when the user put it there)
+  Stored,  // the place the settings kept from an earlier run (over the menu
+           // titles too, when the user put it there)
+  Left     // where the user left it in this run (likewise)
 };
 // The client rectangle a window takes, with the window system's frame around
 // it, from its rectangle and where that comes from.

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,16 @@ void THelpForm::closeEvent(QCloseEvent* e) {
   if (QApplication::activeWindow() == this && FInputFrom && FInputFrom->isVisible() && FInputFrom->isEnabled())
     FInputFrom->activateWindow();
   QWidget::closeEvent(e);
+}
+
+void THelpForm::keyPressEvent(QKeyEvent* e) {
+  // The parts of the window leave Esc alone (the search box, the contents,
+  // the page): it comes here.
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void THelpForm::BuildContents() {

@@ -1,8 +1,9 @@
 // The help window: the program's help pages in a browser, with the contents
 // and a search on the left and back, forward and contents buttons above.
 // One help window serves the whole program; it has no owner window, so it
-// stays beside the main window rather than above it. Closed, it hands the
-// input back to the window the user came to it from.
+// stays beside the main window rather than above it. Closed (Esc, or the
+// window system's close), it hands the input back to the window the user
+// came to it from.
 #pragma once
 
 #include <QPointer>
@@ -64,6 +65,8 @@ class THelpForm : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Esc closes the help, as it closes the program's other windows.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void BuildContents();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -153,6 +154,23 @@ std::map<std::string, QString>& SavedFolders() {
   return folders;
 }
 }  // namespace
+
+QString UserDocumentsFolder() {
+  const QString documents = QString::fromStdString(GetMyDocuments().string());
+  return QFileInfo(documents).isDir() ? QFileInfo(documents).absoluteFilePath() : QDir::homePath();
+}
+
+QString UserFolderOf(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!file.has_parent_path() || !fs::is_directory(file.parent_path(), ec)) return {};
+  const fs::path folder = fs::weakly_canonical(fs::absolute(file.parent_path(), ec), ec);
+  const fs::path exe = GetExeFolder();  // ends with a separator
+  const fs::path program = fs::weakly_canonical(exe.has_filename() ? exe : exe.parent_path(), ec);
+  const fs::path inside = folder.lexically_relative(program);
+  if (!inside.empty() && *inside.begin() != "..") return {};
+  return QString::fromStdString(folder.string());
+}
 
 QString UserFilesFolder(const std::string& kind) {
   if (const auto it = SavedFolders().find(kind); it != SavedFolders().end() && QFileInfo(it->second).isDir())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,15 @@ int ExecFileDialog(QFileDialog& dialog);
 QString ChosenFile(QFileDialog& dialog);
 // Installs a handler (an empty one restores the default); for tests.
 void SetFileDialogHandler(TFileDialogHandler handler);
+
+// The folder a file dialog for the user's pictures and documents starts in
+// when nothing else says where (no folder of the document, none used before):
+// the user's documents folder, else the home folder.
+QString UserDocumentsFolder();
+// The folder of `file` when it is one of the user's, where a save dialog for
+// it starts: it exists and lies outside the program's folder (whose shipped
+// samples are opened but never written to). Empty otherwise.
+QString UserFolderOf(const std::filesystem::path& file);
 
 // The folder the file dialogs of one kind of the user's own files (levels,
 // curves, meshes) start in: the folder the user last saved such a file in,

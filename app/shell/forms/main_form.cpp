@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QPointer>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -83,24 +84,39 @@ namespace {
 // The status text of a menu item or a control under the mouse (its hint's
 // long part) travels up to its window: from the main window's own menus and
 // controls, and from every other window of the program (the tool palette,
-// the tool windows, the dialogs), it is the application's hint.
+// the tool windows, the dialogs), it is the application's hint. A window
+// that goes while the mouse is over one of its controls takes its hint along
+// (the control never hears the mouse leave).
 class TAppHintWatch : public QObject {
  public:
   explicit TAppHintWatch(TMainFormQTX& form) : QObject(&form), FForm(form) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::StatusTip || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
+    if (e->type() == QEvent::Hide && w == FFrom) {
+      FFrom = nullptr;
+      // Unless a message of the program's has taken the panel since.
+      if (FForm.MessagePanel->text() == FShown) FForm.AppHint(QString());
+      return false;
+    }
+    if (e->type() != QEvent::StatusTip) return false;
     // The text reaches the window last: it is shown once, there.
     if (!w->isWindow()) return false;
-    FForm.AppHint(static_cast<QStatusTipEvent*>(e)->tip());
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    FForm.AppHint(tip);
+    FFrom = tip.isEmpty() ? nullptr : w;
+    FShown = FForm.MessagePanel->text();
     // Not as a passing message of the status bar, which would cover the panel.
     return w == &FForm;
   }
 
  private:
   TMainFormQTX& FForm;
+  // The window whose hint the panel shows, and that text.
+  QPointer<QWidget> FFrom;
+  QString FShown;
 };
 
 }  // namespace

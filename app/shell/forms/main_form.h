@@ -152,11 +152,10 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // while "Save Layer As" runs (SaveLayerMode).
   void SaveBoxClickOptionsButton();
   bool SaveLayerMode = false;
-  // "Image Options...": the options window on the page of the active
-  // document's file type, the type its Save writes; the command is enabled
-  // only where that type has options (HasImageOptions).
+  // "Image Options...": the options window with every page, the page of the
+  // active document's file type (the type its Save writes) in front; always
+  // enabled, as the main tool bar's options button it stands for.
   void mnImageOptionsClick();
-  bool HasImageOptions(const TView* view) const;
   QAction* mnImageOptions = nullptr;
   // Writes the document to `file` by the name's extension; only once the
   // write succeeded does the document take that name and count as unmodified.
@@ -873,6 +872,8 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   void CloseHostView(TView& view);
   // The host editor's round trip was answered: the program ends.
   void EndHostEditorRoundTrip();
+  // After Apply or Cancel of a plug-in's round trip: the program is minimised.
+  void HandBackToHost();
   // Opens the file named on the command line, at the first activation only
   // (a library tool file once the start-up check is over).
   void OpenCommandLineOnce();

@@ -106,7 +106,6 @@ void TMainFormQTX::FileMenuClick() {
   TView* v = ActiveView();
   mRevert->setEnabled(v && CanRevert(*v));
   for (QAction* a : {mSave, mSaveAs, mnExporttotheWeb}) a->setEnabled(true);
-  mnImageOptions->setEnabled(HasImageOptions(v));
   // The dark theme's item, where the Customize menu has it.
   if (auto* dark = findChild<QAction*>("nmDarkTheme")) dark->setChecked(DarkThemeActive());
 }
@@ -118,20 +117,18 @@ void TMainFormQTX::mnExporttotheWebClick() {
   TProgramState& st = ProgramState();
   TImageOptionsForm& f = *ImageOptionsForm;
   st.ExportingToWeb = true;
-  // OK becomes "Save As...", which asks for the file name itself.
-  f.btnOK->setText("Save As...");
+  // OK becomes "Save As...", which asks for the file name itself; it gets
+  // its own caption back afterwards.
+  const QString okCaption = f.btnOK->text();
+  f.btnOK->setText(Q(TranslatedText("SExportSaveAs", "Save As...")));
   f.btnOKModalResult = 0;
-  for (QWidget* page : {f.TabSheetJPEG, f.TabSheetGIF, f.TabSheetPNG})
-    f.PageControl->setTabVisible(f.PageControl->indexOf(page), true);
   LastOpenedExt = UpperExt(v->Doc().FileName);
-  if (LastOpenedExt == ".JPG" || LastOpenedExt == ".JPEG") f.PageControl->setCurrentWidget(f.TabSheetJPEG);
-  if (LastOpenedExt == ".GIF") f.PageControl->setCurrentWidget(f.TabSheetGIF);
-  if (LastOpenedExt == ".PNG") f.PageControl->setCurrentWidget(f.TabSheetPNG);
-  // The save dialog starts in the document's folder.
-  const fs::path file(v->Doc().FileName);
-  std::error_code ec;
-  if (file.has_parent_path() && fs::is_directory(file.parent_path(), ec))
-    f.SavePictureDialogInitialDir = QString::fromStdString(file.parent_path().string());
+  f.ShowEveryPage(QString::fromStdString(LastOpenedExt));
+  // The save dialog starts in the document's folder when it is one of the
+  // user's; otherwise where the last export went, at first the user's
+  // documents folder.
+  if (const QString folder = UserFolderOf(v->Doc().FileName); !folder.isEmpty())
+    f.SavePictureDialogInitialDir = folder;
   f.SavePictureDialogFileName.clear();
   f.SetDocument(&v->Doc());
   QApplication::processEvents();
@@ -145,7 +142,7 @@ void TMainFormQTX::mnExporttotheWebClick() {
     // the write succeeded (caption and window list follow).
     if (view) WriteDocument(*view, chosen);
   }
-  f.btnOK->setText("OK");
+  f.btnOK->setText(okCaption);
   f.btnOKModalResult = QDialog::Accepted;
   if (view) view->ViewDraw();
   st.ExportingToWeb = false;

@@ -246,32 +246,33 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     return false;
   }
   try {
+    const int64_t budget = ProgramState().PictureMemoryBudget;
+    const std::string upper = UpperCase(ext);
     TBitmap32 picture;
-    if (!read.Empty())
+    if (upper == ".GIF") {
+      // Read once, with its transparency (the picture loader reads it
+      // opaque): an opaque background shows its colours alone.
+      read.Delete();
+      LoadGIF(fileName, picture, false, budget);
+    } else if (!read.Empty()) {
       picture.SwapPixels(read);
-    else
-      LoadPictureFile(fileName, picture, ProgramState().PictureMemoryBudget);
+    } else {
+      LoadPictureFile(fileName, picture, budget);
+    }
     d.ClearLayers();
     d.Background.SwapPixels(picture);
     d.Background.DrawMode = dmOpaque;
     InitImage(view);
-    const std::string upper = UpperCase(ext);
     if (upper == ".PNG" || upper == ".GIF") {
       // The picture becomes a layer over an empty transparent background.
-      TBitmap32 layerPicture;
-      if (upper == ".PNG") {
-        // The picture loader read it as a PNG already (it takes a ".png"
-        // that holds a Windows bitmap as such, which the PNG reader refuses).
-        if (StartsWithBitmapMark(fileName))
-          LoadPngToBitmap32(fileName, layerPicture, ProgramState().PictureMemoryBudget);
-        else
-          layerPicture.Assign(d.Background);
-      } else {
-        LoadGIF(fileName, layerPicture, false, ProgramState().PictureMemoryBudget);
+      // The picture loader read a PNG already (it takes a ".png" that holds
+      // a Windows bitmap as such, which the PNG reader refuses).
+      if (upper == ".PNG" && StartsWithBitmapMark(fileName)) {
+        TBitmap32 png;
+        LoadPngToBitmap32(fileName, png, budget);
+        d.Background.SwapPixels(png);
       }
-      d.Background.Clear(0);
-      d.Background.DrawMode = dmBlend;
-      if (TBitmapLayerPlus* layer = d.NewBitmapLayer(-1, -1)) layer->Bitmap.SwapPixels(layerPicture);
+      BackgroundToLayer(d);
       view.ViewDraw();
     }
     return true;
@@ -358,11 +359,19 @@ bool TMainFormQTX::OpenImage(const std::string& fileName, bool undoMode, TBitmap
   return true;
 }
 
+// A picture handed over with transparency (the host's fourth plane, the
+// host editor's layer) keeps it: the background shows it over the
+// checkerboard and Apply writes it back as it came.
+static void KeepHandedOverTransparency(TDocument& d) {
+  d.Background.DrawMode = HasTransparency(d.Background) ? dmBlend : dmOpaque;
+}
+
 bool TMainFormQTX::LoadTexturePlugIn(TView& view, const std::string& fileName) {
   TDocument& d = view.Doc();
   try {
     TByteMap mask;
     ReadExchangeFile(fileName, d.Background, mask, ProgramState().PictureMemoryBudget);
+    KeepHandedOverTransparency(d);
     CreateMaskLayerFromByteMap(d, mask);
   } catch (const ELoadError& e) {
     ShowError(this, e.what());
@@ -383,6 +392,7 @@ bool TMainFormQTX::LoadTexturePlugIn2(TView& view, const std::string& fileName) 
     ShowError(this, QString::fromStdString(PictureLoadErrorText(fileName, e)));
     return false;
   }
+  KeepHandedOverTransparency(d);
   d.FromHost2 = true;
   return true;
 }
@@ -517,16 +527,13 @@ void TMainFormQTX::SaveBoxTypeChange(TSavePictureDialog32& SaveBox, int type) {
   ImageOptionsForm->ShowPagesFor(QString::fromStdString(exts[size_t(type)]).toUpper());
 }
 
-bool TMainFormQTX::HasImageOptions(const TView* view) const {
-  return view && HasExportOptions(UpperExt(view->Doc().FileName));
-}
-
 void TMainFormQTX::mnImageOptionsClick() {
   TView* v = ActiveView();
-  if (!HasImageOptions(v)) return;
-  // The pages a save dialog left are those of the type it chose last.
-  ImageOptionsForm->ShowPagesFor(QString::fromStdString(UpperExt(v->Doc().FileName)));
-  ImageOptionsForm->SetDocument(&v->Doc());
+  // The options of every type the window holds, whatever pages a save dialog
+  // left (those of the type it chose last); without a document the options
+  // are set all the same, with nothing to preview.
+  ImageOptionsForm->ShowEveryPage(v ? QString::fromStdString(UpperExt(v->Doc().FileName)) : QString());
+  ImageOptionsForm->SetDocument(v ? &v->Doc() : nullptr);
   ExecModal(*ImageOptionsForm);
   ImageOptionsForm->SetDocument(nullptr);
 }
@@ -548,13 +555,13 @@ bool TMainFormQTX::SaveAsDocument(TView& view) {
     if (UpperCase(exts[i]) == ext || (ext == ".JPEG" && exts[i] == ".jpg") || (ext == ".TIFF" && exts[i] == ".tif"))
       type = int(i);
   }
-  // The dialog starts in the document's folder, proposing its name without
-  // the extension.
+  // The dialog starts in the document's folder (the user's documents folder
+  // for a new document or one of the program's samples), proposing its name
+  // without the extension.
   const fs::path current(d.FileName);
-  fs::path proposed = current.stem();
-  std::error_code ec;
-  if (current.has_parent_path() && fs::is_directory(current.parent_path(), ec))
-    proposed = current.parent_path() / proposed;
+  QString folder = UserFolderOf(current);
+  if (folder.isEmpty()) folder = UserDocumentsFolder();
+  const fs::path proposed = fs::path(folder.toStdString()) / current.stem();
   TSavePictureDialog32 SaveBox(this);
   SaveBox.setWindowTitle(Q(TranslatedText("SDialogSaveAs", "Save As")));
   PrepareSaveBox(SaveBox, type);

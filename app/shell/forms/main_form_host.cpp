@@ -39,6 +39,7 @@ bool TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
     CompositeBitmap.SetSize(10, 10);
     if (fromButton) {
       CloseHostView(view);
+      HandBackToHost();
       return true;
     }
   }
@@ -59,8 +60,12 @@ bool TMainFormQTX::btnApplyClick(TView& view, bool fromButton) {
     }
     CompositeBitmap.SetSize(10, 10);
     if (fromButton) CloseHostView(view);
-    if (st.StartedByHostEditor) EndHostEditorRoundTrip();
+    if (st.StartedByHostEditor) {
+      EndHostEditorRoundTrip();
+      return true;
+    }
   }
+  HandBackToHost();
   return true;
 }
 
@@ -74,7 +79,17 @@ void TMainFormQTX::btnCancelClick(TView& view, bool fromButton) {
     TouchFile(d.HostFileName);
   }
   if (fromButton) CloseHostView(view);
-  if (ProgramState().StartedByHostEditor) EndHostEditorRoundTrip();
+  if (ProgramState().StartedByHostEditor)
+    EndHostEditorRoundTrip();
+  else
+    HandBackToHost();
+}
+
+void TMainFormQTX::HandBackToHost() {
+  // The answer is given: the program steps aside (minimised) so that the
+  // host, which waits for it, comes forward. A program that is closing
+  // anyway (its documents answering their close question) stays as it is.
+  if (!ProgramState().MainClosing) showMinimized();
 }
 
 void TMainFormQTX::EndHostEditorRoundTrip() {

@@ -187,7 +187,8 @@ void TMainFormQTX::SelectLayerInit() {
       a->setChecked(d.Selection() == l);
       connect(a, &QAction::triggered, this, [this, i] { mnLayerSelectedClick(i); });
     }
-    QAction* bg = menu->addAction("&Background");
+    QAction* bg = menu->addAction(Q(TranslatedText("SSelectLayerBackground", "&Background")));
+    KeepCaptionUntranslated(bg);  // made again, in the language in use, each time the menu opens
     bg->setCheckable(true);
     bg->setChecked(d.Selection() == nullptr);
     connect(bg, &QAction::triggered, this, [this] { mnLayerSelectedClick(-1); });

@@ -62,12 +62,13 @@ TAddFilterForm::~TAddFilterForm() {
 void TAddFilterForm::ShowMessage(const std::string& text) { ShowError(this, Q(text)); }
 
 bool TAddFilterForm::FormShow() {
-  FError = !ParseLibraryFilter(FileName, FFilter);
+  std::string unreadable;
+  FError = !ParseLibraryFilter(FileName, FFilter, &unreadable);
   if (FError) {
     Label1->clear();
     Label2->clear();
     Label3->clear();
-    ShowMessage(kAddFilterCorrupt);
+    ShowMessage(unreadable.empty() ? std::string(kAddFilterCorrupt) : kAddFilterAborted + unreadable);
     return false;
   }
   Image2->SetPicture(FFilter.Icon);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSizeGrip>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -179,6 +180,13 @@ void TToolPaletteWindowsHost::OpenGalleryForTool(bool modal) {
   TFilterGalleryForm* g = FilterGalleryForm();
   if (!g) return;
   g->InitFilter();
+  // The effect box starts on its first entry, whatever an earlier opening or
+  // a change of language left in it: the first run, once the window shows,
+  // then loads the tool's first stage into the page.
+  if (g->ComboBox->count() > 0) {
+    QSignalBlocker block(g->ComboBox);
+    g->ComboBox->setCurrentIndex(0);
+  }
   PropertiesForm().ReadParams(TextureState().PresetText);
   const TSetting& s = CurrentSetting();
   g->SetGallerySeedScale(int32_t(TextureState().FamilyText == "044" ? s.P1 : s.P2));

@@ -105,9 +105,9 @@ constexpr const char* kMeshFiles = "Meshes";
 
 // A file chosen in an open dialog (the file must exist) or a save dialog
 // (asking before overwriting) of the window's, starting in `folder` (empty:
-// where the dialog starts by itself).
+// the user's documents folder).
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter, bool save) {
-  QFileDialog dialog(parent, caption, folder, filter);
+  QFileDialog dialog(parent, caption, folder.isEmpty() ? UserDocumentsFolder() : folder, filter);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   return ChosenFile(dialog);

@@ -32,6 +32,9 @@ bool IsUndoKey(const QKeyEvent* e) {
   return (e->text() == "o" || e->text() == "O") && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// Esc alone: over the tiled view it ends the view, else it cancels.
+bool IsPlainEsc(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }
+
 // The dialog stays the top window and takes the keyboard again after the
 // tiled view came or went.
 void KeepOnTop(QDialog& form) {
@@ -180,6 +183,10 @@ void TTiledOffsetForm::keyPressEvent(QKeyEvent* e) {
   }
   if (e->key() == Qt::Key_F11 && e->modifiers() == Qt::NoModifier) {
     FullScreenKey();
+    return;
+  }
+  if (IsPlainEsc(e) && FModel->EndTiledView()) {
+    KeepOnTop(*this);
     return;
   }
   QDialog::keyPressEvent(e);
@@ -365,6 +372,11 @@ void TMakeSeamlessForm::showEvent(QShowEvent* e) {
 void TMakeSeamlessForm::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F11 && e->modifiers() == Qt::NoModifier) {
     FullScreenEditClick();
+    return;
+  }
+  if (IsPlainEsc(e) && Model.EndTiledView()) {
+    CheckBox2->setChecked(Model.FullScreenEdit);
+    KeepOnTop(*this);
     return;
   }
   QDialog::keyPressEvent(e);

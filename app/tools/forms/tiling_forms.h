@@ -3,7 +3,8 @@
 // it, "Make Seamless" (TMakeSeamlessForm) makes it tileable. Each previews
 // live in the active document and works with the full-screen tiled view
 // (F11), so that the seams show while editing. OK keeps the result as one
-// undo step; Cancel and Esc put the picture back.
+// undo step; Cancel and Esc put the picture back, except that Esc while the
+// tiled view is on screen ends the tiled view alone.
 #pragma once
 
 #include <QDialog>
