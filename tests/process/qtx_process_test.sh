@@ -1724,8 +1724,10 @@ gone_in_time() {  # gone_in_time <window>
       continue
     fi
     [ $((t - SENT)) -le 1000 ] && continue
-    late=1
-    if program_idle; then
+    late=$((t - SENT))
+    # (Whether the program rests is asked after 3 s only: the look takes a
+    # second.)
+    if [ "$late" -gt 3000 ] && program_idle; then
       # (It may have gone as the run ended, during that second.)
       stamp
       t=$NOW
@@ -1740,7 +1742,7 @@ gone_in_time() {  # gone_in_time <window>
   done
   TOOK=$((t - SENT))
   [ -z "$asked" ] || fault "a question came (answered No)"
-  [ -z "$late" ] || fault "the window went $(seconds "$TOOK") after it, not within 1 s"
+  [ -z "$late" ] || fault "still shown $(seconds "$late") after it, gone by $(seconds "$TOOK"): not within 1 s"
   return 0
 }
 fault() { FAULTS+="${FAULTS:+; }$1"; }
@@ -1874,7 +1876,8 @@ marble_generation() {
 
 # After a language switch, a stage tool's Parameters opens the gallery with
 # its effect named in its effect box (the box's text is drawn dark on
-# light); then the program goes back to English.
+# light); then the program goes back to English (View is "Affic&hage" in
+# French, English the first language of its list).
 effect_named() {
   local dark
   frame_of "$1" || return 1
@@ -1884,21 +1887,24 @@ effect_named() {
 }
 after_the_switch() {
   local gallery
-  opens "the filter gallery with stages" "" crystal_parameters || { fault "after the switch: $why"; return 1; }
-  gallery=$W
-  wait_until 30 program_idle
-  effect_named "$gallery" || fault "after the switch the stage gallery's effect box names no effect"
-  keys_to "$gallery" Escape
-  wait_until 10 gone "$gallery" || { fault "after the switch Esc does not close the stage gallery"; return 1; }
-  menu_keys alt+h l Return || { fault "the View menu does not open after the switch"; return 1; }
-  wait_until 10 found_window '^Tool Palette' || { fault "the program does not go back to English"; return 1; }
+  if opens "the filter gallery with stages" "" crystal_parameters; then
+    gallery=$W
+    wait_until 30 program_idle
+    effect_named "$gallery" || fault "after the switch the stage gallery's effect box names no effect"
+    keys_to "$gallery" Escape
+    wait_until 10 gone "$gallery" || fault "after the switch Esc does not close the stage gallery"
+  else
+    fault "after the switch: $why"
+  fi
+  menu_keys alt+h l Return && wait_until 10 found_window '^Tool Palette' ||
+    { why="the program does not go back to English"; return 1; }
 }
 
 # The table: which picture | the window | its title | how it opens (- when
 # its run starts it) | how its run starts | how the user interrupts it (Esc,
-# alt+F4, frame: its frame's close box, button <name> <x> <y>: a button of it, palette:
-# a click on another tool of the palette, main: Esc in the main window,
-# language: View > Language > Francais).
+# alt+F4, frame: its frame's close box, button <name> <x> <y>: a button of
+# it, palette: a click on another tool of the palette, main: Esc in the main
+# window, language: View > Language > its second language, French).
 interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|Esc"
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|alt+F4"
@@ -1995,7 +2001,7 @@ interrupted_row() {  # interrupted_row <row>
   ended "$first" && { why="the program ended (crashed?) after $what was interrupted by $way"; return 2; }
   at_rest || return 2
   [ "$(screen_digest "$inner")" = "$before" ] || fault "the picture changed"
-  [ "$way" != language ] || after_the_switch
+  [ "$way" != language ] || after_the_switch || return 2
   close_leftover "$w" || return 2
   [ -z "$FAULTS" ]
 }
