@@ -573,12 +573,14 @@ first_tool() { open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click
 # (given again as a whole: a click that came while the palette was still
 # showing the last search's page chose nothing).
 first_tool_parameters() { first_tool && palette_button 224; }
-# The palette's search: its box clicked, the text typed, Enter.
+# The palette's search: its box clicked, the text typed, Enter; the page of
+# what it found is there once the program rests.
 palette_search() {  # palette_search <text>
   palette_button 320 || return 1
   xdotool key ctrl+a
   xdotool type --delay 60 "$1"
   xdotool key Return
+  wait_until 10 program_idle
 }
 
 # "Optimize Image File" from Options... of the Save As dialog, the JPEG
@@ -2035,9 +2037,12 @@ close_mid_generation() {
   TOOK=$((t - SENT))
   [ -z "$late" ] || fault "the save question or the close came $(seconds "$TOOK") after Alt+F4, not within 1 s"
   if question_shown; then
-    keys_to "$QUESTION" alt+n
+    local question=$QUESTION
+    keys_to "$question" alt+n
     stamp
     SENT=$NOW
+    # (Its own going is not the main window's.)
+    wait_until 10 gone "$question" || { why="No did not end the save question"; return 2; }
     gone_in_time "$main" || return 2
   fi
   wait_until 30 ended "$first" || { fault "the program does not end after its main window went"; return 1; }
