@@ -2031,11 +2031,12 @@ close_mid_generation() {
     stamp
     t=$NOW
     off_the_screen "$main" || question_shown && break
-    [ $((t - SENT)) -le 1000 ] || late=1
+    [ $((t - SENT)) -le 1000 ] || late=$((t - SENT))
     [ $((t - SENT)) -lt 60000 ] || { why="neither a question nor the close 60 s after Alt+F4"; return 2; }
   done
   TOOK=$((t - SENT))
-  [ -z "$late" ] || fault "the save question or the close came $(seconds "$TOOK") after Alt+F4, not within 1 s"
+  [ -z "$late" ] ||
+    fault "neither the save question nor the close $(seconds "$late") after Alt+F4, one by $(seconds "$TOOK"): not within 1 s"
   if question_shown; then
     local question=$QUESTION
     keys_to "$question" alt+n
