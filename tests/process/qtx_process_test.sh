@@ -2036,7 +2036,7 @@ close_mid_generation() {
   done
   TOOK=$((t - SENT))
   [ -z "$late" ] ||
-    fault "neither the save question nor the close $(seconds "$late") after Alt+F4, one by $(seconds "$TOOK"): not within 1 s"
+    fault "no save question nor close $(seconds "$late") after Alt+F4, one by $(seconds "$TOOK"): not within 1 s"
   if question_shown; then
     local question=$QUESTION
     keys_to "$question" alt+n
