@@ -101,6 +101,23 @@
 #              included); F11 again closes it and opens it again; in the
 #              main window F11 opens it with the keyboard, Esc and the window
 #              manager's close end it, and F11 opens it again after that.
+#   interrupted a long run started in each window that has one (the
+#              parameters dialog's preview of 1000 leaves, the variations
+#              window's tiles of them, the resynthesizer on a picture large
+#              enough that it warns first, the stage gallery's Generate and
+#              the plain gallery's Water Paint on a large picture, the
+#              previews of Flare FX and Deformation there, a generation from
+#              the palette), and while it runs a close (Esc, Alt+F4, the
+#              frame's close box, its Close, OK or Cancel), a click on another
+#              tool of the palette, Esc in the main window or a switch of
+#              language: the window leaves the screen within a second, the
+#              run ends with it, the picture is as before (on the screen, and
+#              its layers saved as .qtx before and after its rows), and the
+#              next row opens. After the switch a stage tool's gallery names
+#              its effect. Last, the program's own close while a generation
+#              runs: its question (if it asks) and its end each within a
+#              second. Each row is reported; a program that cannot go on is
+#              started again for the rows after it.
 #
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
@@ -116,7 +133,7 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 for t in Xvfb openbox xdotool xprop xwininfo xclip; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
 # ImageMagick's own programs, by their full names where the system has them.
 magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
-if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
+if ! convert=$(magick_tool convert) || ! import=$(magick_tool import) || ! compare=$(magick_tool compare); then
   skip "ImageMagick is missing (scripts/setup.sh installs it)"
 fi
 
@@ -331,11 +348,14 @@ start_program() {  # start_program <home> <args...>; sets pid
 # opens it. It is open when it is tall and drawn so: its caption along its
 # top edge and its tool bar under it, not the caption of a strip that the
 # window system shows at the open size. Sets X and Y to the open palette's
-# place.
+# place. (Found by its title, or the window `palette_window` names: a case
+# that changes the program's language finds it so.)
 open_palette() {
-  local palette
-  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
-  palette=$FOUND
+  local palette=${palette_window:-}
+  if [ -z "$palette" ]; then
+    find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+    palette=$FOUND
+  fi
   palette_open() {
     eval "$(xdotool getwindowgeometry --shell "$palette")"
     if [ "$HEIGHT" -gt 200 ]; then
@@ -576,6 +596,15 @@ first_tool() { open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click
 # (given again as a whole: a click that came while the palette was still
 # showing the last search's page chose nothing).
 first_tool_parameters() { first_tool && palette_button 224; }
+# The palette's search: its box clicked, the text typed, Enter; the page of
+# what it found is there once the program rests.
+palette_search() {  # palette_search <text>
+  palette_button 320 || return 1
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  xdotool key Return
+  wait_until 10 program_idle
+}
 
 # "Optimize Image File" from Options... of the Save As dialog, the JPEG
 # type chosen in its list (the Save As dialog stays open under it).
@@ -1543,7 +1572,7 @@ run_case() {
   answer_and_wait() {
     ended "$first" && return 0
     if [ "$step" = generate ] || [ "$step" = placement ] || [ "$step" = typed ] || [ "$step" = closing ] ||
-      [ "$step" = corners ] || [ "$step" = gallery ] || [ "$step" = boxes ]; then
+      [ "$step" = corners ] || [ "$step" = gallery ] || [ "$step" = boxes ] || [ "$step" = interrupted ]; then
       local w
       for w in $(visible '^Pattern Loom$'); do
         [ "$w" != "$main" ] && keys_to "$w" alt+n
@@ -1678,6 +1707,7 @@ run_case() {
     corners) place_corners || return 1 ;;
     library) library_at_start || return 1 ;;
     boxes) box_over_stay_on_top || return 1 ;;
+    interrupted) interrupted_table || return 1 ;;
     placement)
       place_windows 1 || return 1
       restart || return 1
@@ -1707,6 +1737,530 @@ run_case() {
     { why="the settings file lacks what the close writes (FlagToolBarWindow, the recent file)"; return 1; }
 }
 
+# ---------------------------------------------------------------- runs interrupted
+
+# The interrupted case: in each window of the table below a long run is
+# started (a heavy setting or a large picture, so that it lasts seconds),
+# and while it runs the user closes the window, presses a key or clicks
+# elsewhere, through the window system. The program promises that the window
+# goes within a second of that, that the picture stays as it was, pixel for
+# pixel, and that it goes on working (the next row opens its window). A row
+# that breaks a promise is reported and the next one runs; the case fails
+# when any row failed.
+
+# The shell's own clock in milliseconds, read without starting a process:
+# NOW.
+stamp() {
+  local t=${EPOCHREALTIME/[.,]/}
+  NOW=$((10#$t / 1000))
+}
+seconds() { printf '%d.%02d s' $(($1 / 1000)) $(($1 % 1000 / 10)); }
+
+# A run shows itself by the processor time the program takes: from a mark
+# set at rest, at least a quarter of a processor's time over 300 ms or more
+# (the program at rest takes next to none; a window that opens or a button
+# drawn takes far less).
+clock_ticks=$(getconf CLK_TCK)
+run_mark() {
+  run_ticks=$(cpu_ticks "$first")
+  stamp
+  run_time=$NOW
+}
+run_shows() {
+  local ticks used elapsed
+  ticks=$(cpu_ticks "$first") || return 1
+  stamp
+  elapsed=$((NOW - run_time))
+  [ "$elapsed" -ge 300 ] || return 1
+  used=$(((ticks - run_ticks) * 1000 / clock_ticks))
+  run_ticks=$ticks run_time=$NOW
+  [ $((used * 4)) -ge "$elapsed" ]
+}
+# Gives the command that starts a run (from a mark set at rest) and waits
+# for the run to show.
+run_from_rest() {  # run_from_rest <what> <command...>
+  local what=$1
+  shift
+  run_mark
+  "$@" || { why="$what could not be started"; return 1; }
+  wait_until 20 run_shows || { why="$what did not start (the program does not work)"; return 1; }
+}
+
+# The window as the user sees it just before the close: its frame's place
+# (LOOK) and the pixels there (look.png).
+look_at_window() {  # look_at_window <window>
+  frame_of "$1" || return 1
+  LOOK="${FW}x${FH}+$FX+$FY" LOOK_PIXELS=$((FW * FH))
+  "$import" -silent -window root -crop "$LOOK" "png:$work/interrupted/look.png" 2>/dev/null
+}
+# The window has left the screen: the window system no longer shows it and
+# the program has drawn what lay under it (a program that does not draw
+# leaves the window's picture there): at least half of the pixels of its
+# place differ from the last look at it.
+off_the_screen() {  # off_the_screen <window>
+  ! mapped "$1" || return 1
+  local differ
+  differ=$("$import" -silent -window root -crop "$LOOK" png:- 2>/dev/null |
+    "$compare" -metric AE "$work/interrupted/look.png" png:- null: 2>&1)
+  awk -v d="$differ" -v n="$LOOK_PIXELS" 'BEGIN { exit !(d + 0 >= n / 2) }'
+}
+# After the key or click that closes the window (given at SENT): the window
+# must leave the screen within a second, the program's promise. A look at
+# the screen that begins more than a second after the key and still shows
+# it breaks the promise (the X tools' own latency only makes a look later,
+# never a window that went seem to stay). A question that comes instead is
+# answered No. TOOK says when it went. A window still there once the
+# program rests lost the close: it is closed by Esc, so that the next row
+# can run; the bound of 120 s only ends the wait for a program that neither
+# rests nor lets the window go.
+gone_in_time() {  # gone_in_time <window>
+  local late="" asked="" t
+  while :; do
+    stamp
+    t=$NOW
+    off_the_screen "$1" && break
+    if ended "$first"; then
+      [ "$1" = "$main" ] && break
+      why="the program ended"
+      return 1
+    fi
+    if [ -z "$asked" ] && question_shown; then
+      asked=1
+      keys_to "$QUESTION" alt+n
+      continue
+    fi
+    [ $((t - SENT)) -le 1000 ] && continue
+    late=$((t - SENT))
+    # (Whether the program rests is asked after 3 s only: the look takes a
+    # second.)
+    if [ "$late" -gt 3000 ] && program_idle; then
+      # (It may have gone as the run ended, during that second.)
+      stamp
+      t=$NOW
+      off_the_screen "$1" && break
+      fault "the window stays, the program at rest: the close was lost"
+      keys_to "$1" Escape
+      wait_until 10 gone "$1" && return 0
+      why="the window stays after the close and then Esc"
+      return 1
+    fi
+    [ $((t - SENT)) -lt 120000 ] || { why="the window stays 120 s after the close, the program busy"; return 1; }
+  done
+  TOOK=$((t - SENT))
+  [ -z "$asked" ] || fault "a question came (answered No)"
+  [ -z "$late" ] || fault "still shown $(seconds "$late") after it, gone by $(seconds "$TOOK"): not within 1 s"
+  return 0
+}
+fault() { FAULTS+="${FAULTS:+; }$1"; }
+# The run ends at its next poll, so once its window went (or the key that
+# ends it came) the program only redraws what changed and rests: a second
+# at rest begins within a second (two looks of a second each).
+run_ended() {  # run_ended <what went>
+  program_idle || program_idle || fault "the program still works 2 s after $1 (its run goes on)"
+}
+
+# The program at rest for a look at the picture: no run (a second under a
+# tenth of a processor), the palette rolled up, the mouse away from it. (The
+# bound only ends the wait for a program whose run never ends; a program
+# that keeps its promise rests within a second or two.)
+palette_rolled() { eval "$(xdotool getwindowgeometry --shell "$palette_window")" && [ "$HEIGHT" -lt 50 ]; }
+at_rest() {
+  xdotool mousemove 4 $((screen_h - 4))
+  wait_until 120 program_idle || { why="the program does not come to rest"; return 1; }
+  palette_rolled && return 0
+  xdotool windowactivate "$main" 2>/dev/null
+  wait_until 10 palette_rolled || { why="the palette does not roll up"; return 1; }
+}
+
+# The pictures: the small one of the command line (the parameters dialog's
+# preview of many leaves takes seconds on it), a medium one for the
+# resynthesizer (that many pixels take it seconds) and a large one for the
+# rest, each handed over by a second start as a user opens a file. A
+# checkerboard: every tool changes it where it changes anything.
+checkerboard() {  # checkerboard <file> <width>x<height> <colour>
+  [ -f "$1" ] || "$convert" -size 200x200 "xc:$3" -fill '#0000C0' -draw 'rectangle 0,0 99,99' \
+    -draw 'rectangle 100,100 199,199' -write mpr:cell +delete -size "$2" tile:mpr:cell "$1"
+}
+yellow='#FFFF00'
+# The place of the active picture on the screen: the area of its colour in
+# the document area left of the Layers Palette (whose thumbnail shows it
+# too), less a margin for the selection's frame and handles: INNER.
+picture_place() {  # picture_place <colour>
+  local layers box w h x y top
+  find_window '^Layers Palette' || { why="the Layers Palette is not shown"; return 1; }
+  layers=$FOUND
+  frame_of "$main" || return 1
+  top=$((CY + 90))
+  frame_of "$layers" || return 1
+  box=$("$import" -silent -window root png:- 2>/dev/null |
+    "$convert" png:- -alpha off -crop "${FX}x$((screen_h - top))+0+$top" +repage -fill black +opaque "$1" \
+      -format '%@' info:)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+    { why="the picture is not found on the screen ($box)"; return 1; }
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  [ "$w" -gt 40 ] && [ "$h" -gt 40 ] || { why="the picture shows too small to be compared ($box)"; return 1; }
+  inner="$((w - 12))x$((h - 12))+$((x + 6))+$((top + y + 6))"
+}
+# The picture's layers and their records, through a .qtx copy saved before
+# its rows and another after them.
+save_picture() {  # save_picture <picture> <before or after>
+  save_qtx "$work/interrupted/$1-$2.qtx" || { why="$1 picture: $why"; return 1; }
+}
+same_layers() {  # same_layers <picture>
+  save_picture "$1" after || { echo "        $why"; return 1; }
+  cmp -s "$work/interrupted/$1-before.qtx" "$work/interrupted/$1-after.qtx" && return 0
+  echo "        the $1 picture's layers or their records changed ($1-before.qtx and $1-after.qtx differ)"
+  return 1
+}
+
+# How the windows of the table open.
+# The parameters dialog of Falling Leaves: found by the palette's search
+# among other leaves (the third), so that another tool is at hand.
+leaves_parameters() {
+  palette_search Leaves || return 1
+  open_palette || return 1
+  xdotool mousemove $((X + 352)) $((Y + 139)) click 1
+  palette_button 224
+}
+crystal_parameters() { palette_search Crystal && first_tool_parameters; }
+
+# How their runs start; each ends once the run shows, W being the window
+# whose run it is.
+# 1000 leaves typed into Amount: its preview takes seconds.
+many_leaves() {
+  wait_until 30 program_idle || { why="the parameters dialog does not come to rest"; return 1; }
+  click_in "$W" 341 204 || return 1
+  xdotool key ctrl+a
+  run_from_rest "the preview of 1000 leaves" eval 'xdotool type --delay 100 1000 && xdotool key Tab'
+}
+# The parameters dialog's Variation with 1000 leaves: nine tiles of them.
+leaves_variations() {
+  many_leaves || return 1
+  local parameters=$W
+  wait_until 60 program_idle || { why="the preview of 1000 leaves does not end"; return 1; }
+  run_mark
+  opens "the variations window" '^Variations$' click_in "$parameters" 499 184 || return 1
+  wait_until 20 run_shows || { why="the variations window made no tiles"; return 1; }
+}
+# The resynthesizer's Generate on a picture large enough that it asks first:
+# its OK starts the run.
+resynthesize() {
+  wait_until 30 program_idle || { why="the resynthesizer does not come to rest"; return 1; }
+  click_in "$W" -140 -21 || return 1
+  wait_until 10 question_shown || { why="the resynthesizer did not ask before its long run"; return 1; }
+  run_from_rest "the resynthesizer's run" keys_to "$QUESTION" Return
+}
+# The stage gallery's Generate, once its own first run is over.
+gallery_generate() {
+  wait_until 30 program_idle || { why="the filter gallery with stages does not come to rest"; return 1; }
+  run_from_rest "the stage list's Generate" click_in "$W" -225 -53
+}
+# The filter gallery opened from the Effects menu on Water Paint (Paint
+# Styles, its last item) runs it on the picture at once.
+water_paint() {
+  run_from_rest "Water Paint" opens "the filter gallery" '^Effects Parameters$' menu_keys alt+c Return Up Return
+}
+# Flare FX and Deformation show the changed picture in the document.
+flare_preview() {
+  wait_until 30 program_idle || { why="Flare FX does not come to rest"; return 1; }
+  click_in "$W" 115 24 || return 1
+  run_from_rest "Flare FX's preview" xdotool key Page_Up
+}
+deform_preview() {
+  wait_until 30 program_idle || { why="Deformation does not come to rest"; return 1; }
+  run_from_rest "Deformation's preview" click_in "$W" 200 42
+}
+# A tool of the palette double-clicked generates into the picture.
+marble_generation() {
+  palette_search "White Marble" || return 1
+  open_palette || return 1
+  xdotool mousemove $((X + 188)) $((Y + 139))
+  wait_until 30 program_idle || { why="the palette does not come to rest"; return 1; }
+  run_from_rest "the generation of White Marble" xdotool click --repeat 2 --delay 80 1
+  W=$main
+}
+
+# After a language switch, a stage tool's Parameters opens the gallery with
+# its effect named in its effect box (the box's text is drawn dark on
+# light); then the program goes back to English (View is "Affic&hage" in
+# French, English the first language of its list).
+effect_named() {
+  local dark
+  frame_of "$1" || return 1
+  dark=$("$import" -silent -window root -crop "180x14+$((CX + 612))+$((CY + 13))" png:- 2>/dev/null |
+    "$convert" png:- -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+  [ "${dark:-0}" -ge 20 ] 2>/dev/null
+}
+after_the_switch() {
+  local gallery
+  if opens "the filter gallery with stages" "" crystal_parameters; then
+    gallery=$W
+    wait_until 30 program_idle
+    effect_named "$gallery" || fault "after the switch the stage gallery's effect box names no effect"
+    keys_to "$gallery" Escape
+    wait_until 10 gone "$gallery" || fault "after the switch Esc does not close the stage gallery"
+  else
+    fault "after the switch: $why"
+  fi
+  menu_keys alt+h l Return && wait_until 10 found_window '^Tool Palette' ||
+    { why="the program does not go back to English"; return 1; }
+}
+
+# The table: which picture | the window | its title | how it opens (- when
+# its run starts it) | how its run starts | how the user interrupts it (Esc,
+# alt+F4, frame: its frame's close box, button <name> <x> <y>: a button of
+# it, palette: a click on another tool of the palette, main: Esc in the main
+# window, language: View > Language > its second language, French).
+interrupted_rows=(
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|Esc"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|alt+F4"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|frame"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|button Close 499 240"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|palette"
+  "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|Esc"
+  "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|alt+F4"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|language"
+  "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
+  "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
+  "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|alt+F4"
+  "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|Esc"
+  "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|button OK -120 -23"
+  "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|button Cancel -44 -23"
+  "large|the filter gallery|^Effects Parameters$|-|water_paint|Esc"
+  "large|the filter gallery|^Effects Parameters$|-|water_paint|alt+F4"
+  "large|Flare FX|^Flare FX$|menu_keys alt+i Home x|flare_preview|Esc"
+  "large|Flare FX|^Flare FX$|menu_keys alt+i Home x|flare_preview|alt+F4"
+  "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|Esc"
+  "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|alt+F4"
+  "large|a generation from the palette|-|-|marble_generation|main"
+)
+
+# One row: the picture at rest, the window opened, its run started and
+# interrupted, then the promises checked. Returns 1 when a promise was
+# broken (FAULTS), 2 when the case cannot go on (why).
+interrupted_row() {  # interrupted_row <row>
+  local picture what title open start way before
+  IFS='|' read -r picture what title open start way <<<"$1"
+  FAULTS="" TOOK=""
+  at_rest || return 2
+  before=$(screen_digest "$inner")
+  if [ "$open" != - ]; then
+    opens "$what" "$title" eval "$open" || return 2
+    wait_until 10 is_active "$W" || { why="$what does not have the keyboard"; return 2; }
+  fi
+  $start || return 2
+  local w=$W
+  case $way in
+    Esc | alt+F4 | frame | button*)
+      look_at_window "$w" || { why="$what is gone before the close"; return 2; }
+      case $way in
+        Esc) keys_to "$w" Escape ;;
+        alt+F4) keys_to "$w" alt+F4 ;;
+        frame) click_close_box "$w" ;;
+        button*) click_in "$w" ${way#button * } ;;
+      esac || { why="the close could not be given to $what"; return 2; }
+      stamp
+      SENT=$NOW
+      gone_in_time "$w" || return 2
+      run_ended "the window went"
+      ;;
+    palette)
+      # With no run going, the click only sounds: the dialog stays, and then
+      # closes by Esc as always.
+      if ! open_palette; then
+        fault "the palette does not open while the preview runs ($why)"
+        close_leftover "$w" && return 1
+        return 2
+      fi
+      xdotool mousemove $((X + 188)) $((Y + 139)) click 1
+      run_ended "the click"
+      at_rest || return 2
+      mapped "$w" || fault "the click on the palette closed the dialog"
+      if mapped "$w"; then
+        look_at_window "$w" || return 2
+        keys_to "$w" Escape
+        stamp
+        SENT=$NOW
+        gone_in_time "$w" || return 2
+      fi
+      ;;
+    main)
+      keys_to "$main" Escape || { why="the main window does not take the keyboard"; return 2; }
+      run_ended "Esc"
+      ;;
+    language)
+      if ! menu_keys alt+v l Down Return; then
+        fault "the View menu does not open while the preview runs"
+        close_leftover "$w" && return 1
+        return 2
+      fi
+      at_rest || return 2
+      if mapped "$w"; then
+        look_at_window "$w" || return 2
+        keys_to "$w" Escape
+        stamp
+        SENT=$NOW
+        gone_in_time "$w" || return 2
+      fi
+      ;;
+  esac
+  ended "$first" && { why="the program ended (crashed?) after $what was interrupted by $way"; return 2; }
+  at_rest || return 2
+  [ "$(screen_digest "$inner")" = "$before" ] || fault "the picture changed"
+  [ "$way" != language ] || after_the_switch || return 2
+  close_leftover "$w" || return 2
+  [ -z "$FAULTS" ]
+}
+# A window that a row leaves open is closed by Esc once the program rests.
+close_leftover() {  # close_leftover <window>
+  [ "$1" = "$main" ] || ! mapped "$1" && return 0
+  at_rest || return 1
+  keys_to "$1" Escape
+  wait_until 10 gone "$1" || { why="a window stays open after the row, and after Esc"; return 1; }
+}
+
+# The program's own close (Alt+F4 on the main window) while a generation
+# runs: the save question, if it comes, within a second; No to it, and the
+# main window goes within a second.
+close_mid_generation() {
+  at_rest || return 2
+  FAULTS="" TOOK=""
+  marble_generation || return 2
+  look_at_window "$main" || return 2
+  keys_to "$main" alt+F4 || { why="the main window does not take the keyboard"; return 2; }
+  stamp
+  SENT=$NOW
+  local t late=""
+  while :; do
+    stamp
+    t=$NOW
+    off_the_screen "$main" || question_shown && break
+    [ $((t - SENT)) -le 1000 ] || late=$((t - SENT))
+    [ $((t - SENT)) -lt 60000 ] || { why="neither a question nor the close 60 s after Alt+F4"; return 2; }
+  done
+  TOOK=$((t - SENT))
+  [ -z "$late" ] ||
+    fault "no save question nor close $(seconds "$late") after Alt+F4, one by $(seconds "$TOOK"): not within 1 s"
+  if question_shown; then
+    local question=$QUESTION
+    keys_to "$question" alt+n
+    stamp
+    SENT=$NOW
+    # (Its own going is not the main window's.)
+    wait_until 10 gone "$question" || { why="No did not end the save question"; return 2; }
+    gone_in_time "$main" || return 2
+  fi
+  wait_until 30 ended "$first" || { fault "the program does not end after its main window went"; return 1; }
+  wait "$first"
+  local rc=$?
+  if [ $rc -gt 128 ]; then
+    fault "the program crashed (SIG$(kill -l $((rc - 128))))"
+  elif [ $rc -ne 0 ]; then
+    fault "the program ended with code $rc"
+  fi
+  [ -z "$FAULTS" ]
+}
+
+# The picture of the rows that follow made the active document (the small
+# one is the command line's; the others are handed over by a second start,
+# as a user opens a file) and found on the screen.
+take_picture() {  # take_picture <picture>
+  case $1 in
+    small) colour=$magenta ;;
+    medium) colour=$cyan ;;
+    large) colour=$yellow ;;
+  esac
+  if [ "$1" != small ]; then
+    start_program "$home" "$work/interrupted/$1.png"
+    local handing=$pid
+    wait_until 20 ended "$handing" || { why="the second start with the $1 picture did not end"; return 1; }
+    wait "$handing"
+    wait_until 30 shows_colour "$colour" || { why="the $1 picture handed over is not shown"; return 1; }
+  fi
+  at_rest && picture_place "$colour"
+}
+# A program that is gone, or that a row left unable to go on, is started
+# again on the pictures, so that the rows after it still run.
+start_again() {  # start_again <picture>
+  kill -9 "$first" 2>/dev/null
+  wait "$first" 2>/dev/null
+  start_program "$home" "$pic"
+  first=$pid
+  wait_until 60 welcome_shown || { why="no welcome window after the program was started again"; return 1; }
+  keys_to "$welcome" Escape
+  wait_until 10 welcome_gone || { why="the welcome window did not close"; return 1; }
+  wait_until 10 main_window || { why="no single main window after the program was started again"; return 1; }
+  wait_until 30 shows_colour "$magenta" ||
+    { why="the picture is not shown after the program was started again"; return 1; }
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette_window=$FOUND
+  take_picture "$1"
+}
+
+interrupted_table() {
+  mkdir -p "$work/interrupted"
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette_window=$FOUND
+  checkerboard "$work/interrupted/medium.png" 1000x1000 "$cyan"
+  checkerboard "$work/interrupted/large.png" 4000x4000 "$yellow"
+  local row picture current="" failed=0 stuck=0 begin result colour what way
+  for row in "${interrupted_rows[@]}"; do
+    picture=${row%%|*}
+    if [ "$picture" != "$current" ]; then
+      [ -z "$current" ] || same_layers "$current" || failed=1
+      take_picture "$picture" || return 1
+      save_picture "$picture" before || return 1
+      current=$picture
+    fi
+    stamp
+    begin=$NOW
+    IFS='|' read -r _ what _ _ _ way <<<"$row"
+    case $way in
+      alt+F4) way="Alt+F4" ;;
+      frame) way="its frame's close box" ;;
+      button*) way=${way#button } way=${way%% *} ;;
+      palette) way="a click on another tool of the palette" ;;
+      main) way="Esc in the main window" ;;
+      language) way="a switch of language" ;;
+    esac
+    interrupted_row "$row"
+    result=$?
+    stamp
+    if [ $result -eq 0 ]; then
+      echo "        ok      $what, $way mid-run${TOOK:+: went in $(seconds "$TOOK")} ($(seconds $((NOW - begin))))"
+      stuck=0
+      continue
+    fi
+    failed=1
+    [ $result -eq 2 ] && FAULTS+="${FAULTS:+; }$why"
+    echo "        FAILED  $what, $way mid-run: $FAULTS ($(seconds $((NOW - begin))))"
+    [ $result -eq 2 ] || { stuck=0; continue; }
+    # Twice in a row is the test's own trouble, not a row's.
+    [ $stuck = 0 ] || { why="$what, $way mid-run: $why (the row before could not go on either)"; return 1; }
+    stuck=1
+    echo "        (the program is started again for the rows that follow)"
+    start_again "$current" || return 1
+  done
+  same_layers "$current" || failed=1
+  expected_recent="$work/interrupted/$current-after.qtx"
+  close_mid_generation
+  result=$?
+  if [ $result -eq 0 ]; then
+    echo "        ok      the program's close mid-generation: went in $(seconds "$TOOK")"
+  else
+    failed=1
+    [ $result -eq 2 ] && FAULTS+="${FAULTS:+; }$why"
+    echo "        FAILED  the program's close mid-generation: $FAULTS"
+  fi
+  palette_window=""
+  [ $failed = 0 ] || { why="a run interrupted broke a promise (the rows above)"; return 1; }
+  # Started again, for the close that ends every case.
+  start_program "$home"
+  first=$pid
+  wait_until 60 welcome_shown || { why="no welcome window after the restart"; return 1; }
+  wait_until 10 main_window || { why="no single main window after the restart"; return 1; }
+}
+
 # ---------------------------------------------------------------- the cases
 
 cases=(
@@ -1725,6 +2279,7 @@ cases=(
   "library    120x90      library"
   "gallery    120x90      gallery"
   "boxes      120x90      boxes"
+  "interrupted 200x100    interrupted"
 )
 
 failed=0 ran=0
