@@ -1,6 +1,7 @@
 #include "document/tool_session.h"
 
 #include "document/document.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -53,13 +54,23 @@ bool TToolSession::Begin(TDocument& doc) {
 
 TBitmap32* TToolSession::Target() const { return FDoc ? &FDoc->TargetBitmap() : nullptr; }
 
-void TToolSession::Preview(const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
+bool TToolSession::Preview(const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
   TBitmap32* target = Target();
-  if (!target) return;
+  if (!target) return true;
   target->Assign(FSaved);
-  op(FSaved, *target);
+  FStopped = false;
+  try {
+    op(FSaved, *target);
+  } catch (const EAbort&) {
+    // Stopped half-way: no half-made picture stays on the screen.
+    // (What the user did meanwhile waits for the op's end: the document
+    // and the session are still there.)
+    FStopped = true;
+    target->Assign(FSaved);
+  }
   target->Changed();
   Host().DocumentChanged(*FDoc);
+  return !FStopped;
 }
 
 void TToolSession::ShowSaved() {

@@ -96,7 +96,11 @@ class TToolSession {
   // Computes the target from the saved copy: op(saved, target) where target
   // already has the saved copy's size and pixels (so an op may change only
   // part of it); then the document repaints. Nothing when not active.
-  void Preview(const std::function<void(const TBitmap32& saved, TBitmap32& target)>& op);
+  // A long op may let the user stop it (PumpOrStop between its steps): the
+  // target then shows the saved copy again and Stopped() is true until the
+  // next preview that runs to its end. False when stopped.
+  bool Preview(const std::function<void(const TBitmap32& saved, TBitmap32& target)>& op);
+  bool Stopped() const { return FStopped; }
   // The target back to the saved copy (a preview switched off).
   void ShowSaved();
 
@@ -116,6 +120,7 @@ class TToolSession {
   TDocument* FDoc = nullptr;
   TBitmap32 FSaved;
   bool FRestoreOnClose = true;
+  bool FStopped = false;
 };
 
 }  // namespace qtx

@@ -36,13 +36,15 @@ class TDeformModel {
   // The 50 ms timer of the dialog; its first tick stops it and previews.
   bool Timer1Enabled() const { return FTimer1; }
   static constexpr int kTimerInterval = 50;
-  void Timer1Timer();
+  bool Timer1Timer();
   // A slider released: S and T from the sliders, then ProcessDeform.
-  void SliderChanged();
+  bool SliderChanged();
   // The chain from the saved copy into the target (with a document only).
   // Six draws of the main random generator, in a fixed order, then the
-  // marble's own.
-  void ProcessDeform();
+  // marble's own. The user may stop it between its steps: the target shows
+  // the saved copy again and the answer is false (PreviewStopped).
+  bool ProcessDeform();
+  bool PreviewStopped() const { return FSession->Stopped(); }
 
   void btnOkClick() { FSession->Accept(); }
   void btnCancelClick() { FSession->Reject(); }

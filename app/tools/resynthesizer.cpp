@@ -171,6 +171,9 @@ TResynthResult TResynthesizer::Prepare(const TByteMap* dataMask, const TByteMap*
 
   MakeSortedOffsets();
   Progress().StepIt();
+  // (The sort of a large picture's offsets takes a while.)
+  Progress().Pump();
+  if (Progress().Aborted()) return TResynthResult::Stopped;
   MakeDiffTables();
   Progress().StepIt();
 
@@ -269,16 +272,16 @@ void TResynthesizer::SynthesizePoint(TPoint p, int64_t k) {
 TResynthResult TResynthesizer::Run(TBitmap32& dest, const TByteMap* dataMask, const TByteMap* corpusMask) {
   const TResynthResult r = Prepare(dataMask, corpusMask);
   if (r != TResynthResult::Done) return r;
+  // The run may take minutes: the program answers meanwhile, and the user
+  // can stop it. A point costs from microseconds to milliseconds (the first
+  // ones, with few known pixels, look far for neighbours), so the program
+  // is asked by the clock.
+  TPacedPoll poll;
   for (int64_t k = static_cast<int64_t>(FDataPoints.size()) - 1; k >= 0; --k) {
-    if (k % 10000 == 0) {
-      // The run may take minutes: the program answers meanwhile, and the
-      // user can stop it.
-      Progress().StepIt();
-      Progress().Pump();
-      if (Progress().Aborted()) {
-        FTried.clear();
-        return TResynthResult::Stopped;
-      }
+    if (k % 10000 == 0) Progress().StepIt();
+    if (poll.Stop()) {
+      FTried.clear();
+      return TResynthResult::Stopped;
     }
     SynthesizePoint(FDataPoints[k], k);
   }

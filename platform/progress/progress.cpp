@@ -1,5 +1,7 @@
 #include "progress/progress.h"
 
+#include <chrono>
+
 namespace qtx {
 
 namespace {
@@ -16,6 +18,23 @@ TCompleteOnceScope::TCompleteOnceScope() : FOuter(Progress()) { SetProgress(this
 TCompleteOnceScope::~TCompleteOnceScope() {
   SetProgress(&FOuter);
   if (FHeld) FOuter.Complete();
+}
+
+namespace {
+int64_t ClockNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+TPacedPoll::TPacedPoll(int intervalMs) : FInterval(int64_t(intervalMs) * 1000000), FLast(ClockNow()) {}
+
+bool TPacedPoll::Stop() {
+  const int64_t now = ClockNow();
+  if (now - FLast < FInterval) return false;
+  FLast = now;
+  gCurrent->Pump();
+  return gCurrent->Aborted();
 }
 
 void PumpOrStop() {

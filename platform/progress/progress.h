@@ -80,6 +80,20 @@ class TProportionalSteps {
   int64_t FStepped = 0;
 };
 
+// Lets a loop whose items differ widely in cost (microseconds for most,
+// tens of milliseconds for some) answer the user at a steady pace: Stop,
+// called once per item, pumps the program's sink when `intervalMs` have
+// passed since the last pump and tells whether the user asked to stop.
+class TPacedPoll {
+ public:
+  explicit TPacedPoll(int intervalMs = 25);
+  bool Stop();
+
+ private:
+  int64_t FInterval;  // in the clock's nanoseconds
+  int64_t FLast;
+};
+
 // Thrown by long work that the user stopped between two of its steps; the
 // command that started it puts back what it changed and reports nothing.
 class EAbort : public std::exception {

@@ -13,6 +13,7 @@
 #include "engine/cal.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
+#include "progress/progress.h"
 #include "test_support.h"
 #include "tools/deform_model.h"
 #include "tools/make_seamless_model.h"
@@ -490,6 +491,30 @@ TEST_F(TilingModels, DeformationRunsOnTheTimerAndDrawsInOrder) {
   EXPECT_FALSE(test::SamePixels(doc.Background, TilingPicture(40, 28)));
   m.FormClose();
   EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(40, 28)));
+}
+
+// The chain lets the user stop it between its steps (a key, a click or a
+// close while it runs on a large picture): wherever it stops, the picture
+// shows as it was; OK's run to the end then draws the whole chain.
+TEST_F(TilingModels, DeformationStoppedAtAnyStepShowsThePictureAsItWas) {
+  SetPicture(TilingPicture(40, 28));
+  TDeformModel m(&host, &cal);
+  m.FormShow();
+  int stops = 0;
+  for (int pumps = 1; pumps < 50; ++pumps) {
+    TAbortAfterProgress stopping(pumps);
+    SetProgress(&stopping);
+    const bool done = m.SliderChanged();
+    SetProgress(nullptr);
+    EXPECT_EQ(m.PreviewStopped(), !done);
+    if (done) break;
+    ++stops;
+    EXPECT_TRUE(test::SamePixels(doc.Background, TilingPicture(40, 28))) << "stopped at pump " << pumps;
+  }
+  EXPECT_GE(stops, 6);  // between each pair of its steps
+  EXPECT_FALSE(m.PreviewStopped());
+  EXPECT_FALSE(test::SamePixels(doc.Background, TilingPicture(40, 28)));
+  m.FormClose();
 }
 
 TEST_F(TilingModels, DeformationWithoutSmoothnessOnlySoftensAndStillDraws) {

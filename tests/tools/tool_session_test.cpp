@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "progress/progress.h"
 #include "test_support.h"
 #include "tools/fake_tool_host.h"
 
@@ -76,6 +77,28 @@ TEST(ToolSession, WorksOnTheSelectedLayerAndNeedsADocument) {
   host.Doc = nullptr;
   s.Close();
   EXPECT_FALSE(s.Active());
+}
+
+// A preview the user stops half-way shows the saved picture again, not a
+// half-made one, and says so until a preview runs to its end.
+TEST(ToolSession, APreviewStoppedHalfWayShowsTheSavedPictureAgain) {
+  test::TTempDir dir;
+  TDocument doc(dir.Path);
+  doc.Background = Picture();
+  test::TFakeToolHost host(&doc);
+  TToolSession s(host);
+  ASSERT_TRUE(s.Begin());
+  const int repaints = host.Repaints;
+  EXPECT_FALSE(s.Preview([](const TBitmap32& saved, TBitmap32& target) {
+    Invert(saved, target);
+    throw EAbort();
+  }));
+  EXPECT_TRUE(s.Stopped());
+  EXPECT_TRUE(test::SamePixels(doc.Background, Picture()));
+  EXPECT_GT(host.Repaints, repaints);
+  EXPECT_TRUE(s.Preview(Invert));
+  EXPECT_FALSE(s.Stopped());
+  EXPECT_EQ(doc.Background.Bits()[3], Picture().Bits()[3] ^ 0x00FFFFFFu);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "document/forms/form_storage.h"
 #include "document/forms/slider_control.h"
 #include "services/forms/help_context.h"
+#include "services/forms/run_gate.h"
 #include "tools/forms/slider_caption.h"
 #include "services/help_contexts.h"
 
@@ -85,16 +86,26 @@ void TDeformForm::Timer1Timer() {
   Model.SliderSmooth = SliderSmooth->Value();
   Model.SliderTwist = SliderTwist->Value();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  Model.Timer1Timer();
+  const bool done = Model.Timer1Timer();
   QGuiApplication::restoreOverrideCursor();
+  if (!done) PreviewAgainAfterInput();
+}
+
+// A preview the user's input stopped comes again once that input acted, if
+// the window is still open (a close needs none).
+void TDeformForm::PreviewAgainAfterInput() {
+  AfterHeldInput(this, [this] {
+    if (isVisible()) Timer1->start();
+  });
 }
 
 void TDeformForm::SliderChanged() {
   Model.SliderSmooth = SliderSmooth->Value();
   Model.SliderTwist = SliderTwist->Value();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  Model.SliderChanged();
+  const bool done = Model.SliderChanged();
   QGuiApplication::restoreOverrideCursor();
+  if (!done) PreviewAgainAfterInput();
 }
 
 void TDeformForm::showEvent(QShowEvent* e) {
@@ -104,7 +115,14 @@ void TDeformForm::showEvent(QShowEvent* e) {
 
 void TDeformForm::done(int r) {
   Timer1->stop();
-  if (r == QDialog::Accepted)
+  // OK while the preview was stopped keeps the whole chain's result: it
+  // runs once more first (stopped again, nothing is kept).
+  if (r == QDialog::Accepted && Model.PreviewStopped()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Model.SliderChanged();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  if (r == QDialog::Accepted && !Model.PreviewStopped())
     Model.btnOkClick();
   else
     Model.btnCancelClick();

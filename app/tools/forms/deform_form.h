@@ -47,6 +47,8 @@ class TDeformForm : public QDialog {
   void done(int r) override;
 
  private:
+  void PreviewAgainAfterInput();
+
   std::unique_ptr<TFormStorage> FStorage;
 };
 
