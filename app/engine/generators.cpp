@@ -9,6 +9,7 @@
 #include "engine/geometry.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
+#include "parallel/parallel_for.h"
 #include "engine/texture_parameters_state.h"
 
 namespace qtx {
@@ -183,11 +184,14 @@ void MarblePlusRemap(TBitmap32& bmp, const TBitmap32& src, const std::vector<int
                      const std::vector<int32_t>& yval) {
   const int W = bmp.Width(), H = bmp.Height();
   if (src.Width() != W || src.Height() != H) return;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(W);
-      bmp.SetPixel(x, y, src.Pixel(MarbleShift(x, MapAt(xval, i), W, true), MarbleShift(y, MapAt(yval, i), H, true)));
-    }
+  // Each pixel is read from the maps and the source alone: rows split freely.
+  ParallelFor(H, 16, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < W; ++x) {
+        const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(W);
+        bmp.SetPixel(x, y, src.Pixel(MarbleShift(x, MapAt(xval, i), W, true), MarbleShift(y, MapAt(yval, i), H, true)));
+      }
+  });
   bmp.Changed();
 }
 

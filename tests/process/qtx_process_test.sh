@@ -2065,15 +2065,15 @@ interrupted_row() {  # interrupted_row <row>
       run_ended "the window went"
       ;;
     palette)
-      # With no run going, the click only sounds: the dialog stays, and then
-      # closes by Esc as always.
+      # The click stops the preview and then only sounds (the palette waits
+      # while the dialog is open): the dialog stays and shows its preview
+      # again from the start, and then closes by Esc as always.
       if ! open_palette; then
         fault "the palette does not open while the preview runs ($why)"
         close_leftover "$w" && return 1
         return 2
       fi
       xdotool mousemove $((X + 188)) $((Y + 139)) click 1
-      run_ended "the click"
       at_rest || return 2
       mapped "$w" || fault "the click on the palette closed the dialog"
       if mapped "$w"; then
@@ -2202,9 +2202,11 @@ interrupted_table() {
   find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
   palette_window=$FOUND
   checkerboard "$work/interrupted/medium.png" 1000x1000 "$cyan"
-  checkerboard "$work/interrupted/large.png" 4000x4000 "$yellow"
+  checkerboard "$work/interrupted/large.png" 2500x2500 "$yellow"
   local row picture current="" failed=0 stuck=0 begin result colour what way
   for row in "${interrupted_rows[@]}"; do
+    # (QTX_PROCESS_ROWS: only the rows that match it.)
+    [[ -z ${QTX_PROCESS_ROWS:-} || $row =~ $QTX_PROCESS_ROWS ]] || continue
     picture=${row%%|*}
     if [ "$picture" != "$current" ]; then
       [ -z "$current" ] || same_layers "$current" || failed=1

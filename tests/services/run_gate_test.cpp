@@ -124,19 +124,27 @@ TEST_F(RunGateTest, AWindowClosedDuringWorkGoesOnceTheWorkHasEnded) {
 }
 
 // A click lands where it was aimed, once; a button let go alone asks for
-// no stop.
+// no stop. The user is known to wait from the click until it has acted
+// (what only shows the work's end does not hold them up meanwhile).
 TEST_F(RunGateTest, AClickDuringWorkIsTakenOnceAfterIt) {
+  bool waitedAtClick = false;
+  QObject::connect(ok, &QPushButton::clicked, tool, [&] { waitedAtClick = gate->UserWaits(); });
   gate->Arm();
+  EXPECT_FALSE(gate->UserWaits());
   QTest::mousePress(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
   Pump();
   EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(gate->UserWaits());
   QTest::mouseRelease(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
   Pump();
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(clicks, 0);
   gate->Disarm();
+  EXPECT_TRUE(gate->UserWaits());
   ASSERT_TRUE(Delivered());
   EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(waitedAtClick);
+  EXPECT_FALSE(gate->UserWaits());
 }
 
 // A shortcut acts after the work, on the action it names.

@@ -51,6 +51,10 @@ class TRunGate final : public QObject {
   bool Armed() const { return FArmed; }
   // Something the user did while the work ran is still to be delivered.
   bool Holding() const { return !FHeld.empty(); }
+  // The user waits: what they did during the work is held, or is being
+  // handed on now. (Nothing that only shows the work, such as the progress
+  // bar's run to its end, should make them wait longer.)
+  bool UserWaits() const { return !FHeld.empty() || FDraining || FDelivering > 0; }
 
   // F4 is down: its presses and releases anywhere in the program (key
   // repeats left out); forgotten when the program loses the keyboard, whose

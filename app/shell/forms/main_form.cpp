@@ -504,7 +504,9 @@ void TMainFormQTX::ProgressComplete() {
   // as it appears reach it, not the window behind) and everything paints.
   // The user's input waits for the end; a close asked for meanwhile comes
   // after it, as during any work.
-  const bool pauses = ProgramState().ShowingPauses;
+  // (Not while the user waits for what they did during the work: a close
+  // given mid-run goes at once.)
+  const bool pauses = ProgramState().ShowingPauses && !FRunGate->UserWaits();
   if (pauses && FWorkDepth++ == 0) FWorkModal = QApplication::activeModalWidget();
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
