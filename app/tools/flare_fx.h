@@ -58,7 +58,8 @@ int FlareLength(int Length);
 // Renders the flare centred at (X, Y) from Source into Dest (Dest takes
 // Source's size; it may be Source). Size is a percentage of Source's width,
 // Length a percentage that stretches the reflection line. Every pixel keeps
-// its alpha.
+// its alpha. A large picture is rendered in bands of rows with a poll of the
+// user between them (PumpOrStop: EAbort when they stopped it).
 void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Length, int Size);
 
 // ---------------------------------------------------------------- the dialog's model
@@ -81,7 +82,10 @@ class TFlareFX {
   void Show();
   // Renders the flare with the edits' values from the copy into the target;
   // the progress bar completes in any case. Nothing without a document.
+  // A key, a click or a close stops it half-way: the target shows the copy
+  // again and PreviewStopped is true until a render runs to its end.
   void ShowFlareFX();
+  bool PreviewStopped() const { return FSession.Stopped(); }
   void OK() { Accepted = true; }
   // The dialog closes: unless accepted the target takes the copy back.
   void Close();

@@ -16,6 +16,7 @@
 #include "hosts/test_hosts.h"
 #include "form_waits.h"
 #include "os/folders.h"
+#include "progress/progress.h"
 #include "services/forms/help_context.h"
 #include "test_support.h"
 #include "tools/modal_test_support.h"
@@ -114,6 +115,34 @@ TEST_F(FlareFXForm, OkKeepsTheFlareAsOneUndoStep) {
   EXPECT_EQ(doc.UndoRedo().UndoPos(), 0);
   doc.UndoRedo().Undo();
   EXPECT_TRUE(test::SamePixels(doc.Background, picture));
+}
+
+// A render the user stops half-way (a key, a click or a close while it
+// runs on a large picture) leaves the picture as it was; the flare comes
+// again once the input has acted, and OK while it is stopped keeps the
+// whole flare.
+TEST_F(FlareFXForm, AFlareStoppedHalfWayComesAgainAndOkKeepsItWhole) {
+  picture = test::NoiseBitmap(160, 300, 5);  // taller than a band of rows
+  doc.Background = picture;
+  TFlareFXForm f(nullptr, &host);
+  const int result = RunCommand(f, [&] {
+    EXPECT_TRUE(test::SamePixels(doc.Background, Flare(100, 100, 100, 100)));
+    for (int x : {40, 50}) {
+      TAbortAfterProgress stopping(1);
+      SetProgress(&stopping);
+      f.EditX->setValue(x);
+      f.ShowFlareFX();
+      SetProgress(nullptr);
+      EXPECT_TRUE(f.Model.PreviewStopped());
+      EXPECT_TRUE(test::SamePixels(doc.Background, picture));
+      if (x == 40) {
+        EXPECT_TRUE(WaitForRender(Flare(40, 100, 100, 100)));
+      }
+    }
+    f.btnOk->click();
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_TRUE(test::SamePixels(doc.Background, Flare(50, 100, 100, 100)));
 }
 
 TEST_F(FlareFXForm, CancelEscAndEnter) {

@@ -14,6 +14,7 @@
 #include "services/forms/least_size.h"
 #include "tools/forms/tool_windows.h"
 #include "services/forms/qt_helpers.h"
+#include "services/forms/run_gate.h"
 #include "services/help_contexts.h"
 #include "services/forms/spin_edit.h"
 
@@ -85,7 +86,9 @@ TFlareFXForm::TFlareFXForm(QWidget* parent, IToolHost* host)
   for (QSpinBox* e : {EditX, EditY, EditS, EditK})
     connect(e, &QSpinBox::valueChanged, this, [this] { EditChange(); });
   connect(btnOk, &QPushButton::clicked, this, [this] {
-    Model.OK();
+    // OK while the flare was stopped half-way keeps the whole flare.
+    if (Model.PreviewStopped()) ShowFlareFX();
+    if (!Model.PreviewStopped()) Model.OK();
     accept();
   });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -113,6 +116,12 @@ void TFlareFXForm::ShowFlareFX() {
   Model.EditS = EditS->value();
   Model.EditK = EditK->value();
   Model.ShowFlareFX();
+  // Stopped by the user's input: once that has acted, the flare comes
+  // again if the window is still open.
+  if (Model.PreviewStopped())
+    AfterHeldInput(this, [this] {
+      if (isVisible()) ShowFlareFX();
+    });
 }
 
 void TFlareFXForm::showEvent(QShowEvent* e) {
