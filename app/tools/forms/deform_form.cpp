@@ -92,10 +92,11 @@ void TDeformForm::Timer1Timer() {
 }
 
 // A preview the user's input stopped comes again once that input acted, if
-// the window is still open (a close needs none).
+// the window is still open (a close needs none) and still shows none.
 void TDeformForm::PreviewAgainAfterInput() {
   AfterHeldInput(this, [this] {
-    if (isVisible()) Timer1->start();
+    // (Not when the input itself previewed again: a slider moved.)
+    if (isVisible() && Model.PreviewStopped()) Timer1->start();
   });
 }
 

@@ -120,7 +120,7 @@ void TFlareFXForm::ShowFlareFX() {
   // again if the window is still open.
   if (Model.PreviewStopped())
     AfterHeldInput(this, [this] {
-      if (isVisible()) ShowFlareFX();
+      if (isVisible() && Model.PreviewStopped()) ShowFlareFX();
     });
 }
 
