@@ -37,9 +37,15 @@ class TRunProgress : public IProgress {
   void Complete() override { FOuter.Complete(); }
   void Pump() override {
     FOuter.Pump();
-    if (FOuter.Aborted()) FRun.FilterAbort = FRun.StoppedForInput = true;
+    Aborted();
   }
-  bool Aborted() const override { return FRun.FilterAbort || FOuter.Aborted(); }
+  // (Also where the input came in by another way than this sink's pump, the
+  // pause between two stages: the run must learn of the stop as such, or
+  // a routine that ends early would pass for one that ran to its end.)
+  bool Aborted() const override {
+    if (FOuter.Aborted()) FRun.FilterAbort = FRun.StoppedForInput = true;
+    return FRun.FilterAbort;
+  }
   void BeginWork() override { FOuter.BeginWork(); }
   void EndWork() override { FOuter.EndWork(); }
 
@@ -367,6 +373,8 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       if (R.GenerateRun && !R.LibraryRendering) {
         H.SetMessagePanel(RunningText() + StageText(name));
         H.Wait(ProgramState().ShowingPauses ? kGenerateStageWait : 0);
+        // A stop asked for during the pause: the next stage does not start.
+        Progress().Aborted();
       }
       StageInput();
     }

@@ -395,6 +395,27 @@ TEST_F(Dispatcher, AGenerateStoppedForTheUsersInputLeavesTheDocumentAsItWas) {
   EXPECT_EQ(lines, list);
 }
 
+// The same stop asked for during the pause before the second stage (the
+// pause takes the user's input without the run's own pump), with a second
+// stage that never polls: it does not run, and the document is as it was,
+// not the first stage's result.
+TEST_F(Dispatcher, AGenerateStoppedDuringThePauseBetweenStagesLeavesTheDocumentAsItWas) {
+  OpenDocument(8, 4, 0xFF000000);
+  TakeSource();
+  const TStageLines list = {test::Macro("Gaussian Blur", {{"Slider6", 10}}), test::Macro("Mosaic", {{"Slider7", 20}})};
+  EnterStageMode(list, doc->Background);
+  mosaic.Rows = 0;
+  // The first pause, the first stage's four rows, then half the second pause.
+  host.At(kGenerateStageWait + 4 * host.PumpStep + kGenerateStageWait / 2, [&] { host.ProgramStop = true; });
+  dispatcher.btnGenerateClick();
+  EXPECT_EQ(host.Waited.size(), 2u);
+  EXPECT_EQ(blur.Completed, 1);
+  EXPECT_EQ(mosaic.Completed, 0);
+  EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));
+  EXPECT_FALSE(run.FilterRunning);
+  EXPECT_EQ(lines, list);
+}
+
 // A preview stopped for the user's input runs again once the input has been
 // taken, unless the input started a run of its own.
 TEST_F(Dispatcher, APreviewStoppedForTheUsersInputRunsAgainAfterIt) {
