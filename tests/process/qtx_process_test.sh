@@ -109,7 +109,8 @@
 #              previews of Flare FX and Deformation there, a generation from
 #              the palette), and while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
-#              tool of the palette, Esc in the main window or a switch of
+#              tool of the palette, Esc in the main window, F1 (the help it
+#              brings closed while the preview runs again) or a switch of
 #              language: the window leaves the screen within a second (the
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
 #              5 s, a later window reported), the run ends with it, the picture is as before (on the screen, and
@@ -216,6 +217,8 @@ colour_count() {
 shows_colour() { [ "$(colour_count "$1")" -ge 2000 ] 2>/dev/null; }
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# The title of the window that has the keyboard.
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 # The first visible window with a title matching $1: FOUND. A search that
 # meets a window going away while it looks finds nothing: it looks again,
 # for at most 10 s.
@@ -254,7 +257,6 @@ levels_keys() {
   local levels="" help=""
   levels_shown() { levels=$(visible '^Levels' | head -1); [ -n "$levels" ]; }
   levels_gone() { [ -z "$(visible '^Levels')" ]; }
-  active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
   open_levels() {
     menu_keys alt+i l || { why="the Image menu did not open"; return 1; }
     wait_until 10 levels_shown || { why="Levels did not open"; return 1; }
@@ -313,7 +315,6 @@ levels_keys() {
 # closes the variations window.
 variations_keys() {
   local variations parameters
-  active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
   first_tool || return 1
   opens "the variations window" '^Variations$' palette_button 193 || return 1
   variations=$W
@@ -529,7 +530,7 @@ close_window() {  # close_window <window> <what>
   keys_to "$1" alt+F4
   # A window closed while its preview runs goes once the run has stopped,
   # which a busy machine takes a while to reach.
-  wait_until 30 gone "$1" || { why="$2 did not close"; return 1; }
+  wait_until 30 gone "$1" || { why="$2 did not close (windows, lowest first: $(stacking | tr '\n' '|'); the keyboard at \"$(active_name)\")"; return 1; }
 }
 # Dragged by its title bar by the user, by (60, 45) or as far as asked; the
 # client area's new place is MX MY. (Unless asked, not that way where the
@@ -667,7 +668,7 @@ place_windows() {  # place_windows <run: 1 or 2>
   help=$W
   check_window "$help" "$w" "help from the parameters dialog" || return 1
   wait_until 5 is_active "$help" || { why="help from the parameters dialog does not take the input"; return 1; }
-  close_window "$help" "the help" || return 1
+  close_window "$help" "the help from the parameters dialog" || return 1
   # In the first run the user drags it by its title over the menu titles
   # once the help has been seen.
   if [ "$run" = 1 ]; then
@@ -697,7 +698,7 @@ place_windows() {  # place_windows <run: 1 or 2>
   opens "help from the filter gallery" 'Help File' keys_to "$w" F1 || return 1
   help=$W
   check_window "$help" "$w" "help from the filter gallery" || return 1
-  close_window "$help" "the help" || return 1
+  close_window "$help" "the help from the filter gallery" || return 1
   moved_or_back "$run" "$w" gallery "the filter gallery" || return 1
   close_window "$w" "the filter gallery" || return 1
 
@@ -717,7 +718,7 @@ place_windows() {  # place_windows <run: 1 or 2>
   # Help from the main window.
   opens "help from the main window" 'Help File' keys_to "$main" F1 || return 1
   check_window "$W" "$main" "help from the main window" || return 1
-  close_window "$W" "the help" || return 1
+  close_window "$W" "the help from the main window" || return 1
 
   # Each tool dialog of the Image menu, by its keys: a letter that several
   # items share is pressed again to reach the next one, then Enter; an item
@@ -2030,7 +2031,8 @@ after_the_switch() {
 # its run starts it) | how its run starts | how the user interrupts it (Esc,
 # alt+F4, frame: its frame's close box, button <name> <x> <y>: a button of
 # it, palette: a click on another tool of the palette, main: Esc in the main
-# window, language: View > Language > its second language, French).
+# window, help: F1 in it, then Alt+F4 on the help while the run goes on
+# again, language: View > Language > its second language, French).
 interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|Esc"
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|alt+F4"
@@ -2039,6 +2041,7 @@ interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|palette"
   "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|Esc"
   "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|alt+F4"
+  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|help"
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|language"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
@@ -2103,6 +2106,23 @@ interrupted_row() {  # interrupted_row <row>
         SENT=$NOW
         gone_in_time "$w" || return 2
       fi
+      ;;
+    help)
+      # F1 stops the preview and the help comes; the dialog then previews
+      # again, and the help closed while that runs goes as any window does.
+      if ! opens "help from the parameters dialog" 'Help File' keys_to "$w" F1; then
+        fault "F1 mid-preview: $why"
+        close_leftover "$w" && return 1
+        return 2
+      fi
+      local help=$W
+      run_mark
+      wait_until 20 run_shows || fault "the parameters dialog did not preview again after the help came"
+      look_at_window "$help" || { why="the help is gone before the close"; return 2; }
+      keys_to "$help" alt+F4 || { why="the close could not be given to the help"; return 2; }
+      stamp
+      SENT=$NOW
+      gone_in_time "$help" || return 2
       ;;
     main)
       keys_to "$main" Escape || { why="the main window does not take the keyboard"; return 2; }
@@ -2242,6 +2262,7 @@ interrupted_table() {
       button*) way=${way#button } way=${way%% *} ;;
       palette) way="a click on another tool of the palette" ;;
       main) way="Esc in the main window" ;;
+      help) way="F1, then the help's Alt+F4," ;;
       language) way="a switch of language" ;;
     esac
     interrupted_row "$row"

@@ -123,6 +123,44 @@ TEST_F(RunGateTest, AWindowClosedDuringWorkGoesOnceTheWorkHasEnded) {
   EXPECT_FALSE(gate->WindowSystemClose(tool->windowHandle()));
 }
 
+// A window that a modal dialog owns (the help asked for in it) takes what
+// was held for it: closed while work ran, it goes once the work has ended,
+// and keys typed into it reach it.
+TEST_F(RunGateTest, AWindowOwnedByAModalDialogTakesItsHeldInput) {
+  tool->setWindowModality(Qt::ApplicationModal);
+  tool->hide();
+  tool->show();
+  ASSERT_TRUE(test::WaitShown(tool));
+  ASSERT_EQ(QApplication::activeModalWidget(), tool);
+  QWidget help;
+  auto* field = new QLineEdit(&help);
+  help.winId();
+  help.windowHandle()->setTransientParent(tool->windowHandle());
+  help.show();
+  ASSERT_TRUE(test::WaitShown(&help));
+  field->setFocus();
+
+  gate->Arm();
+  TypeInto(help.windowHandle(), "ab");
+  Pump();
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(field->text(), "ab");
+
+  gate->Arm();
+  EXPECT_TRUE(gate->WindowSystemClose(help.windowHandle()));
+  Pump();
+  EXPECT_TRUE(help.isVisible());
+  gate->Disarm();
+  EXPECT_TRUE(test::WaitFor([&help] { return !help.isVisible(); }));
+  // The dialog's own modality still keeps the main window's input from it.
+  gate->Arm();
+  QTest::keyClick(main->windowHandle(), Qt::Key_X);
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(static_cast<QLineEdit*>(main->centralWidget())->text(), "");
+}
+
 // A click lands where it was aimed, once; a button let go alone asks for
 // no stop. The user is known to wait from the click until it has acted
 // (what only shows the work's end does not hold them up meanwhile).

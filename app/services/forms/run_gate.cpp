@@ -64,12 +64,18 @@ QWidget* WindowOf(QObject* receiver) {
 }
 
 // A modal window that is open now keeps the input of the windows it blocks,
-// as the window system's input is kept from them.
+// as the window system's input is kept from them. A window that belongs to
+// the modal one (its child, or a window it owns, as the help asked for in a
+// dialog) is not blocked by it.
 bool BlockedByModal(QObject* receiver) {
   QWidget* modal = QApplication::activeModalWidget();
   QWidget* w = WindowOf(receiver);
-  if (!modal || !w || w == modal || modal->isAncestorOf(w)) return false;
-  if (modal->windowModality() == Qt::WindowModal) return w->isAncestorOf(modal);
+  if (!modal || !w) return false;
+  QWindow* modalWindow = modal->window()->windowHandle();
+  QWindow* window = w->windowHandle();
+  if (!modalWindow || !window) return false;
+  if (window == modalWindow || modalWindow->isAncestorOf(window, QWindow::IncludeTransients)) return false;
+  if (modal->windowModality() == Qt::WindowModal) return window->isAncestorOf(modalWindow, QWindow::IncludeTransients);
   return true;
 }
 
