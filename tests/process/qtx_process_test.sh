@@ -110,8 +110,8 @@
 #              the palette), and while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
 #              tool of the palette, Esc in the main window, F1 (the help it
-#              brings closed while the preview runs again) or a switch of
-#              language: the window leaves the screen within a second (the
+#              brings closed while Deformation previews again) or a switch
+#              of language: the window leaves the screen within a second (the
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
 #              5 s, a later window reported), the run ends with it, the picture is as before (on the screen, and
 #              its layers saved as .qtx before and after its rows), and the
@@ -830,7 +830,10 @@ box_text() {  # box_text <window> <x> <y>
   wait_until 5 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
   xdotool mousemove $((CX + $2)) $((CY + $3)) click 1 key ctrl+a ctrl+c
   copied() { TEXT=$(clipboard) && [ "$TEXT" != "$mark" ]; }
-  wait_until 5 copied
+  # (Given while a preview runs, the click and keys wait for its end, which
+  # a busy machine takes a while to reach: they are given once, and waited
+  # for.)
+  wait_until 20 copied
   kill "$holder" 2>/dev/null
   wait "$holder" 2>/dev/null
   [ "$TEXT" != "$mark" ]
@@ -847,7 +850,12 @@ typed_value() {  # typed_value <window> <what> <x,y> <keys> <typed> <confirm> <s
   fi
   xdotool key "$6"
   took() { box_text "$win" "$x" "$y" && [ "$TEXT" = "$want" ]; }
-  wait_until 5 took || { why="$2: \"$5\" typed and $6 shows \"$TEXT\", not \"$7\""; return 1; }
+  wait_until 5 took || {
+    local rest="busy"
+    program_idle && rest="at rest"
+    why="$2: \"$5\" typed and $6 shows \"$TEXT\", not \"$7\" (the program $rest)"
+    return 1
+  }
 }
 
 # The windows' number boxes, each given a value typed at a human pace
@@ -2041,7 +2049,6 @@ interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|palette"
   "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|Esc"
   "small|the variations window|^Texture parameters|leaves_parameters|leaves_variations|alt+F4"
-  "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|help"
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|language"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
@@ -2055,6 +2062,7 @@ interrupted_rows=(
   "large|Flare FX|^Flare FX$|menu_keys alt+i Home x|flare_preview|alt+F4"
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|Esc"
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|alt+F4"
+  "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|help"
   "large|a generation from the palette|-|-|marble_generation|main"
 )
 
@@ -2108,21 +2116,33 @@ interrupted_row() {  # interrupted_row <row>
       fi
       ;;
     help)
-      # F1 stops the preview and the help comes; the dialog then previews
-      # again, and the help closed while that runs goes as any window does.
-      if ! opens "help from the parameters dialog" 'Help File' keys_to "$w" F1; then
+      # F1 stops the preview and the help comes, above the dialog, which
+      # then previews again; the help closed while that runs goes as any
+      # window does (a modal dialog's help included).
+      if ! opens "help from $what" 'Help File' keys_to "$w" F1; then
         fault "F1 mid-preview: $why"
         close_leftover "$w" && return 1
         return 2
       fi
       local help=$W
       run_mark
-      wait_until 20 run_shows || fault "the parameters dialog did not preview again after the help came"
+      wait_until 20 run_shows || fault "$what did not preview again after the help came"
       look_at_window "$help" || { why="the help is gone before the close"; return 2; }
       keys_to "$help" alt+F4 || { why="the close could not be given to the help"; return 2; }
       stamp
       SENT=$NOW
       gone_in_time "$help" || return 2
+      NOTES+="${NOTES:+; }the help went in $(seconds "$TOOK")"
+      # The dialog stays, and goes by Esc as always.
+      at_rest || return 2
+      mapped "$w" || fault "the help's close closed $what too"
+      if mapped "$w"; then
+        look_at_window "$w" || return 2
+        keys_to "$w" Escape
+        stamp
+        SENT=$NOW
+        gone_in_time "$w" || return 2
+      fi
       ;;
     main)
       keys_to "$main" Escape || { why="the main window does not take the keyboard"; return 2; }
