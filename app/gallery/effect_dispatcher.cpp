@@ -231,6 +231,11 @@ void TEffectDispatcher::RunChain(std::string name) {
         R.FilterAbort = false;
         if (R.GalleryCancelled) break;
       }
+      // Input that came as a Generate ended (after its last poll, or while
+      // the progress bar ran to its end, which keeps input back until the
+      // program looks again) stops it as it would have a moment earlier:
+      // it is taken in while the run is still the program's work.
+      if (R.GenerateRun && !R.StoppedForInput) Progress().Pump();
     } catch (const EMacroError& e) {
       stageError = e.what();
     } catch (...) {

@@ -416,6 +416,25 @@ TEST_F(Dispatcher, AGenerateStoppedDuringThePauseBetweenStagesLeavesTheDocumentA
   EXPECT_EQ(lines, list);
 }
 
+// The same stop asked for as the Generate ends, after its last poll, while
+// the progress bar runs to its end: the run is over, yet the input came
+// during it, and the document is as it was.
+TEST_F(Dispatcher, AGenerateStoppedAsItEndsLeavesTheDocumentAsItWas) {
+  OpenDocument(8, 4, 0xFF000000);
+  TakeSource();
+  const TStageLines list = {test::Macro("Gaussian Blur", {{"Slider6", 10}}), test::Macro("Mosaic", {{"Slider7", 20}})};
+  EnterStageMode(list, doc->Background);
+  host.OnComplete = [&] { host.ProgramStop = true; };
+  dispatcher.btnGenerateClick();
+  EXPECT_EQ(blur.Completed, 1);
+  EXPECT_EQ(mosaic.Completed, 1);
+  EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));
+  EXPECT_EQ(host.Works, 0);
+  EXPECT_FALSE(run.FilterRunning);
+  EXPECT_TRUE(host.AfterInput.empty());
+  EXPECT_EQ(lines, list);
+}
+
 // A preview stopped for the user's input runs again once the input has been
 // taken, unless the input started a run of its own.
 TEST_F(Dispatcher, APreviewStoppedForTheUsersInputRunsAgainAfterIt) {

@@ -68,7 +68,12 @@ class TFakeGalleryHost : public test::TTestGalleryHost, public IProgress {
 
   // ---- IProgress
   void StepIt() override { ++Steps; }
-  void Complete() override { ++Completions; }
+  void Complete() override {
+    ++Completions;
+    if (OnComplete) OnComplete();
+  }
+  // What happens as the progress bar runs to its end.
+  std::function<void()> OnComplete;
   void Pump() override {
     ++Pumps;
     Advance(PumpStep);
