@@ -245,6 +245,9 @@ void TEffectDispatcher::RunChain(std::string name) {
   }
   if (R.StoppedForInput) {
     if (doc && FContext.Host.ActiveDocument() == doc) {
+      // (The timer that shows a Generate's progress in the document would
+      // otherwise hand the abandoned result over again at its next tick.)
+      FContext.Host.SetPreviewTimer(0);
       doc->TargetBitmap().AssignPixels(before);
       FContext.Host.DocumentChanged(*doc);
     } else if (!R.GenerateRun) {
@@ -578,6 +581,8 @@ void TEffectDispatcher::btnGenerateClick() {
     TGalleryRunState& R;
     IGalleryHost& H;
     ~TReset() {
+      // Whichever way the run ended, the document no longer follows it.
+      H.SetPreviewTimer(0);
       R.GenerateRun = false;
       R.StopRequested = false;
       R.GenerateButtonCaption = "&Generate";

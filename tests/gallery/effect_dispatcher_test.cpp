@@ -389,6 +389,11 @@ TEST_F(Dispatcher, AGenerateStoppedForTheUsersInputLeavesTheDocumentAsItWas) {
   EXPECT_GE(blur.Completed, 1);
   EXPECT_EQ(mosaic.Completed, 0);
   EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));
+  // The timer that shows the run in the document is stopped before the
+  // document is put back: a tick after it would hand the half-made result
+  // over again (before the user's OK closes the gallery).
+  ASSERT_FALSE(host.PreviewTimer.empty());
+  EXPECT_EQ(host.PreviewTimer.back(), 0);
   EXPECT_EQ(host.Works, 0);
   EXPECT_FALSE(run.FilterRunning);
   EXPECT_TRUE(host.AfterInput.empty());

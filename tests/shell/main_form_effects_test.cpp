@@ -316,15 +316,14 @@ TEST_F(MainFormEffectsTest, PreviewTimerHandsTheResultBackOnce) {
   EXPECT_EQ(d.Background.Pixel(3, 3), 0xFF102030u);
   EXPECT_FALSE(form->PreviewBusy);
 
-  // Generate starts it at an interval by the picture's size (the gallery is
-  // not ready, so no run follows).
+  // Generate runs it at an interval by the picture's size, and stops it once
+  // it has ended (the gallery is not ready, so no run follows).
   model.StageEditMode = true;
   for (const auto& [w, interval] : {std::pair{4000, 1000}, std::pair{4001, 10000}}) {
     run.OriginalBitmap.SetSize(w, 2);
     dispatcher.btnGenerateClick();
     EXPECT_EQ(form->TimerPreview->interval(), interval) << w;
-    EXPECT_TRUE(form->TimerPreview->isActive());
-    form->SetPreviewTimer(0);
+    EXPECT_FALSE(form->TimerPreview->isActive()) << w;
   }
 }
 

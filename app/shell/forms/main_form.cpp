@@ -517,6 +517,9 @@ void TMainFormQTX::ProgressComplete() {
     }
   }
   Progress->setValue(0);
+  // The pauses keep the window system's input aside; the program looks at
+  // it at its next turn, not only when more input comes.
+  if (pauses) QAbstractEventDispatcher::instance()->wakeUp();
   if (pauses && --FWorkDepth == 0 && (!FPendingCloses.empty() || FCloseAfterWork))
     QTimer::singleShot(0, this, &TMainFormQTX::CloseAfterWork);
 }
