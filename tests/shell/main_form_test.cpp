@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -1029,6 +1030,60 @@ TEST_F(MainFormTest, EscInAToolWindowDuringLongWorkStopsTheWorkThenCancelsTheWin
   }
   EXPECT_TRUE(test::WaitFor([&tool] { return !tool.isVisible(); }));
   EXPECT_EQ(tool.result(), QDialog::Rejected);
+}
+
+// A window whose work runs (a dialog's preview) is never finished under that
+// work by a close from outside it: a close sent to its window (as the window
+// system sends one), or the program's close or Esc that the work's pump lets
+// through (a timer). The close stops the work, and the window goes once the
+// work has ended. The work's own close of a window, and a window with no work
+// on the stack, go at once.
+TEST_F(MainFormTest, AWindowClosedWhileItsWorkRunsGoesOnceTheWorkHasEnded) {
+  const auto duringThePump = [](std::function<void()> fn) {
+    QTimer::singleShot(0, qApp, fn);
+    Progress().Pump();
+  };
+  const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> closes = {
+      {"a close sent to its window",
+       [](QDialog& d) {
+         QCloseEvent close;
+         QApplication::sendEvent(d.windowHandle(), &close);
+       }},
+      {"the program's close through the pump", [&](QDialog& d) { duringThePump([&d] { d.close(); }); }},
+      {"Esc sent to it through the pump",
+       [&](QDialog& d) { duringThePump([&d] { QTest::keyClick(&d, Qt::Key_Escape); }); }},
+  };
+  for (const auto& [how, close] : closes) {
+    SCOPED_TRACE(how);
+    QDialog tool(form.get());
+    tool.setWindowModality(Qt::ApplicationModal);
+    tool.show();
+    ASSERT_TRUE(test::WaitShown(&tool));
+    QDialog other(form.get(), Qt::Tool);
+    other.show();
+    ASSERT_TRUE(test::WaitShown(&other));
+    {
+      TBusyScope busy;
+      close(tool);
+      EXPECT_TRUE(form->Aborted()) << "the close must stop the work";
+      QApplication::processEvents();
+      EXPECT_TRUE(tool.isVisible()) << "the window went under its work";
+      duringThePump([&other] { other.close(); });
+      EXPECT_FALSE(other.isVisible()) << "a window with no work on the stack closes at once";
+    }
+    EXPECT_TRUE(test::WaitFor([&tool] { return !tool.isVisible(); })) << "the window stays after its work";
+    EXPECT_EQ(tool.result(), QDialog::Rejected);
+    EXPECT_FALSE(form->Aborted());
+  }
+  // The work's own close (a command that closes the window it began in).
+  QDialog tool(form.get());
+  tool.setWindowModality(Qt::ApplicationModal);
+  tool.show();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  TBusyScope busy;
+  tool.close();
+  EXPECT_FALSE(tool.isVisible()) << "the work's own close waited";
+  EXPECT_FALSE(form->Aborted());
 }
 
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {

@@ -925,12 +925,19 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes
+  int FPumping = 0;    // the work lets events through (Pump)
   // Holds what the user does while long work runs (run_gate.h).
   TRunGate* FRunGate = nullptr;
   // The modal dialog that was up when the work began (none: nullptr).
   QPointer<QWidget> FWorkModal;
-  // Closes asked for while long work ran, done once it has stopped.
-  std::vector<QPointer<QMdiSubWindow>> FPendingCloses;
+  // The windows whose work runs: the modal dialog and the window that had
+  // the keyboard when a piece of the work began. None of them is closed
+  // under its work.
+  std::vector<QPointer<QWidget>> FWorkWindows;
+  void NoteWorkWindows();
+  // Closes asked for while long work ran (documents and the windows whose
+  // work runs), done once it has stopped.
+  std::vector<QPointer<QWidget>> FPendingCloses;
   bool FCloseAfterWork = false;
   void CloseAfterWork();
   bool FFirstActivation = true;
