@@ -156,6 +156,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A case's limit follows from what it does: each start of the program may
+# take a minute (the start and its welcome window on a busy machine), and
+# each step of the user's (a key, a text, a click) three seconds. The
+# program promises its answer to a step within a second at rest; a machine
+# at four times its cores' load stretches that and the test's own look at
+# the screen to about three. A case past its limit stops at its next wait
+# and is reported with its long waits. (The test's limit in CTest only ends
+# a run that cannot get to a wait.)
+start_budget=60 step_budget=3
+case_begin="" starts=0 steps=0 over_limit=""
+past_limit() {
+  [ -n "$case_begin" ] && [ $((SECONDS - case_begin)) -gt $((starts * start_budget + steps * step_budget)) ]
+}
+
 # Polls a command until it succeeds, at most $1 seconds. A wait that ran to
 # its bound, or took 3 s or more, is noted with the steps that led to it
 # (where a case spends its time on a busy machine; printed after the case).
@@ -165,16 +179,31 @@ wait_until() {
   local wait_t0=${EPOCHREALTIME/[.,]/} end=$((SECONDS + bound)) wait_result=0 wait_ms
   until "$@"; do
     [ $SECONDS -lt $end ] || { wait_result=1; break; }
+    if past_limit; then
+      over_limit="past its limit: $steps steps and $starts starts of the program in $((SECONDS - case_begin)) s"
+      wait_result=2
+      break
+    fi
     sleep 0.2
   done
   wait_ms=$(((10#${EPOCHREALTIME/[.,]/} - 10#$wait_t0) / 1000))
-  if [ $wait_result = 1 ] || [ $wait_ms -ge 3000 ]; then
+  if [ $wait_result != 0 ] || [ $wait_ms -ge 3000 ]; then
     local wait_note=""
-    [ $wait_result = 0 ] || wait_note=" (its bound)"
+    [ $wait_result != 1 ] || wait_note=" (its bound)"
+    [ $wait_result != 2 ] || wait_note=" (the case's limit)"
     printf '%d.%d s%s  %s < %s\n' $((wait_ms / 1000)) $((wait_ms % 1000 / 100)) "$wait_note" "$*" \
       "$(IFS='<'; echo "${FUNCNAME[*]:1:4}")" >>"$work/waits" 2>/dev/null
   fi
-  return $wait_result
+  [ $wait_result = 0 ]
+}
+
+# The user's steps: each key, text or click given through the window system
+# (a command of xdotool that moves the mouse or types), counted per case.
+xdotool() {
+  case ${1:-} in
+    key | type | mousemove | click | windowactivate) steps=$((steps + 1)) ;;
+  esac
+  command xdotool "$@"
 }
 
 # ---------------------------------------------------------------- the display
@@ -350,6 +379,7 @@ variations_keys() {
 start_program() {  # start_program <home> <args...>; sets pid
   local home=$1
   shift
+  starts=$((starts + 1))
   # Nothing of the caller's session: the single-instance socket lies in the
   # runtime folder, so a program of another run never takes the file.
   [ -d "$home/runtime" ] || mkdir -m 700 "$home/runtime"
@@ -2331,13 +2361,14 @@ for row in "${cases[@]}"; do
   # all but those.
   [ -z "${QTX_PROCESS_CASE:-}" ] || [ "$name" = "$QTX_PROCESS_CASE" ] || continue
   [[ " ${QTX_PROCESS_SKIP:-} " != *" $name "* ]] || continue
-  begin=$SECONDS ran=$((ran + 1))
+  begin=$SECONDS ran=$((ran + 1)) case_begin=$SECONDS steps=0 starts=0 over_limit=""
   : >"$work/waits"
-  if run_case "$name" "$size" "$step"; then
-    echo "ok      $name ($((SECONDS - begin)) s)"
+  if run_case "$name" "$size" "$step" && [ -z "$over_limit" ]; then
+    echo "ok      $name ($((SECONDS - begin)) s, $steps steps)"
   else
     failed=1
-    echo "FAILED  $name: $why"
+    [ -z "$over_limit" ] || why="$over_limit (the last fault seen: ${why:-none})"
+    echo "FAILED  $name: $why ($((SECONDS - begin)) s, $steps steps)"
     echo "        last lines of the program's output:"
     if [ -s "$log" ]; then tail -n 15 "$log" | sed 's/^/          /'; else echo "          (none)"; fi
   fi
