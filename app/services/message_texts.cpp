@@ -173,6 +173,8 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_PictureOverBudgetDraw", "%s is too large (%s take %s to draw; the memory limit for a picture is %s)"},
       {"SMsg_PictureClaims", "%s claims %s, more than its %s bytes of picture data can hold"},
       {"SMsg_PictureCutShort", "%s is damaged (the file ends before its image is complete)"},
+      {"SMsg_DocumentLayers", "%s holds %s layers, more than the %s a document may have"},
+      {"SMsg_DocumentKeyText", "%s holds %s of layer settings, more than the %s a document may hold"},
       {"SMsg_SizeMiB", "%s MiB"},
       {"SMsg_SizeBytes", "%s bytes"},
       {"SMsg_PictureData", "The picture data"},
