@@ -94,13 +94,22 @@ std::string DocumentBytes(const std::string& keyText, const std::string& blocks)
 
 // Documents that cost far more than their size: 4096 empty layers in 32 KB,
 // which the program once took minutes to open (read, then shown in the
-// layer palette); layer counts and block sizes the file cannot hold.
+// layer palette), and 1,048,576 in 8 MB (157 s and 968 MB in the program,
+// past the step's limits of time and memory: the step lets this target's
+// inputs be that long); layer counts and block sizes the file cannot hold.
 void AddDocumentSeeds(std::map<std::string, std::vector<std::string>>& seeds) {
   const std::string emptyBlock(8, '\0');
-  std::string emptyLayers;
-  for (int i = 0; i <= 4096; ++i) emptyLayers += emptyBlock;
-  const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers);
-  seeds["document_open"] = {seeds["container"].front(), manyLayers};
+  // Empty layers over a 1 x 1 background.
+  const auto emptyLayers = [&](int layers) {
+    std::string blocks("\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xFF", 12);
+    blocks.reserve(blocks.size() + size_t(layers) * emptyBlock.size());
+    for (int i = 0; i < layers; ++i) blocks += emptyBlock;
+    return blocks;
+  };
+  const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers(4096));
+  const std::string millionLayers = emptyLayers(1 << 20);
+  seeds["document_open"] = {seeds["container"].front(), manyLayers,
+                            DocumentBytes("[Info]\r\nQTX=12120\r\nLC=1048576\r\n", millionLayers)};
   TByteWriter huge;
   huge.Int32(16000);
   huge.Int32(16000);
@@ -290,6 +299,21 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
     PutLE(seed, uint32_t(2) << 20, 4);
     seeds["file_sizes"].push_back(seed + starts.at(reader.SeedTarget).at(size_t(reader.SeedIndex)));
   }
+  // 100 MiB of zeros named as a document (4 MiB past the readers' limit):
+  // its key text was parsed before the file was known to be a document (49 s
+  // for the version check, past the step's limit of time). And a file of
+  // the same size that starts as a document does, its key text of zeros
+  // far longer than a document's may be.
+  for (const char* name : {"big.qtx", "newer.qtx"}) {
+    for (const std::string start : {std::string(), std::string("\xFF\xD8", 2)}) {
+      for (size_t i = 0; i < std::size(fuzz::kFileSizeReaders); ++i) {
+        if (std::string(fuzz::kFileSizeReaders[i].FileName) != name) continue;
+        std::string seed(1, char(i));
+        PutLE(seed, uint32_t(4) << 10, 4);
+        seeds["file_sizes"].push_back(seed + start);
+      }
+    }
+  }
 
   // Small files that cost their readers far more than their size: an object
   // of 65535 faces on the same three corners (its normals took faces
@@ -300,6 +324,10 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   sameCorners.Faces.assign(65535, {0, 1, 2});
   seeds["model_3ds"].push_back(Compose3ds({sameCorners}));
   seeds["gif"].push_back(test::costly::GifScreenOfOnePixel(16000));
+  // The same screen and pixel with a comment of 94 KB after it: a comment
+  // once counted as data that could describe the screen (3 GB in the
+  // program, past the run's memory limit).
+  seeds["gif"].push_back(test::costly::GifScreenOfOnePixelAndAComment(16000, 94 << 10));
   seeds["gif"].push_back(test::costly::GifCutAtItsData());
   seeds["tiff"].push_back(test::costly::TiffOfACountlessStrip());
   return seeds;
