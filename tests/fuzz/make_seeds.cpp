@@ -305,7 +305,7 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   // the same size that starts as a document does, its key text of zeros
   // far longer than a document's may be.
   for (const char* name : {"big.qtx", "newer.qtx"}) {
-    for (const std::string start : {std::string(), std::string("\xFF\xD8", 2)}) {
+    for (const std::string& start : {std::string(), std::string("\xFF\xD8", 2)}) {
       for (size_t i = 0; i < std::size(fuzz::kFileSizeReaders); ++i) {
         if (std::string(fuzz::kFileSizeReaders[i].FileName) != name) continue;
         std::string seed(1, char(i));
