@@ -647,8 +647,10 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
     const char* Message;
   } cases[] = {
       {"GIF", [&](TBitmap32& t) { DecodeGif(gif, t); }, "claims 8000 x 8000 pixels, more than its"},
+      // The image's 4 bytes of data; its sub-block's length, the terminator
+      // and the trailer describe no pixel.
       {"GIF screen", [&](TBitmap32& t) { DecodeGif(gifScreen, t); },
-       "claims 8000 x 8000 pixels, more than its 7 bytes of picture data can hold"},
+       "claims 8000 x 8000 pixels, more than its 4 bytes of picture data can hold"},
       {"TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); }, "claims 8000 x 8000 pixels, more than its"},
       {"ICO", [&](TBitmap32& t) { DecodeIco(ico, t); }, "is damaged \\(the colour rows end early\\)"},
   };
