@@ -7,17 +7,20 @@
 # past its set-up and is cut there, so that the largest rows cost no more
 # than that. QTX_BENCH_ONCE=1 tells a row to leave out checks of time, which
 # a machine busy with other tests cannot keep. Rows run
-# QTX_BENCH_ONCE_JOBS at a time (default half the cores, 1 to 4), each with
-# a temporary folder of its own.
+# QTX_BENCH_ONCE_JOBS at a time (default 1), each with a temporary folder of
+# its own. With SHARD and SHARDS, only the rows whose place in the list
+# modulo SHARDS is SHARD run: the tests split a program in shards, which
+# run beside the other tests as the test runner's cores allow.
 #
-#   bash bench/run_once.sh PROGRAM
+#   bash bench/run_once.sh PROGRAM [SHARD SHARDS]
 set -uo pipefail
 bench="$1"
+shard="${2:-0}"
+shards="${3:-1}"
 name=$(basename "$bench")
+[ "$shards" -gt 1 ] && name="$name (shard $shard of $shards)"
 seconds="${QTX_BENCH_ONCE_SECONDS:-2}"
-jobs="${QTX_BENCH_ONCE_JOBS:-$(($(nproc) / 2))}"
-[ "$jobs" -lt 1 ] && jobs=1
-[ "$jobs" -gt 4 ] && jobs=4
+jobs="${QTX_BENCH_ONCE_JOBS:-1}"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -37,17 +40,18 @@ run_row() {
   # their scratch folders.
   tmp=$(mktemp -d -p "$out")
   TMPDIR="$tmp" QTX_BENCH_ONCE=1 timeout -k 5 "$seconds" "$bench" --benchmark_filter="$pattern" \
-    --benchmark_min_time=0.000001 --benchmark_format=json >"$log" 2>&1
+    --benchmark_min_time=0.000001 --benchmark_out="$log.json" --benchmark_out_format=json >"$log" 2>&1
   status=$?
   rm -rf "$tmp"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "cut $row"
-  elif [ "$status" -eq 0 ] && grep -q '"run_type"' "$log" && ! grep -q '"error_occurred": true' "$log"; then
+  elif [ "$status" -eq 0 ] && grep -q '"run_type"' "$log.json" 2>/dev/null &&
+      ! grep -q '"error_occurred": true' "$log.json"; then
     echo "ran $row"
   else
     echo "FAILED $row (exit status $status)"
-    grep -v '^ *[{}"\[]' "$log" | tail -n 20 | sed 's/^/  /'
-    grep -m1 '"error_message"' "$log" | sed 's/^ */  /'
+    tail -n 20 "$log" | sed 's/^/  /'
+    grep -m1 '"error_message"' "$log.json" 2>/dev/null | sed 's/^ */  /'
   fi
 }
 export -f run_row
@@ -66,9 +70,13 @@ awk -F/ -v most="$family" '
       # Row k of n is taken when it is the nearest to one of `most` evenly spread places.
       for (j = 0; j < most; j++) if (int(j * (n - 1) / (most - 1) + 0.5) == k) { print name[i]; break }
     }
-  }' "$out/rows" >"$out/picked"
+  }' "$out/rows" | awk -v shard="$shard" -v shards="$shards" '(NR - 1) % shards == shard' >"$out/picked"
 xargs -d '\n' -P "$jobs" -I{} bash -c 'run_row "$1"' _ {} <"$out/picked" >"$out/results"
 rows=$(grep -c . "$out/picked")
+if [ "$rows" -eq 0 ]; then
+  echo "$name: no rows in this shard"
+  exit 0
+fi
 ran=$(grep -c '^ran ' "$out/results")
 cut=$(grep -c '^cut ' "$out/results")
 if grep -q '^FAILED ' "$out/results" || [ $((ran + cut)) -ne "$rows" ]; then

@@ -1495,6 +1495,8 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"%s is too large (%s take %s to draw; the memory limit for a picture is %s)", "%s : taille trop grande (%s occupent %s pour le dessin ; la limite de mémoire d'une image est de %s)"},
       {"%s claims %s, more than its %s bytes of picture data can hold", "%s annonce %s, plus que ses %s octets de données d'image ne peuvent contenir"},
       {"%s is damaged (the file ends before its image is complete)", "%s est endommagé (le fichier s'arrête avant la fin de son image)"},
+      {"%s holds %s layers, more than the %s a document may have", "%s contient %s calques, plus que les %s qu'un document peut avoir"},
+      {"%s holds %s of layer settings, more than the %s a document may hold", "%s contient %s de réglages de calques, plus que les %s qu'un document peut contenir"},
       {"%s MiB", "%s Mio"},
       {"%s bytes", "%s octets"},
       {"The picture data", "Les données de l'image"},

@@ -530,7 +530,7 @@ TLoadResult Decode(const TContainerSource& source, TContainerContent& st, int64_
   if (QtxFormatVersion < *version) return TLoadResult::VersionTooNew;
 
   int LC = IntKey(keys, dkLC, "0", -1, INT32_MAX - 1);
-  const int ML = IntKey(keys, dkML, "0", 0, kMaxLayers + 1);
+  const int ML = IntKey(keys, dkML, "0", 0, INT32_MAX);
   if (ML == 1) ++LC;
   // A count past the bound is refused before anything is read for it.
   if (LC > 0) CheckLayerCount(uint64_t(LC), subject);
