@@ -1497,6 +1497,7 @@ std::map<std::string, std::string> FrenchDictionary() {
       {"%s is damaged (the file ends before its image is complete)", "%s est endommagé (le fichier s'arrête avant la fin de son image)"},
       {"%s holds %s layers, more than the %s a document may have", "%s contient %s calques, plus que les %s qu'un document peut avoir"},
       {"%s holds %s of layer settings, more than the %s a document may hold", "%s contient %s de réglages de calques, plus que les %s qu'un document peut contenir"},
+      {"%s holds more lines of layer settings than the %s a document may have", "%s contient plus de lignes de réglages de calques que les %s qu'un document peut avoir"},
       {"%s MiB", "%s Mio"},
       {"%s bytes", "%s octets"},
       {"The picture data", "Les données de l'image"},

@@ -241,10 +241,26 @@ float CoordValue(std::string_view text) {
 enum TDocumentKey { dkQTX, dkLC, dkML, dkSL, dkS, dkDM, kDocumentKeyCount };
 constexpr std::string_view kDocumentKeyNames[kDocumentKeyCount] = {"QTX", "LC", "ML", "SL", "S", "DM"};
 
+// The most lines a key text may have: 16 a layer (the writer writes 12) for
+// the most layers a document may have. Every line costs the reader its
+// time even when it names nothing, so a text of more lines is refused
+// before it is gone through.
+constexpr uint64_t kMaxKeyTextLines = uint64_t(kMaxLayers) * 16 + 64;
+
 class TContainerKeys {
  public:
-  // From the key text's bytes (encoding by the byte-order mark).
-  explicit TContainerKeys(std::string&& bytes) : FText(DecodeText(std::move(bytes)).Text) {
+  // From the key text's bytes (encoding by the byte-order mark); `subject`
+  // names the file, as CheckLayerCount's.
+  TContainerKeys(std::string&& bytes, const std::string& subject) : FText(DecodeText(std::move(bytes)).Text) {
+    uint64_t lines = 1;
+    for (const char *p = FText.data(), *end = p + FText.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {
+      if (++lines > kMaxKeyTextLines) {
+        throw EContainerLimit((subject.empty() ? std::string("The document") : subject) +
+                              " holds more lines of layer settings than the " + std::to_string(kMaxKeyTextLines) +
+                              " a document may have");
+      }
+    }
     ForEachIniValue(FText, kInfo, [&](std::string_view name, std::string_view value) {
       for (int k = 0; k < kDocumentKeyCount; ++k) {
         if (!SameText(name, kDocumentKeyNames[k])) continue;
@@ -444,7 +460,7 @@ TContainerKeys ReadKeys(const TContainerSource& source, uint64_t at, uint64_t en
                           MemorySizeText(end - at) + " of layer settings, more than the " +
                           MemorySizeText(kMaxKeyTextBytes) + " a document may hold");
   }
-  return TContainerKeys(source.Read(at, size_t(end - at)));
+  return TContainerKeys(source.Read(at, size_t(end - at)), subject);
 }
 
 TContainerKeys ReadKeys(const TContainerSource& source, const TContainerLayout& layout, const std::string& subject) {
@@ -779,7 +795,7 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
   const std::string_view body = bytes.substr(0, bytes.size() - 4);
   TByteReader r(body, TByteReader(bytes, body.size()).U32());
   const TStreamedComponent list = ReadComponentResource(r);
-  const TContainerKeys keys(std::string(body.substr(r.Position())));
+  const TContainerKeys keys(std::string(body.substr(r.Position())), {});
   return DecodeOld(TMemorySource(bytes), list, keys, 0, {});
 }
 

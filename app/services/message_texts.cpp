@@ -175,6 +175,7 @@ const std::vector<TMessageText>& MessageTexts() {
       {"SMsg_PictureCutShort", "%s is damaged (the file ends before its image is complete)"},
       {"SMsg_DocumentLayers", "%s holds %s layers, more than the %s a document may have"},
       {"SMsg_DocumentKeyText", "%s holds %s of layer settings, more than the %s a document may hold"},
+      {"SMsg_DocumentKeyLines", "%s holds more lines of layer settings than the %s a document may have"},
       {"SMsg_SizeMiB", "%s MiB"},
       {"SMsg_SizeBytes", "%s bytes"},
       {"SMsg_PictureData", "The picture data"},

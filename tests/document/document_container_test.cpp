@@ -673,6 +673,11 @@ TEST_F(ContainerTest, DocumentsPastTheirBoundsAreRefusedSayingWhy) {
       {"a million layers", Craft("[Info]\r\nLC=1048576\r\n", 2),
        "holds 1048576 layers, more than the " + std::to_string(kMaxLayers) + " a document may have"},
       {"long names of the most layers", Craft(longNames, kMaxLayers), "", kMaxLayers},
+      // Short lines that name nothing, more than 16 a layer: each costs its
+      // time to go through.
+      {"many short lines", Craft("[Info]\r\n" + lines("a=\r\n", size_t(kMaxLayers) * 16 + 64)),
+       "holds more lines of layer settings than the " + std::to_string(kMaxLayers * 16 + 64) + " a document may have"},
+      {"the most lines", Craft("[Info]\r\n" + lines("a=\r\n", size_t(kMaxLayers) * 16 + 62)), "", 0},
       // 16.5 MiB in UTF-16 of lines that name nothing (17 MiB, rounded up).
       {"settings past the bound", Craft("[Info]\r\n" + lines("a=\r\n", (size_t(33) << 19) / 8)),
        "holds 17 MiB of layer settings, more than the 16 MiB a document may hold"},

@@ -79,14 +79,15 @@ std::string Icon(const std::string& image, int height, bool dib) {
 }
 
 // A container of the given key text over the given blocks (a 4-byte
-// stand-in for the preview first), as the writer lays one out.
-std::string DocumentBytes(const std::string& keyText, const std::string& blocks) {
+// stand-in for the preview first), as the writer lays one out; the key text
+// in UTF-16, or as its bytes stand (8-bit) when `asBytes`.
+std::string DocumentBytes(const std::string& keyText, const std::string& blocks, bool asBytes = false) {
   TByteWriter w;
   w.Bytes("\xFF\xD8\xFF\xD9");
   const uint32_t J = uint32_t(w.Position());
   w.Bytes(blocks);
   const uint32_t T = uint32_t(w.Position());
-  w.Bytes(EncodeText(keyText, TTextEncoding::Utf16LE));
+  w.Bytes(asBytes ? keyText : EncodeText(keyText, TTextEncoding::Utf16LE));
   w.U32(J);
   w.U32(T);
   return w.Take();
@@ -94,9 +95,11 @@ std::string DocumentBytes(const std::string& keyText, const std::string& blocks)
 
 // Documents that cost far more than their size: 4096 empty layers in 32 KB,
 // which the program once took minutes to open (read, then shown in the
-// layer palette), and 1,048,576 in 8 MB (157 s and 968 MB in the program,
-// past the step's limits of time and memory: the step lets this target's
-// inputs be that long); layer counts and block sizes the file cannot hold.
+// layer palette), 1,048,576 in 8 MB (157 s and 968 MB in the program) and a
+// key text of 4 MiB of "a=" lines (the 128 MiB one kept the program busy
+// past 300 s at 4 GB), both past the step's limit of time (it lets this
+// target's inputs be that long); layer counts and block sizes the file
+// cannot hold.
 void AddDocumentSeeds(std::map<std::string, std::vector<std::string>>& seeds) {
   const std::string emptyBlock(8, '\0');
   // Empty layers over a 1 x 1 background.
@@ -108,8 +111,11 @@ void AddDocumentSeeds(std::map<std::string, std::vector<std::string>>& seeds) {
   };
   const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers(4096));
   const std::string millionLayers = emptyLayers(1 << 20);
+  std::string emptyKeys = "[Info]\r\n";
+  while (emptyKeys.size() < (size_t(4) << 20) - 64) emptyKeys += "a=\r\n";
   seeds["document_open"] = {seeds["container"].front(), manyLayers,
-                            DocumentBytes("[Info]\r\nQTX=12120\r\nLC=1048576\r\n", millionLayers)};
+                            DocumentBytes("[Info]\r\nQTX=12120\r\nLC=1048576\r\n", millionLayers),
+                            DocumentBytes(emptyKeys, emptyLayers(0), true)};
   TByteWriter huge;
   huge.Int32(16000);
   huge.Int32(16000);
