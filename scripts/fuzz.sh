@@ -57,12 +57,22 @@ input_seconds() {
   esac
 }
 
+# The longest input of a target, where its seeds need more than the 1 MiB
+# the fuzzer takes at most otherwise (it cuts longer seeds): a document of
+# 1,048,576 empty layers (8 MiB) must be refused within the limits.
+input_max_len() {
+  case "$1" in
+    document_open) echo "-max_len=$((9 << 20))" ;;
+  esac
+}
+
 # A fixed seed: each run tries the same inputs, so a finding is reproducible.
 run_target() {
   local target="$1" seconds="$2"
   mkdir -p "build-fuzz/corpus/$target"
+  # shellcheck disable=SC2046 # no length, or one word
   if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout="$(input_seconds "$target")" \
-      -rss_limit_mb="$rss_mb" \
+      -rss_limit_mb="$rss_mb" $(input_max_len "$target") \
       -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
       "build-fuzz/corpus/$target" "build-fuzz/seeds/$target" >"build-fuzz/logs/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$target.log" |
@@ -73,7 +83,7 @@ run_target() {
     return 1
   fi
 }
-export -f run_target input_seconds
+export -f run_target input_seconds input_max_len
 export fuzz rss_mb
 
 # Each target's seconds: its share of the budget, the seconds left over going

@@ -2014,6 +2014,35 @@ TEST_F(MainFormTest, ANewerDocumentIsRefusedBeforeAnyWindowIsMade) {
   EXPECT_EQ(form->TabControlWindow->count(), 0);
 }
 
+// A document of more layers than a document may have is read and refused
+// before a window is made for it; the document open stays in front.
+TEST_F(MainFormTest, ADocumentPastItsBoundsIsRefusedBeforeAnyWindowIsMade) {
+  // A 1 x 1 background and one empty layer more than the most.
+  TByteWriter w;
+  w.Bytes("\xFF\xD8\xFF\xD9");  // stands in for the preview
+  w.Int32(1);
+  w.Int32(1);
+  w.U32(0xFF102030u);
+  for (int i = 0; i <= kMaxLayers; ++i) w.Bytes(std::string(8, '\0'));
+  const uint32_t T = uint32_t(w.Position());
+  w.Bytes(EncodeText("[Info]\r\nLC=" + std::to_string(kMaxLayers + 1) + "\r\n", TTextEncoding::Utf16LE));
+  w.U32(4);
+  w.U32(T);
+  const std::string path = Fixture("many layers.qtx", w.Take());
+  TView* open = form->CreateNewImage(8, 6, 0xFF102030u);
+  int windowsShown = 0;
+  QObject::connect(form->MDIArea, &QMdiArea::subWindowActivated, form.get(), [&](QMdiSubWindow* w) {
+    if (w) ++windowsShown;
+  });
+  EXPECT_FALSE(form->OpenImage(path, false));
+  EXPECT_EQ(windowsShown, 0);
+  EXPECT_EQ(form->Views().size(), 1u);
+  EXPECT_EQ(form->ActiveView(), open);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Load Error : File \"" + path + "\" holds " +
+                                                std::to_string(kMaxLayers + 1) + " layers, more than the " +
+                                                std::to_string(kMaxLayers) + " a document may have"}));
+}
+
 // ------------------------------------------------------------- revert
 
 TEST_F(MainFormTest, RevertIsOfferedForAModifiedDocumentWhoseFileExists) {
