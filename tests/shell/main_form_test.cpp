@@ -1255,6 +1255,48 @@ TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
   EXPECT_FALSE(form->isMinimized());
 }
 
+// The program minimised (by a round trip's answer or by the window system)
+// takes its windows along: the tool palette and a tool window, which belong
+// to no other window, are minimised with the main window and come back with
+// it; a window that was closed meanwhile stays closed.
+TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndComeBackWithIt) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TToolPal& palette = ToolPal();
+  QWidget tool(nullptr, Qt::Tool);
+  tool.setObjectName("ToolWindow");
+  tool.resize(120, 80);
+  tool.show();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  const std::string file = (dir / "temp.qtxx2").string();
+  for (const bool apply : {true, false}) {
+    SCOPED_TRACE(apply ? "Apply" : "Cancel");
+    test::WriteBytes(file, EncodeBmp32(pic));
+    ASSERT_TRUE(form->OpenImage(file, false));
+    TView* v = form->ActiveView();
+    if (apply)
+      ASSERT_TRUE(form->btnApplyClick(*v, true));
+    else
+      form->btnCancelClick(*v, true);
+    ASSERT_TRUE(form->isMinimized());
+    EXPECT_TRUE(palette.isMinimized());
+    EXPECT_TRUE(tool.isMinimized());
+    form->showNormal();
+    EXPECT_FALSE(palette.isMinimized());
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(tool.isMinimized());
+    EXPECT_TRUE(tool.isVisible());
+  }
+  // Minimised by the window system, without a round trip.
+  form->showMinimized();
+  EXPECT_TRUE(palette.isMinimized());
+  EXPECT_TRUE(tool.isMinimized());
+  tool.close();
+  form->showNormal();
+  EXPECT_FALSE(palette.isMinimized());
+  EXPECT_FALSE(tool.isVisible());
+}
+
 // At a fresh start the file dialogs for the user's pictures and documents
 // open in the user's documents folder, not in the folder the program runs
 // from (its own, which holds only what it ships), and so does Save As of

@@ -982,6 +982,12 @@ class TMainFormQTX : public QMainWindow, public IProgress {
     bool ToolPal = false, Variations = false, ParametersForm = false, LayerPalette = false;
   };
   TToolWindowsShown FToolWindowsShown;
+  // The main window was minimised (any way: the round trip's answer, the
+  // window system) or came back: the program's other windows go with it and
+  // come back with it.
+  void ToolWindowsFollowMinimise(Qt::WindowStates old);
+  // The windows minimised with the main window, to come back with it.
+  std::vector<QPointer<QWidget>> FMinimisedWithMain;
 };
 
 // The running main window (or nullptr).
