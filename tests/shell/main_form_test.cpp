@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QWidgetAction>
 #include <QWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
@@ -1295,6 +1296,41 @@ TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndCome
   form->showNormal();
   EXPECT_FALSE(palette.isMinimized());
   EXPECT_FALSE(tool.isVisible());
+}
+
+// The tool palette holds no value box but its search line: the main window's
+// shortcuts typed there act as in the main window (Ctrl+Z undoes the
+// document's last change, Alt+F opens the File menu), but while its search
+// line has the keyboard, which keeps its keys.
+TEST_F(MainFormTest, ThePalettePassesTheMainWindowsShortcutsOnButNotFromItsSearchLine) {
+  TView* v = form->CreateNewImage(20, 10, 0xFF808080u);
+  TDocument& d = v->Doc();
+  {
+    ModifyScope change(d.UndoRedo());
+  }
+  d.Background.Clear(0xFFFF0000u);
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mUndo->isEnabled());
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&palette));
+  QSignalSpy undone(form->mUndo, &QAction::triggered);
+
+  QLineEdit* search = palette.ComboBox->lineEdit();
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 0);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFFFF0000u);
+
+  palette.TreeNT1->setFocus();
+  QTest::keyClick(palette.TreeNT1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 1);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFF808080u);
+
+  QTest::keyClick(palette.TreeNT1, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(test::WaitFor([this] { return form->FileMenu->isVisible(); }));
+  form->FileMenu->close();
 }
 
 // At a fresh start the file dialogs for the user's pictures and documents

@@ -232,6 +232,9 @@ TPaletteButtonImage::TPaletteButtonImage(TToolPal& palette, int index, QWidget* 
     : QWidget(parent), FPalette(palette), FIndex(index) {
   setFixedSize(kPaletteButtonWidth, kPaletteButtonHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click takes the keyboard from the search line, which would keep the
+  // main window's shortcuts to itself (Tab does not stop here).
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 void TPaletteButtonImage::paintEvent(QPaintEvent*) {
