@@ -1259,7 +1259,8 @@ TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
 // The program minimised (by a round trip's answer or by the window system)
 // takes its windows along: the tool palette and a tool window, which belong
 // to no other window, are minimised with the main window and come back with
-// it; a window that was closed meanwhile stays closed.
+// it as they were (the tool window maximised); a window that was closed
+// meanwhile stays closed.
 TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndComeBackWithIt) {
   TBitmap32 pic(4, 3);
   pic.Clear(0xFF102030u);
@@ -1267,8 +1268,9 @@ TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndCome
   QWidget tool(nullptr, Qt::Tool);
   tool.setObjectName("ToolWindow");
   tool.resize(120, 80);
-  tool.show();
+  tool.showMaximized();
   ASSERT_TRUE(test::WaitShown(&tool));
+  ASSERT_TRUE(tool.isMaximized());
   const std::string file = (dir / "temp.qtxx2").string();
   for (const bool apply : {true, false}) {
     SCOPED_TRACE(apply ? "Apply" : "Cancel");
@@ -1286,6 +1288,7 @@ TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndCome
     EXPECT_FALSE(palette.isMinimized());
     EXPECT_TRUE(palette.isVisible());
     EXPECT_FALSE(tool.isMinimized());
+    EXPECT_TRUE(tool.isMaximized());
     EXPECT_TRUE(tool.isVisible());
   }
   // Minimised by the window system, without a round trip.

@@ -814,14 +814,15 @@ void TMainFormQTX::ToolWindowsFollowMinimise(Qt::WindowStates old) {
           w->testAttribute(Qt::WA_DontShowOnScreen) ||
           (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
         continue;
-      FMinimisedWithMain.emplace_back(w);
+      FMinimisedWithMain.emplace_back(w, w->windowState());
       w->showMinimized();
     }
   } else if (was && !now) {
     bool restored = false;
-    for (const QPointer<QWidget>& w : std::exchange(FMinimisedWithMain, {}))
+    // Each as it was: a maximised help window comes back maximised.
+    for (const auto& [w, state] : std::exchange(FMinimisedWithMain, {}))
       if (w && w->isVisible() && w->isMinimized()) {
-        w->showNormal();
+        w->setWindowState(state);
         restored = true;
       }
     // A window brought back is given the activation by the window manager;

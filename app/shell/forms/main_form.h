@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gallery/gallery_list.h"
@@ -986,8 +987,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // window system) or came back: the program's other windows go with it and
   // come back with it.
   void ToolWindowsFollowMinimise(Qt::WindowStates old);
-  // The windows minimised with the main window, to come back with it.
-  std::vector<QPointer<QWidget>> FMinimisedWithMain;
+  // The windows minimised with the main window and their states before, to
+  // come back with it as they were.
+  std::vector<std::pair<QPointer<QWidget>, Qt::WindowStates>> FMinimisedWithMain;
 };
 
 // The running main window (or nullptr).
