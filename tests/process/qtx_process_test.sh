@@ -101,6 +101,13 @@
 #              included); F11 again closes it and opens it again; in the
 #              main window F11 opens it with the keyboard, Esc and the window
 #              manager's close end it, and F11 opens it again after that.
+#   minimise   a picture of the host editor handed over (a second start
+#              with the 64-bit plug-in's exchange file), closed with Ctrl+F4
+#              and No to the question whether to apply the change: the
+#              program answers the host and steps aside, every window of it
+#              leaves the screen (the tool palette and the layer palette
+#              with the main window), and the main window brought back (as
+#              a task bar does) brings them back.
 #   interrupted a long run started in each window that has one (the
 #              parameters dialog's preview of 1000 leaves, the variations
 #              window's tiles of them, the resynthesizer on a picture large
@@ -1570,6 +1577,41 @@ box_over_stay_on_top() {
   close_window "$params" "the parameters dialog"
 }
 
+# The minimise case (see the top of this file).
+minimise_with_host() {
+  local exchange="$work/minimise/temp.qtxx2" handing question="" palette
+  "$convert" -size 160x120 "xc:$cyan" "BMP3:$exchange" || { why="no exchange file could be made"; return 1; }
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette=$FOUND
+  start_program "$home" "$exchange"
+  handing=$pid
+  wait_until 20 ended "$handing" || { why="the start with the exchange file did not end"; return 1; }
+  wait "$handing"
+  wait_until 20 shows_colour "$cyan" || { why="the host's picture is not shown"; return 1; }
+  keys_to "$main" ctrl+F4 || { why="the main window could not be brought forward"; return 1; }
+  question_up() {
+    local w
+    for w in $(visible '^Pattern Loom$'); do [ "$w" != "$main" ] && question=$w && return 0; done
+    return 1
+  }
+  wait_until 10 question_up || { why="Ctrl+F4 on the host's picture asked nothing"; return 1; }
+  keys_to "$question" alt+n || { why="the question does not take the keyboard"; return 1; }
+  # The program's windows on the screen, by their titles: of the windows the
+  # window manager manages, those of the program's process that show.
+  shown_windows() {
+    local id
+    for id in $(client_ids); do
+      [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null)" = "_NET_WM_PID(CARDINAL) = $first" ] && mapped "$id" &&
+        xdotool getwindowname "$id"
+    done
+  }
+  none_shown() { [ -z "$(shown_windows)" ]; }
+  wait_until 10 none_shown || { why="windows still on the screen with the program minimised: $(shown_windows | tr '\n' '|')"; return 1; }
+  xdotool windowactivate "$main" >/dev/null 2>&1
+  back() { mapped "$main" && mapped "$palette"; }
+  wait_until 10 back || { why="the main window came back without the tool palette: $(shown_windows | tr '\n' '|')"; return 1; }
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1728,6 +1770,7 @@ run_case() {
     corners) place_corners || return 1 ;;
     library) library_at_start || return 1 ;;
     boxes) box_over_stay_on_top || return 1 ;;
+    minimise) minimise_with_host || return 1 ;;
     interrupted) interrupted_table || return 1 ;;
     placement)
       place_windows 1 || return 1
@@ -2351,6 +2394,7 @@ cases=(
   "library    120x90      library"
   "gallery    120x90      gallery"
   "boxes      120x90      boxes"
+  "minimise   120x90      minimise"
   "interrupted 200x100    interrupted"
 )
 

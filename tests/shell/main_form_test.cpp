@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QWidgetAction>
 #include <QWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
@@ -1308,6 +1309,86 @@ TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
   form->btnCancelClick(*form->ActiveView(), true);
   EXPECT_TRUE(test::WaitFor([this] { return !form->isVisible(); }));
   EXPECT_FALSE(form->isMinimized());
+}
+
+// The program minimised (by a round trip's answer or by the window system)
+// takes its windows along: the tool palette and a tool window, which belong
+// to no other window, are minimised with the main window and come back with
+// it as they were (the tool window maximised); a window that was closed
+// meanwhile stays closed.
+TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndComeBackWithIt) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TToolPal& palette = ToolPal();
+  QWidget tool(nullptr, Qt::Tool);
+  tool.setObjectName("ToolWindow");
+  tool.resize(120, 80);
+  tool.showMaximized();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  ASSERT_TRUE(tool.isMaximized());
+  const std::string file = (dir / "temp.qtxx2").string();
+  for (const bool apply : {true, false}) {
+    SCOPED_TRACE(apply ? "Apply" : "Cancel");
+    test::WriteBytes(file, EncodeBmp32(pic));
+    ASSERT_TRUE(form->OpenImage(file, false));
+    TView* v = form->ActiveView();
+    if (apply)
+      ASSERT_TRUE(form->btnApplyClick(*v, true));
+    else
+      form->btnCancelClick(*v, true);
+    ASSERT_TRUE(form->isMinimized());
+    EXPECT_TRUE(palette.isMinimized());
+    EXPECT_TRUE(tool.isMinimized());
+    form->showNormal();
+    EXPECT_FALSE(palette.isMinimized());
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(tool.isMinimized());
+    EXPECT_TRUE(tool.isMaximized());
+    EXPECT_TRUE(tool.isVisible());
+  }
+  // Minimised by the window system, without a round trip.
+  form->showMinimized();
+  EXPECT_TRUE(palette.isMinimized());
+  EXPECT_TRUE(tool.isMinimized());
+  tool.close();
+  form->showNormal();
+  EXPECT_FALSE(palette.isMinimized());
+  EXPECT_FALSE(tool.isVisible());
+}
+
+// The tool palette holds no value box but its search line: the main window's
+// shortcuts typed there act as in the main window (Ctrl+Z undoes the
+// document's last change, Alt+F opens the File menu), but while its search
+// line has the keyboard, which keeps its keys.
+TEST_F(MainFormTest, ThePalettePassesTheMainWindowsShortcutsOnButNotFromItsSearchLine) {
+  TView* v = form->CreateNewImage(20, 10, 0xFF808080u);
+  TDocument& d = v->Doc();
+  {
+    ModifyScope change(d.UndoRedo());
+  }
+  d.Background.Clear(0xFFFF0000u);
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mUndo->isEnabled());
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&palette));
+  QSignalSpy undone(form->mUndo, &QAction::triggered);
+
+  QLineEdit* search = palette.ComboBox->lineEdit();
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 0);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFFFF0000u);
+
+  palette.TreeNT1->setFocus();
+  QTest::keyClick(palette.TreeNT1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 1);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFF808080u);
+
+  QTest::keyClick(palette.TreeNT1, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(test::WaitFor([this] { return form->FileMenu->isVisible(); }));
+  form->FileMenu->close();
 }
 
 // At a fresh start the file dialogs for the user's pictures and documents

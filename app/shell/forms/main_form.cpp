@@ -44,6 +44,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <QToolBar>
 #include <QUrl>
@@ -841,7 +842,40 @@ void TMainFormQTX::changeEvent(QEvent* e) {
     RaiseToolWindows();
     OpenCommandLineOnce();
   }
+  if (e->type() == QEvent::WindowStateChange)
+    ToolWindowsFollowMinimise(static_cast<QWindowStateChangeEvent*>(e)->oldState());
   QMainWindow::changeEvent(e);
+}
+
+void TMainFormQTX::ToolWindowsFollowMinimise(Qt::WindowStates old) {
+  const bool was = old.testFlag(Qt::WindowMinimized), now = isMinimized();
+  if (now && !was) {
+    // A window manager takes the windows that belong to the main window
+    // along (the layer palette, the dialogs it owns); the windows of the
+    // program that belong to no other (the tool palette, the variations
+    // window, the tool windows) are minimised here.
+    FMinimisedWithMain.clear();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      const Qt::WindowType type = w->windowType();
+      if (w == this || w->parentWidget() || !w->isVisible() || w->isMinimized() ||
+          w->testAttribute(Qt::WA_DontShowOnScreen) ||
+          (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
+        continue;
+      FMinimisedWithMain.emplace_back(w, w->windowState());
+      w->showMinimized();
+    }
+  } else if (was && !now) {
+    bool restored = false;
+    // Each as it was: a maximised help window comes back maximised.
+    for (const auto& [w, state] : std::exchange(FMinimisedWithMain, {}))
+      if (w && w->isVisible() && w->isMinimized()) {
+        w->setWindowState(state);
+        restored = true;
+      }
+    // A window brought back is given the activation by the window manager;
+    // the main window, which the user brought back, keeps it.
+    if (restored) activateWindow();
+  }
 }
 
 void TMainFormQTX::showEvent(QShowEvent* e) {

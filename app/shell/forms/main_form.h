@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gallery/gallery_list.h"
@@ -989,6 +990,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
     bool ToolPal = false, Variations = false, ParametersForm = false, LayerPalette = false;
   };
   TToolWindowsShown FToolWindowsShown;
+  // The main window was minimised (any way: the round trip's answer, the
+  // window system) or came back: the program's other windows go with it and
+  // come back with it.
+  void ToolWindowsFollowMinimise(Qt::WindowStates old);
+  // The windows minimised with the main window and their states before, to
+  // come back with it as they were.
+  std::vector<std::pair<QPointer<QWidget>, Qt::WindowStates>> FMinimisedWithMain;
 };
 
 // The running main window (or nullptr).
