@@ -1601,7 +1601,7 @@ minimise_with_host() {
   shown_windows() {
     local id
     for id in $(client_ids); do
-      [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null)" = "_NET_WM_PID(CARDINAL) = $first" ] && mapped "$id" &&
+      [ "$("$probe" pid "$id")" = "$first" ] && mapped "$id" &&
         xdotool getwindowname "$id"
     done
   }

@@ -17,6 +17,8 @@
 //                                       lists them)
 //   qtx_screen_probe active             the window that has the keyboard
 //                                       (decimal id)
+//   qtx_screen_probe pid ID             the process a window belongs to, as
+//                                       its program tells the window manager
 //   qtx_screen_probe popup MINHEIGHT    exits 0 when a window of the program
 //                                       that the window manager leaves alone
 //                                       (a menu, a list dropped from a box)
@@ -234,6 +236,13 @@ int Popup(int minHeight) {
   return 1;
 }
 
+int Pid(const char* id) {
+  const std::vector<uint32_t> pid = Property32(xcb_window_t(std::strtoul(id, nullptr, 0)), "_NET_WM_PID");
+  if (pid.empty()) return 1;
+  std::printf("%u\n", unsigned(pid[0]));
+  return 0;
+}
+
 int Active() {
   const std::vector<uint32_t> w = Property32(gScreen->root, "_NET_ACTIVE_WINDOW");
   if (w.empty() || w[0] == 0) return 1;
@@ -245,7 +254,7 @@ int Active() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qtx_screen_probe digest|count|pixel|frame|stack|active|popup|save|differ ...\n");
+    std::fprintf(stderr, "usage: qtx_screen_probe digest|count|pixel|frame|stack|active|pid|popup|save|differ ...\n");
     return 2;
   }
   int number = 0;
@@ -265,6 +274,7 @@ int main(int argc, char** argv) {
   else if (what == "frame" && argc == 3) rc = Frame(argv[2]);
   else if (what == "stack") rc = Stack();
   else if (what == "active") rc = Active();
+  else if (what == "pid" && argc == 3) rc = Pid(argv[2]);
   else if (what == "popup" && argc == 3) rc = Popup(std::atoi(argv[2]));
   else if (what == "save" && argc == 4) rc = Save(argv[2], argv[3]);
   else if (what == "differ" && argc == 4) rc = Differ(argv[2], argv[3]);
