@@ -131,9 +131,10 @@
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
 #
-# Needs Xvfb, openbox, xdotool, xclip and ImageMagick, and the screen probe built
-# beside the program (scripts/setup.sh installs the tools); exits 77 (skipped) without them. The picture is found on the screen by
-# its colour: no window of the program names an open document.
+# Needs Xvfb, openbox, xdotool, xclip and ImageMagick (scripts/setup.sh installs
+# them); exits 77 (skipped) without them. The screen probe is built beside
+# the program. The picture is found on the screen by its colour: no window of
+# the program names an open document.
 set -uo pipefail
 
 qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
@@ -149,7 +150,7 @@ fi
 # (a few milliseconds a look, where the general tools take a tenth of a
 # second or more a start on a busy machine).
 probe=$(dirname "$qtx")/qtx_screen_probe
-[ -x "$probe" ] || skip "no $probe (it is built with the program where the X client library is installed)"
+[ -x "$probe" ] || { echo "FAILED: no $probe (the build makes it beside the program)"; exit 1; }
 
 work=$(mktemp -d)
 work=$(realpath "$work")
