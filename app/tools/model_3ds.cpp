@@ -9,6 +9,7 @@
 #include <optional>
 #include <new>
 #include <system_error>
+#include <utility>
 #include <unordered_map>
 
 #include "parallel/parallel_for.h"
@@ -318,12 +319,6 @@ std::vector<uint32_t> WeldTargets(const std::vector<Vertex3ds>& v) {
     int64_t X, Y, Z;
     bool operator==(const TKey&) const = default;
   };
-  struct THash {
-    size_t operator()(const TKey& k) const {
-      // Unsigned: the products wrap instead of overflowing.
-      return size_t(uint64_t(k.X) * 73856093u ^ uint64_t(k.Y) * 19349663u ^ uint64_t(k.Z) * 83492791u);
-    }
-  };
   auto cellOf = [](float c) {
     constexpr double kClamp = double(int64_t(1) << 40);  // far cells share the last one; NaN goes there too
     double s = std::floor(double(c) / (2 * kWeldDistance));
@@ -332,41 +327,98 @@ std::vector<uint32_t> WeldTargets(const std::vector<Vertex3ds>& v) {
     return int64_t(s);
   };
   auto keyOf = [&](const Vertex3ds& p) { return TKey{cellOf(p[0]), cellOf(p[1]), cellOf(p[2])}; };
-  std::unordered_map<TKey, std::vector<uint32_t>, THash> cells;
-  for (uint32_t i = 0; i < n; ++i) cells[keyOf(v[i])].push_back(i);  // ascending in each cell
+  // The vertices by cell, each cell's in ascending order: a run of `byCell`
+  // from a cell's start to the next's. The cells numbered in order of first
+  // appearance through an open-addressing table of their keys (all held in a
+  // few flat arrays: a cell and its neighbours' are looked up for every
+  // vertex).
+  auto hashOf = [](const TKey& k) {
+    // Unsigned: the products wrap instead of overflowing.
+    const uint64_t h =
+        uint64_t(k.X) * 0x9E3779B97F4A7C15u ^ uint64_t(k.Y) * 0xC2B2AE3D27D4EB4Fu ^ uint64_t(k.Z) * 0x165667B19E3779F9u;
+    return h ^ (h >> 29);
+  };
+  size_t slots = 16;
+  while (slots < 2 * size_t(n)) slots *= 2;
+  std::vector<uint32_t> table(slots, UINT32_MAX);  // cell numbers
+  std::vector<TKey> key(n);
+  // Per cell: its first vertex; its count, then its start in byCell.
+  std::vector<uint32_t> cellNumber(n), cellFirst, cellStart;
+  for (uint32_t i = 0; i < n; ++i) {
+    key[i] = keyOf(v[i]);
+    for (size_t slot = hashOf(key[i]) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (table[slot] == UINT32_MAX) {
+        table[slot] = uint32_t(cellFirst.size());
+        cellFirst.push_back(i);
+        cellStart.push_back(0);
+      }
+      if (key[cellFirst[table[slot]]] == key[i]) {
+        cellNumber[i] = table[slot];
+        break;
+      }
+    }
+    ++cellStart[cellNumber[i]];
+  }
+  cellStart.push_back(0);
+  uint32_t start = 0;  // the counts become starts
+  for (uint32_t& c : cellStart) start += std::exchange(c, start);
+  std::vector<uint32_t> byCell(n), fill(cellStart.begin(), cellStart.end() - 1);
+  for (uint32_t i = 0; i < n; ++i) byCell[fill[cellNumber[i]]++] = i;
+  // The vertices of the cell with that key, ascending (none: an empty range).
+  auto cellAt = [&](const TKey& k) -> std::pair<const uint32_t*, const uint32_t*> {
+    for (size_t slot = hashOf(k) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      const uint32_t c = table[slot];
+      if (c == UINT32_MAX) return {nullptr, nullptr};
+      if (key[cellFirst[c]] == k) return {byCell.data() + cellStart[c], byCell.data() + cellStart[c + 1]};
+    }
+  };
 
   constexpr uint32_t kNone = UINT32_MAX;
-  // The lowest vertex index above `above` (or any but `except` when above is
-  // kNone) that lies close to vertex p.
-  auto lowestClose = [&](uint32_t p, uint32_t above, uint32_t except) {
-    const TKey k = keyOf(v[p]);
-    uint32_t best = kNone;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
-          const auto cell = cells.find(TKey{k.X + dx, k.Y + dy, k.Z + dz});
-          if (cell == cells.end()) continue;
-          const std::vector<uint32_t>& list = cell->second;
-          auto it = above == kNone ? list.begin() : std::upper_bound(list.begin(), list.end(), above);
-          for (; it != list.end() && *it < best; ++it)
-            if (*it != except && Close(v[*it], v[p])) {
-              best = *it;
+  // The lowest vertex index close to vertex p other than p (first) and above
+  // p (next), kNone for none. Only the cells a close vertex can lie in are
+  // looked at: on each axis p's own, and the one beyond a side of it that p
+  // lies within the weld distance of (a twentieth of a cell to spare for
+  // rounding); all 27 round a cell far out, where the cells are clamped.
+  auto closest = [&](uint32_t p, uint32_t& first, uint32_t& next) {
+    const Vertex3ds& at = v[p];
+    const TKey& k = key[p];
+    int64_t from[3], to[3];
+    for (int i = 0; i < 3; ++i) {
+      const double s = double(at[i]) / (2 * kWeldDistance);
+      if (!(std::fabs(s) < 0x1p39)) {  // NaN too
+        from[i] = -1, to[i] = 1;
+        continue;
+      }
+      const double f = s - std::floor(s);
+      from[i] = f <= 0.55 ? -1 : 0;
+      to[i] = f >= 0.45 ? 1 : 0;
+    }
+    first = next = kNone;
+    for (int64_t dx = from[0]; dx <= to[0]; ++dx)
+      for (int64_t dy = from[1]; dy <= to[1]; ++dy)
+        for (int64_t dz = from[2]; dz <= to[2]; ++dz) {
+          const auto [begin, end] = cellAt(TKey{k.X + dx, k.Y + dy, k.Z + dz});
+          for (const uint32_t* it = begin; it != end && *it < first; ++it)
+            if (*it != p && Close(v[*it], at)) {
+              first = *it;
+              break;
+            }
+          for (const uint32_t* it = std::upper_bound(begin, end, p); it != end && *it < next; ++it)
+            if (Close(v[*it], at)) {
+              next = *it;
               break;
             }
         }
-    return best;
   };
   // From vertex p at step p + 1 on.
-  std::vector<uint32_t> onward(n);
+  std::vector<uint32_t> onward(n), first(n);
   for (uint32_t p = n; p-- > 0;) {
-    const uint32_t next = lowestClose(p, p, kNone);
+    uint32_t next;
+    closest(p, first[p], next);
     onward[p] = next == kNone ? p : onward[next];
   }
   std::vector<uint32_t> target(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t first = lowestClose(i, kNone, i);
-    target[i] = first == kNone ? i : onward[first];
-  }
+  for (uint32_t i = 0; i < n; ++i) target[i] = first[i] == kNone ? i : onward[first[i]];
   return target;
 }
 
@@ -458,6 +510,16 @@ class TCornerSums {
   // The corner normals at the vertex whose faces are list[0 .. count - 1] (in
   // face order, each once) into normals[0 .. count - 1].
   void Vertex(const uint32_t* list, uint32_t count, Vertex3ds* normals) {
+    if (count <= kFewFaces) {  // as described, sooner than grouped
+      for (uint32_t f = 0; f < count; ++f) {
+        TVec sum = FRaw[list[f]];
+        for (uint32_t k = 0; k < count; ++k)
+          if (k != f && Dot(FUnit[list[k]], FUnit[list[f]]) > double(FAngle))
+            for (int i = 0; i < 3; ++i) sum[i] += FRaw[list[k]][i];
+        normals[f] = CornerNormal(sum);
+      }
+      return;
+    }
     FList = list;
     FCount = count;
     Group();
@@ -504,6 +566,8 @@ class TCornerSums {
   };
 
   static constexpr int kLowest = -1074, kHighest = 1023;  // lowest set bits of finite doubles
+  // Faces of a vertex up to which their sums are done one by one.
+  static constexpr uint32_t kFewFaces = 4;
   // Groups from which on the core is looked for.
   static constexpr size_t kCoreGroups = 32;
   // Sums done side by side.
@@ -515,6 +579,7 @@ class TCornerSums {
   // members (places in the list) in face order.
   void Group() {
     FGroups.clear();
+    FGroups.reserve(FCount);
     FGroupOf.resize(FCount);
     size_t slots = 16;
     while (slots < 2 * size_t(FCount)) slots *= 2;

@@ -490,6 +490,31 @@ TEST(CalcNormals, MatchesTheStepByStepWeldOnClusteredVertices) {
   }
 }
 
+// Vertices in clusters about cell sides of the weld's search at every scale,
+// from a few thousandths to far beyond where its cells are clamped, now and
+// then one not a number: welded as step by step.
+TEST(CalcNormals, MatchesTheStepByStepWeldAtEveryScale) {
+  std::mt19937 random(99);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const double scales[] = {0.002, 1, 1000, 1e6, 5e8, 2e9, 1e12, 1e30};
+  const float offsets[] = {0, 0.001f, 0.0009999f, 0.0010001f, 0.0005f, 0.0015f, 0.002f, 0.000999f, 0.0011f};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    TMesh m;
+    const double base = scales[pick(8)] * (pick(2) ? 1 : -1) * pick(1000);
+    const int n = 10 + pick(40);
+    for (int i = 0; i < n; ++i) {
+      Vertex3ds p;
+      for (float& c : p) c = float(base + (pick(3) - 1) * 0.002 * pick(3)) + offsets[pick(9)] * (pick(2) ? 1.0f : -1.0f);
+      if (pick(50) == 0) p[pick(3)] = NAN;
+      m.V.push_back(p);
+    }
+    for (int k = 0; k < 2 * n; ++k) m.F.push_back({uint16_t(pick(n)), uint16_t(pick(n)), uint16_t(pick(n)), 0});
+    ExpectStepByStepBits(m, pick(2) ? 0.2f : -1.5f);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Faces that share their corners many times over, in every order: copies of
 // one face, copies turned round (their raw normals equal in value, not always
 // in bits), copies facing the other way, and other faces in between. Each
