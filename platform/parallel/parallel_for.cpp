@@ -70,8 +70,8 @@ class TPool {
       Work(generation);
     } else {
       // A poll after chunk 0 whatever the others have taken meanwhile, then
-      // one before each further chunk but the next: on one thread, one
-      // between any two.
+      // one between any two further chunks this thread runs: on one thread,
+      // one between any two.
       RunChunk(0, static_cast<uint32_t>(chunks));
       try {
         (*poll)();
