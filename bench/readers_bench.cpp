@@ -17,7 +17,8 @@
 // ../shared/fixtures/hostile beside the source tree); files of the same shape
 // are generated and timed in any case. Each should load in well under 0.1 s.
 //
-// 3DS objects of faces on the same corners are read (s_per_face, flat), a
+// 3DS objects of faces on the same corners, of a cone's tip and of two
+// normals alternating on one corner are read (s_per_face, flat), a
 // translated text is looked up in tables of growing size (flat), and PNG and
 // GIF pictures are opened as documents with their peak memory over the
 // picture's size counted (at most 2.5). The small files of the slow fixtures
@@ -33,6 +34,7 @@
 #include <string>
 
 #include "codecs/gif_codec.h"
+#include "costly_objects.h"
 #include "codecs/metafile_codec.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
@@ -639,6 +641,23 @@ void BM_Read3dsSameCorners(benchmark::State& state) {
   Read3ds(state, SameCorners3ds(faces), faces);
 }
 BENCHMARK(BM_Read3dsSameCorners)->Arg(1000)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// Faces on one corner whose equal normals do not come in runs: the tip of a
+// flat cone, every face with a normal of its own, and faces on the same
+// corners with two normals alternating. s_per_face stays flat when the
+// neighbour sums are linear (the largest of each: the slow fixtures'
+// cone_tip_65533.3ds and alternate_normals_65535.3ds, byte for byte).
+void BM_Read3dsConeTip(benchmark::State& state) {
+  const int faces = int(state.range(0));
+  Read3ds(state, test::costly::ConeTip3ds(faces), faces);
+}
+BENCHMARK(BM_Read3dsConeTip)->Arg(1000)->Arg(8000)->Arg(65533)->Unit(benchmark::kMillisecond);
+
+void BM_Read3dsAlternateNormals(benchmark::State& state) {
+  const int faces = int(state.range(0));
+  Read3ds(state, test::costly::AlternateNormals3ds(faces), faces);
+}
+BENCHMARK(BM_Read3dsAlternateNormals)->Arg(1000)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------- a picture opened as a document
 

@@ -49,10 +49,15 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 # The time one input may take: 10 s, or a target's own limit. Opening a
 # document is linear in its layers: its seed of 4096 empty layers (32 KB)
-# opens in well under a second.
+# opens in well under a second. A 3DS object's normals are linear in the
+# faces of a vertex: its seeds of about 65,535 faces on one corner (a cone's
+# tip, two normals alternating, copies of one face) take 1 to 3 s each here
+# (read and prepared twice, from bytes and from a file), where summing each
+# face's neighbours one by one took far beyond the limit.
 input_seconds() {
   case "$1" in
     document_open) echo 2 ;;
+    model_3ds) echo 5 ;;
     *) echo 10 ;;
   esac
 }

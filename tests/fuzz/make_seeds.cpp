@@ -14,6 +14,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "costly_objects.h"
 #include "costly_pictures.h"
 #include "document/document.h"
 #include "numerics/random.h"
@@ -329,6 +330,11 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   T3dsObject sameCorners{"Same corners", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {}};
   sameCorners.Faces.assign(65535, {0, 1, 2});
   seeds["model_3ds"].push_back(Compose3ds({sameCorners}));
+  // Objects whose equal normals do not come in runs: the tip of a cone of
+  // 65,533 faces, each its own normal (8 s of CPU), and 65,535 faces on the
+  // same corners with two normals alternating (9.9 s).
+  seeds["model_3ds"].push_back(test::costly::ConeTip3ds(65533));
+  seeds["model_3ds"].push_back(test::costly::AlternateNormals3ds(65535));
   seeds["gif"].push_back(test::costly::GifScreenOfOnePixel(16000));
   // The same screen and pixel with a comment of 94 KB after it: a comment
   // once counted as data that could describe the screen (3 GB in the

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -151,6 +156,137 @@ TEST(ParallelFor, ErrorsReachTheCallerAfterAllChunks) {
   SetParallelThreads(0);
 }
 
+// ------------------------------------------------------------ polled
+
+// Every item once, in sub-ranges of at most `grain` items; on one thread the
+// poll comes between any two of them and nowhere else, and a range of one
+// sub-range is one call without a poll.
+TEST_F(ParallelForTest, PolledCoversTheRangeInSubRangesWithPollsBetween) {
+  for (unsigned threads : {1u, 2u, 5u, 0u}) {
+    SetParallelThreads(threads);
+    for (int count : {1, 7, 64, 1000, 4097}) {
+      for (int grain : {0, 1, 3, 16, 5000}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " items, grain " << grain);
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+        std::atomic<int> calls{0}, largest{0};
+        std::vector<int> order;  // on one thread: -1 for a poll, else the first item
+        std::mutex orderMutex;
+        int polls = 0;
+        const auto caller = std::this_thread::get_id();
+        ParallelForPolled(
+            count, grain,
+            [&](int b, int e) {
+              calls++;
+              for (int i = b; i < e; ++i) seen[static_cast<size_t>(i)]++;
+              int l = largest.load();
+              while (e - b > l && !largest.compare_exchange_weak(l, e - b)) {
+              }
+              std::lock_guard<std::mutex> lock(orderMutex);
+              order.push_back(b);
+            },
+            [&] {
+              EXPECT_EQ(std::this_thread::get_id(), caller);
+              ++polls;
+              std::lock_guard<std::mutex> lock(orderMutex);
+              order.push_back(-1);
+            });
+        for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
+        const int subRanges = (count + std::max(grain, 1) - 1) / std::max(grain, 1);
+        EXPECT_EQ(calls.load(), subRanges);
+        EXPECT_LE(largest.load(), std::max(grain, 1));
+        EXPECT_LE(polls, subRanges - 1);
+        if (threads == 1) {
+          EXPECT_EQ(polls, subRanges - 1);
+          for (size_t k = 0; k < order.size(); ++k) ASSERT_EQ(order[k] == -1, k % 2 == 1) << k;
+        }
+      }
+    }
+  }
+}
+
+// A sub-range held up (until every other one has run) holds up no other
+// thread, and the other threads go on while the calling thread polls: its
+// first poll, after sub-range 0, waits until every sub-range has run.
+TEST_F(ParallelForTest, PolledThreadsGoOnPastAHeldUpSubRangeAndWhileTheCallerPolls) {
+  SetParallelThreads(4);
+  const int count = 40;
+  for (int held : {0, 1, 17, 39}) {
+    SCOPED_TRACE(held);
+    std::atomic<int> done{0};
+    std::atomic<bool> heldOk{true}, pollOk{true};
+    int polls = 0;
+    ParallelForPolled(
+        count, 1,
+        [&](int b, int e) {
+          if (b == held && !test::WaitUntil([&] { return done.load() == count - 1; })) heldOk = false;
+          done += e - b;
+        },
+        [&] {
+          if (++polls == 1 && !test::WaitUntil([&] { return done.load() == count; })) pollOk = false;
+        });
+    EXPECT_EQ(done.load(), count);
+    EXPECT_TRUE(heldOk.load());
+    EXPECT_TRUE(pollOk.load());
+    EXPECT_EQ(polls, 1);
+  }
+}
+
+// A poll that throws stops the run: those running end, the exception reaches
+// the caller, and on one thread no sub-range starts after it; the pool works
+// on. On several threads the others hold each sub-range until the stop, so
+// that the run cannot end before it.
+TEST_F(ParallelForTest, PolledStopsAtAPollThatThrows) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    SetParallelThreads(threads);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> running{0}, started{0};
+    std::atomic<bool> stopped{false}, waitOk{true};
+    int polls = 0;
+    EXPECT_THROW(ParallelForPolled(
+                     1000, 1,
+                     [&](int, int) {
+                       running++;
+                       started++;
+                       if (std::this_thread::get_id() != caller && !test::WaitUntil([&] { return stopped.load(); }))
+                         waitOk = false;
+                       running--;
+                     },
+                     [&] {
+                       if (++polls == 3) {
+                         stopped = true;
+                         throw std::runtime_error("stop");
+                       }
+                     }),
+                 std::runtime_error);
+    EXPECT_TRUE(waitOk.load());
+    EXPECT_EQ(running.load(), 0);
+    if (threads == 1) {
+      EXPECT_EQ(started.load(), 3);
+    }
+    std::atomic<int> sum{0};
+    ParallelForPolled(100, 7, [&](int b, int e) { sum += e - b; }, [] {});
+    EXPECT_EQ(sum.load(), 100);
+  }
+}
+
+// No more threads take part than asked, also after the pool grew for more.
+TEST_F(ParallelForTest, PolledUsesNoMoreThreadsThanAsked) {
+  SetParallelThreads(8);
+  ParallelFor(8, 1, [](int, int) {});
+  SetParallelThreads(2);
+  std::set<std::thread::id> ids;
+  std::mutex m;
+  ParallelForPolled(
+      400, 1,
+      [&](int, int) {
+        std::lock_guard<std::mutex> lock(m);
+        ids.insert(std::this_thread::get_id());
+        std::this_thread::yield();
+      },
+      [] {});
+  EXPECT_LE(ids.size(), 2u);
+}
 
 }  // namespace
 }  // namespace qtx
