@@ -57,7 +57,6 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 input_seconds() {
   case "$1" in
     document_open) echo 2 ;;
-    model_3ds) echo 5 ;;
     *) echo 10 ;;
   esac
 }

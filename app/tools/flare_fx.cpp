@@ -156,11 +156,12 @@ void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Len
   const TFlareRings rings = SetupFlareRings(matt);
   const TFlareReflections refl = SetupFlareReflections(X, Y, W, H, matt, FlareLength(Length));
   // Each pixel depends on its own value and position alone. The rows go in
-  // blocks of 16 (fewer on a picture wider than 4096 pixels: at most 64K
+  // blocks of 4 (fewer on a picture wider than 4096 pixels: at most 16K
   // pixels, at least one row) that the threads take as they come free;
   // between two blocks of its own the calling thread lets the user stop the
-  // preview, while the others go on.
-  const int blockRows = std::clamp(65536 / W, 1, 16);
+  // preview. A block is small, so that the others finish theirs at once
+  // when it does.
+  const int blockRows = std::clamp(16384 / W, 1, 4);
   ParallelForPolled(
       H, blockRows,
       [&](int y0, int y1) {

@@ -1,6 +1,7 @@
 #include "parallel/parallel_for.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -32,6 +33,11 @@ inline void CpuRelax() {
 // before it sleeps: a row walk hands out its blocks back to back, and
 // waking a sleeping thread costs far more than a short spin.
 constexpr int kSpinRounds = 4000;
+
+// A polled job's calling thread polls after its first chunk, then once this
+// much has passed since the last poll: often enough for the user, seldom
+// enough that holding the workers for it costs little.
+constexpr std::chrono::milliseconds kPollPace{100};
 
 // Threads kept for the life of the program. A job is a range cut into
 // chunks (as many as the threads, or many more that the threads take as they
@@ -70,27 +76,16 @@ class TPool {
       Work(generation);
     } else {
       // A poll after chunk 0 whatever the others have taken meanwhile, then
-      // one between any two further chunks this thread runs: on one thread,
-      // one between any two.
+      // one before a further chunk of this thread's once kPollPace has
+      // passed since the last.
       RunChunk(0, static_cast<uint32_t>(chunks));
-      try {
-        (*poll)();
-      } catch (...) {
-        pollError = std::current_exception();
-        Drop(generation, 0);
-      }
-      bool pollDue = false;
+      auto last = std::chrono::steady_clock::now();
+      HeldPoll(*poll, pollError, generation, 0);
       for (int k; !pollError && (k = Claim(generation)) >= 0;) {
-        if (pollDue) {
-          try {
-            (*poll)();
-          } catch (...) {
-            pollError = std::current_exception();
-            Drop(generation, 1);
-            break;
-          }
+        if (std::chrono::steady_clock::now() - last >= kPollPace) {
+          if (!HeldPoll(*poll, pollError, generation, 1)) break;
+          last = std::chrono::steady_clock::now();
         }
-        pollDue = true;
         RunChunk(k, static_cast<uint32_t>(chunks));
       }
     }
@@ -138,6 +133,54 @@ class TPool {
  private:
   static uint64_t Pack(uint32_t generation, uint32_t next, uint32_t chunks) {
     return (uint64_t(generation) << 32) | (uint64_t(next & 0xFFFF) << 16) | (chunks & 0xFFFF);
+  }
+
+  // The calling thread's poll, with the workers held: no chunk runs while it
+  // lets the user act, so that what the poll lets through (a repaint of the
+  // picture being written) sees the chunks done so far whole. When the poll
+  // throws, its exception is kept, the job's chunks nobody has started (and
+  // the `claimed` one the calling thread holds) are dropped before the
+  // workers go on, and the answer is false.
+  bool HeldPoll(const std::function<void()>& poll, std::exception_ptr& error, uint32_t generation,
+                uint32_t claimed) {
+    FHeld.store(true);
+    for (int i = 0; FBusy.load() > 0; ++i) {
+      if (i < kSpinRounds)
+        CpuRelax();
+      else
+        std::this_thread::yield();
+    }
+    try {
+      poll();
+    } catch (...) {
+      error = std::current_exception();
+      Drop(generation, claimed);
+    }
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FHeld.store(false);
+    }
+    FWake.notify_all();
+    return !error;
+  }
+
+  // A worker's next chunk, once no poll holds the workers: it counts as busy
+  // from before it looks at the hold until the chunk has run (Busy).
+  int ClaimUnheld(uint32_t generation) {
+    for (;;) {
+      FBusy.fetch_add(1);
+      if (!FHeld.load()) {
+        const int k = Claim(generation);
+        if (k < 0) FBusy.fetch_sub(1);
+        return k;
+      }
+      FBusy.fetch_sub(1);
+      for (int i = 0; i < kSpinRounds && FHeld.load(); ++i) CpuRelax();
+      if (FHeld.load()) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FWake.wait(lock, [&] { return !FHeld.load(); });
+      }
+    }
   }
 
   // The next chunk of the job of this generation, now this thread's; -1 when
@@ -201,10 +244,18 @@ class TPool {
     return false;
   }
 
-  // Claims and runs chunks of the job of this generation while any is left.
+  // Claims and runs chunks of the job of this generation while any is left
+  // (a worker: between the calling thread's polls).
   void Work(uint32_t generation) {
     const uint32_t chunks = FState.load(std::memory_order_acquire) & 0xFFFF;
     for (int k; (k = Claim(generation)) >= 0;) RunChunk(k, chunks);
+  }
+  void WorkBetweenPolls(uint32_t generation) {
+    const uint32_t chunks = FState.load(std::memory_order_acquire) & 0xFFFF;
+    for (int k; (k = ClaimUnheld(generation)) >= 0;) {
+      RunChunk(k, chunks);
+      FBusy.fetch_sub(1);
+    }
   }
 
   void Grow(unsigned workers) {
@@ -229,7 +280,7 @@ class TPool {
         generation = Generation();
       }
       seen = generation;
-      if (TakeSeat(generation)) Work(generation);
+      if (TakeSeat(generation)) WorkBetweenPolls(generation);
     }
   }
 
@@ -243,6 +294,10 @@ class TPool {
   std::atomic<uint64_t> FState{0};
   std::atomic<int> FFinished{0};
   std::atomic<uint64_t> FSeats{0};  // the job's generation and the workers it still takes
+  // The calling thread polls: the workers wait (FHeld), and it waits until
+  // none is in a chunk (FBusy).
+  std::atomic<bool> FHeld{false};
+  std::atomic<int> FBusy{0};
   const std::function<void(int, int)>* FFn = nullptr;
   int FCount = 0;
   std::vector<std::exception_ptr> FErrors;

@@ -205,62 +205,92 @@ TEST_F(ParallelForTest, PolledCoversTheRangeInSubRangesWithPollsBetween) {
 }
 
 // A sub-range held up (until every other one has run) holds up no other
-// thread, and the other threads go on while the calling thread polls: its
-// first poll, after sub-range 0, waits until every sub-range has run.
-TEST_F(ParallelForTest, PolledThreadsGoOnPastAHeldUpSubRangeAndWhileTheCallerPolls) {
+// thread: the calling thread's own first one, or the last one. While the
+// calling thread polls, no sub-range runs: the others finish the ones they
+// hold first and start none until the poll is over.
+TEST_F(ParallelForTest, PolledThreadsGoOnPastAHeldUpSubRangeAndWaitWhileTheCallerPolls) {
   SetParallelThreads(4);
   const int count = 40;
-  for (int held : {0, 1, 17, 39}) {
+  for (int held : {0, 39}) {
     SCOPED_TRACE(held);
-    std::atomic<int> done{0};
-    std::atomic<bool> heldOk{true}, pollOk{true};
-    int polls = 0;
+    std::atomic<int> done{0}, running{0};
+    std::atomic<bool> heldOk{true};
+    int polls = 0, runningInPolls = 0;
     ParallelForPolled(
         count, 1,
         [&](int b, int e) {
+          running++;
           if (b == held && !test::WaitUntil([&] { return done.load() == count - 1; })) heldOk = false;
           done += e - b;
+          running--;
         },
         [&] {
-          if (++polls == 1 && !test::WaitUntil([&] { return done.load() == count; })) pollOk = false;
+          ++polls;
+          // A sub-range that started now would show within this time.
+          for (int i = 0; i < 200; ++i) {
+            runningInPolls += running.load();
+            std::this_thread::yield();
+          }
         });
     EXPECT_EQ(done.load(), count);
     EXPECT_TRUE(heldOk.load());
-    EXPECT_TRUE(pollOk.load());
-    EXPECT_EQ(polls, 1);
+    EXPECT_GE(polls, 1);
+    EXPECT_EQ(runningInPolls, 0) << "sub-ranges ran while the caller polled";
   }
 }
 
+// Sub-ranges that take their time: no sub-range is ever seen running by a
+// poll, however many polls come.
+TEST_F(ParallelForTest, PolledNoSubRangeRunsDuringAnyPoll) {
+  SetParallelThreads(4);
+  std::atomic<int> running{0};
+  int polls = 0, runningInPolls = 0;
+  ParallelForPolled(
+      400, 1,
+      [&](int, int) {
+        running++;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+        while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        running--;
+      },
+      [&] {
+        ++polls;
+        runningInPolls += running.load();
+      });
+  EXPECT_GE(polls, 1);
+  EXPECT_EQ(runningInPolls, 0);
+}
+
 // A poll that throws stops the run: those running end, the exception reaches
-// the caller, and on one thread no sub-range starts after it; the pool works
-// on. On several threads the others hold each sub-range until the stop, so
-// that the run cannot end before it.
+// the caller and no sub-range starts after it (on one thread, at the third
+// poll: three sub-ranges ran; on several, at the first); the pool works on.
 TEST_F(ParallelForTest, PolledStopsAtAPollThatThrows) {
   for (unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
     SetParallelThreads(threads);
-    const auto caller = std::this_thread::get_id();
-    std::atomic<int> running{0}, started{0};
-    std::atomic<bool> stopped{false}, waitOk{true};
+    const int stopAt = threads == 1 ? 3 : 1;
+    std::atomic<int> running{0}, started{0}, startedAfterStop{0};
+    std::atomic<bool> stopped{false};
     int polls = 0;
     EXPECT_THROW(ParallelForPolled(
                      1000, 1,
                      [&](int, int) {
                        running++;
                        started++;
-                       if (std::this_thread::get_id() != caller && !test::WaitUntil([&] { return stopped.load(); }))
-                         waitOk = false;
+                       if (stopped.load()) startedAfterStop++;
+                       std::this_thread::yield();
                        running--;
                      },
                      [&] {
-                       if (++polls == 3) {
+                       if (++polls == stopAt) {
                          stopped = true;
                          throw std::runtime_error("stop");
                        }
                      }),
                  std::runtime_error);
-    EXPECT_TRUE(waitOk.load());
+    EXPECT_EQ(polls, stopAt);
     EXPECT_EQ(running.load(), 0);
+    EXPECT_EQ(startedAfterStop.load(), 0);
     if (threads == 1) {
       EXPECT_EQ(started.load(), 3);
     }

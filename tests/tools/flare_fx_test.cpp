@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "document/document.h"
@@ -257,10 +259,11 @@ TEST(FlareFx, RenderPollsTheUserAtLeastEvery64KPixelsOnOneThread) {
   SetParallelThreads(0);
 }
 
-// The other threads render on while the calling thread polls the user: at the
-// first poll every row comes out but the block the calling thread takes next.
-// The pixels are those of one thread.
-TEST(FlareFx, RowsGoOnWhileTheUserIsPolled) {
+// While the calling thread polls the user (and may repaint the picture),
+// the other threads write no pixel: each poll sees whole rows rendered, and
+// the same count of them all through the poll. The pixels are those of one
+// thread.
+TEST(FlareFx, NoPixelIsWrittenWhileTheUserIsPolled) {
   const int W = 512, H = 2048;
   const TBitmap32 src = NoiseBitmap(W, H, 23);
   SetParallelThreads(1);
@@ -268,19 +271,25 @@ TEST(FlareFx, RowsGoOnWhileTheUserIsPolled) {
   RenderFlare(src, rendered, 100, 1500, 100, 100);
   SetParallelThreads(4);
   TBitmap32 dst = Unrendered(rendered);
-  struct TFirstPollWaits : TRenderWatch {
+  struct TStillDuringPolls : TRenderWatch {
     using TRenderWatch::TRenderWatch;
     void Pump() override {
       TRenderWatch::Pump();
-      if (Pumps == 1) RestRendered = WaitUntil([&] { return Done() >= int64_t(W) * (H - 16); });
+      const int64_t atStart = Done();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const int64_t atEnd = Done();
+      if (atEnd != atStart) ++Moved;
+      if (atEnd % W != 0) ++PartRows;
     }
-    bool RestRendered = false;
+    int Moved = 0, PartRows = 0;
   } watch(dst, rendered);
   SetProgress(&watch);
   RenderFlare(src, dst, 100, 1500, 100, 100);
   SetProgress(nullptr);
   SetParallelThreads(0);
-  EXPECT_TRUE(watch.RestRendered);
+  EXPECT_GT(watch.Pumps, 0);
+  EXPECT_EQ(watch.Moved, 0) << "pixels were written during a poll";
+  EXPECT_EQ(watch.PartRows, 0) << "a poll saw a row half written";
   EXPECT_TRUE(SamePixels(dst, rendered));
 }
 
