@@ -107,7 +107,9 @@
 #              program answers the host and steps aside, every window of it
 #              leaves the screen (the tool palette and the layer palette
 #              with the main window), and the main window brought back (as
-#              a task bar does) brings them back.
+#              a task bar does) brings them back; minimised again with the
+#              palette's organizer open, the organizer goes and comes back
+#              with them.
 #   interrupted a long run started in each window that has one (the
 #              parameters dialog's preview of 1000 leaves, the variations
 #              window's tiles of them, the resynthesizer on a picture large
@@ -1611,6 +1613,17 @@ minimise_with_host() {
   xdotool windowactivate "$main" >/dev/null 2>&1
   back() { mapped "$main" && mapped "$palette"; }
   wait_until 10 back || { why="the main window came back without the tool palette: $(shown_windows | tr '\n' '|')"; return 1; }
+  # Minimised by the window manager while the palette's organizer (a dialog
+  # of the palette's) is open: it goes too, and comes back.
+  opens "the organizer" '^ToolPalette Organizer' palette_button 263 || return 1
+  local organizer=$W
+  xdotool windowminimize "$main" >/dev/null 2>&1
+  wait_until 10 none_shown ||
+    { why="windows still on the screen with the organizer open and the program minimised: $(shown_windows | tr '\n' '|')"; return 1; }
+  xdotool windowactivate "$main" >/dev/null 2>&1
+  back() { mapped "$main" && mapped "$palette" && mapped "$organizer"; }
+  wait_until 10 back || { why="the main window came back without the palette and its organizer: $(shown_windows | tr '\n' '|')"; return 1; }
+  close_window "$organizer" "the organizer"
 }
 
 # Each case: open the picture, do what the case does, close the main window.

@@ -1346,13 +1346,28 @@ TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndCome
     EXPECT_TRUE(tool.isMaximized());
     EXPECT_TRUE(tool.isVisible());
   }
-  // Minimised by the window system, without a round trip.
+  // Minimised by the window system, without a round trip, while a dialog
+  // of the palette's (as its organizer) and one of the main window's are
+  // open: the palette's goes with it here, the main window's is left to the
+  // window manager, which takes a main window's own dialogs along.
+  QDialog paletteDialog(&palette);
+  paletteDialog.setObjectName("PaletteDialog");
+  paletteDialog.show();
+  QDialog mainDialog(form.get());
+  mainDialog.setObjectName("MainDialog");
+  mainDialog.show();
+  ASSERT_TRUE(test::WaitShown(&paletteDialog));
+  ASSERT_TRUE(test::WaitShown(&mainDialog));
   form->showMinimized();
   EXPECT_TRUE(palette.isMinimized());
   EXPECT_TRUE(tool.isMinimized());
+  EXPECT_TRUE(paletteDialog.isMinimized());
+  EXPECT_FALSE(mainDialog.isMinimized());
   tool.close();
   form->showNormal();
   EXPECT_FALSE(palette.isMinimized());
+  EXPECT_FALSE(paletteDialog.isMinimized());
+  EXPECT_TRUE(paletteDialog.isVisible());
   EXPECT_FALSE(tool.isVisible());
 }
 

@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include "document/blend_modes.h"
 #include "document/forms/image_options_form.h"
@@ -851,20 +852,40 @@ void TMainFormQTX::ToolWindowsFollowMinimise(Qt::WindowStates old) {
   const bool was = old.testFlag(Qt::WindowMinimized), now = isMinimized();
   if (now && !was) {
     // A window manager takes the windows that belong to the main window
-    // along (the layer palette, the dialogs it owns); the windows of the
-    // program that belong to no other (the tool palette, the variations
-    // window, the tool windows) are minimised here.
+    // along (the layer palette, the dialogs it owns); the other windows of
+    // the program (the tool palette, the variations window, the tool
+    // windows, and the dialogs those own, such as the palette's organizer)
+    // are minimised here.
+    const auto ownedByMain = [this](const QWidget* w) {
+      for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == this) return true;
+      return false;
+    };
+    for (const QMetaObject::Connection& c : std::exchange(FMinimisedWatch, {})) disconnect(c);
     FMinimisedWithMain.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
       const Qt::WindowType type = w->windowType();
-      if (w == this || w->parentWidget() || !w->isVisible() || w->isMinimized() ||
+      if (w == this || ownedByMain(w) || !w->isVisible() || w->isMinimized() ||
           w->testAttribute(Qt::WA_DontShowOnScreen) ||
           (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
         continue;
       FMinimisedWithMain.emplace_back(w, w->windowState());
       w->showMinimized();
+      // A window manager may bring one of them back as another goes (the
+      // palette, as its organizer, a modal dialog of its own, is
+      // minimised): while the program stays minimised it goes again.
+      if (QWindow* handle = w->windowHandle())
+        FMinimisedWatch.push_back(connect(handle, &QWindow::windowStateChanged, this,
+                                          [this, w = QPointer<QWidget>(w)](Qt::WindowState state) {
+                                            if (w && state != Qt::WindowMinimized && isMinimized() &&
+                                                w->isVisible())
+                                              QTimer::singleShot(0, w, [this, w] {
+                                                if (w && isMinimized() && !w->isMinimized()) w->showMinimized();
+                                              });
+                                          }));
     }
   } else if (was && !now) {
+    for (const QMetaObject::Connection& c : std::exchange(FMinimisedWatch, {})) disconnect(c);
     bool restored = false;
     // Each as it was: a maximised help window comes back maximised.
     for (const auto& [w, state] : std::exchange(FMinimisedWithMain, {}))

@@ -997,6 +997,9 @@ class TMainFormQTX : public QMainWindow, public IProgress {
   // The windows minimised with the main window and their states before, to
   // come back with it as they were.
   std::vector<std::pair<QPointer<QWidget>, Qt::WindowStates>> FMinimisedWithMain;
+  // Watches that minimise such a window again should the window system
+  // bring it back while the main window stays minimised.
+  std::vector<QMetaObject::Connection> FMinimisedWatch;
 };
 
 // The running main window (or nullptr).
