@@ -809,7 +809,7 @@ bool MakeDisplaceMaps(const TBitmap32& Map, int pollEvery) {
   if (!done) return false;
   int32_t* XMap = gState.DisplaceXMap.data();
   int32_t* YMap = gState.DisplaceYMap.data();
-  ParallelFor(MH, 16, [&](int y0, int y1) {
+  ParallelForStoppable(MH, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int32_t* up = G + static_cast<size_t>(y == 0 ? MH - 1 : y - 1) * MW;
       const int32_t* mid = G + static_cast<size_t>(y) * MW;

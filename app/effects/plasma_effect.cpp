@@ -93,7 +93,7 @@ void PlasmaFillTurbulence(const TPlasmaTables& tables, std::vector<uint32_t>& va
   const uint32_t dy = static_cast<uint32_t>(Round(yScale * 1024 / H));
   values.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
   // The random draws are made; every value now depends on its position only.
-  ParallelFor(H, 8, [&](int r0, int r1) {
+  ParallelForStoppable(H, 8, [&](int r0, int r1) {
     for (int row = r0; row < r1; ++row) {
       const uint32_t y = y0 + dy * static_cast<uint32_t>(row);
       uint32_t x = x0;

@@ -26,4 +26,10 @@ void SetParallelThreads(unsigned n);
 // from another thread while one runs, runs on its calling thread.
 void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn);
 
+// ParallelFor for work that may be given up half-way (progress/progress.h):
+// while its stop points act, the range goes in blocks, each block over the
+// threads as ParallelFor splits it, with a stop point before each block,
+// when every thread is idle. Elsewhere it is ParallelFor itself.
+void ParallelForStoppable(int count, int minChunk, const std::function<void(int, int)>& fn);
+
 }  // namespace qtx

@@ -310,6 +310,34 @@ TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
   SetProgress(&progress);
 }
 
+// The user acts while one of the recipe's long operations runs: it stops
+// there, half-way, and the document is as it was.
+TEST_F(TextureDriver, AGenerationStoppedInsideAnOperationPutsTheDocumentBack) {
+  class TStopping : public TSilentProgress {
+   public:
+    bool Stop = false;
+    bool Aborted() const override { return Stop; }
+  } stopping;
+  SetProgress(&stopping);
+  bool began = false, ended = false;
+  RegisterTextureRecipe(2, [&](const std::string&) {
+    Cal().BeginDraw();
+    Cal().bmap.SetSize(300, 300);
+    began = true;
+    stopping.Stop = true;  // a key comes as the blur begins
+    Cal().GaussianBlur(6);
+    ended = true;
+  });
+  EXPECT_NO_THROW(Generate(2002));
+  EXPECT_TRUE(began);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(TextureState().GenerationStopped);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
+  EXPECT_FALSE(doc->UndoRedo().CanUndo());
+  SetProgress(&progress);
+}
+
 TEST_F(TextureDriver, PreviewModeDrawsAtTheEnginesSizeAndLeavesTheDocument) {
   TextureState().GenerateIntoDocument = false;
   cal.Prima.SetSize(96, 96);
