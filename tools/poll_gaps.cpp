@@ -508,7 +508,8 @@ int main(int argc, char** argv) {
                              if (setting > 0) values.SetValue(c->Name, setting == 1 ? c->MaxValue : c->MinValue);
                            StageList() = {FilterToMacro(values, TGalleryList::BuiltIn(), effect, "", 1)};
                            galleryHost.Doc = freshDocument();
-                           if (!gallery->Model().StageEditMode) gallery->ShowEdit();
+                           // (As a tool hands its stages over: the editor's tree made from the list.)
+                           gallery->InitFilter();
                            gallery->show();
                            gallery->Timers[2]->stop();
                            measured([&] { gallery->Dispatcher().btnGenerateClick(); });
