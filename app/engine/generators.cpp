@@ -262,7 +262,8 @@ void TCal::MakePlasma(std::vector<int32_t>& BRay, int32_t Smoothness, int32_t w,
 
 void TCal::DoPlasma(int32_t Amount) {
   Framed(TFrame::Full, [&] {
-    std::vector<int32_t> map(static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
+    std::vector<int32_t> map;
+    AssignZeroed(map, static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
     Plasma.PlasmaStride = bmap.Width();
     MakePlasma(map, Amount == 0 ? 1 : Amount, bmap.Width(), bmap.Height());
     PlasmaToGrey(bmap, map);
@@ -275,7 +276,8 @@ void TCal::DoPlasmaColor(int32_t Amount, const std::string& Map) {
     ParametersForm().LookupNamedGradient(Map);
     TBitmap32 strip(256, 5);
     ParametersForm().GradientEditor.DrawToBitmap(strip, false);
-    std::vector<int32_t> map(static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
+    std::vector<int32_t> map;
+    AssignZeroed(map, static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
     Plasma.PlasmaStride = bmap.Width();
     MakePlasma(map, Amount, bmap.Width(), bmap.Height());
     PlasmaThroughStrip(bmap, map, strip);

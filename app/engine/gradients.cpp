@@ -135,6 +135,7 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       double l = -W / 4.0, t = -H / 4.0, r = W + W / 4.0 + 4, b = H + H / 4.0 + 4;
       const double sx = (W / 4.0 + W / 2.0) / 155.0, sy = (H / 4.0 + H / 2.0) / 155.0;
       for (int i = 0; i <= 155; ++i) {
+        StopPoint();
         l += sx, r -= sx, t += sy, b -= sy;
         GradientEllipse(bmp, static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
                     static_cast<int>(Trunc(b)), st.At(i, 155));
@@ -151,6 +152,7 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       double l = 0, t = 0, r = W + 2, b = H + 2;
       const double sx = W / 2.0 / 255.0, sy = H / 2.0 / 255.0;
       for (int i = 0; i <= 255; ++i) {
+        StopPoint();
         l += sx, t += sy, r -= sx, b -= sy;
         bmp.FillRectS(static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
                       static_cast<int>(Trunc(b)), st.At(i, 255));

@@ -75,6 +75,26 @@ TEST(EffectAbort, RowsBeforeTheStopAreDoneTheRestUntouched) {
   }
 }
 
+// A large window makes a row long: in work that may stop half-way (a
+// gallery run) the effect lets the program answer within the row, and a
+// stop asked for there ends it at once.
+TEST(EffectAbort, ALongRowStopsWithinItselfInWorkThatMayStop) {
+  class TStopAfterTheRowsPoll : public TSilentProgress {
+   public:
+    mutable int Asked = 0;
+    bool Aborted() const override { return ++Asked > 1; }
+  } stopping;
+  const TBitmap32 pattern = test::PatternBitmap(300, 4);
+  TBitmap32 src(pattern), dst(pattern);
+  SetProgress(&stopping);
+  {
+    TStoppableWork work;
+    EXPECT_THROW(KuwaharaFilter(src, dst, 40), EAbort);
+  }
+  SetProgress(nullptr);
+  EXPECT_EQ(Pixels(dst), Pixels(pattern));
+}
+
 TEST(EffectAbort, GlintStopsWithItsMask) {
   TBitmap32 src(kPattern), dst(kPattern);
   TAbortAfterProgress abort(0);

@@ -57,6 +57,16 @@ const std::vector<std::pair<std::string, TOp>>& Ops() {
          c.DrawGradient(300, 300, 0x102030, 0xF0E0D0, 30, gsRadialC);
          c.bmap.Assign(c.GradBmp);
        }},
+      {"DrawGradient in rectangles",
+       [](TCal& c) {
+         c.DrawGradient(300, 300, 0x102030, 0xF0E0D0, 0, gsRectangle);
+         c.bmap.Assign(c.GradBmp);
+       }},
+      {"DrawGradient in ellipses",
+       [](TCal& c) {
+         c.DrawGradient(300, 300, 0x102030, 0xF0E0D0, 0, gsElliptic);
+         c.bmap.Assign(c.GradBmp);
+       }},
   };
   return ops;
 }
