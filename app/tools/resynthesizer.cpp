@@ -251,14 +251,13 @@ TResynthResult TResynthesizer::Prepare(const TByteMap* dataMask, const TByteMap*
 
   const int w = FData.Width(), h = FData.Height();
   if (!FStatus.SetSize(w, h, [this] { return Polled(); })) return TResynthResult::Stopped;
-  // The points and their refinement passes (below) in one piece: a list
-  // that grew as they came would be copied, and held twice meanwhile.
+  // The points in one piece: a list that grew as they came would be
+  // copied, and held twice meanwhile.
   const auto count =
       static_cast<int64_t>(std::count_if(FDataMask.begin(), FDataMask.end(), [](uint8_t m) { return m != 0; }));
-  int64_t total = count;
-  for (int64_t n = count; n >= 1;) total += n = n * 3 / 4;
   FDataPoints = TCoordList();
-  FDataPoints.reserve(static_cast<size_t>(total));
+  FDataPoints.reserve(static_cast<size_t>(count));
+  FPasses.clear();
   Progress().StepIt();
   if (Polled()) return TResynthResult::Stopped;
 
@@ -328,15 +327,7 @@ TResynthResult TResynthesizer::Prepare(const TByteMap* dataMask, const TByteMap*
 
   // Refinement passes: ever smaller groups of the first shuffled points are
   // synthesised again (they come first, as the list is walked backwards).
-  int64_t n = count;
-  while (n >= 1) {
-    n = n * 3 / 4;
-    for (int64_t i = 0; i < n; ++i) FDataPoints.push_back(FDataPoints[i]);
-    if ((sincePoll += n) >= kPollItems) {
-      sincePoll = 0;
-      if (Polled()) return TResynthResult::Stopped;
-    }
-  }
+  for (int64_t n = count; n >= 1;) FPasses.push_back(n = n * 3 / 4);
   Progress().StepIt();
 
   // (Made a piece at a time, as the status.)
@@ -542,6 +533,18 @@ void TResynthesizer::SynthesizeAt(TPoint p, int64_t k) {
   s.Source = FBestPoint;
 }
 
+int64_t TResynthesizer::DataPointCount() const {
+  int64_t total = static_cast<int64_t>(FDataPoints.size());
+  for (int64_t n : FPasses) total += n;
+  return total;
+}
+
+TCoordList TResynthesizer::DataPoints() const {
+  TCoordList all(FDataPoints);
+  for (int64_t n : FPasses) all.insert(all.end(), FDataPoints.begin(), FDataPoints.begin() + static_cast<ptrdiff_t>(n));
+  return all;
+}
+
 TResynthResult TResynthesizer::Run(TBitmap32& dest, const TByteMap* dataMask, const TByteMap* corpusMask) {
   const TResynthResult r = Prepare(dataMask, corpusMask);
   if (r != TResynthResult::Done) return r;
@@ -550,13 +553,20 @@ TResynthResult TResynthesizer::Run(TBitmap32& dest, const TByteMap* dataMask, co
   // ones, with few known pixels, look far for neighbours), so the program
   // is asked by the clock.
   TPacedPoll poll;
-  for (int64_t k = static_cast<int64_t>(FDataPoints.size()) - 1; k >= 0; --k) {
-    if (k % 10000 == 0) Progress().StepIt();
-    if (poll.Stop()) {
-      FTried.clear();
-      return TResynthResult::Stopped;
+  // The list backwards: the last refinement pass first, the shuffled points
+  // last; k counts down over the whole list.
+  int64_t k = DataPointCount();
+  for (size_t g = FPasses.size() + 1; g-- > 0;) {
+    const int64_t n = g == 0 ? int64_t(FDataPoints.size()) : FPasses[g - 1];
+    for (int64_t i = n - 1; i >= 0; --i) {
+      --k;
+      if (k % 10000 == 0) Progress().StepIt();
+      if (poll.Stop()) {
+        FTried.clear();
+        return TResynthResult::Stopped;
+      }
+      SynthesizeAt(FDataPoints[static_cast<size_t>(i)], k);
     }
-    SynthesizeAt(FDataPoints[k], k);
   }
   dest.Assign(FData);
   FTried.clear();

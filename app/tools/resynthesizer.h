@@ -177,7 +177,13 @@ class TResynthesizer {
   // for a quarter of the output's pixels but at least kHeldOffsetsMin.
   void SetHeldOffsets(int64_t count) { FHeldOffsets = count; }
   static constexpr int64_t kHeldOffsetsMin = 65536;
-  const TCoordList& DataPoints() const { return FDataPoints; }
+  // The points in the order Run walks them backwards: the shuffled output
+  // points, then the refinement passes (ever smaller groups of the first
+  // shuffled points again). Only the shuffled points are held; the passes
+  // are walked over them.
+  TCoordList DataPoints() const;
+  int64_t DataPointCount() const;
+  const TCoordList& ShuffledPoints() const { return FDataPoints; }
   const TCoordList& CorpusPoints() const { return FCorpusPoints; }
   TStatus& Status() { return FStatus; }
   int DiffTable(int difference) const { return FDiffTable[difference + 256]; }
@@ -227,6 +233,7 @@ class TResynthesizer {
   std::vector<uint8_t, TPixelMemoryAllocator<uint8_t>> FCorpusMask;
   TStatus FStatus;
   TCoordList FDataPoints, FCorpusPoints, FSortedOffsets;
+  std::vector<int64_t> FPasses;  // the sizes of the refinement passes, in order
   int FOffsetsX = 0, FOffsetsY = 0;  // |x| <= FOffsetsX, |y| <= FOffsetsY
   int64_t FOffsetCount = 0;
   int64_t FHeldOffsets = 0;

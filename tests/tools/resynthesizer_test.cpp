@@ -643,8 +643,11 @@ TEST_F(Resynthesizer, ALargeOutputHoldsOffsetsInProportionToItsPixels) {
   // A quarter of the output's pixels, not the four times as many offsets.
   EXPECT_EQ(r.SortedOffsets().size(), size_t(800 * 600 / 4));
   EXPECT_EQ(r.SortedOffsets().capacity(), r.SortedOffsets().size());
-  // The point list holds the points and their refinement passes, no more.
-  EXPECT_EQ(r.DataPoints().capacity(), r.DataPoints().size());
+  // The points are held once, in one piece: the refinement passes are
+  // walked over them, not copied (three times as many entries again).
+  EXPECT_EQ(r.ShuffledPoints().size(), size_t(800 * 600));
+  EXPECT_EQ(r.ShuffledPoints().capacity(), r.ShuffledPoints().size());
+  EXPECT_GT(r.DataPointCount(), int64_t(3) * 800 * 600);
 }
 
 // A progress sink that asks to stop at its n-th pump and counts them.
