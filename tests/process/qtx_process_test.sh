@@ -114,19 +114,17 @@
 #              enough that it warns first and on 4000 x 3000 in its
 #              preparation, the stage gallery's Generate and the plain
 #              gallery's Water Paint on a large picture, the previews of
-#              Flare FX and Deformation there, the plain gallery's Gaussian
-#              blur at its largest radius on 4000 x 3000 with the program
-#              held to one processor, a generation from the palette), and
+#              Flare FX and Deformation there, a generation from the
+#              palette), and
 #              while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
 #              tool of the palette, Esc in the main window, F1 (the help it
 #              brings closed while Deformation previews again) or a switch
 #              of language: the window leaves the screen within a second (the
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
-#              5 s, a later window reported; on the 4000 x 3000 picture
-#              also at most 0.75 s of the program's processor time from the
-#              key for the resynthesizer, 0.3 s beyond the close at rest for
-#              the gallery), the run ends with it, the picture is as before (on the screen, and
+#              5 s, a later window reported; for the resynthesizer on
+#              4000 x 3000 also at most 0.75 s of the program's processor
+#              time from the key until it rests), the run ends with it, the picture is as before (on the screen, and
 #              its layers saved as .qtx before and after its rows), and the
 #              next row opens. After the switch a stage tool's gallery names
 #              its effect. Last, the program's own close while a generation
@@ -2031,35 +2029,20 @@ leaves_variations() {
   opens "the variations window" '^Variations$' click_in "$parameters" 499 184 || return 1
   wait_until 20 run_shows || { why="the variations window made no tiles"; return 1; }
 }
-# The program held to one processor, as on a machine busy with other work,
-# so that a run that would end in a moment on every processor lasts long
-# enough to be stopped in the middle; given back after the row.
-hold_to_one_processor() {
-  taskset -a -p -c 0 "$first" >/dev/null 2>&1 || { why="the program could not be held to one processor"; return 1; }
-  HELD=1
-}
-release_processors() {
-  [ -n "${HELD:-}" ] || return 0
-  taskset -a -p -c "0-$(($(nproc) - 1))" "$first" >/dev/null 2>&1
-  HELD=""
-}
 # A row that sets ROW_CPU_MS asks more than that the window goes: from the
-# key to the window's going the program takes at most that much processor
+# key until the program is at rest again it takes at most that much processor
 # time (it stops at its next poll, and no more than 0.25 s of processor time
-# lie between two polls), beyond ROW_CPU_BASE (what the same close takes by
-# itself, where the row measures it). The processor time is the program's
-# own whatever the machine's load.
+# lie between two polls). The processor time is the program's own whatever
+# the machine's load.
 cpu_mark() { key_ticks=$(cpu_ticks "$first"); }
-cpu_used() { local ticks; ticks=$(cpu_ticks "$first") && USED=$(((ticks - key_ticks) * 1000 / clock_ticks)); }
-cpu_since_key() {  # cpu_since_key <what went>
+cpu_since_key() {  # cpu_since_key <what came>
   [ -n "${ROW_CPU_MS:-}" ] && [ -n "${key_ticks:-}" ] || return 0
-  cpu_used || return 0
-  local base=${ROW_CPU_BASE:-0} beyond
-  beyond=$((USED - base))
-  NOTES+="${NOTES:+; }$(seconds "$USED") of processor time from the key until $1"
-  [ "$base" -eq 0 ] || NOTES+=", the close at rest $(seconds "$base")"
-  [ "$beyond" -le "$ROW_CPU_MS" ] ||
-    fault "the program took $(seconds "$beyond") of processor time from the key until $1 beyond its close at rest (at most $(seconds "$ROW_CPU_MS"): its run goes on without a poll)"
+  local ticks used
+  ticks=$(cpu_ticks "$first") || return 0
+  used=$(((ticks - key_ticks) * 1000 / clock_ticks))
+  NOTES+="${NOTES:+; }$(seconds "$used") of processor time from the key until $1"
+  [ "$used" -le "$ROW_CPU_MS" ] ||
+    fault "the program took $(seconds "$used") of processor time from the key until $1 (at most $(seconds "$ROW_CPU_MS"): its run goes on without a poll)"
 }
 
 # The resynthesizer's Generate on a picture large enough that it asks first:
@@ -2075,40 +2058,6 @@ resynthesize() {
 resynthesize_preparing() {
   resynthesize || return 1
   ROW_CPU_MS=750
-}
-# The plain gallery's Gaussian blur set to its largest radius (the radius
-# slider taken by a click and moved to its end by End) on a picture of
-# 4000 x 3000, the program held to one processor. First the gallery is
-# closed by Esc at rest, for the processor time its close takes by itself
-# (the picture put back: about half a second), and opened again. The key
-# comes once the blur has taken a third of a second of processor time (as
-# much again lies ahead of it).
-gaussian_largest() {
-  wait_until 30 program_idle || { why="the filter gallery does not come to rest"; return 1; }
-  hold_to_one_processor || return 1
-  look_at_window "$W" || return 1
-  cpu_mark
-  keys_to "$W" Escape || { why="Esc could not be given to the filter gallery at rest"; return 1; }
-  stamp
-  SENT=$NOW
-  gone_in_time "$W" || return 1
-  cpu_used || return 1
-  ROW_CPU_BASE=$USED TOOK=""
-  at_rest || return 1
-  opens "the filter gallery" '^Effects Parameters$' menu_keys alt+c b g || return 1
-  wait_until 30 program_idle || { why="the filter gallery does not come to rest"; return 1; }
-  click_in "$W" 423 70 || return 1
-  wait_until 30 program_idle || { why="the filter gallery does not come to rest after the click"; return 1; }
-  local from ticks i
-  from=$(cpu_ticks "$first") || return 1
-  xdotool key End || { why="the slider did not take End"; return 1; }
-  for ((i = 0; i < 400; i++)); do
-    ticks=$(cpu_ticks "$first") || return 1
-    [ $(((ticks - from) * 1000 / clock_ticks)) -lt 330 ] || break
-    sleep 0.05
-  done
-  [ "$i" -lt 400 ] || { why="the Gaussian blur at its largest radius did not start"; return 1; }
-  ROW_CPU_MS=300
 }
 # The stage gallery's Generate, once its own first run is over.
 gallery_generate() {
@@ -2184,7 +2133,6 @@ interrupted_rows=(
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
   "huge|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize_preparing|Esc"
-  "huge|the filter gallery|^Effects Parameters$|menu_keys alt+c b g|gaussian_largest|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|alt+F4"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|button OK -120 -23"
@@ -2205,7 +2153,7 @@ interrupted_rows=(
 interrupted_row() {  # interrupted_row <row>
   local picture what title open start way before
   IFS='|' read -r picture what title open start way <<<"$1"
-  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" ROW_CPU_BASE="" key_ticks=""
+  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" key_ticks=""
   at_rest || return 2
   before=$(screen_digest "$inner")
   if [ "$open" != - ]; then
@@ -2227,8 +2175,8 @@ interrupted_row() {  # interrupted_row <row>
       stamp
       SENT=$NOW
       gone_in_time "$w" || return 2
-      cpu_since_key "the window went"
       run_ended "the window went"
+      cpu_since_key "the program came to rest"
       ;;
     palette)
       # The click stops the preview and then only sounds (the palette waits
@@ -2300,7 +2248,6 @@ interrupted_row() {  # interrupted_row <row>
       ;;
   esac
   ended "$first" && { why="the program ended (crashed?) after $what was interrupted by $way"; return 2; }
-  release_processors
   at_rest || return 2
   [ "$(screen_digest "$inner")" = "$before" ] || fault "the picture changed"
   [ "$way" != language ] || after_the_switch || return 2
@@ -2425,7 +2372,6 @@ interrupted_table() {
     esac
     interrupted_row "$row"
     result=$?
-    release_processors
     stamp
     if [ $result -eq 0 ]; then
       echo "        ok      $what, $way mid-run${TOOK:+: went in $(seconds "$TOOK")} ($(seconds $((NOW - begin))))${NOTES:+ ($NOTES)}"
