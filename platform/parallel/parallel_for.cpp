@@ -361,7 +361,7 @@ void ParallelForStoppable(int count, int minChunk, const std::function<void(int,
   }
   // Blocks large enough to keep every thread busy, small enough that a
   // block of heavy rows takes a fraction of the stop points' pace.
-  const int block = std::max(64, std::max(minChunk, 1) * static_cast<int>(std::min(ParallelThreads(), 64u)) * 2);
+  const int block = std::max(16, std::max(minChunk, 1) * static_cast<int>(std::min(ParallelThreads(), 64u)) * 2);
   for (int b = 0; b < count; b += block) {
     StopPoint();
     const int e = std::min(count, b + block);
