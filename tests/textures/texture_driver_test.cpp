@@ -283,12 +283,19 @@ TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
   doc->UndoRedo().Undo();
   doc->UndoRedo().SetModified(false);
   const std::vector<std::filesystem::path> history = doc->UndoRedo().Snapshots();
-  // The user stops as soon as the recipe looks for it (the driver lets the
-  // program answer three times before: twice as it starts, once after its
-  // undo point), once the recipe has begun to draw.
-  TAbortAfterProgress stopping(4);
-  SetProgress(&stopping);
+  // The user stops once the recipe has begun to draw; it sees the stop at
+  // its next look. (However often the program answered before: the start's
+  // long operations answer at a pace of their own.)
   bool reached = false;
+  class TStopOnceDrawing : public TSilentProgress {
+   public:
+    explicit TStopOnceDrawing(const bool& drawing) : FDrawing(drawing) {}
+    bool Aborted() const override { return FDrawing; }
+
+   private:
+    const bool& FDrawing;
+  } stopping(reached);
+  SetProgress(&stopping);
   RegisterTextureRecipe(2, [&reached](const std::string&) {
     Cal().BeginDraw();
     reached = true;
