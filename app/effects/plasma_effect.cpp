@@ -6,6 +6,7 @@
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -157,13 +158,21 @@ void PlasmaFilter(TBitmap32& Bitmap) {
   TPlasmaTables tables;
   tables.Build();
   std::vector<uint32_t> A, B;
+  // Each pass goes over every pixel (a tenth of a second on 4000 x 3000): a
+  // stop point between two.
   PlasmaFillTurbulence(tables, A, W, H);
+  StopPoint();
   PlasmaColorize(A, 0);
+  StopPoint();
   PlasmaInvertSquare(A);
   for (int k = 0; k < 2; ++k) {
+    StopPoint();
     PlasmaFillTurbulence(tables, B, W, H);
+    StopPoint();
     PlasmaColorize(B, 0);
+    StopPoint();
     PlasmaInvertSquare(B);
+    StopPoint();
     PlasmaCombine(A, B);
   }
   TColor32* p = Bitmap.Bits();
