@@ -269,10 +269,22 @@ void TLibraryRenderer::Finish() {
   if (!F->Error.empty()) throw std::runtime_error(F->Error);
 }
 
+void TLibraryRenderer::Generate() {
+  if (AroundGeneration)
+    AroundGeneration([] { GenerateTexture(); });
+  else
+    GenerateTexture();
+}
+
 TBitmap32 TLibraryRenderer::RenderIntoDocument(int32_t code, int side, uint32_t seed, bool layerSelected) {
+  return RenderIntoDocument(code, side, side, seed, layerSelected);
+}
+
+TBitmap32 TLibraryRenderer::RenderIntoDocument(int32_t code, int width, int height, uint32_t seed,
+                                               bool layerSelected) {
   Prepare(code, seed);
   TDocument& doc = *F->Host.Doc;
-  doc.Background.SetSize(side, side);
+  doc.Background.SetSize(width, height);
   TBitmap32 base(F->Base);
   base.DrawMode = dmOpaque;
   base.Resampler = TKernelResampler(TKernelKind::Spline);
@@ -280,22 +292,26 @@ TBitmap32 TLibraryRenderer::RenderIntoDocument(int32_t code, int side, uint32_t 
   doc.Background.ResetAlpha();
   if (layerSelected) doc.NewBitmapLayer(-1, -1)->Bitmap.Assign(doc.Background);
   TBitmap32 result;
-  GenerateTexture();
+  Generate();
   doc.PaintTo(result, false);
   Finish();
   return result;
 }
 
 TBitmap32 TLibraryRenderer::RenderAsButton(int32_t code, int side, uint32_t seed) {
+  return RenderAsButton(code, side, side, seed);
+}
+
+TBitmap32 TLibraryRenderer::RenderAsButton(int32_t code, int width, int height, uint32_t seed) {
   // A frame and a colour map work on the picture; a texture comes into a
   // new white document, and so does a clipart layer (shown alone).
-  if (IsDocumentCode(code) && CodeFamily(code) != 996) return RenderIntoDocument(code, side, seed, false);
+  if (IsDocumentCode(code) && CodeFamily(code) != 996) return RenderIntoDocument(code, width, height, seed, false);
   Prepare(code, seed);
   TDocument& doc = *F->Host.Doc;
-  doc.Background.SetSize(side, side);
+  doc.Background.SetSize(width, height);
   doc.Background.Clear(clWhite32);
   TBitmap32 result;
-  GenerateTexture();
+  Generate();
   const TBitmapLayerPlus* layer = doc.SelectedBitmapLayer();
   if (CodeFamily(code) == 996 && layer && !layer->Bitmap.Empty()) {
     // A clipart layer keeps the clipart's own size: the button makes that
@@ -324,7 +340,7 @@ TBitmap32 TLibraryRenderer::Render(int32_t code, int side, uint32_t seed) {
   TextureState().GenerateIntoDocument = false;
   Cal().Prima.SetSize(side, side);
   Cal().Prima.Clear(0);
-  GenerateTexture();
+  Generate();
   TBitmap32 result;
   result.Assign(Cal().Prima);
   Finish();

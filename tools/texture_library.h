@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,12 +122,19 @@ class TLibraryRenderer {
   // base picture, with or without a selected layer holding the base picture
   // too, and gives the document flattened over white. Throws as Render.
   TBitmap32 RenderIntoDocument(int32_t code, int side, uint32_t seed, bool layerSelected);
+  TBitmap32 RenderIntoDocument(int32_t code, int width, int height, uint32_t seed, bool layerSelected);
   // What a double click on the code's palette button gives in a new side x
   // side document: the texture generated at the document's size into a new
   // layer over a white background, flattened (a frame or colour map over the
   // base picture; a clipart layer, which keeps the clipart's size, alone over
   // white). Throws as Render.
   TBitmap32 RenderAsButton(int32_t code, int side, uint32_t seed);
+  // The same in a width x height document (the texture drawn at the larger side).
+  TBitmap32 RenderAsButton(int32_t code, int width, int height, uint32_t seed);
+  // What each generation runs inside (nothing: GenerateTexture alone): a
+  // caller that watches the generation itself (its time, its polls) gets it
+  // here as `generate` and calls it once.
+  std::function<void(const std::function<void()>& generate)> AroundGeneration;
 
  private:
   struct TState;
@@ -135,6 +143,8 @@ class TLibraryRenderer {
   void Prepare(int32_t code, uint32_t seed);
   // Ends it: the document goes, an error box becomes an exception.
   void Finish();
+  // GenerateTexture, inside AroundGeneration when there is one.
+  void Generate();
 };
 
 }  // namespace qtx

@@ -60,6 +60,9 @@ bool TToolSession::Preview(const std::function<void(const TBitmap32&, TBitmap32&
   target->Assign(FSaved);
   FStopped = false;
   try {
+    // Its long operations let the program answer the user as they go, and
+    // stop half-way when asked to.
+    TStoppableWork stoppable;
     op(FSaved, *target);
   } catch (const EAbort&) {
     // Stopped half-way: no half-made picture stays on the screen.

@@ -16,6 +16,7 @@
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 #include "parallel/vector_level.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -784,8 +785,18 @@ bool ForEachPolledRun(size_t n, int every, F&& f) {
 // memory is kept from run to run.
 void SizeMaps(int MW, int MH) {
   const size_t n = static_cast<size_t>(MW) * MH;
-  gState.DisplaceXMap.resize(n);
-  gState.DisplaceYMap.resize(n);
+  // Fresh memory comes a slice at a time, a stop point before each (the
+  // system clears every page it gives: 96 MB of maps on 4000 x 3000 held the
+  // program for a quarter of a second).
+  constexpr size_t kSlice = size_t(1) << 20;
+  for (std::vector<int32_t>* map : {&gState.DisplaceXMap, &gState.DisplaceYMap}) {
+    if (map->size() < n) map->reserve(n);
+    while (map->size() < n) {
+      StopPoint();
+      map->resize(std::min(n, map->size() + kSlice));
+    }
+    map->resize(n);
+  }
   gState.DisplaceMapWidth = MW;
   gState.DisplaceMapHeight = MH;
 }
@@ -809,7 +820,7 @@ bool MakeDisplaceMaps(const TBitmap32& Map, int pollEvery) {
   if (!done) return false;
   int32_t* XMap = gState.DisplaceXMap.data();
   int32_t* YMap = gState.DisplaceYMap.data();
-  ParallelFor(MH, 16, [&](int y0, int y1) {
+  ParallelForStoppable(MH, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int32_t* up = G + static_cast<size_t>(y == 0 ? MH - 1 : y - 1) * MW;
       const int32_t* mid = G + static_cast<size_t>(y) * MW;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/effect_conventions.h"
 #include "parallel/parallel_for.h"
@@ -18,11 +19,21 @@ namespace qtx {
 // runs on the calling thread for the rows [y0, y1) just computed. On an abort
 // the rows before the polled one are done, exactly as the serial walk leaves
 // them, and false is returned.
+//
+// The polls of a block come before its rows: the program waits for a whole
+// block at most. The first block is a row for each thread; a block grows
+// (up to `blockRows`) while its rows show light and shrinks again when it
+// took long, so that a block takes a few hundredths of a second. A block
+// never crosses a multiple of `blockRows`, and the rows and their order are
+// the same.
 template <typename Serial, typename Compute, typename Finish>
 bool ForEachRowBlockPolled(int rows, int blockRows, Serial&& serial, Compute&& compute, Finish&& finish) {
   blockRows = std::max(blockRows, 1);
-  for (int y0 = 0; y0 < rows; y0 += blockRows) {
-    int y1 = std::min(rows, y0 + blockRows);
+  const int least = std::clamp(static_cast<int>(ParallelThreads()), 1, blockRows);
+  constexpr auto kBlockTime = std::chrono::milliseconds(20);
+  int size = least;
+  for (int y0 = 0; y0 < rows;) {
+    int y1 = std::min({rows, y0 + size, (y0 / blockRows + 1) * blockRows});
     bool aborted = false;
     for (int y = y0; y < y1; ++y) {
       if (PollAbort()) {
@@ -33,10 +44,17 @@ bool ForEachRowBlockPolled(int rows, int blockRows, Serial&& serial, Compute&& c
       serial(y);
     }
     if (y1 > y0) {
+      const auto start = std::chrono::steady_clock::now();
       ParallelFor(y1 - y0, 1, [&](int b, int e) { compute(y0 + b, y0 + e); });
       finish(y0, y1);
+      const auto took = std::chrono::steady_clock::now() - start;
+      if (took > kBlockTime)
+        size = std::max(least, size / 2);
+      else if (took < kBlockTime / 2 && y1 - y0 == size)
+        size = std::min(blockRows, size * 2);
     }
     if (aborted) return false;
+    y0 = y1;
   }
   return true;
 }

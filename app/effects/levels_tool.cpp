@@ -98,7 +98,7 @@ void TQTXHistogram32::QTX_histogram_calculate(const TBitmap32& a_region) {
   const int W = a_region.Width();
   std::mutex lock;
   std::array<std::array<uint32_t, 256>, 4> total{};
-  ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
+  ParallelForStoppable(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
     // Four copies of each count, taken in turn, so that runs of one value do
     // not wait on one counter: counts[copy * 1024 + channel * 256 + value].
     std::vector<uint32_t> counts(4 * 4 * 256, 0);
@@ -151,7 +151,7 @@ void TQTXHistogram32::CountChannel(const TBitmap32& a_region, int a_channel) {
   const int W = a_region.Width();
   std::mutex lock;
   std::array<uint32_t, 256> total{};
-  ParallelFor(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
+  ParallelForStoppable(a_region.Height(), std::max(1, 65536 / std::max(W, 1)), [&](int y0, int y1) {
     // Eight copies of each count, taken in turn, so that runs of one value
     // (flat parts of a picture) do not wait on one counter.
     constexpr size_t kCopies = 8;
@@ -429,7 +429,7 @@ void ApplyLut(const TQTXLut& Lut, const TBitmap32& Source, TBitmap32& Dest) {
   const auto& b = Lut.luts[2];
   const int W = Source.Width();
   // Each pixel on its own: rows in parallel bands.
-  ParallelFor(Source.Height(), 64, [&](int y0, int y1) {
+  ParallelForStoppable(Source.Height(), 64, [&](int y0, int y1) {
     const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
     TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
     MapPixelChannels(s, s, d, size_t(y1 - y0) * size_t(W), r.data(), g.data(), b.data());

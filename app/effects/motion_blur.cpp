@@ -91,7 +91,7 @@ void MotionBlurFilter(const TBitmap32& Src, TBitmap32& Dst, int Distance, int An
   // going through the vector registers together. 32-bit sums hold any walk
   // shorter than 2^24 steps; longer ones keep 64-bit sums.
   if (divisor >= (int64_t(1) << 24)) {
-    ParallelFor(H, 8, [&](int y0, int y1) {
+    ParallelForStoppable(H, 8, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         TColor32* d = Dst.ScanLine(y);
         for (int x = 0; x < W; ++x) {
@@ -117,7 +117,7 @@ void MotionBlurFilter(const TBitmap32& Src, TBitmap32& Dst, int Distance, int An
     return;
   }
   const double div = static_cast<double>(divisor);
-  ParallelFor(H, 8, [&](int y0, int y1) {
+  ParallelForStoppable(H, 8, [&](int y0, int y1) {
     std::vector<uint32_t> sums(static_cast<size_t>(W) * 4);
     for (int y = y0; y < y1; ++y) {
       std::fill(sums.begin(), sums.end(), 0u);

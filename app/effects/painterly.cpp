@@ -331,7 +331,7 @@ class TPainterly {
     static constexpr int ky[3][3] = {{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}};
     std::fill(GradientField.begin(), GradientField.end(), TSobelVector{});
     // Each entry depends on the blurred picture alone: rows 1 .. H - 1 on several threads.
-    ParallelFor(H - 1, 8, [&](int begin, int end) {
+    ParallelForStoppable(H - 1, 8, [&](int begin, int end) {
       for (int y = begin + 1; y <= end; ++y) {
         for (int x = 1; x < W; ++x) {
           int gx = 0, gy = 0;

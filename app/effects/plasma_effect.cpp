@@ -6,6 +6,7 @@
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -93,7 +94,7 @@ void PlasmaFillTurbulence(const TPlasmaTables& tables, std::vector<uint32_t>& va
   const uint32_t dy = static_cast<uint32_t>(Round(yScale * 1024 / H));
   values.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
   // The random draws are made; every value now depends on its position only.
-  ParallelFor(H, 8, [&](int r0, int r1) {
+  ParallelForStoppable(H, 8, [&](int r0, int r1) {
     for (int row = r0; row < r1; ++row) {
       const uint32_t y = y0 + dy * static_cast<uint32_t>(row);
       uint32_t x = x0;
@@ -157,13 +158,21 @@ void PlasmaFilter(TBitmap32& Bitmap) {
   TPlasmaTables tables;
   tables.Build();
   std::vector<uint32_t> A, B;
+  // Each pass goes over every pixel (a tenth of a second on 4000 x 3000): a
+  // stop point between two.
   PlasmaFillTurbulence(tables, A, W, H);
+  StopPoint();
   PlasmaColorize(A, 0);
+  StopPoint();
   PlasmaInvertSquare(A);
   for (int k = 0; k < 2; ++k) {
+    StopPoint();
     PlasmaFillTurbulence(tables, B, W, H);
+    StopPoint();
     PlasmaColorize(B, 0);
+    StopPoint();
     PlasmaInvertSquare(B);
+    StopPoint();
     PlasmaCombine(A, B);
   }
   TColor32* p = Bitmap.Bits();

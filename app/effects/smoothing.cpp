@@ -420,21 +420,35 @@ void KuwaharaFilter(const TBitmap32& Src, TBitmap32& Dst, uint8_t Size) {
     spread = hi - lo;
     for (int i = 0; i < 3; ++i) mean[i] = ToChannel(sum[i] / n);
   };
-  ForEachRow(Src, Dst, [&](int y) {
-    for (int x = 0; x < w; ++x) {
-      const int corners[4][2] = {{x - s, y - s}, {x, y - s}, {x, y}, {x - s, y}};
-      float best = 0;
-      int mean[3] = {0, 0, 0};
-      for (int q = 0; q < 4; ++q) {
-        float spread;
-        int m[3];
-        stats(corners[q][0], corners[q][1], spread, m);
-        if (q == 0 || spread < best) {
-          best = spread;
-          std::copy(m, m + 3, mean);
-        }
+  auto pixel = [&](int x, int y) {
+    const int corners[4][2] = {{x - s, y - s}, {x, y - s}, {x, y}, {x - s, y}};
+    float best = 0;
+    int mean[3] = {0, 0, 0};
+    for (int q = 0; q < 4; ++q) {
+      float spread;
+      int m[3];
+      stats(corners[q][0], corners[q][1], spread, m);
+      if (q == 0 || spread < best) {
+        best = spread;
+        std::copy(m, m + 3, mean);
       }
-      Dst.SetPixelS(x, y, WithRGB(Src.Pixel(x, y), mean[0], mean[1], mean[2]));
+    }
+    Dst.SetPixelS(x, y, WithRGB(Src.Pixel(x, y), mean[0], mean[1], mean[2]));
+  };
+  // A large window makes a row long: its pixels go in pieces with a stop
+  // point between them, over the threads when the bitmaps are apart (in
+  // place, later pixels read earlier output: in order then).
+  const bool inPlace = &Src == &Dst;
+  ForEachRowPolled(Src.Height(), [&](int y) {
+    if (inPlace) {
+      for (int x = 0; x < w; ++x) {
+        if (x % 64 == 0) StopPoint();
+        pixel(x, y);
+      }
+    } else {
+      ParallelForStoppable(w, 16, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) pixel(x, y);
+      });
     }
   });
   Dst.Changed();

@@ -192,7 +192,7 @@ void EqualizeBrightnessFilter(const TBitmap32& Src, TBitmap32& Dst, float Correc
   const TBitmap32 copy = &Src == &Dst ? Src : TBitmap32();
   const TBitmap32& S = &Src == &Dst ? copy : Src;
   // Each row restarts its offset, so rows are independent.
-  ParallelFor(h, 16, [&](int y0, int y1) {
+  ParallelForStoppable(h, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       float c = 0;
       for (int x = 0; x < w; ++x) {

@@ -17,11 +17,11 @@ void GrayCopy(TBitmap32& Dst, const TBitmap32& Src) {
   const TColor32* s = Src.Bits();
   TColor32* d = Dst.Bits();
   const size_t n = static_cast<size_t>(Src.Width()) * static_cast<size_t>(Src.Height());
-  for (size_t i = 0; i < n; ++i) {
+  ForEachIndexStoppable(n, [&](size_t i) {
     const TColor32 c = s[i];
     const int g = (RedComponent(c) * 77 + GreenComponent(c) * 151 + BlueComponent(c) * 28) >> 8;
     d[i] = WithRGB(c, g, g, g);
-  }
+  });
   Dst.Changed();
 }
 
@@ -36,7 +36,7 @@ void InvertAlpha(TBitmap32& Dst, const TBitmap32& Src) {
   const TColor32* s = Src.Bits();
   TColor32* d = Dst.Bits();
   const size_t n = static_cast<size_t>(Src.Width()) * static_cast<size_t>(Src.Height());
-  for (size_t i = 0; i < n; ++i) d[i] = s[i] ^ 0xFF000000u;
+  ForEachIndexStoppable(n, [&](size_t i) { d[i] = s[i] ^ 0xFF000000u; });
   Dst.Changed();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/convolution.h"
 
 #include "numerics/numerics.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -10,6 +11,7 @@ void Convolve5x5(const std::array<int32_t, 25>& weights, uint16_t divisor, TBitm
   const int64_t d = divisor == 0 ? 1 : divisor;
   const TBitmap32 copy(bmp);
   for (int y = 2; y < h - 2; ++y) {
+    StopPoint();
     TColor32* out = bmp.ScanLine(y);
     for (int x = 2; x < w - 2; ++x) {
       int64_t r = 0, g = 0, b = 0;

@@ -1525,7 +1525,9 @@ void GaussianBlurBitmap(TBitmap32& bmp, double radius) {
 void SeparableGaussianBlur(TBitmap32& bmp, double radius) {
   if (bmp.Empty()) return;
   const TBlurKernel k = MakeBlurKernel(radius, 10);
-  BlurRowsThenColumns(bmp, k, true, 0, [] {});
+  // Work that may stop half-way goes in groups of lines, with a stop point
+  // before each (the lines are independent: the pixels stay the same).
+  BlurRowsThenColumns(bmp, k, true, StopPointsAct() ? 64 : 0, [] { StopPoint(); });
 }
 
 }  // namespace qtx

@@ -7,6 +7,7 @@
 #include "engine/bitmap_helpers.h"
 #include "engine/cal.h"
 #include "engine/geometry.h"
+#include "engine/pixel_walk.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
@@ -69,6 +70,8 @@ int32_t TPlasmaState::PlasmaAdjust(int32_t ax, int32_t ay, int32_t mx, int32_t m
 
 void TPlasmaState::divide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<int32_t>& Plsm) {
   if (int64_t(x2) - x1 < 2 && int64_t(y2) - y1 < 2) return;
+  // (A stop point for each part of a few thousand cells: rare enough to cost nothing.)
+  if ((int64_t(x2) - x1) * (int64_t(y2) - y1) >= 4096) StopPoint();
   ++PlasmaLevel;
   const auto xm = static_cast<int32_t>((int64_t(x1) + x2) >> 1);
   const auto ym = static_cast<int32_t>((int64_t(y1) + y2) >> 1);
@@ -99,8 +102,12 @@ void MakePlasma(std::vector<int32_t>& BRay, int32_t Smoothness, int32_t w, int32
   // out-of-memory error).
   const int64_t cells = int64_t(W) * H;
   if (cells > TBitmap32::kMaxPixels) throw std::bad_alloc();
-  if (static_cast<size_t>(cells) > BRay.size()) BRay.resize(static_cast<size_t>(cells));
-  std::fill(BRay.begin(), BRay.begin() + static_cast<std::ptrdiff_t>(cells), 0);
+  if (static_cast<size_t>(cells) > BRay.size()) GrowZeroed(BRay, static_cast<size_t>(cells));
+  for (int64_t i0 = 0; i0 < cells; i0 += int64_t(kStopPointPixels)) {
+    StopPoint();
+    std::fill(BRay.begin() + static_cast<std::ptrdiff_t>(i0),
+              BRay.begin() + static_cast<std::ptrdiff_t>(std::min(cells, i0 + int64_t(kStopPointPixels))), 0);
+  }
   const int32_t cx = W / 2, cy = H / 2;
 
   SetCell(BRay, 0, 0, S, MainRandom(255));
@@ -127,17 +134,17 @@ void MakePlasma(std::vector<int32_t>& BRay, int32_t Smoothness, int32_t w, int32
 void PlasmaToGrey(TBitmap32& bmp, const std::vector<int32_t>& map) {
   TColor32* p = bmp.Bits();
   const size_t n = static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height());
-  for (size_t i = 0; i < n; ++i) {
+  ForEachIndexStoppable(n, [&](size_t i) {
     const auto v = static_cast<TColor32>(ClampByte(MapAt(map, i)));
     p[i] = (p[i] & 0xFF000000u) | (v << 16) | (v << 8) | v;
-  }
+  });
   bmp.Changed();
 }
 
 void PlasmaThroughStrip(TBitmap32& bmp, const std::vector<int32_t>& map, const TBitmap32& strip) {
   TColor32* p = bmp.Bits();
   const size_t n = static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height());
-  for (size_t i = 0; i < n; ++i) p[i] = strip.PixelS(Clamp(MapAt(map, i), 2, 254), 2);
+  ForEachIndexStoppable(n, [&](size_t i) { p[i] = strip.PixelS(Clamp(MapAt(map, i), 2, 254), 2); });
   bmp.Changed();
 }
 
@@ -159,6 +166,7 @@ void MarbleRemap(TBitmap32& bmp, const TBitmap32& src, const std::vector<int32_t
   if (src.Width() != W || src.Height() != H) return;
   // The text walks columns outer; no pixel reads another's result, so rows go outer here.
   for (int y = 0; y < H; ++y) {
+    StopPoint();
     const double dy = static_cast<double>(int64_t(y) - H / 2 - 1);
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(W);
     for (int x = 0; x < W; ++x) {
@@ -185,7 +193,7 @@ void MarblePlusRemap(TBitmap32& bmp, const TBitmap32& src, const std::vector<int
   const int W = bmp.Width(), H = bmp.Height();
   if (src.Width() != W || src.Height() != H) return;
   // Each pixel is read from the maps and the source alone: rows split freely.
-  ParallelFor(H, 16, [&](int y0, int y1) {
+  ParallelForStoppable(H, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < W; ++x) {
         const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(W);
@@ -200,13 +208,15 @@ void FilterMarbleRemap(TBitmap32& B, const TBitmap32& src, const std::vector<int
   const int W = B.Width(), H = B.Height();
   B.Clear(0);
   if (src.Width() != W || src.Height() != H) return;
-  for (int y = 0; y < H; ++y)
+  for (int y = 0; y < H; ++y) {
+    StopPoint();
     for (int x = 0; x < W; ++x) {
       const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(W);
       const TColor32 c =
           src.Pixel(MarbleShift(x, MapAt(xval, i), W, clamp), MarbleShift(y, MapAt(yval, i), H, clamp));
       B.SetPixelFS(static_cast<float>(x), static_cast<float>(y), c);
     }
+  }
   B.Changed();
 }
 
@@ -218,12 +228,12 @@ void AddColorNoise(TBitmap32& bmp, int32_t Amount) {
   auto channel = [&](int64_t c) { return static_cast<TColor32>(ClampByte(c + MainRandom(Amount) - half)); };
   TColor32* p = bmp.Bits();
   const size_t n = static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height());
-  for (size_t i = 0; i < n; ++i) {
+  ForEachIndexStoppable(n, [&](size_t i) {
     const TColor32 r = channel(RedComponent(p[i]));
     const TColor32 g = channel(GreenComponent(p[i]));
     const TColor32 b = channel(BlueComponent(p[i]));
     p[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-  }
+  });
   bmp.Changed();
 }
 
@@ -231,7 +241,8 @@ void SprayPixels(TBitmap32& bmp, TBitmap32& scratch, int32_t Amount) {
   if (Amount == 0) Amount = 1;
   AssignPixels(scratch, bmp);
   const int W = bmp.Width(), H = bmp.Height();
-  for (int y = 0; y < H; ++y)
+  for (int y = 0; y < H; ++y) {
+    StopPoint();
     for (int x = 0; x < W; ++x) {
       const int64_t r = MainRandom(Amount);
       // 2r fits 32 unsigned bits for every r below 2^31.
@@ -239,6 +250,7 @@ void SprayPixels(TBitmap32& bmp, TBitmap32& scratch, int32_t Amount) {
       const int64_t sy = y + r - MainGenerator.Next(static_cast<uint32_t>(2 * r));
       if (sx >= 0 && sx < W && sy >= 0 && sy < H) scratch.SetPixel(x, y, bmp.Pixel(int(sx), int(sy)));
     }
+  }
   AssignPixels(bmp, scratch);
 }
 
@@ -250,7 +262,8 @@ void TCal::MakePlasma(std::vector<int32_t>& BRay, int32_t Smoothness, int32_t w,
 
 void TCal::DoPlasma(int32_t Amount) {
   Framed(TFrame::Full, [&] {
-    std::vector<int32_t> map(static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
+    std::vector<int32_t> map;
+    AssignZeroed(map, static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
     Plasma.PlasmaStride = bmap.Width();
     MakePlasma(map, Amount == 0 ? 1 : Amount, bmap.Width(), bmap.Height());
     PlasmaToGrey(bmap, map);
@@ -263,7 +276,8 @@ void TCal::DoPlasmaColor(int32_t Amount, const std::string& Map) {
     ParametersForm().LookupNamedGradient(Map);
     TBitmap32 strip(256, 5);
     ParametersForm().GradientEditor.DrawToBitmap(strip, false);
-    std::vector<int32_t> map(static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
+    std::vector<int32_t> map;
+    AssignZeroed(map, static_cast<size_t>(bmap.Width()) * static_cast<size_t>(bmap.Height()));
     Plasma.PlasmaStride = bmap.Width();
     MakePlasma(map, Amount, bmap.Width(), bmap.Height());
     PlasmaThroughStrip(bmap, map, strip);
@@ -291,8 +305,8 @@ class TMarbleMapsScope {
 void MakeMarbleMaps(TCal& cal, int32_t Grit) {
   const int W = cal.bmap.Width(), H = cal.bmap.Height();
   const size_t n = static_cast<size_t>(W) * static_cast<size_t>(H);
-  cal.xval.assign(n, 0);
-  cal.yval.assign(n, 0);
+  AssignZeroed(cal.xval, n);
+  AssignZeroed(cal.yval, n);
   cal.Plasma.PlasmaStride = W;
   cal.MakePlasma(cal.xval, Grit, W, H);
   cal.MakePlasma(cal.yval, Grit, W, H);
@@ -334,8 +348,8 @@ void TCal::FilterMarble(TBitmap32& B, const TBitmap32& M, int32_t Grit, float /*
     tBufr.SetSize(B.Width(), B.Height());
     if (!m.Empty()) tBufr.Draw(tBufr.BoundsRect(), m.BoundsRect(), m);
     const size_t n = static_cast<size_t>(B.Width()) * static_cast<size_t>(B.Height());
-    xval.assign(n, 0);
-    yval.assign(n, 0);
+    AssignZeroed(xval, n);
+    AssignZeroed(yval, n);
     Plasma.PlasmaStride = B.Width();
     // The maps' rows are PlasmaStride long: B's width, whatever bmap's is.
     MakeDeformationMap(xval, yval, Grit, tBufr, Plasma.PlasmaStride);

@@ -10,6 +10,7 @@
 #include "engine/resize.h"
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -84,6 +85,7 @@ void RollEx(TBitmap32& src, TBitmap32* dst, int Dx, int Dy) {
   const int dx = WrapIndex(Mod(Dx, W), W), dy = WrapIndex(Mod(Dy, H), H);
   to->SetSize(W, H);
   for (int y = 0; y < H; ++y) {
+    if (y % 64 == 0) StopPoint();
     const TColor32* s = from->ScanLine(WrapIndex(int64_t(y) - dy, H));
     TColor32* d = to->ScanLine(y);
     // Columns dx .. W-1 come from 0 .. W-dx-1, columns 0 .. dx-1 from W-dx .. W-1.
@@ -146,8 +148,10 @@ void MirrorTopBottom(TBitmap32& bmp, TBitmap32& scratch) {
 void QuarterTurn(TBitmap32& bmp, TBitmap32& scratch) {
   const int W = bmp.Width(), H = bmp.Height();
   scratch.SetSize(H, W);
-  for (int y = 0; y < H; ++y)
+  for (int y = 0; y < H; ++y) {
+    StopPoint();
     for (int x = 0; x < W; ++x) scratch.SetPixel(H - 1 - y, x, bmp.Pixel(x, y));
+  }
   AssignPixels(bmp, scratch);
 }
 
@@ -158,7 +162,7 @@ void RotateWrapped(TBitmap32& bmp, TBitmap32& scratch, int Angle) {
   const float s = static_cast<float>(std::sin(static_cast<double>(a)));
   const float c = static_cast<float>(std::cos(static_cast<double>(a)));
   const float cx = bmp.Width() / 2.0f, cy = bmp.Height() / 2.0f;
-  ParallelFor(bmp.Height(), 16, [&](int y0, int y1) {
+  ParallelForStoppable(bmp.Height(), 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       TColor32* out = bmp.ScanLine(y);
       const float ry = static_cast<float>(y) - cy;
@@ -198,9 +202,11 @@ void SeamlessRotationWindow(TBitmap32& bmp, TBitmap32& scratch, int W) {
   bmp.SetSize(W, W);
   if (n == 0 || bmp.Height() == 0 || scratch.Height() != n) return;
   const int off = Div(n - W, 2);
-  for (int y = 0; y < W; ++y)
+  for (int y = 0; y < W; ++y) {
+    StopPoint();
     for (int x = 0; x < W; ++x)
       bmp.SetPixel(x, y, scratch.Pixel(WrapIndex(int64_t(x) + off, n), WrapIndex(int64_t(y) + off, n)));
+  }
   bmp.Changed();
 }
 
@@ -213,6 +219,7 @@ void CropRect(TBitmap32& bmp, TBitmap32& scratch, int aX, int aY, int zX, int zY
   const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
   const int64_t x1 = std::min<int64_t>(left + w, bmp.Width()), y1 = std::min<int64_t>(top + h, bmp.Height());
   for (int64_t y = y0; y < y1; ++y) {
+    if (y % 64 == 0) StopPoint();
     const TColor32* s = bmp.ScanLine(static_cast<int>(y));
     std::copy(s + x0, s + x1, scratch.PixelPtr(static_cast<int>(x0 - left), static_cast<int>(y - top)));
   }
@@ -221,7 +228,8 @@ void CropRect(TBitmap32& bmp, TBitmap32& scratch, int aX, int aY, int zX, int zY
 
 void MakeDeformationMap(std::vector<int32_t>& XRay, std::vector<int32_t>& YRay, int Smoothness,
                         const TBitmap32& map, int stride) {
-  for (int y = 0; y < map.Height(); ++y)
+  for (int y = 0; y < map.Height(); ++y) {
+    StopPoint();
     for (int x = 0; x < map.Width(); ++x) {
       const TColor32 c = map.PixelS(x, y);
       const int v = (RedComponent(c) + GreenComponent(c) + BlueComponent(c)) / 3;
@@ -230,6 +238,7 @@ void MakeDeformationMap(std::vector<int32_t>& XRay, std::vector<int32_t>& YRay, 
       if (i >= 0 && i < static_cast<int64_t>(XRay.size())) XRay[static_cast<size_t>(i)] = d;
       if (i >= 0 && i < static_cast<int64_t>(YRay.size())) YRay[static_cast<size_t>(i)] = d;
     }
+  }
 }
 
 // ---------------------------------------------------------------- engine operations

@@ -11,6 +11,7 @@
 #include "engine/texture_parameters_state.h"
 #include "ini/ini_file.h"
 #include "services/translated_text.h"
+#include "engine/pixel_walk.h"
 
 namespace qtx {
 
@@ -30,7 +31,7 @@ void CopyAlphaChannel(const TBitmap32& Source, TBitmap32& Dest) {
   if (static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height()) != n) return;
   const TColor32* s = Source.Bits();
   TColor32* d = Dest.Bits();
-  for (size_t i = 0; i < n; ++i) d[i] = (s[i] & 0xFF000000u) | (d[i] & 0x00FFFFFFu);
+  ForEachIndexStoppable(n, [&](size_t i) { d[i] = (s[i] & 0xFF000000u) | (d[i] & 0x00FFFFFFu); });
   Dest.Changed();
 }
 

@@ -7,6 +7,7 @@
 #include "numerics/numerics.h"
 #include "engine/texture_parameters_state.h"
 #include "engine/gradient_map.h"
+#include "engine/pixel_walk.h"
 
 namespace qtx {
 
@@ -54,6 +55,7 @@ void FillWedges(TBitmap32& bmp, int startAngle, const std::function<TColor32(int
   const int W = bmp.Width(), H = bmp.Height();
   const double cx = W / 2, cy = H / 2;
   for (int y = 0; y < H; ++y) {
+    StopPoint();
     TColor32* row = bmp.ScanLine(y);
     for (int x = 0; x < W; ++x) {
       const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
@@ -133,6 +135,7 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       double l = -W / 4.0, t = -H / 4.0, r = W + W / 4.0 + 4, b = H + H / 4.0 + 4;
       const double sx = (W / 4.0 + W / 2.0) / 155.0, sy = (H / 4.0 + H / 2.0) / 155.0;
       for (int i = 0; i <= 155; ++i) {
+        StopPoint();
         l += sx, r -= sx, t += sy, b -= sy;
         GradientEllipse(bmp, static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
                     static_cast<int>(Trunc(b)), st.At(i, 155));
@@ -149,6 +152,7 @@ void DrawBandedGradient(TBitmap32& bmp, TGradientStyle style, TColor begin, TCol
       double l = 0, t = 0, r = W + 2, b = H + 2;
       const double sx = W / 2.0 / 255.0, sy = H / 2.0 / 255.0;
       for (int i = 0; i <= 255; ++i) {
+        StopPoint();
         l += sx, t += sy, r -= sx, b -= sy;
         bmp.FillRectS(static_cast<int>(Trunc(l)), static_cast<int>(Trunc(t)), static_cast<int>(Trunc(r)),
                       static_cast<int>(Trunc(b)), st.At(i, 255));
@@ -204,11 +208,11 @@ void MergeBitmaps(TBitmap32& base, const TBitmap32& top, int Amount, TBitmap32& 
     return static_cast<uint32_t>(
         Clamp<int64_t>(Round(static_cast<double>(g) * a + static_cast<double>(v) * b), 0, 255));
   };
-  for (size_t i = 0; i < n; ++i) {
+  ForEachIndexStoppable(n, [&](size_t i) {
     const TColor32 g = s[i], v = w[i];
     s[i] = (v & 0xFF000000u) | (mix(RedComponent(g), RedComponent(v)) << 16) |
            (mix(GreenComponent(g), GreenComponent(v)) << 8) | mix(BlueComponent(g), BlueComponent(v));
-  }
+  });
   scratch.DrawMode = dmOpaque;
   CopyMe(base, scratch);
 }

@@ -33,7 +33,10 @@ void FrameWrapped(const TBitmap32& bmp, TBitmap32& scratch) {
     d[0] = s[w - 1];
     d[w + 1] = s[0];
   };
-  for (int y = 0; y < h; ++y) copyRow(y, y + 1);
+  for (int y = 0; y < h; ++y) {
+    if (y % 64 == 0) StopPoint();
+    copyRow(y, y + 1);
+  }
   copyRow(h - 1, 0);
   copyRow(0, h + 1);
   scratch.SetPixel(0, 0, bmp.Pixel(0, 0));
@@ -48,7 +51,7 @@ template <typename Acc>
 void Convolve3x3(const TKernel3x3& K, int32_t z, TBitmap32& bmp, const TBitmap32& framed) {
   const int w = bmp.Width(), h = bmp.Height();
   // Rows read only the framed copy, so they may run on several threads.
-  ParallelFor(h, 64, [&](int y0, int y1) {
+  ParallelForStoppable(h, 64, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const TColor32* rows[3] = {framed.ScanLine(y), framed.ScanLine(y + 1), framed.ScanLine(y + 2)};
       TColor32* out = bmp.ScanLine(y);
@@ -106,6 +109,7 @@ void ShiftEmboss(TBitmap32& bmp, TBitmap32& scratch, int32_t GrayValue) {
   const int w = bmp.Width(), h = bmp.Height();
   const int64_t half = Div(GrayValue, 2);
   for (int y = 0; y < h; ++y) {
+    StopPoint();
     const TColor32* srcQ = scratch.ScanLine(y);
     const TColor32* srcP = scratch.ScanLine((y + 2) % h);
     TColor32* out = bmp.ScanLine(y);

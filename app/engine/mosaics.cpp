@@ -6,6 +6,7 @@
 #include "engine/cal.h"
 #include "engine/geometry.h"
 #include "numerics/numerics.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -40,6 +41,7 @@ void ConcentricCopies(TBitmap32& bmp, TBitmap32& scratch, int A) {
   scratch.DrawMode = dmOpaque;
   TBitmap32 copy;
   for (int64_t i = 0; i < int64_t(W / 2) - A; i += A) {
+    StopPoint();
     const int64_t tw = W - i - 1, th = H - i - 1;
     if (tw <= 0 || th <= 0) break;
     copy.SetSize(static_cast<int>(tw), static_cast<int>(th));
@@ -117,7 +119,10 @@ void SineBars(TBitmap32& bmp, int n, int32_t BeginClr, int32_t EndClr) {
     }
     row[x] = Color32(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2]));
   }
-  for (int y = 1; y < H; ++y) std::copy(row, row + W, bmp.ScanLine(y));
+  for (int y = 1; y < H; ++y) {
+    if (y % 64 == 0) StopPoint();
+    std::copy(row, row + W, bmp.ScanLine(y));
+  }
   bmp.Changed();
 }
 
@@ -173,6 +178,7 @@ void FourCornerField(TBitmap32& bmp, int Width, int Height) {
   const int tl[3] = {0, 0, 255}, tr[3] = {255, 0, 255}, bl[3] = {0, 255, 0}, br[3] = {64, 80, 148};
   const int64_t vStep = 65536 / Height, hStep = 65536 / Width;
   for (int y = 0; y < h; ++y) {
+    StopPoint();
     const int64_t v = y * vStep;
     int64_t start[3], step[3];
     for (int k = 0; k < 3; ++k) {

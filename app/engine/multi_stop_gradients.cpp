@@ -11,6 +11,7 @@
 #include "numerics/numerics.h"
 #include "os/folders.h"
 #include "engine/texture_parameters_state.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -30,9 +31,13 @@ int Weight(int64_t x, int64_t a, int64_t span) {
 }
 
 // One period of the stops along a line of P units; `paint(i, colour)`
-// draws unit i (a column, a row or a ring).
-template <typename Paint>
-void DrawPeriod(const TArrayOfColor32& c, const TArrayOfSingle& s, double P, int64_t lastUnit, Paint paint) {
+// draws unit i (a column, a row or a ring), a stop point before each.
+template <typename PaintUnit>
+void DrawPeriod(const TArrayOfColor32& c, const TArrayOfSingle& s, double P, int64_t lastUnit, PaintUnit paintUnit) {
+  auto paint = [&](int64_t i, TColor32 col) {
+    StopPoint();
+    paintUnit(i, col);
+  };
   const int K = static_cast<int>(std::min(c.size(), s.size()));
   if (K == 0) return;
   const int last = K - 1;

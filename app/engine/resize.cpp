@@ -47,7 +47,7 @@ void SmoothResize(TBitmap32& abmp, int NuWidth, int NuHeight) {
   if (!tmp.Empty() && !abmp.Empty()) {
     const std::vector<TLinearTap> cols = LinearTaps(tmp.Width(), abmp.Width());
     const std::vector<TLinearTap> rows = LinearTaps(tmp.Height(), abmp.Height());
-    ParallelFor(tmp.Height(), 64, [&](int r0, int r1) {
+    ParallelForStoppable(tmp.Height(), 64, [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) {
         const TLinearTap& ty = rows[static_cast<size_t>(r)];
         const float wy0 = 1.0f - ty.F, wy1 = ty.F;
@@ -89,6 +89,7 @@ void NearestResize(TBitmap32& bmp, TBitmap32& scratch, int W, int H) {
     };
     const std::vector<int> xs = nearest(W, bmp.Width()), ys = nearest(H, bmp.Height());
     for (int y = 0; y < H; ++y) {
+      StopPoint();
       const TColor32* src = bmp.ScanLine(ys[static_cast<size_t>(y)]);
       TColor32* out = scratch.ScanLine(y);
       for (int x = 0; x < W; ++x) out[x] = src[xs[static_cast<size_t>(x)]];
@@ -109,12 +110,14 @@ void AntiAlias(TBitmap32& Src, TBitmap32* Dst, TBitmap32& scratch) {
   if (Dst != &Src) Dst->SetSize(w, h);
   if (Src.Empty()) return;
   // The alpha, kept aside; Src opaque for the averaging.
-  std::vector<uint8_t> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (size_t i = 0; i < mask.size(); ++i) mask[i] = AlphaComponent(Src.Bits()[i]);
+  std::vector<uint8_t> mask;
+  GrowZeroed(mask, static_cast<size_t>(w) * static_cast<size_t>(h));
+  ForEachIndexStoppable(mask.size(), [&](size_t i) { mask[i] = AlphaComponent(Src.Bits()[i]); });
   Src.ResetAlpha(255);
   // Box pass: the window (x..x+2, y..y+2) lies at or after (x, y) in row
   // order, so with Dst = Src it reads only pixels not yet rewritten.
   for (int y = 0; y < h; ++y) {
+    StopPoint();
     for (int x = 0; x < w; ++x) {
       int sum[4] = {0, 0, 0, 0};
       for (int j = 0; j < 3; ++j) {
@@ -132,7 +135,7 @@ void AntiAlias(TBitmap32& Src, TBitmap32* Dst, TBitmap32& scratch) {
     }
   }
   Adjust(kernel3x3::Sharpen.Weights, kernel3x3::Sharpen.Divisor, *Dst, scratch);
-  for (size_t i = 0; i < mask.size(); ++i) Dst->Bits()[i] = SetAlpha(Dst->Bits()[i], mask[i]);
+  ForEachIndexStoppable(mask.size(), [&](size_t i) { Dst->Bits()[i] = SetAlpha(Dst->Bits()[i], mask[i]); });
   Dst->Changed();
   if (Dst == &own) {
     std::copy(own.Bits(), own.Bits() + mask.size(), Src.Bits());

@@ -25,8 +25,10 @@ namespace {
 // CrossFade(own(i), other(i), i, s), reading own and other from copies.
 template <typename Own, typename Other, typename Target>
 void FadeBand(int lines, int s, Own own, Other other, Target target) {
-  for (int line = 0; line < lines; ++line)
+  for (int line = 0; line < lines; ++line) {
+    StopPoint();
     for (int i = 0; i < s; ++i) target(line, i) = CrossFade(own(line, i), other(line, i), i, s);
+  }
 }
 
 int HoldBand(int64_t band, int size) { return static_cast<int>(Clamp<int64_t>(band, 0, size)); }

@@ -10,6 +10,7 @@
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -74,7 +75,7 @@ void SineWaveColumns(TBitmap32& bmp, TBitmap32& scratch, float Amount, int Lenth
   const std::vector<int> d = SineShifts(W, w.b, w.h);
   const int p = w.h < 0 ? -w.h : w.h;
   AssignPixels(scratch, bmp);
-  ParallelFor(H, 16, [&](int y0, int y1) {
+  ParallelForStoppable(H, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       TColor32* out = bmp.ScanLine(y);
       for (int x = 0; x < W; ++x) {
@@ -98,7 +99,7 @@ void SineWaveRows(TBitmap32& bmp, TBitmap32& scratch, float Amount, int Lenth, b
   const std::vector<int> d = SineShifts(H, w.b, w.h);
   const int p = w.h < 0 ? -w.h : w.h;
   AssignPixels(scratch, bmp);
-  ParallelFor(H, 16, [&](int y0, int y1) {
+  ParallelForStoppable(H, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       TColor32* out = bmp.ScanLine(y);
       const TColor32* in = scratch.ScanLine(y);
@@ -137,14 +138,16 @@ void SineWaveBothWays(TBitmap32& bmp, TBitmap32& scratch, float UDPk, int UDHgt,
   };
   if (random) {
     // The draws come column after column, two per pixel (a kept seed relies on it).
-    for (int x = 0; x < W; ++x)
+    for (int x = 0; x < W; ++x) {
+      StopPoint();
       for (int y = 0; y < H; ++y) {
         const int au = MainRandom(hu) + hu;
         const int al = MainRandom(hl) + hl;
         sample(x, y, au, al);
       }
+    }
   } else {
-    ParallelFor(H, 16, [&](int y0, int y1) {
+    ParallelForStoppable(H, 16, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y)
         for (int x = 0; x < W; ++x) sample(x, y, hu, hl);
     });
@@ -159,7 +162,7 @@ void TwistWrapped(TBitmap32& bmp, TBitmap32& scratch, int Amount) {
   const float cx = (bmp.Width() - 1) / 2.0f, cy = (bmp.Height() - 1) / 2.0f;
   const auto halfPi = static_cast<float>(kPi / 2), pi = static_cast<float>(kPi);
   const auto amount = static_cast<float>(Amount);
-  ParallelFor(bmp.Height(), 16, [&](int y0, int y1) {
+  ParallelForStoppable(bmp.Height(), 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       TColor32* out = bmp.ScanLine(y);
       for (int x = 0; x < bmp.Width(); ++x) {
@@ -195,6 +198,7 @@ void FishEyeWrapped(TBitmap32& bmp, TBitmap32& scratch, float Amount) {
   std::vector<double> rowRho(static_cast<size_t>(H));
   double rho = W * static_cast<double>(Amount);
   for (int y = 0; y < H; ++y) {
+    StopPoint();
     rowRho[static_cast<size_t>(y)] = rho;
     const double dy = y - my;
     for (int x = 0; x < W; ++x) {
@@ -203,7 +207,7 @@ void FishEyeWrapped(TBitmap32& bmp, TBitmap32& scratch, float Amount) {
       if (r != 0 && r == rho) rho += 0.01;
     }
   }
-  ParallelFor(H, 16, [&](int y0, int y1) {
+  ParallelForStoppable(H, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       double rh = rowRho[static_cast<size_t>(y)];
       const double dy = y - my;

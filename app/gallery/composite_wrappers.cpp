@@ -10,6 +10,7 @@
 #include "effects/painterly.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
+#include "progress/progress.h"
 #include "gallery/effect_calls.h"
 #include "gallery/effect_wrappers.h"
 #include "gallery/gallery_controls.h"
@@ -33,19 +34,14 @@ constexpr int kColorDodgeMode = 7;
 uint8_t ByteOf(double x) { return static_cast<uint8_t>(Clamp<int64_t>(Round(x), 0, 255)); }
 
 // Every pixel of `dst` combined with the pixel of `src` at the same place:
-// f(s, d). Bitmaps of one size are walked as one run of pixels; of
-// different sizes, only the part both cover.
+// f(s, d); of bitmaps of different sizes, only the part both cover. Row by
+// row, a stop point before each (a whole large picture takes a tenth of a
+// second or more).
 template <typename F>
 void CombinePixels(const TBitmap32& src, TBitmap32& dst, F&& f) {
-  if (src.Width() == dst.Width() && src.Height() == dst.Height()) {
-    const TColor32* s = src.Bits();
-    TColor32* d = dst.Bits();
-    const size_t n = size_t(dst.Width()) * size_t(dst.Height());
-    for (size_t i = 0; i < n; ++i) f(s[i], d[i]);
-    return;
-  }
   const int w = std::min(src.Width(), dst.Width()), h = std::min(src.Height(), dst.Height());
   for (int y = 0; y < h; ++y) {
+    StopPoint();
     const TColor32* s = src.ScanLine(y);
     TColor32* d = dst.ScanLine(y);
     for (int x = 0; x < w; ++x) f(s[x], d[x]);
@@ -255,6 +251,7 @@ void ExeArtFragmentation(TGalleryContext& g) {
   // inside, the stroke (inverted or of the stroke colour) at its inner edge.
   const int W = P.Width(), H = P.Height();
   for (int y = std::max(B, 0); y <= std::min(H - B, H - 1); ++y) {
+    StopPoint();
     TColor32* row = P.ScanLine(y);
     const bool innerRow = B + s < y && y < H - B - s;
     for (int x = std::max(B, 0); x <= std::min(W - B, W - 1); ++x) {

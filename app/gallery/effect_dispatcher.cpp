@@ -116,6 +116,9 @@ class TEffectDispatcher::TRunScope {
   // The run is long work of the program's: what the user does meanwhile
   // waits for its end (and asks it to stop).
   TBusyScope FBusy;
+  // Its own steps go to their end; only an effect is given up half-way
+  // (Dispatch), for a generation that runs the gallery's stages too.
+  TNoStopPoints FNoStopPoints;
 };
 
 TEffectDispatcher::TEffectDispatcher(TGalleryModel& model, TGalleryRunState& run, IGalleryHost& host,
@@ -334,6 +337,7 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       ExpandSourceForLayer(R.SourceBitmap, doc->Background.Width(), doc->Background.Height());
     else
       R.ExpandedSource.Assign(R.SourceBitmap);
+    Progress().Pump();
   }
 
   // The stages.
@@ -349,10 +353,14 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     if (!R.GenerateRun) ShowOriginalInPreview();
     if (R.StagesOnWholeImage()) {
       R.ResultBitmap.Assign(R.OriginalBitmap);
+      // (A copy of a large picture takes a while: the program answers
+      // between two, and the run learns of a stop there.)
+      Progress().Pump();
       R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
     } else {
       R.StageCanvas.Bitmap.AssignPixels(R.PreviewBitmap);
     }
+    Progress().Pump();
     R.StageCanvas.Bitmap.DrawMode = dmBlend;
     R.StageCanvas.Bitmap.MasterAlpha = 255;
     R.StageCanvas.ClearLayers();
@@ -382,9 +390,10 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
         H.SetMessagePanel(RunningText() + StageText(name));
         H.Wait(ProgramState().ShowingPauses ? kGenerateStageWait : 0);
         // A stop asked for during the pause: the next stage does not start.
-        Progress().Aborted();
+        Progress().Pump();
       }
       StageInput();
+      Progress().Pump();
     }
     R.RunDepth = 1;
     if (M.StageEditMode && remaining == -1) {
@@ -398,7 +407,9 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       R.ResultBitmap.Assign(R.SourceBitmap);  // a switched-off stage passes its input on
     }
     if (M.StageEditMode && !R.GenerateRun && !R.FilterAbort) ShowResultInPreview();
+    Progress().Pump();
     if (M.StageEditMode) PutIntoStageCanvas();
+    Progress().Pump();
     --remaining;
     ++index;
     if (R.FilterAbort) {
@@ -413,8 +424,10 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
 
   H.SetPreviewTimer(0);
   if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();
+  Progress().Pump();
   if (M.StageEditMode) {
     FlattenStageCanvas(FContext, true);
+    Progress().Pump();
     R.StageCanvas.Bitmap.SetSize(10, 10);
     // A preview run ends with the shown part, also after working on the whole image.
     if (R.WholeImagePreview) CutToShownPart(R, R.ResultBitmap, R.ResultBitmap);
@@ -422,6 +435,7 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
   }
   if ((R.GenerateRun || !M.StageEditMode) && !R.LibraryRendering) {
     R.UnseamedResult.Assign(R.ResultBitmap);
+    Progress().Pump();
     ExeSeamless(FContext);
   }
   if (M.StageEditMode && !TextureState().GenerateIntoDocument) Cal().Prima.Assign(R.ResultBitmap);
@@ -460,6 +474,9 @@ void TEffectDispatcher::Dispatch(const std::string& name) {
   R.Stage.StageApplyRun = R.StagesOnWholeImage();
   R.Stage.StagePreviewRect = R.PreviewRect;
   try {
+    // The effect's long operations let the program answer the user as they
+    // go, and stop half-way when asked to.
+    TStoppableWork stoppable;
     wrapper(FContext);
   } catch (const EAbort&) {
     // Work that stopped between two of its steps: the run stops as after a poll.
@@ -494,6 +511,7 @@ void TEffectDispatcher::StageInput() {
   TGalleryRunState& R = FContext.Run;
   if (R.StagesOnWholeImage()) {
     R.SourceBitmap.Assign(R.ResultBitmap);
+    Progress().Pump();
     R.ExpandedSource.Assign(R.SourceBitmap);
   } else {
     R.SourceBitmap.Assign(R.PreviewBitmap);

@@ -23,6 +23,10 @@ bool TGalleryContext::Poll() {
   return Run.FilterAbort;
 }
 
+void TGalleryContext::BetweenSteps() {
+  if (Run.RunsOnStack > 0) Progress().Pump();
+}
+
 void TGalleryContext::RefreshFilter() {
   if (Editor) Editor->RefreshFilter();
 }

@@ -65,6 +65,10 @@ class TGalleryContext {
   // Lets the user act once (slider moves, the stop key, OK and Cancel), then
   // tells whether the run must stop.
   bool Poll();
+  // Between two large steps of a run's own (copies of the picture, the
+  // stages merged): while a run is on the stack the program answers the
+  // user there, and the run learns of a stop; elsewhere nothing.
+  void BetweenSteps();
   // In stage-edit mode the focused stage's values go back into the controls.
   void RefreshFilter();
   // The engine's working bitmap `bmap` := a copy of `input`, and back:

@@ -22,7 +22,9 @@ void FlattenStageCanvas(TGalleryContext& g, bool KeepAlpha) {
   R.StageLayer = nullptr;
   R.ResultBitmap.DrawMode = dmOpaque;
   R.ResultBitmap.Clear(0);
+  g.BetweenSteps();
   R.StageCanvas.PaintTo(R.ResultBitmap);
+  g.BetweenSteps();
   R.StageCanvas.ClearLayers();
   if (!KeepAlpha) R.ResultBitmap.ResetAlpha();
 }

@@ -307,6 +307,9 @@ void GenerateTexture() {
   } finish{s, cal, f};
 
   try {
+    // The recipe's long operations let the program answer the user as they
+    // go, and stop half-way when asked to.
+    TStoppableWork stoppable;
     // Stopped before it began (the user acted as it started): nothing is done.
     if (Progress().Aborted()) throw EAbort();
     if (!WritesItsOwnResult(f) && intoDocument) {

@@ -418,7 +418,7 @@ void TColorBalance::Apply(const TBitmap32& Source, TBitmap32& Dest) const {
   // would otherwise move some of them by one.
   const bool neutral = Neutral();
   // Each pixel on its own: rows in parallel bands.
-  ParallelFor(Source.Height(), 32, [&](int y0, int y1) {
+  ParallelForStoppable(Source.Height(), 32, [&](int y0, int y1) {
     const TColor32* s = Source.Bits() + size_t(y0) * size_t(W);
     TColor32* d = Dest.Bits() + size_t(y0) * size_t(W);
     const size_t n = size_t(y1 - y0) * size_t(W);

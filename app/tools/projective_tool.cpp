@@ -95,7 +95,7 @@ void TProjectiveTool::DoTransform() {
     return;
   }
   // Each output pixel depends on its position alone.
-  ParallelFor(Output.Height(), 8, [&](int r0, int r1) {
+  ParallelForStoppable(Output.Height(), 8, [&](int r0, int r1) {
     for (int row = r0; row < r1; ++row) {
       TColor32* d = Output.ScanLine(row);
       for (int col = 0; col < Output.Width(); ++col) {

@@ -13,11 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "gr32/bitmap32.h"
 #include "gr32/bytemap.h"
+#include "gr32/pixel_memory.h"
 #include "numerics/random.h"
 
 namespace qtx {
@@ -72,18 +74,20 @@ class TStatus {
  public:
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
-  // Every record reset to no value, no source, Source (-1, -1).
-  void SetSize(int width, int height);
+  // Every record reset to no value, no source, Source (-1, -1). The records
+  // are made a piece at a time; `stop`, when given, is asked between two
+  // pieces, and a true answer ends the work (false: the status is unusable).
+  bool SetSize(int width, int height, const std::function<bool()>& stop = {});
   TStatusRec& At(int x, int y) { return FStatusArray[static_cast<size_t>(y) * FWidth + x]; }
   const TStatusRec& At(int x, int y) const { return FStatusArray[static_cast<size_t>(y) * FWidth + x]; }
 
  private:
   int FWidth = 0, FHeight = 0;
-  std::vector<TStatusRec> FStatusArray;
+  std::vector<TStatusRec, TPixelMemoryAllocator<TStatusRec>> FStatusArray;
 };
 
 // A list of pixel positions or offsets, kept flat.
-using TCoordList = std::vector<TPoint>;
+using TCoordList = std::vector<TPoint, TPixelMemoryAllocator<TPoint>>;
 
 // What Run did.
 enum class TResynthResult {
@@ -150,17 +154,36 @@ class TResynthesizer {
 
   // Masks, status, point lists, offsets and tables rebuilt, the points
   // shuffled and the refinement passes appended, the tried grid cleared.
+  // It lets the program answer the user between its phases and within the
+  // long ones (Stopped when the user asked to stop meanwhile).
   TResynthResult Prepare(const TByteMap* dataMask = nullptr, const TByteMap* corpusMask = nullptr);
   // One output point synthesised; k marks the corpus points tried for it.
   void SynthesizePoint(TPoint p, int64_t k);
-  // The neighbourhood of p (entry 0 is p itself once it has a value).
+  // The neighbourhood of p (entry 0 is p itself once it has a value): the
+  // first known pixels met on the walk over the offsets in their order.
   void FindNeighbors(TPoint p);
   // Scores candidate c against the neighbourhood; a better score becomes
   // the best.
   void TryPoint(TPoint c);
 
+  // The offsets a walk for neighbours takes, nearest to (0, 0) first and, at
+  // one distance, in row order: the offsets (x, y) with |x| < the smaller
+  // width and |y| < the smaller height of the output and the input. Only
+  // the nearest of them are held (SortedOffsets, HeldOffsets() of them):
+  // a walk that goes past them finds the rest from the known pixels.
   const TCoordList& SortedOffsets() const { return FSortedOffsets; }
-  const TCoordList& DataPoints() const { return FDataPoints; }
+  int64_t OffsetCount() const { return FOffsetCount; }
+  // How many offsets Prepare holds (at most all of them): 0, the default,
+  // for a quarter of the output's pixels but at least kHeldOffsetsMin.
+  void SetHeldOffsets(int64_t count) { FHeldOffsets = count; }
+  static constexpr int64_t kHeldOffsetsMin = 65536;
+  // The points in the order Run walks them backwards: the shuffled output
+  // points, then the refinement passes (ever smaller groups of the first
+  // shuffled points again). Only the shuffled points are held; the passes
+  // are walked over them.
+  TCoordList DataPoints() const;
+  int64_t DataPointCount() const;
+  const TCoordList& ShuffledPoints() const { return FDataPoints; }
   const TCoordList& CorpusPoints() const { return FCorpusPoints; }
   TStatus& Status() { return FStatus; }
   int DiffTable(int difference) const { return FDiffTable[difference + 256]; }
@@ -178,8 +201,25 @@ class TResynthesizer {
  private:
   void InitDataMask(const TByteMap* mask);
   void InitCorpusMask(const TByteMap* mask);
-  void MakeSortedOffsets();
+  // The nearest offsets into FSortedOffsets, polling between the bands it
+  // makes them in; false when the user stopped the preparation.
+  bool MakeSortedOffsets();
   void MakeDiffTables();
+  // Lets the program answer the user; true when the user asked to stop.
+  bool Polled();
+  // FindNeighbors' two ways: the neighbours among the known pixels of
+  // FKnown, and the walk over the held offsets, continued past them by
+  // TakeFartherNeighbors.
+  void SynthesizeAt(TPoint p, int64_t k);
+  void FindNeighborsAmongKnown(TPoint p);
+  void WalkForNeighbors(TPoint p);
+  void TakeFartherNeighbors(TPoint p);
+  // The offsets from p that lead to the known pixel q (wrapped where the
+  // tiling allows); returns how many (at most 4).
+  int OffsetsTo(TPoint p, TPoint q, TPoint* offsets) const;
+  // The neighbour at offset o (q its pixel) appended.
+  void AddNeighbor(TPoint o, TPoint q);
+  int NeighborsWanted() const { return std::min(FNeighborsCount, kMaxNeighbors); }
   // Wraps q into the output where the tiling allows; false when it falls off.
   bool WrapPoint(TPoint& q) const;
   IProgress& Progress() const;
@@ -188,11 +228,24 @@ class TResynthesizer {
   std::array<int, 512> FMapDiffTable{};
   int FInputBytes = 4, FMapBytes = 0, FMapPos = 4, FBytes = 4;
   TBitmap32 FData;
-  std::vector<uint8_t> FDataMask;
+  std::vector<uint8_t, TPixelMemoryAllocator<uint8_t>> FDataMask;
   TBitmap32 FCorpus;
-  std::vector<uint8_t> FCorpusMask;
+  std::vector<uint8_t, TPixelMemoryAllocator<uint8_t>> FCorpusMask;
   TStatus FStatus;
   TCoordList FDataPoints, FCorpusPoints, FSortedOffsets;
+  std::vector<int64_t> FPasses;  // the sizes of the refinement passes, in order
+  int FOffsetsX = 0, FOffsetsY = 0;  // |x| <= FOffsetsX, |y| <= FOffsetsY
+  int64_t FOffsetCount = 0;
+  int64_t FHeldOffsets = 0;
+  // While few output pixels are known: every known pixel, so that a
+  // neighbourhood is found from them rather than by a long walk over offsets
+  // that lead nowhere. FKnownListed is false once they are too many (or
+  // while the status may have been changed from outside Run).
+  TCoordList FKnown;
+  size_t FKnownLimit = 0;
+  bool FKnownListed = false;
+  // The nearest offsets found past the held ones, a heap while found.
+  TCoordList FFarther;
   std::array<TPoint, kMaxNeighbors> FNeighbors{};
   std::array<TColor32, kMaxNeighbors> FNeighborValues{};
   std::array<TStatusRec, kMaxNeighbors> FNeighborStatuses{};
@@ -207,7 +260,7 @@ class TResynthesizer {
 
   // Per corpus pixel: 1 + the index k of the last output point that tried
   // it (0: none).
-  std::vector<uint32_t> FTried;
+  std::vector<uint32_t, TPixelMemoryAllocator<uint32_t>> FTried;
   int64_t FNeighborsFound = 0;
   int64_t FEntriesScored = 0;
   std::unique_ptr<IResynthRandom> FClockRandom;

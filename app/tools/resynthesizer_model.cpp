@@ -99,7 +99,10 @@ TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bo
 
   Host().FocusDocument(*output);
   TBitmap32& target = output->TargetBitmap();
-  FResult = FResynth.Run(target);
+  // (The copies of a large picture take a while: the program answers before
+  // the run begins too.)
+  Progress().Pump();
+  FResult = Progress().Aborted() ? TResynthResult::Stopped : FResynth.Run(target);
   // The engine's copies stay allocated between runs, shrunk.
   FResynth.Data().SetSize(10, 10);
   FResynth.Corpus().SetSize(10, 10);

@@ -26,7 +26,7 @@ float ArcTan2(float y, float x) { return std::atan2(y, x); }
 void TRegularRasterizer::Rasterize(TBitmap32& dst, const TRect& dstRect, const TPixelSampler& sample) {
   const TRect r = IntersectRect(dstRect, dst.BoundsRect());
   if (!r.IsEmpty()) {
-    ParallelFor(r.Height(), 8, [&](int j0, int j1) {
+    ParallelForStoppable(r.Height(), 8, [&](int j0, int j1) {
       for (int y = r.Top + j0; y < r.Top + j1; ++y) {
         TColor32* row = dst.ScanLine(y);
         for (int x = r.Left; x < r.Right; ++x) row[x] = sample(x, y);

@@ -26,6 +26,7 @@
 #include "numerics/numerics.h"
 #include "parallel/parallel_for.h"
 #include "parallel/vector_level.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -62,7 +63,10 @@ namespace {
 // Gives fresh pages to the whole of a new mapping up front: one kernel entry
 // per slice of a thread instead of one page fault per 4 KiB, the slices on
 // several threads. A kernel without the advice refuses it once, and from
-// then on the pages come one fault at a time as before.
+// then on the pages come one fault at a time as before. The system clears
+// every page it gives (on a virtual machine the host may first have to find
+// it), so a large buffer goes in groups of slices with a stop point between
+// them (progress/progress.h) where the work may stop half-way.
 void PopulatePages(void* p, size_t bytes) {
   static std::atomic<bool> refused{false};
   if (refused.load(std::memory_order_relaxed)) return;
@@ -70,12 +74,17 @@ void PopulatePages(void* p, size_t bytes) {
   const size_t slices = (bytes + kSlice - 1) / kSlice;
   if (slices > size_t(INT_MAX)) return;
   auto* base = static_cast<char*>(p);
-  ParallelFor(static_cast<int>(slices), 1, [&](int s0, int s1) {
-    const size_t from = size_t(s0) * kSlice, to = std::min(bytes, size_t(s1) * kSlice);
-    if (!refused.load(std::memory_order_relaxed) && ::madvise(base + from, to - from, MADV_POPULATE_WRITE) != 0 &&
-        errno == EINVAL)
-      refused.store(true, std::memory_order_relaxed);
-  });
+  const int group = std::max(4, static_cast<int>(ParallelThreads()));
+  for (int g0 = 0; g0 < static_cast<int>(slices); g0 += group) {
+    StopPoint();
+    const int g1 = std::min(static_cast<int>(slices), g0 + group);
+    ParallelFor(g1 - g0, 1, [&](int s0, int s1) {
+      const size_t from = size_t(g0 + s0) * kSlice, to = std::min(bytes, size_t(g0 + s1) * kSlice);
+      if (!refused.load(std::memory_order_relaxed) && ::madvise(base + from, to - from, MADV_POPULATE_WRITE) != 0 &&
+          errno == EINVAL)
+        refused.store(true, std::memory_order_relaxed);
+    });
+  }
 }
 }  // namespace
 #endif
@@ -111,8 +120,16 @@ void* AllocatePixelMemory(size_t bytes, bool sparse) {
     ::madvise(p, size, MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
-    // A pixel buffer is written whole soon after it is made.
-    if (!sparse) PopulatePages(p, size);
+    // A pixel buffer is written whole soon after it is made. (Work that
+    // stops meanwhile gives the memory back.)
+    if (!sparse) {
+      try {
+        PopulatePages(p, size);
+      } catch (...) {
+        ::munmap(p, size);
+        throw;
+      }
+    }
 #endif
     return p;
   }
@@ -622,7 +639,7 @@ void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
   } else {
     // Every pixel combines with its own target pixel only, so rows can run apart.
     const int minRows = std::max(1, 65536 / std::max(d.Width(), 1));
-    ParallelFor(d.Height(), minRows, [&](int r0, int r1) {
+    ParallelForStoppable(d.Height(), minRows, [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) CombineRun(d.Left, d.Top + r, src.PixelPtr(sx, sy + r), d.Width(), src);
     });
   }
@@ -989,8 +1006,21 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   // Bands of target rows on several threads, each with its own ring of
   // horizontally resampled source rows (a row two bands need is computed
   // by both, alike). A custom combination may not be safe on several
-  // threads: one band then.
-  const int minRows = src.DrawMode == dmCustom ? d.Height() : std::max(8, static_cast<int>(65536 / (w * ring * 4)));
+  // threads: one band at a time then, in blocks of rows with a stop point
+  // between them where the work may stop half-way.
+  const bool oneThread = src.DrawMode == dmCustom;
+  const int minRows = oneThread ? d.Height() : std::max(8, static_cast<int>(65536 / (w * ring * 4)));
+  auto bands = [&](const std::function<void(int, int)>& fn) {
+    if (!oneThread) {
+      ParallelForStoppable(d.Height(), minRows, fn);
+      return;
+    }
+    constexpr int kBlock = 64;
+    for (int b = 0; b < d.Height(); b += kBlock) {
+      StopPoint();
+      fn(b, std::min(d.Height(), b + kBlock));
+    }
+  };
 #if defined(QTX_STRETCH_AVX2)
   TGroupTaps grouped;
   TPairedTaps paired;
@@ -1001,7 +1031,7 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
     const size_t stride = planar ? grouped.Base.size() * 16 : paired.First.size() * 4;
     const size_t rowSize = planar ? stride * 4 : stride;
     const size_t spanSize = std::max(SpanPlaneStride(s.Width()) * 4, static_cast<size_t>(s.Width()) * 4);
-    ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
+    bands([&](int j0, int j1) {
       TLineFloats rows(ring * rowSize), span(spanSize);
       std::vector<int> rowOf(ring, -1);
       std::vector<const float*> taps(ring);
@@ -1034,7 +1064,7 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
     return;
   }
 #endif
-  ParallelFor(d.Height(), minRows, [&](int j0, int j1) {
+  bands([&](int j0, int j1) {
     std::vector<float> rows(ring * w * 4);
     std::vector<int> rowOf(ring, -1);
     auto horizontal = [&](int sy) -> const float* {
@@ -1136,6 +1166,7 @@ void StretchBltNearest(TBitmap32& dst, const TRect& dstRect, const TBitmap32& sr
   visible(dstRect.Left, dsx, adw, dst.Width(), ilo, ihi);
   visible(dstRect.Top, dsy, adh, dst.Height(), jlo, jhi);
   for (int j = jlo; j < jhi; ++j) {
+    StopPoint();
     const int sy = srcIndex(j, adh, ash, srcRect.Top, ssy);
     if (sy < 0 || sy >= source->Height()) continue;
     const int dy = dstRect.Top + dsy * j;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/numerics.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -211,6 +212,7 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, c
   // A position belongs to the source when its nearest pixel lies in the area.
   const double l = area.Left - 0.5, tp = area.Top - 0.5, r = area.Right - 0.5, bt = area.Bottom - 0.5;
   for (int y = target.Top; y < target.Bottom; ++y) {
+    StopPoint();
     for (int x = target.Left; x < target.Right; ++x) {
       double sx, sy;
       if (!t.ReverseTransform(x, y, sx, sy)) continue;

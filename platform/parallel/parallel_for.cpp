@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+#include "progress/progress.h"
+
 namespace qtx {
 
 namespace {
@@ -321,6 +323,9 @@ void SetParallelThreads(unsigned n) { gThreads.store(n); }
 
 void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn) {
   if (count <= 0) return;
+  // (A chunk's stop points wait: the program must not run between chunks
+  // that other threads are computing, and one thread does as many.)
+  TNoStopPoints held;
   const int chunks =
       std::clamp(count / std::max(minChunk, 1), 1, static_cast<int>(std::min(ParallelThreads(), 0xFFFFu)));
   if (chunks == 1 || tInChunk) {
@@ -333,6 +338,9 @@ void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& f
 void ParallelForPolled(int count, int grain, const std::function<void(int, int)>& fn,
                        const std::function<void()>& poll) {
   if (count <= 0) return;
+  // (Its own poll is the loop's pace: the stop points of its sub-ranges
+  // wait, as in ParallelFor.)
+  TNoStopPoints held;
   grain = std::max(grain, 1);
   const int chunks = static_cast<int>(std::min<int64_t>((int64_t(count) + grain - 1) / grain, 0xFFFF));
   if (chunks == 1) {
@@ -344,6 +352,21 @@ void ParallelForPolled(int count, int grain, const std::function<void(int, int)>
     return;
   }
   Pool().Run(count, chunks, ParallelThreads(), fn, &poll);
+}
+
+void ParallelForStoppable(int count, int minChunk, const std::function<void(int, int)>& fn) {
+  if (!StopPointsAct() || tInChunk) {
+    ParallelFor(count, minChunk, fn);
+    return;
+  }
+  // Blocks large enough to keep every thread busy, small enough that a
+  // block of heavy rows takes a fraction of the stop points' pace.
+  const int block = std::max(16, std::max(minChunk, 1) * static_cast<int>(std::min(ParallelThreads(), 64u)) * 2);
+  for (int b = 0; b < count; b += block) {
+    StopPoint();
+    const int e = std::min(count, b + block);
+    ParallelFor(e - b, minChunk, [&](int x, int y) { fn(b + x, b + y); });
+  }
 }
 
 }  // namespace qtx

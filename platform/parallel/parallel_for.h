@@ -26,6 +26,12 @@ void SetParallelThreads(unsigned n);
 // from another thread while one runs, runs on its calling thread.
 void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn);
 
+// ParallelFor for work that may be given up half-way (progress/progress.h):
+// while its stop points act, the range goes in blocks, each block over the
+// threads as ParallelFor splits it, with a stop point before each block,
+// when every thread is idle. Elsewhere it is ParallelFor itself.
+void ParallelForStoppable(int count, int minChunk, const std::function<void(int, int)>& fn);
+
 // Calls fn(begin, end) on consecutive sub-ranges of [0, count) of at most
 // `grain` items (at least 1 each), which the threads take one at a time as
 // they come free, so that a thread held up (by a costly part of the range, or

@@ -42,4 +42,33 @@ void PumpOrStop() {
   if (gCurrent->Aborted()) throw EAbort();
 }
 
+namespace {
+// Per thread: whether its stop points act, and when one pumped last.
+thread_local bool tStopPoints = false;
+thread_local int64_t tLastStopPump = 0;
+}  // namespace
+
+TStoppableWork::TStoppableWork() : FOuter(tStopPoints) {
+  if (!FOuter) tLastStopPump = ClockNow();
+  tStopPoints = true;
+}
+
+TStoppableWork::~TStoppableWork() { tStopPoints = FOuter; }
+
+TNoStopPoints::TNoStopPoints() : FOuter(tStopPoints) { tStopPoints = false; }
+
+TNoStopPoints::~TNoStopPoints() { tStopPoints = FOuter; }
+
+bool StopPointsAct() { return tStopPoints; }
+
+void StopPoint() {
+  if (!StopPointsAct()) return;
+  const int64_t now = ClockNow();
+  if (now - tLastStopPump >= int64_t(kStopPointPace) * 1000000) {
+    tLastStopPump = now;
+    gCurrent->Pump();
+  }
+  if (gCurrent->Aborted()) throw EAbort();
+}
+
 }  // namespace qtx

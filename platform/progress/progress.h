@@ -105,6 +105,48 @@ class EAbort : public std::exception {
 // asked to stop.
 void PumpOrStop();
 
+// Work that may be given up half-way: the code that starts it catches
+// EAbort and puts back what the work changed (a generation, a gallery
+// effect, a tool's preview). While a TStoppableWork lives on a thread, the
+// long operations under it call StopPoint() as they go, once per row or
+// band of rows: about every kStopPointPace milliseconds it lets the program
+// answer the user (Pump), and it throws EAbort once the user asked to stop.
+// Anywhere else StopPoint() does nothing, so an operation that has stop
+// points never stops a caller that cannot give up half-way. The innermost
+// of the scopes below decides.
+class TStoppableWork {
+ public:
+  TStoppableWork();
+  ~TStoppableWork();
+  TStoppableWork(const TStoppableWork&) = delete;
+  TStoppableWork& operator=(const TStoppableWork&) = delete;
+
+ private:
+  bool FOuter;
+};
+
+// While it lives, the stop points of this thread do nothing: code that
+// cannot be left half-way (a run's own bookkeeping around the work it
+// starts), or work that other threads share at that moment (the chunks of a
+// parallel loop), which must not let the program run in between.
+class TNoStopPoints {
+ public:
+  TNoStopPoints();
+  ~TNoStopPoints();
+  TNoStopPoints(const TNoStopPoints&) = delete;
+  TNoStopPoints& operator=(const TNoStopPoints&) = delete;
+
+ private:
+  bool FOuter;
+};
+
+// The wall time between two pumps of the stop points, in milliseconds.
+inline constexpr int kStopPointPace = 20;
+
+// True while the stop points of this thread act.
+bool StopPointsAct();
+void StopPoint();
+
 // The program-wide progress sink; a silent one until the main window sets its own.
 IProgress& Progress();
 // Installs a sink (nullptr restores the silent one); the caller keeps ownership.

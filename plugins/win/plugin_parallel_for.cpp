@@ -12,4 +12,9 @@ void ParallelFor(int count, int, const std::function<void(int, int)>& fn) {
   if (count > 0) fn(0, count);
 }
 
+// (No work of a module stops half-way: the host's own loop polls.)
+void ParallelForStoppable(int count, int minChunk, const std::function<void(int, int)>& fn) {
+  ParallelFor(count, minChunk, fn);
+}
+
 }  // namespace qtx

@@ -448,6 +448,28 @@ TEST_F(CoordinateTransforms, RefractionMovesAlongTheDiagonal) {
   EXPECT_EQ(d.Pixel(2, 2), src.Pixel(2, 2));
 }
 
+// The maps' fresh memory comes a slice at a time with a stop point before
+// each: in work that may stop half-way (a gallery run) a stop asked for
+// before the maps are made ends the effect there, the picture untouched.
+TEST_F(CoordinateTransforms, RefractionStopsWhileItsMapsAreMade) {
+  class TStopping : public TSilentProgress {
+   public:
+    bool Aborted() const override { return true; }
+  } stopping;
+  ResetTransformState();
+  const TBitmap32 src = test::PatternBitmap(40, 30);
+  const TBitmap32 map = test::FlatBitmap(40, 30, Gray32(1));
+  TBitmap32 dst(src);
+  SetProgress(&stopping);
+  {
+    TStoppableWork work;
+    EXPECT_THROW(RefractionFilter(src, dst, map, EdgeWrap, 1), EAbort);
+  }
+  SetProgress(nullptr);
+  EXPECT_LT(TransformState().DisplaceXMap.size(), size_t(40 * 30));
+  EXPECT_EQ(Pixels(dst), Pixels(src));
+}
+
 // A map of another size is stretched to the source's first; a flat one stays
 // flat, so a 2 x 3 map of grey 1 moves every pixel by (1, 1).
 TEST_F(CoordinateTransforms, RefractionStretchesTheMapToTheSource) {

@@ -5,12 +5,16 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "effects/colour_filters.h"
+#include "effects/effect_rows.h"
 #include "effects/effects_fixtures.h"
 #include "effects/smoothing.h"
 #include "effects/tone.h"
 #include "numerics/random.h"
+#include "parallel/parallel_for.h"
 #include "progress/progress.h"
 
 namespace qtx {
@@ -72,6 +76,55 @@ TEST(EffectAbort, RowsBeforeTheStopAreDoneTheRestUntouched) {
     for (int y = 0; y < 2; ++y) EXPECT_EQ(Row(cut, y), Row(full, y)) << c.name << " row " << y;
     for (int y = 2; y < kPattern.Height(); ++y) EXPECT_EQ(Row(cut, y), Row(kPattern, y)) << c.name << " row " << y;
     EXPECT_NE(Pixels(full), Pixels(kPattern)) << c.name << " changes nothing";
+  }
+}
+
+// A large window makes a row long: in work that may stop half-way (a
+// gallery run) the effect lets the program answer within the row, and a
+// stop asked for there ends it at once.
+TEST(EffectAbort, ALongRowStopsWithinItselfInWorkThatMayStop) {
+  class TStopAfterTheRowsPoll : public TSilentProgress {
+   public:
+    mutable int Asked = 0;
+    bool Aborted() const override { return ++Asked > 1; }
+  } stopping;
+  const TBitmap32 pattern = test::PatternBitmap(300, 4);
+  TBitmap32 src(pattern), dst(pattern);
+  SetProgress(&stopping);
+  {
+    TStoppableWork work;
+    EXPECT_THROW(KuwaharaFilter(src, dst, 40), EAbort);
+  }
+  SetProgress(nullptr);
+  EXPECT_EQ(Pixels(dst), Pixels(pattern));
+}
+
+// A row walk's first block is a row for each thread: rows of unknown weight
+// (a few seconds' worth of a block of them) never come before the first poll
+// after the start. Blocks then never cross a multiple of the block size the
+// routine gave, and every row comes once, in order.
+TEST(EffectAbort, ARowWalksFirstBlockIsARowForEachThread) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    SetParallelThreads(threads);
+    std::vector<std::pair<int, int>> blocks;
+    std::vector<int> serial;
+    EXPECT_TRUE(ForEachRowBlockPolled(
+        100, 16, [&](int y) { serial.push_back(y); }, [](int, int) {},
+        [&](int y0, int y1) { blocks.emplace_back(y0, y1); }));
+    SetParallelThreads(0);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks.front(), std::make_pair(0, int(threads)));
+    int next = 0;
+    for (const auto& [y0, y1] : blocks) {
+      EXPECT_EQ(y0, next);
+      EXPECT_GT(y1, y0);
+      EXPECT_EQ((y1 - 1) / 16, y0 / 16) << y0 << ".." << y1;
+      next = y1;
+    }
+    EXPECT_EQ(next, 100);
+    ASSERT_EQ(serial.size(), 100u);
+    for (int y = 0; y < 100; ++y) EXPECT_EQ(serial[size_t(y)], y);
   }
 }
 

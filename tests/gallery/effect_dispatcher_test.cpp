@@ -57,6 +57,32 @@ TEST_F(Dispatcher, APlainRunPutsTheResultIntoTheDocumentAndEnds) {
   EXPECT_EQ(run.RunsOnStack, 0);
 }
 
+// The user acts while one of an effect's long operations runs: the
+// operation stops there, half-way, and the run ends as after a poll; the
+// preview starts again once the input is taken.
+TEST_F(Dispatcher, AnOperationOfAnEffectStopsHalfWayForTheUsersInput) {
+  OpenPlain();
+  bool began = false, ended = false;
+  const TWrapperRow blurRow2("Gaussian Blur", [&](TGalleryContext& g) {
+    g.BeginResult();
+    g.LoadEngine(g.SourceBitmap());
+    Cal().bmap.SetSize(300, 300);
+    began = true;
+    host.ProgramStop = true;  // a key comes as the blur begins
+    Cal().GaussianBlur(6);
+    ended = true;
+    g.TakeEngineResult();
+  });
+  dispatcher.RunEffect();
+  EXPECT_TRUE(began);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(run.StoppedForInput);
+  EXPECT_FALSE(run.FilterRunning);
+  EXPECT_EQ(run.RunsOnStack, 0);
+  EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));
+  EXPECT_EQ(host.AfterInput.size(), 1u);
+}
+
 TEST_F(Dispatcher, AnEffectWithoutARowLeavesTheResultAsItWas) {
   OpenPlain();
   run.ResultBitmap = Flat(2, 2, 0xFF123456);
@@ -360,10 +386,13 @@ TEST_F(Dispatcher, CancelDuringAGenerateRunLeavesTheDocumentAsItWas) {
   TakeSource();
   const TStageLines list = {test::Macro("Gaussian Blur", {{"Slider6", 10}}), test::Macro("Mosaic", {{"Slider7", 20}})};
   EnterStageMode(list, doc->Background);
-  host.At(2025, [&] {
-    btnCancelClick(g());
-    FormClose(g(), true);
-  });
+  // Within the first stage's rows, however many polls came before it.
+  blur.BeforeRows = [&](TGalleryContext&) {
+    host.At(host.Now + 25, [&] {
+      btnCancelClick(g());
+      FormClose(g(), true);
+    });
+  };
   dispatcher.btnGenerateClick();
   EXPECT_EQ(host.Closes, 1);
   EXPECT_TRUE(test::SamePixels(doc->Background, Flat(8, 4, 0xFF000000)));

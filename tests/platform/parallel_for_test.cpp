@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "progress/progress.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -316,6 +318,120 @@ TEST_F(ParallelForTest, PolledUsesNoMoreThreadsThanAsked) {
       },
       [] {});
   EXPECT_LE(ids.size(), 2u);
+}
+
+// ---------------------------------------------------------------- stop points
+
+// The program's sink: asks to stop once told to.
+class TStopping : public TSilentProgress {
+ public:
+  std::atomic<bool> Stop{false};
+  bool Aborted() const override { return Stop; }
+};
+
+class StopPoints : public ::testing::Test {
+ protected:
+  StopPoints() { SetProgress(&sink); }
+  ~StopPoints() override {
+    SetProgress(nullptr);
+    SetParallelThreads(0);
+  }
+  TStopping sink;
+};
+
+// A stop point throws EAbort once the user asked to stop, but only inside
+// work that may stop half-way, on the thread that runs it; the innermost of
+// the scopes decides.
+TEST_F(StopPoints, ActOnlyInsideStoppableWork) {
+  sink.Stop = true;
+  EXPECT_NO_THROW(StopPoint());
+  {
+    TStoppableWork work;
+    EXPECT_THROW(StopPoint(), EAbort);
+    {
+      TNoStopPoints held;
+      EXPECT_NO_THROW(StopPoint());
+      {
+        TStoppableWork inner;
+        EXPECT_THROW(StopPoint(), EAbort);
+      }
+      EXPECT_NO_THROW(StopPoint());
+    }
+    EXPECT_THROW(StopPoint(), EAbort);
+    bool threw = false;
+    std::thread other([&] {
+      try {
+        StopPoint();
+      } catch (const EAbort&) {
+        threw = true;
+      }
+    });
+    other.join();
+    EXPECT_FALSE(threw) << "a stop point of another thread";
+  }
+  EXPECT_NO_THROW(StopPoint());
+  // Not asked to stop: nothing is thrown.
+  sink.Stop = false;
+  TStoppableWork work;
+  EXPECT_NO_THROW(StopPoint());
+}
+
+// A chunk of a parallel loop never stops half-way (the other threads work
+// beside it); a stoppable loop stops between its blocks, once every thread
+// is idle, and covers its range once when it does not stop.
+TEST_F(StopPoints, ALoopStopsBetweenItsBlocksNeverInAChunk) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    SetParallelThreads(threads);
+    TStoppableWork work;
+    sink.Stop = true;
+    std::atomic<int> chunks{0};
+    EXPECT_NO_THROW(ParallelFor(100, 1, [&](int, int) {
+      StopPoint();
+      ++chunks;
+    }));
+    EXPECT_GE(chunks.load(), 1);
+    // A polled loop's sub-ranges too: the loop stops at its own poll alone.
+    chunks = 0;
+    int polls = 0;
+    EXPECT_THROW(ParallelForPolled(
+                     100, 10,
+                     [&](int, int) {
+                       StopPoint();
+                       ++chunks;
+                     },
+                     [&] {
+                       ++polls;
+                       PumpOrStop();
+                     }),
+                 EAbort);
+    EXPECT_GE(chunks.load(), 1);
+    EXPECT_EQ(polls, 1);
+    // Asked to stop in the first block: that block ends, the next one never begins.
+    sink.Stop = false;
+    std::vector<std::atomic<int>> seen(1000);
+    EXPECT_THROW(ParallelForStoppable(1000, 4,
+                                      [&](int b, int e) {
+                                        sink.Stop = true;
+                                        for (int i = b; i < e; ++i) seen[size_t(i)]++;
+                                      }),
+                 EAbort);
+    int done = 0;
+    for (auto& v : seen) {
+      EXPECT_LE(v.load(), 1);
+      done += v.load();
+    }
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 1000);
+    for (int i = 0; i < done; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << i;
+    // Not stopped: every item once.
+    sink.Stop = false;
+    for (auto& v : seen) v = 0;
+    ParallelForStoppable(1000, 4, [&](int b, int e) {
+      for (int i = b; i < e; ++i) seen[size_t(i)]++;
+    });
+    for (auto& v : seen) EXPECT_EQ(v.load(), 1);
+  }
 }
 
 }  // namespace

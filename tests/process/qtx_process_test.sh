@@ -113,16 +113,20 @@
 #   interrupted a long run started in each window that has one (the
 #              parameters dialog's preview of 1000 leaves, the variations
 #              window's tiles of them, the resynthesizer on a picture large
-#              enough that it warns first, the stage gallery's Generate and
-#              the plain gallery's Water Paint on a large picture, the
-#              previews of Flare FX and Deformation there, a generation from
-#              the palette), and while it runs a close (Esc, Alt+F4, the
+#              enough that it warns first and on 4000 x 3000 in its
+#              preparation, the stage gallery's Generate and the plain
+#              gallery's Water Paint on a large picture, the previews of
+#              Flare FX and Deformation there, a generation from the
+#              palette), and
+#              while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
 #              tool of the palette, Esc in the main window, F1 (the help it
 #              brings closed while Deformation previews again) or a switch
 #              of language: the window leaves the screen within a second (the
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
-#              5 s, a later window reported), the run ends with it, the picture is as before (on the screen, and
+#              5 s, a later window reported; for the resynthesizer on
+#              4000 x 3000 also at most 0.75 s of the program's processor
+#              time from the key until it rests), the run ends with it, the picture is as before (on the screen, and
 #              its layers saved as .qtx before and after its rows), and the
 #              next row opens. After the switch a stage tool's gallery names
 #              its effect. Last, the program's own close while a generation
@@ -1977,7 +1981,7 @@ checkerboard() {  # checkerboard <file> <width>x<height> <colour>
   [ -f "$1" ] || "$convert" -size 200x200 "xc:$3" -fill '#0000C0' -draw 'rectangle 0,0 99,99' \
     -draw 'rectangle 100,100 199,199' -write mpr:cell +delete -size "$2" tile:mpr:cell "$1"
 }
-yellow='#FFFF00'
+yellow='#FFFF00' green='#00FF00'
 # The place of the active picture on the screen: the area of its colour in
 # the document area left of the Layers Palette (whose thumbnail shows it
 # too), less a margin for the selection's frame and handles: INNER.
@@ -2038,6 +2042,22 @@ leaves_variations() {
   opens "the variations window" '^Variations$' click_in "$parameters" 499 184 || return 1
   wait_until 20 run_shows || { why="the variations window made no tiles"; return 1; }
 }
+# A row that sets ROW_CPU_MS asks more than that the window goes: from the
+# key until the program is at rest again it takes at most that much processor
+# time (it stops at its next poll, and no more than 0.25 s of processor time
+# lie between two polls). The processor time is the program's own whatever
+# the machine's load.
+cpu_mark() { key_ticks=$(cpu_ticks "$first"); }
+cpu_since_key() {  # cpu_since_key <what came>
+  [ -n "${ROW_CPU_MS:-}" ] && [ -n "${key_ticks:-}" ] || return 0
+  local ticks used
+  ticks=$(cpu_ticks "$first") || return 0
+  used=$(((ticks - key_ticks) * 1000 / clock_ticks))
+  NOTES+="${NOTES:+; }$(seconds "$used") of processor time from the key until $1"
+  [ "$used" -le "$ROW_CPU_MS" ] ||
+    fault "the program took $(seconds "$used") of processor time from the key until $1 (at most $(seconds "$ROW_CPU_MS"): its run goes on without a poll)"
+}
+
 # The resynthesizer's Generate on a picture large enough that it asks first:
 # its OK starts the run.
 resynthesize() {
@@ -2045,6 +2065,12 @@ resynthesize() {
   click_in "$W" -140 -21 || return 1
   wait_until 10 question_shown || { why="the resynthesizer did not ask before its long run"; return 1; }
   run_from_rest "the resynthesizer's run" keys_to "$QUESTION" Return
+}
+# The same on a picture of 4000 x 3000, stopped in its preparation (the key
+# comes as soon as the run shows, seconds before the preparation ends).
+resynthesize_preparing() {
+  resynthesize || return 1
+  ROW_CPU_MS=750
 }
 # The stage gallery's Generate, once its own first run is over.
 gallery_generate() {
@@ -2119,6 +2145,7 @@ interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|language"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
+  "huge|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize_preparing|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|alt+F4"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|button OK -120 -23"
@@ -2139,7 +2166,7 @@ interrupted_rows=(
 interrupted_row() {  # interrupted_row <row>
   local picture what title open start way before
   IFS='|' read -r picture what title open start way <<<"$1"
-  FAULTS="" NOTES="" TOOK=""
+  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" key_ticks=""
   at_rest || return 2
   before=$(screen_digest "$inner")
   if [ "$open" != - ]; then
@@ -2157,10 +2184,12 @@ interrupted_row() {  # interrupted_row <row>
         frame) click_close_box "$w" ;;
         button*) click_in "$w" ${way#button * } ;;
       esac || { why="the close could not be given to $what"; return 2; }
+      cpu_mark
       stamp
       SENT=$NOW
       gone_in_time "$w" || return 2
       run_ended "the window went"
+      cpu_since_key "the program came to rest"
       ;;
     palette)
       # The click stops the preview and then only sounds (the palette waits
@@ -2295,6 +2324,7 @@ take_picture() {  # take_picture <picture>
     small) colour=$magenta ;;
     medium) colour=$cyan ;;
     large) colour=$yellow ;;
+    huge) colour=$green ;;
   esac
   if [ "$1" != small ]; then
     start_program "$home" "$work/interrupted/$1.png"
@@ -2329,6 +2359,7 @@ interrupted_table() {
   palette_window=$FOUND
   checkerboard "$work/interrupted/medium.png" 1000x1000 "$cyan"
   checkerboard "$work/interrupted/large.png" 2500x2500 "$yellow"
+  checkerboard "$work/interrupted/huge.png" 4000x3000 "$green"
   local row picture current="" failed=0 stuck=0 begin result colour what way
   for row in "${interrupted_rows[@]}"; do
     # (QTX_PROCESS_ROWS: only the rows that match it.)

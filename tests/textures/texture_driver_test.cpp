@@ -283,12 +283,19 @@ TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
   doc->UndoRedo().Undo();
   doc->UndoRedo().SetModified(false);
   const std::vector<std::filesystem::path> history = doc->UndoRedo().Snapshots();
-  // The user stops as soon as the recipe looks for it (the driver lets the
-  // program answer three times before: twice as it starts, once after its
-  // undo point), once the recipe has begun to draw.
-  TAbortAfterProgress stopping(4);
-  SetProgress(&stopping);
+  // The user stops once the recipe has begun to draw; it sees the stop at
+  // its next look. (However often the program answered before: the start's
+  // long operations answer at a pace of their own.)
   bool reached = false;
+  class TStopOnceDrawing : public TSilentProgress {
+   public:
+    explicit TStopOnceDrawing(const bool& drawing) : FDrawing(drawing) {}
+    bool Aborted() const override { return FDrawing; }
+
+   private:
+    const bool& FDrawing;
+  } stopping(reached);
+  SetProgress(&stopping);
   RegisterTextureRecipe(2, [&reached](const std::string&) {
     Cal().BeginDraw();
     reached = true;
@@ -307,6 +314,34 @@ TEST_F(TextureDriver, AStoppedGenerationPutsTheDocumentBackQuietly) {
   EXPECT_TRUE(doc->UndoRedo().CanRedo());
   doc->UndoRedo().Redo();
   EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF000000u);
+  SetProgress(&progress);
+}
+
+// The user acts while one of the recipe's long operations runs: it stops
+// there, half-way, and the document is as it was.
+TEST_F(TextureDriver, AGenerationStoppedInsideAnOperationPutsTheDocumentBack) {
+  class TStopping : public TSilentProgress {
+   public:
+    bool Stop = false;
+    bool Aborted() const override { return Stop; }
+  } stopping;
+  SetProgress(&stopping);
+  bool began = false, ended = false;
+  RegisterTextureRecipe(2, [&](const std::string&) {
+    Cal().BeginDraw();
+    Cal().bmap.SetSize(300, 300);
+    began = true;
+    stopping.Stop = true;  // a key comes as the blur begins
+    Cal().GaussianBlur(6);
+    ended = true;
+  });
+  EXPECT_NO_THROW(Generate(2002));
+  EXPECT_TRUE(began);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(TextureState().GenerationStopped);
+  EXPECT_EQ(doc->LayerCount(), 0);
+  EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
+  EXPECT_FALSE(doc->UndoRedo().CanUndo());
   SetProgress(&progress);
 }
 

@@ -2,14 +2,21 @@
 // difference tables, the shuffle and its refinement passes, the neighbourhood
 // with and without tiling, the candidate rule with its early exits, and whole
 // runs (a hole filled only from the picture's own colours, the rest kept; one
-// seed, one result).
+// seed, one result). Then the walk for neighbours on pictures of several
+// shapes: its offsets in their order (every offset sorted by distance, row
+// order within a distance) however few of them are held, the neighbourhoods
+// it finds, whole runs that give the pixels they always gave, and a
+// preparation that holds memory in proportion to the picture and lets the
+// program answer the user as it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "gr32/bytemap.h"
 #include "progress/progress.h"
 #include "test_support.h"
 #include "tools/resynthesizer.h"
@@ -444,6 +451,233 @@ TEST_F(Resynthesizer, ALargeInputIsCopiedFromItsLowerRowsToo) {
       }
   }
   EXPECT_GT(fromLowerRows, 0);
+}
+
+// Every offset of an output over an input, in row order, then sorted by
+// distance keeping that order at one distance: the order the walk follows.
+TCoordList FullSortedOffsets(int dataW, int dataH, int corpusW, int corpusH) {
+  const int w = std::min(dataW, corpusW), h = std::min(dataH, corpusH);
+  TCoordList all;
+  for (int y = -(h - 1); y <= h - 1; ++y)
+    for (int x = -(w - 1); x <= w - 1; ++x) all.push_back({x, y});
+  std::stable_sort(all.begin(), all.end(), [](const TPoint& a, const TPoint& b) {
+    return int64_t(a.X) * a.X + int64_t(a.Y) * a.Y < int64_t(b.X) * b.X + int64_t(b.Y) * b.Y;
+  });
+  return all;
+}
+
+struct TShape {
+  int dataW, dataH, corpusW, corpusH;
+};
+const TShape kShapes[] = {
+    {1, 1, 1, 1},   {1, 9, 1, 9},    {9, 1, 4, 1},  {1, 12, 5, 7},  {2, 2, 3, 3},   {5, 3, 5, 3},
+    {3, 5, 8, 8},   {13, 4, 6, 9},   {17, 17, 17, 17}, {31, 7, 7, 31}, {40, 23, 40, 23},
+};
+
+TEST_F(Resynthesizer, OneRingOfEqualDistancesGoesRowByRowLeftToRight) {
+  r.Data() = TBitmap32(11, 11);
+  r.Corpus() = TBitmap32(11, 11);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  // Squared distance 25: twelve offsets.
+  TCoordList ring;
+  for (const TPoint& o : r.SortedOffsets())
+    if (o.X * o.X + o.Y * o.Y == 25) ring.push_back(o);
+  const TCoordList expected = {{0, -5}, {-3, -4}, {3, -4}, {-4, -3}, {4, -3}, {-5, 0},
+                               {5, 0},  {-4, 3},  {4, 3},  {-3, 4},  {3, 4},  {0, 5}};
+  EXPECT_EQ(ring, expected);
+}
+
+TEST(ResynthesizerOrder, TheHeldOffsetsAreTheFirstOfTheFullSortedOrder) {
+  TSilentProgress progress;
+  for (const TShape& s : kShapes) {
+    SCOPED_TRACE(::testing::Message() << s.dataW << "x" << s.dataH << " over " << s.corpusW << "x" << s.corpusH);
+    const TCoordList full = FullSortedOffsets(s.dataW, s.dataH, s.corpusW, s.corpusH);
+    const auto count = int64_t(full.size());
+    for (int64_t held : {int64_t(0), int64_t(1), int64_t(2), int64_t(7), count - 1, count + 5}) {
+      SCOPED_TRACE(held);
+      TResynthesizer r;
+      r.SetProgress(&progress);
+      r.SetHeldOffsets(held);
+      r.Data() = TBitmap32(s.dataW, s.dataH);
+      r.Corpus() = TBitmap32(s.corpusW, s.corpusH);
+      ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+      EXPECT_EQ(r.OffsetCount(), int64_t(full.size()));
+      const size_t n = held <= 0 ? full.size() : std::min(full.size(), size_t(std::max<int64_t>(held, 1)));
+      EXPECT_EQ(r.SortedOffsets(), TCoordList(full.begin(), full.begin() + ptrdiff_t(n)));
+    }
+  }
+}
+
+// The walk as it was: every offset in order, the first known pixels met
+// (wrapped where the tiling allows), at most 30.
+TCoordList WalkedNeighbours(const TResynthesizer& r, const TStatus& status, TPoint p, const TCoordList& full) {
+  const int w = status.Width(), h = status.Height();
+  TCoordList found;
+  for (const TPoint& o : full) {
+    TPoint q{p.X + o.X, p.Y + o.Y};
+    if (q.X < 0 || q.X >= w) {
+      if (!r.IsHorizTile()) continue;
+      q.X += q.X < 0 ? w : -w;
+    }
+    if (q.Y < 0 || q.Y >= h) {
+      if (!r.IsVertTile()) continue;
+      q.Y += q.Y < 0 ? h : -h;
+    }
+    if (!status.At(q.X, q.Y).HasValue) continue;
+    found.push_back(o);
+    if (found.size() == 30) break;
+  }
+  return found;
+}
+
+TEST(ResynthesizerOrder, NeighbourhoodsAreThoseOfTheWalkOverEveryOffset) {
+  TSilentProgress progress;
+  TRandomLcg g{99};
+  for (const TShape& s : kShapes) {
+    const TCoordList full = FullSortedOffsets(s.dataW, s.dataH, s.corpusW, s.corpusH);
+    for (int tiling = 0; tiling < 4; ++tiling)
+      for (int percent : {1, 5, 30, 90})
+        for (int64_t held : {int64_t(0), int64_t(1), int64_t(5), int64_t(full.size() / 3)}) {
+          SCOPED_TRACE(::testing::Message() << s.dataW << "x" << s.dataH << " over " << s.corpusW << "x"
+                                            << s.corpusH << ", tiling " << tiling << ", " << percent
+                                            << "% known, " << held << " held");
+          TResynthesizer r;
+          r.SetProgress(&progress);
+          r.SetHorizTile(tiling & 1);
+          r.SetVertTile(tiling & 2);
+          r.SetHeldOffsets(held);
+          r.Data() = test::NoiseBitmap(s.dataW, s.dataH, uint32_t(percent + tiling));
+          r.Corpus() = TBitmap32(s.corpusW, s.corpusH);
+          ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+          for (int y = 0; y < s.dataH; ++y)
+            for (int x = 0; x < s.dataW; ++x) r.Status().At(x, y).HasValue = int(g.Next(100)) < percent;
+          for (int y = 0; y < s.dataH; ++y)
+            for (int x = 0; x < s.dataW; ++x) {
+              r.FindNeighbors({x, y});
+              const TCoordList expected = WalkedNeighbours(r, r.Status(), {x, y}, full);
+              ASSERT_EQ(r.NNeighbors(), int(expected.size())) << x << "," << y;
+              for (int i = 0; i < r.NNeighbors(); ++i) {
+                ASSERT_EQ(r.Neighbor(i), expected[size_t(i)]) << x << "," << y << " #" << i;
+                TPoint q{x + expected[size_t(i)].X, y + expected[size_t(i)].Y};
+                q.X = (q.X + s.dataW) % s.dataW;
+                q.Y = (q.Y + s.dataH) % s.dataH;
+                ASSERT_EQ(r.NeighborValue(i), r.Data().Pixel(q.X, q.Y));
+              }
+            }
+        }
+  }
+}
+
+struct TRunCase {
+  const char* name;
+  int dataW, dataH, corpusW, corpusH;
+  bool hTile, vTile;
+  bool hole;  // only a hole in the middle of the output is synthesised, from the rest
+  bool useBorder;
+  uint64_t digest;  // of the pixels and sources these runs always gave
+};
+
+const TRunCase kRunCases[] = {
+    {"square over smaller", 20, 16, 13, 11, true, true, false, true, 0x53ba13615831cdfcull},
+    {"square, no tiling", 20, 16, 13, 11, false, false, false, true, 0x4b4fc9a3345b5609ull},
+    {"across only", 21, 9, 30, 5, true, false, false, true, 0xb3d20a9471adc6dfull},
+    {"down only", 9, 21, 5, 30, false, true, false, true, 0xedb5384a6db26ca6ull},
+    {"one pixel wide", 1, 23, 1, 9, true, true, false, true, 0x1e211c9380fbab9bull},
+    {"one pixel high", 27, 1, 11, 1, false, true, false, true, 0xf29ca824b063accaull},
+    {"one pixel", 1, 1, 3, 2, true, true, false, true, 0xeef4a2f4923ca6daull},
+    {"wide over tall", 31, 7, 7, 31, true, true, false, true, 0xbad3da5af3e0e4cfull},
+    {"hole, border known", 24, 20, 24, 20, true, true, true, true, 0x56b0c9a315689a96ull},
+    {"hole, border unknown", 24, 20, 24, 20, false, true, true, false, 0xc7a087f3f7749cfbull},
+};
+
+// A run from a fixed seed: its pixels and every pixel's source, folded.
+uint64_t RunDigest(TResynthesizer& r, const TRunCase& c) {
+  TSeededResynthRandom seeded(4242);
+  r.SetRandom(&seeded);
+  r.SetHorizTile(c.hTile);
+  r.SetVertTile(c.vTile);
+  r.SetUseBorder(c.useBorder);
+  r.Data() = Texture(c.dataW, c.dataH);
+  r.Corpus() = Texture(c.corpusW, c.corpusH);
+  TByteMap dataMask(c.dataW, c.dataH), corpusMask(c.corpusW, c.corpusH);
+  const TRect hole{c.dataW / 3, c.dataH / 3, c.dataW * 2 / 3, c.dataH * 2 / 3};
+  for (int y = 0; y < c.dataH; ++y)
+    for (int x = 0; x < c.dataW; ++x) {
+      dataMask.SetValue(x, y, hole.Contains(x, y) ? 255 : 0);
+      if (hole.Contains(x, y)) r.Data().SetPixel(x, y, 0xFFFF00FFu);
+    }
+  for (int y = 0; y < c.corpusH; ++y)
+    for (int x = 0; x < c.corpusW; ++x) corpusMask.SetValue(x, y, hole.Contains(x, y) ? 0 : 255);
+  TBitmap32 out;
+  EXPECT_EQ(c.hole ? r.Run(out, &dataMask, &corpusMask) : r.Run(out), TResynthResult::Done);
+  uint64_t digest = 1469598103934665603ull;
+  auto fold = [&digest](uint32_t v) {
+    for (int i = 0; i < 4; ++i) digest = (digest ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) {
+      fold(out.Pixel(x, y));
+      const TPoint s = r.Status().At(x, y).Source;
+      fold(uint32_t(s.X));
+      fold(uint32_t(s.Y));
+    }
+  return digest;
+}
+
+TEST(ResynthesizerOrder, WholeRunsGiveThePixelsTheyAlwaysGave) {
+  TSilentProgress progress;
+  for (const TRunCase& c : kRunCases)
+    for (int64_t held : {int64_t(0), int64_t(1), int64_t(3), int64_t(40)}) {
+      TResynthesizer r;
+      r.SetProgress(&progress);
+      r.SetHeldOffsets(held);
+      EXPECT_EQ(RunDigest(r, c), c.digest) << c.name << ", " << held << " offsets held";
+    }
+}
+
+TEST_F(Resynthesizer, ALargeOutputHoldsOffsetsInProportionToItsPixels) {
+  r.Data() = TBitmap32(800, 600);
+  r.Corpus() = TBitmap32(800, 600);
+  ASSERT_EQ(r.Prepare(), TResynthResult::Done);
+  EXPECT_EQ(r.OffsetCount(), int64_t(1599) * 1199);
+  // A quarter of the output's pixels, not the four times as many offsets.
+  EXPECT_EQ(r.SortedOffsets().size(), size_t(800 * 600 / 4));
+  EXPECT_EQ(r.SortedOffsets().capacity(), r.SortedOffsets().size());
+  // The points are held once, in one piece: the refinement passes are
+  // walked over them, not copied (three times as many entries again).
+  EXPECT_EQ(r.ShuffledPoints().size(), size_t(800 * 600));
+  EXPECT_EQ(r.ShuffledPoints().capacity(), r.ShuffledPoints().size());
+  EXPECT_GT(r.DataPointCount(), int64_t(3) * 800 * 600);
+}
+
+// A progress sink that asks to stop at its n-th pump and counts them.
+class TStopAtPump : public TSilentProgress {
+ public:
+  explicit TStopAtPump(int n) : FAt(n) {}
+  bool Aborted() const override { return FAt > 0 && Pumps >= FAt; }
+
+ private:
+  int FAt;
+};
+
+TEST(ResynthesizerOrder, ThePreparationLetsTheProgramAnswerAndStopsWhenAsked) {
+  auto prepare = [](IProgress& progress) {
+    TResynthesizer r;
+    r.SetProgress(&progress);
+    r.Data() = TBitmap32(640, 480);
+    r.Corpus() = TBitmap32(640, 480);
+    return r.Prepare();
+  };
+  TStopAtPump whole(0);
+  ASSERT_EQ(prepare(whole), TResynthResult::Done);
+  // A poll every few hundred thousand items: pixels, points, offsets.
+  EXPECT_GE(whole.Pumps, 5);
+  // Asked to stop at any of them, it stops there.
+  for (int n = 1; n <= whole.Pumps; ++n) {
+    TStopAtPump stopping(n);
+    EXPECT_EQ(prepare(stopping), TResynthResult::Stopped) << "stop asked at pump " << n;
+    EXPECT_EQ(stopping.Pumps, n);
+  }
 }
 
 }  // namespace
