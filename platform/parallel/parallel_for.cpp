@@ -360,8 +360,12 @@ void ParallelForStoppable(int count, int minChunk, const std::function<void(int,
     return;
   }
   // Blocks large enough to keep every thread busy, small enough that a
-  // block of heavy rows takes a fraction of the stop points' pace.
-  const int block = std::max(16, std::max(minChunk, 1) * static_cast<int>(std::min(ParallelThreads(), 64u)) * 2);
+  // block of heavy rows takes a fraction of the stop points' pace: at most
+  // 16 rows a thread (on one thread a block of heavy rows is not spread),
+  // and 64 rows from 4 threads on, as many as the threads share well.
+  const unsigned threads = std::min(ParallelThreads(), 64u);
+  const int block = std::max(16 * static_cast<int>(std::min(threads, 4u)),
+                             std::max(minChunk, 1) * static_cast<int>(threads) * 2);
   for (int b = 0; b < count; b += block) {
     StopPoint();
     const int e = std::min(count, b + block);
