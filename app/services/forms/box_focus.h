@@ -10,7 +10,9 @@
 //   whole text, so that what the user types replaces it; a click puts the
 //   caret where the user clicked;
 // - keys typed into a window never reach another window's shortcuts (a tool
-//   window's keys are its own, not the main window's commands).
+//   window's keys are its own, not the main window's commands);
+// - keys typed right after a command, before the window it opens has
+//   shown, land in that window's first value box.
 #pragma once
 
 class QWidget;
