@@ -113,8 +113,8 @@
 #              previews of Flare FX and Deformation there, a generation from
 #              the palette), and while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
-#              tool of the palette, Esc in the main window, Esc in the
-#              palette's window or a click on the main window in a
+#              tool of the palette, Esc in the main window, a letter typed
+#              into the palette's window or a click on the main window in a
 #              generation's last phase (its texture in the picture, its
 #              progress bar running to its end), F1 (the help it
 #              brings closed while Deformation previews again) or a switch
@@ -184,7 +184,9 @@ display_up() { grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; }
 wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
 start_display() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # (Its screen also lies in a file, where a pixel is read at once: see
+  # fb_pixel.)
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -fbdir "$work" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 20 display_up || { why="Xvfb did not start"; return 1; }
   DISPLAY=":$(tr -dc '0-9' <"$work/display")"
@@ -2142,18 +2144,40 @@ leaves_generation() {
   run_from_rest "the generation of Falling Leaves" xdotool mousemove $((X + 162)) $((Y + 49)) click 1
   W=$main
 }
-# A generation's last phase: the texture is in the picture and the progress
-# bar runs to its end, the program at rest between its steps. Found, once
-# the run has shown, as the first stretch of 150 ms in which the program
-# takes a tick of processor time at most (a look at the screen would take
-# longer than the phase lasts on a busy machine).
+# A pixel of the screen as the display keeps it in its file (an XWD image:
+# a header, its colours, then rows of 32-bit pixels, blue first), read at
+# once: a look through ImageMagick takes longer on a busy machine than a
+# generation's last phase lasts. FB_PIXEL: its bytes in hex.
+fb_base="" fb_line=""
+fb_pixel() {  # fb_pixel <x> <y>
+  local file="$work/Xvfb_screen0"
+  if [ -z "$fb_base" ]; then
+    # (Big-endian numbers: the header's size, the bytes of a row, the colours.)
+    read -r fb_base fb_line < <(od -An -tu1 -N80 "$file" | tr -s ' \n' ' ' |
+      awk '{ print ($1 * 16777216 + $2 * 65536 + $3 * 256 + $4) + 12 * ($77 * 16777216 + $78 * 65536 + $79 * 256 + $80),
+                   $49 * 16777216 + $50 * 65536 + $51 * 256 + $52 }')
+  fi
+  FB_PIXEL=$(od -An -tx1 -j $((fb_base + $2 * fb_line + $1 * 4)) -N3 "$file" | tr -d ' \n')
+}
+# A generation's last phase: its texture shows in the picture (one of a few
+# pixels low on the left of the picture's place, away from the palettes, is
+# another than as the run began) while the progress bar runs to its end.
 last_phase() {
-  local t0 t1 end=$((SECONDS + 60))
+  local w h x y i end=$((SECONDS + 60)) before now
+  [[ $inner =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  look() {
+    now=""
+    for i in 1 2 3 4 5; do
+      fb_pixel $((x + w * i / 12)) $((y + h / 2 + h * i / 12))
+      now+="$FB_PIXEL "
+    done
+  }
+  look
+  before=$now
   while [ $SECONDS -lt $end ]; do
-    t0=$(cpu_ticks "$first") || return 1
-    sleep 0.15
-    t1=$(cpu_ticks "$first") || return 1
-    [ $((t1 - t0)) -le 1 ] && return 0
+    look
+    [ "$now" != "$before" ] && return 0
   done
   return 1
 }
@@ -2215,7 +2239,7 @@ interrupted_rows=(
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|alt+F4"
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|help"
   "large|a generation from the palette|-|-|marble_generation|main"
-  "large|a generation from the palette|-|-|leaves_generation|last palette Escape"
+  "large|a generation from the palette|-|-|leaves_generation|last palette q"
   "large|a generation from the palette|-|-|leaves_generation|last main"
 )
 
@@ -2302,11 +2326,21 @@ interrupted_row() {  # interrupted_row <row>
       run_ended "Esc"
       ;;
     last*)
-      last_phase || { why="$what showed no last phase"; return 2; }
+      # Made ready first: the phase is short.
+      local act
       case $way in
-        "last palette "*) keys_to "$palette_window" ${way#last palette } ;;
-        "last main") frame_of "$main" && xdotool mousemove $((CX + 300)) $((CY + CH - 10)) click 1 ;;
-      esac || { why="the input could not be given in the last phase of $what"; return 2; }
+        "last palette "*)
+          wait_until 5 is_active "$palette_window" || { why="the palette does not have the keyboard"; return 2; }
+          act="key ${way#last palette }"
+          ;;
+        "last main")
+          frame_of "$main" || return 2
+          act="mousemove $((CX + 300)) $((CY + CH - 10)) click 1"
+          ;;
+      esac
+      last_phase || { why="$what showed no last phase"; return 2; }
+      # shellcheck disable=SC2086  # the words of the action
+      xdotool $act || { why="the input could not be given in the last phase of $what"; return 2; }
       run_ended "the input in its last phase"
       ;;
     language)
@@ -2443,7 +2477,7 @@ interrupted_table() {
       button*) way=${way#button } way=${way%% *} ;;
       palette) way="a click on another tool of the palette" ;;
       main) way="Esc in the main window" ;;
-      "last palette Escape") way="Esc in the palette's window in its last phase," ;;
+      "last palette q") way="a letter typed into the palette's window in its last phase," ;;
       "last main") way="a click on the main window in its last phase," ;;
       help) way="F1, then the help's Alt+F4," ;;
       language) way="a switch of language" ;;
