@@ -319,6 +319,7 @@ void GenerateTexture() {
       if (bar) Progress().Complete();
     }
   } finish{s, cal, f};
+  std::optional<TFrameScope> work;
 
   try {
     // Stopped before it began (the user acted as it started): nothing is done.
@@ -326,6 +327,10 @@ void GenerateTexture() {
     if (!WritesItsOwnResult(f) && intoDocument) {
       ConvertToLayer(*doc);
       undoPoint.emplace(doc->UndoRedo());
+      // The program's work lasts to the end of the run (the recipe's own
+      // ends with its drawing): what the user does until the bar has run to
+      // its end waits for it and stops it.
+      work.emplace(cal, true);
       PumpOrStop();
       SeedStep();
       if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
