@@ -4,6 +4,7 @@ target_sources(qtx_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/map_recipes_bench.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/texture_recipes_bench.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/parameters_preview_bench.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/palette_bench.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/generation_polls_bench.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/variations_bench.cpp)
 
 # Every code of the shipped texture library at 512^2, with a summary of the slowest.

@@ -760,12 +760,16 @@ void TextureRecipe995(const std::string& Preset) {
     ++n;
   } while (n <= s.P1);
 
+  // The last clip is in: the user may stop the scatter here too, and after
+  // its layer's own content has been put under the cliparts.
+  PumpOrStop();
   if (masked && mask.FromLayer) {
     // The cliparts over the layer's own content.
     AddClipLayer(0, 0, cal.Prima);
     cal.Prima.Assign(mask.M);
     cal.Prima.DrawMode = dmOpaque;
     FlattenClipLayers(true);
+    PumpOrStop();
   }
   cal.EndDrawLayers();
 }

@@ -93,24 +93,30 @@ void StretchOpaque(const TBitmap32& src, TBitmap32& dst) {
 }
 
 // The layer's alpha through the gamma -80 of the image adjustment: the soft
-// edges of cliparts and framed pictures become firmer.
+// edges of cliparts and framed pictures become firmer. The adjustment maps
+// each grey level on its own, so the curve is taken once, over the 256 alpha
+// levels, and the layer's pixels go through it: a stop asked for meanwhile
+// is answered between bands of rows.
 void FirmAlpha(TBitmap32& bitmap) {
   ResetImageInfo();
   SharedImageInfo().Gamma = -80;
-  TBitmap32 grey;
-  grey.SetSize(bitmap.Width(), bitmap.Height());
-  const size_t n = static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height());
-  TColor32* p = bitmap.Bits();
-  TColor32* g = grey.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 a = p[i] >> 24;
-    g[i] = 0xFF000000u | (a << 16) | (a << 8) | a;
+  TBitmap32 ramp;
+  ramp.SetSize(256, 1);
+  for (TColor32 a = 0; a < 256; ++a) ramp.Bits()[a] = 0xFF000000u | (a << 16) | (a << 8) | a;
+  AdjustBitmapByImageInfo(ramp, ramp, SharedImageInfo());
+  uint32_t curve[256];
+  for (int a = 0; a < 256; ++a) {
+    const TColor32 c = ramp.Bits()[a];
+    curve[a] = ((((c >> 16) & 0xFF) * 61u + ((c >> 8) & 0xFF) * 174u + (c & 0xFF) * 21u) >> 8) << 24;
   }
-  AdjustBitmapByImageInfo(grey, grey, SharedImageInfo());
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 c = g[i];
-    const uint32_t alpha = (((c >> 16) & 0xFF) * 61u + ((c >> 8) & 0xFF) * 174u + (c & 0xFF) * 21u) >> 8;
-    p[i] = (p[i] & 0x00FFFFFFu) | (alpha << 24);
+  constexpr int kBandPixels = 1 << 21;
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const int rows = std::max(1, kBandPixels / std::max(1, w));
+  for (int top = 0; top < h; top += rows) {
+    if (top > 0) PumpOrStop();
+    TColor32* p = bitmap.ScanLine(top);
+    const size_t n = size_t(w) * size_t(std::min(rows, h - top));
+    for (size_t i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | curve[p[i] >> 24];
   }
 }
 
@@ -291,20 +297,29 @@ void GenerateTexture() {
     TTextureState& s;
     TCal& cal;
     int f;
+    // The progress bar has run to its end already.
+    bool Completed = false;
+    bool DialogRun() const { return (f == 996 || f == 999) && gHost->ToolDialogActive(); }
+    void CompleteBar() {
+      if (!DialogRun()) Progress().Complete();
+      Progress().Complete();
+      Completed = true;
+    }
     ~TFinish() {
       gHost->SetPreviewTimer(0);
       // A recipe that failed may have left the engine in batch mode, and
       // layers over its image.
       if (cal.FastMode()) cal.EndDrawLayers();
       ClearBlendLayers();
-      const bool dialogRun = (f == 996 || f == 999) && gHost->ToolDialogActive();
-      if (!dialogRun) Progress().Complete();
+      const bool bar = !Completed;
+      if (bar && !DialogRun()) Progress().Complete();
       s.GenerationRunning = false;
       ProgramState().GeneratingTexture = false;
       if (!ParametersForm().FlagFocused) cal.ResetTmpBitmap();
-      Progress().Complete();
+      if (bar) Progress().Complete();
     }
   } finish{s, cal, f};
+  std::optional<TFrameScope> work;
 
   try {
     // The recipe's long operations let the program answer the user as they
@@ -315,6 +330,10 @@ void GenerateTexture() {
     if (!WritesItsOwnResult(f) && intoDocument) {
       ConvertToLayer(*doc);
       undoPoint.emplace(doc->UndoRedo());
+      // The program's work lasts to the end of the run (the recipe's own
+      // ends with its drawing): what the user does until the bar has run to
+      // its end waits for it and stops it.
+      work.emplace(cal, true);
       PumpOrStop();
       SeedStep();
       if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
@@ -359,12 +378,19 @@ void GenerateTexture() {
     }
     recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
+    // A run that can be taken back lets the user stop it at every step from
+    // here on too, up to the end of the progress bar.
+    auto poll = [&undoPoint] {
+      if (undoPoint) PumpOrStop();
+    };
+    poll();
 
     if (intoDocument && !WritesItsOwnResult(f) && f != 44) {
       if (s.GenerateIntoLayer) {
         if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
           l->NoSave = s.NoSaveValue;
           ApplyTextureToLayer();
+          poll();
           cal.Prima.DrawMode = dmOpaque;
           l->Bitmap.MasterAlpha =
               static_cast<uint8_t>(Clamp(static_cast<int>(Round(gHost->OpacityPercent() / 100.0 * 255)), 0, 255));
@@ -383,10 +409,18 @@ void GenerateTexture() {
       }
       if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) l->Bitmap.Resampler = TLinearResampler();
       doc->UndoRedo().SetModified(true);
+      poll();
       gHost->DocumentChanged(*doc, s.NewLayerCreated);
     }
     Progress().Pump();
     if (intoDocument && (WritesItsOwnResult(f) || f == 44)) gHost->DocumentChanged(*doc, s.NewLayerCreated);
+    if (undoPoint) {
+      // The run is over for the user once the progress bar has run to its
+      // end: what they do until then (read at the poll after it) still
+      // stops it and takes the texture back.
+      finish.CompleteBar();
+      poll();
+    }
   } catch (...) {
     // Nothing half-made stays: the document goes back to its undo point, and
     // its history to what it was (no point, no redo of the half-made state).

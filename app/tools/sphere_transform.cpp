@@ -269,18 +269,15 @@ void TSphereTool::MouseUp() {
   if (FastPreview) DoTransform();
 }
 
-std::string TSphereTool::RadiusChanged(std::string_view text) {
-  std::string shown(text);
+std::string TSphereTool::RadiusText(std::string_view text) {
   const std::optional<double> v = TryStrToFloat(TrimBlanks(text));
-  double radius = ST.Ray();
-  if (v && std::isfinite(*v)) {
-    radius = *v;
-    if (radius > 1600) {
-      radius = 1600;
-      shown = "1600";
-    }
-  }
-  ST.SetRay(static_cast<float>(radius));
+  return v && std::isfinite(*v) && *v > 1600 ? std::string("1600") : std::string(text);
+}
+
+std::string TSphereTool::RadiusChanged(std::string_view text) {
+  const std::string shown = RadiusText(text);
+  const std::optional<double> v = TryStrToFloat(TrimBlanks(shown));
+  ST.SetRay(static_cast<float>(v && std::isfinite(*v) ? *v : ST.Ray()));
   DoTransform();
   return shown;
 }

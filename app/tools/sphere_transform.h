@@ -182,6 +182,9 @@ class TSphereTool {
   // transformation), other text leaves it; the view renders. Returns the
   // box's text afterwards.
   std::string RadiusChanged(std::string_view text);
+  // The box's text once `text` has been typed into it, before any render:
+  // above 1600, 1600.
+  static std::string RadiusText(std::string_view text);
 
   // OK: the view becomes the disc on a transparent square of Round(2 Ray +
   // 10) pixels with a soft edge, in blend draw mode (outside the disc the

@@ -64,7 +64,11 @@
 #              opens a second time in the run (the keyboard left elsewhere
 #              when it closed) and takes a value past each box's range: the
 #              box shows the range's end; the Resynthesizer's source list
-#              takes no typed text.
+#              takes no typed text. Last, on a large picture handed over,
+#              each of these windows opened again with the value typed at
+#              once after the command that opens it, before the window
+#              shows: the value is in the box that has the window's
+#              keyboard.
 #   closing    each tool window (the text window, free transform, the tools
 #              of the Image menu, New Image, Change Layer Name, the mask
 #              editor, Optimize Image File, the filter gallery, the
@@ -120,7 +124,10 @@
 #              palette), and
 #              while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
-#              tool of the palette, Esc in the main window, F1 (the help it
+#              tool of the palette, Esc in the main window, a letter typed
+#              into the palette's window or a click on the main window in a
+#              generation's last phase (its texture in the picture, its
+#              progress bar running to its end), F1 (the help it
 #              brings closed while Deformation previews again) or a switch
 #              of language: the window leaves the screen within a second (the
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
@@ -235,7 +242,9 @@ display_up() { grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; }
 wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
 start_display() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # (Its screen also lies in a file, where a pixel is read at once: see
+  # fb_pixel.)
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -fbdir "$work" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 20 display_up || { why="Xvfb did not start"; return 1; }
   DISPLAY=":$(tr -dc '0-9' <"$work/display")"
@@ -633,15 +642,19 @@ palette_search() {  # palette_search <text>
   wait_until 10 program_idle
 }
 
-# "Optimize Image File" from Options... of the Save As dialog, the JPEG
-# type chosen in its list (the Save As dialog stays open under it).
-optimize_from_save_as() {
+# The Save As dialog with the JPEG type chosen in its list: SAVE_AS.
+save_as_jpeg() {
   opens "the Save As dialog" '^Save As' menu_keys alt+f a || return 1
   SAVE_AS=$W
   frame_of "$SAVE_AS" || return 1
   xdotool mousemove $((CX + CW - 300)) $((CY + CH - 52)) click 1
   wait_until 5 list_shown || { why="the Save As dialog's type list did not open"; return 1; }
   xdotool key j Return
+}
+# "Optimize Image File" from Options... of the Save As dialog, the JPEG
+# type chosen in its list (the Save As dialog stays open under it).
+optimize_from_save_as() {
+  save_as_jpeg || return 1
   xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1
 }
 # The windows of the program, each opened by its own command and checked;
@@ -960,6 +973,19 @@ list_look() {  # list_look <window> <x,y>
   frame_of "$1" || return 1
   screen_digest "180x16+$((CX + ${2%,*} - 90))+$((CY + ${2#*,} - 8))"
 }
+# New Image opened from the main window, with the keyboard: opened.
+new_image_with_keyboard() {
+  opens "New Image" '^New Image' keys_to "$main" ctrl+n || return 1
+  opened=$W
+  wait_until 10 is_active "$opened" || { why="New Image does not have the keyboard"; return 1; }
+}
+# Colors Change opened, the pop-up menu of its gradient shown: opened.
+gradient_menu() {
+  opens "Colors Change" '^Colors Change$' menu_keys alt+i Home r Up Return || return 1
+  opened=$W
+  click_in "$opened" 170 62 3 || return 1
+  wait_until 5 menu_shown || { why="the gradient's pop-up menu did not open"; return 1; }
+}
 typed_values() {  # typed_values <pass: 1 or 2>
   local pass=$1 row what opener at keys typed confirm shown w="" opened="" rows
   # The tool bar's zoom box (the keyboard reaches it by a click only):
@@ -1001,9 +1027,7 @@ typed_values() {  # typed_values <pass: 1 or 2>
         new) opens "$what" "^$what" keys_to "$main" ctrl+n || return 1 ;;
         colour)
           # "Select" of New Image, by its key.
-          opens "New Image" '^New Image' keys_to "$main" ctrl+n || return 1
-          opened=$W
-          wait_until 10 is_active "$opened" || { why="New Image does not have the keyboard"; return 1; }
+          new_image_with_keyboard || return 1
           opens "$what" "^$what" xdotool key alt+s || return 1
           ;;
         optimize)
@@ -1012,10 +1036,7 @@ typed_values() {  # typed_values <pass: 1 or 2>
           ;;
         gradient)
           # "Randomize" of the gradient's pop-up menu in Colors Change.
-          opens "Colors Change" '^Colors Change$' menu_keys alt+i Home r Up Return || return 1
-          opened=$W
-          click_in "$opened" 170 62 3 || return 1
-          wait_until 5 menu_shown || { why="the gradient's pop-up menu did not open"; return 1; }
+          gradient_menu || return 1
           opens "$what" "^$what" xdotool key Up Return || return 1
           ;;
         parameters)
@@ -1086,6 +1107,109 @@ typed_values() {  # typed_values <pass: 1 or 2>
   # Its cancel button ends it.
   xdotool mousemove $((CX + 518)) $((CY + 67)) click 1
   wait_until 10 eval '! transforming' || { why="Free Transform's cancel did not end it"; return 1; }
+}
+# Keys typed right after the command that opens a window, before the window
+# shows (its opening work on a large picture takes a while: an undo point, a
+# first preview), as a user types at once: they land in the box that has
+# the window's keyboard as it opens, its first value box, read back as a
+# user copies it (Ctrl+A, Ctrl+C, no click). One row for each window with a
+# value box; the command is the last key or click of its opening.
+typed_right_after=(
+  # window | how it opens | typed
+  "Scrolling|image s Return|33"
+  "Resize Image|image s s Return|150"
+  "Expand Canvas|image e Return|25"
+  "Levels|image l|40"
+  "Color Balance|image b|45"
+  "Flare FX|image x|77"
+  "Resynthesizer|image r r Return|0.35"
+  "Spread|image e e e Return|12"
+  "Spherize|image h|64"
+  "New Image|new|321"
+  "Select Color|colour|200"
+  "Optimize Image File|optimize|55"
+  "Randomize Gradient|gradient|4"
+  "Texture parameters|parameters|45"
+  "Text Parameters|text|40"
+)
+# The text of the box that has the keyboard, copied as a user copies it:
+# TEXT. (Given while a preview runs, the keys wait for its end.)
+keyboard_box_text() {
+  local mark="(nothing was copied)" holder
+  TEXT=""
+  printf '%s' "$mark" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  holder=$!
+  marked() { [ "$(clipboard)" = "$mark" ]; }
+  wait_until 5 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
+  xdotool key ctrl+a ctrl+c
+  copied() { TEXT=$(clipboard) && [ "$TEXT" != "$mark" ]; }
+  wait_until 20 copied
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$TEXT" != "$mark" ]
+}
+typed_right_after_values() {
+  local large="$work/typed-large.png" handing row what opener typed before w opened faults="" keys
+  # A large picture, handed over by a second start as a user opens a file.
+  picture "$large" 1600x1200 "$cyan"
+  start_program "$home" "$large"
+  handing=$pid
+  wait_until 20 ended "$handing" || { why="the second start with the large picture did not end"; return 1; }
+  wait "$handing"
+  wait_until 30 shows_colour "$cyan" || { why="the large picture handed over is not shown"; return 1; }
+  expected_recent=$large
+  for row in "${typed_right_after[@]}"; do
+    IFS='|' read -r what opener typed <<<"$row"
+    # (QTX_PROCESS_ROWS: only the rows that match it.)
+    [[ -z ${QTX_PROCESS_ROWS:-} || $row =~ $QTX_PROCESS_ROWS ]] || continue
+    wait_until 30 program_idle || { why="the program does not come to rest before $what"; return 1; }
+    opened=""
+    # What comes before the command: the window it is given in, the tool
+    # chosen.
+    case $opener in
+      colour) new_image_with_keyboard || return 1 ;;
+      optimize)
+        save_as_jpeg || return 1
+        opened=$SAVE_AS
+        ;;
+      gradient) gradient_menu || return 1 ;;
+      parameters)
+        palette_search "Falling Leaves" || return 1
+        first_tool || return 1
+        wait_until 30 program_idle
+        open_palette || return 1
+        ;;
+    esac
+    before=$(client_ids)
+    # The command, and at once the value.
+    case $opener in
+      image*)
+        read -ra keys <<<"${opener#image }"
+        menu_keys alt+i "${keys[@]}" || { why="the Image menu did not open"; return 1; }
+        ;;
+      new) keys_to "$main" ctrl+n || return 1 ;;
+      colour) xdotool key alt+s ;;
+      optimize) frame_of "$opened" && xdotool mousemove $((CX + CW - 228)) $((CY + CH - 23)) click 1 ;;
+      gradient) xdotool key Up Return ;;
+      parameters) xdotool mousemove $((X + 224)) $((Y + 49)) click 1 ;;
+      text)
+        frame_of "$main" || return 1
+        xdotool mousemove $((CX + 330)) $((CY + 45)) click 1
+        ;;
+    esac
+    xdotool type --delay 130 -- "$typed"
+    wait_until 30 new_window_since "$before" "^$what" || { why="$what did not open"; return 1; }
+    w=$W
+    wait_until 10 is_active "$w" || { why="$what does not have the keyboard"; return 1; }
+    if ! keyboard_box_text; then
+      faults+="${faults:+; }$what: nothing was copied from the box with its keyboard"
+    elif [ "$TEXT" != "$typed" ]; then
+      faults+="${faults:+; }$what shows \"$TEXT\""
+    fi
+    close_typed_window "$w" "$what" || return 1
+    [ -z "$opened" ] || close_typed_window "$opened" "the window $what was opened from" || return 1
+  done
+  [ -z "$faults" ] || { why="keys typed right after the command that opens a window, not in its first box: $faults"; return 1; }
 }
 # A window of the typed values closed by Esc, as Cancel.
 close_typed_window() {  # close_typed_window <window> <what>
@@ -1697,6 +1821,7 @@ run_case() {
     typed)
       typed_values 1 || return 1
       typed_values 2 || return 1
+      typed_right_after_values || return 1
       ;;
     closing) closing_table || return 1 ;;
     gallery) gallery_tiled_view || return 1 ;;
@@ -2102,6 +2227,54 @@ marble_generation() {
   W=$main
 }
 
+# Falling Leaves chosen in the palette and generated by its Generate
+# button: a scatter of cliparts into the picture.
+leaves_generation() {
+  palette_search "Falling Leaves" || return 1
+  first_tool || return 1
+  wait_until 30 program_idle || { why="the palette does not come to rest"; return 1; }
+  open_palette || return 1
+  run_from_rest "the generation of Falling Leaves" xdotool mousemove $((X + 162)) $((Y + 49)) click 1
+  W=$main
+}
+# A pixel of the screen as the display keeps it in its file (an XWD image:
+# a header, its colours, then rows of 32-bit pixels, blue first), read at
+# once: a look through ImageMagick takes longer on a busy machine than a
+# generation's last phase lasts. FB_PIXEL: its bytes in hex.
+fb_base="" fb_line=""
+fb_pixel() {  # fb_pixel <x> <y>
+  local file="$work/Xvfb_screen0"
+  if [ -z "$fb_base" ]; then
+    # (Big-endian numbers: the header's size, the bytes of a row, the colours.)
+    read -r fb_base fb_line < <(od -An -tu1 -N80 "$file" | tr -s ' \n' ' ' |
+      awk '{ print ($1 * 16777216 + $2 * 65536 + $3 * 256 + $4) + 12 * ($77 * 16777216 + $78 * 65536 + $79 * 256 + $80),
+                   $49 * 16777216 + $50 * 65536 + $51 * 256 + $52 }')
+  fi
+  FB_PIXEL=$(od -An -tx1 -j $((fb_base + $2 * fb_line + $1 * 4)) -N3 "$file" | tr -d ' \n')
+}
+# A generation's last phase: its texture shows in the picture (one of a few
+# pixels low on the left of the picture's place, away from the palettes, is
+# another than as the run began) while the progress bar runs to its end.
+last_phase() {
+  local w h x y i end=$((SECONDS + 60)) before now
+  [[ $inner =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  look() {
+    now=""
+    for i in 1 2 3 4 5; do
+      fb_pixel $((x + w * i / 12)) $((y + h / 2 + h * i / 12))
+      now+="$FB_PIXEL "
+    done
+  }
+  look
+  before=$now
+  while [ $SECONDS -lt $end ]; do
+    look
+    [ "$now" != "$before" ] && return 0
+  done
+  return 1
+}
+
 # After a language switch, a stage tool's Parameters opens the gallery with
 # its effect named in its effect box (the box's text is drawn dark on
 # light); then the program goes back to English (View is "Affic&hage" in
@@ -2133,7 +2306,9 @@ after_the_switch() {
 # alt+F4, frame: its frame's close box, button <name> <x> <y>: a button of
 # it, palette: a click on another tool of the palette, main: Esc in the main
 # window, help: F1 in it, then Alt+F4 on the help while the run goes on
-# again, language: View > Language > its second language, French).
+# again, language: View > Language > its second language, French; last
+# palette <key>: the key typed into the tool palette's window in the run's
+# last phase, last main: a click on the main window's status bar then).
 interrupted_rows=(
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|Esc"
   "small|the parameters dialog|^Texture parameters|leaves_parameters|many_leaves|alt+F4"
@@ -2158,6 +2333,8 @@ interrupted_rows=(
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|alt+F4"
   "large|Deformation|^Deformation$|menu_keys alt+i Home d|deform_preview|help"
   "large|a generation from the palette|-|-|marble_generation|main"
+  "large|a generation from the palette|-|-|leaves_generation|last palette q"
+  "large|a generation from the palette|-|-|leaves_generation|last main"
 )
 
 # One row: the picture at rest, the window opened, its run started and
@@ -2243,6 +2420,24 @@ interrupted_row() {  # interrupted_row <row>
     main)
       keys_to "$main" Escape || { why="the main window does not take the keyboard"; return 2; }
       run_ended "Esc"
+      ;;
+    last*)
+      # Made ready first: the phase is short.
+      local act
+      case $way in
+        "last palette "*)
+          wait_until 5 is_active "$palette_window" || { why="the palette does not have the keyboard"; return 2; }
+          act="key ${way#last palette }"
+          ;;
+        "last main")
+          frame_of "$main" || return 2
+          act="mousemove $((CX + 300)) $((CY + CH - 10)) click 1"
+          ;;
+      esac
+      last_phase || { why="$what showed no last phase"; return 2; }
+      # shellcheck disable=SC2086  # the words of the action
+      xdotool $act || { why="the input could not be given in the last phase of $what"; return 2; }
+      run_ended "the input in its last phase"
       ;;
     language)
       if ! menu_keys alt+v l Down Return; then
@@ -2380,6 +2575,8 @@ interrupted_table() {
       button*) way=${way#button } way=${way%% *} ;;
       palette) way="a click on another tool of the palette" ;;
       main) way="Esc in the main window" ;;
+      "last palette q") way="a letter typed into the palette's window in its last phase," ;;
+      "last main") way="a click on the main window in its last phase," ;;
       help) way="F1, then the help's Alt+F4," ;;
       language) way="a switch of language" ;;
     esac

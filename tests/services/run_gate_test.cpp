@@ -283,6 +283,65 @@ TEST_F(RunGateTest, TheStopKeyIsKnownWhileHeldAndIsNoInput) {
   EXPECT_FALSE(gate->StopKeyDown());
 }
 
+// A window that a command opens once the work has ended (its opening work
+// ran before it showed: the work's keys were held for the window that had
+// the keyboard) takes those keys: they were typed for it, right after the
+// command. Modal or not, in its box that has the keyboard.
+TEST_F(RunGateTest, KeysHeldForTheWindowACommandOpensReachIt) {
+  auto* mainBox = static_cast<QLineEdit*>(main->centralWidget());
+  for (const bool modal : {false, true}) {
+    SCOPED_TRACE(modal ? "a modal window" : "a modeless window");
+    QDialog opened(main.get());
+    auto* first = new QLineEdit(&opened);
+    (new QVBoxLayout(&opened))->addWidget(first);
+    first->setFocus();
+    if (modal) opened.setWindowModality(Qt::ApplicationModal);
+    gate->Arm();
+    TypeInto(main->windowHandle(), "40");
+    Pump();
+    gate->Disarm();
+    opened.show();
+    ASSERT_TRUE(Delivered());
+    EXPECT_EQ(first->text(), "40");
+    EXPECT_EQ(mainBox->text(), "");
+    opened.hide();
+  }
+}
+
+// Held input that holds a command which opens a window: the keys after the
+// command reach that window while it is open.
+TEST_F(RunGateTest, KeysHeldAfterACommandThatOpensAWindowReachIt) {
+  auto* action = new QAction(main.get());
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  main->addAction(action);
+  QString typed;
+  QObject::connect(action, &QAction::triggered, [&typed, this] {
+    QDialog opened(main.get());
+    auto* first = new QLineEdit(&opened);
+    (new QVBoxLayout(&opened))->addWidget(first);
+    first->setFocus();
+    // Looked at once what was held has been handed on, then closed.
+    QTimer::singleShot(0, &opened, [&opened, first, &typed, this] {
+      gate->AfterHeldInput(&opened, [&opened, first, &typed] {
+        typed = first->text();
+        opened.reject();
+      });
+    });
+    QTimer::singleShot(test::kFormWaitMs, &opened, [&opened] { opened.done(-1); });
+    opened.exec();
+  });
+  main->activateWindow();
+  ASSERT_TRUE(test::WaitActive(main.get()));
+  gate->Arm();
+  QTest::keyClick(main->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+  TypeInto(main->windowHandle(), "40");
+  Pump();
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_EQ(typed, "40");
+  EXPECT_EQ(static_cast<QLineEdit*>(main->centralWidget())->text(), "");
+}
+
 // Outside work nothing waits.
 TEST_F(RunGateTest, OutsideWorkInputGoesStraightThrough) {
   TypeInto(tool->windowHandle(), "12");

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
@@ -39,6 +40,7 @@
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
 #include "document/text_tool.h"
+#include "engine/engine_instance.h"
 #include "engine/gradient_string.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "progress/progress.h"
@@ -50,6 +52,7 @@
 #include "palette/organizer.h"
 #include "services/forms/help_form.h"
 #include "services/forms/hints.h"
+#include "services/forms/run_gate.h"
 #include "services/language_manager.h"
 #include "services/translated_text.h"
 #include "tools/forms/grad_edit_form.h"
@@ -1355,5 +1358,66 @@ TEST_F(MainFormTextureWindowsTest, ToolDialogsAtWorkAreKnownToTheGeneratorAndThe
   EXPECT_EQ(doc.LayerCount(), layers + 1);
 }
 
+
+// The user acts while a generation from the palette puts its texture into
+// the document, up to the end of its progress bar: a key typed into the
+// palette's window (Esc, a letter) or a click on the main window stops it,
+// and the document is as before: no new layer, no undo point. A numbered
+// family and a clipart scatter (whose recipe ends its own drawing before
+// the texture goes into the layer).
+TEST_F(MainFormTextureWindowsTest, InputToAnyWindowAsAGenerationEndsTakesItsTextureBack) {
+  const struct {
+    const char* Name;
+    std::function<void(TMainFormQTX&)> Act;
+  } inputs[] = {
+      {"Esc in the palette", [](TMainFormQTX&) { QTest::keyClick(ToolPal().windowHandle(), Qt::Key_Escape); }},
+      {"a letter in the palette", [](TMainFormQTX&) { QTest::keyClick(ToolPal().windowHandle(), Qt::Key_Q); }},
+      {"a click on the main window",
+       [](TMainFormQTX& f) {
+         QWidget* bar = f.statusBar();
+         QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&f, QPoint(20, bar->height() / 2)));
+       }},
+  };
+  auto drawn = [](const TBitmap32& b) {
+    if (b.Empty()) return false;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if ((b.Pixel(x, y) >> 24) != 0) return true;
+    return false;
+  };
+  for (const TTool& tool : {kCopperOvals, kFallingLeaves}) {
+    Choose(tool);
+    for (const auto& input : inputs) {
+      SCOPED_TRACE(std::string(tool.Name) + ", " + input.Name);
+      TView* v = form->CreateNewImage(300, 300, 0xFFFFFFFFu);
+      TDocument& doc = v->Doc();
+      // The texture is in its layer and the recipe's own drawing is over:
+      // the user acts at the next turn the program takes.
+      bool sent = false;
+      QTimer poll;
+      poll.setInterval(0);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (sent || !ProgramState().GeneratingTexture || doc.LayerCount() != 1) return;
+        const TBitmapLayerPlus* l = doc.SelectedBitmapLayer();
+        if (!l || Cal().FastMode() || !drawn(l->Bitmap)) return;
+        sent = true;
+        input.Act(*form);
+      });
+      poll.start();
+      ToolPal().Model().PopupEngageClick();
+      poll.stop();
+      ASSERT_TRUE(sent) << "the generation let no event run once its texture was in";
+      EXPECT_TRUE(TextureState().GenerationStopped);
+      EXPECT_EQ(doc.LayerCount(), 0);
+      EXPECT_EQ(doc.Background.Pixel(10, 10), 0xFFFFFFFFu);
+      EXPECT_TRUE(doc.UndoRedo().Snapshots().empty());
+      EXPECT_FALSE(doc.UndoRedo().CanUndo());
+      // What the user did reaches its window once the run is over.
+      ASSERT_TRUE(test::WaitFor([] { return !RunGate() || !RunGate()->UserWaits(); }));
+      form->CloseView(v);
+      ASSERT_TRUE(test::WaitFor([this] { return form->Views().empty(); }));
+    }
+  }
+}
 }  // namespace
 }  // namespace qtx

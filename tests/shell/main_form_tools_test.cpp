@@ -30,9 +30,11 @@
 #include "os/folders.h"
 #include "services/app_flags.h"
 #include "services/forms/message_box.h"
+#include "services/forms/run_gate.h"
 #include "shell/forms/main_form.h"
 #include "shell/main_form_fixture.h"
 #include "test_support.h"
+#include "tools/forms/flare_fx_form.h"
 #include "tools/forms/levels_form.h"
 #include "tools/forms/sphere_form.h"
 #include "document/layer_commands.h"
@@ -144,6 +146,36 @@ TEST_F(MainFormToolsTest, EveryModalToolCancelsToTheSamePicture) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
   }
   EXPECT_TRUE(Messages.empty());
+}
+
+// Keys typed right after the command, while Flare FX draws its first flare
+// before its window shows (the main window has the keyboard still), land in
+// its first box once it is up.
+TEST_F(MainFormToolsTest, KeysTypedAsFlareFXOpensLandInItsFirstBox) {
+  NoiseDocument(400, 300);
+  bool typed = false;
+  QTimer keys;
+  keys.setInterval(0);
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    const QCursor* busy = QApplication::overrideCursor();
+    if (typed || !busy || busy->shape() != Qt::WaitCursor || QApplication::activeModalWidget()) return;
+    typed = true;
+    QTest::keyClick(form->windowHandle(), Qt::Key_4);
+    QTest::keyClick(form->windowHandle(), Qt::Key_0);
+  });
+  keys.start();
+  QString shown;
+  RunModal(Item("mnFlareFX"), [&shown](QDialog& dialog) {
+    auto* flare = qobject_cast<TFlareFXForm*>(&dialog);
+    ASSERT_NE(flare, nullptr);
+    AfterHeldInput(flare, [flare, &shown] {
+      shown = flare->EditX->text();
+      flare->reject();
+    });
+  });
+  keys.stop();
+  ASSERT_TRUE(typed) << "the first flare let no event run";
+  EXPECT_EQ(shown, "40");
 }
 
 TEST_F(MainFormToolsTest, PreviewAndResynthesizerLeaveThePictureAlone) {

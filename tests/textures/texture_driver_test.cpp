@@ -345,6 +345,90 @@ TEST_F(TextureDriver, AGenerationStoppedInsideAnOperationPutsTheDocumentBack) {
   SetProgress(&progress);
 }
 
+// A sink that reports a stop from a given poll on (counted from 1), or, with
+// no poll given, once the progress bar has begun to complete: the user acted
+// while the bar ran to its end, the program's answer read at its next poll.
+class TStopAt : public TSilentProgress {
+ public:
+  explicit TStopAt(int poll) : FPoll(poll) {}
+  void Complete() override {
+    TSilentProgress::Complete();
+    if (FPoll == 0) FAsked = true;
+  }
+  void Pump() override {
+    TSilentProgress::Pump();
+    if (FPoll == 0 ? FAsked : Pumps >= FPoll) FStopped = true;
+  }
+  bool Aborted() const override { return FStopped; }
+
+ private:
+  int FPoll;
+  bool FAsked = false;
+  bool FStopped = false;
+};
+
+// A clipart scatter (code 995, whose result gets firmer alpha) stopped by the
+// user at any poll of its run, the last one and the bar's completion
+// included: the document and its history are as they were, and the run
+// reports itself stopped. Without a stop the leaves are there.
+TEST_F(TextureDriver, AGenerationStoppedAtAnyOfItsPollsLeavesTheDocumentAsItWas) {
+  RegisterTextureRecipe(995, [](const std::string&) {
+    TCal& c = Cal();
+    c.BeginDraw();
+    c.Prima.SetSize(TextureWidth(), TextureHeight());
+    c.Prima.Clear(0x80A0C040u);
+    PumpOrStop();
+    c.EndDrawLayers();
+  });
+  doc->UndoRedo().SetModified(false);
+  TSilentProgress counting;
+  SetProgress(&counting);
+  Generate(995000);
+  ASSERT_EQ(doc->LayerCount(), 1);
+  ASSERT_FALSE(TextureState().GenerationStopped);
+  const int polls = counting.Pumps;
+  ASSERT_GE(polls, 3);
+  for (int poll = 0; poll <= polls; ++poll) {
+    SCOPED_TRACE(poll == 0 ? std::string("a stop while the bar completes") : "a stop at poll " + std::to_string(poll));
+    doc = std::make_unique<TDocument>(dir.Path);
+    doc->Background.SetSize(300, 200);
+    doc->Background.Clear(0xFF204060u);
+    host.Doc = doc.get();
+    TStopAt stopping(poll);
+    SetProgress(&stopping);
+    EXPECT_NO_THROW(Generate(995000));
+    EXPECT_TRUE(TextureState().GenerationStopped);
+    EXPECT_EQ(doc->LayerCount(), 0);
+    EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
+    EXPECT_TRUE(doc->UndoRedo().Snapshots().empty());
+    EXPECT_FALSE(doc->UndoRedo().Modified());
+    EXPECT_FALSE(TextureState().GenerationRunning);
+    EXPECT_FALSE(cal.FastMode());
+  }
+  SetProgress(&progress);
+}
+
+// The alpha of a scatter's layer is made firmer (the soft edges of the
+// cliparts): the curve of the image adjustment's gamma -80.
+TEST_F(TextureDriver, AScattersLayerTakesFirmerAlpha) {
+  RegisterTextureRecipe(995, [](const std::string&) {
+    TCal& c = Cal();
+    c.BeginDraw();
+    c.Prima.SetSize(256, 1);
+    for (int a = 0; a < 256; ++a) c.Prima.SetPixel(a, 0, TColor32(a) << 24 | 0x00306090u);
+    c.EndDrawLayers();
+  });
+  doc->NewBitmapLayer(256, 1);
+  Generate(995000);
+  const TBitmapLayerPlus* l = doc->SelectedBitmapLayer();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->Bitmap.Width(), 256);
+  std::string curve;
+  for (int a : {0, 1, 16, 64, 128, 192, 254, 255}) curve += std::to_string(l->Bitmap.Pixel(a, 0) >> 24) + " ";
+  EXPECT_EQ(curve, "0 28 85 147 194 228 255 255 ");
+  EXPECT_EQ(l->Bitmap.Pixel(100, 0) & 0xFFFFFFu, 0x306090u);
+}
+
 TEST_F(TextureDriver, PreviewModeDrawsAtTheEnginesSizeAndLeavesTheDocument) {
   TextureState().GenerateIntoDocument = false;
   cal.Prima.SetSize(96, 96);

@@ -156,5 +156,29 @@ TEST_F(SphereForm, RadiusBoxAndKeptSettings) {
   EXPECT_TRUE(g.Tool.FastPreview);
 }
 
+// A render answers the input that waits before it draws. Keys that came
+// after a radius past the end (waiting while the large disc is drawn: the
+// whole text selected, then another radius) land in the box as it stays:
+// the box shows them, and the globe has their radius.
+TEST_F(SphereForm, KeysWaitingAsATooLargeRadiusRendersStayInTheBox) {
+  TSphereForm f;
+  f.SrcBitmap() = Map();
+  RunModal(f, [&] {
+    QLineEdit* box = f.RxSpinEdit->Edit();
+    box->selectAll();
+    QTest::keyClicks(f.RxSpinEdit, "200");
+    QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
+    for (const char c : {'5', '0'})
+      QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier,
+                                                     QString(QChar(c))));
+    QTest::keyClick(f.RxSpinEdit, Qt::Key_0);
+    QCoreApplication::sendPostedEvents(box);
+    EXPECT_EQ(f.RxSpinEdit->text(), "50");
+    EXPECT_EQ(f.Tool.ST.Ray(), 50);
+    EXPECT_LT(f.DstBitmap().Width(), 2 * 1600);
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+}
+
 }  // namespace
 }  // namespace qtx

@@ -15,10 +15,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTextEdit>
 
 #include "services/forms/form_placement.h"
+#include "services/forms/run_gate.h"
 
 namespace qtx {
 
@@ -148,6 +150,17 @@ class TBoxFocus final : public QObject {
     if (!watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     switch (e->type()) {
+      case QEvent::Shortcut:
+        // A button's key (Alt and its underlined letter) clicks it at once,
+        // as Enter does, not after the moment a pressed button shows: the
+        // command it gives has begun before the next key is handled, so
+        // keys typed right after it reach the window it opens.
+        if (auto* b = qobject_cast<QPushButton*>(w); b && !b->menu() && b->isEnabled() &&
+                                                      !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+          b->click();
+          return true;
+        }
+        break;
       case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) SelectWholeText(w);
@@ -156,7 +169,10 @@ class TBoxFocus final : public QObject {
       case QEvent::ShowToParent:
         // Sent once the window's own showing is done (its pages and controls
         // set for this opening), before it takes the keyboard.
-        if (w->isWindow() && TakesKeyboardAsShown(*w)) GiveKeyboardToFirstBox(*w);
+        if (w->isWindow() && TakesKeyboardAsShown(*w)) {
+          GiveKeyboardToFirstBox(*w);
+          if (!w->isModal()) AwaitKeyboard(*w);
+        }
         break;
       case QEvent::ShortcutOverride:
         return KeepKeyInItsWindow(*w, *static_cast<QKeyEvent*>(e));

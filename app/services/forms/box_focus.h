@@ -13,7 +13,9 @@
 //   window's keys are its own, not the main window's commands), but for a
 //   window marked to pass them on (the tool palette, which holds no value
 //   box but its search line): it passes its owner's shortcuts on while no
-//   value box of it has the keyboard.
+//   value box of it has the keyboard;
+// - keys typed right after a command, before the window it opens has
+//   shown, land in that window's first value box.
 #pragma once
 
 class QWidget;

@@ -15,6 +15,7 @@
 
 #include "os/folders.h"
 #include "services/forms/form_placement.h"
+#include "services/forms/run_gate.h"
 
 namespace qtx {
 
@@ -49,6 +50,17 @@ QWidget* OpenerWindow(const QWidget& except) {
 }
 
 bool StayOnTopWindowShown(const QWidget& except) { return ShownStayOnTopWindow(except) != nullptr; }
+
+bool BlockedByModal(const QWidget& window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  QWindow* modalWindow = modal->window()->windowHandle();
+  QWindow* handle = window.window()->windowHandle();
+  if (!modalWindow || !handle) return false;
+  if (handle == modalWindow || modalWindow->isAncestorOf(handle, QWindow::IncludeTransients)) return false;
+  if (modal->windowModality() == Qt::WindowModal) return handle->isAncestorOf(modalWindow, QWindow::IncludeTransients);
+  return true;
+}
 
 namespace {
 // The window's window-system window, made when it has none yet (also when
@@ -121,7 +133,17 @@ int ExecModal(QDialog& dialog, QWidget* returnTo) {
   std::vector<QPointer<QWidget>> before;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) before.emplace_back(w);
-  const int result = dialog.exec();
+  // Shown modal, as the run below shows it, and given the keyboard before
+  // the user's input is handled: keys typed right after the command that
+  // opens it reach it, not the window it blocks (which would drop them).
+  const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
+  dialog.setAttribute(Qt::WA_ShowModal, true);
+  dialog.setResult(0);
+  dialog.show();
+  if (shown && shown->isVisible()) AwaitKeyboard(dialog);
+  // (Ended meanwhile by the program: its result stands.)
+  const int result = !shown ? int(QDialog::Rejected) : shown->isVisible() ? dialog.exec() : dialog.result();
+  if (shown) shown->setAttribute(Qt::WA_ShowModal, wasModal);
   if (shown && !shown->isVisible()) {
     if (owned && shown->windowHandle()) shown->windowHandle()->setTransientParent(formerOwner);
     if (onTop) shown->setWindowFlag(Qt::WindowStaysOnTopHint, false);

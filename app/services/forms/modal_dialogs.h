@@ -27,6 +27,11 @@ int ExecModal(QDialog& dialog, QWidget* returnTo = nullptr);
 
 // The window stays on top of the others.
 bool StaysOnTop(const QWidget& window);
+// A modal dialog that is open now keeps the input of the window (of a window
+// of the program), as the window system's input is kept from it. A window
+// that belongs to the modal one (its child, or a window it owns, as the help
+// asked for in a dialog) is not blocked by it.
+bool BlockedByModal(const QWidget& window);
 // The window something is opened from: the modal dialog on top, else the
 // active window, else the program's main window (never `except` itself).
 QWidget* OpenerWindow(const QWidget& except);

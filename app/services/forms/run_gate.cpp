@@ -1,13 +1,20 @@
 #include "services/forms/run_gate.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+
+#include "services/forms/form_placement.h"
+#include "services/forms/modal_dialogs.h"
 
 #ifdef QTX_WITH_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -63,20 +70,10 @@ QWidget* WindowOf(QObject* receiver) {
   return nullptr;
 }
 
-// A modal window that is open now keeps the input of the windows it blocks,
-// as the window system's input is kept from them. A window that belongs to
-// the modal one (its child, or a window it owns, as the help asked for in a
-// dialog) is not blocked by it.
+// A modal window that is open now keeps the input of the windows it blocks.
 bool BlockedByModal(QObject* receiver) {
-  QWidget* modal = QApplication::activeModalWidget();
   QWidget* w = WindowOf(receiver);
-  if (!modal || !w) return false;
-  QWindow* modalWindow = modal->window()->windowHandle();
-  QWindow* window = w->windowHandle();
-  if (!modalWindow || !window) return false;
-  if (window == modalWindow || modalWindow->isAncestorOf(window, QWindow::IncludeTransients)) return false;
-  if (modal->windowModality() == Qt::WindowModal) return window->isAncestorOf(modalWindow, QWindow::IncludeTransients);
-  return true;
+  return w && qtx::BlockedByModal(*w);
 }
 
 constexpr char kLive[] = "qtxTakesInputDuringWork";
@@ -161,6 +158,32 @@ class TRunGate::TWindowManagerCloses final : public QAbstractNativeEventFilter {
 };
 
 void TakesInputDuringWork(QWidget* control, bool takes) { control->setProperty(kLive, takes); }
+
+void AwaitKeyboard(QWidget& window) {
+  constexpr int kWaitMs = 2000;
+  const QPointer<QWidget> w(&window);
+  auto settled = [&w] { return !w || !w->isVisible() || w->isActiveWindow(); };
+  // Nothing to wait for: a window the window system does not show or cannot
+  // give the keyboard now (a modal dialog keeps it, the program is not the
+  // one the user works in).
+  if (settled() || !window.windowHandle() || window.testAttribute(Qt::WA_DontShowOnScreen) ||
+      qtx::BlockedByModal(window) || QGuiApplication::applicationState() != Qt::ApplicationActive)
+    return;
+  const QPointer<TRunGate> gate(gGate);
+  if (gate) gate->BeginKeyboardWait();
+  // The window system's own events go on (the window is drawn, and takes
+  // the keyboard); the program's timers wait too, so that nothing of the
+  // program's own acts in the middle of a window's showing.
+  QElapsedTimer clock;
+  clock.start();
+  while (!settled() && clock.elapsed() < kWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    if (!settled()) QThread::msleep(5);
+  }
+  if (gate) gate->EndKeyboardWait();
+  // The input kept aside meanwhile is looked at at the program's next turn.
+  QAbstractEventDispatcher::instance()->wakeUp();
+}
 
 TRunGate* RunGate() { return gGate; }
 void SetRunGate(TRunGate* gate) { gGate = gate; }
@@ -260,12 +283,38 @@ bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
       // A button let go only ends what its press began.
       Hold(watched, *e, e->type() != QEvent::MouseButtonRelease);
       return true;
+    case QEvent::ShowToParent:
+      if (!FArmed && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && TakesKeyboardAsShown(*w)) KeyboardTakenBy(*w);
+      }
+      return false;
     case QEvent::ApplicationDeactivate:
       FStopKeyDown = false;
       return false;
     default:
       return false;
   }
+}
+
+void TRunGate::KeyboardTakenBy(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  if (!handle) return;
+  bool taken = false;
+  for (THeld& h : FHeld) {
+    const QEvent::Type t = h.Event->type();
+    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && h.Receiver != handle) {
+      h.Receiver = handle;
+      taken = true;
+    }
+  }
+  // (Shown while what was held is being handed on, by a command among it:
+  // the keys after the command reach the window while it is open.)
+  if (taken && FDelivering > 0) ScheduleDelivery();
+}
+
+void TRunGate::EndKeyboardWait() {
+  if (--FKeyboardWaits == 0 && !FArmed) ScheduleDelivery();
 }
 
 bool TRunGate::WindowSystemClose(QWindow* window) {
@@ -284,6 +333,7 @@ void TRunGate::ScheduleDelivery() {
 // that came during it does: they are still held while it runs.
 void TRunGate::Deliver() {
   if (FArmed) return;  // new work began meanwhile: its end delivers
+  if (FKeyboardWaits > 0) return;  // a window waits for the keyboard: its wait's end delivers
   while (!FHeld.empty()) {
     THeld held = std::move(FHeld.front());
     FHeld.pop_front();

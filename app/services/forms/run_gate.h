@@ -16,9 +16,13 @@
 // aimed. Mouse moves, paints and timers go on as usual.
 //
 // A window that the work itself opened (a question it asks) takes its input
-// at once, and so does a control marked to act on the work itself. Esc aimed at the main window only stops the work. F4 is the stop
-// key: the gate keeps whether it is held down (for the gallery's run to ask
-// whether to stop), and it is no input of a window while work runs.
+// at once, and so does a control marked to act on the work itself. Esc aimed at the main window only stops the work.
+// A window that a command opens once the work has ended (whose opening work
+// ran before it showed) takes the keys held meanwhile: they were typed for
+// it, right after the command, into the window that had the keyboard then.
+// F4 is the stop key: the gate keeps whether it is held down (for the
+// gallery's run to ask whether to stop), and it is no input of a window
+// while work runs.
 #pragma once
 
 #include <QObject>
@@ -66,6 +70,11 @@ class TRunGate final : public QObject {
   // carried out once the work has ended.
   bool WindowSystemClose(QWindow* window);
 
+  // A window waits for the keyboard (AwaitKeyboard): what was held is
+  // handed on once it has it.
+  void BeginKeyboardWait() { ++FKeyboardWaits; }
+  void EndKeyboardWait();
+
   // Runs `fn` once what the user did during the work has been delivered
   // (while `context` lives); with nothing held and no work running, as soon
   // as the program is back in its event loop.
@@ -88,6 +97,7 @@ class TRunGate final : public QObject {
   class TWindowManagerCloses;
   bool Holds() const;
   void Hold(QObject* receiver, const QEvent& e, bool acts);
+  void KeyboardTakenBy(QWidget& window);
   void Stop();
   void ScheduleDelivery();
   void Deliver();
@@ -104,6 +114,7 @@ class TRunGate final : public QObject {
   // The work has ended and what it held is not delivered yet.
   bool FDraining = false;
   int FDelivering = 0;  // held events being handed on
+  int FKeyboardWaits = 0;
   bool FStopKeyDown = false;
   std::unique_ptr<TWindowManagerCloses> FCloses;
 };
@@ -112,6 +123,15 @@ class TRunGate final : public QObject {
 // stops its Generate) takes its clicks and keys while work runs (`takes`),
 // or waits like the others.
 void TakesInputDuringWork(QWidget* control, bool takes);
+
+// The window has just shown: the program handles everything but the user's
+// input until the window system has given the window the keyboard (for two
+// seconds at most), so that keys typed between the command that opened it
+// and its showing reach it, in the box that has its keyboard, and not the
+// window the command came from; what the gate holds is handed on after that
+// too. A window that takes the keyboard as it shows waits so by itself: a
+// modeless one as it shows, a modal one in ExecModal before its run.
+void AwaitKeyboard(QWidget& window);
 
 // The program's gate, once the main window has made it (else nullptr).
 TRunGate* RunGate();

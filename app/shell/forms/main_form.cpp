@@ -517,13 +517,17 @@ void TMainFormQTX::ProgressComplete() {
     qApp->installEventFilter(this);
   }
   if (pauses) NoteWorkWindows();
+  // Inside a run that the user may still stop (its bar is part of it), what
+  // they do meanwhile reaches the run gate, which holds it and asks the run
+  // to stop: the bar then runs to its end at once.
+  const bool stoppable = FRunGate->Armed();
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
-    if (pauses) {
+    if (pauses && !(stoppable && FAbortRequested)) {
       QEventLoop pause;
       QTimer::singleShot(30, &pause, &QEventLoop::quit);
       ++FPumping;
-      pause.exec(QEventLoop::ExcludeUserInputEvents);
+      pause.exec(stoppable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
       --FPumping;
     }
   }

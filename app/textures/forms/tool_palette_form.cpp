@@ -1,5 +1,6 @@
 #include "textures/forms/tool_palette_form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -147,7 +148,13 @@ void TToolPaletteWindowsHost::EndPaletteGeneration() {
 
 void TToolPaletteWindowsHost::ShowError(const std::string& text) { qtx::ShowError(Palette, Q(text)); }
 
-void TToolPaletteWindowsHost::ProcessMessages() { QCoreApplication::processEvents(); }
+// The palette's commands let the program draw before they act; the user's
+// input waits for them (keys typed right after Parameters or Variations are
+// for the window it opens, not for the palette).
+void TToolPaletteWindowsHost::ProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QAbstractEventDispatcher::instance()->wakeUp();
+}
 
 void TToolPaletteWindowsHost::ShowVariations() {
   TVariations& v = Variations();

@@ -170,14 +170,17 @@ void TSphereForm::DoTransform() {
 
 void TSphereForm::RxSpinEditChange(const QString& text) {
   if (text == FLastRadiusText) return;  // the same change through both signals
-  FLastRadiusText = text;
-  const std::string shown = Tool.RadiusChanged(text.toStdString());
-  if (QString::fromStdString(shown) != text) {
-    // Past the end: the box shows its end again.
+  // Past the end: the box shows its end again, before the render, which
+  // answers the input that waits first: what the user typed meanwhile lands
+  // in the box as it stays.
+  const QString shown = QString::fromStdString(TSphereTool::RadiusText(text.toStdString()));
+  if (shown != text) {
     const QSignalBlocker block(RxSpinEdit), blockEdit(RxSpinEdit->Edit());
-    RxSpinEdit->setValue(std::stoi(shown));
-    RxSpinEdit->Edit()->setText(QString::fromStdString(shown));
+    RxSpinEdit->setValue(shown.toInt());
+    RxSpinEdit->Edit()->setText(shown);
   }
+  FLastRadiusText = shown;
+  Tool.RadiusChanged(shown.toStdString());
   Dst->update();
 }
 
