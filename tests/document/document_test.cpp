@@ -179,6 +179,80 @@ TBitmap32 PartlyClearPicture(int w, int h, int clearFrom, uint32_t seed) {
   return b;
 }
 
+// The distinct rows of the picture that spans name.
+int RowsNamed(const std::vector<TRowSpan>& spans, int height) {
+  std::vector<uint8_t> named(size_t(height), 0);
+  for (const TRowSpan& s : spans)
+    for (int y = std::max(s.First, 0); y <= std::min(s.Last, height - 1); ++y) named[size_t(y)] = 1;
+  return int(std::count(named.begin(), named.end(), 1));
+}
+
+// A window reads a row of the picture for each of its rows, and the rows
+// around it; the picture over white is made only on those rows, where it is
+// kept, and holds there exactly the composite over white. A window that
+// scrolls has the rows it reads then made from the document; the rows of
+// earlier scrolls go before they come to more than a quarter of the
+// picture; nothing is made once the document has another size.
+TEST(ViewCompositeTest, ThePictureOverWhiteIsMadeOnTheRowsTheWindowReads) {
+  test::TTempDir dir;
+  TDocument doc(dir.Path);
+  const int band = TViewComposite::kBandRows, height = 20 * band + 9;
+  doc.Background = PartlyClearPicture(37, height, 0, 5);
+  doc.Background.DrawMode = dmOpaque;
+  BackgroundToLayer(doc);
+  TBitmap32 white;
+  doc.PaintOver(white, kCheckerWhite, 1.0);
+  const auto expectMade = [&](const TViewComposite& view, const std::vector<TRowSpan>& reads) {
+    for (const TRowSpan& s : reads) {
+      ASSERT_TRUE(view.WhiteMade(s.First, s.Last)) << s.First << " to " << s.Last;
+      for (int y = std::max(s.First, 0); y <= std::min(s.Last, height - 1); ++y)
+        ASSERT_TRUE(SameRows(white, view.White(), y, 1)) << "row " << y;
+    }
+  };
+
+  // Fitted into 64 rows: 4 rows of every 20.
+  const std::vector<TRowSpan> fitted = ViewReads(height, 0, 64, false, 0, 63);
+  EXPECT_EQ(fitted.front(), (TRowSpan{8, 11}));
+  EXPECT_EQ(fitted.size(), 64u);
+  TViewComposite view;
+  view.Compose(doc, 1.0, fitted);
+  TBitmap32 grey;
+  doc.PaintOver(grey, kCheckerGrey, 1.0);
+  EXPECT_TRUE(test::SamePixels(view.Picture(), grey));
+  ASSERT_EQ(view.White().Height(), height);
+  expectMade(view, fitted);
+  EXPECT_EQ(view.WhiteRowsMade(), RowsNamed(fitted, height));
+  EXPECT_LT(view.WhiteRowsMade(), height / 4);
+  EXPECT_FALSE(view.WhiteMade(3, 3));
+
+  // At 100 %, 80 rows high, scrolled down by 100 rows, then 300, then...
+  for (int scrolled = 100; scrolled + 80 <= height; scrolled += 200) {
+    SCOPED_TRACE(testing::Message() << "scrolled by " << scrolled);
+    const std::vector<TRowSpan> reads = ViewReads(height, -scrolled, height, false, 0, 79);
+    EXPECT_EQ(reads.front(), (TRowSpan{scrolled - 1, scrolled + 2}));
+    view.MakeWhite(doc, reads);
+    expectMade(view, reads);
+    EXPECT_LE(view.WhiteRowsMade(), RowsNamed(reads, height) + height / 4);
+  }
+  EXPECT_FALSE(view.WhiteMade(0, 1));
+
+  // Tiled: every tile reads the same rows.
+  const std::vector<TRowSpan> tiled = ViewReads(height, 0, 32, true, 0, 95);
+  EXPECT_EQ(tiled.size(), 96u);
+  EXPECT_EQ(tiled[0], tiled[32]);
+  EXPECT_EQ(tiled[31], tiled[95]);
+
+  // The whole picture over white, the rows of every band where it differs.
+  view.Compose(doc, 1.0);
+  EXPECT_EQ(view.WhiteRowsMade(), height);
+  expectMade(view, {TRowSpan{0, height - 1}});
+
+  view.Compose(doc, 1.0, fitted);
+  doc.Background.SetSizeSparse(37, height + 1);
+  view.MakeWhite(doc, {TRowSpan{0, height - 1}});
+  EXPECT_EQ(view.WhiteRowsMade(), RowsNamed(fitted, height));
+}
+
 // A picture opened from a file becomes a layer over an empty transparent
 // background, and that background is never read to show the document, to
 // build its window's pictures or to flatten it: none of its pages comes
