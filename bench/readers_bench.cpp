@@ -17,7 +17,8 @@
 // ../shared/fixtures/hostile beside the source tree); files of the same shape
 // are generated and timed in any case. Each should load in well under 0.1 s.
 //
-// 3DS objects of faces on the same corners are read (s_per_face, flat), a
+// 3DS objects of faces on the same corners, of a cone's tip and of two
+// normals alternating on one corner are read (s_per_face, flat), a
 // translated text is looked up in tables of growing size (flat), and PNG and
 // GIF pictures are opened as documents with their peak memory over the
 // picture's size counted (at most 2.5). The small files of the slow fixtures
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,7 @@
 
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
+#include "costly_objects.h"
 #include "codecs/metafile_codec.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
@@ -114,9 +117,12 @@ std::string IniSection(int i) {
   return "[S" + std::to_string(i) + "]\r\nP1=" + std::to_string(i) + "\r\nName=Section " + std::to_string(i) + "\r\n";
 }
 
-// Loads the file and reads one key of every section, as the preset store does.
+// Loads the file within a text file's bound and reads one key of every
+// section, as the preset store does (a settings file's own bound is lower
+// than the largest files here).
 void ReadIniFile(const fs::path& file) {
-  TMemIniFile ini(file);
+  TMemIniFile ini;
+  ini.LoadFromBytes(ReadTextFileBytes(file));
   int64_t sum = 0;
   for (const std::string& section : ini.ReadSections()) sum += ini.ReadInteger(section, "P1", 0);
   benchmark::DoNotOptimize(sum);
@@ -182,16 +188,16 @@ void AppendBlock(TByteWriter& w, int side) {
   WriteBitmapBlock(w, b);
 }
 
-// A container of `layers` 1 x 1 layers, each with its position, name,
+// A container of `layers` side x side layers, each with its position, name,
 // visibility, blend mode and opacity keys; the preview is four bytes, which
 // the reader skips.
-std::string ContainerBytes(int layers) {
+std::string ContainerBytes(int layers, int side = 1) {
   TByteWriter w;
   w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
   AppendBlock(w, 1);
   std::string keys = "[Info]\r\nQTX=" + std::to_string(QtxFormatVersion) + "\r\nLC=" + std::to_string(layers) + "\r\n";
   for (int n = 1; n <= layers; ++n) {
-    AppendBlock(w, 1);
+    AppendBlock(w, side);
     const std::string i = std::to_string(n);
     keys += "L" + i + "=0\r\nT" + i + "=0\r\nR" + i + "=1\r\nB" + i + "=1\r\nC" + i + "=0\r\nM" + i + "=255\r\nV" + i +
             "=1\r\nLN" + i + "=Layer " + i + "\r\n";
@@ -212,19 +218,22 @@ void OpenContainer(const fs::path& file) {
 }
 
 void BM_OpenContainerLayers(benchmark::State& state) {
-  // About 200 bytes a layer.
-  const int layers = int(SizeArg(state) / 200);
-  const std::string bytes = ContainerBytes(layers);
+  // About 200 bytes a layer of 1 x 1 pixels; past the most layers a
+  // document may have, that many layers of more pixels.
+  const int layers = int(std::min<size_t>(SizeArg(state) / 200, kMaxLayers));
+  const int side = int(std::sqrt(double(SizeArg(state) / size_t(layers) - 196) / 4));
+  const std::string bytes = ContainerBytes(layers, side);
   const fs::path file = WriteFile(Scratch().Dir / "layers.qtx", bytes);
   TimeReader(state, bytes.size(), [&] { OpenContainer(file); });
   state.counters["layers"] = layers;
+  state.counters["side"] = side;
 }
 BENCHMARK(BM_OpenContainerLayers)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The most layers a container may claim, each an empty block and no keys
-// (8 MB): one layer object each, nothing more.
+// (256 KB): one layer object each, nothing more.
 void BM_OpenContainerEmptyLayers(benchmark::State& state) {
-  const int layers = 1 << 20;
+  const int layers = kMaxLayers;
   TByteWriter w;
   w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
   AppendBlock(w, 1);
@@ -477,12 +486,13 @@ BENCHMARK(BM_DecodeEmfBitmap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMilliseco
 
 // ------------------------------------------- documents opened, large files
 
-// A document of `layers` empty layers as the writer lays it out (32 KB for
-// 4096: the reproducer that once took minutes to open).
+// A document of `layers` empty layers over a 1 x 1 background as the writer
+// lays it out (32 KB for 4096: the reproducer that once took minutes to open).
 std::string EmptyLayersDocument(int layers) {
   TByteWriter w;
   w.Bytes(std::string_view("\xFF\xD8\xFF\xD9", 4));
-  for (int n = 0; n <= layers; ++n) AppendBlock(w, 0);
+  AppendBlock(w, 1);
+  for (int n = 0; n < layers; ++n) AppendBlock(w, 0);
   std::string bytes = w.Take();
   const uint32_t T = uint32_t(bytes.size());
   bytes += EncodeText("[Info]\r\nQTX=12120\r\nLC=" + std::to_string(layers) + "\r\n\r\n", TTextEncoding::Utf16LE, true);
@@ -495,7 +505,8 @@ std::string EmptyLayersDocument(int layers) {
 // A document of `layers` empty layers opened as the program opens one: read
 // from its file, then shown in the layer palette's rows. Counter s_per_layer
 // is flat when opening is linear in the layers; a case whose open takes more
-// than a second fails.
+// than a second fails (not in a run of every row once, QTX_BENCH_ONCE, where
+// the time is not judged).
 void BM_OpenEmptyLayersShown(benchmark::State& state) {
   const int layers = int(state.range(0));
   const fs::path file = WriteFile(Scratch().Dir / "empty_layers_shown.qtx", EmptyLayersDocument(layers));
@@ -513,7 +524,7 @@ void BM_OpenEmptyLayersShown(benchmark::State& state) {
   state.counters["layers"] = layers;
   state.counters["s_per_layer"] = benchmark::Counter(double(layers), benchmark::Counter::kIsIterationInvariantRate |
                                                                          benchmark::Counter::kInvert);
-  if (slowest > 1.0)
+  if (slowest > 1.0 && !std::getenv("QTX_BENCH_ONCE"))
     state.SkipWithError(("opening " + std::to_string(layers) + " empty layers took " + std::to_string(slowest) + " s").c_str());
 }
 BENCHMARK(BM_OpenEmptyLayersShown)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
@@ -632,6 +643,23 @@ void BM_Read3dsSameCorners(benchmark::State& state) {
   Read3ds(state, SameCorners3ds(faces), faces);
 }
 BENCHMARK(BM_Read3dsSameCorners)->Arg(1000)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// Faces on one corner whose equal normals do not come in runs: the tip of a
+// flat cone, every face with a normal of its own, and faces on the same
+// corners with two normals alternating. s_per_face stays flat when the
+// neighbour sums are linear (the largest of each: the slow fixtures'
+// cone_tip_65533.3ds and alternate_normals_65535.3ds, byte for byte).
+void BM_Read3dsConeTip(benchmark::State& state) {
+  const int faces = int(state.range(0));
+  Read3ds(state, test::costly::ConeTip3ds(faces), faces);
+}
+BENCHMARK(BM_Read3dsConeTip)->Arg(1000)->Arg(8000)->Arg(65533)->Unit(benchmark::kMillisecond);
+
+void BM_Read3dsAlternateNormals(benchmark::State& state) {
+  const int faces = int(state.range(0));
+  Read3ds(state, test::costly::AlternateNormals3ds(faces), faces);
+}
+BENCHMARK(BM_Read3dsAlternateNormals)->Arg(1000)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------- a picture opened as a document
 
@@ -884,8 +912,18 @@ const bool gHostileRegistered = [] {
   }
   const fs::path qtx = HostileFolder() / "timeout-quadratic-2000-layers-keys.qtx";
   if (fs::is_regular_file(qtx, ec)) {
+    // Its background is empty, which a document's may not be: it is refused
+    // (opened counts 0), and the refusal is timed.
     benchmark::RegisterBenchmark("BM_OpenContainerHostileFixture", [qtx](benchmark::State& state) {
-      TimeReader(state, size_t(fs::file_size(qtx)), [&] { OpenContainer(qtx); });
+      bool opened = true;
+      TimeReader(state, size_t(fs::file_size(qtx)), [&] {
+        try {
+          OpenContainer(qtx);
+        } catch (const ELoadError&) {
+          opened = false;
+        }
+      });
+      state.counters["opened"] = opened;
     })->Unit(benchmark::kMillisecond);
   }
   return true;

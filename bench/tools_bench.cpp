@@ -2,14 +2,19 @@
 // (fixed seed): the time per output pixel should stay about the same. The
 // fitted complexity printed at the end says how time grows with pixels.
 // The colour balance of a 4096 x 4096 picture, with and without the
-// lightness kept.
+// lightness kept. Flare FX on a 4000 x 3000 picture, with the longest CPU
+// time the render spends between two polls of the user.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "bench_support.h"
 #include "parallel/parallel_for.h"
 #include "tools/color_balance.h"
+#include "tools/flare_fx.h"
 #include "tools/resynthesizer.h"
 
 namespace {
@@ -72,5 +77,66 @@ BENCHMARK(BM_ColorBalance)
     ->ArgNames({"preserve", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The process's CPU time in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// A silent sink that keeps the longest CPU time of the process between two
+// polls (or between the start and the first poll, or the last poll and the
+// end): what the user waits at most for a key or a close to act.
+class TPollGapProgress : public qtx::TSilentProgress {
+ public:
+  void Start() { FLast = ProcessCpuSeconds(); }
+  void Pump() override {
+    TSilentProgress::Pump();
+    Mark();
+  }
+  void Mark() {
+    const double now = ProcessCpuSeconds();
+    Longest = std::max(Longest, now - FLast);
+    FLast = now;
+  }
+  double Longest = 0;
+
+ private:
+  double FLast = 0;
+};
+
+// The flare at (1200, 900), size and length 100 %, over a 4000 x 3000 picture
+// of noise, from a kept copy into the picture as the dialog renders it, at 1
+// thread or at most 8.
+// longest_poll_gap_cpu_s: the longest CPU time between two polls (at 1
+// thread, the time a key or a close waits; at most 0.25 s); pixel_hash: a
+// 32-bit hash of the result, to compare builds by.
+void BM_RenderFlare(benchmark::State& state) {
+  qtx::TBitmap32 source(4000, 3000);
+  {
+    const qtx::TBitmap32& noise = qtx::bench::NoiseImage(4096);
+    for (int y = 0; y < 3000; ++y) std::copy_n(noise.ScanLine(y), 4000, source.ScanLine(y));
+  }
+  qtx::TBitmap32 target(source);
+  TPollGapProgress progress;
+  qtx::SetProgress(&progress);
+  qtx::SetParallelThreads(static_cast<unsigned>(state.range(0)));
+  for (auto _ : state) {
+    progress.Start();
+    qtx::RenderFlare(source, target, 1200, 900, 100, 100);
+    progress.Mark();
+    benchmark::DoNotOptimize(target.Bits());
+  }
+  qtx::SetParallelThreads(0);
+  qtx::SetProgress(nullptr);
+  state.counters["polls"] = benchmark::Counter(progress.Pumps, benchmark::Counter::kAvgIterations);
+  state.counters["longest_poll_gap_cpu_s"] = progress.Longest;
+  uint32_t hash = 2166136261u;  // FNV-1a over the pixels
+  for (size_t i = 0; i < size_t(4000) * 3000; ++i) hash = (hash ^ target.Bits()[i]) * 16777619u;
+  state.counters["pixel_hash"] = double(hash);
+  state.SetItemsProcessed(state.iterations() * int64_t(4000) * 3000);
+}
+BENCHMARK(BM_RenderFlare)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

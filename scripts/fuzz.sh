@@ -49,7 +49,11 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 # The time one input may take: 10 s, or a target's own limit. Opening a
 # document is linear in its layers: its seed of 4096 empty layers (32 KB)
-# opens in well under a second.
+# opens in well under a second. A 3DS object's normals are linear in the
+# faces of a vertex: its seeds of about 65,535 faces on one corner (a cone's
+# tip, two normals alternating, copies of one face) take 1 to 3 s each here
+# (read and prepared twice, from bytes and from a file), where summing each
+# face's neighbours one by one took far beyond the limit.
 input_seconds() {
   case "$1" in
     document_open) echo 2 ;;
@@ -57,12 +61,22 @@ input_seconds() {
   esac
 }
 
+# The longest input of a target, where its seeds need more than the 1 MiB
+# the fuzzer takes at most otherwise (it cuts longer seeds): a document of
+# 1,048,576 empty layers (8 MiB) must be refused within the limits.
+input_max_len() {
+  case "$1" in
+    document_open) echo "-max_len=$((9 << 20))" ;;
+  esac
+}
+
 # A fixed seed: each run tries the same inputs, so a finding is reproducible.
 run_target() {
   local target="$1" seconds="$2"
   mkdir -p "build-fuzz/corpus/$target"
+  # shellcheck disable=SC2046 # no length, or one word
   if "$fuzz" "--target=$target" -max_total_time="$seconds" -seed=1 -timeout="$(input_seconds "$target")" \
-      -rss_limit_mb="$rss_mb" \
+      -rss_limit_mb="$rss_mb" $(input_max_len "$target") \
       -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
       "build-fuzz/corpus/$target" "build-fuzz/seeds/$target" >"build-fuzz/logs/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$target.log" |
@@ -73,7 +87,7 @@ run_target() {
     return 1
   fi
 }
-export -f run_target input_seconds
+export -f run_target input_seconds input_max_len
 export fuzz rss_mb
 
 # Each target's seconds: its share of the budget, the seconds left over going

@@ -3,6 +3,7 @@
 // byte by byte from the published layouts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,23 @@ inline std::string GifScreenOfOnePixel(int side) {
   g += std::string("\x00\x00\x00\xff\xff\xff", 6);  // black, white
   g += std::string(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
   g += std::string("\x02\x02\x44\x01\x00;", 6);  // the pixel's codes, the end
+  return g;
+}
+
+// The same GIF with a comment of commentBytes bytes after its image (in
+// sub-blocks of 255): at side 16000 and 94 KB of comment, as many bytes as
+// the data of a picture of the screen's size could take, but data of none.
+inline std::string GifScreenOfOnePixelAndAComment(int side, size_t commentBytes) {
+  std::string g = GifScreenOfOnePixel(side);
+  g.pop_back();  // the end comes after the comment
+  g += "\x21\xFE";
+  for (size_t left = commentBytes; left > 0;) {
+    const size_t n = std::min<size_t>(left, 255);
+    g.push_back(char(n));
+    g += std::string(n, 'c');
+    left -= n;
+  }
+  g += std::string("\x00;", 2);
   return g;
 }
 

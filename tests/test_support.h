@@ -22,6 +22,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -120,6 +121,19 @@ inline void MakeSocketFile(const std::filesystem::path& p) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
+}
+
+// Waits, on a thread without an event loop, until `done` holds (at once when
+// it already does); false when it still does not after the bound, which is
+// there to end a hang, not to time anything.
+template <class F>
+[[nodiscard]] bool WaitUntil(F&& done, std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 // Runs a read on a thread of its own and gives what it returns. A read still

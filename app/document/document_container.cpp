@@ -200,14 +200,23 @@ void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
 
 namespace {
 
-// One saved layer as read, before it is handed to the document.
-struct TReadState {
-  TBitmap32 Background;
-  std::vector<std::unique_ptr<TBitmapLayer>> Layers;
-  int SL = -1, S = -1, DM = 0;
+[[noreturn]] void Corrupt() { throw EStreamError("damaged container"); }
+
+// A container that holds more than a document may: the file is whole, but
+// the program does not take it. Its message names what it holds and the
+// bound.
+class EContainerLimit : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
 };
 
-[[noreturn]] void Corrupt() { throw EStreamError("damaged container"); }
+// Refuses a container of `layers` layers past kMaxLayers; `subject` names
+// the file ("The document" for bytes in memory).
+void CheckLayerCount(uint64_t layers, const std::string& subject) {
+  if (layers <= uint64_t(kMaxLayers)) return;
+  throw EContainerLimit((subject.empty() ? std::string("The document") : subject) + " holds " + std::to_string(layers) +
+                        " layers, more than the " + std::to_string(kMaxLayers) + " a document may have");
+}
 
 // A bitmap block starts with its width and height (32 bits each).
 constexpr uint64_t kBlockSidesBytes = 8;
@@ -218,18 +227,66 @@ int IntValue(std::string_view text, int lo, int hi) {
   return *v;
 }
 
-int IntKey(const TMemIniFile& ini, const std::string& key, const char* def, int lo, int hi) {
-  return IntValue(ini.ReadString(kInfo, key, def), lo, hi);
-}
-
 float CoordValue(std::string_view text) {
   auto v = TryStrToFloat(text);
   if (!v || !(std::abs(*v) <= 1e9)) Corrupt();
   return static_cast<float>(*v);
 }
 
+// The key text of a container, decoded, with the keys of the document as a
+// whole read from its "Info" section. Only what the reader looks up is
+// kept beside the text: lines of any other name cost nothing once passed.
+// As a lookup by name would, a key name matches without regard to case, and
+// of a name given twice the first counts.
+enum TDocumentKey { dkQTX, dkLC, dkML, dkSL, dkS, dkDM, kDocumentKeyCount };
+constexpr std::string_view kDocumentKeyNames[kDocumentKeyCount] = {"QTX", "LC", "ML", "SL", "S", "DM"};
+
+// The most lines a key text may have: 16 a layer (the writer writes 12) for
+// the most layers a document may have. Every line costs the reader its
+// time even when it names nothing, so a text of more lines is refused
+// before it is gone through.
+constexpr uint64_t kMaxKeyTextLines = uint64_t(kMaxLayers) * 16 + 64;
+
+class TContainerKeys {
+ public:
+  // From the key text's bytes (encoding by the byte-order mark); `subject`
+  // names the file, as CheckLayerCount's.
+  TContainerKeys(std::string&& bytes, const std::string& subject) : FText(DecodeText(std::move(bytes)).Text) {
+    uint64_t lines = 1;
+    for (const char *p = FText.data(), *end = p + FText.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {
+      if (++lines > kMaxKeyTextLines) {
+        throw EContainerLimit((subject.empty() ? std::string("The document") : subject) +
+                              " holds more lines of layer settings than the " + std::to_string(kMaxKeyTextLines) +
+                              " a document may have");
+      }
+    }
+    ForEachIniValue(FText, kInfo, [&](std::string_view name, std::string_view value) {
+      for (int k = 0; k < kDocumentKeyCount; ++k) {
+        if (!SameText(name, kDocumentKeyNames[k])) continue;
+        if (!FValues[k]) FValues[k] = value;
+        return;
+      }
+    });
+  }
+  TContainerKeys(const TContainerKeys&) = delete;
+  TContainerKeys& operator=(const TContainerKeys&) = delete;
+
+  std::string_view Value(TDocumentKey key, std::string_view def) const { return FValues[key].value_or(def); }
+  // The decoded text; the values point into it.
+  std::string_view Text() const { return FText; }
+
+ private:
+  std::string FText;
+  std::optional<std::string_view> FValues[kDocumentKeyCount];
+};
+
 // The container version the key text names; a text without one is version 300.
-std::optional<int> StoredVersion(const TMemIniFile& keys) { return TryStrToInt(keys.ReadString(kInfo, "QTX", "300")); }
+std::optional<int> StoredVersion(const TContainerKeys& keys) { return TryStrToInt(keys.Value(dkQTX, "300")); }
+
+int IntKey(const TContainerKeys& keys, TDocumentKey key, const char* def, int lo, int hi) {
+  return IntValue(keys.Value(key, def), lo, hi);
+}
 
 bool BoolValue(std::string_view text) {
   auto i = TryStrToInt(text);
@@ -248,9 +305,9 @@ constexpr std::string_view kLayerKeyNames[kLayerKeyCount] = {"DT", "DF", "L", "T
 
 class TLayerKeys {
  public:
-  TLayerKeys(const TMemIniFile& ini, int layers) : FLayers(std::max(layers, 0)) {
+  TLayerKeys(const TContainerKeys& keys, int layers) : FLayers(std::max(layers, 0)) {
     FAt.assign(size_t(FLayers) * kLayerKeyCount, kNone);
-    ini.ForEachValue(kInfo, [&](std::string_view name, std::string_view value) {
+    ForEachIniValue(keys.Text(), kInfo, [&](std::string_view name, std::string_view value) {
       size_t digits = 0;
       while (digits < name.size() && !(name[digits] >= '0' && name[digits] <= '9')) ++digits;
       const std::string_view prefix = name.substr(0, digits), number = name.substr(digits);
@@ -323,17 +380,50 @@ class TMemorySource final : public TContainerSource {
   std::string_view FBytes;
 };
 
+// The small pieces (a block's sides, the pixels of a small layer) come from
+// a buffer filled a stretch of the file at a time, so that a document of
+// thousands of small layers costs a few reads of the file, not two a layer;
+// a large run is read straight into its place.
 class TFileSource final : public TContainerSource {
  public:
   explicit TFileSource(const TReadFile& file) : FFile(file) {}
   uint64_t Size() const override { return FFile.Size(); }
   void ReadAt(uint64_t offset, void* to, size_t count) const override {
+    if (offset > Size() || count > Size() - offset) Corrupt();
+    char* out = static_cast<char*>(to);
+    if (offset >= FBufferAt && offset - FBufferAt < FBuffered) {
+      const size_t held = size_t(std::min<uint64_t>(count, FBufferAt + FBuffered - offset));
+      std::memcpy(out, FBuffer.data() + (offset - FBufferAt), held);
+      out += held;
+      offset += held;
+      count -= held;
+    }
+    if (count == 0) return;
+    if (count >= kBufferBytes / 2) {
+      Fill(offset, out, count);
+      return;
+    }
+    FBuffer.resize(kBufferBytes);
+    FBufferAt = offset;
+    FBuffered = 0;
+    const size_t wanted = size_t(std::min<uint64_t>(kBufferBytes, Size() - offset));
+    Fill(offset, FBuffer.data(), wanted);
+    FBuffered = wanted;
+    std::memcpy(out, FBuffer.data(), count);
+  }
+
+ private:
+  static constexpr size_t kBufferBytes = size_t(64) << 10;
+
+  void Fill(uint64_t offset, void* to, size_t count) const {
     // Fewer bytes than the file was measured to hold: it was cut meanwhile.
     if (FFile.ReadInto(offset, to, count) != count) Corrupt();
   }
 
- private:
   const TReadFile& FFile;
+  mutable std::vector<char> FBuffer;
+  mutable uint64_t FBufferAt = 0;
+  mutable size_t FBuffered = 0;
 };
 
 constexpr uint64_t kTrailerBytes = 8;
@@ -357,16 +447,24 @@ bool ReadLayout(const TContainerSource& source, TContainerLayout& layout) {
   return layout.J <= layout.T && layout.T <= layout.KeysEnd;
 }
 
-// The longest key text a container may have: the keys of thousands of
-// layers take a few megabytes. A longer one is refused before it is read.
-constexpr uint64_t kMaxKeyTextBytes = kMaxTextFileBytes;
+// The longest key text a container may have, the bound of a settings file:
+// the keys of a layer take about 300 bytes, so that it holds those of the
+// most layers a document may have (kMaxLayers), each with a name of a
+// hundred characters. A longer one is refused before it is read.
+constexpr uint64_t kMaxKeyTextBytes = kMaxSettingsFileBytes;
 
-TMemIniFile ReadKeys(const TContainerSource& source, const TContainerLayout& layout) {
-  const uint64_t bytes = layout.KeysEnd - layout.T;
-  if (bytes > kMaxKeyTextBytes) Corrupt();
-  TMemIniFile keys;
-  keys.LoadFromBytes(source.Read(layout.T, size_t(bytes)));
-  return keys;
+// The key text in [at, end); `subject` names the file, as CheckLayerCount's.
+TContainerKeys ReadKeys(const TContainerSource& source, uint64_t at, uint64_t end, const std::string& subject) {
+  if (end - at > kMaxKeyTextBytes) {
+    throw EContainerLimit((subject.empty() ? std::string("The document") : subject) + " holds " +
+                          MemorySizeText(end - at) + " of layer settings, more than the " +
+                          MemorySizeText(kMaxKeyTextBytes) + " a document may hold");
+  }
+  return TContainerKeys(source.Read(at, size_t(end - at)), subject);
+}
+
+TContainerKeys ReadKeys(const TContainerSource& source, const TContainerLayout& layout, const std::string& subject) {
+  return ReadKeys(source, layout.T, layout.KeysEnd, subject);
 }
 
 // The file does not start as a document does: what it is instead, when its
@@ -413,8 +511,9 @@ struct TBlockReader {
   // the memory cannot be had; the bitmap is then as it was.
   void Block(TBitmap32& bitmap) {
     if (Remaining() < kBlockSidesBytes) Corrupt();
-    const std::string sides = Source.Read(At, kBlockSidesBytes);
-    TByteReader r(sides);
+    char sides[kBlockSidesBytes];
+    Source.ReadAt(At, sides, kBlockSidesBytes);
+    TByteReader r(std::string_view(sides, kBlockSidesBytes));
     const int32_t w = r.Int32(), h = r.Int32();
     if (w < 0 || h < 0) Corrupt();
     const uint64_t bytes = uint64_t(w) * uint64_t(h) * sizeof(TColor32);
@@ -436,23 +535,29 @@ struct TBlockReader {
   }
 };
 
-TLoadResult Decode(const TContainerSource& source, TDocument& doc, int64_t memoryBudget, const std::string& subject) {
+// Reads the whole container into `st`; no document is touched.
+TLoadResult Decode(const TContainerSource& source, TContainerContent& st, int64_t memoryBudget,
+                   const std::string& subject) {
   TContainerLayout layout;
   if (!ReadLayout(source, layout)) Corrupt();
-  const TMemIniFile keys = ReadKeys(source, layout);
+  const TContainerKeys keys = ReadKeys(source, layout, subject);
   const auto version = StoredVersion(keys);
   if (!version) Corrupt();
   if (QtxFormatVersion < *version) return TLoadResult::VersionTooNew;
 
+  int LC = IntKey(keys, dkLC, "0", -1, INT32_MAX - 1);
+  const int ML = IntKey(keys, dkML, "0", 0, INT32_MAX);
+  if (ML == 1) ++LC;
+  // A count past the bound is refused before anything is read for it.
+  if (LC > 0) CheckLayerCount(uint64_t(LC), subject);
+
   // Blocks lie between the preview and the key text.
   TBlockReader blocks{source, layout.J, layout.T, memoryBudget, subject};
-  TReadState st;
   blocks.Block(st.Background);
+  // A document is a picture of at least one pixel.
+  if (st.Background.Empty()) Corrupt();
   Progress().StepIt();
 
-  int LC = IntKey(keys, "LC", "0", -1, 1 << 20);
-  const int ML = IntKey(keys, "ML", "0", 0, (1 << 20) + 1);
-  if (ML == 1) ++LC;
   // Each layer has a block of at least its two sides: a count the blocks
   // cannot hold is refused before any layer is made.
   if (LC > 0 && uint64_t(LC) * kBlockSidesBytes > blocks.Remaining()) Corrupt();
@@ -496,11 +601,15 @@ TLoadResult Decode(const TContainerSource& source, TDocument& doc, int64_t memor
     st.Layers.push_back(std::move(layer));
     layerSteps.ItemDone();
   }
-  st.SL = IntKey(keys, "SL", "-1", INT32_MIN, INT32_MAX);
-  st.S = IntKey(keys, "S", "-1", INT32_MIN, INT32_MAX);
-  st.DM = IntKey(keys, "DM", "0", dmOpaque, dmTransparent);
+  st.SL = IntKey(keys, dkSL, "-1", INT32_MIN, INT32_MAX);
+  st.S = IntKey(keys, dkS, "-1", INT32_MIN, INT32_MAX);
+  st.DM = IntKey(keys, dkDM, "0", dmOpaque, dmTransparent);
+  return TLoadResult::Loaded;
+}
 
-  // Everything read: hand it to the document.
+}  // namespace
+
+void AdoptContainer(TDocument& doc, TContainerContent&& st) {
   doc.ClearLayers();
   doc.Background.SwapPixels(st.Background);
   doc.Background.DrawMode = static_cast<TDrawMode>(st.DM);
@@ -522,12 +631,14 @@ TLoadResult Decode(const TContainerSource& source, TDocument& doc, int64_t memor
     doc.SetSelection(bitmapLayer(st.S));
     doc.Selector = st.S;
   }
-  return TLoadResult::Loaded;
 }
 
-}  // namespace
-
-TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) { return Decode(TMemorySource(bytes), doc, 0, {}); }
+TLoadResult DecodeContainer(std::string_view bytes, TDocument& doc) {
+  TContainerContent content;
+  const TLoadResult result = Decode(TMemorySource(bytes), content, 0, {});
+  if (result == TLoadResult::Loaded) AdoptContainer(doc, std::move(content));
+  return result;
+}
 
 namespace {
 
@@ -539,6 +650,8 @@ auto ReadDocumentFile(const fs::path& file, Read read) -> decltype(read()) {
     return read();
   } catch (const ENotADocument& e) {
     throw NotADocumentError(file, e.PictureFormat);
+  } catch (const EContainerLimit& e) {
+    throw ELoadError::WithMessage(file, std::string("Load Error : File ") + e.what());
   } catch (const EPictureError& e) {
     // A layer beyond the memory a picture may take, as a picture is refused.
     throw ELoadError::WithMessage(file, std::string("Load Error : File ") + e.what());
@@ -553,7 +666,7 @@ auto ReadDocumentFile(const fs::path& file, Read read) -> decltype(read()) {
 
 }  // namespace
 
-TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode, int64_t memoryBudget) {
+TLoadResult ReadTexture2(const fs::path& file, TContainerContent& content, bool undoMode, int64_t memoryBudget) {
   TLoadResult result;
   try {
     result = ReadDocumentFile(file, [&] {
@@ -561,7 +674,7 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode, in
         // Snapshots are the program's own files: mapped, they are read
         // without a copy of the whole file.
         const TMappedFile mapped(file);
-        return Decode(TMemorySource(mapped.Bytes()), doc, 0, {});
+        return Decode(TMemorySource(mapped.Bytes()), content, 0, {});
       }
       // A document from outside is read as it comes: its start and its
       // trailer, its key text, then one block after the other, each checked
@@ -569,27 +682,37 @@ TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode, in
       const TReadFile in(file);
       const TFileSource source(in);
       CheckDocumentStart(source);
-      return Decode(source, doc, memoryBudget, "\"" + file.string() + "\"");
+      return Decode(source, content, memoryBudget, "\"" + file.string() + "\"");
     });
   } catch (const ELoadError&) {
     if (!undoMode) Progress().Complete();
     throw;
   }
-  if (result == TLoadResult::Loaded && !undoMode) doc.FileName = file.string();
   Progress().StepIt();
   if (!undoMode) Progress().Complete();
   return result;
 }
 
+TLoadResult LoadTexture2(TDocument& doc, const fs::path& file, bool undoMode, int64_t memoryBudget) {
+  TContainerContent content;
+  const TLoadResult result = ReadTexture2(file, content, undoMode, memoryBudget);
+  if (result != TLoadResult::Loaded) return result;
+  AdoptContainer(doc, std::move(content));
+  if (!undoMode) doc.FileName = file.string();
+  return result;
+}
+
 bool IsNewerContainer(const fs::path& file) {
-  // Only the trailer and the key text are read, the key text when it is no
-  // longer than a container's may be.
+  // Only the start, the trailer and the key text are read, the key text
+  // when the file starts as a document does and the key text is no longer
+  // than a container's may be.
   try {
     const TReadFile in(file);
     const TFileSource source(in);
+    CheckDocumentStart(source);
     TContainerLayout layout;
     if (!ReadLayout(source, layout)) return false;
-    const auto version = StoredVersion(ReadKeys(source, layout));
+    const auto version = StoredVersion(ReadKeys(source, layout, {}));
     return version && QtxFormatVersion < *version;
   } catch (const std::exception&) {
     // Whatever keeps it from being read, its reader tells.
@@ -609,10 +732,11 @@ namespace {
 
 // The old container from its component stream (the bitmaps' payloads placed
 // in the source) and its key text.
-TOldContainer DecodeOld(const TContainerSource& source, const TStreamedComponent& list, const TMemIniFile& keys,
+TOldContainer DecodeOld(const TContainerSource& source, const TStreamedComponent& list, const TContainerKeys& keys,
                         int64_t memoryBudget, const std::string& subject) {
   const TStreamedValue* bitmaps = FindStreamedProperty(list.Properties, "Bitmaps");
   if (!bitmaps || bitmaps->Type != TStreamedType::Collection || bitmaps->Items.empty()) Corrupt();
+  CheckLayerCount(bitmaps->Items.size() - 1, subject);
   TOldContainer old;
   const TLayerKeys layerKeys(keys, int(bitmaps->Items.size()) - 1);
   for (size_t i = 0; i < bitmaps->Items.size(); ++i) {
@@ -671,8 +795,7 @@ TOldContainer DecodeOldContainer(std::string_view bytes) {
   const std::string_view body = bytes.substr(0, bytes.size() - 4);
   TByteReader r(body, TByteReader(bytes, body.size()).U32());
   const TStreamedComponent list = ReadComponentResource(r);
-  TMemIniFile keys;
-  keys.LoadFromBytes(body.substr(r.Position()));
+  const TContainerKeys keys(std::string(body.substr(r.Position())), {});
   return DecodeOld(TMemorySource(bytes), list, keys, 0, {});
 }
 
@@ -688,10 +811,9 @@ TOldContainer LoadTexture1(const fs::path& file, int64_t memoryBudget) {
     const uint64_t keysEnd = source.Size() - 4;
     std::deque<std::string> held;
     const TStreamedComponent list = ReadComponentResource(in, at, keysEnd, held);
-    if (keysEnd - at > kMaxKeyTextBytes) Corrupt();
-    TMemIniFile keys;
-    keys.LoadFromBytes(source.Read(at, size_t(keysEnd - at)));
-    return DecodeOld(source, list, keys, memoryBudget, "\"" + file.string() + "\"");
+    const std::string subject = "\"" + file.string() + "\"";
+    const TContainerKeys keys = ReadKeys(source, at, keysEnd, subject);
+    return DecodeOld(source, list, keys, memoryBudget, subject);
   });
 }
 

@@ -34,6 +34,21 @@ void SaveTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMo
 
 enum class TLoadResult { Loaded, VersionTooNew };
 
+// The most layers (the mask overlay counted) a document read from a file may
+// have: far more than a real document holds, few enough that a file of
+// empty layers (256 KB at the most) opens in a second or two and a few
+// tens of megabytes. A file that claims more is refused before its blocks
+// are read.
+inline constexpr int kMaxLayers = 32768;
+
+// A current container read and checked in full, before any document takes
+// it.
+struct TContainerContent {
+  TBitmap32 Background;
+  std::vector<std::unique_ptr<TBitmapLayer>> Layers;
+  int SL = -1, S = -1, DM = 0;
+};
+
 // Reads a container into the document: in undo mode the document is
 // rebuilt in place and keeps its file name; in normal mode (a fresh
 // document) its FileName becomes the file. A file of a newer container
@@ -50,11 +65,19 @@ enum class TLoadResult { Loaded, VersionTooNew };
 // Memory the system cannot give ends in "too large to be held in memory".
 TLoadResult LoadTexture2(TDocument& doc, const std::filesystem::path& file, bool undoMode,
                          int64_t memoryBudget = kDefaultPictureMemoryBudget);
+// The reading part of LoadTexture2, into `content` and no document, so that
+// the caller sets nothing up for a file that is refused (a newer version, a
+// damaged file). Throws ELoadError.
+TLoadResult ReadTexture2(const std::filesystem::path& file, TContainerContent& content, bool undoMode,
+                         int64_t memoryBudget = kDefaultPictureMemoryBudget);
+// Rebuilds the document from what ReadTexture2 read (the file name stays
+// the caller's).
+void AdoptContainer(TDocument& doc, TContainerContent&& content);
 
 // Whether the file's key text names a container version newer than this
-// program's, read from the end of the file alone, so that the check comes
-// before anything is set up for the document. False for any other file,
-// damaged ones included (their reader reports them).
+// program's, read from the start and the end of the file alone. False for
+// any other file, damaged ones and files that do not start as a document
+// included (their reader reports them).
 bool IsNewerContainer(const std::filesystem::path& file);
 
 // The old container, whose preview is a BMP, starts with these bytes.
@@ -79,7 +102,8 @@ struct TOldContainer {
 };
 
 // Parses an old container. Throws EStreamError for a damaged or
-// inconsistent one (an empty background included).
+// inconsistent one (an empty background included) and for one of more
+// than kMaxLayers layers.
 TOldContainer DecodeOldContainer(std::string_view bytes);
 // Reads an old container file, as LoadTexture2 reads a current one from
 // outside: never whole, each bitmap checked against the file and against

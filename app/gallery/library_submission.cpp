@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "codecs/jpeg_codec.h"
+#include "document/layer_palette_model.h"
+#include "gr32/resampler.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "services/translated_text.h"
@@ -256,6 +259,23 @@ TBitmap32 RenderLibrarySource(TLibraryView& view, const TBitmap32& sample) {
   src.Clear(kLibraryPictureColor);
   StretchInto(src, sample, view.PanZoomRect(sample.Width(), sample.Height()));
   return src;
+}
+
+fs::path LibrarySampleFile(const fs::path& programFolder, int index) {
+  return programFolder / "Img" / (std::to_string(index) + ".cvx");
+}
+
+TBitmap32 LibrarySampleButtonPicture(const TBitmap32& sample) {
+  const TThumbSize size = FitThumbnailSize(sample.Width(), sample.Height(), kLibrarySampleButtonSide);
+  TBitmap32 picture;
+  picture.SetSize(size.Width, size.Height);
+  if (picture.Empty()) return picture;
+  TBitmap32 copy;
+  copy.Assign(sample);
+  copy.Resampler = TDraftResampler();
+  copy.DrawMode = dmOpaque;
+  picture.Draw(picture.BoundsRect(), copy.BoundsRect(), copy);
+  return picture;
 }
 
 // ---------------------------------------------------------------- the files

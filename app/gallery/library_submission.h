@@ -145,6 +145,15 @@ TBitmap32 RenderLibraryIcon(const TLibraryView& view, const TBitmap32& picture);
 // The sample picture's view stretched to 256 x 256 ("src_" picture).
 TBitmap32 RenderLibrarySource(TLibraryView& view, const TBitmap32& sample);
 
+// The sample pictures of the sample buttons, by image index 0 to 11: the
+// scrambled picture "<index>.cvx" in the folder Img of the program folder.
+inline constexpr int kLibrarySampleCount = 12;
+std::filesystem::path LibrarySampleFile(const std::filesystem::path& programFolder, int index);
+// The picture a sample button shows: its sample shrunk by box averaging to
+// at most kLibrarySampleButtonSide pixels either way, its proportions kept.
+inline constexpr int kLibrarySampleButtonSide = 32;
+TBitmap32 LibrarySampleButtonPicture(const TBitmap32& sample);
+
 // ---------------------------------------------------------------- the files
 
 struct TLibraryPictures {

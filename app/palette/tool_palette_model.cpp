@@ -143,12 +143,28 @@ void TToolPaletteModel::Init() {
     const TStoredPaletteSelection stored = FHost->StoredSelection();
     if (!stored.SavFilterName.empty() && stored.SavGal != kSearchGallery) {
       SetFilterFocus(stored.SavGal, stored.SavToolBox, stored.SavFilterName);
-      TextureState().CurrentToolName = stored.SavFilterName;
-    } else {
-      SetFilterFocus(kDefaultGallery, DefaultToolbox(), kDefaultFilter);
+      if (ShowsAGallery()) TextureState().CurrentToolName = stored.SavFilterName;
     }
   }
+  // The view shown before may be gone (the organizer deleted its gallery or
+  // toolbox, the stored one no longer exists): the palette then opens as at
+  // a start, never on a page of lines that belong to no toolbox.
+  if (!ShowsAGallery()) OpenDefaultView();
   ToolPalToolBarInit(true);
+}
+
+bool TToolPaletteModel::ShowsAGallery() const { return FSelected && FOpenGallery && FOpenToolbox; }
+
+void TToolPaletteModel::OpenDefaultView() {
+  SetFilterFocus(kDefaultGallery, DefaultToolbox(), kDefaultFilter);
+  if (ShowsAGallery() || !PanelEnabled) return;
+  // A list without that gallery: the first toolbox of its first gallery.
+  for (const auto& g : FTree.Galleries())
+    if (!g->Children.empty()) {
+      FSelected = g->Children.front().get();
+      TreeNT1Click();
+      return;
+    }
 }
 
 std::string TToolPaletteModel::DefaultToolbox() const {

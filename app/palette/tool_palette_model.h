@@ -202,6 +202,12 @@ class TToolPaletteModel {
   // The toolbox of "Textures" that a first start without a stored selection
   // and a search without a match open.
   std::string DefaultToolbox() const;
+  // A gallery is open with one of its toolboxes, and a node of the tree is
+  // selected.
+  bool ShowsAGallery() const;
+  // The view of a start without a stored selection: that toolbox with its
+  // default button selected (a list without it: its first toolbox).
+  void OpenDefaultView();
   TPageState* SlotOf(const TPaletteNode* node);
 
   IToolPaletteHost* FHost;

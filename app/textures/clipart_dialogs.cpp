@@ -30,12 +30,15 @@ TPictureScale PictureScaleFor(const TBitmap32& picture, int viewWidth, int viewH
 }
 
 TBitmap32 RenderPictureView(const TBitmap32& picture, int width, int height, TColor32 background,
-                            TPictureScale scale) {
+                            TPictureScale scale, const TResampler& resampler) {
   TBitmap32 view(width, height);
   view.Clear(background);
   if (picture.Empty() || width <= 0 || height <= 0) return view;
   int w = picture.Width(), h = picture.Height();
-  if (scale == TPictureScale::Resize) {
+  if (scale == TPictureScale::Stretch) {
+    w = width;
+    h = height;
+  } else if (scale == TPictureScale::Resize) {
     // The largest size of the picture's proportions that fits.
     if (int64_t(width) * h <= int64_t(height) * w) {
       h = std::max<int>(1, int((int64_t(h) * width + w / 2) / w));
@@ -50,7 +53,7 @@ TBitmap32 RenderPictureView(const TBitmap32& picture, int width, int height, TCo
   source.Assign(picture);
   source.DrawMode = dmBlend;
   source.MasterAlpha = 255;
-  source.Resampler = TNearestResampler();
+  source.Resampler = resampler;
   view.Draw(TRect{x, y, x + w, y + h}, source.BoundsRect(), source);
   return view;
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "gr32/bitmap32.h"
+#include "gr32/resampler.h"
 #include "engine/texture_setting.h"
 
 namespace qtx {
@@ -29,18 +30,19 @@ class TDocument;
 constexpr int kClipartViewSize = 100;
 constexpr TColor32 kClipartViewColor = 0xFF9FCEFF;
 
-// How a picture view shows its picture: 1:1 and centred (Normal), or scaled
-// down to fit with its proportions kept and centred (Resize).
-enum class TPictureScale { Normal, Resize };
+// How a picture view shows its picture: 1:1 and centred (Normal), scaled
+// down to fit with its proportions kept and centred (Resize), or stretched
+// over the whole view (Stretch).
+enum class TPictureScale { Normal, Resize, Stretch };
 
 // Resize when the view is lower or narrower than the picture, else Normal.
 TPictureScale PictureScaleFor(const TBitmap32& picture, int viewWidth, int viewHeight);
 
 // What a picture view of width x height shows: the background colour, the
-// picture drawn over it by its alpha (nearest pixels), placed by `scale`.
-// An empty picture shows the background alone.
+// picture drawn over it by its alpha, placed by `scale` and read with
+// `resampler` where it is scaled. An empty picture shows the background alone.
 TBitmap32 RenderPictureView(const TBitmap32& picture, int width, int height, TColor32 background,
-                            TPictureScale scale);
+                            TPictureScale scale, const TResampler& resampler = TNearestResampler());
 
 enum class TClipartKind { Clipart, Frame };
 

@@ -155,31 +155,33 @@ void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Len
   const int matt = FlareMatt(W, Size);
   const TFlareRings rings = SetupFlareRings(matt);
   const TFlareReflections refl = SetupFlareReflections(X, Y, W, H, matt, FlareLength(Length));
-  // Each pixel depends on its own value and position alone. A large
-  // picture goes in bands of rows, between which the user may stop the
-  // preview.
-  constexpr int kBand = 128;
-  for (int top = 0; top < H; top += kBand) {
-    if (top > 0) PumpOrStop();
-    const int rows = std::min(kBand, H - top);
-    ParallelFor(rows, 16, [&](int y0, int y1) {
-      for (int y = top + y0; y < top + y1; ++y) {
-        const TColor32* s = Source.ScanLine(y);
-        TColor32* d = Dest.ScanLine(y);
-        for (int x = 0; x < W; ++x) {
-          TColor32 v = s[x];
-          const float h = Distance(double(x) - X, double(y) - Y);
-          AddDisc(v, rings.ColorRadius, h, true, rings.ColorColor);
-          AddDisc(v, rings.GlowRadius, h, true, rings.GlowColor);
-          AddDisc(v, rings.InnerRadius, h, true, rings.InnerColor);
-          AddDisc(v, rings.OuterRadius, h, false, rings.OuterColor);
-          AddRing(v, rings.HaloRadius, h, 0.07, rings.HaloColor);
-          for (const TFlareReflection& f : refl) AddReflection(v, f, Distance(double(x) - f.Xp, double(y) - f.Yp));
-          d[x] = (s[x] & 0xFF000000u) | (v & 0x00FFFFFFu);
+  // Each pixel depends on its own value and position alone. The rows go in
+  // blocks of 4 (fewer on a picture wider than 4096 pixels: at most 16K
+  // pixels, at least one row) that the threads take as they come free;
+  // between two blocks of its own the calling thread lets the user stop the
+  // preview. A block is small, so that the others finish theirs at once
+  // when it does.
+  const int blockRows = std::clamp(16384 / W, 1, 4);
+  ParallelForPolled(
+      H, blockRows,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const TColor32* s = Source.ScanLine(y);
+          TColor32* d = Dest.ScanLine(y);
+          for (int x = 0; x < W; ++x) {
+            TColor32 v = s[x];
+            const float h = Distance(double(x) - X, double(y) - Y);
+            AddDisc(v, rings.ColorRadius, h, true, rings.ColorColor);
+            AddDisc(v, rings.GlowRadius, h, true, rings.GlowColor);
+            AddDisc(v, rings.InnerRadius, h, true, rings.InnerColor);
+            AddDisc(v, rings.OuterRadius, h, false, rings.OuterColor);
+            AddRing(v, rings.HaloRadius, h, 0.07, rings.HaloColor);
+            for (const TFlareReflection& f : refl) AddReflection(v, f, Distance(double(x) - f.Xp, double(y) - f.Yp));
+            d[x] = (s[x] & 0xFF000000u) | (v & 0x00FFFFFFu);
+          }
         }
-      }
-    });
-  }
+      },
+      [] { PumpOrStop(); });
   Dest.Changed();
 }
 

@@ -58,8 +58,9 @@ int FlareLength(int Length);
 // Renders the flare centred at (X, Y) from Source into Dest (Dest takes
 // Source's size; it may be Source). Size is a percentage of Source's width,
 // Length a percentage that stretches the reflection line. Every pixel keeps
-// its alpha. A large picture is rendered in bands of rows with a poll of the
-// user between them (PumpOrStop: EAbort when they stopped it).
+// its alpha. The rows go in blocks of 16 (fewer on a picture wider than
+// 4096 pixels, down to one row), with polls of the user between them while
+// other threads go on (PumpOrStop: EAbort when they stopped it).
 void RenderFlare(const TBitmap32& Source, TBitmap32& Dest, int X, int Y, int Length, int Size);
 
 // ---------------------------------------------------------------- the dialog's model

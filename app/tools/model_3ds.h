@@ -131,7 +131,12 @@ class TMesh {
 
   // Per-corner normals: faces meeting at a vertex (vertices within 0.001 on
   // every axis count as one) are averaged, weighted by area, when their unit
-  // normals' dot product is above Angle.
+  // normals' dot product is above Angle. Each corner's sum is the one done
+  // step by step in face order, bit for bit; a vertex of many faces costs
+  // time linear in its faces unless a sum is too close to a rounding step of
+  // its normal for its bounds to settle it (a closed fan of many faces, whose
+  // sums cancel across it): those are summed face by face, several side by
+  // side.
   void CalcNormals(float Angle);
   // The box of the vertices, from 99999 / -99999 (left alone with DontRender).
   void CalculateBB();

@@ -55,9 +55,44 @@ TColor32 MapColour(const ColorMapObject* map, int index) {
 constexpr int64_t kLzwMaxExpansion = 2731;
 
 // A logical screen of up to this many pixels (a 1024 x 1024 screen, 4 MiB)
-// is taken whatever the file holds; a larger one no larger than the data
-// after the image could describe (see gif_codec.h).
+// is taken whatever the file holds; a larger one no larger than the image
+// data from the first image on could describe (see gif_codec.h).
 constexpr int64_t kGifFreeScreenPixels = int64_t(1) << 20;
+
+// The bytes of image data in the file from `at`, where the first image's
+// data sub-blocks start, to the trailer: the sub-blocks of that image and
+// of every image after it, without their length bytes. Extensions
+// (comments, application data, graphic controls) count nothing. The walk
+// ends where the file does or where a block is no block of a GIF: the
+// decoder tells such a file damaged.
+int64_t GifImageDataBytes(const unsigned char* data, size_t size, size_t at) {
+  int64_t bytes = 0;
+  // Sub-blocks from `at` up to their terminator; gives the position after it.
+  const auto subBlocks = [&](size_t p, bool count) {
+    while (p < size && data[p] != 0) {
+      if (count) bytes += data[p];
+      p += size_t(data[p]) + 1;
+    }
+    return p + 1;
+  };
+  size_t p = subBlocks(at, true);
+  while (p < size) {
+    const unsigned char introducer = data[p];
+    if (introducer == 0x21) {
+      p = subBlocks(p + 2, false);
+    } else if (introducer == 0x2C) {
+      // Its descriptor (10 bytes), its colour table, its code size.
+      if (size - p < 10) break;
+      const unsigned char packed = data[p + 9];
+      p += 10;
+      if (packed & 0x80) p += size_t(3) << ((packed & 0x07) + 1);
+      p = subBlocks(p + 1, true);
+    } else {
+      break;
+    }
+  }
+  return bytes;
+}
 
 bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparentColour, const std::string& subject,
                  int64_t memoryBudget, TGifAlpha alpha) {
@@ -122,7 +157,8 @@ bool DecodeGifAs(std::string_view bytes, TBitmap32& bitmap, TColor32* transparen
                         std::to_string(screenHeight) + " pixels)");
   CheckPictureSize(screenWidth, screenHeight, subject, memoryBudget);
   if (screenWidth * screenHeight > kGifFreeScreenPixels)
-    CheckPictureData(screenWidth, screenHeight, 8, int64_t(source.Size - source.Pos), kLzwMaxExpansion, subject);
+    CheckPictureData(screenWidth, screenHeight, 8, GifImageDataBytes(data, source.Size, source.Pos), kLzwMaxExpansion,
+                     subject);
 
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!map) throw EPictureError(subject + " is damaged (the image has no colour table)");

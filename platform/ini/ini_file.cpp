@@ -410,7 +410,23 @@ void ForEachIniLine(std::string_view text, Visit visit) {
 
 bool IsSectionLine(std::string_view line) { return line[0] == '[' && line.back() == ']'; }
 
+// A section line's name, blanks trimmed.
+std::string_view SectionLineName(std::string_view line) { return TrimBlanks(line.substr(1, line.size() - 2)); }
+
 }  // namespace
+
+void ForEachIniValue(std::string_view text, std::string_view section,
+                     const std::function<void(std::string_view name, std::string_view value)>& visit) {
+  bool inside = false;
+  ForEachIniLine(text, [&](std::string_view line) {
+    if (IsSectionLine(line)) {
+      inside = SameText(SectionLineName(line), section);
+      return;
+    }
+    const size_t eq = line.find('=');
+    if (inside && eq != std::string_view::npos) visit(TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1)));
+  });
+}
 
 void TMemIniFile::SetText(std::string_view text) {
   Clear();
@@ -421,7 +437,7 @@ void TMemIniFile::SetText(std::string_view text) {
   std::vector<TNameSlot> headers;
   ForEachIniLine(text, [&](std::string_view line) {
     if (IsSectionLine(line)) {
-      const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+      const std::string_view name = SectionLineName(line);
       headers.push_back(TNameSlot{SectionHash(name), uint32_t(FSections.size()), 0});
       FSections.push_back(Section{std::string(name), {}, false, false, false});
       return;

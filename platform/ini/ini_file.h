@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <span>
 #include <string>
@@ -206,6 +207,14 @@ class TMemIniFile {
   mutable Hint FSectionHint;
   mutable Hint FKeyHint;
 };
+
+// Calls visit(name, value) for the key lines of every section of the text
+// named `section` (without regard to case), in the order of the text: the
+// lines TMemIniFile::ForEachValue gives once the text is loaded, where a
+// section that appears again continues its first appearance. Nothing is
+// held: a reader that wants a few keys of a long text keeps only those.
+void ForEachIniValue(std::string_view text, std::string_view section,
+                     const std::function<void(std::string_view name, std::string_view value)>& visit);
 
 // Whole MiB (rounded up), bytes below one: "20480 MiB", "512 bytes".
 std::string MemorySizeText(uint64_t bytes);

@@ -1,6 +1,7 @@
 #include "parallel/parallel_for.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -33,31 +34,61 @@ inline void CpuRelax() {
 // waking a sleeping thread costs far more than a short spin.
 constexpr int kSpinRounds = 4000;
 
+// A polled job's calling thread polls after its first chunk, then once this
+// much has passed since the last poll: often enough for the user, seldom
+// enough that holding the workers for it costs little.
+constexpr std::chrono::milliseconds kPollPace{100};
+
 // Threads kept for the life of the program. A job is a range cut into
-// chunks; the calling thread and the workers claim chunks until none is
+// chunks (as many as the threads, or many more that the threads take as they
+// come free); the calling thread and the workers claim chunks until none is
 // left. One word holds the job's generation, its next chunk and its chunk
 // count, so a thread can only claim a chunk of the job it looked at.
 class TPool {
  public:
-  void Run(int count, int chunks, const std::function<void(int, int)>& fn) {
+  // Runs the job of `chunks` chunks on the calling thread and at most
+  // `threads` - 1 workers. With a poll, the calling thread runs chunk 0 and
+  // polls between its chunks (see ParallelForPolled).
+  void Run(int count, int chunks, unsigned threads, const std::function<void(int, int)>& fn,
+           const std::function<void()>* poll) {
     std::unique_lock<std::mutex> dispatch(FDispatch, std::try_to_lock);
     if (!dispatch.owns_lock()) {  // another thread's job is running: this one runs alone
-      fn(0, count);
+      RunAlone(count, chunks, fn, poll);
       return;
     }
-    Grow(static_cast<unsigned>(chunks - 1));
+    const unsigned workers = std::min(threads, static_cast<unsigned>(chunks)) - 1;
+    Grow(workers);
     FFn = &fn;
     FCount = count;
     FErrors.assign(static_cast<size_t>(chunks), nullptr);
     FFinished.store(0, std::memory_order_relaxed);
     const uint32_t generation = ++FGeneration;
-    FState.store(Pack(generation, 0, static_cast<uint32_t>(chunks)), std::memory_order_release);
+    FSeats.store((uint64_t(generation) << 32) | workers, std::memory_order_relaxed);
+    // With a poll, chunk 0 is the calling thread's before anyone can claim it.
+    FState.store(Pack(generation, poll ? 1 : 0, static_cast<uint32_t>(chunks)), std::memory_order_release);
     {
       std::lock_guard<std::mutex> lock(FMutex);
     }
     FWake.notify_all();
+    std::exception_ptr pollError;
     tInChunk = true;
-    Work(generation);
+    if (!poll) {
+      Work(generation);
+    } else {
+      // A poll after chunk 0 whatever the others have taken meanwhile, then
+      // one before a further chunk of this thread's once kPollPace has
+      // passed since the last.
+      RunChunk(0, static_cast<uint32_t>(chunks));
+      auto last = std::chrono::steady_clock::now();
+      HeldPoll(*poll, pollError, generation, 0);
+      for (int k; !pollError && (k = Claim(generation)) >= 0;) {
+        if (std::chrono::steady_clock::now() - last >= kPollPace) {
+          if (!HeldPoll(*poll, pollError, generation, 1)) break;
+          last = std::chrono::steady_clock::now();
+        }
+        RunChunk(k, static_cast<uint32_t>(chunks));
+      }
+    }
     tInChunk = false;
     for (int i = 0; i < kSpinRounds && FFinished.load(std::memory_order_acquire) < chunks; ++i) CpuRelax();
     if (FFinished.load(std::memory_order_acquire) < chunks) {
@@ -67,36 +98,163 @@ class TPool {
     for (const auto& e : FErrors) {
       if (e) std::rethrow_exception(e);
     }
+    if (pollError) std::rethrow_exception(pollError);
   }
+
+  // The job on the calling thread alone: chunk by chunk with the poll
+  // between them, or in one call without a poll.
+  static void RunAlone(int count, int chunks, const std::function<void(int, int)>& fn,
+                       const std::function<void()>* poll) {
+    if (!poll) {
+      fn(0, count);
+      return;
+    }
+    std::exception_ptr error;
+    for (int k = 0; k < chunks; ++k) {
+      if (k > 0) {
+        try {
+          (*poll)();
+        } catch (...) {
+          if (!error) throw;
+          break;
+        }
+      }
+      try {
+        fn(ChunkBegin(count, k, chunks), ChunkBegin(count, k + 1, chunks));
+      } catch (...) {
+        if (!error) error = std::current_exception();
+      }
+    }
+    if (error) std::rethrow_exception(error);
+  }
+
+  static int ChunkBegin(int count, int k, int chunks) { return static_cast<int>(int64_t(count) * k / chunks); }
 
  private:
   static uint64_t Pack(uint32_t generation, uint32_t next, uint32_t chunks) {
     return (uint64_t(generation) << 32) | (uint64_t(next & 0xFFFF) << 16) | (chunks & 0xFFFF);
   }
 
-  // Claims and runs chunks of the job of this generation while any is left.
-  void Work(uint32_t generation) {
+  // The calling thread's poll, with the workers held: no chunk runs while it
+  // lets the user act, so that what the poll lets through (a repaint of the
+  // picture being written) sees the chunks done so far whole. When the poll
+  // throws, its exception is kept, the job's chunks nobody has started (and
+  // the `claimed` one the calling thread holds) are dropped before the
+  // workers go on, and the answer is false.
+  bool HeldPoll(const std::function<void()>& poll, std::exception_ptr& error, uint32_t generation,
+                uint32_t claimed) {
+    FHeld.store(true);
+    for (int i = 0; FBusy.load() > 0; ++i) {
+      if (i < kSpinRounds)
+        CpuRelax();
+      else
+        std::this_thread::yield();
+    }
+    try {
+      poll();
+    } catch (...) {
+      error = std::current_exception();
+      Drop(generation, claimed);
+    }
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FHeld.store(false);
+    }
+    FWake.notify_all();
+    return !error;
+  }
+
+  // A worker's next chunk, once no poll holds the workers: it counts as busy
+  // from before it looks at the hold until the chunk has run (Busy).
+  int ClaimUnheld(uint32_t generation) {
+    for (;;) {
+      FBusy.fetch_add(1);
+      if (!FHeld.load()) {
+        const int k = Claim(generation);
+        if (k < 0) FBusy.fetch_sub(1);
+        return k;
+      }
+      FBusy.fetch_sub(1);
+      for (int i = 0; i < kSpinRounds && FHeld.load(); ++i) CpuRelax();
+      if (FHeld.load()) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FWake.wait(lock, [&] { return !FHeld.load(); });
+      }
+    }
+  }
+
+  // The next chunk of the job of this generation, now this thread's; -1 when
+  // none is left.
+  int Claim(uint32_t generation) {
     uint64_t state = FState.load(std::memory_order_acquire);
     for (;;) {
       const uint32_t next = (state >> 16) & 0xFFFF, chunks = state & 0xFFFF;
-      if (uint32_t(state >> 32) != generation || next >= chunks) return;
-      if (!FState.compare_exchange_weak(state, state + (uint64_t(1) << 16), std::memory_order_acq_rel,
-                                        std::memory_order_acquire))
-        continue;
-      // The job cannot change before this chunk is counted as finished.
-      const int k = static_cast<int>(next);
-      const int begin = static_cast<int>(int64_t(FCount) * k / chunks);
-      const int end = static_cast<int>(int64_t(FCount) * (k + 1) / chunks);
-      try {
-        (*FFn)(begin, end);
-      } catch (...) {
-        FErrors[static_cast<size_t>(k)] = std::current_exception();
+      if (uint32_t(state >> 32) != generation || next >= chunks) return -1;
+      if (FState.compare_exchange_weak(state, state + (uint64_t(1) << 16), std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        return static_cast<int>(next);
+    }
+  }
+
+  // Runs a claimed chunk and counts it finished. The job cannot change before
+  // the last chunk is counted.
+  void RunChunk(int k, uint32_t chunks) {
+    try {
+      (*FFn)(ChunkBegin(FCount, k, static_cast<int>(chunks)), ChunkBegin(FCount, k + 1, static_cast<int>(chunks)));
+    } catch (...) {
+      FErrors[static_cast<size_t>(k)] = std::current_exception();
+    }
+    Finished(1, chunks);
+  }
+
+  void Finished(int n, uint32_t chunks) {
+    if (FFinished.fetch_add(n, std::memory_order_acq_rel) + n == static_cast<int>(chunks)) {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FDone.notify_all();
+    }
+  }
+
+  // The job stops: every chunk nobody has claimed yet, and the `claimed`
+  // (0 or 1) chunk this thread has just claimed, count as finished without
+  // running.
+  void Drop(uint32_t generation, uint32_t claimed) {
+    uint64_t state = FState.load(std::memory_order_acquire);
+    uint32_t dropped = claimed;
+    const uint32_t chunks = state & 0xFFFF;
+    for (;;) {
+      const uint32_t next = (state >> 16) & 0xFFFF;
+      if (uint32_t(state >> 32) != generation || next >= chunks) break;
+      if (FState.compare_exchange_weak(state, Pack(generation, chunks, chunks), std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+        dropped += chunks - next;
+        break;
       }
-      if (FFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(chunks)) {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FDone.notify_all();
-      }
-      state = FState.load(std::memory_order_acquire);
+    }
+    if (dropped > 0) Finished(static_cast<int>(dropped), chunks);
+  }
+
+  // A job takes no more workers than it asked for (the pool may hold more
+  // from an earlier job): true when this worker is one of them.
+  bool TakeSeat(uint32_t generation) {
+    uint64_t seats = FSeats.load(std::memory_order_acquire);
+    while (uint32_t(seats >> 32) == generation && uint32_t(seats) > 0) {
+      if (FSeats.compare_exchange_weak(seats, seats - 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        return true;
+    }
+    return false;
+  }
+
+  // Claims and runs chunks of the job of this generation while any is left
+  // (a worker: between the calling thread's polls).
+  void Work(uint32_t generation) {
+    const uint32_t chunks = FState.load(std::memory_order_acquire) & 0xFFFF;
+    for (int k; (k = Claim(generation)) >= 0;) RunChunk(k, chunks);
+  }
+  void WorkBetweenPolls(uint32_t generation) {
+    const uint32_t chunks = FState.load(std::memory_order_acquire) & 0xFFFF;
+    for (int k; (k = ClaimUnheld(generation)) >= 0;) {
+      RunChunk(k, chunks);
+      FBusy.fetch_sub(1);
     }
   }
 
@@ -122,7 +280,7 @@ class TPool {
         generation = Generation();
       }
       seen = generation;
-      Work(generation);
+      if (TakeSeat(generation)) WorkBetweenPolls(generation);
     }
   }
 
@@ -135,6 +293,11 @@ class TPool {
   uint32_t FGeneration = 0;
   std::atomic<uint64_t> FState{0};
   std::atomic<int> FFinished{0};
+  std::atomic<uint64_t> FSeats{0};  // the job's generation and the workers it still takes
+  // The calling thread polls: the workers wait (FHeld), and it waits until
+  // none is in a chunk (FBusy).
+  std::atomic<bool> FHeld{false};
+  std::atomic<int> FBusy{0};
   const std::function<void(int, int)>* FFn = nullptr;
   int FCount = 0;
   std::vector<std::exception_ptr> FErrors;
@@ -164,7 +327,23 @@ void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& f
     fn(0, count);
     return;
   }
-  Pool().Run(count, chunks, fn);
+  Pool().Run(count, chunks, ParallelThreads(), fn, nullptr);
+}
+
+void ParallelForPolled(int count, int grain, const std::function<void(int, int)>& fn,
+                       const std::function<void()>& poll) {
+  if (count <= 0) return;
+  grain = std::max(grain, 1);
+  const int chunks = static_cast<int>(std::min<int64_t>((int64_t(count) + grain - 1) / grain, 0xFFFF));
+  if (chunks == 1) {
+    fn(0, count);
+    return;
+  }
+  if (ParallelThreads() == 1 || tInChunk) {
+    TPool::RunAlone(count, chunks, fn, &poll);
+    return;
+  }
+  Pool().Run(count, chunks, ParallelThreads(), fn, &poll);
 }
 
 }  // namespace qtx

@@ -26,4 +26,22 @@ void SetParallelThreads(unsigned n);
 // from another thread while one runs, runs on its calling thread.
 void ParallelFor(int count, int minChunk, const std::function<void(int, int)>& fn);
 
+// Calls fn(begin, end) on consecutive sub-ranges of [0, count) of at most
+// `grain` items (at least 1 each), which the threads take one at a time as
+// they come free, so that a thread held up (by a costly part of the range, or
+// by a core that another program has) holds up no other. The calling thread
+// runs the first sub-range itself and calls poll() after it, then before a
+// further sub-range of its own once 100 ms have passed since the last poll;
+// on one thread it polls between any two sub-ranges (never before the first
+// or after the last). While poll runs no sub-range runs: the other threads
+// finish the ones they hold and wait, so that what the poll lets happen (a
+// repaint) sees the sub-ranges done so far whole. When poll throws, no
+// sub-range starts any more; once those running have ended the exception is
+// thrown here (after the exception of a sub-range, when one threw). A range
+// of one sub-range is one call of fn and no poll. As ParallelFor, it runs on
+// its calling thread alone when called from inside a chunk or while another
+// thread's call runs.
+void ParallelForPolled(int count, int grain, const std::function<void(int, int)>& fn,
+                       const std::function<void()>& poll);
+
 }  // namespace qtx

@@ -207,6 +207,20 @@ std::string Craft(const std::string& keyText, int layerBlocks = 0) {
   return w.Take();
 }
 
+// A container whose background block is w x h without pixels: all one
+// takes when either side is 0.
+std::string SidesFirst(int32_t w, int32_t h, const std::string& keyText) {
+  TByteWriter w8;
+  w8.Bytes("\xFF\xD8\xFF\xD9");
+  w8.Int32(w);
+  w8.Int32(h);
+  const uint32_t T = uint32_t(w8.Position());
+  w8.Bytes(EncodeText(keyText, TTextEncoding::Utf16LE));
+  w8.U32(4);
+  w8.U32(T);
+  return w8.Take();
+}
+
 TEST_F(ContainerTest, VersionsAndDefaults) {
   TDocument doc(dir.Path);
   doc.Background = NoiseBitmap(3, 3, 5);
@@ -281,9 +295,15 @@ TEST_F(ContainerTest, DamagedFilesLeaveTheDocumentUntouched) {
       {"J past T", withTrailer(T + 1, T)},
       {"T past the end", withTrailer(4, 0xFFFFFF00u)},
       {"block larger than the file", Craft("[Info]\r\nLC=3\r\n", 1)},
-      // Refused before a layer is made: 2^20 layers need 8 MB of blocks.
-      {"more layers than the blocks can hold", Craft("[Info]\r\nLC=1048576\r\n", 2)},
-      {"a mask first and more layers than blocks", Craft("[Info]\r\nLC=1048576\r\nML=1\r\n", 2)},
+      // Refused before a layer is made: the most layers a document may
+      // have need 128 KB of blocks.
+      {"more layers than the blocks can hold", Craft("[Info]\r\nLC=" + std::to_string(kMaxLayers) + "\r\n", 2)},
+      {"a mask first and more layers than blocks",
+       Craft("[Info]\r\nLC=" + std::to_string(kMaxLayers - 1) + "\r\nML=1\r\n", 2)},
+      // A document is a picture of at least one pixel.
+      {"a background of 0 x 5", SidesFirst(0, 5, "[Info]\r\n")},
+      {"a background of 5 x 0", SidesFirst(5, 0, "[Info]\r\n")},
+      {"a background of 0 x 0", SidesFirst(0, 0, "[Info]\r\n")},
       {"bad layer count", Craft("[Info]\r\nLC=abc\r\n", 1)},
       {"blend index out of range", Craft("[Info]\r\nLC=1\r\nC1=99\r\n", 1)},
       {"master alpha out of range", Craft("[Info]\r\nLC=1\r\nM1=300\r\n", 1)},
@@ -385,6 +405,8 @@ TEST_F(ContainerTest, NewerVersionsAreToldFromTheEndOfTheFile) {
       {"shorter than the trailer", "1234567", false},
       {"key text offset past the end", newer.substr(0, newer.size() - 4) + std::string("\xFF\xFF\xFF\x7F", 4), false},
       {"truncated", newer.substr(0, newer.size() - 3), false},
+      // Its key text is not looked at: the file is no document.
+      {"a newer key text in a file that does not start as a document", std::string(2, '\0') + newer.substr(2), false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -620,6 +642,66 @@ TEST_F(ContainerTest, ManyLayersStepTheProgressInProportion) {
     EXPECT_EQ(back.LayerCount(), c.layers);
     EXPECT_EQ(written, c.steps);
     EXPECT_EQ(progress.Steps, c.steps);
+  }
+}
+
+// A document of more layers, or more layer settings, than a document may
+// have is refused before its blocks are read, saying what it holds and the
+// bound; the document stays as it was. At the bounds it opens: the most
+// layers, and settings of many layers with long names.
+TEST_F(ContainerTest, DocumentsPastTheirBoundsAreRefusedSayingWhy) {
+  const auto lines = [](const std::string& line, size_t count) {
+    std::string text;
+    text.reserve(line.size() * count);
+    for (size_t i = 0; i < count; ++i) text += line;
+    return text;
+  };
+  std::string longNames = "[Info]\r\nLC=" + std::to_string(kMaxLayers) + "\r\n";
+  for (int n = 1; n <= kMaxLayers; ++n) longNames += "LN" + std::to_string(n) + "=" + std::string(200, 'n') + "\r\n";
+  const std::string many = std::to_string(kMaxLayers + 1);
+  const std::string past = "holds " + many + " layers, more than the " + std::to_string(kMaxLayers) + " a document may have";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string said;  // empty: it opens
+    int layers = 0;
+  } cases[] = {
+      {"the most layers", Craft("[Info]\r\nLC=" + std::to_string(kMaxLayers) + "\r\n", kMaxLayers), "", kMaxLayers},
+      {"one layer more", Craft("[Info]\r\nLC=" + many + "\r\n", kMaxLayers + 1), past},
+      {"the mask first and one layer more",
+       Craft("[Info]\r\nLC=" + std::to_string(kMaxLayers) + "\r\nML=1\r\n", kMaxLayers + 1), past},
+      {"a million layers", Craft("[Info]\r\nLC=1048576\r\n", 2),
+       "holds 1048576 layers, more than the " + std::to_string(kMaxLayers) + " a document may have"},
+      {"long names of the most layers", Craft(longNames, kMaxLayers), "", kMaxLayers},
+      // Short lines that name nothing, more than 16 a layer: each costs its
+      // time to go through.
+      {"many short lines", Craft("[Info]\r\n" + lines("a=\r\n", size_t(kMaxLayers) * 16 + 64)),
+       "holds more lines of layer settings than the " + std::to_string(kMaxLayers * 16 + 64) + " a document may have"},
+      {"the most lines", Craft("[Info]\r\n" + lines("a=\r\n", size_t(kMaxLayers) * 16 + 62)), "", 0},
+      // 16.5 MiB in UTF-16 of lines that name nothing (17 MiB, rounded up).
+      {"settings past the bound", Craft("[Info]\r\n" + lines("a=\r\n", (size_t(33) << 19) / 8)),
+       "holds 17 MiB of layer settings, more than the 16 MiB a document may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDocument doc(dir.Path);
+    doc.Background = NoiseBitmap(3, 3, 6);
+    doc.NewBitmapLayer(2, 2);
+    const auto file = dir / "bounds.qtx";
+    test::WriteBytes(file, c.bytes);
+    if (c.said.empty()) {
+      ASSERT_EQ(LoadTexture2(doc, file, false), TLoadResult::Loaded);
+      EXPECT_EQ(doc.LayerCount(), c.layers);
+      continue;
+    }
+    try {
+      LoadTexture2(doc, file, false);
+      ADD_FAILURE() << "no error";
+    } catch (const ELoadError& e) {
+      EXPECT_EQ(std::string(e.what()), "Load Error : File \"" + file.string() + "\" " + c.said);
+    }
+    EXPECT_EQ(doc.Background.Width(), 3);
+    EXPECT_EQ(doc.LayerCount(), 1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "costly_objects.h"
 #include "costly_pictures.h"
 #include "document/document.h"
 #include "numerics/random.h"
@@ -79,14 +80,15 @@ std::string Icon(const std::string& image, int height, bool dib) {
 }
 
 // A container of the given key text over the given blocks (a 4-byte
-// stand-in for the preview first), as the writer lays one out.
-std::string DocumentBytes(const std::string& keyText, const std::string& blocks) {
+// stand-in for the preview first), as the writer lays one out; the key text
+// in UTF-16, or as its bytes stand (8-bit) when `asBytes`.
+std::string DocumentBytes(const std::string& keyText, const std::string& blocks, bool asBytes = false) {
   TByteWriter w;
   w.Bytes("\xFF\xD8\xFF\xD9");
   const uint32_t J = uint32_t(w.Position());
   w.Bytes(blocks);
   const uint32_t T = uint32_t(w.Position());
-  w.Bytes(EncodeText(keyText, TTextEncoding::Utf16LE));
+  w.Bytes(asBytes ? keyText : EncodeText(keyText, TTextEncoding::Utf16LE));
   w.U32(J);
   w.U32(T);
   return w.Take();
@@ -94,13 +96,27 @@ std::string DocumentBytes(const std::string& keyText, const std::string& blocks)
 
 // Documents that cost far more than their size: 4096 empty layers in 32 KB,
 // which the program once took minutes to open (read, then shown in the
-// layer palette); layer counts and block sizes the file cannot hold.
+// layer palette), 1,048,576 in 8 MB (157 s and 968 MB in the program) and a
+// key text of 4 MiB of "a=" lines (the 128 MiB one kept the program busy
+// past 300 s at 4 GB), both past the step's limit of time (it lets this
+// target's inputs be that long); layer counts and block sizes the file
+// cannot hold.
 void AddDocumentSeeds(std::map<std::string, std::vector<std::string>>& seeds) {
   const std::string emptyBlock(8, '\0');
-  std::string emptyLayers;
-  for (int i = 0; i <= 4096; ++i) emptyLayers += emptyBlock;
-  const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers);
-  seeds["document_open"] = {seeds["container"].front(), manyLayers};
+  // Empty layers over a 1 x 1 background.
+  const auto emptyLayers = [&](int layers) {
+    std::string blocks("\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xFF", 12);
+    blocks.reserve(blocks.size() + size_t(layers) * emptyBlock.size());
+    for (int i = 0; i < layers; ++i) blocks += emptyBlock;
+    return blocks;
+  };
+  const std::string manyLayers = DocumentBytes("[Info]\r\nQTX=12120\r\nLC=4096\r\n\r\n", emptyLayers(4096));
+  const std::string millionLayers = emptyLayers(1 << 20);
+  std::string emptyKeys = "[Info]\r\n";
+  while (emptyKeys.size() < (size_t(4) << 20) - 64) emptyKeys += "a=\r\n";
+  seeds["document_open"] = {seeds["container"].front(), manyLayers,
+                            DocumentBytes("[Info]\r\nQTX=12120\r\nLC=1048576\r\n", millionLayers),
+                            DocumentBytes(emptyKeys, emptyLayers(0), true)};
   TByteWriter huge;
   huge.Int32(16000);
   huge.Int32(16000);
@@ -290,6 +306,21 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
     PutLE(seed, uint32_t(2) << 20, 4);
     seeds["file_sizes"].push_back(seed + starts.at(reader.SeedTarget).at(size_t(reader.SeedIndex)));
   }
+  // 100 MiB of zeros named as a document (4 MiB past the readers' limit):
+  // its key text was parsed before the file was known to be a document (49 s
+  // for the version check, past the step's limit of time). And a file of
+  // the same size that starts as a document does, its key text of zeros
+  // far longer than a document's may be.
+  for (const char* name : {"big.qtx", "newer.qtx"}) {
+    for (const std::string& start : {std::string(), std::string("\xFF\xD8", 2)}) {
+      for (size_t i = 0; i < std::size(fuzz::kFileSizeReaders); ++i) {
+        if (std::string(fuzz::kFileSizeReaders[i].FileName) != name) continue;
+        std::string seed(1, char(i));
+        PutLE(seed, uint32_t(4) << 10, 4);
+        seeds["file_sizes"].push_back(seed + start);
+      }
+    }
+  }
 
   // Small files that cost their readers far more than their size: an object
   // of 65535 faces on the same three corners (its normals took faces
@@ -299,7 +330,16 @@ std::map<std::string, std::vector<std::string>> Seeds(const fs::path& work) {
   T3dsObject sameCorners{"Same corners", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {}};
   sameCorners.Faces.assign(65535, {0, 1, 2});
   seeds["model_3ds"].push_back(Compose3ds({sameCorners}));
+  // Objects whose equal normals do not come in runs: the tip of a cone of
+  // 65,533 faces, each its own normal (8 s of CPU), and 65,535 faces on the
+  // same corners with two normals alternating (9.9 s).
+  seeds["model_3ds"].push_back(test::costly::ConeTip3ds(65533));
+  seeds["model_3ds"].push_back(test::costly::AlternateNormals3ds(65535));
   seeds["gif"].push_back(test::costly::GifScreenOfOnePixel(16000));
+  // The same screen and pixel with a comment of 94 KB after it: a comment
+  // once counted as data that could describe the screen (3 GB in the
+  // program, past the run's memory limit).
+  seeds["gif"].push_back(test::costly::GifScreenOfOnePixelAndAComment(16000, 94 << 10));
   seeds["gif"].push_back(test::costly::GifCutAtItsData());
   seeds["tiff"].push_back(test::costly::TiffOfACountlessStrip());
   return seeds;

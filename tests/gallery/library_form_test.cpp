@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "document/forms/bitmap_view.h"
+#include "document/picture_helpers.h"
 #include "form_waits.h"
 #include "gallery/forms/library_form.h"
 #include "ini/ini_file.h"
@@ -358,6 +359,46 @@ TEST_F(LibraryFormTest, SampleButtonsLoadTheShippedPicturesAndRenderThem) {
     EXPECT_EQ(host.Rendered.Pixel(240, 180), form->ImageSource.Pixel(240, 180));
     EXPECT_FALSE(form->SendButton->isEnabled());
     EXPECT_EQ(form->View().View, (TRect{0, 0, 480, 360}));
+  }
+}
+
+// The sample buttons are pictures: each shows its own sample, shrunk, and
+// is named by its hint.
+TEST_F(LibraryFormTest, EachSampleButtonShowsAPictureOfTheSampleItLoads) {
+  const char* const hints[12] = {"Anemones", "Camellia", "Forest", "Horses",        "Housse", "Ladybug",
+                                 "Lions",    "Macaw",    "Panther", "Roses", "SenegalParrot", "Tiger"};
+  ASSERT_EQ(form->ToolButtons.size(), 12u);
+  std::vector<QImage> shown;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    QToolButton* b = form->ToolButtons[size_t(i)];
+    EXPECT_EQ(b->objectName(), QString("ToolButton%1").arg(i + 1));
+    EXPECT_EQ(b->toolTip(), hints[i]);
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    ASSERT_FALSE(b->icon().isNull());
+    const QImage picture = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    // The shipped samples are 480 x 360: 32 x 24, a pixel for each 15 x 15 block.
+    ASSERT_EQ(picture.size(), QSize(32, 24));
+    bool noSave = false;
+    const TBitmap32 sample =
+        LoadPictureByExtension((GetExeFolder() / "Img" / (std::to_string(i) + ".cvx")).string(), true, noSave);
+    ASSERT_EQ(sample.Width(), 480);
+    for (const QPoint p : {QPoint(0, 0), QPoint(31, 23), QPoint(16, 12), QPoint(5, 19)}) {
+      int sum[3] = {0, 0, 0};
+      for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) {
+          const TColor32 c = sample.Pixel(p.x() * 15 + x, p.y() * 15 + y);
+          sum[0] += RedComponent(c);
+          sum[1] += GreenComponent(c);
+          sum[2] += BlueComponent(c);
+        }
+      const QRgb c = picture.pixel(p);
+      EXPECT_NEAR(qRed(c), sum[0] / 225.0, 2) << p.x() << ", " << p.y();
+      EXPECT_NEAR(qGreen(c), sum[1] / 225.0, 2) << p.x() << ", " << p.y();
+      EXPECT_NEAR(qBlue(c), sum[2] / 225.0, 2) << p.x() << ", " << p.y();
+    }
+    for (const QImage& other : shown) EXPECT_NE(picture, other);
+    shown.push_back(picture);
   }
 }
 

@@ -185,5 +185,39 @@ TEST(LibraryView, IconQuadrantsAndPictures) {
   EXPECT_EQ(shown.Pixel(5, 5), 0xFF654321u);
 }
 
+// A sample button's picture: the sample shrunk to fit 32 pixels with its
+// proportions, each pixel the mean of the block of the sample it covers.
+TEST(LibrarySamples, AButtonShowsItsSampleShrunkByAveraging) {
+  EXPECT_EQ(LibrarySampleFile("/p", 0), fs::path("/p/Img/0.cvx"));
+  EXPECT_EQ(LibrarySampleFile("/p", 11), fs::path("/p/Img/11.cvx"));
+
+  // 64 x 48 of 2 x 2 blocks, each block black and white on its top row and
+  // red and blue below: every picture pixel is their mean.
+  TBitmap32 sample;
+  sample.SetSize(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      sample.SetPixel(x, y, y % 2 ? (x % 2 ? 0xFF0000FFu : 0xFFFF0000u) : (x % 2 ? 0xFFFFFFFFu : 0xFF000000u));
+  const TBitmap32 picture = LibrarySampleButtonPicture(sample);
+  ASSERT_EQ(picture.Width(), 32);
+  ASSERT_EQ(picture.Height(), 24);
+  for (const TPoint p : {TPoint{0, 0}, TPoint{31, 23}, TPoint{17, 9}}) {
+    const TColor32 c = picture.Pixel(p.X, p.Y);
+    EXPECT_NEAR(int(RedComponent(c)), 128, 1) << p.X << ", " << p.Y;
+    EXPECT_NEAR(int(GreenComponent(c)), 64, 1) << p.X << ", " << p.Y;
+    EXPECT_NEAR(int(BlueComponent(c)), 128, 1) << p.X << ", " << p.Y;
+    EXPECT_EQ(AlphaComponent(c), 255);
+  }
+
+  TBitmap32 tall;
+  tall.SetSize(30, 90);
+  tall.Clear(0xFF336699u);
+  const TBitmap32 narrow = LibrarySampleButtonPicture(tall);
+  EXPECT_EQ(narrow.Width(), 11);
+  EXPECT_EQ(narrow.Height(), 32);
+  EXPECT_EQ(narrow.Pixel(5, 16), 0xFF336699u);
+  EXPECT_TRUE(LibrarySampleButtonPicture(TBitmap32()).Empty());
+}
+
 }  // namespace
 }  // namespace qtx

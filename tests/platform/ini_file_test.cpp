@@ -471,6 +471,14 @@ TEST(IniFileDifferentialTest, AgreesWithThePlainRulesOnRandomTexts) {
     TPlainIni plain;
     ini.SetText(text);
     plain.SetText(text);
+    // Streamed by without being held, the text gives the same lines.
+    for (const std::string& section : names) {
+      std::vector<std::string> streamed;
+      ForEachIniValue(text, section, [&](std::string_view n, std::string_view v) {
+        streamed.push_back(std::string(n) + "=" + std::string(v));
+      });
+      ASSERT_EQ(streamed, plain.ReadSectionValues(section)) << text << "\n[" << section << "]";
+    }
     for (int op = 0; op < 200; ++op) {
       const std::string section = name(), key = name();
       SCOPED_TRACE(text + "\nop " + std::to_string(op) + " [" + section + "] " + key);

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "test_support.h"
 
 namespace qtx {
 namespace {
@@ -151,6 +156,167 @@ TEST(ParallelFor, ErrorsReachTheCallerAfterAllChunks) {
   SetParallelThreads(0);
 }
 
+// ------------------------------------------------------------ polled
+
+// Every item once, in sub-ranges of at most `grain` items; on one thread the
+// poll comes between any two of them and nowhere else, and a range of one
+// sub-range is one call without a poll.
+TEST_F(ParallelForTest, PolledCoversTheRangeInSubRangesWithPollsBetween) {
+  for (unsigned threads : {1u, 2u, 5u, 0u}) {
+    SetParallelThreads(threads);
+    for (int count : {1, 7, 64, 1000, 4097}) {
+      for (int grain : {0, 1, 3, 16, 5000}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " items, grain " << grain);
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+        std::atomic<int> calls{0}, largest{0};
+        std::vector<int> order;  // on one thread: -1 for a poll, else the first item
+        std::mutex orderMutex;
+        int polls = 0;
+        const auto caller = std::this_thread::get_id();
+        ParallelForPolled(
+            count, grain,
+            [&](int b, int e) {
+              calls++;
+              for (int i = b; i < e; ++i) seen[static_cast<size_t>(i)]++;
+              int l = largest.load();
+              while (e - b > l && !largest.compare_exchange_weak(l, e - b)) {
+              }
+              std::lock_guard<std::mutex> lock(orderMutex);
+              order.push_back(b);
+            },
+            [&] {
+              EXPECT_EQ(std::this_thread::get_id(), caller);
+              ++polls;
+              std::lock_guard<std::mutex> lock(orderMutex);
+              order.push_back(-1);
+            });
+        for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
+        const int subRanges = (count + std::max(grain, 1) - 1) / std::max(grain, 1);
+        EXPECT_EQ(calls.load(), subRanges);
+        EXPECT_LE(largest.load(), std::max(grain, 1));
+        EXPECT_LE(polls, subRanges - 1);
+        if (threads == 1) {
+          EXPECT_EQ(polls, subRanges - 1);
+          for (size_t k = 0; k < order.size(); ++k) ASSERT_EQ(order[k] == -1, k % 2 == 1) << k;
+        }
+      }
+    }
+  }
+}
+
+// A sub-range held up (until every other one has run) holds up no other
+// thread: the calling thread's own first one, or the last one. While the
+// calling thread polls, no sub-range runs: the others finish the ones they
+// hold first and start none until the poll is over.
+TEST_F(ParallelForTest, PolledThreadsGoOnPastAHeldUpSubRangeAndWaitWhileTheCallerPolls) {
+  SetParallelThreads(4);
+  const int count = 40;
+  for (int held : {0, 39}) {
+    SCOPED_TRACE(held);
+    std::atomic<int> done{0}, running{0};
+    std::atomic<bool> heldOk{true};
+    int polls = 0, runningInPolls = 0;
+    ParallelForPolled(
+        count, 1,
+        [&](int b, int e) {
+          running++;
+          if (b == held && !test::WaitUntil([&] { return done.load() == count - 1; })) heldOk = false;
+          done += e - b;
+          running--;
+        },
+        [&] {
+          ++polls;
+          // A sub-range that started now would show within this time.
+          for (int i = 0; i < 200; ++i) {
+            runningInPolls += running.load();
+            std::this_thread::yield();
+          }
+        });
+    EXPECT_EQ(done.load(), count);
+    EXPECT_TRUE(heldOk.load());
+    EXPECT_GE(polls, 1);
+    EXPECT_EQ(runningInPolls, 0) << "sub-ranges ran while the caller polled";
+  }
+}
+
+// Sub-ranges that take their time: no sub-range is ever seen running by a
+// poll, however many polls come.
+TEST_F(ParallelForTest, PolledNoSubRangeRunsDuringAnyPoll) {
+  SetParallelThreads(4);
+  std::atomic<int> running{0};
+  int polls = 0, runningInPolls = 0;
+  ParallelForPolled(
+      400, 1,
+      [&](int, int) {
+        running++;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+        while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        running--;
+      },
+      [&] {
+        ++polls;
+        runningInPolls += running.load();
+      });
+  EXPECT_GE(polls, 1);
+  EXPECT_EQ(runningInPolls, 0);
+}
+
+// A poll that throws stops the run: those running end, the exception reaches
+// the caller and no sub-range starts after it (on one thread, at the third
+// poll: three sub-ranges ran; on several, at the first); the pool works on.
+TEST_F(ParallelForTest, PolledStopsAtAPollThatThrows) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    SetParallelThreads(threads);
+    const int stopAt = threads == 1 ? 3 : 1;
+    std::atomic<int> running{0}, started{0}, startedAfterStop{0};
+    std::atomic<bool> stopped{false};
+    int polls = 0;
+    EXPECT_THROW(ParallelForPolled(
+                     1000, 1,
+                     [&](int, int) {
+                       running++;
+                       started++;
+                       if (stopped.load()) startedAfterStop++;
+                       std::this_thread::yield();
+                       running--;
+                     },
+                     [&] {
+                       if (++polls == stopAt) {
+                         stopped = true;
+                         throw std::runtime_error("stop");
+                       }
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(polls, stopAt);
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_EQ(startedAfterStop.load(), 0);
+    if (threads == 1) {
+      EXPECT_EQ(started.load(), 3);
+    }
+    std::atomic<int> sum{0};
+    ParallelForPolled(100, 7, [&](int b, int e) { sum += e - b; }, [] {});
+    EXPECT_EQ(sum.load(), 100);
+  }
+}
+
+// No more threads take part than asked, also after the pool grew for more.
+TEST_F(ParallelForTest, PolledUsesNoMoreThreadsThanAsked) {
+  SetParallelThreads(8);
+  ParallelFor(8, 1, [](int, int) {});
+  SetParallelThreads(2);
+  std::set<std::thread::id> ids;
+  std::mutex m;
+  ParallelForPolled(
+      400, 1,
+      [&](int, int) {
+        std::lock_guard<std::mutex> lock(m);
+        ids.insert(std::this_thread::get_id());
+        std::this_thread::yield();
+      },
+      [] {});
+  EXPECT_LE(ids.size(), 2u);
+}
 
 }  // namespace
 }  // namespace qtx

@@ -78,6 +78,10 @@ struct GifSpec {
   std::vector<TColor32> Local;  // no local table when empty
   int Transparent = -1;         // no graphic control block when negative
   std::vector<int> Indices;     // Width x Height, top row first
+  // After the image: a comment of this many bytes, then a second image of
+  // NextSide x NextSide pixels of varied indices at (0, 0) (none for 0).
+  size_t Comment = 0;
+  int NextSide = 0;
 };
 
 int AppendToString(GifFileType* gif, const GifByteType* data, int n) {
@@ -127,6 +131,21 @@ std::string BuildGif(const GifSpec& s) {
   for (int y : rows) {
     std::vector<GifPixelType> line(s.Indices.begin() + y * s.Width, s.Indices.begin() + (y + 1) * s.Width);
     EXPECT_EQ(EGifPutLine(gif, line.data(), s.Width), GIF_OK);
+  }
+  if (s.Comment > 0) {
+    EXPECT_EQ(EGifPutExtensionLeader(gif, COMMENT_EXT_FUNC_CODE), GIF_OK);
+    const std::string text(s.Comment, 'c');
+    for (size_t at = 0; at < text.size(); at += 255)
+      EXPECT_EQ(EGifPutExtensionBlock(gif, int(std::min<size_t>(255, text.size() - at)), text.data() + at), GIF_OK);
+    EXPECT_EQ(EGifPutExtensionTrailer(gif), GIF_OK);
+  }
+  if (s.NextSide > 0) {
+    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, s.NextSide, s.NextSide, false, nullptr), GIF_OK);
+    std::vector<GifPixelType> line(size_t(s.NextSide));
+    for (int y = 0; y < s.NextSide; ++y) {
+      for (int x = 0; x < s.NextSide; ++x) line[size_t(x)] = GifPixelType((x * 7 + y * 13 + (x * y) / 5) % 4);
+      EXPECT_EQ(EGifPutLine(gif, line.data(), s.NextSide), GIF_OK);
+    }
   }
   EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
   GifFreeMapObject(global);
@@ -278,6 +297,40 @@ TEST(GifCodec, ScreenBeyondAMegapixelIsNoLargerThanItsDataCanDescribe) {
     } else {
       ExpectRefused("screen", [&](TBitmap32& t) { DecodeGif(gif, t); },
                     "claims " + std::to_string(c.Width) + " x " + std::to_string(c.Height) + " pixels, more than its");
+    }
+  }
+}
+
+// Only image data counts for the screen: a comment after the image (or any
+// other extension) describes no pixel, while the data of a later image does.
+TEST(GifCodec, ScreenIsMeasuredByImageDataAlone) {
+  // 2000 x 2000 pixels need 4 MB, which about 1.5 KB of image data could describe.
+  const struct {
+    const char* Name;
+    size_t Comment;
+    int NextSide;
+    bool Read;
+  } cases[] = {
+      {"no more than the image", 0, 0, false},
+      {"a comment of 4 KB", 4096, 0, false},
+      {"a comment of 64 KB", 65536, 0, false},
+      {"a later image of 4 KB of data", 0, 128, true},
+      {"a comment and a later image", 4096, 128, true},
+  };
+  for (const auto& c : cases) {
+    GifSpec s = SmallFrameGif();
+    s.ScreenWidth = s.ScreenHeight = 2000;
+    s.Comment = c.Comment;
+    s.NextSide = c.NextSide;
+    const std::string gif = BuildGif(s);
+    SCOPED_TRACE(testing::Message() << c.Name << ", " << gif.size() << " bytes");
+    if (c.Read) {
+      TBitmap32 bmp;
+      DecodeGif(gif, bmp);
+      EXPECT_EQ(bmp.Width(), 2000);
+      EXPECT_EQ(bmp.Pixel(1, 2), R);  // the first image alone is drawn
+    } else {
+      ExpectRefused("screen", [&](TBitmap32& t) { DecodeGif(gif, t); }, "claims 2000 x 2000 pixels, more than its");
     }
   }
 }
@@ -594,8 +647,10 @@ TEST(PictureClaims, BeyondTheDataAreRefusedBeforeAllocating) {
     const char* Message;
   } cases[] = {
       {"GIF", [&](TBitmap32& t) { DecodeGif(gif, t); }, "claims 8000 x 8000 pixels, more than its"},
+      // The image's 4 bytes of data; its sub-block's length, the terminator
+      // and the trailer describe no pixel.
       {"GIF screen", [&](TBitmap32& t) { DecodeGif(gifScreen, t); },
-       "claims 8000 x 8000 pixels, more than its 7 bytes of picture data can hold"},
+       "claims 8000 x 8000 pixels, more than its 4 bytes of picture data can hold"},
       {"TIFF", [&](TBitmap32& t) { DecodeTiff(tiff, t); }, "claims 8000 x 8000 pixels, more than its"},
       {"ICO", [&](TBitmap32& t) { DecodeIco(ico, t); }, "is damaged \\(the colour rows end early\\)"},
   };

@@ -101,6 +101,13 @@
 #              included); F11 again closes it and opens it again; in the
 #              main window F11 opens it with the keyboard, Esc and the window
 #              manager's close end it, and F11 opens it again after that.
+#   minimise   a picture of the host editor handed over (a second start
+#              with the 64-bit plug-in's exchange file), closed with Ctrl+F4
+#              and No to the question whether to apply the change: the
+#              program answers the host and steps aside, every window of it
+#              leaves the screen (the tool palette and the layer palette
+#              with the main window), and the main window brought back (as
+#              a task bar does) brings them back.
 #   interrupted a long run started in each window that has one (the
 #              parameters dialog's preview of 1000 leaves, the variations
 #              window's tiles of them, the resynthesizer on a picture large
@@ -124,20 +131,26 @@
 # A command whose window does not come while the program sits idle is given
 # again, as a user would (at most twice, within a bound).
 #
-# Needs Xvfb, openbox, xdotool, xprop, xwininfo, xclip and ImageMagick
-# (scripts/setup.sh installs them); exits 77 (skipped) without them. The picture is found on the screen by
-# its colour: no window of the program names an open document.
+# Needs Xvfb, openbox, xdotool, xclip and ImageMagick (scripts/setup.sh installs
+# them); exits 77 (skipped) without them. The screen probe is built beside
+# the program. The picture is found on the screen by its colour: no window of
+# the program names an open document.
 set -uo pipefail
 
 qtx=${1:?usage: qtx_process_test.sh path/to/qtx}
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x "$qtx" ] || { echo "FAILED: no program at $qtx"; exit 1; }
-for t in Xvfb openbox xdotool xprop xwininfo xclip; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
+for t in Xvfb openbox xdotool xclip; do command -v "$t" >/dev/null || skip "$t is missing (scripts/setup.sh installs it)"; done
 # ImageMagick's own programs, by their full names where the system has them.
 magick_tool() { if [ -x "/usr/bin/$1" ]; then echo "/usr/bin/$1"; else command -v "$1"; fi; }
-if ! convert=$(magick_tool convert) || ! import=$(magick_tool import) || ! compare=$(magick_tool compare); then
+if ! convert=$(magick_tool convert) || ! import=$(magick_tool import); then
   skip "ImageMagick is missing (scripts/setup.sh installs it)"
 fi
+# The test's own look at the screen and the windows, built beside the program
+# (a few milliseconds a look, where the general tools take a tenth of a
+# second or more a start on a busy machine).
+probe=$(dirname "$qtx")/qtx_screen_probe
+[ -x "$probe" ] || { echo "FAILED: no $probe (the build makes it beside the program)"; exit 1; }
 
 work=$(mktemp -d)
 work=$(realpath "$work")
@@ -151,15 +164,54 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a command until it succeeds, at most $1 seconds.
+# A case's limit follows from what it does: each start of the program may
+# take a minute (the start and its welcome window on a busy machine), and
+# each step of the user's (a key, a text, a click) three seconds. The
+# program promises its answer to a step within a second at rest; a machine
+# at four times its cores' load stretches that and the test's own look at
+# the screen to about three. A case past its limit stops at its next wait
+# and is reported with its long waits. (The test's limit in CTest only ends
+# a run that cannot get to a wait.)
+start_budget=60 step_budget=3
+case_begin="" starts=0 steps=0 over_limit=""
+past_limit() {
+  [ -n "$case_begin" ] && [ $((SECONDS - case_begin)) -gt $((starts * start_budget + steps * step_budget)) ]
+}
+
+# Polls a command until it succeeds, at most $1 seconds. A wait that ran to
+# its bound, or took 3 s or more, is noted with the steps that led to it
+# (where a case spends its time on a busy machine; printed after the case).
 wait_until() {
   local bound=$1
   shift
-  local end=$((SECONDS + bound))
+  local wait_t0=${EPOCHREALTIME/[.,]/} end=$((SECONDS + bound)) wait_result=0 wait_ms
   until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
+    [ $SECONDS -lt $end ] || { wait_result=1; break; }
+    if past_limit; then
+      over_limit="past its limit: $steps steps and $starts starts of the program in $((SECONDS - case_begin)) s"
+      wait_result=2
+      break
+    fi
     sleep 0.2
   done
+  wait_ms=$(((10#${EPOCHREALTIME/[.,]/} - 10#$wait_t0) / 1000))
+  if [ $wait_result != 0 ] || [ $wait_ms -ge 3000 ]; then
+    local wait_note=""
+    [ $wait_result != 1 ] || wait_note=" (its bound)"
+    [ $wait_result != 2 ] || wait_note=" (the case's limit)"
+    printf '%d.%d s%s  %s < %s\n' $((wait_ms / 1000)) $((wait_ms % 1000 / 100)) "$wait_note" "$*" \
+      "$(IFS='<'; echo "${FUNCNAME[*]:1:4}")" >>"$work/waits" 2>/dev/null
+  fi
+  [ $wait_result = 0 ]
+}
+
+# The user's steps: each key, text or click given through the window system
+# (a command of xdotool that moves the mouse or types), counted per case.
+xdotool() {
+  case ${1:-} in
+    key | type | mousemove | click | windowactivate) steps=$((steps + 1)) ;;
+  esac
+  command xdotool "$@"
 }
 
 # ---------------------------------------------------------------- the display
@@ -209,16 +261,16 @@ magenta='#FF00FF' cyan='#00FFFF'
 picture() {  # picture <file> <width>x<height> <colour>
   [ -f "$1" ] || "$convert" -size "$2" "xc:$3" "$1"
 }
-# How many pixels of the screen have the colour.
-colour_count() {
-  "$import" -silent -window root png:- 2>/dev/null |
-    "$convert" png:- -alpha off -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
-}
+# How many pixels of the screen have the colour (#RRGGBB).
+colour_count() { "$probe" count "$1"; }
 shows_colour() { [ "$(colour_count "$1")" -ge 2000 ] 2>/dev/null; }
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 # The title of the window that has the keyboard.
-active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+active_name() {
+  local w
+  w=$("$probe" active) && xdotool getwindowname "$w" 2>/dev/null
+}
 # The first visible window with a title matching $1: FOUND. A search that
 # meets a window going away while it looks finds nothing: it looks again,
 # for at most 10 s.
@@ -233,7 +285,7 @@ main_window() {
 }
 welcome_shown() { welcome=$(visible '^Welcome' | head -1); [ -n "$welcome" ]; }
 welcome_gone() { [ -z "$(visible '^Welcome')" ]; }
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+is_active() { [ "$("$probe" active)" = "$1" ]; }
 # The active window is a new one that covers the whole screen (the tiled view).
 full_screen_active() {
   local w
@@ -335,6 +387,7 @@ variations_keys() {
 start_program() {  # start_program <home> <args...>; sets pid
   local home=$1
   shift
+  starts=$((starts + 1))
   # Nothing of the caller's session: the single-instance socket lies in the
   # runtime folder, so a program of another run never takes the file.
   [ -d "$home/runtime" ] || mkdir -m 700 "$home/runtime"
@@ -370,17 +423,14 @@ open_palette() {
   }
   wait_until 10 palette_open || { why="the tool palette did not open (at $X,$Y ${WIDTH}x$HEIGHT)"; return 1; }
 }
-# The colour of a pixel of the screen, as ImageMagick writes it; of two
-# pixels, from one look at the screen.
-pixel() { "$import" -silent -window root png:- 2>/dev/null | "$convert" png:- -format "%[pixel:p{$1,$2}]" info:; }
-pixels() {
-  "$import" -silent -window root png:- 2>/dev/null |
-    "$convert" png:- -format "%[pixel:p{$1,$2}] %[pixel:p{$3,$4}]\n" info:
-}
+# The colour of a pixel of the screen (#RRGGBB); of two pixels, from one
+# look at the screen.
+pixel() { "$probe" pixel "$1" "$2"; }
+pixels() { "$probe" pixel "$1" "$2" "$3" "$4"; }
 # The window manager's stacking order, bottom to top, as window titles.
 stacking() {
   local w
-  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do xdotool getwindowname "$((w))"; done
+  for w in $(client_ids); do xdotool getwindowname "$((w))"; done
 }
 # True when window title $1 lies above window title $2 in the stacking order.
 above() {
@@ -394,33 +444,16 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
 # ---------------------------------------------------------------- where windows lie
 
-# (The helpers below parse in the shell itself: a look at the windows costs
-# one call of the X tools, which a busy machine starts slowly.)
 # The windows the window manager manages, bottom to top (hexadecimal ids).
-client_ids() {
-  local list
-  list=$(xprop -root _NET_CLIENT_LIST_STACKING)
-  list=${list#*# }
-  echo "${list//,/}"
-}
+client_ids() { "$probe" stack; }
 # A window's frame on the screen (its client area and the frame around it):
 # FX FY FW FH; CX CY CW CH are its client area; MAPPED whether it shows.
 frame_of() {
-  local line l=0 r=0 t=0 b=0 ext
+  local line FL FR FT FB
   CX="" CY="" FW="" FH="" MAPPED=0
-  while read -r line; do
-    case $line in
-      "Absolute upper-left X:"*) CX=${line##* } ;;
-      "Absolute upper-left Y:"*) CY=${line##* } ;;
-      "Width:"*) FW=${line##* } ;;
-      "Height:"*) FH=${line##* } ;;
-      "Map State: IsViewable") MAPPED=1 ;;
-    esac
-  done < <(xwininfo -id "$1" 2>/dev/null)
-  [ -n "$CX" ] || return 1
-  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
-  [[ $ext == *=* ]] && IFS=', ' read -r l r t b <<<"${ext#*= }"
-  CW=$FW CH=$FH FX=$((CX - l)) FY=$((CY - t)) FW=$((FW + l + r)) FH=$((FH + t + b))
+  line=$("$probe" frame "$1") || return 1
+  eval "$line"
+  FX=$((CX - FL)) FY=$((CY - FT)) FW=$((CW + FL + FR)) FH=$((CH + FT + FB))
 }
 mapped() { frame_of "$1" && [ "$MAPPED" = 1 ]; }
 # The main window's menu titles, from the screen: the row of its menu bar
@@ -565,23 +598,9 @@ moved_or_back() {  # moved_or_back <run> <window> <name> <what>
 }
 # A menu of the main window opened by its key, then its items' keys once it
 # shows (a menu is a window of its own that the window manager leaves alone).
-menu_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --class qtx 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-  done
-  return 1
-}
+menu_shown() { "$probe" popup 0; }
 # A list that drops from a box: a window of its own too, taller than a tip.
-list_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --class qtx 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    [ "${HEIGHT:-0}" -gt 60 ] && return 0
-  done
-  return 1
-}
+list_shown() { "$probe" popup 60; }
 menu_keys() {  # menu_keys <the menu's key> <keys...>
   keys_to "$main" "$1" || return 1
   shift
@@ -1048,7 +1067,7 @@ typed_values() {  # typed_values <pass: 1 or 2>
   # click only. Its angle confirmed by Enter turns the copy by the angle
   # typed (a right angle turns the 200 x 100 picture upright).
   menu_keys alt+i t || { why="the Image menu did not open"; return 1; }
-  transforming() { frame_of "$main" && [ "$(pixel $((CX + 80)) $((CY + 67)))" = "srgb(255,255,255)" ]; }
+  transforming() { frame_of "$main" && [ "$(pixel $((CX + 80)) $((CY + 67)))" = "#FFFFFF" ]; }
   wait_until 10 transforming || { why="Free Transform showed no boxes"; return 1; }
   if [ "$pass" = 1 ]; then
     typed_value "$main" "Free Transform's angle" 80,67 click 15 Return 15 || return 1
@@ -1093,7 +1112,7 @@ click_close_box() {
   xdotool mousemove $((FX + FW - 12)) $(((FY + CY) / 2)) click 1
 }
 # A digest of the pixels of a part of the screen (cut as it is taken).
-screen_digest() { "$import" -silent -window root -crop "$1" -format '%#' info: 2>/dev/null; }
+screen_digest() { "$probe" digest "$1"; }
 picture_as_before() { [ "$(screen_digest "$inner")" = "$picture_before" ]; }
 # The picture and its surroundings (a tool window that takes the menu bar
 # away moves it up): the same in two looks in a row, then changed.
@@ -1559,6 +1578,41 @@ box_over_stay_on_top() {
   close_window "$params" "the parameters dialog"
 }
 
+# The minimise case (see the top of this file).
+minimise_with_host() {
+  local exchange="$work/minimise/temp.qtxx2" handing question="" palette
+  "$convert" -size 160x120 "xc:$cyan" "BMP3:$exchange" || { why="no exchange file could be made"; return 1; }
+  find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
+  palette=$FOUND
+  start_program "$home" "$exchange"
+  handing=$pid
+  wait_until 20 ended "$handing" || { why="the start with the exchange file did not end"; return 1; }
+  wait "$handing"
+  wait_until 20 shows_colour "$cyan" || { why="the host's picture is not shown"; return 1; }
+  keys_to "$main" ctrl+F4 || { why="the main window could not be brought forward"; return 1; }
+  question_up() {
+    local w
+    for w in $(visible '^Pattern Loom$'); do [ "$w" != "$main" ] && question=$w && return 0; done
+    return 1
+  }
+  wait_until 10 question_up || { why="Ctrl+F4 on the host's picture asked nothing"; return 1; }
+  keys_to "$question" alt+n || { why="the question does not take the keyboard"; return 1; }
+  # The program's windows on the screen, by their titles: of the windows the
+  # window manager manages, those of the program's process that show.
+  shown_windows() {
+    local id
+    for id in $(client_ids); do
+      [ "$("$probe" pid "$id")" = "$first" ] && mapped "$id" &&
+        xdotool getwindowname "$id"
+    done
+  }
+  none_shown() { [ -z "$(shown_windows)" ]; }
+  wait_until 10 none_shown || { why="windows still on the screen with the program minimised: $(shown_windows | tr '\n' '|')"; return 1; }
+  xdotool windowactivate "$main" >/dev/null 2>&1
+  back() { mapped "$main" && mapped "$palette"; }
+  wait_until 10 back || { why="the main window came back without the tool palette: $(shown_windows | tr '\n' '|')"; return 1; }
+}
+
 # Each case: open the picture, do what the case does, close the main window.
 run_case() {
   local name=$1 size=$2 step=$3
@@ -1717,6 +1771,7 @@ run_case() {
     corners) place_corners || return 1 ;;
     library) library_at_start || return 1 ;;
     boxes) box_over_stay_on_top || return 1 ;;
+    minimise) minimise_with_host || return 1 ;;
     interrupted) interrupted_table || return 1 ;;
     placement)
       place_windows 1 || return 1
@@ -1797,11 +1852,11 @@ run_from_rest() {  # run_from_rest <what> <command...>
 }
 
 # The window as the user sees it just before the close: its frame's place
-# (LOOK) and the pixels there (look.png).
+# (LOOK) and the pixels there (look.pixels).
 look_at_window() {  # look_at_window <window>
   frame_of "$1" || return 1
   LOOK="${FW}x${FH}+$FX+$FY" LOOK_PIXELS=$((FW * FH))
-  "$import" -silent -window root -crop "$LOOK" "png:$work/interrupted/look.png" 2>/dev/null
+  "$probe" save "$LOOK" "$work/interrupted/look.pixels"
 }
 # The window has left the screen: the window system no longer shows it and
 # the program has drawn what lay under it (a program that does not draw
@@ -1810,9 +1865,8 @@ look_at_window() {  # look_at_window <window>
 off_the_screen() {  # off_the_screen <window>
   ! mapped "$1" || return 1
   local differ
-  differ=$("$import" -silent -window root -crop "$LOOK" png:- 2>/dev/null |
-    "$compare" -metric AE "$work/interrupted/look.png" png:- null: 2>&1)
-  awk -v d="$differ" -v n="$LOOK_PIXELS" 'BEGIN { exit !(d + 0 >= n / 2) }'
+  differ=$("$probe" differ "$LOOK" "$work/interrupted/look.pixels") || return 1
+  [ $((differ * 2)) -ge "$LOOK_PIXELS" ]
 }
 # After the key or click that closes the window (given at SENT): the window
 # must leave the screen within a second, the program's promise. A look at
@@ -2341,6 +2395,7 @@ cases=(
   "library    120x90      library"
   "gallery    120x90      gallery"
   "boxes      120x90      boxes"
+  "minimise   120x90      minimise"
   "interrupted 200x100    interrupted"
 )
 
@@ -2351,14 +2406,20 @@ for row in "${cases[@]}"; do
   # all but those.
   [ -z "${QTX_PROCESS_CASE:-}" ] || [ "$name" = "$QTX_PROCESS_CASE" ] || continue
   [[ " ${QTX_PROCESS_SKIP:-} " != *" $name "* ]] || continue
-  begin=$SECONDS ran=$((ran + 1))
-  if run_case "$name" "$size" "$step"; then
-    echo "ok      $name ($((SECONDS - begin)) s)"
+  begin=$SECONDS ran=$((ran + 1)) case_begin=$SECONDS steps=0 starts=0 over_limit=""
+  : >"$work/waits"
+  if run_case "$name" "$size" "$step" && [ -z "$over_limit" ]; then
+    echo "ok      $name ($((SECONDS - begin)) s, $steps steps)"
   else
     failed=1
-    echo "FAILED  $name: $why"
+    [ -z "$over_limit" ] || why="$over_limit (the last fault seen: ${why:-none})"
+    echo "FAILED  $name: $why ($((SECONDS - begin)) s, $steps steps)"
     echo "        last lines of the program's output:"
     if [ -s "$log" ]; then tail -n 15 "$log" | sed 's/^/          /'; else echo "          (none)"; fi
+  fi
+  if [ -s "$work/waits" ]; then
+    echo "        the long waits of $name ($(wc -l <"$work/waits") of them; the longest first):"
+    sort -rn "$work/waits" | head -n 12 | sed 's/^/          /'
   fi
   # Whatever a failed case left running goes before the next starts.
   for p in "${started_pids[@]}"; do kill -9 "$p" 2>/dev/null; done

@@ -114,6 +114,20 @@ TEST(HelpPages, LinksAndAnchorsLeadSomewhere) {
   }
 }
 
+// The text tool writes into the selected layer: a picture layer selected
+// becomes the text layer (its picture gives way to the text), the Background
+// selected gets a new layer. Its page says so, and how the picture comes
+// back, so that the user is not surprised.
+TEST(HelpPages, TheTextToolPageSaysWhichLayerBecomesTheText) {
+  const auto pages = ReadPages();
+  const auto page = pages.find("text-tool.html");
+  ASSERT_NE(page, pages.end());
+  const std::string& t = page->second.Text;
+  for (const char* said : {"that layer becomes the text layer", "first adds a new layer",
+                           "<span class=\"menu\">Edit &gt; Undo</span>"})
+    EXPECT_NE(t.find(said), std::string::npos) << said;
+}
+
 // Every page is reachable from the contents page.
 TEST(HelpPages, NoPageIsOrphaned) {
   const auto pages = ReadPages();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QWidgetAction>
 #include <QWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "codecs/bmp_codec.h"
@@ -1031,6 +1033,60 @@ TEST_F(MainFormTest, EscInAToolWindowDuringLongWorkStopsTheWorkThenCancelsTheWin
   EXPECT_EQ(tool.result(), QDialog::Rejected);
 }
 
+// A window whose work runs (a dialog's preview) is never finished under that
+// work by a close from outside it: a close sent to its window (as the window
+// system sends one), or the program's close or Esc that the work's pump lets
+// through (a timer). The close stops the work, and the window goes once the
+// work has ended. The work's own close of a window, and a window with no work
+// on the stack, go at once.
+TEST_F(MainFormTest, AWindowClosedWhileItsWorkRunsGoesOnceTheWorkHasEnded) {
+  const auto duringThePump = [](std::function<void()> fn) {
+    QTimer::singleShot(0, qApp, fn);
+    Progress().Pump();
+  };
+  const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> closes = {
+      {"a close sent to its window",
+       [](QDialog& d) {
+         QCloseEvent close;
+         QApplication::sendEvent(d.windowHandle(), &close);
+       }},
+      {"the program's close through the pump", [&](QDialog& d) { duringThePump([&d] { d.close(); }); }},
+      {"Esc sent to it through the pump",
+       [&](QDialog& d) { duringThePump([&d] { QTest::keyClick(&d, Qt::Key_Escape); }); }},
+  };
+  for (const auto& [how, close] : closes) {
+    SCOPED_TRACE(how);
+    QDialog tool(form.get());
+    tool.setWindowModality(Qt::ApplicationModal);
+    tool.show();
+    ASSERT_TRUE(test::WaitShown(&tool));
+    QDialog other(form.get(), Qt::Tool);
+    other.show();
+    ASSERT_TRUE(test::WaitShown(&other));
+    {
+      TBusyScope busy;
+      close(tool);
+      EXPECT_TRUE(form->Aborted()) << "the close must stop the work";
+      QApplication::processEvents();
+      EXPECT_TRUE(tool.isVisible()) << "the window went under its work";
+      duringThePump([&other] { other.close(); });
+      EXPECT_FALSE(other.isVisible()) << "a window with no work on the stack closes at once";
+    }
+    EXPECT_TRUE(test::WaitFor([&tool] { return !tool.isVisible(); })) << "the window stays after its work";
+    EXPECT_EQ(tool.result(), QDialog::Rejected);
+    EXPECT_FALSE(form->Aborted());
+  }
+  // The work's own close (a command that closes the window it began in).
+  QDialog tool(form.get());
+  tool.setWindowModality(Qt::ApplicationModal);
+  tool.show();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  TBusyScope busy;
+  tool.close();
+  EXPECT_FALSE(tool.isVisible()) << "the work's own close waited";
+  EXPECT_FALSE(form->Aborted());
+}
+
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {
   TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
   form->mnNewLayerClick(false);
@@ -1253,6 +1309,86 @@ TEST_F(MainFormTest, ApplyAndCancelOfARoundTripMinimiseTheProgram) {
   form->btnCancelClick(*form->ActiveView(), true);
   EXPECT_TRUE(test::WaitFor([this] { return !form->isVisible(); }));
   EXPECT_FALSE(form->isMinimized());
+}
+
+// The program minimised (by a round trip's answer or by the window system)
+// takes its windows along: the tool palette and a tool window, which belong
+// to no other window, are minimised with the main window and come back with
+// it as they were (the tool window maximised); a window that was closed
+// meanwhile stays closed.
+TEST_F(MainFormTest, ThePaletteAndTheToolWindowsGoWithTheMinimisedProgramAndComeBackWithIt) {
+  TBitmap32 pic(4, 3);
+  pic.Clear(0xFF102030u);
+  TToolPal& palette = ToolPal();
+  QWidget tool(nullptr, Qt::Tool);
+  tool.setObjectName("ToolWindow");
+  tool.resize(120, 80);
+  tool.showMaximized();
+  ASSERT_TRUE(test::WaitShown(&tool));
+  ASSERT_TRUE(tool.isMaximized());
+  const std::string file = (dir / "temp.qtxx2").string();
+  for (const bool apply : {true, false}) {
+    SCOPED_TRACE(apply ? "Apply" : "Cancel");
+    test::WriteBytes(file, EncodeBmp32(pic));
+    ASSERT_TRUE(form->OpenImage(file, false));
+    TView* v = form->ActiveView();
+    if (apply)
+      ASSERT_TRUE(form->btnApplyClick(*v, true));
+    else
+      form->btnCancelClick(*v, true);
+    ASSERT_TRUE(form->isMinimized());
+    EXPECT_TRUE(palette.isMinimized());
+    EXPECT_TRUE(tool.isMinimized());
+    form->showNormal();
+    EXPECT_FALSE(palette.isMinimized());
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(tool.isMinimized());
+    EXPECT_TRUE(tool.isMaximized());
+    EXPECT_TRUE(tool.isVisible());
+  }
+  // Minimised by the window system, without a round trip.
+  form->showMinimized();
+  EXPECT_TRUE(palette.isMinimized());
+  EXPECT_TRUE(tool.isMinimized());
+  tool.close();
+  form->showNormal();
+  EXPECT_FALSE(palette.isMinimized());
+  EXPECT_FALSE(tool.isVisible());
+}
+
+// The tool palette holds no value box but its search line: the main window's
+// shortcuts typed there act as in the main window (Ctrl+Z undoes the
+// document's last change, Alt+F opens the File menu), but while its search
+// line has the keyboard, which keeps its keys.
+TEST_F(MainFormTest, ThePalettePassesTheMainWindowsShortcutsOnButNotFromItsSearchLine) {
+  TView* v = form->CreateNewImage(20, 10, 0xFF808080u);
+  TDocument& d = v->Doc();
+  {
+    ModifyScope change(d.UndoRedo());
+  }
+  d.Background.Clear(0xFFFF0000u);
+  form->AppEventsIdle();
+  ASSERT_TRUE(form->mUndo->isEnabled());
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();
+  palette.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&palette));
+  QSignalSpy undone(form->mUndo, &QAction::triggered);
+
+  QLineEdit* search = palette.ComboBox->lineEdit();
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 0);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFFFF0000u);
+
+  palette.TreeNT1->setFocus();
+  QTest::keyClick(palette.TreeNT1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone.count(), 1);
+  EXPECT_EQ(d.Background.Pixel(0, 0), 0xFF808080u);
+
+  QTest::keyClick(palette.TreeNT1, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(test::WaitFor([this] { return form->FileMenu->isVisible(); }));
+  form->FileMenu->close();
 }
 
 // At a fresh start the file dialogs for the user's pictures and documents
@@ -1957,6 +2093,35 @@ TEST_F(MainFormTest, ANewerDocumentIsRefusedBeforeAnyWindowIsMade) {
   EXPECT_EQ(Messages, (std::vector<std::string>{"This version of Corvalin Pattern Loom \n\r is not compatible with "
                                                 "this file.\n\rPlease visit the Corvalin Web Site and upgrade it."}));
   EXPECT_EQ(form->TabControlWindow->count(), 0);
+}
+
+// A document of more layers than a document may have is read and refused
+// before a window is made for it; the document open stays in front.
+TEST_F(MainFormTest, ADocumentPastItsBoundsIsRefusedBeforeAnyWindowIsMade) {
+  // A 1 x 1 background and one empty layer more than the most.
+  TByteWriter w;
+  w.Bytes("\xFF\xD8\xFF\xD9");  // stands in for the preview
+  w.Int32(1);
+  w.Int32(1);
+  w.U32(0xFF102030u);
+  for (int i = 0; i <= kMaxLayers; ++i) w.Bytes(std::string(8, '\0'));
+  const uint32_t T = uint32_t(w.Position());
+  w.Bytes(EncodeText("[Info]\r\nLC=" + std::to_string(kMaxLayers + 1) + "\r\n", TTextEncoding::Utf16LE));
+  w.U32(4);
+  w.U32(T);
+  const std::string path = Fixture("many layers.qtx", w.Take());
+  TView* open = form->CreateNewImage(8, 6, 0xFF102030u);
+  int windowsShown = 0;
+  QObject::connect(form->MDIArea, &QMdiArea::subWindowActivated, form.get(), [&](QMdiSubWindow* w) {
+    if (w) ++windowsShown;
+  });
+  EXPECT_FALSE(form->OpenImage(path, false));
+  EXPECT_EQ(windowsShown, 0);
+  EXPECT_EQ(form->Views().size(), 1u);
+  EXPECT_EQ(form->ActiveView(), open);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Load Error : File \"" + path + "\" holds " +
+                                                std::to_string(kMaxLayers + 1) + " layers, more than the " +
+                                                std::to_string(kMaxLayers) + " a document may have"}));
 }
 
 // ------------------------------------------------------------- revert

@@ -789,13 +789,27 @@ TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEve
 TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
   NoiseDocument(64, 48, 3);
   const TShippedTools tools(*form, dir.Path);
+  // The user's edit comes as the first run is due, before it begins,
+  // however long the opening took on a busy machine.
+  struct TEditAsTheFirstRunIsDue : QObject {
+    bool Edit = false, Edited = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      auto* gallery = watched->objectName() == "Timer3" ? qobject_cast<TFilterGalleryForm*>(watched->parent()) : nullptr;
+      if (Edit && !Edited && gallery && e->type() == QEvent::Timer) {
+        Edited = true;
+        gallery->btnDelete->click();
+      }
+      return false;
+    }
+  } user;
+  qApp->installEventFilter(&user);
   for (const bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "edited before the first run" : "left as opened");
+    user.Edit = edit;
     TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
     ASSERT_NE(g, nullptr);
-    ASSERT_TRUE(g->Timers[2]->isActive()) << "the first run waits a moment after the gallery shows";
-    if (edit) g->btnDelete->click();
     ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+    EXPECT_EQ(user.Edited, edit) << "the first run never came";
     EXPECT_EQ(g->Editor().UndoStore()->Modified(), edit);
     std::vector<std::string> asked;
     SetMessageHandlers(

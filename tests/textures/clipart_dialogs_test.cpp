@@ -329,6 +329,31 @@ TEST(PictureView, SmallPicturesSitCentredLargeOnesAreFittedWithTheirProportions)
   EXPECT_EQ(RenderPictureView(TBitmap32(), 3, 3, 0xFF123456u, TPictureScale::Normal).Pixel(1, 1), 0xFF123456u);
 }
 
+// Stretched, a picture covers the whole view whatever its proportions, read
+// with the view's resampler: the box kernel averages what it shrinks.
+TEST(PictureView, AStretchedPictureCoversTheViewReadWithTheGivenResampler) {
+  TBitmap32 two(2, 1);  // red | blue
+  two.SetPixel(0, 0, 0xFFFF0000u);
+  two.SetPixel(1, 0, 0xFF0000FFu);
+  const TBitmap32 big = RenderPictureView(two, 6, 4, 0xFFFFFFFFu, TPictureScale::Stretch,
+                                          TKernelResampler(TKernelKind::Box));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(big.Pixel(x, y), x < 3 ? 0xFFFF0000u : 0xFF0000FFu) << x << ", " << y;
+
+  TBitmap32 stripes(8, 8);  // black and white columns: each pair averages to grey
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) stripes.SetPixel(x, y, x % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+  const TBitmap32 small = RenderPictureView(stripes, 4, 2, 0xFF00FF00u, TPictureScale::Stretch,
+                                            TKernelResampler(TKernelKind::Box));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const TColor32 c = small.Pixel(x, y);
+      EXPECT_NEAR(int(RedComponent(c)), 128, 1) << x << ", " << y;
+      EXPECT_EQ(RedComponent(c), GreenComponent(c));
+      EXPECT_EQ(AlphaComponent(c), 255);
+    }
+}
+
 TEST(TexturePackPage, EachFreePackHasItsBannerCaptionAndAddress) {
   const struct {
     const char* Pack;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +147,46 @@ TEST_F(ParametersWindow, EachKindOfCodeShowsItsPagesAndDrawsAPreview) {
     EXPECT_GT(colours.size(), 8u);
     w.btnClose->click();
     EXPECT_FALSE(w.isVisible());
+  }
+}
+
+// The keyboard starts in the page the code shows (its first value box, else
+// its first control), not on the page tabs, at every opening; and a page the
+// code does not show cannot be reached by any key: neither the arrows on the
+// tabs nor Ctrl+Tab and Ctrl+Shift+Tab in the window bring it up.
+TEST_F(ParametersWindow, TheKeyboardStartsInThePageShownAndNoKeyReachesAHiddenPage) {
+  const struct {
+    int32_t Code;
+    const char* FirstControl;  // of the page shown: a colour, a slider, the amount box
+  } cases[] = {{kCopperOvals, "MapCl1"}, {kCreamFlow, "SliderSmooth"}, {kFallingLeaves, "NumberEdit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Code);
+    TParametersForm w(program);
+    Open(w, c.Code);
+    QWidget* focus = w.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), c.FirstControl) << focus->metaObject()->className();
+    EXPECT_TRUE(w.PageControl->currentWidget()->isAncestorOf(focus));
+    const auto onAShownPage = [&w] { return w.PageControl->isTabVisible(w.PageControl->currentIndex()); };
+    QTabBar* tabs = w.PageControl->tabBar();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+      QTest::keyClick(tabs, key);
+      EXPECT_TRUE(onAShownPage()) << "after an arrow on the tabs, page " << w.PageControl->currentIndex();
+    }
+    for (int turn = 0; turn < 3; ++turn) {
+      QTest::keyClick(w.PageControl, Qt::Key_Tab, Qt::ControlModifier);
+      EXPECT_TRUE(onAShownPage()) << "after Ctrl+Tab, page " << w.PageControl->currentIndex();
+      QTest::keyClick(w.PageControl, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+      EXPECT_TRUE(onAShownPage()) << "after Ctrl+Shift+Tab, page " << w.PageControl->currentIndex();
+    }
+    // Closed with the keyboard on the tabs, the window opens again on the
+    // page's first control.
+    tabs->setFocus();
+    w.btnClose->click();
+    Open(w, c.Code);
+    ASSERT_NE(w.focusWidget(), nullptr);
+    EXPECT_EQ(w.focusWidget()->objectName().toStdString(), c.FirstControl);
+    w.btnClose->click();
   }
 }
 

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "tools/modal_test_support.h"
 #include "textures/forms/add_filter_form.h"
+#include "textures/forms/picture_view.h"
 #include "textures/forms/tool_organizer_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "textures/texture_state.h"
@@ -342,6 +343,18 @@ TEST_F(PaletteWindows, AddFilterInstallsALibraryToolAndRefusesACorruptOne) {
   EXPECT_EQ(form.Label1->text(), "Filter name : Sunset Glow");
   EXPECT_EQ(form.Label2->text(), "Filter group : Nature FX");
   EXPECT_EQ(form.Label3->text(), "Author : Ann");
+  // The 60 x 64 icon is stretched over its whole control.
+  const TBitmap32 icon = form.Image2->Displayed();
+  ASSERT_EQ(icon.Width(), form.Image2->width());
+  ASSERT_EQ(icon.Height(), form.Image2->height());
+  ASSERT_GT(icon.Width(), 100);
+  for (const QPoint p : {QPoint(0, 0), QPoint(icon.Width() - 1, 0), QPoint(0, icon.Height() - 1),
+                         QPoint(icon.Width() - 1, icon.Height() - 1), QPoint(icon.Width() / 2, icon.Height() / 2)}) {
+    const TColor32 c = icon.Pixel(p.x(), p.y());
+    EXPECT_NEAR(int(RedComponent(c)), 0x20, 8) << p.x() << ", " << p.y() << ": " << std::hex << c;
+    EXPECT_NEAR(int(GreenComponent(c)), 0x40, 8) << p.x() << ", " << p.y();
+    EXPECT_NEAR(int(BlueComponent(c)), 0xC0, 8) << p.x() << ", " << p.y();
+  }
   form.Button1Click();
   // The palette shows the installed tool, selected.
   const std::optional<TStoredPaletteSelection> shown = ToolPal().Model().SelectionToStore();

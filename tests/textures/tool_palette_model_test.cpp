@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "os/folders.h"
+#include "palette/organizer.h"
 #include "services/app_flags.h"
 #include "test_support.h"
 #include "textures/texture_state.h"
@@ -203,7 +204,11 @@ class PaletteTestHost : public test::TTestToolPaletteHost {
   void ShowFrameDialog() override { Calls.push_back("frame"); }
   void OpenGalleryForTool(bool modal) override { Calls.push_back(modal ? "gallery modal" : "gallery"); }
   void ShowParameters() override { Calls.push_back("parameters"); }
-  void ShowOrganizer() override { Calls.push_back("organizer"); }
+  void ShowOrganizer() override {
+    Calls.push_back("organizer");
+    if (DuringOrganizer) DuringOrganizer();
+  }
+  std::function<void()> DuringOrganizer;
   TStoredPaletteSelection Stored;
   TStoredPaletteSelection StoredSelection() override { return Stored; }
 };
@@ -428,6 +433,62 @@ TEST_F(PaletteModel, UserToolsJoinTheTreeAndTakeTheirIconFromTheirFile) {
   fs::remove_all(dir / "roots/Library");
   model.UpDateToolPal();
   EXPECT_EQ(model.Tree().FindToolboxNode("Misc", "Library"), nullptr);
+}
+
+// What the palette shows once its view is gone: the default toolbox of a
+// start, its node selected, its gallery's tabs up and its page drawn from its
+// own lines, never a page of lines that belong to no toolbox.
+void ExpectTheStartView(const TToolPaletteModel& model) {
+  ASSERT_NE(model.OpenGallery(), nullptr);
+  ASSERT_NE(model.OpenToolbox(), nullptr);
+  EXPECT_EQ(model.OpenGallery()->Text, "Textures");
+  EXPECT_EQ(model.OpenToolbox()->Text, "Editable 1");
+  EXPECT_EQ(model.SelectedNode(), model.OpenToolbox());
+  EXPECT_EQ(model.Tabs(), (ModelLines{"Editable 1", "Other"}));
+  EXPECT_EQ(model.TabIndex(), 0);
+  EXPECT_EQ(model.Page.State.Debut, model.OpenToolbox()->Data->Debut);
+  EXPECT_EQ(model.Page.State.BtnClick, 10001002);
+  EXPECT_EQ(TextureState().CurrentToolName, "FBM107 Blue");
+}
+
+// The organizer deletes the one tool of a library gallery, and with it the
+// gallery's node: the palette, refreshed as the organizer closes, opens as
+// at a start. Opened on a gallery that stays, it shows that gallery again.
+TEST_F(PaletteModel, AfterTheOrganizerDeletedTheGalleryShownThePaletteOpensAsAtAStart) {
+  fs::create_directories(dir / "roots/Library/Misc");
+  test::WriteBytes(dir / "roots/Library/Misc/Abstract Art 01@Misc@Team.qvx", "x");
+  model.UpDateToolPal();
+  model.SetFilterFocus("Library", "Misc", "Abstract");
+  ASSERT_NE(model.OpenToolbox(), nullptr);
+  ASSERT_EQ(model.OpenToolbox()->Text, "Misc");
+  host.DuringOrganizer = [&] {
+    fs::remove(dir / "roots/Library/Misc/Abstract Art 01@Misc@Team.qvx");
+    OrganizerDeleteNodes(model.Tree(), "Misc", "Library", false, false);
+  };
+  model.btnOrganizeClick();
+  EXPECT_EQ(model.Tree().FindChildNode("Library", nullptr), nullptr);
+  ExpectTheStartView(model);
+
+  model.SetFilterFocus("Effects", "Colors Change", "Navy");
+  host.DuringOrganizer = nullptr;
+  model.btnOrganizeClick();
+  ASSERT_NE(model.OpenToolbox(), nullptr);
+  EXPECT_EQ(model.OpenToolbox()->Text, "Colors Change");
+  EXPECT_EQ(model.SelectedNode(), model.OpenToolbox());
+  EXPECT_EQ(model.Tabs(), ModelLines{"Colors Change"});
+}
+
+// A first start whose stored toolbox is no longer in the list opens the
+// default view, under the default tool's name.
+TEST_F(PaletteModel, AStoredSelectionThatIsGoneOpensTheDefaultView) {
+  TToolPaletteModel other;
+  other.Roots = model.Roots;
+  host.Stored = {"Library", "Misc", "Abstract Art 01"};
+  other.SetHost(&host);
+  other.FormCreate(dir.Path);
+  other.Page.SetPanelSize(500, 330);
+  other.Init();
+  ExpectTheStartView(other);
 }
 
 TEST(PaletteGeometry, TheStripKeepsItsEdgeAndTheSizeSnapsToWholeButtons) {

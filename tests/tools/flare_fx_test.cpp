@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "document/document.h"
 #include "numerics/numerics.h"
+#include "parallel/parallel_for.h"
+#include "progress/progress.h"
 #include "test_support.h"
 #include "tools/fake_tool_host.h"
 
@@ -176,6 +184,113 @@ TEST(FlareFx, SizeAndLengthBelowOneCountAsOne) {
   TBitmap32 empty, d(5, 5);
   RenderFlare(empty, d, 0, 0, 100, 100);
   EXPECT_TRUE(d.Empty());
+}
+
+// ------------------------------------------------------------ polls and threads
+
+// The user's polls of a render into Dest: each poll counts the pixels of
+// Dest that hold their rendered value by then. Dest starts with no pixel so,
+// and may be written by other threads meanwhile.
+class TRenderWatch : public TSilentProgress {
+ public:
+  TRenderWatch(const TBitmap32& dest, const TBitmap32& rendered) : FDest(dest), FRendered(rendered) {}
+  int64_t Done() const {
+    int64_t n = 0;
+    const size_t count = size_t(FDest.Width()) * FDest.Height();
+    for (size_t i = 0; i < count; ++i)
+      n += std::atomic_ref<TColor32>(const_cast<TColor32&>(FDest.Bits()[i])).load(std::memory_order_relaxed) ==
+           FRendered.Bits()[i];
+    return n;
+  }
+  // The pixels rendered since the last poll (or the start).
+  int64_t Gap() {
+    const int64_t done = Done(), gap = done - FLast;
+    FLast = done;
+    return gap;
+  }
+
+ private:
+  const TBitmap32& FDest;
+  const TBitmap32& FRendered;
+  int64_t FLast = 0;
+};
+
+// A render from Source into a copy of `rendered` with every bit turned over.
+TBitmap32 Unrendered(const TBitmap32& rendered) {
+  TBitmap32 b(rendered);
+  for (size_t i = 0; i < size_t(b.Width()) * b.Height(); ++i) b.Bits()[i] = ~b.Bits()[i];
+  return b;
+}
+
+// On one thread the user is polled at least every 64K pixels of the render
+// (every row on a wider picture), so that a key or a close waits for little
+// CPU time whatever the picture's shape; the poll comes between blocks of
+// rows, so the rows rendered from one poll to the next are whole rows.
+TEST(FlareFx, RenderPollsTheUserAtLeastEvery64KPixelsOnOneThread) {
+  const struct {
+    int W, H;
+  } cases[] = {{160, 300}, {4000, 300}, {20000, 7}, {70000, 3}};
+  SetParallelThreads(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+    const TBitmap32 src = NoiseBitmap(c.W, c.H, 17);
+    TBitmap32 rendered;
+    RenderFlare(src, rendered, c.W / 3, c.H / 2, 100, 100);
+    TBitmap32 dst = Unrendered(rendered);
+    struct TGaps : TRenderWatch {
+      using TRenderWatch::TRenderWatch;
+      void Pump() override {
+        TRenderWatch::Pump();
+        Gaps.push_back(Gap());
+      }
+      std::vector<int64_t> Gaps;
+    } watch(dst, rendered);
+    SetProgress(&watch);
+    RenderFlare(src, dst, c.W / 3, c.H / 2, 100, 100);
+    SetProgress(nullptr);
+    watch.Gaps.push_back(watch.Gap());
+    EXPECT_TRUE(SamePixels(dst, rendered));
+    EXPECT_GT(watch.Pumps, 0);
+    for (size_t k = 0; k < watch.Gaps.size(); ++k) {
+      EXPECT_LE(watch.Gaps[k], std::max(65536, c.W)) << "after poll " << k;
+      EXPECT_EQ(watch.Gaps[k] % c.W, 0) << "after poll " << k;
+    }
+  }
+  SetParallelThreads(0);
+}
+
+// While the calling thread polls the user (and may repaint the picture),
+// the other threads write no pixel: each poll sees whole rows rendered, and
+// the same count of them all through the poll. The pixels are those of one
+// thread.
+TEST(FlareFx, NoPixelIsWrittenWhileTheUserIsPolled) {
+  const int W = 512, H = 2048;
+  const TBitmap32 src = NoiseBitmap(W, H, 23);
+  SetParallelThreads(1);
+  TBitmap32 rendered;
+  RenderFlare(src, rendered, 100, 1500, 100, 100);
+  SetParallelThreads(4);
+  TBitmap32 dst = Unrendered(rendered);
+  struct TStillDuringPolls : TRenderWatch {
+    using TRenderWatch::TRenderWatch;
+    void Pump() override {
+      TRenderWatch::Pump();
+      const int64_t atStart = Done();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const int64_t atEnd = Done();
+      if (atEnd != atStart) ++Moved;
+      if (atEnd % W != 0) ++PartRows;
+    }
+    int Moved = 0, PartRows = 0;
+  } watch(dst, rendered);
+  SetProgress(&watch);
+  RenderFlare(src, dst, 100, 1500, 100, 100);
+  SetProgress(nullptr);
+  SetParallelThreads(0);
+  EXPECT_GT(watch.Pumps, 0);
+  EXPECT_EQ(watch.Moved, 0) << "pixels were written during a poll";
+  EXPECT_EQ(watch.PartRows, 0) << "a poll saw a row half written";
+  EXPECT_TRUE(SamePixels(dst, rendered));
 }
 
 TEST(FlareFxDialog, RendersFromTheCopyCancelRestoresOkKeeps) {

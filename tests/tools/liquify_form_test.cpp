@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QtTest/QTest>
 
+#include "document/document.h"
+#include "form_waits.h"
 #include "os/folders.h"
 #include "test_support.h"
 #include "tools/forms/liquify_form.h"
@@ -75,6 +77,62 @@ TEST(LiquifyForm, OkAndCancelStayInSightWhenThePanelScrolls) {
       EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint(0, 0)), b->size())));
     }
   }
+  form.close();
+}
+
+// The background of the view's control: 8 x 8 squares over all of it, grey
+// at its top-left, also beside a picture smaller than the control and under
+// the picture's clear pixels (in the control's own phase there).
+TEST(LiquifyForm, TheCheckerboardCoversTheWholeControlFromItsTopLeft) {
+  test::TTempDir dir;
+  SetDocumentsFolderOverride(dir.Path / "docs");
+  struct TRestore {
+    ~TRestore() { SetDocumentsFolderOverride({}); }
+  } restore;
+  TLiquifyForm form;
+  // A 101 x 77 picture: its left half opaque noise, its right half clear.
+  TBitmap32 picture = test::NoiseBitmap(101, 77, 7);
+  for (int y = 0; y < 77; ++y)
+    for (int x = 0; x < 101; ++x) picture.SetPixel(x, y, x < 50 ? picture.Pixel(x, y) | 0xFF000000u : 0u);
+  form.Src() = picture;
+  form.show();
+  ASSERT_TRUE(test::WaitShown(&form));
+  form.View->BrushLayer.SetCenter(QPoint(-1000, -1000));  // the brush outline out of sight
+  QWidget* control = form.View->parentWidget();  // the area the view lies in
+  ASSERT_GT(control->width(), 101 + 16);
+  ASSERT_GT(control->height(), 77 + 16);
+  const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(shown.size(), control->size());
+  const QPoint at = form.View->mapTo(control, QPoint(0, 0));  // the picture's place in the control
+  ASSERT_GT(at.x(), 0);
+  ASSERT_GT(at.y(), 0);
+  const auto square = [](QPoint p) {
+    return ((p.x() / kCheckerSquare + p.y() / kCheckerSquare) % 2 == 0) ? QRgb(kCheckerGrey) : QRgb(kCheckerWhite);
+  };
+  // Where the view's bitmap is opaque it shows; where it is clear, or beside
+  // it, the squares in the control's own phase.
+  const TBitmap32& view = form.DstImg();
+  ASSERT_EQ(view.Width(), 101);
+  int checked = 0, clear = 0;
+  for (int y = 0; y < shown.height(); y += 3)
+    for (int x = 0; x < shown.width(); x += 3) {
+      const QPoint p(x, y), inView = p - at;
+      const bool inside = inView.x() >= 0 && inView.x() < 101 && inView.y() >= 0 && inView.y() < 77;
+      const TColor32 c = inside ? view.Pixel(inView.x(), inView.y()) : 0;
+      if (AlphaComponent(c) != 0 && AlphaComponent(c) != 255) continue;
+      const QRgb expected = AlphaComponent(c) == 255 ? QRgb(c) : square(p);
+      if (shown.pixel(p) != expected) {
+        ADD_FAILURE() << "at " << x << ", " << y << " (view " << inView.x() << ", " << inView.y() << "): " << std::hex
+                      << shown.pixel(p) << " instead of " << expected;
+        return;
+      }
+      ++checked;
+      clear += inside && AlphaComponent(c) == 0;
+    }
+  EXPECT_GT(clear, 300);  // the picture's clear half was seen
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(shown.pixel(0, 0), QRgb(kCheckerGrey));
+  EXPECT_EQ(shown.pixel(kCheckerSquare, 0), QRgb(kCheckerWhite));
   form.close();
 }
 

@@ -456,6 +456,20 @@ std::vector<Vertex3ds> StepByStepNormals(const TMesh& m, float angle) {
   return out;
 }
 
+// Each corner normal of m at the angle is the step-by-step sum's, bit for bit.
+void ExpectStepByStepBits(TMesh& m, float angle) {
+  const std::vector<Vertex3ds> expected = StepByStepNormals(m, angle);
+  m.CalcNormals(angle);
+  ASSERT_EQ(m.N.size(), expected.size());
+  for (size_t k = 0; k < m.F.size(); ++k)
+    for (int j = 0; j < 3; ++j) {
+      const Vertex3ds& e = expected[3 * k + j];
+      const Vertex3ds& n = m.N[m.nF[k][j]];
+      ASSERT_EQ(std::memcmp(&n, &e, sizeof n), 0) << "face " << k << " corner " << j << ": " << n[0] << "," << n[1]
+                                                  << "," << n[2] << " for " << e[0] << "," << e[1] << "," << e[2];
+    }
+}
+
 TEST(CalcNormals, MatchesTheStepByStepWeldOnClusteredVertices) {
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
@@ -472,15 +486,32 @@ TEST(CalcNormals, MatchesTheStepByStepWeldOnClusteredVertices) {
     std::uniform_int_distribution<int> vertex(0, n - 1);
     for (int k = 0; k < 2 * n; ++k)
       m.F.push_back({uint16_t(vertex(random)), uint16_t(vertex(random)), uint16_t(vertex(random)), 0});
-    const float angle = round % 2 ? 0.2f : -0.3f;
-    const std::vector<Vertex3ds> expected = StepByStepNormals(m, angle);
-    m.CalcNormals(angle);
-    ASSERT_EQ(m.N.size(), expected.size());
-    for (size_t k = 0; k < m.F.size(); ++k)
-      for (int j = 0; j < 3; ++j) {
-        const Vertex3ds& e = expected[3 * k + j];
-        ExpectVertex(m.N[m.nF[k][j]], e[0], e[1], e[2], 1e-5f);
-      }
+    ExpectStepByStepBits(m, round % 2 ? 0.2f : -0.3f);
+  }
+}
+
+// Vertices in clusters about cell sides of the weld's search at every scale,
+// from a few thousandths to far beyond where its cells are clamped, now and
+// then one not a number: welded as step by step.
+TEST(CalcNormals, MatchesTheStepByStepWeldAtEveryScale) {
+  std::mt19937 random(99);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const double scales[] = {0.002, 1, 1000, 1e6, 5e8, 2e9, 1e12, 1e30};
+  const float offsets[] = {0, 0.001f, 0.0009999f, 0.0010001f, 0.0005f, 0.0015f, 0.002f, 0.000999f, 0.0011f};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    TMesh m;
+    const double base = scales[pick(8)] * (pick(2) ? 1 : -1) * pick(1000);
+    const int n = 10 + pick(40);
+    for (int i = 0; i < n; ++i) {
+      Vertex3ds p;
+      for (float& c : p) c = float(base + (pick(3) - 1) * 0.002 * pick(3)) + offsets[pick(9)] * (pick(2) ? 1.0f : -1.0f);
+      if (pick(50) == 0) p[pick(3)] = NAN;
+      m.V.push_back(p);
+    }
+    for (int k = 0; k < 2 * n; ++k) m.F.push_back({uint16_t(pick(n)), uint16_t(pick(n)), uint16_t(pick(n)), 0});
+    ExpectStepByStepBits(m, pick(2) ? 0.2f : -1.5f);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -495,6 +526,16 @@ struct TSharedCornersCase {
   int Faces;
   float Angle;
 };
+
+// The case's faces on its vertices: each corner normal is the step-by-step
+// sum's, bit for bit.
+void ExpectStepByStepBits(const TSharedCornersCase& c) {
+  SCOPED_TRACE(c.Name);
+  TMesh m;
+  m.V = c.Vertices;
+  for (int k = 0; k < c.Faces; ++k) m.F.push_back(c.Pattern[size_t(k) % c.Pattern.size()]);
+  ExpectStepByStepBits(m, c.Angle);
+}
 
 TEST(CalcNormals, FacesOnSharedCornersGiveTheStepByStepSumsBitForBit) {
   // Corners 0 to 2 hold a tilted triangle with coordinates whose products round.
@@ -521,22 +562,109 @@ TEST(CalcNormals, FacesOnSharedCornersGiveTheStepByStepSumsBitForBit) {
        -1.5f},
       {"copies side by side before it", rounding, {{0, 3, 4, 0}, {0, 3, 4, 0}, {0, 1, 2, 0}, {0, 2, 1, 0}}, 4, -1.5f},
   };
-  for (const TSharedCornersCase& c : cases) {
-    SCOPED_TRACE(c.Name);
+  for (const TSharedCornersCase& c : cases) ExpectStepByStepBits(c);
+}
+
+// Faces whose equal normals alternate, or come back after many others: the
+// corner normals are the step-by-step sums', bit for bit, whether the sums
+// are exact at every step (coordinates of few bits), round at most steps,
+// cancel (faces turned over, or round a cone), or leave a face's normal
+// within a rounding of two floats; at vertices of a few normals and of
+// many (a cone's fan, with faces far off and flat ones among it).
+TEST(CalcNormals, FacesWhoseEqualNormalsAlternateGiveTheStepByStepSumsBitForBit) {
+  // Corners 0 and 1 with two third corners: 2 exactly, 3 lifted a little.
+  const std::vector<Vertex3ds> few = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0.01f}};
+  const std::vector<Vertex3ds> tilted = {{0.1f, 0.2f, 0.3f}, {1.7f, -0.3f, 0.45f}, {0.35f, 1.9f, -0.2f},
+                                         {0.36f, 1.9f, -0.17f}, {-1.1f, 0.6f, 0.25f}};
+  const float big = 1099511627776.0f;  // 2^40: see FacesOnSharedCornersGiveTheStepByStepSumsBitForBit
+  const std::vector<Vertex3ds> rounding = {{0, 0, 0}, {big, 0, 0}, {0, big, 0}, {16384, 0, 0}, {0, 4915, 0}};
+  // A cone's tip (corner 0) over a ring of `sides` corners (1 ...), a little
+  // uneven; then a corner far off (sides + 1).
+  auto cone = [](int sides, float radius, float height, float wobble) {
+    std::vector<Vertex3ds> v{{0.01f, height, -0.02f}};
+    for (int k = 0; k < sides; ++k) {
+      const double a = 2 * M_PI * k / sides;
+      v.push_back({float(radius * std::cos(a)), float(wobble * std::sin(3.0 * a)), float(radius * std::sin(a))});
+    }
+    v.push_back({0.3f, -5.0f, 7.1f});
+    return v;
+  };
+  auto fan = [](int sides) {
+    std::vector<FaceData> f;
+    for (int k = 1; k <= sides; ++k) f.push_back({0, uint16_t(k), uint16_t(k % sides + 1), 0});
+    return f;
+  };
+  std::vector<FaceData> fanWithOthers = fan(60);
+  for (size_t k = 7; k < fanWithOthers.size(); k += 11) {
+    fanWithOthers.insert(fanWithOthers.begin() + long(k), FaceData{0, 61, uint16_t(k % 60 + 1), 0});  // far off
+    fanWithOthers.insert(fanWithOthers.begin() + long(k), FaceData{0, 0, uint16_t(k % 60 + 1), 0});   // flat
+  }
+  const TSharedCornersCase cases[] = {
+      {"two normals alternating, sums exact", few, {{0, 1, 2, 0}, {0, 1, 3, 0}}, 2000, 0.2f},
+      {"two normals alternating, sums that round", tilted, {{0, 1, 2, 0}, {0, 1, 3, 0}}, 2000, 0.2f},
+      {"three normals in turn, one of them turned over", tilted,
+       {{0, 1, 2, 0}, {0, 1, 3, 0}, {0, 2, 1, 0}, {0, 4, 1, 0}}, 1200, -1.5f},
+      {"a face that rounds between copies, over and over", rounding,
+       {{0, 3, 4, 0}, {0, 1, 2, 0}, {0, 3, 4, 0}, {0, 2, 1, 0}}, 400, -1.5f},
+      {"a cone's fan twice over", cone(96, 20000, 1000, 0), fan(96), 192, 0.2f},
+      {"an uneven cone's fan three times over", cone(80, 20000.37f, 1000.3f, 17.1f), fan(80), 240, 0.2f},
+      {"a steep cone's fan twice over", cone(64, 3.3f, 9.7f, 0.41f), fan(64), 128, 0.2f},
+      {"a fan with faces far off and flat among it", cone(60, 200.7f, 30.1f, 3.3f), fanWithOthers,
+       int(fanWithOthers.size()) * 2, 0.2f},
+      {"a fan with faces far off, the angle below zero", cone(60, 200.7f, 30.1f, 3.3f), fanWithOthers,
+       int(fanWithOthers.size()) * 2, -0.3f},
+  };
+  for (const TSharedCornersCase& c : cases) ExpectStepByStepBits(c);
+}
+
+// Fans round a corner, open or closed, even or uneven, of few or many faces,
+// taken once or several times over, with faces far off, flat faces and
+// copies among them or all shuffled, of coordinates of few bits or many,
+// from 1e-30 to 1e30, now and then one not a number or infinite, at
+// several angles: the corner normals are the step-by-step sums', bit for bit.
+TEST(CalcNormals, RandomFansGiveTheStepByStepSumsBitForBit) {
+  std::mt19937 random(2024);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const float angles[] = {0.2f, -0.3f, 0.9f, -1.5f, 1.5f, 0.0f, 0.99f};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const bool fewBits = pick(2) == 0;
+    const double scale = fewBits ? std::ldexp(1.0, pick(200) - 100) : std::pow(10.0, real(-30, 30));
+    auto coordinate = [&](double x) { return fewBits ? float(std::round(x / scale * 64) / 64 * scale) : float(x); };
     TMesh m;
-    m.V = c.Vertices;
-    for (int k = 0; k < c.Faces; ++k) m.F.push_back(c.Pattern[size_t(k) % c.Pattern.size()]);
-    const std::vector<Vertex3ds> expected = StepByStepNormals(m, c.Angle);
-    m.CalcNormals(c.Angle);
-    ASSERT_EQ(m.N.size(), expected.size());
-    for (size_t k = 0; k < m.F.size(); ++k)
-      for (int j = 0; j < 3; ++j) {
-        const Vertex3ds& e = expected[3 * k + j];
-        const Vertex3ds& n = m.N[m.nF[k][j]];
-        ASSERT_EQ(std::memcmp(&n, &e, sizeof n), 0) << "face " << k << " corner " << j << ": " << n[0] << ","
-                                                    << n[1] << "," << n[2] << " for " << e[0] << "," << e[1] << ","
-                                                    << e[2];
+    const int sides = 3 + pick(120);
+    m.V.push_back({coordinate(real(-0.1, 0.1) * scale), coordinate(real(0.01, 1) * scale * (pick(4) ? 1 : -1)),
+                   coordinate(real(-0.1, 0.1) * scale)});
+    const double wobble = pick(2) ? 0 : real(0, 0.3);
+    for (int k = 0; k < sides; ++k) {
+      const double a = 2 * M_PI * k / sides;
+      m.V.push_back({coordinate(scale * std::cos(a)), coordinate(scale * wobble * std::sin(3 * a)),
+                     coordinate(scale * std::sin(a))});
+    }
+    for (int k = 0; k < 4; ++k)
+      m.V.push_back({coordinate(real(-1, 1) * scale), coordinate(real(-1, 1) * scale), coordinate(real(-1, 1) * scale)});
+    const int corners = int(m.V.size());
+    if (pick(8) == 0) m.V[size_t(pick(corners))][pick(3)] = pick(2) ? NAN : INFINITY;
+    const int kind = pick(5);  // 0, 1 a fan; 2 with others; 3 with copies too; 4 shuffled
+    std::vector<FaceData> pattern;
+    const bool closed = pick(2) == 0;
+    for (int k = 1; k <= sides - (closed ? 0 : 1); ++k) pattern.push_back({0, uint16_t(k), uint16_t(k % sides + 1), 0});
+    if (kind >= 2)
+      for (int e = 1 + pick(6); e > 0; --e) {
+        const FaceData other{0, uint16_t(pick(3) ? pick(corners) : 0), uint16_t(pick(corners)), 0};
+        pattern.insert(pattern.begin() + pick(int(pattern.size()) + 1), other);
       }
+    if (kind == 4) std::shuffle(pattern.begin(), pattern.end(), random);
+    for (int r = 1 + pick(4); r > 0; --r)
+      for (const FaceData& f : pattern) {
+        m.F.push_back(f);
+        if (kind == 3 && pick(3) == 0) m.F.push_back(pattern[size_t(pick(int(pattern.size())))]);
+      }
+    const float angle = angles[pick(7)];
+    SCOPED_TRACE(testing::Message() << "angle " << angle);
+    ExpectStepByStepBits(m, angle);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -232,5 +232,65 @@ TEST_F(Render3DFormTest, TheSnapshotOfAnObjectFileShowsTheTexturesColours) {
   EXPECT_GT(blue, area / 100);
 }
 
+// The specular look: the material's emission of 1 saturates the lit colour,
+// which the texture modulates, so the object shows its texture at full
+// brightness wherever it is seen; the plain look lights it below that. The
+// cube has normals of half length, the object files unit ones.
+TEST_F(Render3DFormTest, TheSpecularLookShowsTheTextureAtFullBrightness) {
+  if (!CanMakeGLContext()) GTEST_SKIP() << "no OpenGL context can be made here (run under xvfb-run to draw)";
+  const int red = 200, green = 120, blue = 60;
+  TBitmap32 texture(64, 64);
+  texture.Clear(Color32(red, green, blue));
+  struct TShot {
+    int Count = 0;   // pixels of the object (not black)
+    int Darker = 0;  // of them, darker than the texture in a channel
+    double Red = 0, Green = 0, Blue = 0;
+  };
+  auto shoot = [&](const char* object, bool specular) {
+    TRender3DForm form;
+    form.SetPreviewTexture(texture);
+    const int result = RunModal(form, [&] {
+      form.ComboBox->setCurrentText(object);
+      if (form.Model.SpecularOn != specular) form.Model.DblClick();
+      const int drawn = form.PanelView->FramesDrawn();
+      form.RequestFrame();
+      EXPECT_TRUE(test::WaitFor([&] { return form.PanelView->FramesDrawn() > drawn; }));
+      form.btnOk->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(form.PanelView->Usable());
+    TShot shot;
+    const TBitmap32& b = form.PreviewSnapshot;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const TColor32 c = b.Pixel(x, y);
+        if ((c & 0xFFFFFF) == 0) continue;
+        ++shot.Count;
+        shot.Darker += RedComponent(c) + 2 < red || GreenComponent(c) + 2 < green || BlueComponent(c) + 2 < blue;
+        shot.Red += RedComponent(c);
+        shot.Green += GreenComponent(c);
+        shot.Blue += BlueComponent(c);
+      }
+    if (shot.Count) {
+      shot.Red /= shot.Count;
+      shot.Green /= shot.Count;
+      shot.Blue /= shot.Count;
+    }
+    return shot;
+  };
+  for (const char* object : {"Box1", "Sphere"}) {
+    SCOPED_TRACE(object);
+    const TShot plain = shoot(object, false), specular = shoot(object, true);
+    ASSERT_GT(plain.Count, 1000);
+    EXPECT_EQ(specular.Count, plain.Count);  // the same view, only lit otherwise
+    EXPECT_GT(plain.Darker, plain.Count / 2);
+    EXPECT_LT(plain.Red, red - 10);
+    EXPECT_EQ(specular.Darker, 0);
+    EXPECT_NEAR(specular.Red, red, 2);
+    EXPECT_NEAR(specular.Green, green, 2);
+    EXPECT_NEAR(specular.Blue, blue, 2);
+  }
+}
+
 }  // namespace
 }  // namespace qtx

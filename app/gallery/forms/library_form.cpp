@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QUrl>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,7 +23,9 @@
 
 #include "document/forms/bitmap_view.h"
 #include "document/forms/form_storage.h"
+#include "document/picture_helpers.h"
 #include "gallery/library_mail.h"
+#include "gr32/qimage_view.h"
 #include "ini/ini_file.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
@@ -47,8 +51,22 @@ QString LibraryFormQ(const std::string& s) { return QString::fromStdString(s); }
 std::string LibraryFormS(const QString& s) { return s.toStdString(); }
 
 // The sample pictures of the tool bar, by image index.
-const char* const kLibrarySampleHints[12] = {"Anemones", "Camellia", "Forest",  "Horses",  "Housse",        "Ladybug",
-                                             "Lions",    "Macaw",    "Panther", "Roses",   "SenegalParrot", "Tiger"};
+const char* const kLibrarySampleHints[kLibrarySampleCount] = {
+    "Anemones", "Camellia", "Forest", "Horses", "Housse", "Ladybug",
+    "Lions",    "Macaw",    "Panther", "Roses", "SenegalParrot", "Tiger"};
+
+// A sample button's picture, made from its sample file; none when the file
+// cannot be read (the button then shows its number).
+QIcon LibrarySampleIcon(int index) {
+  try {
+    bool noSave = false;
+    const TBitmap32 sample = LoadPictureByExtension(LibrarySampleFile(GetExeFolder(), index).string(), true, noSave);
+    const TBitmap32 picture = LibrarySampleButtonPicture(sample);
+    if (!picture.Empty()) return QIcon(QPixmap::fromImage(AsQImage(picture).copy()));
+  } catch (const std::exception&) {
+  }
+  return {};
+}
 
 // A caption label, named for the language file.
 void LibraryCaption(QWidget* parent, QVBoxLayout* into, const char* name, const char* text) {
@@ -204,11 +222,17 @@ void TLibraryForm::BuildPages() {
   auto* bar = new QHBoxLayout(PanelImage);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(1);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < kLibrarySampleCount; ++i) {
     auto* b = new QToolButton(PanelImage);
     b->setObjectName(QString("ToolButton%1").arg(i + 1));
     b->setText(QString::number(i + 1));
     b->setToolTip(kLibrarySampleHints[i]);
+    b->setIconSize(QSize(kLibrarySampleButtonSide, kLibrarySampleButtonSide));
+    const QIcon picture = LibrarySampleIcon(i);
+    if (!picture.isNull()) {
+      b->setIcon(picture);
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     bar->addWidget(b);
     ToolButtons.push_back(b);
     connect(b, &QToolButton::clicked, this, [this, i] { ToolButtonClick(i + 1); });
@@ -296,7 +320,7 @@ void TLibraryForm::FormCreate() {
   // caption and the summary follow the language when they are written.
   KeepCaptionUntranslated(Button6);
   KeepCaptionUntranslated(ComboBox);  // the groups, shown in the language in use as they are listed
-  for (QToolButton* b : ToolButtons) KeepCaptionUntranslated(b);  // numbers; their hints are translated
+  for (QToolButton* b : ToolButtons) KeepCaptionUntranslated(b);  // pictures (or numbers); their hints are translated
   new TLanguageController(this);
 }
 
@@ -415,7 +439,7 @@ void TLibraryForm::SetValue() {
 
 void TLibraryForm::ToolButtonClick(int n) {
   PanelImage->setVisible(false);
-  const fs::path file = GetExeFolder() / "Img" / (std::to_string(n - 1) + ".cvx");
+  const fs::path file = LibrarySampleFile(GetExeFolder(), n - 1);
   TBitmap32 sample;
   try {
     if (!LoadImageByExtension(file.string(), sample)) return;

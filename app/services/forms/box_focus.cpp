@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -101,6 +102,43 @@ bool WindowKey(const QWidget& window, const QKeySequence& key) {
   return false;
 }
 
+// The window whose shortcuts a window passes on (PassShortcutsOn): a child
+// of the passing window, so that it goes with it.
+class TShortcutOwner final : public QObject {
+ public:
+  explicit TShortcutOwner(QWidget& window) : QObject(&window) { setObjectName("qtx_shortcut_owner"); }
+  QPointer<QWidget> Owner;
+};
+
+TShortcutOwner* ShortcutOwnerOf(const QWidget& window) {
+  return window.findChild<TShortcutOwner*>("qtx_shortcut_owner", Qt::FindDirectChildrenOnly);
+}
+
+// Runs the command of `owner` that answers `key` while `owner` is the active
+// window: an action or short-cut of the window's, or the title of a menu of
+// its menu bar, which opens. False when none does.
+bool RunOwnerShortcut(QWidget& owner, const QKeySequence& key) {
+  for (QAction* a : owner.findChildren<QAction*>())
+    if (a->isEnabled() && a->isVisible() && a->shortcutContext() == Qt::WindowShortcut && a->shortcuts().contains(key)) {
+      a->trigger();
+      return true;
+    }
+  for (QShortcut* s : owner.findChildren<QShortcut*>())
+    if (s->isEnabled() && s->context() == Qt::WindowShortcut && s->keys().contains(key)) {
+      emit s->activated();
+      return true;
+    }
+  for (QMenuBar* bar : owner.findChildren<QMenuBar*>()) {
+    if (bar->window() != &owner || !bar->isVisible() || !bar->isEnabled()) continue;
+    for (QAction* title : bar->actions())
+      if (title->isVisible() && title->isEnabled() && title->menu() && QKeySequence::mnemonic(title->text()) == key) {
+        bar->setActiveAction(title);
+        return true;
+      }
+  }
+  return false;
+}
+
 class TBoxFocus final : public QObject {
  public:
   explicit TBoxFocus(QObject* parent) : QObject(parent) { setObjectName("qtx_box_focus"); }
@@ -122,6 +160,8 @@ class TBoxFocus final : public QObject {
         break;
       case QEvent::ShortcutOverride:
         return KeepKeyInItsWindow(*w, *static_cast<QKeyEvent*>(e));
+      case QEvent::KeyPress:
+        return PassKeyOn(*w, *static_cast<QKeyEvent*>(e));
       default:
         break;
     }
@@ -139,6 +179,34 @@ class TBoxFocus final : public QObject {
     const QWidget* owner = window->parentWidget()->window();
     const QKeySequence pressed(key.keyCombination());
     if (owner == window || !WindowKey(*owner, pressed) || OwnKey(*window, pressed)) return false;
+    key.accept();
+    return true;
+  }
+
+  // A key pressed in a window that passes its owner's shortcuts on: the
+  // owner's command runs, unless a value box of the window has the keyboard
+  // or the window's own controls answer the key. Looked at as the key comes
+  // to the control with the keyboard (not again as it goes on to its
+  // parents).
+  static bool PassKeyOn(QWidget& receiver, QKeyEvent& key) {
+    QWidget* window = receiver.window();
+    const TShortcutOwner* link = ShortcutOwnerOf(*window);
+    if (!link || !link->Owner) return false;
+    QWidget* owner = link->Owner->window();
+    if (owner == window || !owner->isVisible() || !owner->isEnabled()) return false;
+    QWidget* focus = window->focusWidget();
+    if (focus ? &receiver != focus : &receiver != window) return false;
+    for (QWidget* w = focus; w && w != window; w = w->parentWidget())
+      if (IsValueBox(w)) return false;
+    switch (key.key()) {
+      case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+      case Qt::Key_unknown:
+        return false;
+      default:
+        break;
+    }
+    const QKeySequence pressed(key.keyCombination());
+    if (OwnKey(*window, pressed) || !RunOwnerShortcut(*owner, pressed)) return false;
     key.accept();
     return true;
   }
@@ -165,6 +233,12 @@ void GiveKeyboardToFirstBox(QWidget& area) {
     SelectWholeText(target);
   else
     target->setFocus(Qt::OtherFocusReason);
+}
+
+void PassShortcutsOn(QWidget& window, QWidget* owner) {
+  TShortcutOwner* link = ShortcutOwnerOf(window);
+  if (!link) link = new TShortcutOwner(window);
+  link->Owner = owner;
 }
 
 void InstallKeyboardRules() {

@@ -10,7 +10,10 @@
 //   whole text, so that what the user types replaces it; a click puts the
 //   caret where the user clicked;
 // - keys typed into a window never reach another window's shortcuts (a tool
-//   window's keys are its own, not the main window's commands).
+//   window's keys are its own, not the main window's commands), but for a
+//   window marked to pass them on (the tool palette, which holds no value
+//   box but its search line): it passes its owner's shortcuts on while no
+//   value box of it has the keyboard.
 #pragma once
 
 class QWidget;
@@ -26,5 +29,11 @@ QWidget* FirstValueBox(QWidget& area);
 // Gives the keyboard to the first value box of `area` (a window, or a page
 // of one that has just come up), else to its first control.
 void GiveKeyboardToFirstBox(QWidget& area);
+
+// `window` passes the keys that are shortcuts of `owner` (a command of its,
+// the title of a menu of its menu bar) on to `owner`, as if typed there,
+// but for keys its own controls answer and while a value box of it has the
+// keyboard. Nullptr: it passes nothing on any more.
+void PassShortcutsOn(QWidget& window, QWidget* owner);
 
 }  // namespace qtx

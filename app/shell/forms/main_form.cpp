@@ -44,6 +44,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <QToolBar>
 #include <QUrl>
@@ -507,35 +508,67 @@ void TMainFormQTX::ProgressComplete() {
   // (Not while the user waits for what they did during the work: a close
   // given mid-run goes at once.)
   const bool pauses = ProgramState().ShowingPauses && !FRunGate->UserWaits();
-  if (pauses && FWorkDepth++ == 0) FWorkModal = QApplication::activeModalWidget();
+  // (The run that completes is still on the stack: its window is not closed
+  // under it during the pauses either.)
+  if (pauses && FWorkDepth++ == 0) {
+    FWorkModal = QApplication::activeModalWidget();
+    FWorkWindows.clear();
+    qApp->installEventFilter(this);
+  }
+  if (pauses) NoteWorkWindows();
   for (int i = p; i <= m; ++i) {
     ProgressStepIt();
     if (pauses) {
       QEventLoop pause;
       QTimer::singleShot(30, &pause, &QEventLoop::quit);
+      ++FPumping;
       pause.exec(QEventLoop::ExcludeUserInputEvents);
+      --FPumping;
     }
   }
   Progress->setValue(0);
   // The pauses keep the window system's input aside; the program looks at
   // it at its next turn, not only when more input comes.
   if (pauses) QAbstractEventDispatcher::instance()->wakeUp();
-  if (pauses && --FWorkDepth == 0 && (!FPendingCloses.empty() || FCloseAfterWork))
-    QTimer::singleShot(0, this, &TMainFormQTX::CloseAfterWork);
+  if (pauses && --FWorkDepth == 0) {
+    qApp->removeEventFilter(this);
+    if (!FPendingCloses.empty() || FCloseAfterWork) QTimer::singleShot(0, this, &TMainFormQTX::CloseAfterWork);
+  }
 }
 
-void TMainFormQTX::Pump() { QApplication::processEvents(); }
+void TMainFormQTX::Pump() {
+  ++FPumping;
+  QApplication::processEvents();
+  --FPumping;
+}
 
 bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
   // A document closed while long work draws into it stays until the work has
-  // stopped: the close stops the work and comes back once it has. (What the
-  // user does meanwhile waits at the run gate; this is the program's own
-  // close of a document, from any command.)
-  if (FWorkDepth > 0 && e->type() == QEvent::Close) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+  // stopped: the close stops the work and comes back once it has. So does a
+  // window whose work runs, closed from outside that work: by the window
+  // system (or anything that closes its window-system window) or by whatever
+  // the work's pump lets through (a timer, a test, another window's
+  // command). Finished under its work, it would put back or keep a document
+  // that the work still draws into. The work's own close of a window goes at
+  // once. (What the user does meanwhile waits at the run gate.)
+  // Esc that a window takes as its Cancel is such a close too (the user's
+  // own keys wait at the run gate; these are the program's).
+  const bool close = e->type() == QEvent::Close ||
+                     (e->type() == QEvent::KeyPress && !e->spontaneous() &&
+                      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                      static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier);
+  if (FWorkDepth > 0 && close && watched->isWidgetType() && watched != this) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (e->type() == QEvent::KeyPress) w = w->window();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w);
     auto* view = sub ? qobject_cast<TView*>(sub->widget()) : nullptr;
-    if (view && sub->mdiArea() == MDIArea && view->Doc().Held()) {
-      FPendingCloses.emplace_back(sub);
+    const bool heldDocument = view && sub->mdiArea() == MDIArea && view->Doc().Held();
+    const bool fromOutside = FPumping > 0 || (e->type() == QEvent::Close && e->spontaneous());
+    const bool working = fromOutside && w->isWindow() && w->isVisible() &&
+                         std::find(FWorkWindows.begin(), FWorkWindows.end(), w) != FWorkWindows.end();
+    if (heldDocument || working) {
+      if (std::find(FPendingCloses.begin(), FPendingCloses.end(), w) == FPendingCloses.end())
+        FPendingCloses.emplace_back(w);
       FAbortRequested = true;
       e->ignore();
       return true;
@@ -544,8 +577,23 @@ bool TMainFormQTX::eventFilter(QObject* watched, QEvent* e) {
   return QMainWindow::eventFilter(watched, e);
 }
 
+// The work begins in the modal dialog when one is up (nothing else takes
+// input then), else in the window that has the keyboard.
+void TMainFormQTX::NoteWorkWindows() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w) w = QApplication::activeWindow();
+  if (!w || w->window() == this) return;
+  w = w->window();
+  if (std::find(FWorkWindows.begin(), FWorkWindows.end(), w) == FWorkWindows.end()) FWorkWindows.emplace_back(w);
+}
+
 void TMainFormQTX::BeginWork() {
-  if (FWorkDepth++ > 0) return;
+  if (FWorkDepth++ > 0) {
+    NoteWorkWindows();
+    return;
+  }
+  FWorkWindows.clear();
+  NoteWorkWindows();
   // What the user does from now on waits for the end of the work, and the
   // first key, click or close asks it to stop (each long loop reads Aborted
   // as it goes).
@@ -571,10 +619,10 @@ void TMainFormQTX::EndWork() {
 
 void TMainFormQTX::CloseAfterWork() {
   if (FWorkDepth > 0) return;  // new work began meanwhile: its end comes back here
-  const std::vector<QPointer<QMdiSubWindow>> pending = std::move(FPendingCloses);
+  const std::vector<QPointer<QWidget>> pending = std::move(FPendingCloses);
   FPendingCloses.clear();
-  for (const QPointer<QMdiSubWindow>& sub : pending)
-    if (sub) sub->close();
+  for (const QPointer<QWidget>& w : pending)
+    if (w) w->close();
   if (FCloseAfterWork) {
     FCloseAfterWork = false;
     close();
@@ -794,7 +842,40 @@ void TMainFormQTX::changeEvent(QEvent* e) {
     RaiseToolWindows();
     OpenCommandLineOnce();
   }
+  if (e->type() == QEvent::WindowStateChange)
+    ToolWindowsFollowMinimise(static_cast<QWindowStateChangeEvent*>(e)->oldState());
   QMainWindow::changeEvent(e);
+}
+
+void TMainFormQTX::ToolWindowsFollowMinimise(Qt::WindowStates old) {
+  const bool was = old.testFlag(Qt::WindowMinimized), now = isMinimized();
+  if (now && !was) {
+    // A window manager takes the windows that belong to the main window
+    // along (the layer palette, the dialogs it owns); the windows of the
+    // program that belong to no other (the tool palette, the variations
+    // window, the tool windows) are minimised here.
+    FMinimisedWithMain.clear();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      const Qt::WindowType type = w->windowType();
+      if (w == this || w->parentWidget() || !w->isVisible() || w->isMinimized() ||
+          w->testAttribute(Qt::WA_DontShowOnScreen) ||
+          (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
+        continue;
+      FMinimisedWithMain.emplace_back(w, w->windowState());
+      w->showMinimized();
+    }
+  } else if (was && !now) {
+    bool restored = false;
+    // Each as it was: a maximised help window comes back maximised.
+    for (const auto& [w, state] : std::exchange(FMinimisedWithMain, {}))
+      if (w && w->isVisible() && w->isMinimized()) {
+        w->setWindowState(state);
+        restored = true;
+      }
+    // A window brought back is given the activation by the window manager;
+    // the main window, which the user brought back, keeps it.
+    if (restored) activateWindow();
+  }
 }
 
 void TMainFormQTX::showEvent(QShowEvent* e) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gallery/gallery_list.h"
@@ -925,12 +926,19 @@ class TMainFormQTX : public QMainWindow, public IProgress {
 
   bool FAbortRequested = false;
   int FWorkDepth = 0;  // open TBusyScopes
+  int FPumping = 0;    // the work lets events through (Pump)
   // Holds what the user does while long work runs (run_gate.h).
   TRunGate* FRunGate = nullptr;
   // The modal dialog that was up when the work began (none: nullptr).
   QPointer<QWidget> FWorkModal;
-  // Closes asked for while long work ran, done once it has stopped.
-  std::vector<QPointer<QMdiSubWindow>> FPendingCloses;
+  // The windows whose work runs: the modal dialog and the window that had
+  // the keyboard when a piece of the work began. None of them is closed
+  // under its work.
+  std::vector<QPointer<QWidget>> FWorkWindows;
+  void NoteWorkWindows();
+  // Closes asked for while long work ran (documents and the windows whose
+  // work runs), done once it has stopped.
+  std::vector<QPointer<QWidget>> FPendingCloses;
   bool FCloseAfterWork = false;
   void CloseAfterWork();
   bool FFirstActivation = true;
@@ -982,6 +990,13 @@ class TMainFormQTX : public QMainWindow, public IProgress {
     bool ToolPal = false, Variations = false, ParametersForm = false, LayerPalette = false;
   };
   TToolWindowsShown FToolWindowsShown;
+  // The main window was minimised (any way: the round trip's answer, the
+  // window system) or came back: the program's other windows go with it and
+  // come back with it.
+  void ToolWindowsFollowMinimise(Qt::WindowStates old);
+  // The windows minimised with the main window and their states before, to
+  // come back with it as they were.
+  std::vector<std::pair<QPointer<QWidget>, Qt::WindowStates>> FMinimisedWithMain;
 };
 
 // The running main window (or nullptr).

@@ -373,26 +373,25 @@ bool TMainFormQTX::LoadTexturePlugIn2(TView& view, const std::string& fileName) 
 
 bool TMainFormQTX::LoadTexture(const std::string& fileName, bool undoMode) {
   if (IsOldContainer(fileName)) return OpenOldContainer(fileName, undoMode);
-  // A newer version is refused before any window is made for it.
-  if (IsNewerContainer(fileName)) {
-    ShowError(this, FileVersionTooNewText());
-    return false;
-  }
-  TView* v = undoMode ? ActiveView() : NewView();
-  if (!v) return false;
+  // The file is read and checked in full before any window is made for it:
+  // a newer version or a damaged file is refused and the documents open
+  // stay as they were.
+  TContainerContent content;
   try {
-    if (LoadTexture2(v->Doc(), fileName, undoMode, ProgramState().PictureMemoryBudget) == TLoadResult::VersionTooNew) {
-      if (!undoMode) CloseView(v);
+    if (ReadTexture2(fileName, content, undoMode, ProgramState().PictureMemoryBudget) == TLoadResult::VersionTooNew) {
       ShowError(this, FileVersionTooNewText());
       return false;
     }
   } catch (const std::exception& e) {
-    if (!undoMode) CloseView(v);
     ShowError(this, e.what());
     return false;
   }
-  // The display set-up clears the selection; the document's own comes back.
+  TView* v = undoMode ? ActiveView() : NewView();
+  if (!v) return false;
   TDocument& d = v->Doc();
+  AdoptContainer(d, std::move(content));
+  if (!undoMode) d.FileName = fileName;
+  // The display set-up clears the selection; the document's own comes back.
   TBitmapLayer* keepSelection = d.Selection();
   const int keepSelector = d.Selector;
   d.Selector = -1;

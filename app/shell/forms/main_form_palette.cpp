@@ -22,6 +22,7 @@
 #include "shell/forms/main_form_internal.h"
 #include "gallery/forms/filter_gallery_form.h"
 #include "services/app_flags.h"
+#include "services/forms/box_focus.h"
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "services/forms/program_icons.h"
@@ -277,6 +278,9 @@ void TMainFormQTX::InitToolPalette() {
   auto paletteHost = std::make_shared<TMainPaletteHost>(*this);
   auto variationsHost = std::make_shared<TMainVariationsHost>(*this);
   ToolPal().SetHost(paletteHost.get());
+  // The palette holds no value box but its search line: the main window's
+  // shortcuts typed there act as typed in the main window.
+  PassShortcutsOn(ToolPal(), this);
   SetVariationsHost(variationsHost.get());
   FPaletteHost = paletteHost;
   FVariationsHost = variationsHost;
@@ -317,6 +321,7 @@ void TMainFormQTX::CloseToolPalette() {
   if (&VariationsHost() == FVariationsHost.get()) SetVariationsHost(nullptr);
   if (TToolPal* palette = ToolPalIfMade()) {
     palette->SetHost(nullptr);
+    PassShortcutsOn(*palette, nullptr);
     palette->close();
   }
   delete gParameters.data();

@@ -18,9 +18,6 @@
 
 namespace qtx {
 
-namespace {
-}  // namespace
-
 TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("AddFilterForm");
   setWindowTitle(kAddFilterCaption);
@@ -33,6 +30,8 @@ TAddFilterForm::TAddFilterForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
   Panel2->setGeometry(8, 8, 120, 120);
   Image2 = new TPictureView(118, 118, 0xFFFFFFFF, Panel2);
   Image2->move(1, 1);
+  // The icon fills the frame, whatever its own size.
+  Image2->SetResampler(TKernelResampler(TKernelKind::Box));
   Label1 = new QLabel(this);
   Label1->setGeometry(144, 8, 235, 20);
   Label2 = new QLabel(this);
@@ -71,7 +70,7 @@ bool TAddFilterForm::FormShow() {
     ShowMessage(unreadable.empty() ? std::string(kAddFilterCorrupt) : kAddFilterAborted + unreadable);
     return false;
   }
-  Image2->SetPicture(FFilter.Icon);
+  Image2->SetPicture(FFilter.Icon, TPictureScale::Stretch);
   Label1->setText(Q(TranslatedText("SLibraryFilterName", "Filter name :")) + " " + Q(FFilter.Filter));
   Label2->setText(Q(TranslatedText("SLibraryFilterGroup", "Filter group :")) + " " + Q(FFilter.Group));
   Label3->setText(Q(TranslatedText("SLibraryAuthor", "Author :")) + " " + Q(FFilter.Author));

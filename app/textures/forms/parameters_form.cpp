@@ -188,6 +188,9 @@ QWidget* PageRows(QWidget* page, QScrollArea*& box, const QString& boxName, cons
   box->setObjectName(boxName);
   box->setWidgetResizable(true);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes from row to row (the box scrolls to the control that takes the
+  // keyboard); the box itself is no stop.
+  box->setFocusPolicy(Qt::NoFocus);
   outer->addWidget(box);
   auto* rows = new QWidget;
   rows->setObjectName(rowsName);
@@ -232,6 +235,12 @@ TParametersForm::TParametersForm(IParametersProgramHost& program, QWidget* paren
   BuildClipartPage();
   BuildButtons();
   root->addWidget(findChild<QWidget*>("RightColumn"));
+  // The page's own controls come first in Tab's order, the page tabs last:
+  // the window opens with the keyboard on the page shown, not on its tabs.
+  QWidget* last = nullptr;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (w->focusPolicy() & Qt::TabFocus) last = w;
+  if (last && last != PageControl->tabBar()) setTabOrder(last, PageControl->tabBar());
 
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
@@ -895,9 +904,13 @@ void TParametersForm::UpdateControls() {
   if (auto* b = DrawMode->button(c.DrawMode)) b->setChecked(true);
   DrawModeCB->setChecked(c.Framed);
 
-  PageControl->setTabVisible(0, c.GeneralTabVisible);
-  PageControl->setTabVisible(1, c.AdjustmentTabVisible);
-  PageControl->setTabVisible(2, c.ClipartTabVisible);
+  // A page not shown cannot be reached either: its tab is disabled as well,
+  // so that no key (the arrows on the tabs, Ctrl+Tab) brings it up.
+  const bool shown[] = {c.GeneralTabVisible, c.AdjustmentTabVisible, c.ClipartTabVisible};
+  for (int i = 0; i < 3; ++i) {
+    PageControl->setTabVisible(i, shown[i]);
+    PageControl->setTabEnabled(i, shown[i]);
+  }
   PageControl->setCurrentIndex(c.ActivePage == TParamPage::General ? 0 : c.ActivePage == TParamPage::Adjustment ? 1 : 2);
   AutoPreview->setChecked(c.AutoPreview);
   Variation->setEnabled(c.PickControlsEnabled);

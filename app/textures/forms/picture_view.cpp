@@ -21,6 +21,11 @@ void TPictureView::SetScale(TPictureScale scale) {
   update();
 }
 
+void TPictureView::SetResampler(const TResampler& resampler) {
+  FResampler = resampler;
+  update();
+}
+
 void TPictureView::SetPicture(const TBitmap32& picture) {
   SetPicture(picture, PictureScaleFor(picture, width(), height()));
 }
@@ -31,7 +36,9 @@ void TPictureView::SetPicture(const TBitmap32& picture, TPictureScale scale) {
   update();
 }
 
-TBitmap32 TPictureView::Displayed() const { return RenderPictureView(FPicture, width(), height(), FColor, FScale); }
+TBitmap32 TPictureView::Displayed() const {
+  return RenderPictureView(FPicture, width(), height(), FColor, FScale, FResampler);
+}
 
 void TPictureView::paintEvent(QPaintEvent*) {
   const TBitmap32 shown = Displayed();

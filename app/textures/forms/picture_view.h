@@ -1,7 +1,7 @@
 // A small picture control: a coloured square showing one picture, centred,
-// 1:1 or fitted (see RenderPictureView). The clipart and frame dialogs show
-// their picture in one; the Add to ToolPalette dialog cuts the new tool's
-// icon out of what its own one shows.
+// 1:1, fitted or stretched over it (see RenderPictureView). The clipart and
+// frame dialogs show their picture in one; the Add to ToolPalette dialog cuts
+// the new tool's icon out of what its own one shows.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,9 @@ class TPictureView : public QWidget {
   void SetColor(TColor32 color);
   TPictureScale Scale() const { return FScale; }
   void SetScale(TPictureScale scale);
+  // How a scaled picture is read (nearest pixels unless set).
+  const TResampler& Resampler() const { return FResampler; }
+  void SetResampler(const TResampler& resampler);
   const TBitmap32& Picture() const { return FPicture; }
   // The picture, with the scale mode the view's size calls for.
   void SetPicture(const TBitmap32& picture);
@@ -40,6 +43,7 @@ class TPictureView : public QWidget {
  private:
   TColor32 FColor;
   TPictureScale FScale = TPictureScale::Normal;
+  TResampler FResampler = TNearestResampler();
   TBitmap32 FPicture;
 };
 

@@ -232,6 +232,9 @@ TPaletteButtonImage::TPaletteButtonImage(TToolPal& palette, int index, QWidget* 
     : QWidget(parent), FPalette(palette), FIndex(index) {
   setFixedSize(kPaletteButtonWidth, kPaletteButtonHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click takes the keyboard from the search line, which would keep the
+  // main window's shortcuts to itself (Tab does not stop here).
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 void TPaletteButtonImage::paintEvent(QPaintEvent*) {
@@ -714,7 +717,8 @@ void TToolPal::PlaceAtHome() {
     for (QWidget* w : {home, home ? home->window() : nullptr})
       if (w) w->installEventFilter(this);
   }
-  if (!home || !home->isVisible()) return;
+  // Minimised (with the main window): a new place would bring it back now.
+  if (!home || !home->isVisible() || isMinimized()) return;
   // The full palette's top right corner at the document area's; the strip
   // keeps that corner.
   QRect full = FullGeometry();
@@ -908,7 +912,7 @@ void TToolPal::KeepOnScreen() {
   // The window system lets the user drag a window past the screen's edges:
   // the palette (or its strip) comes back wholly onto the screen.
   const QScreen* s = screen();
-  if (!s || !isVisible() || !FlagInit) return;
+  if (!s || !isVisible() || !FlagInit || isMinimized()) return;
   TPlaceSurroundings around;
   around.Screen = s->availableGeometry();
   const QRect placed = PlaceWindow(geometry(), TPlaceOrigin::Left, around);

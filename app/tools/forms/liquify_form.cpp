@@ -55,11 +55,20 @@ TWarpView::TWarpView(TImageWarp& warp, QWidget* parent) : QWidget(parent), FWarp
 
 QSize TWarpView::sizeHint() const { return QSize(FWarp.View.Width(), FWarp.View.Height()); }
 
-void TWarpView::paintEvent(QPaintEvent* e) {
+void TWarpView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  PaintChecker(p, e->rect());
   if (!FWarp.View.Empty()) p.drawImage(0, 0, AsQImage(FWarp.View));
   BrushLayer.Paint(p);
+}
+
+TWarpViewArea::TWarpViewArea(QWidget* parent) : QScrollArea(parent) {
+  setObjectName("ViewArea");
+  setAlignment(Qt::AlignCenter);
+}
+
+void TWarpViewArea::paintEvent(QPaintEvent* e) {
+  QPainter p(viewport());
+  PaintChecker(p, e->rect());
 }
 
 void TBrushLayer::Paint(QPainter& p) const {
@@ -154,9 +163,9 @@ TLiquifyForm::TLiquifyForm(QWidget* parent) : QDialog(parent) {
   connect(reset, &QAction::triggered, this, &TLiquifyForm::ResetMesh);
 
   View = new TWarpView(Warp);
-  FViewArea = new QScrollArea;
+  FViewArea = new TWarpViewArea;
   FViewArea->setWidget(View);
-  FViewArea->setAlignment(Qt::AlignCenter);
+  View->setAutoFillBackground(false);  // the squares show through where the picture is clear
   FViewArea->setMinimumSize(320, 240);
 
   ScaleBar = Bar("ScaleBar", -300, 300, 100);

@@ -5,13 +5,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "tools/image_warping.h"
 
 class QButtonGroup;
 class QLabel;
-class QScrollArea;
 class QScrollBar;
 class QPainter;
 class QSlider;
@@ -35,7 +35,8 @@ class TBrushLayer {
   int FRadius = 50;
 };
 
-// The warped view at scale 1 over a checkerboard, with the brush outline.
+// The warped view at scale 1 with the brush outline. It paints no
+// background: the area around it shows through (TWarpViewArea).
 class TWarpView : public QWidget {
   Q_OBJECT
  public:
@@ -52,6 +53,18 @@ class TWarpView : public QWidget {
 
  private:
   TImageWarp& FWarp;
+};
+
+// The control that holds the view: 8 x 8 squares cover all of it, grey at
+// its top-left, whatever the picture's size and place; the view lies on
+// them, centred while it is smaller than the control.
+class TWarpViewArea : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit TWarpViewArea(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 class TLiquifyForm : public QDialog {
@@ -99,7 +112,7 @@ class TLiquifyForm : public QDialog {
   void RateChanged();
 
   TBitmap32 FSrc;
-  QScrollArea* FViewArea;
+  TWarpViewArea* FViewArea;
   std::unique_ptr<TFormStorage> FStorage;
 };
 
