@@ -34,10 +34,12 @@
 #include <string>
 
 #include "codecs/gif_codec.h"
+#include "codecs/jpeg_codec.h"
 #include "costly_objects.h"
 #include "codecs/metafile_codec.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/exchange_stream.h"
@@ -767,6 +769,114 @@ void BM_OpenClearPngAsDocument(benchmark::State& state) {
   state.counters["clear_rows"] = clearRows;
 }
 BENCHMARK(BM_OpenClearPngAsDocument)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ----------------------------------- large pictures opened as the program does
+
+// The rows of its picture a document window 600 rows high reads to show a
+// picture of `height` rows at `scale`, from its top.
+std::vector<TRowSpan> WindowReads(int height, double scale) {
+  constexpr int kWindowRows = 600;
+  const int shown = std::max(1, int(height * scale + 0.5));
+  return ViewReads(height, 0, shown, false, 0, std::min(shown, kWindowRows) - 1);
+}
+
+// Opens `file` as the program opens a picture named on its command line:
+// read into a document, its window's pictures built at 100 % and again
+// fitted into the window (600 rows), then, for a PNG or a GIF, the picture
+// moved into a layer over an empty transparent background and the window's
+// pictures built again, and the window redrawn.
+void OpenAsProgram(const fs::path& file) {
+  TDocument doc(Scratch().Dir);
+  const TPictureKind kind = OpenPictureInto(doc, file, kDefaultPictureMemoryBudget, TBitmap32());
+  const int height = doc.Background.Height();
+  const double fit = std::min(1.0, 600.0 / std::max(height, 1));
+  TViewComposite view;
+  view.Compose(doc, 1.0, WindowReads(height, 1.0));
+  view.Compose(doc, fit, WindowReads(height, fit));
+  if (PictureOpensAsLayer(kind)) {
+    BackgroundToLayer(doc);
+    view.Compose(doc, fit, WindowReads(height, fit));
+  }
+  view.MakeWhite(doc, WindowReads(height, fit));
+  benchmark::DoNotOptimize(view.Picture().Bits());
+}
+
+// A 16000 x 16000 picture (977 MiB decoded) in each format the program
+// opens, made here and opened as the program opens it (OpenAsProgram).
+// Counter peak_per_picture is the memory held at the peak above what the
+// process held before, over the picture's bytes: the picture and the
+// window's picture of it make 2 (a picture that lets the background through
+// adds the rows of its picture over white that the window reads); the case
+// fails above 2.5.
+enum class TLargeKind { Png, ClearPng, Jpeg, Gif, Tiff, Emf };
+
+std::string LargePicture(TLargeKind kind, int side) {
+  if (kind == TLargeKind::Emf) {
+    // A metafile whose frame is the picture: an ellipse on white.
+    return test::metafile::TEmfWriter(side, side).Ellipse(side / 8, side / 8, side - side / 8, side - side / 8).Finish();
+  }
+  // Every row lets the background through in the clear PNG (alpha 128).
+  TBitmap32 picture = OpenedPicture(side, kind == TLargeKind::ClearPng ? side : 0);
+  switch (kind) {
+    case TLargeKind::Png:
+    case TLargeKind::ClearPng:
+      return EncodePng(picture, 1);
+    case TLargeKind::Jpeg:
+      return EncodeJpeg(picture, 90);
+    case TLargeKind::Tiff:
+      return EncodeTiff(picture, false);
+    case TLargeKind::Gif: {
+      // A transparent index in 64 rows, as BM_OpenGifAsDocument's.
+      for (int y = side / 2; y < side / 2 + 64; ++y) picture.SetPixel(y, y, clBlack32);
+      TGifWriteOptions options;
+      options.Palette = TGifPalette::Web;
+      options.Dither = TGifDither::NoDither;
+      options.Transparent = true;
+      options.TransparentColour = clBlack32;
+      return EncodeGif(picture, options);
+    }
+    case TLargeKind::Emf:
+      break;
+  }
+  return {};
+}
+
+void BM_OpenLargePicture(benchmark::State& state, TLargeKind kind, const char* ext) {
+  const int side = int(state.range(0));
+  const fs::path file = Scratch().Dir / (std::string("large") + ext);
+  WriteFile(file, LargePicture(kind, side));
+  const double picture = double(side) * side * 4;
+  double peak = 0;
+  for (auto _ : state) {
+    const TMemoryPeak counting;
+    OpenAsProgram(file);
+    if (counting.Peak() < 0) {
+      state.SkipWithError("the memory cannot be measured here");
+      return;
+    }
+    peak = std::max(peak, double(counting.Peak()));
+  }
+  state.counters["file_MB"] = double(fs::file_size(file)) / double(kMB);
+  fs::remove(file);
+  state.counters["peak_MiB"] = peak / double(kMB);
+  state.counters["peak_per_picture"] = peak / picture;
+  if (peak > 2.5 * picture)
+    state.SkipWithError(("opening held " + std::to_string(int64_t(peak) >> 20) + " MiB at its peak for a picture of " +
+                         std::to_string(int64_t(picture) >> 20) + " MiB")
+                            .c_str());
+}
+BENCHMARK_CAPTURE(BM_OpenLargePicture, png, TLargeKind::Png, ".png")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenLargePicture, clear_png, TLargeKind::ClearPng, ".png")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenLargePicture, jpeg, TLargeKind::Jpeg, ".jpg")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenLargePicture, gif, TLargeKind::Gif, ".gif")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenLargePicture, tiff, TLargeKind::Tiff, ".tif")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenLargePicture, emf, TLargeKind::Emf, ".emf")
+    ->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ------------------------------------------------------ the hostile fixtures
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -218,6 +219,24 @@ inline double IntensitySpread(const TBitmap32& b) {
     sum2 += v * v;
   }
   return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+}
+
+// How many pages of a bitmap's pixels the system holds (mincore): a page
+// neither written nor read since the memory was mapped is not held. -1
+// where the system cannot tell.
+inline int64_t ResidentPixelPages(const TBitmap32& b) {
+#if defined(__linux__)
+  if (b.Empty()) return 0;
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(b.Bits()) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(b.Bits() + size_t(b.Width()) * size_t(b.Height()));
+  std::vector<unsigned char> held((end - first + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(first), end - first, held.data()) != 0) return -1;
+  return std::count_if(held.begin(), held.end(), [](unsigned char c) { return (c & 1) != 0; });
+#else
+  (void)b;
+  return -1;
+#endif
 }
 
 inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {

@@ -6,6 +6,7 @@
 #include "codecs/gif_codec.h"
 #include "codecs/picture_loader.h"
 #include "codecs/png_codec.h"
+#include "document/document.h"
 #include "engine/scrambled_picture.h"
 #include "services/app_flags.h"
 #include "text/text_codec.h"
@@ -98,5 +99,28 @@ void GreyFromAlpha(TBitmap32& Dst, const TBitmap32& Src) {
   }
   Dst.Changed();
 }
+
+TPictureKind OpenPictureInto(TDocument& doc, const std::filesystem::path& file, int64_t memoryBudget, TBitmap32&& read) {
+  // By what the file holds, as the picture loader reads it: a JPEG named
+  // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
+  const TPictureKind kind = PictureKindOfFile(file);
+  TBitmap32 picture;
+  if (kind == TPictureKind::Gif) {
+    // Read once, with its transparency (the picture loader reads it
+    // opaque): an opaque background shows its colours alone.
+    read.Delete();
+    LoadGIF(file, picture, false, memoryBudget);
+  } else if (!read.Empty()) {
+    picture.SwapPixels(read);
+  } else {
+    LoadPictureFile(file, picture, memoryBudget);
+  }
+  doc.ClearLayers();
+  doc.Background.SwapPixels(picture);
+  doc.Background.DrawMode = dmOpaque;
+  return kind;
+}
+
+bool PictureOpensAsLayer(TPictureKind kind) { return kind == TPictureKind::Png || kind == TPictureKind::Gif; }
 
 }  // namespace qtx

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "codecs/picture_error.h"
+#include "codecs/picture_loader.h"
 #include "gr32/bitmap32.h"
 
 namespace qtx {
+
+class TDocument;
 
 // Whether any pixel has an alpha below 255.
 bool HasTransparency(const TBitmap32& bitmap);
@@ -48,5 +51,18 @@ void LoadGIF(const std::filesystem::path& file, TBitmap32& bitmap, bool flag,
 // larger than the program's memory budget are refused. Throws EFileError or
 // EPictureError.
 TBitmap32 LoadPictureByExtension(const std::string& path, bool allowCvx, bool& noSave);
+
+// A picture file opened into a document, as File > Open opens one: the
+// picture, read by what the file holds, becomes the document's opaque
+// background and the document's layers go. `read`, when not empty, is the
+// picture already read from the file (the open dialog's preview), taken
+// instead of reading the file again; a GIF is read again all the same, with
+// its transparency. Returns the format the file was read as. Throws
+// EFileError or EPictureError, the document left as it was.
+TPictureKind OpenPictureInto(TDocument& doc, const std::filesystem::path& file, int64_t memoryBudget, TBitmap32&& read);
+// Whether a picture of that format becomes a layer over an empty
+// transparent background once it has been shown (BackgroundToLayer): a PNG
+// or a GIF, which may carry transparency.
+bool PictureOpensAsLayer(TPictureKind kind);
 
 }  // namespace qtx

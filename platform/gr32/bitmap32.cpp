@@ -102,7 +102,7 @@ size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * 
 }  // namespace
 #endif
 
-void* AllocatePixelMemory(size_t bytes, bool sparse) {
+void* AllocatePixelMemory(size_t bytes, bool sparse, bool scattered) {
 #if defined(__unix__) || defined(__APPLE__)
   if (bytes >= kLargeBuffer) {
     const size_t size = MappedBytes(bytes);
@@ -115,9 +115,9 @@ void* AllocatePixelMemory(size_t bytes, bool sparse) {
     if (aligned + size < start + size + kHugePage)
       ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePage - (aligned + size));
     void* p = reinterpret_cast<void*>(aligned);
-#if defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
     // Advice only: where the system has no huge pages to give, 4 KiB pages.
-    ::madvise(p, size, MADV_HUGEPAGE);
+    ::madvise(p, size, sparse && scattered ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
     // A pixel buffer is written whole soon after it is made. (Work that
@@ -135,6 +135,7 @@ void* AllocatePixelMemory(size_t bytes, bool sparse) {
   }
 #endif
   (void)sparse;  // small buffers are taken whole
+  (void)scattered;
   // calloc leaves alone memory it knows to be zero already.
   void* p = std::calloc(std::max<size_t>(bytes, 1), 1);
   if (!p) throw std::bad_alloc();
@@ -154,21 +155,22 @@ void FreePixelMemory(void* p, size_t bytes) {
   std::free(p);
 }
 
-TPixelBuffer::TPixelBuffer(size_t count, bool sparse) {
+TPixelBuffer::TPixelBuffer(size_t count, bool sparse, bool scattered) {
   if (count > SIZE_MAX / sizeof(TColor32)) throw std::bad_alloc();
   if (count == 0) return;
-  FData = static_cast<TColor32*>(AllocatePixelMemory(count * sizeof(TColor32), sparse));
+  FData = static_cast<TColor32*>(AllocatePixelMemory(count * sizeof(TColor32), sparse, scattered));
   FCount = count;
 }
 
-TPixelBuffer::TPixelBuffer(const TPixelBuffer& other) : TPixelBuffer(other.FCount) {
-  CopyPixels(FData, other.FData, FCount);
+TPixelBuffer::TPixelBuffer(const TPixelBuffer& other) : TPixelBuffer(other.FCount, other.Blank()) {
+  if (other.Blank()) return;
+  CopyPixels(data(), other.FData, FCount);
 }
 
 TPixelBuffer& TPixelBuffer::operator=(const TPixelBuffer& other) {
   if (this == &other) return *this;
-  if (FCount == other.FCount) {
-    CopyPixels(FData, other.FData, FCount);
+  if (FCount == other.FCount && !other.Blank()) {
+    CopyPixels(data(), other.FData, FCount);
   } else {
     TPixelBuffer(other).swap(*this);
   }
@@ -229,9 +231,9 @@ void TBitmap32::SetSize(int width, int height) {
   Reallocate(width, height, false);
 }
 
-void TBitmap32::SetSizeSparse(int width, int height) { Reallocate(width, height, true); }
+void TBitmap32::SetSizeSparse(int width, int height, bool scattered) { Reallocate(width, height, true, scattered); }
 
-void TBitmap32::Reallocate(int width, int height, bool sparse) {
+void TBitmap32::Reallocate(int width, int height, bool sparse, bool scattered) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == 0 || height == 0) width = height = 0;
@@ -240,7 +242,7 @@ void TBitmap32::Reallocate(int width, int height, bool sparse) {
                            " pixels is too large.");
   }
   try {
-    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height), sparse);
+    TPixelBuffer bits(static_cast<size_t>(width) * static_cast<size_t>(height), sparse, scattered);
     FBits.swap(bits);
   } catch (const std::bad_alloc&) {
     throw EBitmapSizeError("Not enough memory for an image of " + std::to_string(width) + " x " +
@@ -619,6 +621,30 @@ void TBitmap32::CombineRun(int x, int y, const TColor32* src, int count, const T
   }
 }
 
+bool TBitmap32::DrawBlank(const TRect& d, const TBitmap32& src) {
+  // Transparent black blends to nothing, and is left out where it is the
+  // outer colour; elsewhere it is copied as it is. A combiner may do
+  // anything with it.
+  switch (src.DrawMode) {
+    case dmBlend:
+      break;
+    case dmTransparent:
+      if (src.OuterColor == 0) break;
+      [[fallthrough]];
+    case dmOpaque: {
+      const int minRows = std::max(1, 65536 / std::max(d.Width(), 1));
+      ParallelFor(d.Height(), minRows, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) std::fill_n(PixelPtr(d.Left, d.Top + r), d.Width(), TColor32(0));
+      });
+      break;
+    }
+    case dmCustom:
+      return false;
+  }
+  Changed();
+  return true;
+}
+
 void TBitmap32::Draw(int x, int y, const TBitmap32& src) { Draw(x, y, src.BoundsRect(), src); }
 
 void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
@@ -628,6 +654,7 @@ void TBitmap32::Draw(int x, int y, const TRect& srcRect, const TBitmap32& src) {
   const int ox = x + (s.Left - srcRect.Left), oy = y + (s.Top - srcRect.Top);
   const TRect d = IntersectRect(TRect{ox, oy, ox + s.Width(), oy + s.Height()}, FClipRect);
   if (d.IsEmpty()) return;
+  if (src.KnownBlank() && DrawBlank(d, src)) return;
   const int sx = s.Left + (d.Left - ox), sy = s.Top + (d.Top - oy);
   if (&src == this) {
     // Overlapping copy within one bitmap: work from a copy of the rows.
@@ -978,6 +1005,8 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   }
   const TRect d = IntersectRect(dstRect, FClipRect);
   if (d.IsEmpty()) return;
+  // A resampled blank source is blank wherever it lands.
+  if (src.KnownBlank() && DrawBlank(d, src)) return;
   const TBitmap32* source = &src;
   TBitmap32 copy;
   if (&src == this) {

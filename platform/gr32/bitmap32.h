@@ -16,6 +16,7 @@
 // Stretched draws and transformations sample the source with its Resampler.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,20 +40,31 @@ enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
 // The memory of pixel buffers, zero on return. Large ones come straight from
 // the system as fresh pages (already zero), given to the buffer up front on
 // several threads where the system can (unless `sparse`: then each page
-// comes when it is first written, and a page only read costs no memory),
-// and go back to it when freed.
-void* AllocatePixelMemory(size_t bytes, bool sparse = false);
+// comes when it is first written), and go back to it when freed. Whole
+// buffers and sparse ones come in huge pages where the system has them;
+// `scattered` ones (sparse, written a row here and a row there) in small
+// pages, so that a row written costs about its own bytes. Some systems make
+// a page real when it is first read, too: a sparse buffer is cheap only
+// where it is neither written nor read.
+void* AllocatePixelMemory(size_t bytes, bool sparse = false, bool scattered = false);
 void FreePixelMemory(void* p, size_t bytes);
 
 // The pixels of a bitmap: a fixed count of them, all zero (transparent black)
 // when made. The zeros are the system's own, never written again. Its size changes only by replacing it with another
 // buffer: no pixel of an earlier picture can show through. A copy is made on
 // several threads. Throws std::bad_alloc when the memory cannot be had.
+//
+// The buffer knows whether it is still blank: every pixel the zero it was
+// made with. Any access that could write (every non-const access to the
+// pixels, whether it writes or not) ends that for good, so the answer never
+// errs towards blank. A blank buffer can be drawn without reading it, which
+// matters on systems where reading a page never written makes it real.
 class TPixelBuffer {
  public:
   TPixelBuffer() = default;
-  // `sparse`: memory taken only where pixels are written (AllocatePixelMemory).
-  explicit TPixelBuffer(size_t count, bool sparse = false);
+  // `sparse`, `scattered`: memory taken only where pixels are written (AllocatePixelMemory).
+  explicit TPixelBuffer(size_t count, bool sparse = false, bool scattered = false);
+  // A copy of a blank buffer is blank, made without copying (and sparse).
   TPixelBuffer(const TPixelBuffer& other);
   TPixelBuffer(TPixelBuffer&& other) noexcept { swap(other); }
   TPixelBuffer& operator=(const TPixelBuffer& other);
@@ -65,22 +77,36 @@ class TPixelBuffer {
   void swap(TPixelBuffer& other) noexcept {
     std::swap(FData, other.FData);
     std::swap(FCount, other.FCount);
+    const bool blank = Blank();
+    FBlank.store(other.Blank(), std::memory_order_relaxed);
+    other.FBlank.store(blank, std::memory_order_relaxed);
   }
   friend void swap(TPixelBuffer& a, TPixelBuffer& b) noexcept { a.swap(b); }
 
   size_t size() const { return FCount; }
-  TColor32* data() { return FData; }
+  // Every pixel is still the zero the buffer was made with.
+  bool Blank() const { return FBlank.load(std::memory_order_relaxed); }
+  TColor32* data() { return Touched(); }
   const TColor32* data() const { return FData; }
-  TColor32* begin() { return FData; }
-  TColor32* end() { return FData + FCount; }
+  TColor32* begin() { return Touched(); }
+  TColor32* end() { return Touched() + FCount; }
   const TColor32* begin() const { return FData; }
   const TColor32* end() const { return FData + FCount; }
-  TColor32& operator[](size_t i) { return FData[i]; }
+  TColor32& operator[](size_t i) { return Touched()[i]; }
   const TColor32& operator[](size_t i) const { return FData[i]; }
 
  private:
+  // The pixels for an access that may write: the buffer is no longer blank.
+  // Loops on several threads reach here at once, hence the atomic flag,
+  // written only once.
+  TColor32* Touched() {
+    if (FBlank.load(std::memory_order_relaxed)) FBlank.store(false, std::memory_order_relaxed);
+    return FData;
+  }
+
   TColor32* FData = nullptr;
   size_t FCount = 0;
+  std::atomic<bool> FBlank{true};
 };
 
 // Memory on whole cache lines, for the working rows of the pixel loops: a
@@ -145,10 +171,17 @@ class TBitmap32 {
   // The same for a bitmap that stays mostly transparent black, or is written
   // in parts: its memory is taken from the system only where pixels are
   // written (large bitmaps), so an empty background under a picture costs
-  // next to nothing. Always new pixels, also at the same size.
-  void SetSizeSparse(int width, int height);
+  // next to nothing. Always new pixels, also at the same size. `scattered`:
+  // rows written far apart (AllocatePixelMemory).
+  void SetSizeSparse(int width, int height, bool scattered = false);
   // Frees the pixels (size 0 x 0).
   void Delete() { SetSize(0, 0); }
+  // Every pixel is known to be transparent black: none has been open to a
+  // write since the size last changed (SetSize to a new size, SetSizeSparse)
+  // or since the pixels came from another blank bitmap. Any non-const access
+  // to the pixels (Bits, ScanLine, PixelPtr, every drawing call) ends it.
+  // Drawing a blank bitmap onto another does not read it.
+  bool KnownBlank() const { return FBits.Blank(); }
 
   // Size, pixels and drawing properties of another bitmap.
   void Assign(const TBitmap32& other);
@@ -292,11 +325,14 @@ class TBitmap32 {
  private:
   // The size, pixels and drawing properties of `other`, which is left empty.
   void TakeFrom(TBitmap32& other) noexcept;
-  // New pixels of the size, `sparse` as TPixelBuffer's.
-  void Reallocate(int width, int height, bool sparse);
+  // New pixels of the size, `sparse` and `scattered` as TPixelBuffer's.
+  void Reallocate(int width, int height, bool sparse, bool scattered = false);
   // The drawing properties (mode, master alpha, combine handler, outer
   // colour, wrap mode, resampler) as another bitmap has them.
   void TakeDrawingProperties(const TBitmap32& other);
+  // Draws a blank source into the target rectangle `d` without reading it,
+  // where its draw mode allows: false when it must be drawn as any other.
+  bool DrawBlank(const TRect& d, const TBitmap32& src);
   void BlendSpan(TColor32* p, int n, TColor32 c);
   template <typename Plot>
   void WalkLine(int x1, int y1, int x2, int y2, bool includeEnd, Plot plot);

@@ -14,6 +14,7 @@
 #include "document/forms/slider_control.h"
 #include "document/forms/tool_cursors.h"
 #include "document/forms/view_form.h"
+#include "document/layer_commands.h"
 #include "form_waits.h"
 #include "gr32/qimage_view.h"
 #include "os/folders.h"
@@ -292,6 +293,54 @@ TEST_F(ViewFormTest, TransparentBackgroundShowsTheViewsCheckerboard) {
   EXPECT_EQ(shot.pixel(o.x() + 8, o.y()), 0xFF204060u);
 }
 
+// The view's pixels that differ from its picture of a document whose
+// background has transparency drawn here as the view drew it when it held
+// both pictures whole: the picture built over the checkerboard's white into
+// the image's place (or tiles), then the one built over its grey through
+// the grey squares.
+int UnlikeTheCheckerboard(TView& v, bool tiled) {
+  TBitmap32 grey, white;
+  v.Doc().PaintOver(grey, kCheckerGrey, 1.0);
+  v.Doc().PaintOver(white, kCheckerWhite, 1.0);
+  const QImage shot = v.ImageView->viewport()->grab().toImage();
+  // The same drawn here: each picture into the image's place (or
+  // tiles), white everywhere, then grey through the grey squares.
+  const QRect image = v.ImageView->ImageRect();
+  const QRect area = tiled ? shot.rect() : image & shot.rect();
+  std::vector<QRect> targets;
+  if (tiled) {
+    for (int y = 0; y < shot.height(); y += image.height())
+      for (int x = 0; x < shot.width(); x += image.width()) targets.emplace_back(QPoint(x, y), image.size());
+  } else {
+    targets.push_back(image);
+  }
+  QImage expected(shot.size(), shot.format());
+  expected.fill(Qt::black);
+  QPainter p(&expected);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const QRect& t : targets) p.drawImage(t, AsQImage(white));
+  QImage greySquares(area.size(), QImage::Format_ARGB32_Premultiplied);
+  greySquares.fill(Qt::transparent);
+  QPainter g(&greySquares);
+  g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  g.translate(-area.topLeft());
+  for (const QRect& t : targets) g.drawImage(t, AsQImage(grey));
+  g.resetTransform();
+  const QPoint origin = tiled ? QPoint(0, 0) : QPoint(std::max(0, image.x()), std::max(0, image.y()));
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) {
+      const QPoint at = area.topLeft() + QPoint(x, y) - origin;
+      if ((at.x() / kCheckerSquare + at.y() / kCheckerSquare) % 2 != 0) greySquares.setPixel(x, y, 0);
+    }
+  g.end();
+  p.drawImage(area.topLeft(), greySquares);
+  p.end();
+  int differ = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) differ += shot.pixel(x, y) != expected.pixel(x, y);
+  return differ;
+}
+
 // What the view shows of a background with transparency is the picture
 // built over the checkerboard's grey in its grey squares and the one built
 // over its white in the white squares, each drawn as the zoom draws it,
@@ -320,55 +369,54 @@ TEST_F(ViewFormTest, TheCheckerboardShowsThePictureBuiltOverEachSquaresColour) {
                    {"no row", 0, 0}};
   for (const auto& doc : documents) {
     opaqueExcept(doc.Top, doc.Bottom);
-    TBitmap32 grey, white;
-    d.PaintOver(grey, kCheckerGrey, 1.0);
-    d.PaintOver(white, kCheckerWhite, 1.0);
     for (const bool tiled : {false, true})
       for (const int zoom : {100, 37, 250}) {
         SCOPED_TRACE(testing::Message() << doc.Name << (tiled ? " tiled" : "") << " at " << zoom << " %");
         tall->ImageView->SetTiled(tiled);
         tall->SetScale(zoom);
         tall->ViewDraw();
-        const QImage shot = tall->ImageView->viewport()->grab().toImage();
-        // The same drawn here: each picture into the image's place (or
-        // tiles), white everywhere, then grey through the grey squares.
-        const QRect image = tall->ImageView->ImageRect();
-        const QRect area = tiled ? shot.rect() : image & shot.rect();
-        std::vector<QRect> targets;
-        if (tiled) {
-          for (int y = 0; y < shot.height(); y += image.height())
-            for (int x = 0; x < shot.width(); x += image.width()) targets.emplace_back(QPoint(x, y), image.size());
-        } else {
-          targets.push_back(image);
-        }
-        QImage expected(shot.size(), shot.format());
-        expected.fill(Qt::black);
-        QPainter p(&expected);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        for (const QRect& t : targets) p.drawImage(t, AsQImage(white));
-        QImage greySquares(area.size(), QImage::Format_ARGB32_Premultiplied);
-        greySquares.fill(Qt::transparent);
-        QPainter g(&greySquares);
-        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        g.translate(-area.topLeft());
-        for (const QRect& t : targets) g.drawImage(t, AsQImage(grey));
-        g.resetTransform();
-        const QPoint origin = tiled ? QPoint(0, 0) : QPoint(std::max(0, image.x()), std::max(0, image.y()));
-        for (int y = 0; y < area.height(); ++y)
-          for (int x = 0; x < area.width(); ++x) {
-            const QPoint at = area.topLeft() + QPoint(x, y) - origin;
-            if ((at.x() / kCheckerSquare + at.y() / kCheckerSquare) % 2 != 0) greySquares.setPixel(x, y, 0);
-          }
-        g.end();
-        p.drawImage(area.topLeft(), greySquares);
-        p.end();
-        int differ = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-          for (int x = area.left(); x <= area.right(); ++x) differ += shot.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(UnlikeTheCheckerboard(*tall, tiled), 0);
       }
   }
   tall->ImageView->SetTiled(false);
+}
+
+// A tall picture that lets the base through in every row, shown fitted
+// small, tiled, and at 100 % scrolled down bit by bit: the view shows what
+// it showed when it held both pictures whole, while it keeps the picture
+// over white only on the rows it reads (a quarter of the picture besides).
+TEST_F(ViewFormTest, ATallClearPictureShowsAsWhenBothPicturesWereWhole) {
+  TView* tall = form->CreateNewImage(240, 3000, 0xFF808080u);
+  TDocument& d = tall->Doc();
+  test::FillNoise(d.Background, 8);
+  for (int y = 0; y < 3000; ++y)
+    for (int x = 0; x < 240; ++x) d.Background.SetPixel(x, y, SetAlpha(d.Background.Pixel(x, y), 100));
+  d.Background.DrawMode = dmOpaque;
+  BackgroundToLayer(d);
+  tall->SetSelection(nullptr);
+  view = tall;
+  SizeImageView(QSize(400, 300));
+  const TViewComposite& pictures = tall->ImageView->Pictures();
+  for (const bool tiled : {false, true})
+    for (const int zoom : {3, 8, 13}) {
+      SCOPED_TRACE(testing::Message() << (tiled ? "tiled " : "") << "at " << zoom << " %");
+      tall->ImageView->SetTiled(tiled);
+      tall->SetScale(zoom);
+      tall->ViewDraw();
+      EXPECT_EQ(UnlikeTheCheckerboard(*tall, tiled), 0);
+      EXPECT_LE(pictures.WhiteRowsMade(), 3000 / 2);
+    }
+  tall->ImageView->SetTiled(false);
+  tall->SetScale(100);
+  tall->ViewDraw();
+  QScrollBar* down = tall->ImageView->verticalScrollBar();
+  ASSERT_GT(down->maximum(), 2000);
+  for (int at = 0; at <= down->maximum(); at += 377) {
+    SCOPED_TRACE(testing::Message() << "scrolled to " << at);
+    down->setValue(at);
+    EXPECT_EQ(UnlikeTheCheckerboard(*tall, false), 0);
+    EXPECT_LE(pictures.WhiteRowsMade(), 300 + 3 + 3000 / 4);
+  }
 }
 
 TEST_F(ViewFormTest, LayerControlsFollowTheSelection) {

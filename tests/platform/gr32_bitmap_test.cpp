@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <set>
@@ -146,6 +147,136 @@ TEST(Bitmap32Size, ASparseSizeStartsTransparentBlackEvenAtTheSameSize) {
   EXPECT_TRUE(b.Empty());
   EXPECT_THROW(b.SetSizeSparse(TBitmap32::kMaxSide + 1, 1), EBitmapSizeError);
   EXPECT_TRUE(b.Empty());
+}
+
+// ---------------------------------------------------------------- blank
+
+// A bitmap is known blank from a new size until anything has had a way to
+// write its pixels: every non-const access ends it, whether it writes or
+// not; reads keep it. A copy or a move of a blank bitmap is blank, and the
+// pixels carry it when they change hands.
+TEST(Bitmap32Blank, EveryWayToWriteThePixelsEndsBlank) {
+  const TBitmap32 other = test::NoiseBitmap(40, 30, 3);
+  const struct {
+    const char* Name;
+    std::function<void(TBitmap32&)> Write;
+  } writes[] = {
+      {"SetPixel", [](TBitmap32& b) { b.SetPixel(1, 1, 0); }},
+      {"SetPixelS", [](TBitmap32& b) { b.SetPixelS(1, 1, 0xFF0000FFu); }},
+      {"SetPixelT", [](TBitmap32& b) { b.SetPixelT(1, 1, 0x80FFFFFFu); }},
+      {"SetPixelFS", [](TBitmap32& b) { b.SetPixelFS(1.5f, 1.5f, 0xFFFFFFFFu); }},
+      {"Bits", [](TBitmap32& b) { b.Bits()[5] = 7; }},
+      {"ScanLine", [](TBitmap32& b) { b.ScanLine(3)[2] = 7; }},
+      {"PixelPtr", [](TBitmap32& b) { *b.PixelPtr(2, 2) = 7; }},
+      {"Clear", [](TBitmap32& b) { b.Clear(0xFF102030u); }},
+      {"Clear to transparent black", [](TBitmap32& b) { b.Clear(0); }},
+      {"ResetAlpha", [](TBitmap32& b) { b.ResetAlpha(); }},
+      {"FillRectS", [](TBitmap32& b) { b.FillRectS(2, 2, 9, 9, 0xFF00FF00u); }},
+      {"FillRectTS", [](TBitmap32& b) { b.FillRectTS(2, 2, 9, 9, 0x8000FF00u); }},
+      {"LineS", [](TBitmap32& b) { b.LineS(0, 0, 20, 9, 0xFFFFFFFFu); }},
+      {"LineAS", [](TBitmap32& b) { b.LineAS(0, 0, 20, 9, 0xFFFFFFFFu); }},
+      {"Draw onto it", [&](TBitmap32& b) { b.Draw(3, 3, other); }},
+      {"Draw stretched onto it", [&](TBitmap32& b) { b.Draw(MakeRect(0, 0, 20, 15), other.BoundsRect(), other); }},
+      {"CombineRun", [&](TBitmap32& b) { b.CombineRun(0, 0, other.Bits(), 10, other); }},
+      {"FlipHorz", [](TBitmap32& b) { b.FlipHorz(); }},
+      {"Rotate180", [](TBitmap32& b) { b.Rotate180(); }},
+      {"AssignPixels", [&](TBitmap32& b) { b.AssignPixels(other); }},
+      {"Assign", [&](TBitmap32& b) { b.Assign(other); }},
+      {"SwapPixels", [&](TBitmap32& b) {
+         TBitmap32 written = other;
+         b.SwapPixels(written);
+       }},
+      {"a move", [&](TBitmap32& b) { b = TBitmap32(other); }},
+      {"StretchBltNearest", [&](TBitmap32& b) { StretchBltNearest(b, b.BoundsRect(), other, other.BoundsRect()); }},
+  };
+  for (const bool large : {false, true}) {
+    const int w = large ? 1500 : 40, h = large ? 1000 : 30;
+    for (const auto& write : writes) {
+      SCOPED_TRACE(testing::Message() << write.Name << " " << w << " x " << h);
+      TBitmap32 b;
+      large ? b.SetSizeSparse(w, h) : b.SetSize(w, h);
+      ASSERT_TRUE(b.KnownBlank());
+      write.Write(b);
+      EXPECT_FALSE(b.KnownBlank());
+    }
+  }
+
+  TBitmap32 b(40, 30);
+  const TBitmap32& read = b;
+  EXPECT_TRUE(b.KnownBlank());
+  EXPECT_EQ(read.Pixel(1, 1), 0u);
+  EXPECT_EQ(read.ScanLine(2)[3], 0u);
+  EXPECT_EQ(b.PixelS(-1, 0), b.OuterColor);
+  TBitmap32 target(40, 30);
+  target.Draw(0, 0, b);
+  EXPECT_TRUE(b.KnownBlank());
+  const TBitmap32 copy(b);
+  EXPECT_TRUE(copy.KnownBlank());
+  b.SetPixel(0, 0, 0xFF000000u);
+  EXPECT_FALSE(b.KnownBlank());
+  EXPECT_TRUE(copy.KnownBlank());
+  b.SetSize(40, 30);  // the same size keeps the pixels
+  EXPECT_FALSE(b.KnownBlank());
+  EXPECT_EQ(TBitmap32(b).Pixel(0, 0), 0xFF000000u);
+  EXPECT_FALSE(TBitmap32(b).KnownBlank());
+  TBitmap32 blank(40, 30);
+  b.SwapPixels(blank);
+  EXPECT_TRUE(b.KnownBlank());
+  EXPECT_FALSE(blank.KnownBlank());
+  blank = b;  // a copy of the same size from a blank bitmap
+  EXPECT_TRUE(blank.KnownBlank());
+  EXPECT_EQ(blank.Pixel(0, 0), 0u);
+  b.SetPixel(3, 3, 1);
+  b.SetSize(41, 30);
+  EXPECT_TRUE(b.KnownBlank());
+  b.SetPixel(3, 3, 1);
+  b.SetSizeSparse(41, 30);
+  EXPECT_TRUE(b.KnownBlank());
+}
+
+// A blank bitmap drawn onto another in each draw mode, 1:1 and stretched,
+// gives exactly what the same transparent black pixels give when they have
+// been written, and is never read: none of its pages comes into memory (but
+// for a combiner, which gets to see the pixels).
+TEST(Bitmap32Blank, ABlankBitmapIsDrawnWithoutReadingIt) {
+  const int w = 1500, h = 1000;  // large enough for pages of its own
+  const TBitmap32 under = test::NoiseBitmap(w, h, 11);
+  TBitmap32 written(w, h);
+  written.Clear(0);
+  const auto invert = [](TColor32 f, TColor32& b, TColor32) { b = f ^ 0xFFFFFFFFu; };
+  const struct {
+    const char* Name;
+    TDrawMode Mode;
+    TColor32 Outer;
+  } modes[] = {{"opaque", dmOpaque, 0},
+               {"opaque, another outer colour", dmOpaque, 0xFF00FF00u},
+               {"blend", dmBlend, 0},
+               {"transparent", dmTransparent, 0},
+               {"transparent, another outer colour", dmTransparent, 0xFF00FF00u},
+               {"custom", dmCustom, 0}};
+  const TRect targets[] = {MakeRect(-20, 30, w - 20, h + 30), MakeRect(10, 20, w / 3, h / 2)};
+  for (const auto& mode : modes)
+    for (const TRect& target : targets) {
+      SCOPED_TRACE(testing::Message() << mode.Name << " onto " << target.Width() << " x " << target.Height());
+      TBitmap32 blank;
+      blank.SetSizeSparse(w, h);
+      for (TBitmap32* b : {&blank, &written}) {
+        b->DrawMode = mode.Mode;
+        b->OuterColor = mode.Outer;
+        b->OnPixelCombine = invert;
+        b->MasterAlpha = 200;
+        b->Resampler = TLinearResampler();
+      }
+      TBitmap32 expected = under, got = under;
+      expected.Draw(target, written.BoundsRect(), written);
+      got.Draw(target, blank.BoundsRect(), blank);
+      EXPECT_TRUE(test::SamePixels(got, expected));
+      if (mode.Mode == dmCustom) continue;
+      const int64_t held = test::ResidentPixelPages(blank);
+      if (held < 0) GTEST_SKIP() << "the system does not tell which pages it holds";
+      EXPECT_EQ(held, 0);
+      EXPECT_TRUE(blank.KnownBlank());
+    }
 }
 
 // Memory given back and taken again, at the same size or after shrinking,

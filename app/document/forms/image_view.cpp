@@ -88,7 +88,21 @@ void TImageView::SetTiled(bool tiled) {
 }
 
 void TImageView::Compose() {
-  if (FDocument) FPictures.Compose(*FDocument, FScale);
+  if (FDocument) FPictures.Compose(*FDocument, FScale, Reads(Place()));
+}
+
+TImageView::TPlace TImageView::Place() const {
+  const QSize s = ScaledImageSize();
+  if (FTiled) return {QRect(QPoint(0, 0), s), true, viewport()->rect(), QPoint(0, 0)};
+  const QRect target = ImageRect();
+  const QPoint o = target.topLeft();
+  return {target, false, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y()))};
+}
+
+std::vector<TRowSpan> TImageView::Reads(const TPlace& place) const {
+  if (!FDocument || place.Area.isEmpty()) return {};
+  return ViewReads(FDocument->Background.Height(), place.First.y(), place.First.height(), place.Tiled,
+                   place.Area.top(), place.Area.bottom());
 }
 
 void TImageView::ForEachTarget(const QRect& first, bool tiled, const QRect& area,
@@ -140,11 +154,8 @@ QRegion TImageView::WhiteRows(const QRect& first, bool tiled, const QRect& area)
     for (int y = from; y <= to + 1; ++y) {
       bool made = false;
       if (y <= to) {
-        // The picture's row under the pixel's centre; the smooth and the
-        // nearest sampling read from at most a row above it to a row below the next.
-        const double at = (y + 0.5 - top) * height / double(first.height()) - 0.5;
-        const int row = int(std::floor(at));
-        made = FPictures.WhiteMade(row - 1, row + 2);
+        const TRowSpan reads = ViewRowReads(height, top, first.height(), y);
+        made = FPictures.WhiteMade(reads.First, reads.Last);
       }
       if (made && runStart < 0) runStart = y;
       if (!made && runStart >= 0) {
@@ -252,15 +263,13 @@ void TImageView::paintEvent(QPaintEvent*) {
   else
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
   if (!FDocument || FPictures.Picture().Empty()) return;
-  const QSize s = ScaledImageSize();
   p.setRenderHint(QPainter::SmoothPixmapTransform, FDocument->Background.Resampler.Kind != TResamplerKind::Nearest);
-  if (FTiled) {
-    DrawPicture(p, QRect(QPoint(0, 0), s), true, viewport()->rect(), QPoint(0, 0));
-    return;
-  }
-  const QRect target = ImageRect();
-  const QPoint o = target.topLeft();
-  DrawPicture(p, target, false, target & viewport()->rect(), QPoint(std::max(0, o.x()), std::max(0, o.y())));
+  const TPlace place = Place();
+  // The rows of the picture over white that this drawing reads and the
+  // window has not read before (it scrolled, it grew).
+  FPictures.MakeWhite(*FDocument, Reads(place));
+  DrawPicture(p, place.First, place.Tiled, place.Area, place.CheckerOrigin);
+  if (FTiled) return;
 
   p.setRenderHint(QPainter::Antialiasing, false);
   if (FrameRect) {

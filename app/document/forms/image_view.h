@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "document/document.h"
 #include "document/view_composite.h"
@@ -65,6 +66,8 @@ class TImageView : public QAbstractScrollArea {
   // The document's picture at image size (built over the checkerboard's
   // grey when the background has transparency).
   const TBitmap32& Composite() const { return FPictures.Picture(); }
+  // The pictures it shows (see TViewComposite).
+  const TViewComposite& Pictures() const { return FPictures; }
 
   // Drawn over the picture: the selection frame with its handles, and the
   // rectangle being drawn in make-selection mode (view coordinates).
@@ -94,6 +97,17 @@ class TImageView : public QAbstractScrollArea {
   void UpdateScrollRanges();
   // Builds the pictures from the document at the current scale.
   void Compose();
+  // Where the picture is drawn (see DrawPicture), tiled or not, as the view
+  // lies now.
+  struct TPlace {
+    QRect First;
+    bool Tiled = false;
+    QRect Area;
+    QPoint CheckerOrigin;
+  };
+  TPlace Place() const;
+  // The rows of the picture that drawing it there reads (ViewReads).
+  std::vector<TRowSpan> Reads(const TPlace& place) const;
   // Where the picture is drawn: into `first` or, tiled, into rectangles of
   // its size side by side from there to the end of `area`.
   void ForEachTarget(const QRect& first, bool tiled, const QRect& area,

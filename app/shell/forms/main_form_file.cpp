@@ -242,26 +242,9 @@ bool TMainFormQTX::LoadPictureInto(TView& view, const std::string& fileName, boo
     return false;
   }
   try {
-    const int64_t budget = ProgramState().PictureMemoryBudget;
-    // By what the file holds, as the picture loader reads it: a JPEG named
-    // ".png" opens as a JPEG does, a PNG named ".jpg" as a PNG does.
-    const TPictureKind kind = PictureKindOfFile(fileName);
-    TBitmap32 picture;
-    if (kind == TPictureKind::Gif) {
-      // Read once, with its transparency (the picture loader reads it
-      // opaque): an opaque background shows its colours alone.
-      read.Delete();
-      LoadGIF(fileName, picture, false, budget);
-    } else if (!read.Empty()) {
-      picture.SwapPixels(read);
-    } else {
-      LoadPictureFile(fileName, picture, budget);
-    }
-    d.ClearLayers();
-    d.Background.SwapPixels(picture);
-    d.Background.DrawMode = dmOpaque;
+    const TPictureKind kind = OpenPictureInto(d, fileName, ProgramState().PictureMemoryBudget, std::move(read));
     InitImage(view);
-    if (kind == TPictureKind::Png || kind == TPictureKind::Gif) {
+    if (PictureOpensAsLayer(kind)) {
       // The picture becomes a layer over an empty transparent background.
       BackgroundToLayer(d);
       view.ViewDraw();
