@@ -57,7 +57,7 @@ namespace {
 
 // The walk's order of the offsets: nearer to (0, 0) first; at one distance
 // the upper row first, and in a row the left offset first.
-bool OffsetBefore(const TPoint& a, const TPoint& b) {
+bool CompareByDistance(const TPoint& a, const TPoint& b) {
   const int64_t da = int64_t(a.X) * a.X + int64_t(a.Y) * a.Y, db = int64_t(b.X) * b.X + int64_t(b.Y) * b.Y;
   if (da != db) return da < db;
   return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
@@ -384,15 +384,15 @@ class TNearestOffsets {
   void Offer(const TPoint& o) {
     if (FHeap.size() < FNeed) {
       FHeap.push_back(o);
-      std::push_heap(FHeap.begin(), FHeap.end(), OffsetBefore);
-    } else if (FNeed > 0 && OffsetBefore(o, FHeap.front())) {
-      std::pop_heap(FHeap.begin(), FHeap.end(), OffsetBefore);
+      std::push_heap(FHeap.begin(), FHeap.end(), CompareByDistance);
+    } else if (FNeed > 0 && CompareByDistance(o, FHeap.front())) {
+      std::pop_heap(FHeap.begin(), FHeap.end(), CompareByDistance);
       FHeap.back() = o;
-      std::push_heap(FHeap.begin(), FHeap.end(), OffsetBefore);
+      std::push_heap(FHeap.begin(), FHeap.end(), CompareByDistance);
     }
   }
   const TCoordList& InOrder() {
-    std::sort_heap(FHeap.begin(), FHeap.end(), OffsetBefore);
+    std::sort_heap(FHeap.begin(), FHeap.end(), CompareByDistance);
     return FHeap;
   }
 
@@ -451,7 +451,7 @@ void TResynthesizer::TakeFartherNeighbors(TPoint p) {
       if (!FStatus.At(x, y).HasValue) continue;
       const int n = OffsetsTo(p, {x, y}, offsets);
       for (int i = 0; i < n; ++i)
-        if (OffsetBefore(last, offsets[i])) nearest.Offer(offsets[i]);
+        if (CompareByDistance(last, offsets[i])) nearest.Offer(offsets[i]);
     }
   for (const TPoint& o : nearest.InOrder()) {
     TPoint q{p.X + o.X, p.Y + o.Y};
