@@ -963,10 +963,16 @@ TEST_F(TextureGeneration, AFamilyWithoutARecipeIsRefused) {
 }
 
 TEST_F(TextureGeneration, AStopInThePRecipeLeavesTheDocumentAsItWas) {
-  // The MAP of MAP340 takes fewer pumps than this; the stop falls into the P chain.
-  TAbortAfterProgress stopping(25);
-  SetProgress(&stopping);
+  // The stop is asked for once the MAP of MAP340 is done (its first 12
+  // steps): it falls into the P chain, at its next poll whatever the pace
+  // of the polls.
   Lines trace;
+  struct TStopInTheP final : TSilentProgress {
+    const Lines& Trace;
+    explicit TStopInTheP(const Lines& trace) : Trace(trace) {}
+    bool Aborted() const override { return Trace.size() > 12; }
+  } stopping(trace);
+  SetProgress(&stopping);
   SetRecipeTrace(&trace);
   Generate(340019190);
   SetRecipeTrace(nullptr);
