@@ -156,12 +156,12 @@ void TUndoRedoState::KeepWithdrawable(const THistory&) {
   FDropped.clear();
 }
 
-void TUndoRedoState::Withdraw(const THistory& before) {
+void TUndoRedoState::Withdraw(const THistory& before, bool loadPoint) {
   // The point the command took: the newest one that the history before
   // did not hold.
   const fs::path point = CurrentPoint();
   const bool taken = !point.empty() && std::find(before.List.begin(), before.List.end(), point) == before.List.end();
-  if (taken && FModifyCount == 0) FState->SetState(point);
+  if (taken && loadPoint && FModifyCount == 0) FState->SetState(point);
   for (const fs::path& p : FUndoRedoList)
     if (std::find(before.List.begin(), before.List.end(), p) == before.List.end()) RemoveIfExists(p);
   if (FTailState != before.Tail) RemoveIfExists(FTailState);
@@ -186,6 +186,12 @@ void TWithdrawablePoint::Withdraw() {
   if (!FOpen) return;
   FOpen = false;
   FStore.Withdraw(FBefore);
+}
+
+void TWithdrawablePoint::WithdrawUnchanged() {
+  if (!FOpen) return;
+  FOpen = false;
+  FStore.Withdraw(FBefore, false);
 }
 
 void TUndoRedoState::TrimToMaxUsage() {

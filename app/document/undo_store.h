@@ -79,8 +79,10 @@ class TUndoRedoState {
   // The command is done: the point stays, what it dropped goes for good.
   void KeepWithdrawable(const THistory& before);
   // The command was stopped: the state goes back to the point the command
-  // took, and the history to what it was before (the point gone).
-  void Withdraw(const THistory& before);
+  // took (unless `loadPoint` is false: the command changed nothing, and the
+  // state is the point's already), and the history to what it was before
+  // (the point gone).
+  void Withdraw(const THistory& before, bool loadPoint = true);
 
  private:
   std::filesystem::path NewSnapshot();
@@ -106,7 +108,10 @@ class TUndoRedoState {
 // point. Withdraw (the command stopped) puts the document back to it and
 // the history as it was before: no new point, the redo branch and the
 // modified flag as they were, as if the command had never begun. Otherwise
-// the point stays when the object goes.
+// the point stays when the object goes. WithdrawUnchanged is for a command
+// stopped before it wrote anything: the history goes back the same way, and
+// the document, which is as the point holds it, is not loaded again (on a
+// large picture that load is most of what a stop would cost).
 class TWithdrawablePoint {
  public:
   explicit TWithdrawablePoint(TUndoRedoState& store);
@@ -114,6 +119,7 @@ class TWithdrawablePoint {
   TWithdrawablePoint(const TWithdrawablePoint&) = delete;
   TWithdrawablePoint& operator=(const TWithdrawablePoint&) = delete;
   void Withdraw();
+  void WithdrawUnchanged();
 
  private:
   TUndoRedoState& FStore;

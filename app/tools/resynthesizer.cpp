@@ -545,6 +545,20 @@ TCoordList TResynthesizer::DataPoints() const {
   return all;
 }
 
+void TResynthesizer::ReleaseWork() {
+  FStatus = TStatus();
+  FDataPoints = TCoordList();
+  FCorpusPoints = TCoordList();
+  FSortedOffsets = TCoordList();
+  FKnown = TCoordList();
+  FKnownListed = false;
+  FFarther = TCoordList();
+  FDataMask = decltype(FDataMask)();
+  FCorpusMask = decltype(FCorpusMask)();
+  FTried = decltype(FTried)();
+  FPasses = std::vector<int64_t>();
+}
+
 TResynthResult TResynthesizer::Run(TBitmap32& dest, const TByteMap* dataMask, const TByteMap* corpusMask) {
   const TResynthResult r = Prepare(dataMask, corpusMask);
   if (r != TResynthResult::Done) return r;

@@ -149,6 +149,10 @@ class TResynthesizer {
   // pixel to synthesise nothing is synthesised and dest is left alone.
   // Throws std::invalid_argument for a mask of the wrong size.
   TResynthResult Run(TBitmap32& dest, const TByteMap* dataMask = nullptr, const TByteMap* corpusMask = nullptr);
+  // Gives back the memory the last run worked in (the status, the point and
+  // offset lists, the masks, the tried marks: several times the output's
+  // pixels), without touching it again. Data and Corpus stay as they are.
+  void ReleaseWork();
 
   // ---- the steps of Run, open for checking them one at a time ----
 

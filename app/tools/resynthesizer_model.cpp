@@ -62,7 +62,8 @@ std::string TResynthesizerModel::LargeOutputWarning() {
                         "\n\r");
 }
 
-TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bool()>& confirmLarge) {
+TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bool()>& confirmLarge,
+                                              const std::function<void()>& runEnded) {
   Unlock();
   TBusyScope busy;
   // However the work ends, the layer palette and the progress bar follow.
@@ -103,12 +104,16 @@ TResynthOutcome TResynthesizerModel::Generate(int chosen, const std::function<bo
   // the run begins too.)
   Progress().Pump();
   FResult = Progress().Aborted() ? TResynthResult::Stopped : FResynth.Run(target);
-  // The engine's copies stay allocated between runs, shrunk.
+  if (runEnded && (FResult == TResynthResult::Stopped || FResult == TResynthResult::Done)) runEnded();
+  // The engine's copies stay allocated between runs, shrunk; what it worked
+  // in goes.
   FResynth.Data().SetSize(10, 10);
   FResynth.Corpus().SetSize(10, 10);
+  FResynth.ReleaseWork();
   if (FResult == TResynthResult::Stopped) {
-    point.Withdraw();
-    Host().DocumentChanged(*output);
+    // The run writes into the output only once it is done: the output is as
+    // the undo point holds it, and its window shows it so already.
+    point.WithdrawUnchanged();
     return TResynthOutcome::Stopped;
   }
   if (FResult != TResynthResult::Done) return TResynthOutcome::Failed;

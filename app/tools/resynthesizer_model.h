@@ -56,8 +56,12 @@ class TResynthesizerModel {
   static int SliderPosition(double value);
 
   // "Generate" with the combo's item `chosen` (-1: none). `confirmLarge` is
-  // asked before a large output is synthesised; false aborts.
-  TResynthOutcome Generate(int chosen, const std::function<bool()>& confirmLarge);
+  // asked before a large output is synthesised; false aborts. `runEnded` is
+  // called as soon as the run has stopped or done its work, before the
+  // output takes the result (or is left as it was) and the rest of the
+  // program is brought up to date: the window can go first.
+  TResynthOutcome Generate(int chosen, const std::function<bool()>& confirmLarge,
+                           const std::function<void()>& runEnded = {});
   // The engine's answer of the last run.
   TResynthResult Result() const { return FResult; }
 

@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
+#include <climits>
+#include <functional>
 #include <set>
 
 #include "document/document.h"
@@ -19,6 +21,7 @@
 #include "document/forms/slider_control.h"
 #include "form_waits.h"
 #include "os/folders.h"
+#include "progress/progress.h"
 #include "services/forms/message_box.h"
 #include "test_support.h"
 #include "tools/forms/resynthesizer_form.h"
@@ -32,6 +35,17 @@ class TFormHost : public test::TTestToolHost {
   bool IsOpen(const TDocument* doc) override { return doc == Active || doc == Other; }
   std::vector<TDocument*> OpenDocuments() override { return {Active, Other}; }
   void LockForTool(bool locked) override { Locked = locked; }
+  void DocumentChanged(TDocument&) override {
+    if (Tidying) Tidying();
+  }
+  void UpdateLayerPalette() override {
+    if (Tidying) Tidying();
+  }
+  void ProgressComplete() override {
+    if (Tidying) Tidying();
+  }
+  // Called as the program is brought up to date after a run.
+  std::function<void()> Tidying;
   TDocument* Active = nullptr;
   TDocument* Other = nullptr;
   bool Locked = false;
@@ -214,6 +228,29 @@ TEST_F(ResynthesizerForm, EndingsThatLeaveThePictureAlone) {
     EXPECT_FALSE(f.isVisible()) << c.name;
     EXPECT_TRUE(test::SamePixels(output.Background, Checks(c.outputW, c.outputH, 1, 2))) << c.name;
     EXPECT_EQ(Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
+  }
+}
+
+// However the run ends (stopped by the user in its preparation, or done),
+// the window has gone before the program is brought up to date after it.
+TEST_F(ResynthesizerForm, TheWindowGoesAsSoonAsTheRunIsOver) {
+  for (const int stopAt : {2, 0}) {
+    SCOPED_TRACE(stopAt);
+    TResynthesizerForm f(nullptr, &host);
+    Show(f);
+    f.ComboBox->setCurrentIndex(0);  // sample.png
+    int shown = 0, tidied = 0;
+    host.Tidying = [&] { ++tidied, shown += f.isVisible(); };
+    // (Its first pump is the one before the run, its second the preparation's first.)
+    TAbortAfterProgress stopping(stopAt > 0 ? stopAt : INT_MAX);
+    SetProgress(&stopping);
+    f.btnOk->click();
+    SetProgress(nullptr);
+    host.Tidying = nullptr;
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_GE(tidied, 2);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(test::SamePixels(output.Background, Checks(20, 14, 0xFF000000u, 0xFFFFFFFFu)), stopAt > 0);
   }
 }
 

@@ -23,6 +23,7 @@ class THost : public test::TTestToolHost {
     return false;
   }
   std::vector<TDocument*> OpenDocuments() override { return Open; }
+  void DocumentChanged(TDocument&) override { ++Repaints; }
   void UpdateLayerPalette() override { ++Palettes; }
   void ProgressComplete() override { ++Completions; }
   void FocusDocument(TDocument& doc) override { Focused.push_back(&doc); }
@@ -31,7 +32,7 @@ class THost : public test::TTestToolHost {
   std::vector<TDocument*> Open;
   std::vector<TDocument*> Focused;
   std::vector<bool> Locks;
-  int Palettes = 0, Completions = 0;
+  int Palettes = 0, Completions = 0, Repaints = 0;
 };
 
 TBitmap32 Stripes(int w, int h, TColor32 a, TColor32 b) {
@@ -119,6 +120,32 @@ TEST_F(ResynthesizerModel, AGenerateTheUserStopsLeavesTheOutputAndItsHistoryAsBe
   EXPECT_FALSE(output.UndoRedo().CanUndo());
   EXPECT_FALSE(output.UndoRedo().Modified());
   EXPECT_EQ(host.Completions, 1);
+}
+
+// Stopped in its preparation, the run has written nothing into the output:
+// the output is not loaded back from its undo point, nor drawn again (on a
+// large picture either would cost far more than the stop), and the engine
+// gives back the memory it had prepared in.
+TEST_F(ResynthesizerModel, AStopInThePreparationLeavesTheOutputWhereItIs) {
+  model.FormShow();
+  const TBitmap32 before = output.Background;
+  const TColor32* pixels = output.Background.Bits();
+  TAbortAfterProgress stopping(2);  // the pump before the run, then the preparation's first
+  SetProgress(&stopping);
+  EXPECT_EQ(model.Generate(0, [] { return false; }), TResynthOutcome::Stopped);
+  SetProgress(nullptr);
+  EXPECT_EQ(output.Background.Bits(), pixels);
+  EXPECT_TRUE(test::SamePixels(output.Background, before));
+  EXPECT_EQ(host.Repaints, 0);
+  EXPECT_FALSE(output.UndoRedo().CanUndo());
+  EXPECT_FALSE(output.UndoRedo().Modified());
+  EXPECT_EQ(model.FResynth.Status().Width() * model.FResynth.Status().Height(), 0);
+  EXPECT_EQ(model.FResynth.ShuffledPoints().capacity(), 0u);
+  // The history back as before all the same, and the next run as ever.
+  EXPECT_EQ(model.Generate(0, [] { return false; }), TResynthOutcome::Done);
+  EXPECT_EQ(output.UndoRedo().UndoPos(), 0);
+  output.UndoRedo().Undo();
+  EXPECT_TRUE(test::SamePixels(output.Background, before));
 }
 
 TEST_F(ResynthesizerModel, GenerateEndsEarlyWithoutADocumentOrAUsableTexture) {

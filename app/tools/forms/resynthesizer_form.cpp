@@ -21,6 +21,7 @@
 #include "tools/forms/slider_caption.h"
 #include "services/help_contexts.h"
 #include "services/forms/spin_edit.h"
+#include "progress/progress.h"
 
 namespace qtx {
 
@@ -146,10 +147,18 @@ void TResynthesizerForm::btnOkClick() {
   QApplication::processEvents();
   const int chosen = ComboBox->currentIndex();
   try {
-    const TResynthOutcome outcome = Model.Generate(chosen, [this] {
-      return AskQuestion(this, QString::fromStdString(TResynthesizerModel::LargeOutputWarning()),
-                         QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Warning) != QMessageBox::Abort;
-    });
+    const TResynthOutcome outcome = Model.Generate(
+        chosen,
+        [this] {
+          return AskQuestion(this, QString::fromStdString(TResynthesizerModel::LargeOutputWarning()),
+                             QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Warning) != QMessageBox::Abort;
+        },
+        [this] {
+          // The window goes as soon as the run is over, and the program
+          // draws what lay under it before it tidies up after the run.
+          hide();
+          Progress().Pump();
+        });
     if (outcome == TResynthOutcome::Failed) ShowError(this, ResynthResultText(Model.Result()));
   } catch (const std::exception& e) {
     ShowError(this, QString::fromUtf8(e.what()));
