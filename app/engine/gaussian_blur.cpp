@@ -439,7 +439,9 @@ TFilterLoops FilterLoops() {
 // of such rows (kept apart by their index modulo the ring's size, as the
 // rows one output reaches are never further apart than that), and each
 // output row is then summed down the ring's rows. Four output rows are
-// summed together where none reaches over an edge.
+// summed together where none reaches over an edge. The band keeps its place
+// and its ring between calls of Advance: run in pieces, it sums the same
+// rows in the same groups as run at once.
 class TFilterBand {
  public:
   struct TSetup {
@@ -456,16 +458,18 @@ class TFilterBand {
     TFilterLoops Loops;
   };
 
-  // `outside`: where the band reads a row it does not own (null: the
-  // source's own row).
-  TFilterBand(const TSetup& s, std::function<const TColor32*(int)> outside)
+  // Output rows [y0, y1). `outside`: where the band reads a row it does
+  // not own (null: the source's own row).
+  TFilterBand(const TSetup& s, int y0, int y1, std::function<const TColor32*(int)> outside)
       : S(s),
         FOutside(std::move(outside)),
+        FY1(y1),
+        FNext(y0),
         FStride((static_cast<size_t>(s.W) + 15) / 16 * 16),
         FLineStride(FStride + 2 * static_cast<size_t>(s.Reach) + 16),
         FRing(std::min(2 * s.Reach + 4, s.H)),
         FChannels(s.Alpha ? 4 : 3),
-        FRows(static_cast<size_t>(FRing) * FChannels * FStride),
+        FRows(static_cast<size_t>(FRing) * FChannels * FStride, true),
         FLine(static_cast<size_t>(FChannels) * FLineStride),
         FRowOf(static_cast<size_t>(FRing), -1),
         FHasAlpha(static_cast<size_t>(FRing), 0),
@@ -476,17 +480,29 @@ class TFilterBand {
     }
   }
 
-  void Run(int y0, int y1) {
-    const int first = S.First, last = S.First + S.Taps - 1;
-    std::vector<const float*> rows(static_cast<size_t>(S.Taps) + 3);
+  bool Done() const { return FNext >= FY1; }
+
+  // Goes on from where the band stands for about `rows` rows of work: a
+  // row blurred along the row into the ring and an output row summed down
+  // the ring count one each (a group of four output rows that it begins is
+  // summed whole). The rows a group reaches are blurred along the row
+  // before it is summed, some in one call and the rest in the next when
+  // the work runs out between them: they lie in different slots of the
+  // ring, so that none pushes out another.
+  void Advance(int64_t rows) {
+    const int first = S.First, last = S.First + S.Taps - 1, y1 = FY1;
+    std::vector<const float*> from(static_cast<size_t>(S.Taps) + 3);
     std::vector<int> slots(static_cast<size_t>(S.Taps) + 3);
-    for (int y = y0; y < y1;) {
+    int& y = FNext;
+    while (y < y1 && rows > 0) {
       // Four rows together where their taps stay inside the picture.
       const int count = (y + 3 < y1 && y + first >= 0 && y + 3 + last < S.H && S.Taps >= 4) ? 4 : 1;
       const int reached = S.Taps + count - 1;
       bool alpha = false;
       for (int i = 0; i < reached; ++i) {
-        const int slot = Slot(MirrorIndex(int64_t(y) + first + i, S.H));
+        const int r = MirrorIndex(int64_t(y) + first + i, S.H);
+        if (FRowOf[static_cast<size_t>(r % FRing)] != r && rows-- <= 0) return;
+        const int slot = Slot(r);
         slots[static_cast<size_t>(i)] = slot;
         alpha = alpha || FHasAlpha[static_cast<size_t>(slot)];
       }
@@ -497,18 +513,20 @@ class TFilterBand {
           std::fill(a, a + FStride, 255.0f);
           FAlphaSet[static_cast<size_t>(slot)] = 1;
         }
-        rows[static_cast<size_t>(i)] = Plane(slot, 0);
+        from[static_cast<size_t>(i)] = Plane(slot, 0);
       }
       TColor32* out[4];
       for (int r = 0; r < count; ++r) out[r] = S.Dest + static_cast<size_t>(y + r) * S.W;
-      S.Loops.ColumnSums(count, rows.data(), S.Weights, S.WideWeights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
+      S.Loops.ColumnSums(count, from.data(), S.Weights, S.WideWeights, S.Taps, alpha ? 4 : 3, FStride, out, S.W);
       y += count;
+      rows -= count;
     }
   }
 
  private:
   float* Plane(int slot, int ch) {
-    return FRows.data() + (static_cast<size_t>(slot) * FChannels + static_cast<size_t>(ch)) * FStride;
+    return reinterpret_cast<float*>(FRows.data()) +
+           (static_cast<size_t>(slot) * FChannels + static_cast<size_t>(ch)) * FStride;
   }
 
   // The ring's slot holding source row r blurred along the row, blurred now
@@ -554,11 +572,18 @@ class TFilterBand {
 
   const TSetup& S;
   std::function<const TColor32*(int)> FOutside;
+  int FY1;    // the band's end
+  int FNext;  // the next output row
   size_t FStride;      // floats from one channel plane of a ring row to the next
   size_t FLineStride;  // the same in the unpacked source row
   int FRing;
   int FChannels;
-  TLineFloats FRows, FLine;
+  // The ring's rows, floats in pixel memory whose pages come as the rows
+  // are first written (the ring of a long kernel spans many megabytes,
+  // filled a few rows at a time).
+  TPixelBuffer FRows;
+  static_assert(sizeof(float) == sizeof(TColor32));
+  TLineFloats FLine;
   std::vector<int> FRowOf;
   std::vector<char> FHasAlpha, FAlphaSet;
   std::vector<int> FLeft, FRight;  // the mirrored pixels of the two reaches
@@ -622,20 +647,35 @@ bool TgmGaussianFilter::Execute(const TBitmap32* ASourceBmp, TBitmap32* ADestBmp
         std::copy_n(src + static_cast<size_t>(bandStart(b) - reach + i) * W, W,
                     kept.data() + (static_cast<size_t>(b - 1) * 2 * reach + i) * W);
   }
-  ParallelFor(bands, 1, [&](int b0, int b1) {
-    for (int b = b0; b < b1; ++b) {
-      const int y0 = bandStart(b), y1 = bandStart(b + 1);
-      std::function<const TColor32*(int)> outside;
-      if (inPlace)
-        outside = [&, y0, y1, b](int r) -> const TColor32* {
-          if (r >= y0 && r < y1) return nullptr;
-          const int at = r < y0 ? b : b + 1;  // the start whose reach holds r
-          const int i = r - (bandStart(at) - reach);
-          return kept.data() + (static_cast<size_t>(at - 1) * 2 * reach + static_cast<size_t>(i)) * W;
-        };
-      TFilterBand(setup, std::move(outside)).Run(y0, y1);
-    }
-  });
+  std::vector<std::unique_ptr<TFilterBand>> band;
+  for (int b = 0; b < bands; ++b) {
+    const int y0 = bandStart(b), y1 = bandStart(b + 1);
+    std::function<const TColor32*(int)> outside;
+    if (inPlace)
+      outside = [&, y0, y1, b](int r) -> const TColor32* {
+        if (r >= y0 && r < y1) return nullptr;
+        const int at = r < y0 ? b : b + 1;  // the start whose reach holds r
+        const int i = r - (bandStart(at) - reach);
+        return kept.data() + (static_cast<size_t>(at - 1) * 2 * reach + static_cast<size_t>(i)) * W;
+      };
+    band.push_back(std::make_unique<TFilterBand>(setup, y0, y1, std::move(outside)));
+  }
+  // In work that may stop half-way the bands advance together a few rows of
+  // work at a time (some 16 million products of taps by pixels a band, a
+  // few milliseconds), with a stop point before each step while every
+  // thread is idle; a stop leaves the output rows not reached as they were.
+  // The bands read each other's rows only from the copies kept above, so
+  // the steps give the pixels of the blur run at once.
+  int64_t step = int64_t(1) << 62;
+  if (StopPointsAct()) step = std::max<int64_t>((int64_t(1) << 24) / (int64_t(setup.Taps + 8) * W), 4);
+  for (bool more = true; more;) {
+    StopPoint();
+    ParallelFor(bands, 1, [&](int b0, int b1) {
+      for (int b = b0; b < b1; ++b) band[static_cast<size_t>(b)]->Advance(step);
+    });
+    more = false;
+    for (const auto& b : band) more = more || !b->Done();
+  }
   ADestBmp->Changed();
   return true;
 }

@@ -5,6 +5,7 @@
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
+#include "progress/progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,76 @@ TEST(TgmGaussianFilter, InPlaceBandsReadTheSourceAsItWas) {
       });
       SetParallelThreads(0);
     }
+}
+
+// In work that may stop half-way (a gallery run), the filter lets the
+// program answer the user as its rows go: asked to stop once its first rows
+// are written, it stops there, each row either blurred or as it was, the
+// source of another bitmap untouched; not asked, it gives the pixels it
+// gives elsewhere. Wide rows and a long kernel, so that a step is a few
+// rows; one band and three (the bands advance together), in place too.
+TEST(TgmGaussianFilter, StopsBetweenItsRowsInWorkThatMayStop) {
+  // Asks to stop once the first row of the bitmap written holds its blurred pixels.
+  class TStopOnceBegun : public TSilentProgress {
+   public:
+    const TBitmap32* Written = nullptr;
+    const TBitmap32* Blurred = nullptr;
+    bool Aborted() const override {
+      return Written && Written->Width() == Blurred->Width() &&
+             std::equal(Blurred->ScanLine(0), Blurred->ScanLine(0) + Blurred->Width(), Written->ScanLine(0));
+    }
+  } sink;
+  struct TCase {
+    int W, H;
+    float R;
+    unsigned Threads;
+  };
+  for (const TCase c : {TCase{2000, 160, 60.0f, 1u}, TCase{4000, 260, 20.0f, 3u}})
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " r " << c.R << " on " << c.Threads
+                                      << (inPlace ? " in place" : ""));
+      SetParallelThreads(c.Threads);
+      const TBitmap32 src = Noise(c.W, c.H, 23);
+      const TgmGaussianFilter f(c.R);
+      TBitmap32 want;
+      ASSERT_TRUE(f.Execute(&src, &want));
+      TBitmap32 source(src), other(c.W, c.H);
+      TBitmap32& out = inPlace ? source : other;
+      const TBitmap32& before = inPlace ? src : other;
+      const TBitmap32 untouched(before);
+      SetProgress(&sink);
+      sink.Written = &out;
+      sink.Blurred = &want;
+      {
+        TStoppableWork work;
+        EXPECT_THROW(f.Execute(&source, &out), EAbort);
+      }
+      sink.Written = nullptr;
+      int blurred = 0, kept = 0;
+      for (int y = 0; y < c.H; ++y) {
+        const TColor32* row = out.ScanLine(y);
+        if (std::equal(row, row + c.W, want.ScanLine(y)))
+          ++blurred;
+        else if (std::equal(row, row + c.W, untouched.ScanLine(y)))
+          ++kept;
+        else
+          ADD_FAILURE() << "row " << y << " is neither blurred nor as it was";
+      }
+      EXPECT_GE(blurred, 1);
+      EXPECT_GE(kept, 1);
+      if (!inPlace) {
+        EXPECT_TRUE(SamePixels(source, src));
+      }
+      // Not asked to stop: the pixels of the blur outside such work.
+      TBitmap32 again(src);
+      {
+        TStoppableWork work;
+        ASSERT_TRUE(f.Execute(&again, inPlace ? &again : &other));
+      }
+      EXPECT_TRUE(SamePixels(inPlace ? again : other, want));
+      SetProgress(nullptr);
+    }
+  SetParallelThreads(0);
 }
 
 // ------------------------------------------------------------------ trimmed kernels
