@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "row_iterations.h"
+#include "run_once.h"
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/layer_commands.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "row_iterations.h"
+#include "run_once.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
 #include "texture_library.h"

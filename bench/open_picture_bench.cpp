@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "row_iterations.h"
+#include "run_once.h"
 #include "document/forms/picture_dialogs.h"
 #include "os/folders.h"
 #include "services/app_flags.h"

@@ -33,7 +33,7 @@
 #include <fstream>
 #include <string>
 
-#include "row_iterations.h"
+#include "run_once.h"
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "costly_objects.h"

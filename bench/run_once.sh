@@ -4,7 +4,7 @@
 # able to run: the test fails when a row's process stops with an error (an
 # exception, a crash, a refusal the row does not expect) or the row reports
 # one. Each row runs one iteration, whatever count or least time it names
-# for a timed run (bench/row_iterations.h). A row still running after
+# for a timed run (bench/run_once.h). A row still running after
 # QTX_BENCH_ONCE_SECONDS (default 2) has got past its set-up and is cut
 # there, so that the largest rows cost no more than that. QTX_BENCH_ONCE=1
 # tells a row to leave out checks of time, which a machine busy with other
