@@ -10,6 +10,7 @@
 #include <map>
 
 #include "bench_support.h"
+#include "run_once.h"
 #include "effects/coordinate_transforms.h"
 #include "effects/noise.h"
 #include "gr32/bitmap32.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr float kDegree = 3.14159265f / 180;
 
 void Run(benchmark::State& state, const std::function<void(const TBitmap32&, TBitmap32&)>& op) {
-  const int side = static_cast<int>(state.range(0));
+  const int side = bench::RowSide(state.range(0));
   const TBitmap32& src = bench::NoiseImage(side);
   TBitmap32 dst;
   FilterSeed() = 99;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "run_once.h"
 #include "document/document.h"
 #include "document/document_container.h"
 #include "document/layer_commands.h"
@@ -48,7 +49,7 @@ void BM_SaveContainer4096x5(benchmark::State& state) {
   for (auto _ : state) SaveTexture2(*big.Doc, file, true);
   state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(file)));
 }
-BENCHMARK(BM_SaveContainer4096x5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveContainer4096x5)->Unit(benchmark::kMillisecond)->Iterations(bench::RowIterations(3));
 
 void BM_OpenContainer4096x5(benchmark::State& state) {
   TBigDocument big;
@@ -58,7 +59,7 @@ void BM_OpenContainer4096x5(benchmark::State& state) {
   for (auto _ : state) LoadTexture2(target, file, true);
   state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(file)));
 }
-BENCHMARK(BM_OpenContainer4096x5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenContainer4096x5)->Unit(benchmark::kMillisecond)->Iterations(bench::RowIterations(3));
 
 void BM_RawWriteSameBytes(benchmark::State& state) {
   TBigDocument big;
@@ -67,7 +68,7 @@ void BM_RawWriteSameBytes(benchmark::State& state) {
   for (auto _ : state) WriteFileAtomic(file, bytes);
   state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
 }
-BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(bench::RowIterations(3));
 
 void BM_RawReadSameBytes(benchmark::State& state) {
   TBigDocument big;
@@ -77,7 +78,7 @@ void BM_RawReadSameBytes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(file));
   state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
 }
-BENCHMARK(BM_RawReadSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawReadSameBytes)->Unit(benchmark::kMillisecond)->Iterations(bench::RowIterations(3));
 
 // ---------------------------------------------------------------- undo snapshots
 
@@ -147,7 +148,7 @@ void BM_SnapshotWriteVsPlain(benchmark::State& state) {
   const std::string bytes(size_t(fs::file_size(snapshot)), '\x5A');
   TimeSideBySide(state, bytes.size(), [&] { PlainWrite(plain, bytes); }, [&] { pic.Doc->GetState(snapshot); });
 }
-BENCHMARK(BM_SnapshotWriteVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_SnapshotWriteVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::RowIterations(8));
 
 // Each iteration reads the snapshot back into the document and the same bytes plainly.
 void BM_SnapshotReadVsPlain(benchmark::State& state) {
@@ -158,7 +159,7 @@ void BM_SnapshotReadVsPlain(benchmark::State& state) {
   PlainWrite(plain, std::string(size, '\x5A'));
   TimeSideBySide(state, size, [&] { PlainRead(plain, size); }, [&] { pic.Doc->SetState(snapshot); });
 }
-BENCHMARK(BM_SnapshotReadVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_SnapshotReadVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::RowIterations(8));
 
 // The user's round: crop a pending selection, undo it, redo it.
 void BM_CropUndoRedo4000x3000(benchmark::State& state) {
@@ -189,7 +190,7 @@ void BM_CropUndoRedo4000x3000(benchmark::State& state) {
   state.counters["undo_ms"] = undo / double(state.iterations());
   state.counters["redo_ms"] = redo / double(state.iterations());
 }
-BENCHMARK(BM_CropUndoRedo4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CropUndoRedo4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::RowIterations(5));
 
 }  // namespace
 }  // namespace qtx

@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 #include "engine/warps.h"
 #include "bench_support.h"
+#include "run_once.h"
 #include "gr32/bitmap32.h"
 #include "numerics/random.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 template <typename Op>
 void RunOnCopy(benchmark::State& state, Op op) {
-  const int side = static_cast<int>(state.range(0));
+  const int side = bench::RowSide(state.range(0));
   const TBitmap32& src = bench::NoiseImage(side);
   TBitmap32 work, scratch;
   for (auto _ : state) {

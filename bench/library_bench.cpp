@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "run_once.h"
 #include "numerics/number_text.h"
 #include "os/folders.h"
 #include "texture_library.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         benchmark::DoNotOptimize(picture.Bits());
       }
       state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
-    })->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    })->Unit(benchmark::kMillisecond)->MinTime(qtx::bench::RowMinTime(0.2));
   }
   TCollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 // every generation.
 #include <benchmark/benchmark.h>
 
+#include "run_once.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "numerics/random.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Args: MAP family, texture side.
 void BM_MapRecipe(benchmark::State& state) {
-  const int family = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
+  const int family = static_cast<int>(state.range(0)), side = bench::RowSide(state.range(1));
   const TMapRecipe recipe = MapRecipeFor(family);
   const std::string section = "MAP" + std::to_string(family * 10);
   TPropertiesForm form;

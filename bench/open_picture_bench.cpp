@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "run_once.h"
 #include "document/forms/picture_dialogs.h"
 #include "os/folders.h"
 #include "services/app_flags.h"
@@ -97,7 +98,7 @@ void BM_FileOpenThroughDialog(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FileOpenThroughDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileOpenThroughDialog)->Unit(benchmark::kMillisecond)->Iterations(qtx::bench::RowIterations(3));
 
 void BM_OpenFromCommandLine(benchmark::State& state) {
   const fs::path file = Picture16();
@@ -117,7 +118,7 @@ void BM_OpenFromCommandLine(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenFromCommandLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFromCommandLine)->Unit(benchmark::kMillisecond)->Iterations(qtx::bench::RowIterations(3));
 
 // The preview alone: a new selection of the file in a shown dialog.
 void BM_DialogPreview(benchmark::State& state) {
@@ -134,7 +135,7 @@ void BM_DialogPreview(benchmark::State& state) {
     benchmark::DoNotOptimize(dialog.Picture().Width());
   }
 }
-BENCHMARK(BM_DialogPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DialogPreview)->Unit(benchmark::kMillisecond)->Iterations(qtx::bench::RowIterations(3));
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include <fstream>
 #include <string>
 
+#include "run_once.h"
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "costly_objects.h"
@@ -133,7 +134,7 @@ void BM_ReadIniSections(benchmark::State& state) {
   const fs::path file = WriteFile(Scratch().Dir / "sections.ini", text);
   TimeReader(state, text.size(), [&] { ReadIniFile(file); });
 }
-BENCHMARK(BM_ReadIniSections)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadIniSections)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // 20,000 sections of one key each.
 void BM_ReadIniHostileShape(benchmark::State& state) {
@@ -178,7 +179,7 @@ BENCHMARK(BM_OpenPresetStoreSections)
     ->Arg(8000)
     ->Arg(64000)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(bench::RowMinTime(0.5));
 
 // ----------------------------------------------------------------- container
 
@@ -228,7 +229,7 @@ void BM_OpenContainerLayers(benchmark::State& state) {
   state.counters["layers"] = layers;
   state.counters["side"] = side;
 }
-BENCHMARK(BM_OpenContainerLayers)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_OpenContainerLayers)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // The most layers a container may claim, each an empty block and no keys
 // (256 KB): one layer object each, nothing more.
@@ -271,7 +272,7 @@ void BM_ReadPaletteList(benchmark::State& state) {
     benchmark::DoNotOptimize(PaletteToolboxes(lines).size());
   });
 }
-BENCHMARK(BM_ReadPaletteList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadPaletteList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 void BM_ReadLanguageFile(benchmark::State& state) {
   const fs::path folder = Scratch().Dir / "languages";
@@ -289,7 +290,7 @@ void BM_ReadLanguageFile(benchmark::State& state) {
     benchmark::DoNotOptimize(languages.LanguageID());
   });
 }
-BENCHMARK(BM_ReadLanguageFile)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadLanguageFile)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // A stage list holds at most kMaxStageLines lines: its lines grow instead.
 void BM_ReadStageList(benchmark::State& state) {
@@ -302,7 +303,7 @@ void BM_ReadStageList(benchmark::State& state) {
   const fs::path file = WriteFile(Scratch().Dir / "stages.txt", text);
   TimeReader(state, text.size(), [&] { benchmark::DoNotOptimize(LoadStageListFile(file).size()); });
 }
-BENCHMARK(BM_ReadStageList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadStageList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 void BM_ReadGalleryList(benchmark::State& state) {
   const fs::path folder = Scratch().Dir / "gallery";
@@ -318,7 +319,7 @@ void BM_ReadGalleryList(benchmark::State& state) {
     if (!error.empty()) state.SkipWithError(error.c_str());
   });
 }
-BENCHMARK(BM_ReadGalleryList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadGalleryList)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 void BM_ReadGradientPresets(benchmark::State& state) {
   const std::string text = Grow(SizeArg(state), [](int i) {
@@ -331,7 +332,7 @@ void BM_ReadGradientPresets(benchmark::State& state) {
     benchmark::DoNotOptimize(list.Count());
   });
 }
-BENCHMARK(BM_ReadGradientPresets)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadGradientPresets)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // What every text reader pays before it parses anything: the file's bytes
 // read, their lines checked and decoded. The other readers' time per MB is
@@ -343,7 +344,7 @@ void BM_ReadTextBytes(benchmark::State& state) {
   const fs::path file = WriteFile(Scratch().Dir / "bytes.txt", text);
   TimeReader(state, text.size(), [&] { benchmark::DoNotOptimize(DecodeText(ReadTextFileBytes(file)).Text.size()); });
 }
-BENCHMARK(BM_ReadTextBytes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReadTextBytes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // A file of one line longer than a text line may be is refused before it is
 // decoded, at the cost of finding its line ends.
@@ -358,7 +359,7 @@ void BM_RefuseLongLine(benchmark::State& state) {
     }
   });
 }
-BENCHMARK(BM_RefuseLongLine)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RefuseLongLine)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // ---------------------------------------------------- translated messages
 
@@ -392,7 +393,7 @@ void BM_TranslateMessage(benchmark::State& state) {
   CountPerKB(state, text.size());
   state.counters["made_KB"] = double(made) / 1024.0;
 }
-BENCHMARK(BM_TranslateMessage)->RangeMultiplier(4)->Range(64, 16 << 10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TranslateMessage)->RangeMultiplier(4)->Range(64, 16 << 10)->Unit(benchmark::kMillisecond)->MinTime(bench::RowMinTime(0.5));
 
 // The same sizes in a hostile language: the text of a message nested in
 // messages and that of a message without parts each repeat "%s" 131,072

@@ -3,12 +3,13 @@
 # process of its own, for a moment. No time is judged, but every row must be
 # able to run: the test fails when a row's process stops with an error (an
 # exception, a crash, a refusal the row does not expect) or the row reports
-# one. A row still running after QTX_BENCH_ONCE_SECONDS (default 2) has got
-# past its set-up and is cut there, so that the largest rows cost no more
-# than that. QTX_BENCH_ONCE=1 tells a row to leave out checks of time, which
-# a machine busy with other tests cannot keep. Rows run
-# QTX_BENCH_ONCE_JOBS at a time (default 1), each with a temporary folder of
-# its own. With SHARD and SHARDS, only the rows whose place in the list
+# one. Each row runs one iteration, whatever count or least time it names
+# for a timed run (bench/run_once.h). A row still running after
+# QTX_BENCH_ONCE_SECONDS (default 2) has got past its set-up and is cut
+# there, so that the largest rows cost no more than that. QTX_BENCH_ONCE=1
+# tells a row to leave out checks of time, which a machine busy with other
+# tests cannot keep. Rows run QTX_BENCH_ONCE_JOBS at a time (default 1),
+# each with a temporary folder of its own. With SHARD and SHARDS, only the rows whose place in the list
 # modulo SHARDS is SHARD run: the tests split a program in shards, which
 # run beside the other tests as the test runner's cores allow.
 #
@@ -24,7 +25,8 @@ jobs="${QTX_BENCH_ONCE_JOBS:-1}"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-if ! "$bench" --benchmark_list_tests >"$out/rows" 2>"$out/list.err" || ! [ -s "$out/rows" ]; then
+# (Listed as they run: a row's name shows its count of iterations.)
+if ! QTX_BENCH_ONCE=1 "$bench" --benchmark_list_tests >"$out/rows" 2>"$out/list.err" || ! [ -s "$out/rows" ]; then
   echo "$name: cannot list its rows"
   cat "$out/list.err"
   exit 1

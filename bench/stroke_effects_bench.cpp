@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "bench_support.h"
+#include "run_once.h"
 #include "hosts/test_hosts.h"
 #include "effects/brush_stroke_texture.h"
 #include "engine/effect_conventions.h"
@@ -47,7 +48,7 @@ void Run(benchmark::State& state, const TBitmap32& src, Op op) {
   state.SetBytesProcessed(state.iterations() * int64_t(src.Width()) * src.Height() * 4);
 }
 
-int Side(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+int Side(const benchmark::State& state) { return bench::RowSide(state.range(0)); }
 
 // The yardstick: the same bytes copied once.
 void BM_PlainCopy(benchmark::State& state) {

@@ -5,6 +5,7 @@
 // generation. Family 44 runs the gallery alone and draws nothing here.
 #include <benchmark/benchmark.h>
 
+#include "run_once.h"
 #include "engine/cal.h"
 #include "engine/engine_instance.h"
 #include "numerics/random.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Args: P family, texture side.
 void BM_TextureRecipe(benchmark::State& state) {
-  const int family = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
+  const int family = static_cast<int>(state.range(0)), side = bench::RowSide(state.range(1));
   const TPRecipe recipe = PRecipeFor(family);
   const std::string preset = std::to_string(family * 10);
   TPropertiesForm form;

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "bench_support.h"
+#include "run_once.h"
 #include "effects/cellular_textures.h"
 #include "effects/noise.h"
 #include "effects/procedural_textures.h"
@@ -25,7 +26,7 @@ const char* const kGradient = "$FF1E0F05$FF8C5A2D$FFE6BE8C,$0000$1388$2710";
 
 // op(Src, Dst) with Dst a fresh copy of Src per iteration, as the gallery hands them over.
 void Run(benchmark::State& state, const std::function<void(TBitmap32&, TBitmap32&)>& op) {
-  const int side = static_cast<int>(state.range(0));
+  const int side = bench::RowSide(state.range(0));
   static bool tables = false;
   if (!tables) {
     FilterSeed() = 1234;

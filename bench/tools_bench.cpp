@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "bench_support.h"
+#include "run_once.h"
 #include "parallel/parallel_for.h"
 #include "tools/color_balance.h"
 #include "tools/flare_fx.h"
@@ -34,7 +35,7 @@ qtx::TBitmap32 InputTexture() {
 }
 
 void BM_Resynthesize(benchmark::State& state) {
-  const int side = static_cast<int>(state.range(0));
+  const int side = qtx::bench::RowSide(state.range(0));
   const qtx::TBitmap32 input = InputTexture();
   for (auto _ : state) {
     qtx::TSeededResynthRandom random(1234);

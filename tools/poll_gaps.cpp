@@ -25,7 +25,10 @@
 //   --limit    a longest stretch above it is marked "OVER"
 //   --gaps     every stretch longer than this many seconds is listed with
 //              the polls that bound it
-//   --smoke    a quick look: a 160 x 120 picture and a few cases of each kind
+//   --smoke    a quick look: a 160 x 120 picture and a few cases of each kind,
+//              without the pauses that only show a state (a stage list's
+//              Generate shows each line's name for 2 s: idle, and no
+//              processor time of a stretch)
 //   --digest   instead of the stretches, a digest of the picture each case
 //              leaves: two builds that must give the same pixels give the
 //              same lines
@@ -76,6 +79,7 @@
 #include "os/folders.h"
 #include "parallel/parallel_for.h"
 #include "progress/progress.h"
+#include "services/app_flags.h"
 #include "services/forms/message_box.h"
 #include "texture_library.h"
 #include "textures/preset_store.h"
@@ -431,6 +435,7 @@ int main(int argc, char** argv) {
   });
   QApplication app(argc, argv);
   SetParallelThreads(o.Threads);
+  if (o.Smoke) ProgramState().ShowingPauses = false;
   const fs::path program = GetExeFolder();
   const fs::path scratch = fs::temp_directory_path() / ("qtx_poll_gaps_" + std::to_string(getpid()));
   fs::create_directories(scratch / "work");

@@ -309,12 +309,16 @@ full_screen_active() {
   eval "$(xdotool getwindowgeometry --shell "$w")"
   [ "$WIDTH" -ge "$screen_w" ] && [ "$HEIGHT" -ge "$screen_h" ]
 }
-# The keys go to the window the user has brought forward.
+# The keys go to the window the user has brought forward. (A window that
+# has the keyboard at the first look is not looked at again.)
 keys_to() {
   local w=$1
   shift
-  is_active "$w" || timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
-  wait_until 5 is_active "$w" && xdotool key "$@"
+  if ! is_active "$w"; then
+    timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    wait_until 5 is_active "$w" || return 1
+  fi
+  xdotool key "$@"
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
