@@ -27,6 +27,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,8 +58,13 @@ class TRunGate final : public QObject {
   bool Holding() const { return !FHeld.empty(); }
   // The user waits: what they did during the work is held, or is being
   // handed on now. (Nothing that only shows the work, such as the progress
-  // bar's run to its end, should make them wait longer.)
-  bool UserWaits() const { return !FHeld.empty() || FDraining || FDelivering > 0; }
+  // bar's run to its end, should make them wait longer.) A button let go
+  // alone does not count: the release of the click or double-click that
+  // began the work asks nothing of it.
+  bool UserWaits() const {
+    return FDraining || FDelivering > 0 ||
+           std::any_of(FHeld.begin(), FHeld.end(), [](const THeld& h) { return h.Acts; });
+  }
 
   // F4 is down: its presses and releases anywhere in the program (key
   // repeats left out); forgotten when the program loses the keyboard, whose
