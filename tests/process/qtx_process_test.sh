@@ -2241,6 +2241,16 @@ leaves_generation() {
   run_from_rest "the generation of Falling Leaves" xdotool mousemove $((X + 162)) $((Y + 49)) click 1
   W=$main
 }
+# Falling Leaves double-clicked in the palette: the run begins at the second
+# press and the button is let go while it runs.
+leaves_double_click() {
+  palette_search "Falling Leaves" || return 1
+  open_palette || return 1
+  xdotool mousemove $((X + 188)) $((Y + 139))
+  wait_until 30 program_idle || { why="the palette does not come to rest"; return 1; }
+  run_from_rest "the generation of Falling Leaves" xdotool click --repeat 2 --delay 80 1
+  W=$main
+}
 # A pixel of the screen as the display keeps it in its file (an XWD image:
 # a header, its colours, then rows of 32-bit pixels, blue first), read at
 # once: a look through ImageMagick takes longer on a busy machine than a
@@ -2339,6 +2349,8 @@ interrupted_rows=(
   "large|a generation from the palette|-|-|marble_generation|main"
   "large|a generation from the palette|-|-|leaves_generation|last palette q"
   "large|a generation from the palette|-|-|leaves_generation|last main"
+  "large|a double-click in the palette|-|-|leaves_double_click|last palette q"
+  "large|a double-click in the palette|-|-|leaves_double_click|last main"
 )
 
 # One row: the picture at rest, the window opened, its run started and

@@ -185,6 +185,23 @@ TEST_F(RunGateTest, AClickDuringWorkIsTakenOnceAfterIt) {
   EXPECT_FALSE(gate->UserWaits());
 }
 
+// The button pressed to begin the work is let go while it runs: the release
+// waits for the end, but it neither stops the work nor keeps the user
+// waiting (the work may still show its end at its own pace).
+TEST_F(RunGateTest, TheReleaseOfTheClickThatBeganTheWorkAsksNothingOfIt) {
+  QTest::mousePress(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
+  gate->Arm();
+  QTest::mouseRelease(tool->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
+  Pump();
+  EXPECT_TRUE(gate->Holding());
+  EXPECT_EQ(stops, 0);
+  EXPECT_FALSE(gate->UserWaits());
+  gate->Disarm();
+  ASSERT_TRUE(Delivered());
+  EXPECT_FALSE(gate->Holding());
+  EXPECT_EQ(clicks, 1);
+}
+
 // A shortcut acts after the work, on the action it names.
 TEST_F(RunGateTest, AShortcutDuringWorkActsAfterIt) {
   auto* action = new QAction(main.get());

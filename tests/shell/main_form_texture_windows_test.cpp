@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -1418,6 +1419,60 @@ TEST_F(MainFormTextureWindowsTest, InputToAnyWindowAsAGenerationEndsTakesItsText
       ASSERT_TRUE(test::WaitFor([this] { return form->Views().empty(); }));
     }
   }
+}
+
+// A double-click on a tool of the palette generates it at once; the button
+// is let go as the run begins, and that release waits for the run's end
+// like any input meanwhile, but it asks nothing of the run. The run ends as
+// every generation into the document does: its texture shows while the
+// progress bar runs to its end, and a key typed into the palette then
+// stops it and takes the texture back.
+TEST_F(MainFormTextureWindowsTest, AGenerationFromADoubleClickTakesInputWhileItsBarRunsToItsEnd) {
+  TView* v = form->CreateNewImage(300, 300, 0xFFFFFFFFu);
+  TDocument& doc = v->Doc();
+  TToolPal& palette = ToolPal();
+  if (palette.RolledUp()) palette.RollUp();  // unrolled, as the mouse over its caption does
+  Choose(kFallingLeaves);
+  const std::vector<TPageButton>& buttons = palette.Model().Page.Buttons;
+  int index = -1;
+  for (size_t i = 0; i < buttons.size() && i < palette.Buttons.size(); ++i)
+    if (buttons[i].Name == kFallingLeaves.Name) index = int(i);
+  ASSERT_GE(index, 0);
+  QWidget* button = palette.Buttons[size_t(index)];
+  ASSERT_TRUE(test::WaitFor([button] { return button->isVisible(); }));
+  QWindow* window = palette.windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = button->mapTo(&palette, button->rect().center());
+
+  bool released = false, typed = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!ProgramState().GeneratingTexture) return;
+    if (!released) {
+      released = true;
+      QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+      return;
+    }
+    // The texture is in its layer and the bar is full.
+    const TBitmapLayerPlus* l = doc.SelectedBitmapLayer();
+    if (typed || !l || Cal().FastMode() || form->Progress->value() != form->Progress->maximum()) return;
+    typed = true;
+    QTest::keyClick(window, Qt::Key_Q);
+  });
+  poll.start();
+  // (The test's double-click lets go once more after the run.)
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+  poll.stop();
+  ASSERT_TRUE(released) << "the double-click generated nothing";
+  ASSERT_TRUE(typed) << "the generation let no event run while its bar ran to its end";
+  EXPECT_TRUE(TextureState().GenerationStopped);
+  EXPECT_EQ(doc.LayerCount(), 0);
+  EXPECT_EQ(doc.Background.Pixel(10, 10), 0xFFFFFFFFu);
+  EXPECT_FALSE(doc.UndoRedo().CanUndo());
+  ASSERT_TRUE(test::WaitFor([] { return !RunGate() || !RunGate()->UserWaits(); }));
+  form->CloseView(v);
+  ASSERT_TRUE(test::WaitFor([this] { return form->Views().empty(); }));
 }
 }  // namespace
 }  // namespace qtx

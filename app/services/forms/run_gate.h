@@ -27,6 +27,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,8 +59,13 @@ class TRunGate final : public QObject {
   bool Holding() const { return !FHeld.empty(); }
   // The user waits: what they did during the work is held, or is being
   // handed on now. (Nothing that only shows the work, such as the progress
-  // bar's run to its end, should make them wait longer.)
-  bool UserWaits() const { return !FHeld.empty() || FDraining || FDelivering > 0; }
+  // bar's run to its end, should make them wait longer.) A button let go
+  // alone does not count: the release of the click or double-click that
+  // began the work asks nothing of it.
+  bool UserWaits() const {
+    return FDraining || FDelivering > 0 ||
+           std::any_of(FHeld.begin(), FHeld.end(), [](const THeld& h) { return h.Acts; });
+  }
   // What was held is being handed on now.
   bool Delivering() const { return FDelivering > 0; }
   // Keys the window system has handed to the program wait in its queue.
