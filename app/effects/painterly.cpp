@@ -480,9 +480,12 @@ class TPainterly {
     black.OuterColor = PaintSource->OuterColor;
     const TBitmap32* source = PaintSource;
     PaintSource = &black;
+    // Two passes over the whole field, a stop point before each.
+    StopPoint();
     float M = std::numeric_limits<float>::denorm_min();
     for (const TSobelVector& v : GradientField) M = std::max(M, Magnitude(v));
     const float limit = M * P.EdgeThreshold / 100;
+    StopPoint();
     for (TSobelVector& v : GradientField)
       if (Magnitude(v) < limit) v = {};
     StrokeJitter = false;
