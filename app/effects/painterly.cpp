@@ -407,7 +407,11 @@ class TPainterly {
     const int g = Clamp(RoundInt(static_cast<double>(P.GridSize) * R), 1, kMaxGridSide);
     const float area = static_cast<float>(g) * static_cast<float>(g);
     const double half = g / 2.0;
-    std::vector<AListF> queue;
+    // Room for a stroke from every cell, in pixel memory whose pages come as
+    // they are written: the queue never moves (12 million cells of side 1 on
+    // 4000 x 3000) and takes its memory between the scan's stop points.
+    std::vector<AListF, TPixelMemoryAllocator<AListF>> queue;
+    queue.reserve(static_cast<size_t>((W + g - 1) / g) * static_cast<size_t>((H + g - 1) / g));
     int64_t samples = 0;  // read since the last stop point
     for (int x = 0; x < W; x += g) {
       for (int y = 0; y < H; y += g) {
@@ -440,10 +444,11 @@ class TPainterly {
   // Takes the queued strokes in random order: entry Floor(r x count) of those
   // left, the later ones moving up. A Fenwick tree over the entries still
   // queued finds that entry without moving any.
-  void PaintQueue(float R, const std::vector<AListF>& queue) {
+  void PaintQueue(float R, const std::vector<AListF, TPixelMemoryAllocator<AListF>>& queue) {
     const size_t n = queue.size();
-    std::vector<int32_t> tree(n + 1, 0);
+    std::vector<int32_t, TPixelMemoryAllocator<int32_t>> tree(n + 1, 0);
     for (size_t i = 1; i <= n; ++i) {
+      if (i % (size_t(1) << 20) == 0) StopPoint();
       tree[i] += 1;
       const size_t parent = i + (i & (~i + 1));
       if (parent <= n) tree[parent] += tree[i];
