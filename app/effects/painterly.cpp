@@ -11,6 +11,7 @@
 #include "engine/effect_conventions.h"
 #include "engine/gaussian_blur.h"
 #include "engine/pixel_walk.h"
+#include "gr32/pixel_memory.h"
 #include "numerics/numerics.h"
 #include "numerics/random.h"
 #include "parallel/parallel_for.h"
@@ -29,6 +30,10 @@ constexpr TColor32 kUnpainted = 0xFF000000u;
 constexpr size_t kFieldSlack = 10000;
 // The canvas announces its change whenever a multiple of this many strokes remain queued.
 constexpr size_t kRefreshEvery = 300;
+// The grid scan of a layer reads about one sample per pixel, each with two
+// random draws (most of a second on 4000 x 3000): a stop point between two
+// rows of a cell once this many samples were read since the last one.
+constexpr int64_t kSamplesPerStopPoint = int64_t(1) << 14;
 
 struct TSobelVector {
   int32_t x = 0, y = 0;
@@ -254,10 +259,20 @@ class TPainterly {
         PaintCanvas(result),
         PaintCoverage(W, H),
         PaintBlurred(W, H),
-        GradientField(static_cast<size_t>(W) * H + kFieldSlack),
         FPen() {
+    // The field's fresh memory comes a slice at a time, a stop point before
+    // each (96 MB on 4000 x 3000, every page of it cleared by the system).
+    const size_t fieldSize = static_cast<size_t>(W) * H + kFieldSlack;
+    constexpr size_t kSlice = size_t(1) << 20;
+    GradientField.reserve(fieldSize);
+    while (GradientField.size() < fieldSize) {
+      StopPoint();
+      GradientField.resize(std::min(fieldSize, GradientField.size() + kSlice));
+    }
+    StopPoint();
     PaintCanvas.SetSize(W, H);
     PaintCanvas.Clear(P.TransparentPaper ? 0u : P.PaperColor);
+    StopPoint();
     PaintCoverage.Clear(kUnpainted);
     FOpacity = static_cast<uint8_t>(Clamp(P.Opacity, 0, 255));
     FMaxLength = Clamp(P.MaxLength, INT32_MIN / 2, kMaxStrokePoints);
@@ -392,13 +407,24 @@ class TPainterly {
     const int g = Clamp(RoundInt(static_cast<double>(P.GridSize) * R), 1, kMaxGridSide);
     const float area = static_cast<float>(g) * static_cast<float>(g);
     const double half = g / 2.0;
-    std::vector<AListF> queue;
+    // Room for a stroke from every cell, in pixel memory whose pages come as
+    // they are written: the queue never moves (12 million cells of side 1 on
+    // 4000 x 3000) and takes its memory between the scan's stop points.
+    std::vector<AListF, TPixelMemoryAllocator<AListF>> queue;
+    queue.reserve(static_cast<size_t>((W + g - 1) / g) * static_cast<size_t>((H + g - 1) / g));
+    int64_t samples = 0;  // read since the last stop point
     for (int x = 0; x < W; x += g) {
       for (int y = 0; y < H; y += g) {
         float sum = 0, maxErr = std::numeric_limits<float>::denorm_min();
         AListF best{x, y};
+        const int i0 = RoundInt(x - half), i1 = RoundInt(x + half - 1);
         for (int j = RoundInt(y - half), j1 = RoundInt(y + half - 1); j <= j1; ++j) {
-          for (int i = RoundInt(x - half), i1 = RoundInt(x + half - 1); i <= i1; ++i) {
+          if (samples >= kSamplesPerStopPoint) {
+            StopPoint();
+            samples = 0;
+          }
+          samples += std::max(i1 - i0 + 1, 1);
+          for (int i = i0; i <= i1; ++i) {
             const int sx = Clamp(RoundInt(i + (RandomFloat() - 0.5) * g), 0, W - 1);
             const int sy = Clamp(RoundInt(j + (RandomFloat() - 0.5) * g), 0, H - 1);
             const float e = CanvasError(sx, sy);
@@ -418,10 +444,11 @@ class TPainterly {
   // Takes the queued strokes in random order: entry Floor(r x count) of those
   // left, the later ones moving up. A Fenwick tree over the entries still
   // queued finds that entry without moving any.
-  void PaintQueue(float R, const std::vector<AListF>& queue) {
+  void PaintQueue(float R, const std::vector<AListF, TPixelMemoryAllocator<AListF>>& queue) {
     const size_t n = queue.size();
-    std::vector<int32_t> tree(n + 1, 0);
+    std::vector<int32_t, TPixelMemoryAllocator<int32_t>> tree(n + 1, 0);
     for (size_t i = 1; i <= n; ++i) {
+      if (i % (size_t(1) << 20) == 0) StopPoint();
       tree[i] += 1;
       const size_t parent = i + (i & (~i + 1));
       if (parent <= n) tree[parent] += tree[i];
@@ -458,9 +485,12 @@ class TPainterly {
     black.OuterColor = PaintSource->OuterColor;
     const TBitmap32* source = PaintSource;
     PaintSource = &black;
+    // Two passes over the whole field, a stop point before each.
+    StopPoint();
     float M = std::numeric_limits<float>::denorm_min();
     for (const TSobelVector& v : GradientField) M = std::max(M, Magnitude(v));
     const float limit = M * P.EdgeThreshold / 100;
+    StopPoint();
     for (TSobelVector& v : GradientField)
       if (Magnitude(v) < limit) v = {};
     StrokeJitter = false;
@@ -474,7 +504,7 @@ class TPainterly {
   const TBitmap32* PaintSource;
   TBitmap32& PaintCanvas;
   TBitmap32 PaintCoverage, PaintBlurred;
-  std::vector<TSobelVector> GradientField;
+  std::vector<TSobelVector, TPixelMemoryAllocator<TSobelVector>> GradientField;
   bool StrokeJitter = true;
   uint8_t FOpacity = 255;
   int FMaxLength = 0, FMinLength = 0;

@@ -342,6 +342,59 @@ TEST(PainterlyFilter, PaintingsStayBitForBit) {
   }
 }
 
+// The grid scan of a layer reads a sample per pixel, two draws each. In work
+// that may stop half-way it lets the program answer as it goes: a stop asked
+// for once the scan has drawn ends the run there, before a stroke is drawn.
+// Not asked to stop, the same work paints the very pixels it paints outside
+// such work, with the same draws.
+TEST(PainterlyFilter, AStopDuringTheGridScanEndsTheRunThere) {
+  // Asks to stop as soon as the filters' generator has moved from Start.
+  class TStopOnceDrawn : public TSilentProgress {
+   public:
+    uint32_t Start = 0;
+    bool Stops = true;
+    bool Aborted() const override { return Stops && FilterSeed() != Start; }
+  } sink;
+  const int w = 320, h = 240;
+  const TBitmap32 src = RandomScene(w, h, 9);
+  const TBitmap32 before(src);
+  const TPainterlyParams p;  // the first layer: cells of 5 x 5, one sample a pixel
+  TBitmap32 result;
+  FilterSeed() = sink.Start = 17;
+  SetProgress(&sink);
+  {
+    TStoppableWork work;
+    EXPECT_THROW(PainterlyFilter(src, result, p), EAbort);
+  }
+  SetProgress(nullptr);
+  TRandomLcg g{17};
+  int draws = 0;
+  while (g.Seed != FilterSeed() && draws <= 4 * w * h) {
+    g.Step();
+    ++draws;
+  }
+  EXPECT_GT(draws, 0);
+  EXPECT_LT(draws, w * h);  // within the first half of the first layer's scan
+  EXPECT_EQ(Pixels(result), Pixels(FlatBitmap(w, h, clWhite32)));
+  EXPECT_EQ(Pixels(src), Pixels(before));
+
+  TBitmap32 plain, stoppable;
+  FilterSeed() = 23;
+  PainterlyFilter(src, plain, p);
+  const uint32_t plainSeed = FilterSeed();
+  sink.Stops = false;
+  SetProgress(&sink);
+  FilterSeed() = 23;
+  {
+    TStoppableWork work;
+    PainterlyFilter(src, stoppable, p);
+  }
+  SetProgress(nullptr);
+  EXPECT_EQ(FilterSeed(), plainSeed);
+  EXPECT_EQ(Pixels(stoppable), Pixels(plain));
+  EXPECT_NE(Pixels(plain), Pixels(FlatBitmap(w, h, clWhite32)));
+}
+
 TEST(PainterlyFilter, DegenerateArgumentsNeverCrashOrHang) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
