@@ -201,12 +201,12 @@ void AwaitKeyboard(QWidget& window) {
 TInputBeforeShowing::TInputBeforeShowing() {
   if (!gGate || gGate->Armed() || gGate->Delivering()) return;
   FGate = gGate;
-  FGate->BeginKeyboardWait();
+  FGate->BeginShowing();
   if (FGate->KeysOnTheWay()) QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 TInputBeforeShowing::~TInputBeforeShowing() {
-  if (FGate) FGate->EndKeyboardWait();
+  if (FGate) FGate->EndShowing();
 }
 
 TRunGate* RunGate() { return gGate; }
@@ -257,8 +257,9 @@ void TRunGate::AfterHeldInput(QObject* context, std::function<void()> fn) {
 // Held while work runs, unless the work has opened a window of its own that
 // takes the input now (Qt keeps the input of the windows it blocks).
 bool TRunGate::Holds() const {
-  // A window waits for the keyboard: what comes meanwhile is for it.
-  if (!FArmed && FKeyboardWaits > 0 && FDelivering == 0) return true;
+  // A window that a command opens is being shown: what comes meanwhile is
+  // for it.
+  if (!FArmed && FShowing > 0 && FDelivering == 0) return true;
   // (What the gate hands on itself goes through, unless it begins work.)
   if (!FArmed && (!FDraining || FDelivering > 0)) return false;
   QWidget* modal = QApplication::activeModalWidget();

@@ -85,6 +85,16 @@ class TRunGate final : public QObject {
   // handed on once it has it.
   void BeginKeyboardWait() { ++FKeyboardWaits; }
   void EndKeyboardWait();
+  // A window that a command opens is being shown (TInputBeforeShowing):
+  // what the user does meanwhile is held for it.
+  void BeginShowing() {
+    ++FShowing;
+    BeginKeyboardWait();
+  }
+  void EndShowing() {
+    --FShowing;
+    EndKeyboardWait();
+  }
 
   // Runs `fn` once what the user did during the work has been delivered
   // (while `context` lives); with nothing held and no work running, as soon
@@ -128,6 +138,7 @@ class TRunGate final : public QObject {
   bool FDraining = false;
   int FDelivering = 0;  // held events being handed on
   int FKeyboardWaits = 0;
+  int FShowing = 0;
   bool FStopKeyDown = false;
   // The times of the keys that the window system has handed to the program
   // and that have not reached a window of it yet (read together with
