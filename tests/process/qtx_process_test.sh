@@ -1414,6 +1414,21 @@ close_one() {  # close_one <row> <way>
   [ -z "$after" ] || eval "$after" || { why="$at: $why"; return 1; }
 }
 
+# The right end of the main window's status bar, where its progress bar
+# lies, kept while no run goes on (BAR); the bar is empty again once it
+# looks as it did then: the run has ended. (A texture shows before the end
+# of its generation, whose last phase input still stops.)
+keep_bar() {
+  frame_of "$main" || return 1
+  BAR="160x26+$((CX + CW - 170))+$((CY + CH - 26))"
+  "$probe" save "$BAR" "$work/closing/bar.pixels"
+}
+bar_empty() {
+  local differ
+  differ=$("$probe" differ "$BAR" "$work/closing/bar.pixels") || return 1
+  [ "$differ" -lt 20 ]
+}
+
 closing_table() {
   local before_file="$work/closing/before.qtx" after_file="$work/closing/after.qtx"
   # The picture's place (the magenta area of the screen's left half, where
@@ -1434,8 +1449,9 @@ closing_table() {
   # is given again, as a user would.)
   covered() { ! shows_colour "$magenta"; }
   local again=0
+  keep_bar || { why="the main window's status bar is not found"; return 1; }
   until open_palette && xdotool mousemove $((X + 188)) $((Y + 139)) click --repeat 2 --delay 80 1 &&
-    wait_until 60 covered; do
+    wait_until 60 covered && wait_until 60 bar_empty; do
     if [ $((again++)) -ge 2 ] || ! program_idle; then
       why="the palette's texture was not generated over the picture"
       return 1
@@ -1449,6 +1465,8 @@ closing_table() {
 
   local row way
   for row in "${closing_rows[@]}"; do
+    # (QTX_PROCESS_ROWS: only the rows that match it.)
+    [[ -z ${QTX_PROCESS_ROWS:-} || $row =~ $QTX_PROCESS_ROWS ]] || continue
     for way in Cancel Esc alt+F4 frame; do
       close_one "$row" "$way" || return 1
     done

@@ -47,6 +47,8 @@
 #include "textures/forms/tool_palette_form.h"
 #include "textures/variations.h"
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QPlainTextEdit>
 
 #include "codecs/jpeg_codec.h"
@@ -176,6 +178,43 @@ TEST_F(MainFormToolsTest, KeysTypedAsFlareFXOpensLandInItsFirstBox) {
   keys.stop();
   ASSERT_TRUE(typed) << "the first flare let no event run";
   EXPECT_EQ(shown, "40");
+}
+
+// Keys that the program handles while a window that a command opens is
+// being shown (its opening work, its first preview) reach its first box,
+// not the window the command came from.
+TEST_F(MainFormToolsTest, KeysHandledAsAWindowShowsLandInItsFirstBox) {
+  NoiseDocument(64, 48);
+  struct TTyper final : QObject {
+    QWidget* Main = nullptr;
+    bool Typed = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (!Typed && e->type() == QEvent::Show && qobject_cast<QDialog*>(watched)) {
+        Typed = true;
+        QTest::keyClick(Main->windowHandle(), Qt::Key_1);
+        QTest::keyClick(Main->windowHandle(), Qt::Key_2);
+      }
+      return false;
+    }
+  } typer;
+  typer.Main = form.get();
+  qApp->installEventFilter(&typer);
+  for (const char* name : {"mnSpread", "mnScroll", "mnColorBalance"}) {
+    SCOPED_TRACE(name);
+    typer.Typed = false;
+    QString shown = "(no box)";
+    RunModal(Item(name), [&shown](QDialog& dialog) {
+      AfterHeldInput(&dialog, [&dialog, &shown] {
+        QWidget* box = dialog.focusWidget();
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) shown = edit->text();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(box)) shown = spin->text();
+        dialog.reject();
+      });
+    });
+    EXPECT_TRUE(typer.Typed);
+    EXPECT_EQ(shown, "12");
+  }
+  qApp->removeEventFilter(&typer);
 }
 
 TEST_F(MainFormToolsTest, PreviewAndResynthesizerLeaveThePictureAlone) {

@@ -139,8 +139,11 @@ int ExecModal(QDialog& dialog, QWidget* returnTo) {
   const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
   dialog.setAttribute(Qt::WA_ShowModal, true);
   dialog.setResult(0);
-  dialog.show();
-  if (shown && shown->isVisible()) AwaitKeyboard(dialog);
+  {
+    const TInputBeforeShowing typedAhead;
+    dialog.show();
+    if (shown && shown->isVisible()) AwaitKeyboard(dialog);
+  }
   // (Ended meanwhile by the program: its result stands.)
   const int result = !shown ? int(QDialog::Rejected) : shown->isVisible() ? dialog.exec() : dialog.result();
   if (shown) shown->setAttribute(Qt::WA_ShowModal, wasModal);

@@ -105,13 +105,15 @@ bool ForLiveControl(QObject* watched, const QEvent& e) {
 
 }  // namespace
 
-// The window manager's requests to close a window (Alt+F4, the frame's close
-// box), which come as messages of the window system. They are told apart
-// from the program's own closes of a window here: both reach the window the
-// same way once the message has been taken.
-class TRunGate::TWindowManagerCloses final : public QAbstractNativeEventFilter {
+// What the window system says to the program before its windows hear of it:
+// the window manager's requests to close a window (Alt+F4, the frame's close
+// box), told apart here from the program's own closes of a window (both
+// reach the window the same way once the message has been taken), and the
+// keys as they are read (the gate then knows which keys still wait in the
+// program's queue).
+class TRunGate::TWindowSystemMessages final : public QAbstractNativeEventFilter {
  public:
-  explicit TWindowManagerCloses(TRunGate& gate) : FGate(gate) {
+  explicit TWindowSystemMessages(TRunGate& gate) : FGate(gate) {
 #ifdef QTX_WITH_XCB
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection()) return;
@@ -121,24 +123,35 @@ class TRunGate::TWindowManagerCloses final : public QAbstractNativeEventFilter {
     qApp->installNativeEventFilter(this);
 #endif
   }
-  ~TWindowManagerCloses() override {
+  ~TWindowSystemMessages() override {
     if (qApp) qApp->removeNativeEventFilter(this);
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
 #ifdef QTX_WITH_XCB
-    if (!FConnection || FProtocols == XCB_NONE || type != "xcb_generic_event_t") return false;
+    if (!FConnection || type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
-    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-    if (m->format != 32 || m->type != FProtocols || m->data.data32[0] != FDeleteWindow) return false;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-      if (w->handle() && w->winId() == m->window) return FGate.WindowSystemClose(w);
+    switch (e->response_type & 0x7F) {
+      case XCB_KEY_PRESS:
+      case XCB_KEY_RELEASE:
+        FGate.KeyRead(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
+        return false;
+      case XCB_CLIENT_MESSAGE: {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (FProtocols == XCB_NONE || m->format != 32 || m->type != FProtocols || m->data.data32[0] != FDeleteWindow)
+          return false;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+          if (w->handle() && w->winId() == m->window) return FGate.WindowSystemClose(w);
+        return false;
+      }
+      default:
+        return false;
+    }
 #else
     (void)type;
     (void)message;
-#endif
     return false;
+#endif
   }
 
  private:
@@ -185,6 +198,17 @@ void AwaitKeyboard(QWidget& window) {
   QAbstractEventDispatcher::instance()->wakeUp();
 }
 
+TInputBeforeShowing::TInputBeforeShowing() {
+  if (!gGate || gGate->Armed() || gGate->Delivering()) return;
+  FGate = gGate;
+  FGate->BeginShowing();
+  if (FGate->KeysOnTheWay()) QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+}
+
+TInputBeforeShowing::~TInputBeforeShowing() {
+  if (FGate) FGate->EndShowing();
+}
+
 TRunGate* RunGate() { return gGate; }
 void SetRunGate(TRunGate* gate) { gGate = gate; }
 
@@ -198,7 +222,7 @@ void AfterHeldInput(QObject* context, std::function<void()> fn) {
 }
 
 TRunGate::TRunGate(QWidget* main, std::function<void()> stop)
-    : FMain(main), FStop(std::move(stop)), FCloses(std::make_unique<TWindowManagerCloses>(*this)) {
+    : FMain(main), FStop(std::move(stop)), FMessages(std::make_unique<TWindowSystemMessages>(*this)) {
   qApp->installEventFilter(this);
 }
 
@@ -233,6 +257,9 @@ void TRunGate::AfterHeldInput(QObject* context, std::function<void()> fn) {
 // Held while work runs, unless the work has opened a window of its own that
 // takes the input now (Qt keeps the input of the windows it blocks).
 bool TRunGate::Holds() const {
+  // A window that a command opens is being shown: what comes meanwhile is
+  // for it.
+  if (!FArmed && FShowing > 0 && FDelivering == 0) return true;
   // (What the gate hands on itself goes through, unless it begins work.)
   if (!FArmed && (!FDraining || FDelivering > 0)) return false;
   QWidget* modal = QApplication::activeModalWidget();
@@ -255,6 +282,7 @@ bool TRunGate::eventFilter(QObject* watched, QEvent* e) {
       // Keys come from the window system to a window, then on to its widgets.
       if (!watched->isWindowType() || !e->spontaneous()) return false;
       const auto* k = static_cast<QKeyEvent*>(e);
+      KeyArrived(uint32_t(k->timestamp()));
       const bool press = e->type() == QEvent::KeyPress;
       if (IsStopKey(*k) && !k->isAutoRepeat()) FStopKeyDown = press;
       if (!press && FEaten.erase(k->key()) > 0) return true;  // the rest of a key eaten below
@@ -313,8 +341,24 @@ void TRunGate::KeyboardTakenBy(QWidget& window) {
   if (taken && FDelivering > 0) ScheduleDelivery();
 }
 
+void TRunGate::KeyRead(uint32_t time) {
+  FKeysOnTheWay.push_back(time);
+  // (A bound: keys that no window ever hears of, as those a modal window
+  // blocks, are forgotten with the next key that arrives.)
+  if (FKeysOnTheWay.size() > 256) FKeysOnTheWay.pop_front();
+}
+
+void TRunGate::KeyArrived(uint32_t time) {
+  // Keys are read and handed on in order: those read up to this one have
+  // come, or will not come any more.
+  while (!FKeysOnTheWay.empty() && int32_t(FKeysOnTheWay.front() - time) <= 0) FKeysOnTheWay.pop_front();
+}
+
 void TRunGate::EndKeyboardWait() {
-  if (--FKeyboardWaits == 0 && !FArmed) ScheduleDelivery();
+  if (--FKeyboardWaits > 0 || FArmed) return;
+  // What comes before the held input is delivered waits behind it.
+  if (!FHeld.empty()) FDraining = true;
+  ScheduleDelivery();
 }
 
 bool TRunGate::WindowSystemClose(QWindow* window) {

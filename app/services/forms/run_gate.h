@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ class TRunGate final : public QObject {
     return FDraining || FDelivering > 0 ||
            std::any_of(FHeld.begin(), FHeld.end(), [](const THeld& h) { return h.Acts; });
   }
+  // What was held is being handed on now.
+  bool Delivering() const { return FDelivering > 0; }
+  // Keys the window system has handed to the program wait in its queue.
+  bool KeysOnTheWay() const { return !FKeysOnTheWay.empty(); }
 
   // F4 is down: its presses and releases anywhere in the program (key
   // repeats left out); forgotten when the program loses the keyboard, whose
@@ -80,6 +85,16 @@ class TRunGate final : public QObject {
   // handed on once it has it.
   void BeginKeyboardWait() { ++FKeyboardWaits; }
   void EndKeyboardWait();
+  // A window that a command opens is being shown (TInputBeforeShowing):
+  // what the user does meanwhile is held for it.
+  void BeginShowing() {
+    ++FShowing;
+    BeginKeyboardWait();
+  }
+  void EndShowing() {
+    --FShowing;
+    EndKeyboardWait();
+  }
 
   // Runs `fn` once what the user did during the work has been delivered
   // (while `context` lives); with nothing held and no work running, as soon
@@ -100,10 +115,12 @@ class TRunGate final : public QObject {
     std::function<void()> Fn;
   };
 
-  class TWindowManagerCloses;
+  class TWindowSystemMessages;
   bool Holds() const;
   void Hold(QObject* receiver, const QEvent& e, bool acts);
   void KeyboardTakenBy(QWidget& window);
+  void KeyRead(uint32_t time);
+  void KeyArrived(uint32_t time);
   void Stop();
   void ScheduleDelivery();
   void Deliver();
@@ -121,8 +138,13 @@ class TRunGate final : public QObject {
   bool FDraining = false;
   int FDelivering = 0;  // held events being handed on
   int FKeyboardWaits = 0;
+  int FShowing = 0;
   bool FStopKeyDown = false;
-  std::unique_ptr<TWindowManagerCloses> FCloses;
+  // The times of the keys that the window system has handed to the program
+  // and that have not reached a window of it yet (read together with
+  // earlier input, they wait in the program's queue).
+  std::deque<uint32_t> FKeysOnTheWay;
+  std::unique_ptr<TWindowSystemMessages> FMessages;
 };
 
 // A control that acts on the running work itself (the gallery's button that
@@ -138,6 +160,27 @@ void TakesInputDuringWork(QWidget* control, bool takes);
 // too. A window that takes the keyboard as it shows waits so by itself: a
 // modeless one as it shows, a modal one in ExecModal before its run.
 void AwaitKeyboard(QWidget& window);
+
+// A window that a command opens is about to show (for the life of the
+// object, which ends once it has the keyboard): what the user does
+// meanwhile is held for it, and the window takes the keys once it has the
+// keyboard. Keys that the window system has already handed to the program
+// (typed right after the command and read together with it) are taken in
+// at once. Without it, keys handled while the window's opening work runs
+// would reach the window it comes from, and keys handled once it shows
+// would reach the window it blocks and be dropped there. Nothing is done
+// while work runs (its gate holds everything already) or while held input
+// is being handed on.
+class TInputBeforeShowing {
+ public:
+  TInputBeforeShowing();
+  ~TInputBeforeShowing();
+  TInputBeforeShowing(const TInputBeforeShowing&) = delete;
+  TInputBeforeShowing& operator=(const TInputBeforeShowing&) = delete;
+
+ private:
+  QPointer<TRunGate> FGate;
+};
 
 // The program's gate, once the main window has made it (else nullptr).
 TRunGate* RunGate();
