@@ -75,6 +75,12 @@ class TDocument : public IState {
   // collection is cleared, also when no layer is selected any more (the
   // container counts it).
   bool HasSelectionFrame() const { return FSelectionFrame; }
+  // The selection and its frame as they were before a command that is taken
+  // back (a layer of the collection, or none).
+  void RestoreSelection(TBitmapLayer* layer, bool frame) {
+    FSelection = layer && IndexOf(layer) >= 0 ? layer : nullptr;
+    FSelectionFrame = frame;
+  }
   // The bitmap image commands work on: the selected bitmap layer's, else the background.
   TBitmap32& TargetBitmap();
 

@@ -260,6 +260,44 @@ void ApplyTextureToLayer() {
 
 // ---------------------------------------------------------------- the driver
 
+namespace {
+
+// The layer a run into the document makes for its texture, and whether the
+// run wrote anything else of the document's.
+struct TOwnLayerRun {
+  TBitmapLayerPlus* Layer = nullptr;
+  bool WroteDocument = false;
+  std::vector<TBitmapLayer*> LayersBefore;
+  TBitmapLayer* SelectionBefore = nullptr;
+  bool FrameBefore = false;
+
+  // Before the layer is made: what its going must give back.
+  void Begin(const TDocument& doc) {
+    LayersBefore.clear();
+    for (int i = 0; i < doc.LayerCount(); ++i) LayersBefore.push_back(doc.Layer(i));
+    SelectionBefore = doc.Selection();
+    FrameBefore = doc.HasSelectionFrame();
+  }
+  // The run stopped: its layer goes and the document is as before it, or
+  // false when the run wrote more than its layer (the document goes back
+  // to its undo point then).
+  bool TakeBack(TDocument& doc) {
+    if (WroteDocument) return false;
+    if (Layer) {
+      const int index = doc.IndexOf(Layer);
+      if (index < 0 || doc.LayerCount() != int(LayersBefore.size()) + 1) return false;
+      doc.DeleteLayer(index);
+      Layer = nullptr;
+      for (int i = 0; i < doc.LayerCount(); ++i)
+        if (doc.Layer(i) != LayersBefore[size_t(i)]) return false;
+      doc.RestoreSelection(SelectionBefore, FrameBefore);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 void GenerateTexture() {
   TTextureState& s = TextureState();
   TCal& cal = Cal();
@@ -293,6 +331,11 @@ void GenerateTexture() {
   // The document's undo point, taken back whole when the generation does
   // not reach its end (the user stopped it, or it failed).
   std::optional<TWithdrawablePoint> undoPoint;
+  // What the run wrote into the document so far. While it wrote no more than
+  // into a layer of its own, a stop takes that layer away and leaves the
+  // rest as it is, which the undo point holds already: no load of the whole
+  // document, which on a large picture costs more than the user may wait.
+  TOwnLayerRun ownLayer;
   struct TFinish {
     TTextureState& s;
     TCal& cal;
@@ -337,7 +380,8 @@ void GenerateTexture() {
       PumpOrStop();
       SeedStep();
       if (s.GenerateIntoLayer && !doc->Selection() && f != 44 && !s.FromImageSource) {
-        gHost->NewBitmapLayer(*doc);
+        ownLayer.Begin(*doc);
+        ownLayer.Layer = gHost->NewBitmapLayer(*doc);
         s.NewLayerCreated = true;
       }
       if (f == 995) {
@@ -376,6 +420,7 @@ void GenerateTexture() {
       b->MasterAlpha = 255;
       b->OnPixelCombine = nullptr;
     }
+    if (intoDocument && f == 44) ownLayer.WroteDocument = true;
     recipe(s.PresetText);
     gHost->SetPreviewTimer(0);
     // A run that can be taken back lets the user stop it at every step from
@@ -388,6 +433,7 @@ void GenerateTexture() {
     if (intoDocument && !WritesItsOwnResult(f) && f != 44) {
       if (s.GenerateIntoLayer) {
         if (TBitmapLayerPlus* l = doc->SelectedBitmapLayer()) {
+          if (l != ownLayer.Layer) ownLayer.WroteDocument = true;
           l->NoSave = s.NoSaveValue;
           ApplyTextureToLayer();
           poll();
@@ -399,8 +445,12 @@ void GenerateTexture() {
           if ((f == 995 || f == 550) && !l->IsTextLayer()) FirmAlpha(l->Bitmap);
           l->Bitmap.Changed();
         }
-        if (s.FromImageSource) ApplyTextureToLayer();
+        if (s.FromImageSource) {
+          ownLayer.WroteDocument = true;
+          ApplyTextureToLayer();
+        }
       } else {
+        ownLayer.WroteDocument = true;
         if (cal.Prima.Width() == doc->Background.Width() && cal.Prima.Height() == doc->Background.Height())
           CopyPixels(cal.Prima, doc->Background);
         else
@@ -426,7 +476,10 @@ void GenerateTexture() {
     // its history to what it was (no point, no redo of the half-made state).
     if (undoPoint) {
       try {
-        undoPoint->Withdraw();
+        if (ownLayer.TakeBack(*doc))
+          undoPoint->WithdrawUnchanged();
+        else
+          undoPoint->Withdraw();
       } catch (...) {
       }
       gHost->DocumentChanged(*doc, true);

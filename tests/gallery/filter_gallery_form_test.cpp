@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "document/document.h"
 #include "hosts/test_hosts.h"
@@ -482,6 +483,36 @@ TEST_F(GalleryForm, CancelPutsTheDocumentBackExactly) {
   const int calls = blur.Calls;
   Form->RunEffect();
   EXPECT_EQ(blur.Calls, calls);
+}
+
+// On a large picture the put-back and its redraw are long: the user sees the
+// window go first, whichever way it is closed.
+TEST_F(GalleryForm, CancelTakesTheWindowAwayBeforeThePictureIsPutBack) {
+  TInvert blur;
+  TWrapperRow row("Gaussian Blur", blur.Wrapper());
+  OpenDocument(40, 30);
+  const TBitmap32 before = Doc->Background;
+  for (const char* way : {"Cancel", "Esc", "close"}) {
+    SCOPED_TRACE(way);
+    ShowPlain("Gaussian Blur");
+    Form->RunEffect();
+    ASSERT_NE(Doc->Background.Pixel(3, 4), before.Pixel(3, 4));
+    std::optional<bool> shownAtPutBack;
+    Host.OnDocumentChanged = [&] {
+      if (!shownAtPutBack && Doc->Background.Pixel(3, 4) == before.Pixel(3, 4)) shownAtPutBack = Form->isVisible();
+    };
+    if (std::string(way) == "Cancel")
+      QTest::mouseClick(Form->btnCancel, Qt::LeftButton);
+    else if (std::string(way) == "Esc")
+      QTest::keyClick(Form.get(), Qt::Key_Escape);
+    else
+      Form->close();
+    Host.OnDocumentChanged = nullptr;
+    ASSERT_TRUE(shownAtPutBack.has_value());
+    EXPECT_FALSE(*shownAtPutBack);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Doc->Background.Pixel(3, 4), before.Pixel(3, 4));
+  }
 }
 
 TEST_F(GalleryForm, KeysEscEnterAndCtrlS) {

@@ -120,8 +120,9 @@
 #              enough that it warns first and on 4000 x 3000 in its
 #              preparation, the stage gallery's Generate and the plain
 #              gallery's Water Paint on a large picture, the previews of
-#              Flare FX and Deformation there, a generation from the
-#              palette), and
+#              Flare FX and Deformation there, the plain gallery's Gaussian
+#              blur at its largest radius on 4000 x 3000, a generation from
+#              the palette), and
 #              while it runs a close (Esc, Alt+F4, the
 #              frame's close box, its Close, OK or Cancel), a click on another
 #              tool of the palette, Esc in the main window, a letter typed
@@ -133,7 +134,8 @@
 #              bound with QTX_PROCESS_STRICT=1, on a machine at rest; else
 #              5 s, a later window reported; for the resynthesizer on
 #              4000 x 3000 also at most 0.75 s of the program's processor
-#              time from the key until it rests), the run ends with it, the picture is as before (on the screen, and
+#              time from the key until it rests, for the Gaussian blur 0.4 s
+#              until its window went), the run ends with it, the picture is as before (on the screen, and
 #              its layers saved as .qtx before and after its rows), and the
 #              next row opens. After the switch a stage tool's gallery names
 #              its effect. Last, the program's own close while a generation
@@ -2012,6 +2014,7 @@ run_from_rest() {  # run_from_rest <what> <command...>
   shift
   run_mark
   "$@" || { why="$what could not be started"; return 1; }
+  run_began=$run_time
   wait_until 20 run_shows || { why="$what did not start (the program does not work)"; return 1; }
 }
 
@@ -2190,8 +2193,8 @@ leaves_variations() {
   wait_until 20 run_shows || { why="the variations window made no tiles"; return 1; }
 }
 # A row that sets ROW_CPU_MS asks more than that the window goes: from the
-# key until the program is at rest again it takes at most that much processor
-# time (it stops at its next poll, and no more than 0.25 s of processor time
+# key until the program is at rest again (or, with ROW_CPU_UNTIL_GONE, until
+# the window went) it takes at most that much processor time (it stops at its next poll, and no more than 0.25 s of processor time
 # lie between two polls). The processor time is the program's own whatever
 # the machine's load.
 cpu_mark() { key_ticks=$(cpu_ticks "$first"); }
@@ -2218,6 +2221,27 @@ resynthesize() {
 resynthesize_preparing() {
   resynthesize || return 1
   ROW_CPU_MS=750
+}
+# The plain gallery's Gaussian blur moved to its largest radius (the radius
+# slider taken by a click and sent to its end by End) on 4000 x 3000: the
+# close comes once the blur has taken a fifth of a second of processor time
+# (seconds of it lie ahead). The run stops at its next poll and the window
+# goes before the picture is put back (a long load and redraw at that size),
+# so the processor time is counted until the window went.
+gaussian_largest() {
+  wait_until 30 program_idle || { why="the filter gallery does not come to rest"; return 1; }
+  click_in "$W" 423 70 || return 1
+  wait_until 30 program_idle || { why="the filter gallery does not come to rest after the click"; return 1; }
+  local from ticks i
+  from=$(cpu_ticks "$first") || return 1
+  xdotool key End || { why="the slider did not take End"; return 1; }
+  for ((i = 0; i < 400; i++)); do
+    ticks=$(cpu_ticks "$first") || return 1
+    [ $(((ticks - from) * 1000 / clock_ticks)) -lt 200 ] || break
+    sleep 0.05
+  done
+  [ "$i" -lt 400 ] || { why="the Gaussian blur at its largest radius did not start"; return 1; }
+  ROW_CPU_MS=400 ROW_CPU_UNTIL_GONE=1
 }
 # The stage gallery's Generate, once its own first run is over.
 gallery_generate() {
@@ -2353,6 +2377,7 @@ interrupted_rows=(
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|Esc"
   "medium|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize|alt+F4"
   "huge|Resynthesizer|^Resynthesizer$|menu_keys alt+i Home r r Return|resynthesize_preparing|Esc"
+  "huge|the filter gallery|^Effects Parameters$|menu_keys alt+c b g|gaussian_largest|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|alt+F4"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|Esc"
   "large|the filter gallery with stages|^Effects Parameters$|crystal_parameters|gallery_generate|button OK -120 -23"
@@ -2377,7 +2402,7 @@ interrupted_rows=(
 interrupted_row() {  # interrupted_row <row>
   local picture what title open start way before
   IFS='|' read -r picture what title open start way <<<"$1"
-  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" key_ticks=""
+  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" ROW_CPU_UNTIL_GONE="" key_ticks=""
   at_rest || return 2
   before=$(screen_digest "$inner")
   if [ "$open" != - ]; then
@@ -2399,8 +2424,13 @@ interrupted_row() {  # interrupted_row <row>
       stamp
       SENT=$NOW
       gone_in_time "$w" || return 2
-      run_ended "the window went"
-      cpu_since_key "the program came to rest"
+      if [ -n "$ROW_CPU_UNTIL_GONE" ]; then
+        cpu_since_key "the window went"
+        run_ended "the window went"
+      else
+        run_ended "the window went"
+        cpu_since_key "the program came to rest"
+      fi
       ;;
     palette)
       # The click stops the preview and then only sounds (the palette waits
@@ -2582,6 +2612,86 @@ start_again() {  # start_again <picture>
   take_picture "$1"
 }
 
+# Trials (QTX_PROCESS_TRIALS=N, after the rows): Falling Leaves double-
+# clicked in the palette on the large picture and stopped N times at a random
+# moment of its run (from a tenth to nine tenths of the length of a first run
+# left to its end and undone), by Esc or a letter typed into the palette's
+# window, Esc in the main window or a click on its status bar in turn. The
+# run must stop within a second of the input: the program's processor time
+# flat from then on (under a third of a processor in every tenth of a
+# second). A trial whose input came after the run's end (the leaves added)
+# is undone and not counted. The picture is as before at the end of each.
+busy_until_flat() {  # busy_until_flat <from>: LAST_BUSY, the end of the last busy tenth
+  local prev ticks t
+  prev=$(cpu_ticks "$first") || return 1
+  LAST_BUSY=$1
+  while :; do
+    sleep 0.1
+    ticks=$(cpu_ticks "$first") || return 1
+    stamp
+    t=$NOW
+    [ $((ticks - prev)) -lt $((clock_ticks * 3 / 100)) ] || LAST_BUSY=$t
+    prev=$ticks
+    [ $((t - LAST_BUSY)) -lt 1500 ] || return 0
+    [ $((t - $1)) -lt 60000 ] || return 1
+  done
+}
+stop_trials() {  # stop_trials <count>
+  local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed
+  take_picture large || return 1
+  save_picture large before || return 1
+  at_rest || return 1
+  before=$(screen_digest "$inner")
+  leaves_double_click || return 1
+  stamp
+  t0=$NOW run_elapsed=$((NOW - run_began))
+  busy_until_flat "$((t0 - run_elapsed))" || { why="the first run of Falling Leaves does not end"; return 1; }
+  length=$((LAST_BUSY - t0 + run_elapsed))
+  keys_to "$main" ctrl+z || return 1
+  at_rest || return 1
+  [ "$(screen_digest "$inner")" = "$before" ] || { why="the first run's undo does not bring the picture back"; return 1; }
+  echo "        trials: a run of Falling Leaves takes about $(seconds "$length") here"
+  for ((i = 0; i < n; i++)); do
+    at_rest || return 1
+    leaves_double_click || return 1
+    stamp
+    run_elapsed=$((NOW - run_began))
+    delay=$((length * (10 + RANDOM % 81) / 100 - run_elapsed))
+    [ "$delay" -gt 0 ] || delay=0
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    case $((i % 4)) in
+      0) input="Esc in the palette's window" && keys_to "$palette_window" Escape ;;
+      1) input="a letter typed into the palette's window" && keys_to "$palette_window" q ;;
+      2) input="Esc in the main window" && keys_to "$main" Escape ;;
+      3) input="a click on the main window" && frame_of "$main" &&
+        xdotool mousemove $((CX + 300)) $((CY + CH - 10)) click 1 ;;
+    esac || { why="the input could not be given"; return 1; }
+    stamp
+    t0=$NOW
+    busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
+    took=$((LAST_BUSY - t0))
+    at_rest || return 1
+    if [ "$(screen_digest "$inner")" != "$before" ]; then
+      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))) came after the run's end (undone, not counted)"
+      late=$((late + 1))
+      keys_to "$main" ctrl+z || return 1
+      at_rest || return 1
+      [ "$(screen_digest "$inner")" = "$before" ] || { why="the undo does not bring the picture back"; return 1; }
+      continue
+    fi
+    stopped=$((stopped + 1))
+    if [ "$took" -gt 1000 ]; then
+      slow=$((slow + 1))
+      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): the run went on $(seconds "$took") (more than a second)"
+    else
+      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): stopped in $(seconds "$took")"
+    fi
+  done
+  echo "        trials: $((stopped - slow)) of $stopped stopped within a second ($late came after the run's end)"
+  same_layers large || return 1
+  [ "$slow" = 0 ] || { why="$slow of $stopped runs went on more than a second after the input"; return 1; }
+}
+
 interrupted_table() {
   mkdir -p "$work/interrupted"
   find_window '^Tool Palette' || { why="the tool palette is not shown"; return 1; }
@@ -2632,7 +2742,11 @@ interrupted_table() {
     echo "        (the program is started again for the rows that follow)"
     start_again "$current" || return 1
   done
-  same_layers "$current" || failed=1
+  [ -z "$current" ] || same_layers "$current" || failed=1
+  if [ -n "${QTX_PROCESS_TRIALS:-}" ]; then
+    stop_trials "$QTX_PROCESS_TRIALS" || { echo "        FAILED  trials: $why"; failed=1; }
+    current=large
+  fi
   expected_recent="$work/interrupted/$current-after.qtx"
   close_mid_generation
   result=$?

@@ -370,7 +370,11 @@ class TStopAt : public TSilentProgress {
 // A clipart scatter (code 995, whose result gets firmer alpha) stopped by the
 // user at any poll of its run, the last one and the bar's completion
 // included: the document and its history are as they were, and the run
-// reports itself stopped. Without a stop the leaves are there.
+// reports itself stopped. Without a stop the leaves are there. Into a layer
+// of its own, the stop takes only that layer away: the document's other
+// layers are the very ones it had (not loaded again from the undo point,
+// which on a large picture takes longer than a stop may), its selection as
+// it was. Into the background, the document's pixels come back.
 TEST_F(TextureDriver, AGenerationStoppedAtAnyOfItsPollsLeavesTheDocumentAsItWas) {
   RegisterTextureRecipe(995, [](const std::string&) {
     TCal& c = Cal();
@@ -388,29 +392,47 @@ TEST_F(TextureDriver, AGenerationStoppedAtAnyOfItsPollsLeavesTheDocumentAsItWas)
   ASSERT_FALSE(TextureState().GenerationStopped);
   const int polls = counting.Pumps;
   ASSERT_GE(polls, 3);
-  for (int poll = 0; poll <= polls; ++poll) {
-    SCOPED_TRACE(poll == 0 ? std::string("a stop while the bar completes") : "a stop at poll " + std::to_string(poll));
-    doc = std::make_unique<TDocument>(dir.Path);
-    doc->Background.SetSize(300, 200);
-    doc->Background.Clear(0xFF204060u);
-    host.Doc = doc.get();
-    TStopAt stopping(poll);
-    SetProgress(&stopping);
-    EXPECT_NO_THROW(Generate(995000));
-    // The stop points answer at their own pace: a run may poll fewer times
-    // than the first one did, and one that ended before its poll `poll` is
-    // whole. The bar's completion and the recipe's own poll always come.
-    if (poll > 1 && !TextureState().GenerationStopped) {
-      EXPECT_EQ(doc->LayerCount(), 1);
-      continue;
+  for (const bool intoLayer : {true, false}) {
+    TextureState().GenerateIntoLayer = intoLayer;
+    for (int poll = 0; poll <= polls; ++poll) {
+      SCOPED_TRACE(std::string(intoLayer ? "into a layer, " : "into the background, ") +
+                   (poll == 0 ? std::string("a stop while the bar completes") : "a stop at poll " + std::to_string(poll)));
+      doc = std::make_unique<TDocument>(dir.Path);
+      doc->Background.SetSize(300, 200);
+      doc->Background.Clear(0xFF204060u);
+      // A layer of the user's, not selected.
+      TBitmapLayerPlus* own = doc->NewBitmapLayer(20, 20);
+      own->Bitmap.Clear(0xFF102030u);
+      doc->SetSelection(nullptr);
+      const bool frame = doc->HasSelectionFrame();
+      host.Doc = doc.get();
+      TStopAt stopping(poll);
+      SetProgress(&stopping);
+      EXPECT_NO_THROW(Generate(995000));
+      // The stop points answer at their own pace: a run may poll fewer times
+      // than the first one did, and one that ended before its poll `poll` is
+      // whole. The bar's completion and the recipe's own poll always come.
+      if (poll > 1 && !TextureState().GenerationStopped) {
+        EXPECT_EQ(doc->LayerCount(), intoLayer ? 2 : 1);
+        continue;
+      }
+      EXPECT_TRUE(TextureState().GenerationStopped);
+      ASSERT_EQ(doc->LayerCount(), 1);
+      if (intoLayer) {
+        EXPECT_EQ(doc->Layer(0), own);
+        EXPECT_EQ(doc->Selection(), nullptr);
+        EXPECT_EQ(doc->HasSelectionFrame(), frame);
+      }
+      EXPECT_EQ(doc->SelectedBitmapLayer(), nullptr);
+      const auto* layer = dynamic_cast<const TBitmapLayerPlus*>(doc->Layer(0));
+      ASSERT_NE(layer, nullptr);
+      EXPECT_EQ(layer->Bitmap.Pixel(5, 5), 0xFF102030u);
+      EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
+      EXPECT_TRUE(doc->UndoRedo().Snapshots().empty());
+      EXPECT_FALSE(doc->UndoRedo().Modified());
+      EXPECT_FALSE(TextureState().GenerationRunning);
+      EXPECT_FALSE(cal.FastMode());
     }
-    EXPECT_TRUE(TextureState().GenerationStopped);
-    EXPECT_EQ(doc->LayerCount(), 0);
-    EXPECT_EQ(doc->Background.Pixel(10, 10), 0xFF204060u);
-    EXPECT_TRUE(doc->UndoRedo().Snapshots().empty());
-    EXPECT_FALSE(doc->UndoRedo().Modified());
-    EXPECT_FALSE(TextureState().GenerationRunning);
-    EXPECT_FALSE(cal.FastMode());
   }
   SetProgress(&progress);
 }

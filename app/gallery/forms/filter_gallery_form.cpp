@@ -814,11 +814,14 @@ void TFilterGalleryForm::FinishClose() {
   }
   FClosing = true;
   Timers[3]->stop();
-  FormClose(Context(), true);
-  SyncTree();
+  // The window goes first: what the close does to the document (a Cancel
+  // puts the picture back and draws it anew, long on a large picture) comes
+  // after the user has seen it go.
   const bool accepted = FRun.GalleryAccepted;
   if (isVisible()) QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
   setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
+  FormClose(Context(), true);
+  SyncTree();
 }
 
 void TFilterGalleryForm::done(int r) {
