@@ -1423,11 +1423,11 @@ close_one() {  # close_one <row> <way>
 keep_bar() {
   frame_of "$main" || return 1
   BAR="160x26+$((CX + CW - 170))+$((CY + CH - 26))"
-  "$probe" save "$BAR" "$work/closing/bar.pixels"
+  "$probe" save "$BAR" "$work/bar.pixels"
 }
 bar_empty() {
   local differ
-  differ=$("$probe" differ "$BAR" "$work/closing/bar.pixels") || return 1
+  differ=$("$probe" differ "$BAR" "$work/bar.pixels") || return 1
   [ "$differ" -lt 20 ]
 }
 
@@ -2617,10 +2617,12 @@ start_again() {  # start_again <picture>
 # moment of its run (from a tenth to nine tenths of the length of a first run
 # left to its end and undone), by Esc or a letter typed into the palette's
 # window, Esc in the main window or a click on its status bar in turn. The
-# run must stop within a second of the input: the program's processor time
-# flat from then on (under a third of a processor in every tenth of a
-# second). A trial whose input came after the run's end (the leaves added)
-# is undone and not counted. The picture is as before at the end of each.
+# run must stop within a second of the input: the main window's progress bar
+# at rest again and the picture as before (the time until the program's
+# processor time is flat, under a third of a processor in every tenth of a
+# second, is reported beside it: the palette rolled up and the windows drawn
+# again count there). A trial whose input came after the run's end (the
+# leaves added) is undone and not counted.
 busy_until_flat() {  # busy_until_flat <from>: LAST_BUSY, the end of the last busy tenth
   local prev ticks t
   prev=$(cpu_ticks "$first") || return 1
@@ -2645,14 +2647,25 @@ stop_trials() {  # stop_trials <count>
   leaves_double_click || return 1
   stamp
   t0=$NOW run_elapsed=$((NOW - run_began))
+  # The part of the picture left of the palette, which is open while the
+  # run goes on and its input comes.
+  [[ $inner =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { why="the picture's place is not known"; return 1; }
+  local strip_w=${BASH_REMATCH[1]} strip
+  frame_of "$palette_window" || return 1
+  [ $((FX - BASH_REMATCH[3])) -ge "$strip_w" ] || strip_w=$((FX - BASH_REMATCH[3]))
+  [ "$strip_w" -ge 40 ] || { why="the palette covers the picture"; return 1; }
+  strip="${strip_w}x${BASH_REMATCH[2]}+${BASH_REMATCH[3]}+${BASH_REMATCH[4]}"
   busy_until_flat "$((t0 - run_elapsed))" || { why="the first run of Falling Leaves does not end"; return 1; }
   length=$((LAST_BUSY - t0 + run_elapsed))
   keys_to "$main" ctrl+z || return 1
   at_rest || return 1
   [ "$(screen_digest "$inner")" = "$before" ] || { why="the first run's undo does not bring the picture back"; return 1; }
+  local strip_before
+  strip_before=$(screen_digest "$strip")
   echo "        trials: a run of Falling Leaves takes about $(seconds "$length") here"
   for ((i = 0; i < n; i++)); do
     at_rest || return 1
+    keep_bar || { why="the main window's status bar is not found"; return 1; }
     leaves_double_click || return 1
     stamp
     run_elapsed=$((NOW - run_began))
@@ -2668,8 +2681,14 @@ stop_trials() {  # stop_trials <count>
     esac || { why="the input could not be given"; return 1; }
     stamp
     t0=$NOW
+    # Stopped: the progress bar at rest again and the picture as before.
+    until bar_empty && [ "$(screen_digest "$strip")" = "$strip_before" ]; do
+      stamp
+      [ $((NOW - t0)) -lt 5000 ] || break
+    done
+    stamp
+    took=$((NOW - t0))
     busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
-    took=$((LAST_BUSY - t0))
     at_rest || return 1
     if [ "$(screen_digest "$inner")" != "$before" ]; then
       echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))) came after the run's end (undone, not counted)"
@@ -2682,14 +2701,63 @@ stop_trials() {  # stop_trials <count>
     stopped=$((stopped + 1))
     if [ "$took" -gt 1000 ]; then
       slow=$((slow + 1))
-      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): the run went on $(seconds "$took") (more than a second)"
+      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): the run went on $(seconds "$took") (more than a second; the program at rest after $(seconds $((LAST_BUSY - t0))))"
     else
-      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): stopped in $(seconds "$took")"
+      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): stopped in $(seconds "$took") (the program at rest after $(seconds $((LAST_BUSY - t0))))"
     fi
   done
   echo "        trials: $((stopped - slow)) of $stopped stopped within a second ($late came after the run's end)"
   same_layers large || return 1
   [ "$slow" = 0 ] || { why="$slow of $stopped runs went on more than a second after the input"; return 1; }
+}
+# The same for the resynthesizer on 4000 x 3000 (QTX_PROCESS_TRIALS_RESYNTH=N):
+# its Generate answered Yes, then Esc, Alt+F4 or its frame's close box in turn
+# at a random moment of the first 6 s of its run (its preparation and the
+# first passes): the window goes, the progress bar is at rest and the
+# picture as before within a second.
+resynth_trials() {  # resynth_trials <count>
+  local n=$1 i delay input t0 took slow=0 before w
+  take_picture huge || return 1
+  save_picture huge before || return 1
+  at_rest || return 1
+  before=$(screen_digest "$inner")
+  for ((i = 0; i < n; i++)); do
+    at_rest || return 1
+    keep_bar || { why="the main window's status bar is not found"; return 1; }
+    opens "Resynthesizer" '^Resynthesizer$' menu_keys alt+i Home r r Return || return 1
+    w=$W
+    wait_until 10 is_active "$w" || { why="the resynthesizer does not have the keyboard"; return 1; }
+    resynthesize || return 1
+    delay=$((RANDOM % 6000))
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    look_at_window "$w" || { why="the resynthesizer is gone before the close"; return 1; }
+    case $((i % 3)) in
+      0) input="Esc" && keys_to "$w" Escape ;;
+      1) input="Alt+F4" && keys_to "$w" alt+F4 ;;
+      2) input="its frame's close box" && click_close_box "$w" ;;
+    esac || { why="the input could not be given"; return 1; }
+    stamp
+    t0=$NOW SENT=$NOW
+    gone_in_time "$w" || return 1
+    until bar_empty && [ "$(screen_digest "$inner")" = "$before" ]; do
+      stamp
+      [ $((NOW - t0)) -lt 5000 ] || break
+    done
+    stamp
+    took=$((NOW - t0))
+    busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
+    at_rest || return 1
+    [ "$(screen_digest "$inner")" = "$before" ] || { why="trial $((i + 1)): the picture changed"; return 1; }
+    if [ "$took" -gt 1000 ]; then
+      slow=$((slow + 1))
+      echo "        trial $((i + 1)): $input $(seconds "$delay") into the run: the window went in $(seconds "$TOOK"), the run ended in $(seconds "$took") (more than a second; the program at rest after $(seconds $((LAST_BUSY - t0))))"
+    else
+      echo "        trial $((i + 1)): $input $(seconds "$delay") into the run: the window went in $(seconds "$TOOK"), the run ended in $(seconds "$took") (the program at rest after $(seconds $((LAST_BUSY - t0))))"
+    fi
+  done
+  echo "        trials: $((n - slow)) of $n stopped within a second"
+  same_layers huge || return 1
+  [ "$slow" = 0 ] || { why="$slow of $n runs went on more than a second after the input"; return 1; }
 }
 
 interrupted_table() {
@@ -2746,6 +2814,10 @@ interrupted_table() {
   if [ -n "${QTX_PROCESS_TRIALS:-}" ]; then
     stop_trials "$QTX_PROCESS_TRIALS" || { echo "        FAILED  trials: $why"; failed=1; }
     current=large
+  fi
+  if [ -n "${QTX_PROCESS_TRIALS_RESYNTH:-}" ]; then
+    resynth_trials "$QTX_PROCESS_TRIALS_RESYNTH" || { echo "        FAILED  resynthesizer trials: $why"; failed=1; }
+    current=huge
   fi
   expected_recent="$work/interrupted/$current-after.qtx"
   close_mid_generation
