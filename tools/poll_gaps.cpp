@@ -30,8 +30,9 @@
 //              Generate shows each line's name for 2 s: idle, and no
 //              processor time of a stretch)
 //   --digest   instead of the stretches, a digest of the picture each case
-//              leaves: two builds that must give the same pixels give the
-//              same lines
+//              leaves (a stage list's Generate: the document's picture and
+//              the list's result): two builds that must give the same pixels
+//              give the same lines
 //
 // Cases: gallery/<effect> <default|max|min> (the plain gallery on a noise
 // picture; max and min set every slider of the effect's page to its end),
@@ -59,6 +60,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -283,17 +285,27 @@ class TGapMeter : public IProgress {
 
 TGapMeter gMeter;
 
-// What a case leaves (its picture), folded into one number for --digest.
+// What a case leaves (its pictures), folded into one number for --digest.
 uint64_t gDigest = 0;
-void TakeDigest(const TBitmap32& b) {
+void TakeDigest(std::initializer_list<const TBitmap32*> pictures) {
   uint64_t d = 1469598103934665603ull;
   auto fold = [&d](uint32_t v) {
     for (int i = 0; i < 4; ++i) d = (d ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
   };
-  fold(uint32_t(b.Width()));
-  fold(uint32_t(b.Height()));
-  for (size_t i = 0; i < size_t(b.Width()) * b.Height(); ++i) fold(b.Bits()[i]);
+  for (const TBitmap32* b : pictures) {
+    fold(uint32_t(b->Width()));
+    fold(uint32_t(b->Height()));
+    for (size_t i = 0; i < size_t(b->Width()) * b->Height(); ++i) fold(b->Bits()[i]);
+  }
   gDigest = d;
+}
+void TakeDigest(const TBitmap32& b) { TakeDigest({&b}); }
+
+// A stage list's Generate: the document's picture, and the list's result
+// (a pattern of family 043 goes to the engine's picture or a new layer, not
+// into the picture it was generated over).
+void TakeStageDigest(const TDocument& doc, TFilterGalleryForm& gallery) {
+  TakeDigest({&doc.Background, &gallery.Run().ResultBitmap});
 }
 
 // While it lives, the texture recipes' steps are traced: the stretch that
@@ -518,7 +530,7 @@ int main(int argc, char** argv) {
                            gallery->show();
                            gallery->Timers[2]->stop();
                            measured([&] { gallery->Dispatcher().btnGenerateClick(); });
-                           TakeDigest(doc->Background);
+                           TakeStageDigest(*doc, *gallery);
                            gallery->hide();
                            galleryHost.Doc = nullptr;
                          }});
@@ -565,7 +577,7 @@ int main(int argc, char** argv) {
                          gallery->show();
                          gallery->Timers[2]->stop();
                          measured([&] { gallery->Dispatcher().btnGenerateClick(); });
-                         TakeDigest(doc->Background);
+                         TakeStageDigest(*doc, *gallery);
                          gallery->hide();
                          galleryHost.Doc = nullptr;
                        }});

@@ -352,13 +352,13 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     R.WholeImagePreview = !R.GenerateRun && R.PreviewCropped && PreviewNeedsWholeImage(StageLinesOf(editor));
     if (!R.GenerateRun) ShowOriginalInPreview();
     if (R.StagesOnWholeImage()) {
-      R.ResultBitmap.Assign(R.OriginalBitmap);
+      FContext.CopyStep([&] { R.ResultBitmap.Assign(R.OriginalBitmap); });
       // (A copy of a large picture takes a while: the program answers
       // between two, and the run learns of a stop there.)
       Progress().Pump();
-      R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
+      FContext.CopyStep([&] { R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap); });
     } else {
-      R.StageCanvas.Bitmap.AssignPixels(R.PreviewBitmap);
+      FContext.CopyStep([&] { R.StageCanvas.Bitmap.AssignPixels(R.PreviewBitmap); });
     }
     Progress().Pump();
     R.StageCanvas.Bitmap.DrawMode = dmBlend;
@@ -397,14 +397,14 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     }
     R.RunDepth = 1;
     if (M.StageEditMode && remaining == -1) {
-      R.ResultBitmap.Assign(R.SourceBitmap);
+      FContext.CopyStep([&] { R.ResultBitmap.Assign(R.SourceBitmap); });
       break;
     }
     H.SetRunCursor(true);
     Dispatch(name);
     if (name.find('*') != std::string::npos) {
       FContext.RefreshFilter();
-      R.ResultBitmap.Assign(R.SourceBitmap);  // a switched-off stage passes its input on
+      FContext.CopyStep([&] { R.ResultBitmap.Assign(R.SourceBitmap); });  // a switched-off stage passes its input on
     }
     if (M.StageEditMode && !R.GenerateRun && !R.FilterAbort) ShowResultInPreview();
     Progress().Pump();
@@ -434,11 +434,12 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
     if (!R.GenerateRun && !R.FilterAbort) ShowInPreview(R.ResultBitmap);
   }
   if ((R.GenerateRun || !M.StageEditMode) && !R.LibraryRendering) {
-    R.UnseamedResult.Assign(R.ResultBitmap);
+    FContext.CopyStep([&] { R.UnseamedResult.Assign(R.ResultBitmap); });
     Progress().Pump();
     ExeSeamless(FContext);
   }
-  if (M.StageEditMode && !TextureState().GenerateIntoDocument) Cal().Prima.Assign(R.ResultBitmap);
+  if (M.StageEditMode && !TextureState().GenerateIntoDocument)
+    FContext.CopyStep([&] { Cal().Prima.Assign(R.ResultBitmap); });
   --R.RunDepth;
   return FinishFilterRun();
 }
@@ -510,11 +511,11 @@ void TEffectDispatcher::ShowOriginalInPreview() {
 void TEffectDispatcher::StageInput() {
   TGalleryRunState& R = FContext.Run;
   if (R.StagesOnWholeImage()) {
-    R.SourceBitmap.Assign(R.ResultBitmap);
+    FContext.CopyStep([&] { R.SourceBitmap.Assign(R.ResultBitmap); });
     Progress().Pump();
-    R.ExpandedSource.Assign(R.SourceBitmap);
+    FContext.CopyStep([&] { R.ExpandedSource.Assign(R.SourceBitmap); });
   } else {
-    R.SourceBitmap.Assign(R.PreviewBitmap);
+    FContext.CopyStep([&] { R.SourceBitmap.Assign(R.PreviewBitmap); });
     // Not a transparent canvas around the shown part: the distortions would
     // pull its transparency in at the preview's edges, which the applied
     // result does not have.
@@ -528,12 +529,12 @@ void TEffectDispatcher::PutIntoStageCanvas() {
     TBitmap32& b = R.StageLayer->Bitmap;
     const uint8_t alpha = b.MasterAlpha;
     const TPixelCombineEvent combine = b.OnPixelCombine;
-    b.Assign(R.ResultBitmap);
+    FContext.CopyStep([&] { b.Assign(R.ResultBitmap); });
     b.MasterAlpha = alpha;
     b.OnPixelCombine = combine;
     b.DrawMode = dmCustom;
   } else {
-    R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap);
+    FContext.CopyStep([&] { R.StageCanvas.Bitmap.AssignPixels(R.ResultBitmap); });
   }
 }
 

@@ -27,6 +27,38 @@ void TGalleryContext::BetweenSteps() {
   if (Run.RunsOnStack > 0) Progress().Pump();
 }
 
+namespace {
+// The sink of a run's own step: its pumps go on to the run's sink (which
+// notes a stop in the run's flag), and it never asks the step to stop.
+class TPumpOnlyScope : public IProgress {
+ public:
+  TPumpOnlyScope() : FOuter(Progress()) { SetProgress(this); }
+  ~TPumpOnlyScope() override { SetProgress(&FOuter); }
+  TPumpOnlyScope(const TPumpOnlyScope&) = delete;
+  TPumpOnlyScope& operator=(const TPumpOnlyScope&) = delete;
+
+  void StepIt() override { FOuter.StepIt(); }
+  void Complete() override { FOuter.Complete(); }
+  void Pump() override { FOuter.Pump(); }
+  bool Aborted() const override { return false; }
+  void BeginWork() override { FOuter.BeginWork(); }
+  void EndWork() override { FOuter.EndWork(); }
+
+ private:
+  IProgress& FOuter;
+};
+}  // namespace
+
+void TGalleryContext::CopyStep(const std::function<void()>& copy) {
+  if (Run.RunsOnStack == 0) {
+    copy();
+    return;
+  }
+  TPumpOnlyScope sink;
+  TStoppableWork stoppable;
+  copy();
+}
+
 void TGalleryContext::RefreshFilter() {
   if (Editor) Editor->RefreshFilter();
 }

@@ -14,6 +14,7 @@
 // (TakeEngineResult).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,12 @@ class TGalleryContext {
   // stages merged): while a run is on the stack the program answers the
   // user there, and the run learns of a stop; elsewhere nothing.
   void BetweenSteps();
+  // A copy of the picture that is a run's own step (into a bitmap of
+  // another size, whose fresh memory takes a while): while a run is on the
+  // stack the memory comes with stop points between its pages, where the
+  // program answers the user and the run learns of a stop as at its other
+  // polls; the copy itself always goes to its end. Elsewhere the copy alone.
+  void CopyStep(const std::function<void()>& copy);
   // In stage-edit mode the focused stage's values go back into the controls.
   void RefreshFilter();
   // The engine's working bitmap `bmap` := a copy of `input`, and back:

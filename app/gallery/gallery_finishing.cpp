@@ -63,17 +63,17 @@ void ExeSeamless(TGalleryContext& g) {
   const bool toDocument = TextureState().GenerateIntoDocument;
   TCal& cal = Cal();
   if (g.Checked("CheckBox7") && (!stage || toDocument) && !R.UnseamedResult.Empty()) {
-    if (stage) cal.imGrad.Assign(cal.bmap);
+    if (stage) g.CopyStep([&] { cal.imGrad.Assign(cal.bmap); });
     g.BetweenSteps();
-    cal.bmap.Assign(R.UnseamedResult);
+    g.CopyStep([&] { cal.bmap.Assign(R.UnseamedResult); });
     g.BetweenSteps();
     const TBitmap32& size = stage ? R.OriginalBitmap : R.SourceBitmap;
     const int amount = g.Value("Slider80");
     SeamlessFromEngine(cal, R.ResultBitmap, size.Width(), size.Height(), amount, amount);
     g.BetweenSteps();
-    if (stage) cal.bmap.Assign(cal.imGrad);
+    if (stage) g.CopyStep([&] { cal.bmap.Assign(cal.imGrad); });
   } else if (!stage || toDocument) {
-    R.ResultBitmap.Assign(R.UnseamedResult);
+    g.CopyStep([&] { R.ResultBitmap.Assign(R.UnseamedResult); });
   }
   g.BetweenSteps();
   g.Host.ControlsChanged();
@@ -81,7 +81,7 @@ void ExeSeamless(TGalleryContext& g) {
   // A run that produced no picture (an effect without a wrapper on a fresh
   // run) leaves the document as it is instead of emptying it.
   if ((stage && !toDocument) || !doc || R.ResultBitmap.Empty()) return;
-  if (stage) cal.Prima.Assign(R.ResultBitmap);
+  if (stage) g.CopyStep([&] { cal.Prima.Assign(R.ResultBitmap); });
   g.BetweenSteps();
 
   if (stage && TextureState().FamilyText == "043" && R.FlagFocused) {

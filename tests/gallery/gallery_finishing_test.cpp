@@ -6,6 +6,7 @@
 #include "effects/effect_blend_modes.h"
 #include "gallery/gallery_closing.h"
 #include "gallery_fakes.h"
+#include "progress/progress.h"
 #include "textures/texture_driver.h"
 
 namespace qtx {
@@ -45,6 +46,25 @@ TEST_F(Finishing, UncheckedTheResultIsExactlyThePictureBeforeThePass) {
   dispatcher.RunEffect();
   EXPECT_TRUE(test::SamePixels(run.ResultBitmap, run.UnseamedResult));
   EXPECT_TRUE(test::SamePixels(doc->Background, run.ResultBitmap));
+}
+
+// A copy that is a run's own step takes a large picture's fresh memory with
+// stop points between its pages: a stop asked for there is left to the run
+// (its flag, at the run's sink), and the copy goes to its end.
+TEST_F(Finishing, ARunsOwnCopyGoesToItsEndWhenAStopIsAsked) {
+  const TBitmap32 picture = test::NoiseBitmap(1500, 1000, 7);  // fresh memory of its own
+  TAbortAfterProgress stopping(0);
+  SetProgress(&stopping);
+  run.RunsOnStack = 1;
+  {
+    // (In work that may stop, as a generation that runs the gallery's stages.)
+    TStoppableWork work;
+    TBitmap32 copy;
+    EXPECT_NO_THROW(g().CopyStep([&] { copy.Assign(picture); }));
+    EXPECT_TRUE(test::SamePixels(copy, picture));
+  }
+  run.RunsOnStack = 0;
+  SetProgress(nullptr);
 }
 
 // An effect without a wrapper on a fresh run (no result yet) must not empty
