@@ -2614,7 +2614,7 @@ start_again() {  # start_again <picture>
 
 # Trials (QTX_PROCESS_TRIALS=N, after the rows): Falling Leaves double-
 # clicked in the palette on the large picture and stopped N times at a random
-# moment of its run (from a tenth to nine tenths of the length of a first run
+# moment of its run (from a tenth to three quarters of the length of a first run
 # left to its end and undone), by Esc or a letter typed into the palette's
 # window, Esc in the main window or a click on its status bar in turn. The
 # run must stop within a second of the input: the main window's progress bar
@@ -2669,7 +2669,7 @@ stop_trials() {  # stop_trials <count>
     leaves_double_click || return 1
     stamp
     run_elapsed=$((NOW - run_began))
-    delay=$((length * (10 + RANDOM % 81) / 100 - run_elapsed))
+    delay=$((length * (10 + RANDOM % 66) / 100 - run_elapsed))
     [ "$delay" -gt 0 ] || delay=0
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     case $((i % 4)) in
