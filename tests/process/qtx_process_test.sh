@@ -2639,7 +2639,7 @@ busy_until_flat() {  # busy_until_flat <from>: LAST_BUSY, the end of the last bu
   done
 }
 stop_trials() {  # stop_trials <count>
-  local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed
+  local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed running
   take_picture large || return 1
   save_picture large before || return 1
   at_rest || return 1
@@ -2671,7 +2671,18 @@ stop_trials() {  # stop_trials <count>
     run_elapsed=$((NOW - run_began))
     delay=$((length * (10 + RANDOM % 66) / 100 - run_elapsed))
     [ "$delay" -gt 0 ] || delay=0
+    [ "$delay" -ge 200 ] || delay=200
+    delay=$((delay - 200))
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    # The run not over as the input comes: the progress bar still running,
+    # and the program busy in the fifth of a second before.
+    local ticks0 ticks1
+    ticks0=$(cpu_ticks "$first") || return 1
+    sleep 0.2
+    delay=$((delay + 200))
+    ticks1=$(cpu_ticks "$first") || return 1
+    running=1
+    ! bar_empty && [ $((ticks1 - ticks0)) -ge $((clock_ticks * 3 / 100)) ] || running=0
     case $((i % 4)) in
       0) input="Esc in the palette's window" && keys_to "$palette_window" Escape ;;
       1) input="a letter typed into the palette's window" && keys_to "$palette_window" q ;;
@@ -2691,8 +2702,13 @@ stop_trials() {  # stop_trials <count>
     busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
     at_rest || return 1
     if [ "$(screen_digest "$inner")" != "$before" ]; then
-      echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))) came after the run's end (undone, not counted)"
-      late=$((late + 1))
+      if [ "$running" = 1 ]; then
+        echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))), the run going on: not stopped, its texture added (undone)"
+        slow=$((slow + 1)) stopped=$((stopped + 1))
+      else
+        echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))) came after the run's end (undone, not counted)"
+        late=$((late + 1))
+      fi
       keys_to "$main" ctrl+z || return 1
       at_rest || return 1
       [ "$(screen_digest "$inner")" = "$before" ] || { why="the undo does not bring the picture back"; return 1; }
