@@ -2676,7 +2676,11 @@ stop_trials() {  # stop_trials <count>
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     # The run not over as the input comes: the progress bar still running,
     # and the program busy in the fifth of a second before.
-    local ticks0 ticks1
+    # (The window that takes a key has the keyboard first: its activation
+    # through the window manager takes a while on a busy machine.)
+    local target=$palette_window ticks0 ticks1
+    [ $((i % 4)) != 2 ] || target=$main
+    is_active "$target" || timeout 5 xdotool windowactivate --sync "$target" >/dev/null 2>&1
     ticks0=$(cpu_ticks "$first") || return 1
     sleep 0.2
     delay=$((delay + 200))
