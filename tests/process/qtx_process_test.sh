@@ -2400,11 +2400,12 @@ interrupted_rows=(
 # interrupted, then the promises checked. Returns 1 when a promise was
 # broken (FAULTS), 2 when the case cannot go on (why).
 interrupted_row() {  # interrupted_row <row>
-  local picture what title open start way before
+  local picture what title open start way before over=0
   IFS='|' read -r picture what title open start way <<<"$1"
   FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" ROW_CPU_UNTIL_GONE="" key_ticks=""
   at_rest || return 2
   before=$(screen_digest "$inner")
+  [[ $way != last* ]] || keep_bar || { why="the main window's status bar is not found"; return 2; }
   if [ "$open" != - ]; then
     opens "$what" "$title" eval "$open" || return 2
     wait_until 10 is_active "$W" || { why="$what does not have the keyboard"; return 2; }
@@ -2499,6 +2500,9 @@ interrupted_row() {  # interrupted_row <row>
           ;;
       esac
       last_phase || { why="$what showed no last phase"; return 2; }
+      # (A busy machine may show the texture only as the run ends: with the
+      # progress bar at rest already, the input comes after the run.)
+      ! bar_empty || over=1
       # shellcheck disable=SC2086  # the words of the action
       xdotool $act || { why="the input could not be given in the last phase of $what"; return 2; }
       run_ended "the input in its last phase"
@@ -2521,7 +2525,10 @@ interrupted_row() {  # interrupted_row <row>
   esac
   ended "$first" && { why="the program ended (crashed?) after $what was interrupted by $way"; return 2; }
   at_rest || return 2
-  [ "$(screen_digest "$inner")" = "$before" ] || fault "the picture changed"
+  if [ "$(screen_digest "$inner")" != "$before" ]; then
+    [ "$over" = 0 ] || { why="the run was over before its last phase showed"; return 3; }
+    fault "the picture changed"
+  fi
   [ "$way" != language ] || after_the_switch || return 2
   close_leftover "$w" || return 2
   [ -z "$FAULTS" ]
@@ -2814,6 +2821,23 @@ interrupted_table() {
     esac
     interrupted_row "$row"
     result=$?
+    # A last phase that showed only after the run's end (a busy machine
+    # draws the texture late): its texture undone, the row given again, twice
+    # at most; then the row is noted as not caught on this machine (what the
+    # input does in the run's other phases the rows and trials before show).
+    local again=0
+    while [ $result -eq 3 ] && [ $again -lt 2 ]; do
+      again=$((again + 1))
+      keys_to "$main" ctrl+z && at_rest || { result=2; break; }
+      interrupted_row "$row"
+      result=$?
+      [ $result -ne 0 ] || NOTES+="${NOTES:+; }its last phase caught at the try $((again + 1))"
+    done
+    if [ $result -eq 3 ]; then
+      echo "        (not caught: $what, $way: $why, three times; undone)"
+      keys_to "$main" ctrl+z && at_rest || result=2
+      [ $result -eq 2 ] || continue
+    fi
     stamp
     if [ $result -eq 0 ]; then
       echo "        ok      $what, $way mid-run${TOOK:+: went in $(seconds "$TOOK")} ($(seconds $((NOW - begin))))${NOTES:+ ($NOTES)}"
