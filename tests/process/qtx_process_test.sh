@@ -2645,6 +2645,19 @@ busy_until_flat() {  # busy_until_flat <from>: LAST_BUSY, the end of the last bu
     [ $((t - $1)) -lt 60000 ] || return 1
   done
 }
+# After a trial's input (given at $1): how long until the run showed itself
+# stopped, the progress bar at rest again and the part $2 of the screen as
+# before ($3): took, at most 5 s. Then the wait until the program's
+# processor time is flat (LAST_BUSY).
+stopped_after() {  # stopped_after <from> <part> <its digest before>
+  until bar_empty && [ "$(screen_digest "$2")" = "$3" ]; do
+    stamp
+    [ $((NOW - $1)) -lt 5000 ] || break
+  done
+  stamp
+  took=$((NOW - $1))
+  busy_until_flat "$1"
+}
 stop_trials() {  # stop_trials <count>
   local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed running
   take_picture large || return 1
@@ -2703,14 +2716,7 @@ stop_trials() {  # stop_trials <count>
     esac || { why="the input could not be given"; return 1; }
     stamp
     t0=$NOW
-    # Stopped: the progress bar at rest again and the picture as before.
-    until bar_empty && [ "$(screen_digest "$strip")" = "$strip_before" ]; do
-      stamp
-      [ $((NOW - t0)) -lt 5000 ] || break
-    done
-    stamp
-    took=$((NOW - t0))
-    busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
+    stopped_after "$t0" "$strip" "$strip_before" || { why="the run goes on a minute after $input"; return 1; }
     at_rest || return 1
     if [ "$(screen_digest "$inner")" != "$before" ]; then
       if [ "$running" = 1 ]; then
@@ -2766,13 +2772,7 @@ resynth_trials() {  # resynth_trials <count>
     stamp
     t0=$NOW SENT=$NOW
     gone_in_time "$w" || return 1
-    until bar_empty && [ "$(screen_digest "$inner")" = "$before" ]; do
-      stamp
-      [ $((NOW - t0)) -lt 5000 ] || break
-    done
-    stamp
-    took=$((NOW - t0))
-    busy_until_flat "$t0" || { why="the run goes on a minute after $input"; return 1; }
+    stopped_after "$t0" "$inner" "$before" || { why="the run goes on a minute after $input"; return 1; }
     at_rest || return 1
     [ "$(screen_digest "$inner")" = "$before" ] || { why="trial $((i + 1)): the picture changed"; return 1; }
     if [ "$took" -gt 1000 ]; then
