@@ -188,6 +188,11 @@ void SaveTexture2(TDocument& doc, const fs::path& file, bool undoMode) {
     TContainerRuns runs;
     BuildContainer(doc, undoMode ? kSnapshotPreview : kFullPreview, runs);
     WriteFileAtomic(file, runs.Runs, &Progress());
+  } catch (const EAbort&) {
+    // The user stopped the work that saves (a command's undo point taken
+    // as it starts): a stop, not a failure to save.
+    if (!undoMode) Progress().Complete();
+    throw;
   } catch (const std::exception& e) {
     if (!undoMode) Progress().Complete();
     throw ESaveError(file, e.what());

@@ -387,6 +387,28 @@ TEST_F(ContainerTest, UnwritableTargetGivesTheSaveErrorAndKeepsTheDocument) {
   EXPECT_EQ(doc.FileName, "Untitled-1");
 }
 
+// The user stops a command as its undo point is being taken (a generation
+// into the document takes it as it starts): the point is given up and the
+// stop goes on as a stop, never as a failure to save the snapshot.
+TEST_F(ContainerTest, AStopWhileTheUndoPointIsTakenIsAStopNotASaveError) {
+  TDocument doc(dir.Path);
+  doc.Background = NoiseBitmap(600, 400, 3);
+  class TStopped : public TSilentProgress {
+   public:
+    bool Aborted() const override { return true; }
+  } stopped;
+  SetProgress(&stopped);
+  {
+    TStoppableWork stoppable;
+    EXPECT_THROW({ ModifyScope scope(doc.UndoRedo()); }, EAbort);
+  }
+  SetProgress(nullptr);
+  EXPECT_TRUE(doc.UndoRedo().Snapshots().empty());
+  EXPECT_FALSE(doc.UndoRedo().CanUndo());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " left behind";
+}
+
 TEST_F(ContainerTest, NewerVersionsAreToldFromTheEndOfTheFile) {
   const std::string newer = Craft("[Info]\r\nQTX=" + std::to_string(QtxFormatVersion + 1) + "\r\nLC=1\r\n", 1);
   TDocument doc(dir.Path);
