@@ -2656,10 +2656,12 @@ stopped_after() {  # stopped_after <from> <part> <its digest before>
   done
   stamp
   took=$((NOW - $1))
-  busy_until_flat "$1"
+  # (Busy or not before, the program's processor time is looked at from the
+  # moment the stop showed.)
+  busy_until_flat "$NOW"
 }
 stop_trials() {  # stop_trials <count>
-  local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed running
+  local n=$1 i length delay input t0 took stopped=0 late=0 slow=0 before run_elapsed running after
   take_picture large || return 1
   save_picture large before || return 1
   at_rest || return 1
@@ -2716,12 +2718,20 @@ stop_trials() {  # stop_trials <count>
     esac || { why="the input could not be given"; return 1; }
     stamp
     t0=$NOW
+    # The bar still running once the input has gone to the window system:
+    # the run was not over as the input came. (At rest already, the run
+    # ended in the moment between the look above and the input.)
+    after=1
+    ! bar_empty || after=0
     stopped_after "$t0" "$strip" "$strip_before" || { why="the run goes on a minute after $input"; return 1; }
     at_rest || return 1
     if [ "$(screen_digest "$inner")" != "$before" ]; then
-      if [ "$running" = 1 ]; then
+      if [ "$running" = 1 ] && [ "$after" = 1 ]; then
         echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))), the run going on: not stopped, its texture added (undone)"
         slow=$((slow + 1)) stopped=$((stopped + 1))
+      elif [ "$running" = 1 ]; then
+        echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))): the run ended just before it (the bar at rest as it came; undone, not counted)"
+        late=$((late + 1))
       else
         echo "        trial $((i + 1)): $input at $(seconds $((delay + run_elapsed))) came after the run's end (undone, not counted)"
         late=$((late + 1))
