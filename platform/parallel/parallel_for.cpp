@@ -13,6 +13,10 @@
 
 #include "progress/progress.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace qtx {
 
 namespace {
@@ -316,7 +320,18 @@ TPool& Pool() {
 unsigned ParallelThreads() {
   const unsigned n = gThreads.load();
   if (n) return n;
-  return std::max(1u, std::thread::hardware_concurrency());
+  // The processors the program may run on: a program held to a few of the
+  // machine's (a container, a test run on some cores) would otherwise run
+  // as many threads as the machine has on those few, and its threads would
+  // wait on each other's turns.
+  static const unsigned available = [] {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+  }();
+  return available;
 }
 
 void SetParallelThreads(unsigned n) { gThreads.store(n); }

@@ -2505,6 +2505,11 @@ interrupted_row() {  # interrupted_row <row>
       ! bar_empty || over=1
       # shellcheck disable=SC2086  # the words of the action
       xdotool $act || { why="the input could not be given in the last phase of $what"; return 2; }
+      # (Nor is it the input's fault when the bar is at rest once the input
+      # has reached the window system: the run ended in the moment between
+      # the look above and the input. The display takes the look after the
+      # input.)
+      ! bar_empty || over=1
       run_ended "the input in its last phase"
       ;;
     language)
