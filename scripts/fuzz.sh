@@ -13,6 +13,9 @@
 #   QTX_FUZZ_RSS_MB    memory limit of each run in MB (default 1024)
 #   QTX_FUZZ_JOBS      targets run at once (default: the number of cores, at most 4)
 #
+# With --build, the fuzz program is only built (scripts/test.sh builds it
+# beside the tests).
+#
 # Without clang or its libFuzzer runtime the step is skipped with a message.
 # A finding is replayed with: build-fuzz/bin/qtx_fuzz --target=NAME FILE
 set -euo pipefail
@@ -38,6 +41,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Releas
   -DQTX_BUILD_TESTS=OFF -DQTX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target qtx_fuzz qtx_fuzz_seeds --parallel "$(nproc)"
 built=$(date +%s)
+[ "${1:-}" != --build ] || exit 0
 
 fuzz=build-fuzz/bin/qtx_fuzz
 rm -rf build-fuzz/seeds build-fuzz/logs

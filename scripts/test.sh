@@ -21,10 +21,23 @@ ctest --test-dir build -N >/dev/null
 # (two at a time), holding none of the others' slots. Their report follows.
 ctest --test-dir build --output-on-failure -L process --parallel 2 --timeout 600 >build/process-tests.log 2>&1 &
 process=$!
+# The fuzz program (a build of its own, with the sanitizers) is built beside
+# the tests at the lowest priority: on the processor time they leave, which
+# on a machine of few cores is a good part of it (many tests mostly wait).
+# (A process group of its own, so that what is left of it can be stopped.)
+set -m
+nice -n 19 bash scripts/fuzz.sh --build </dev/null >build/fuzz-build.log 2>&1 &
+fuzz_build=$!
+set +m
+trap 'kill -TERM -- -"$fuzz_build" 2>/dev/null || true' EXIT
 status=0
 "${run[@]}" ctest --test-dir build --output-on-failure -LE process --parallel "$(nproc)" --timeout 600 || status=$?
 wait "$process" || status=$?
 cat build/process-tests.log
+# What the tests left of the fuzz build is built by the fuzz step below at
+# the usual priority (the build goes on from where it was stopped).
+kill -TERM -- -"$fuzz_build" 2>/dev/null || true
+wait "$fuzz_build" 2>/dev/null || true
 [ "$status" -eq 0 ] || exit "$status"
 tested=$(date +%s)
 echo "test: tests ran in $((tested - built)) s"

@@ -2086,7 +2086,7 @@ gone_in_time() {  # gone_in_time <window>
       stamp
       t=$NOW
       off_the_screen "$1" && break
-      fault "the window stays, the program at rest: the close was lost"
+      fault "the window stays, the program at rest: the close was lost ($(what_shows))"
       keys_to "$1" Escape
       wait_until 10 gone "$1" && return 0
       why="the window stays after the close and then Esc"
@@ -2100,6 +2100,22 @@ gone_in_time() {  # gone_in_time <window>
   return 0
 }
 fault() { FAULTS+="${FAULTS:+; }$1"; }
+# What the screen shows, for a fault's report: the windows bottom to top
+# (the one with the keyboard marked), and a screenshot of it where
+# QTX_PROCESS_SHOTS names a folder.
+what_shows() {
+  local w active list=""
+  active=$("$probe" active 2>/dev/null)
+  for w in $(client_ids); do
+    mapped "$((w))" || continue
+    list+="${list:+, }\"$(xdotool getwindowname "$((w))" 2>/dev/null)\"$([ "$((w))" = "$((active))" ] && echo " (keyboard)")"
+  done
+  if [ -n "${QTX_PROCESS_SHOTS:-}" ]; then
+    mkdir -p "$QTX_PROCESS_SHOTS"
+    "$import" -silent -window root "$QTX_PROCESS_SHOTS/shot-$(date +%H%M%S).png" 2>/dev/null
+  fi
+  echo "windows shown: ${list:-none}"
+}
 # The run ends at its next poll, so once its window went (or the key that
 # ends it came) the program only redraws what changed and rests: a second
 # at rest begins within the bound above (looks of a second each).
