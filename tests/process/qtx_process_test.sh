@@ -8,7 +8,9 @@
 #   tests/process/qtx_process_test.sh path/to/qtx
 #   (QTX_PROCESS_CASE=name runs one case of the table alone,
 #   QTX_PROCESS_SKIP="name ..." all but those; QTX_PROCESS_SCREEN=1024x640
-#   runs them on a screen of that size, 1600x1000 unless told)
+#   runs them on a screen of that size, 1600x1000 unless told;
+#   QTX_PROCESS_SHOTS=folder keeps a screenshot there of a fault that needs
+#   one, as the CTest tests do in build/process-shots)
 #
 # The cases (one row each in the table at the end):
 #   picture    a picture named on the command line, shown, then the close
@@ -2073,8 +2075,8 @@ gone_in_time() {  # gone_in_time <window>
       return 1
     fi
     if [ -z "$asked" ] && question_shown; then
-      asked=1
-      keys_to "$QUESTION" alt+n
+      asked="answered No"
+      keys_to "$QUESTION" alt+n || asked="not answered: it did not take the keyboard"
       continue
     fi
     [ $((t - SENT)) -le 1000 ] && continue
@@ -2086,7 +2088,7 @@ gone_in_time() {  # gone_in_time <window>
       stamp
       t=$NOW
       off_the_screen "$1" && break
-      fault "the window stays, the program at rest: the close was lost ($(what_shows))"
+      fault "the window stays, the program at rest: the close was lost (${asked:+a question came before, $asked; }$(what_shows))"
       keys_to "$1" Escape
       wait_until 10 gone "$1" && return 0
       why="the window stays after the close and then Esc"
@@ -2095,7 +2097,7 @@ gone_in_time() {  # gone_in_time <window>
     [ $((t - SENT)) -lt 120000 ] || { why="the window stays 120 s after the close, the program busy"; return 1; }
   done
   TOOK=$((t - SENT))
-  [ -z "$asked" ] || fault "a question came (answered No)"
+  [ -z "$asked" ] || fault "a question came ($asked)"
   [ -z "$late" ] || late_note "$late" "still shown $(seconds "$late") after it, gone by $(seconds "$TOOK")"
   return 0
 }
@@ -2110,11 +2112,13 @@ what_shows() {
     mapped "$((w))" || continue
     list+="${list:+, }\"$(xdotool getwindowname "$((w))" 2>/dev/null)\"$([ "$((w))" = "$((active))" ] && echo " (keyboard)")"
   done
+  local shot=""
   if [ -n "${QTX_PROCESS_SHOTS:-}" ]; then
     mkdir -p "$QTX_PROCESS_SHOTS"
-    "$import" -silent -window root "$QTX_PROCESS_SHOTS/shot-$(date +%H%M%S).png" 2>/dev/null
+    shot="$QTX_PROCESS_SHOTS/$(date +%H%M%S)-$$.png"
+    "$import" -silent -window root "$shot" 2>/dev/null || shot=""
   fi
-  echo "windows shown: ${list:-none}"
+  echo "windows shown: ${list:-none}${shot:+; the screen: $shot}"
 }
 # The run ends at its next poll, so once its window went (or the key that
 # ends it came) the program only redraws what changed and rests: a second
