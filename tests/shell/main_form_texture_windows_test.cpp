@@ -1428,6 +1428,8 @@ TEST_F(MainFormTextureWindowsTest, InputToAnyWindowAsAGenerationEndsTakesItsText
 // progress bar runs to its end, and a key typed into the palette then
 // stops it and takes the texture back.
 TEST_F(MainFormTextureWindowsTest, AGenerationFromADoubleClickTakesInputWhileItsBarRunsToItsEnd) {
+  // The key comes while the bar runs to its end, which takes its time here.
+  const test::TShowingPauses pauses;
   TView* v = form->CreateNewImage(300, 300, 0xFFFFFFFFu);
   TDocument& doc = v->Doc();
   TToolPal& palette = ToolPal();
