@@ -111,6 +111,9 @@ class MainFormTest : public ::testing::Test {
     // Nothing left to ask when the window goes.
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
     form.reset();
+    // The palette lives for the whole run: a test that left the program
+    // minimised (a round trip's answer) does not hand it on minimised.
+    if (TToolPal* palette = ToolPalIfMade(); palette && palette->isMinimized()) palette->showNormal();
     SetMessageHandlers({}, {});
     SetFileDialogHandler({});
     SetWorkFolderOverride({});
