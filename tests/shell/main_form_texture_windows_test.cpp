@@ -164,8 +164,7 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     form->setGeometry(screen.adjusted(20, 20, -60, -20));
     form->show();
     ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
-    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::StartedUp(*form));
     ToolPal().UpDateToolPal();
   }
   // The mouse passing over the palette's caption.
