@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "services/app_flags.h"
+
 namespace qtx::test {
 
 inline constexpr int kFormWaitMs = 30000;
@@ -32,5 +34,20 @@ template <class F>
 [[nodiscard]] inline bool WaitActive(QWidget* w) {
   return WaitFor([w] { return w->isActiveWindow(); });
 }
+
+// The program's pauses that only let the user see a state (the progress
+// bar's run to its end, the gallery's moment before its first run, a stage's
+// status text in a Generate run) are off in the form tests; a test of one of
+// them, or of what the user does during one, turns them on while it lives.
+class TShowingPauses {
+ public:
+  TShowingPauses() : FWere(std::exchange(ProgramState().ShowingPauses, true)) {}
+  ~TShowingPauses() { ProgramState().ShowingPauses = FWere; }
+  TShowingPauses(const TShowingPauses&) = delete;
+  TShowingPauses& operator=(const TShowingPauses&) = delete;
+
+ private:
+  bool FWere;
+};
 
 }  // namespace qtx::test

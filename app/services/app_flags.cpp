@@ -8,6 +8,12 @@ TProgramState gState;
 
 TProgramState& ProgramState() { return gState; }
 
-void ResetProgramState() { gState = TProgramState{}; }
+// The showing pauses are the run's choice (a test program turns them off for
+// all its tests), not state that one test leaves to the next.
+void ResetProgramState() {
+  const bool pauses = gState.ShowingPauses;
+  gState = TProgramState{};
+  gState.ShowingPauses = pauses;
+}
 
 }  // namespace qtx

@@ -1,6 +1,7 @@
 // Program-wide state of the main program: the flags and queues that the main
 // window, the idle handler and the tools share. One instance lives for the
-// whole run; tests reset it with ResetProgramState().
+// whole run; tests reset it with ResetProgramState() (all but the choice of
+// pauses, see ShowingPauses).
 #pragma once
 
 #include <cstdint>
@@ -63,8 +64,9 @@ struct TProgramState {
   // The pauses that only let the user see a state: the progress bar's sweep
   // to its end after a command (30 ms a step), the filter gallery drawn
   // before its first run (300 ms) and, in a Generate run of a stage list, the
-  // status text shown before each line (2 s a line). A test that runs many
-  // commands turns them off.
+  // status text shown before each line (2 s a line). The form tests run
+  // without them, but for the tests of the pauses themselves
+  // (ResetProgramState keeps the choice).
   bool ShowingPauses = true;
 
   // --- downloads and web export ---

@@ -207,6 +207,11 @@ TEST_F(WindowPlacementWindows, ADialogOpensOverTheDocumentAreaAndComesBackWhereI
   for (int round = 0; round < 2; ++round) {
     dialog.move(left);
     dialog.hide();
+    // The window system hands the keyboard on as the dialog goes (the
+    // offscreen platform leaves it with the hidden dialog, which then never
+    // gets it back as it shows again).
+    main.activateWindow();
+    ASSERT_TRUE(test::WaitActive(&main));
     dialog.show();
     ASSERT_TRUE(WaitShown(&dialog));
     EXPECT_EQ(dialog.pos(), left) << "round " << round;

@@ -32,6 +32,7 @@
 #include "shell/forms/download_form.h"
 #include "shell/forms/welcome_form.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "shell/loopback_http_server.h"
 #include "shell/sister_program.h"
 #include "services/forms/open_link.h"
@@ -63,7 +64,12 @@ class MainFormDownloadsTest : public ::testing::Test {
       return true;
     });
     form = std::make_unique<TMainFormQTX>();
+    // No welcome window from the start-up check: it would take the keyboard
+    // from the test's windows at a moment of its own.
+    form->ShowWelcomeWindow = nullptr;
     form->show();
+    // A window the test opened before would lose the keyboard to the palettes.
+    ASSERT_TRUE(test::StartedUp(*form));
     form->HTTPGetFile->Options.ConnectTimeout = 5;
   }
   void TearDown() override {

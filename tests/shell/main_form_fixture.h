@@ -25,6 +25,19 @@
 
 namespace qtx::test {
 
+// Until the main window's first show has been handled (the palettes are up,
+// the tool palette on the screen) and its start-up check has run. The check
+// hands the palette the focus: a test begins after it, so that it takes the
+// activation from none of the test's windows at a moment of its own. A timer
+// runs the check a moment after the first show; here it runs at once.
+[[nodiscard]] inline bool StartedUp(TMainFormQTX& form) {
+  if (!WaitFor([] { return ToolPal().isVisible(); }) || !WaitShown(&ToolPal())) return false;
+  if (form.Timer4->isActive()) form.Timer4Timer(true);
+  if (!WaitFor([&form] { return !form.Timer4->isActive(); })) return false;
+  QApplication::processEvents();
+  return true;
+}
+
 class TMainFormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,14 +53,7 @@ class TMainFormFixture : public ::testing::Test {
     // window install their own).
     form->ShowWelcomeWindow = nullptr;
     form->show();
-    // The tool palette comes up with the window's first show; the test starts
-    // once its showing has been handled.
-    ASSERT_TRUE(WaitFor([] { return ToolPal().isVisible(); }));
-    // The start-up check fires once, a moment after the first show, and
-    // hands the focus to the palette: the test begins after it, so that it
-    // takes no activation from the test's windows at a moment of its own.
-    ASSERT_TRUE(WaitFor([this] { return !form->Timer4->isActive(); }));
-    QApplication::processEvents();
+    ASSERT_TRUE(StartedUp(*form));
     // The palette lives for the whole run: it lists the tools of this test's
     // folders.
     ToolPal().UpDateToolPal();

@@ -35,6 +35,7 @@
 #include "services/language_manager.h"
 #include "services/translated_text.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "shell/forms/welcome_form.h"
 #include "textures/forms/tool_palette_form.h"
 #include "form_waits.h"
@@ -121,6 +122,10 @@ TEST_F(MainFormHelpTest, F1OpensTheTopicOfTheWindowWithTheFocus) {
 // answered while they show; the Levels window stays open beside the document.
 TEST_F(MainFormHelpTest, F1InTheImageMenuWindowsOpensTheirPages) {
   Start();
+  // No welcome window from the start-up check: it would take the keyboard
+  // from a window at a moment of its own.
+  form->ShowWelcomeWindow = nullptr;
+  ASSERT_TRUE(test::StartedUp(*form));
   ASSERT_NE(form->CreateNewImage(64, 48, 0xFF808080u), nullptr);
   const struct Case {
     const char* command;
@@ -172,6 +177,14 @@ TEST_F(MainFormHelpTest, F1InTheImageMenuWindowsOpensTheirPages) {
         }
     }
     EXPECT_EQ(page, c.page);
+    // The help that belonged to the window is a window of its own again
+    // before the next command, as by the time a user gives it (else it
+    // comes up again over the next window as that one takes the keyboard).
+    ASSERT_TRUE(test::WaitFor([this] {
+      const THelpForm* help = form->HelpForm();
+      return !help || (!help->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                       (!help->windowHandle() || !help->windowHandle()->transientParent()));
+    }));
   }
 }
 
@@ -242,7 +255,7 @@ TEST_F(MainFormHelpTest, ClosingTheHelpGivesTheInputBackToTheWindowThatAskedForI
   // No welcome window from the start-up check: it would take the input at a
   // moment of its own.
   form->ShowWelcomeWindow = nullptr;
-  ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
+  ASSERT_TRUE(test::StartedUp(*form));
   TView* view = form->CreateNewImage(64, 48, 0xFF808080u);
   ASSERT_NE(view, nullptr);
   // F1 in `asker`, then the help closed: true when the input came back.
@@ -296,7 +309,7 @@ TEST_F(MainFormHelpTest, ClosingTheHelpGivesTheInputBackToTheWindowThatAskedForI
 TEST_F(MainFormHelpTest, EscClosesTheHelpFromEachOfItsParts) {
   Start();
   form->ShowWelcomeWindow = nullptr;
-  ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
+  ASSERT_TRUE(test::StartedUp(*form));
   form->CreateNewImage(32, 24, 0xFF808080u);
   const struct {
     const char* Where;
@@ -420,6 +433,9 @@ TEST_F(MainFormHelpTest, EveryKeyOfTheMainWindowsKeyTableIsACommandsShortcut) {
 
 TEST_F(MainFormHelpTest, OpeningTheHelpMenuClosesTheWelcomeWindow) {
   Start();
+  // The welcome window comes after the palettes that the window's first show
+  // brings up, as at a start (else it waits for the keyboard they take).
+  ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
   form->mnWelcomeClick();
   ASSERT_NE(form->WelcomeForm, nullptr);
   ASSERT_TRUE(form->WelcomeForm->isVisible());

@@ -35,6 +35,7 @@
 #include "shell/forms/download_form.h"
 #include "services/forms/language_controller.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "shell/forms/welcome_form.h"
 #include "services/language_manager.h"
 #include "services/forms/open_link.h"
@@ -66,6 +67,8 @@ class MainFormLanguageTest : public ::testing::Test {
     form = std::make_unique<TMainFormQTX>();
     form->ShowWelcomeWindow = nullptr;  // no welcome window from the start-up check here
     form->show();
+    // A window the test opened before would lose the keyboard to the palettes.
+    ASSERT_TRUE(test::StartedUp(*form));
   }
   void TearDown() override {
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);

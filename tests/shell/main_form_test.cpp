@@ -60,6 +60,7 @@
 #include "services/forms/message_box.h"
 #include "services/forms/modal_dialogs.h"
 #include "shell/forms/main_form.h"
+#include "shell/main_form_fixture.h"
 #include "textures/forms/texture_pack_forms.h"
 #include "textures/forms/tool_palette_form.h"
 #include "tools/forms/liquify_form.h"
@@ -99,18 +100,15 @@ class MainFormTest : public ::testing::Test {
     // from the test's windows at a moment of its own.
     form->ShowWelcomeWindow = nullptr;
     form->show();
-    // The tool palette comes up with the window's first show.
-    ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible(); }));
-    // The start-up check hands the focus to the palette once it is on the
-    // screen: the test begins after it, so that it takes no activation from
-    // the test's windows at a moment of its own.
-    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::StartedUp(*form));
   }
   void TearDown() override {
     // Nothing left to ask when the window goes.
     for (TView* v : form->Views()) v->Doc().UndoRedo().SetModified(false);
     form.reset();
+    // The palette lives for the whole run: a test that left the program
+    // minimised (a round trip's answer) does not hand it on minimised.
+    if (TToolPal* palette = ToolPalIfMade(); palette && palette->isMinimized()) palette->showNormal();
     SetMessageHandlers({}, {});
     SetFileDialogHandler({});
     SetWorkFolderOverride({});
@@ -1935,6 +1933,10 @@ TEST_F(MainFormTest, TheStartUpCheckMaximisesFromTheStoredPlacement) {
       ini.UpdateFile();
     }
     form = std::make_unique<TMainFormQTX>();
+    // No welcome window from the check: shown before the window's first turn
+    // (the check runs here at once, not a moment after the show), it would
+    // wait for the keyboard that the palettes coming up after it take.
+    form->ShowWelcomeWindow = nullptr;
     form->RestoreSettings();
     form->show();
     // The placement gives the size; the state waits for the check.

@@ -164,8 +164,7 @@ class MainFormTextureWindowsTest : public test::TMainFormFixture {
     form->setGeometry(screen.adjusted(20, 20, -60, -20));
     form->show();
     ASSERT_TRUE(test::WaitFor([] { return ToolPal().isVisible() && ToolPal().FlagInit; }));
-    ASSERT_TRUE(test::WaitFor([this] { return !form->Timer4->isActive(); }));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::StartedUp(*form));
     ToolPal().UpDateToolPal();
   }
   // The mouse passing over the palette's caption.
@@ -1428,6 +1427,8 @@ TEST_F(MainFormTextureWindowsTest, InputToAnyWindowAsAGenerationEndsTakesItsText
 // progress bar runs to its end, and a key typed into the palette then
 // stops it and takes the texture back.
 TEST_F(MainFormTextureWindowsTest, AGenerationFromADoubleClickTakesInputWhileItsBarRunsToItsEnd) {
+  // The key comes while the bar runs to its end, which takes its time here.
+  const test::TShowingPauses pauses;
   TView* v = form->CreateNewImage(300, 300, 0xFFFFFFFFu);
   TDocument& doc = v->Doc();
   TToolPal& palette = ToolPal();

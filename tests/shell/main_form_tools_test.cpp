@@ -858,6 +858,8 @@ TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEve
 // stage list; an edit the user makes before that run or while it draws is,
 // and stays one once the run is over: closing the gallery still asks.
 TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
+  // The first run waits its moment after the opening, as for the user.
+  const test::TShowingPauses pauses;
   NoiseDocument(64, 48, 3);
   const TShippedTools tools(*form, dir.Path);
   // The user's edit comes as the first run is due, before it begins,

@@ -809,8 +809,6 @@ class KeptWorkTable : public TCommandSweep {
  protected:
   void SetUp() override {
     TCommandSweep::SetUp();
-    // Many commands run here: none pauses to show its state.
-    ProgramState().ShowingPauses = false;
     FTools.emplace();
     ToolPal().UpDateToolPal();
     Jpeg = dir.Path / "sources" / "photo.jpg";

@@ -332,6 +332,13 @@ TEST_F(TextureForms, AddAsksBeforeOverwritingAndKeysWork) {
   EXPECT_EQ(form.EditCategory->text(), "");
   form.EditCategory->setText("Custom1");
   form.hide();
+  // The window the user asks from has the keyboard, and has it back after
+  // each opening (the offscreen platform would leave it with the hidden
+  // dialog, which then never gets it back as it shows again).
+  QWidget opener;
+  opener.show();
+  opener.activateWindow();
+  ASSERT_TRUE(test::WaitActive(&opener));
   const fs::path file = MyTools() / "Custom1" / "Group1" / "Texture 1.qvx";
   fs::create_directories(file.parent_path());
   WriteFileAtomic(file, "old");
