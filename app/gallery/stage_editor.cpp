@@ -208,7 +208,12 @@ void TStageEditor::RefreshFilter() {
 }
 
 void TStageEditor::PrepareStageRun(bool openedByUser, bool generateRun) {
-  if (openedByUser && !SkipStageSnapshot && !generateRun) TrySnapshot();
+  const bool firstRun = FirstRunPoint;
+  FirstRunPoint = false;
+  if (openedByUser && !SkipStageSnapshot && !generateRun) {
+    const bool modifiedBefore = FUndo && FUndo->Modified();
+    if (TrySnapshot() && firstRun && FUndo) FUndo->SetModified(modifiedBefore);
+  }
   SkipStageSnapshot = false;
   SetSourceList();
 }

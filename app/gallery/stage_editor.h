@@ -67,6 +67,10 @@ class TStageEditor : public IState {
   TStageLines SavedStageList;
   // The next stage run takes no snapshot of the list.
   bool SkipStageSnapshot = false;
+  // The next stage run is the gallery's own first run: its snapshot is an
+  // undo point, no edit, and leaves the list's modified flag as it was (a
+  // close while that run draws asks nothing of a list nobody changed).
+  bool FirstRunPoint = false;
   // The tool code the gallery took last: from the tool palette, or as it
   // recomposed the code of the tool it holds (SaveToolSetting, the "Effect"
   // check box). The gallery's tool-palette watch takes a tool whose code

@@ -855,35 +855,56 @@ TEST_F(MainFormToolsTest, ClosingTheProgramAsksTheGalleryFirstAndACancelKeepsEve
 }
 
 // The gallery's own first run, a moment after it opens, is no edit of the
-// stage list; an edit the user makes before that run or while it draws is,
-// and stays one once the run is over: closing the gallery still asks.
+// stage list: a close while it draws asks nothing. An edit the user makes
+// before that run or while it draws is one, and stays one once the run is
+// over: closing the gallery still asks.
 TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
   // The first run waits its moment after the opening, as for the user.
   const test::TShowingPauses pauses;
   NoiseDocument(64, 48, 3);
   const TShippedTools tools(*form, dir.Path);
+  enum TUser { kLeavesIt, kEditsBefore, kClosesMidRun };
   // The user's edit comes as the first run is due, before it begins,
-  // however long the opening took on a busy machine.
-  struct TEditAsTheFirstRunIsDue : QObject {
-    bool Edit = false, Edited = false;
+  // however long the opening took on a busy machine; the close comes once
+  // that run has taken its undo point and draws.
+  struct TUserAsTheFirstRunIsDue : QObject {
+    TUser What = kLeavesIt;
+    bool Done = false;
+    void CloseOnceItDraws(TFilterGalleryForm* g, size_t points) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, g, points] {
+            if (Done || !g->isVisible()) return;
+            const TUndoRedoState* store = g->Editor().UndoStore();
+            if (g->Run().FilterRunning && store && store->Snapshots().size() > points) {
+              Done = true;
+              g->btnCancel->click();
+            } else {
+              CloseOnceItDraws(g, points);
+            }
+          },
+          Qt::QueuedConnection);
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
       auto* gallery = watched->objectName() == "Timer3" ? qobject_cast<TFilterGalleryForm*>(watched->parent()) : nullptr;
-      if (Edit && !Edited && gallery && e->type() == QEvent::Timer) {
-        Edited = true;
+      if (What == kLeavesIt || Done || !gallery || e->type() != QEvent::Timer) return false;
+      if (What == kEditsBefore) {
+        Done = true;
         gallery->btnDelete->click();
+      } else {
+        CloseOnceItDraws(gallery, gallery->Editor().UndoStore()->Snapshots().size());
       }
       return false;
     }
   } user;
   qApp->installEventFilter(&user);
-  for (const bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edited before the first run" : "left as opened");
-    user.Edit = edit;
+  for (const TUser what : {kLeavesIt, kEditsBefore, kClosesMidRun}) {
+    SCOPED_TRACE(what == kLeavesIt ? "left as opened" : what == kEditsBefore ? "edited before the first run"
+                                                                              : "closed while the first run draws");
+    user.What = what;
+    user.Done = false;
     TFilterGalleryForm* g = OpenStageList(tools.Palette, "Rippled Glass");
     ASSERT_NE(g, nullptr);
-    ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
-    EXPECT_EQ(user.Edited, edit) << "the first run never came";
-    EXPECT_EQ(g->Editor().UndoStore()->Modified(), edit);
     std::vector<std::string> asked;
     SetMessageHandlers(
         [&asked](QWidget*, const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
@@ -891,10 +912,20 @@ TEST_F(MainFormToolsTest, AStageListEditedBeforeTheFirstRunEndsIsStillEdited) {
           return QMessageBox::No;
         },
         [this](QWidget*, const QString& text, QMessageBox::Icon) { Messages.push_back(text.toStdString()); });
+    if (what == kClosesMidRun) {
+      ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible() && !g->Run().FilterRunning; }));
+      EXPECT_TRUE(user.Done) << "the first run never came";
+      EXPECT_TRUE(asked.empty()) << asked.front();
+      continue;
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return !g->Timers[2]->isActive() && !g->Run().FilterRunning; }));
+    EXPECT_EQ(user.Done, what == kEditsBefore) << "the first run never came";
+    EXPECT_EQ(g->Editor().UndoStore()->Modified(), what == kEditsBefore);
     g->btnCancel->click();
     ASSERT_TRUE(test::WaitFor([&] { return !g->isVisible(); }));
-    EXPECT_EQ(asked.size(), edit ? 1u : 0u);
+    EXPECT_EQ(asked.size(), what == kEditsBefore ? 1u : 0u);
   }
+  qApp->removeEventFilter(&user);
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
