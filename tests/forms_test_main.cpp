@@ -5,6 +5,23 @@
 
 #include "services/app_flags.h"
 #include "services/forms/box_focus.h"
+#include "textures/texture_state.h"
+
+namespace {
+
+// The cases of a program run in a few processes, each a different mix of
+// them: every case starts from the program's first state, as it would in a
+// process of its own, and not from the texture or the flags the one before
+// left (a custom texture of the last case would be installed by this case's
+// first idle turn, into a store it never set up).
+class TFirstStateForEveryCase : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    qtx::ResetProgramState();
+    qtx::ResetTextureState();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,5 +32,6 @@ int main(int argc, char** argv) {
   // runs a command; the tests of those pauses turn them on (TShowingPauses).
   qtx::ProgramState().ShowingPauses = false;
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TFirstStateForEveryCase);
   return RUN_ALL_TESTS();
 }

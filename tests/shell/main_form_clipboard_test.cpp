@@ -380,7 +380,7 @@ TEST_F(MainFormClipboardTest, PlainEffectHandlersRunTheirRow) {
   form->CloseView(form->ActiveView());
   ASSERT_TRUE(form->Views().empty());
   for (const auto& row : rows) (form.get()->*row.second)();  // no document: nothing, no message
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
 }  // namespace

@@ -1007,6 +1007,9 @@ TEST_F(MainFormTextureWindowsTest, GenerateHoldsTheProgramAndACloseWaitsUntilItS
       v = form->CreateNewImage(700, 700, 0xFF000000u);
     }
   }
+  // The program's exit would take the dialog with it; the next case of this
+  // process starts without it.
+  CloseParameters(w);
 }
 
 // "Load gradient from Image Source" takes the active document as the
