@@ -9,11 +9,10 @@
 
 namespace {
 
-// The cases of a program run in a few processes, each a different mix of
-// them: every case starts from the program's first state, as it would in a
-// process of its own, and not from the texture or the flags the one before
-// left (a custom texture of the last case would be installed by this case's
-// first idle turn, into a store it never set up).
+// Run whole or in part, every case starts from the program's first state, as
+// it does in a process of its own, and not from the texture or the flags the
+// one before left (a custom texture of the last case would be installed by
+// this case's first idle turn, into a store it never set up).
 class TFirstStateForEveryCase : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     qtx::ResetProgramState();
