@@ -622,10 +622,6 @@ bool TFilterGalleryForm::AutoExpand() const { return qtx::AutoExpand(FModel); }
 void TFilterGalleryForm::FormShow(bool bySender) {
   TGalleryRunState& R = FRun;
   TTextureState& T = TextureState();
-  // The first run is due once this opening is over, not in the pending
-  // events it lets through (an earlier preparation's timer, on a busy
-  // machine, would run it in the middle of the opening and again after).
-  Timers[2]->stop();
   // Opened by the user: the gallery counts as the window at work before it
   // lets pending events through. The main window's idle handler, a timer
   // here, can come in those events; seeing no gallery at work, it would put
@@ -747,16 +743,7 @@ void TFilterGalleryForm::TimerChanged(TGalleryTimer timer, bool enabled) {
 void TFilterGalleryForm::Timer3Timer() {
   Timers[2]->stop();
   if (ComboBox->currentIndex() < 0) return;
-  // A run of the user's already under way (a Generate clicked at once) comes
-  // first; the first run follows it.
-  if (FRun.RunsOnStack > 0) {
-    Timers[2]->start(kFirstRunDelay);
-    return;
-  }
   QCoreApplication::processEvents();
-  // The first run is the shown window's: not one the user closed in those
-  // events, nor the hidden gallery a recipe runs its effects through.
-  if (FClosing || !isVisible()) return;
   FRun.LastEffectName.clear();
   if (FModel.StageEditMode) {
     FEditor->FocusedColumn = 1;
