@@ -74,6 +74,7 @@ void FormClose(TGalleryContext& g, bool fromWindow) {
   }
   const bool stage = g.Model.StageEditMode;
   if (!R.FlagModal && fromWindow && !g.Host.TextToolOpen()) g.Host.ReleaseToolLock();
+  g.Host.AwaitWindowGone();
   Progress().Pump();
   if (stage && g.Editor) g.Editor->CloseUndoStore();
   if (g.Host.TiledViewShown() && (!stage || (!g.Host.VariationsOpen() && !g.Host.ParametersOpen())))

@@ -140,6 +140,9 @@ class IGalleryWindowHost {
   // run that this input stopped starts again then, unless it ended the
   // gallery); at once when there is no such input to wait for.
   virtual void AfterUserInput(std::function<void()> fn) { fn(); }
+  // The closed window has left the screen (the user sees what lay under
+  // it) before the closing does its long work to the document.
+  virtual void AwaitWindowGone() {}
 };
 
 // Everything the gallery's core asks: the program's part and its window's.

@@ -2030,12 +2030,15 @@ look_at_window() {  # look_at_window <window>
 # The window has left the screen: the window system no longer shows it and
 # the program has drawn what lay under it (a program that does not draw
 # leaves the window's picture there): at least half of the pixels of its
-# place differ from the last look at it.
+# place differ from the last look at it. GONE_TICKS: the program's processor
+# time read right after that look (what it used until the window went, and no
+# more than the look's own few milliseconds after).
 off_the_screen() {  # off_the_screen <window>
   ! mapped "$1" || return 1
-  local differ
-  differ=$("$probe" differ "$LOOK" "$work/interrupted/look.pixels") || return 1
-  [ $((differ * 2)) -ge "$LOOK_PIXELS" ]
+  local differ ticks
+  read -r differ ticks < <("$probe" differ "$LOOK" "$work/interrupted/look.pixels" "$first") || return 1
+  [ -n "$differ" ] && [ $((differ * 2)) -ge "$LOOK_PIXELS" ] || return 1
+  GONE_TICKS=$ticks
 }
 # After the key or click that closes the window (given at SENT): the window
 # must leave the screen within a second, the program's promise. A look at
@@ -2218,10 +2221,10 @@ leaves_variations() {
 # lie between two polls). The processor time is the program's own whatever
 # the machine's load.
 cpu_mark() { key_ticks=$(cpu_ticks "$first"); }
-cpu_since_key() {  # cpu_since_key <what came>
+cpu_since_key() {  # cpu_since_key <what came> [<ticks then>]
   [ -n "${ROW_CPU_MS:-}" ] && [ -n "${key_ticks:-}" ] || return 0
-  local ticks used
-  ticks=$(cpu_ticks "$first") || return 0
+  local ticks=${2:-} used
+  if [ -z "$ticks" ] || [ "$ticks" -lt 0 ]; then ticks=$(cpu_ticks "$first") || return 0; fi
   used=$(((ticks - key_ticks) * 1000 / clock_ticks))
   NOTES+="${NOTES:+; }$(seconds "$used") of processor time from the key until $1"
   [ "$used" -le "$ROW_CPU_MS" ] ||
@@ -2422,7 +2425,7 @@ interrupted_rows=(
 interrupted_row() {  # interrupted_row <row>
   local picture what title open start way before over=0
   IFS='|' read -r picture what title open start way <<<"$1"
-  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" ROW_CPU_UNTIL_GONE="" key_ticks=""
+  FAULTS="" NOTES="" TOOK="" ROW_CPU_MS="" ROW_CPU_UNTIL_GONE="" key_ticks="" GONE_TICKS=""
   at_rest || return 2
   before=$(screen_digest "$inner")
   [[ $way != last* ]] || keep_bar || { why="the main window's status bar is not found"; return 2; }
@@ -2446,7 +2449,7 @@ interrupted_row() {  # interrupted_row <row>
       SENT=$NOW
       gone_in_time "$w" || return 2
       if [ -n "$ROW_CPU_UNTIL_GONE" ]; then
-        cpu_since_key "the window went"
+        cpu_since_key "the window went" "$GONE_TICKS"
         run_ended "the window went"
       else
         run_ended "the window went"

@@ -24,10 +24,12 @@
 //                                       (a menu, a list dropped from a box)
 //                                       shows, taller than MINHEIGHT
 //   qtx_screen_probe save WxH+X+Y FILE  keeps the pixels of that part in FILE
-//   qtx_screen_probe differ WxH+X+Y FILE
+//   qtx_screen_probe differ WxH+X+Y FILE [PID]
 //                                       how many of them differ now from
 //                                       those kept (all, when the part's size
-//                                       changed)
+//                                       changed); with PID, then the
+//                                       processor time that process had used
+//                                       right after the look (clock ticks)
 //
 // Exits 1 when the question has no answer (no such window, no active
 // window), 2 on a wrong call or no display.
@@ -189,10 +191,30 @@ int Save(const char* rect, const char* file) {
   return std::fclose(f) == 0 && ok ? 0 : 2;
 }
 
-int Differ(const char* rect, const char* file) {
+// A process's processor time so far, user and system, in clock ticks; -1
+// when it is gone.
+long long CpuTicks(const char* pid) {
+  const std::string path = std::string("/proc/") + pid + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[1024];
+  const size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  // (The second field, the program's name in parentheses, may hold spaces.)
+  const char* p = std::strrchr(line, ')');
+  long long utime = 0, stime = 0;
+  if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
+    return -1;
+  return utime + stime;
+}
+
+int Differ(const char* rect, const char* file, const char* pid) {
   TRect r;
   std::vector<uint32_t> px;
   if (!ParseRect(rect, r) || !Pixels(r, px)) return 2;
+  // (Read at once: what the look saw, the process had done by then.)
+  const long long ticks = pid ? CpuTicks(pid) : -1;
   FILE* f = std::fopen(file, "rb");
   if (!f) return 2;
   int32_t size[2] = {0, 0};
@@ -207,7 +229,10 @@ int Differ(const char* rect, const char* file) {
     n = 0;
     for (size_t i = 0; i < px.size(); ++i) n += px[i] != kept[i];
   }
-  std::printf("%zu\n", n);
+  if (pid)
+    std::printf("%zu %lld\n", n, ticks);
+  else
+    std::printf("%zu\n", n);
   return 0;
 }
 
@@ -277,7 +302,7 @@ int main(int argc, char** argv) {
   else if (what == "pid" && argc == 3) rc = Pid(argv[2]);
   else if (what == "popup" && argc == 3) rc = Popup(std::atoi(argv[2]));
   else if (what == "save" && argc == 4) rc = Save(argv[2], argv[3]);
-  else if (what == "differ" && argc == 4) rc = Differ(argv[2], argv[3]);
+  else if (what == "differ" && (argc == 4 || argc == 5)) rc = Differ(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   xcb_disconnect(gX);
   return rc;
 }

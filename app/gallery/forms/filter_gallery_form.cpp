@@ -720,6 +720,7 @@ void TFilterGalleryForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   qApp->installEventFilter(this);
   FClosing = false;
+  FUncover.reset();
   FInShow = true;
   FormShow(true);
   FInShow = false;
@@ -814,7 +815,10 @@ void TFilterGalleryForm::FinishClose() {
   // puts the picture back and draws it anew, long on a large picture) comes
   // after the user has seen it go.
   const bool accepted = FRun.GalleryAccepted;
-  if (isVisible()) QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
+  if (isVisible()) {
+    if (parentWidget()) FUncover = std::make_unique<TUncoverWait>(frameGeometry(), *parentWidget()->window());
+    QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
+  }
   setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
   FormClose(Context(), true);
   SyncTree();
@@ -972,6 +976,12 @@ void TFilterGalleryForm::EffectSelected() {
 void TFilterGalleryForm::RunEffect() { FDispatcher->RunEffect(); }
 
 void TFilterGalleryForm::AfterUserInput(std::function<void()> fn) { AfterHeldInput(this, std::move(fn)); }
+
+void TFilterGalleryForm::AwaitWindowGone() {
+  if (!FUncover) return;
+  FUncover->Await();
+  FUncover.reset();
+}
 
 // ---------------------------------------------------------------- commands of the window
 

@@ -29,6 +29,7 @@
 #include "gallery/gallery_runner.h"
 #include "gallery/stage_editor.h"
 #include "os/folders.h"
+#include "services/forms/run_gate.h"
 
 class QComboBox;
 class QWheelEvent;
@@ -277,6 +278,7 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   void ClearLibraryDescription() override;
   void Wait(int ms) override;
   void AfterUserInput(std::function<void()> fn) override;
+  void AwaitWindowGone() override;
   // F4 held anywhere in the program.
   bool StopKeyDown() override { return FMainHost->StopKeyDown(); }
   bool AskYesNo(const std::string& text) override;
@@ -361,6 +363,8 @@ class TFilterGalleryForm : public QDialog, public IGalleryView, public IGalleryH
   QPoint FPanFrom;
   bool FBusyCursor = false;
   bool FClosing = false;
+  // Begun as the close hides the window; the closing's long work waits on it.
+  std::unique_ptr<TUncoverWait> FUncover;
   // The stage list was edited when the program's close asked.
   bool FModifiedAtProgramClose = false;
   // The opening (FormShow from showEvent) is running.

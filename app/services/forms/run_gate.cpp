@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #endif
 
 namespace qtx {
@@ -194,6 +195,78 @@ void AwaitKeyboard(QWidget& window) {
     if (!settled()) QThread::msleep(5);
   }
   if (gate) gate->EndKeyboardWait();
+  // The input kept aside meanwhile is looked at at the program's next turn.
+  QAbstractEventDispatcher::instance()->wakeUp();
+}
+
+namespace {
+
+// The window system draws each window straight onto the screen: no
+// compositing manager holds the screen's selection for it (X11 only).
+bool DrawnOnTheScreen() {
+#ifdef QTX_WITH_XCB
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  // The screen's number, as DISPLAY gives it (":0.1"); 0 when it names none.
+  int screen = 0;
+  if (const char* display = std::getenv("DISPLAY")) {
+    const char* dot = std::strrchr(display, '.');
+    const char* colon = std::strrchr(display, ':');
+    if (dot && colon && dot > colon) screen = std::atoi(dot + 1);
+  }
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.data()), nullptr);
+  const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_NONE);
+  std::free(atom);
+  // (No such atom: no compositing manager has ever run on this display.)
+  if (selection == XCB_NONE) return true;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const bool none = owner && owner->owner == XCB_NONE;
+  std::free(owner);
+  return none;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+TUncoverWait::TUncoverWait(const QRect& place, QWidget& under) {
+  FClock.start();
+  QWindow* handle = under.windowHandle();
+  // Nothing to wait for: the window system draws nothing anew there (the
+  // window under it does not show, or lies elsewhere), or keeps a picture of
+  // every window by itself.
+  if (!handle || !under.isVisible() || under.isMinimized() || under.testAttribute(Qt::WA_DontShowOnScreen) ||
+      !place.intersects(QRect(under.mapToGlobal(QPoint(0, 0)), under.size())) || !DrawnOnTheScreen())
+    return;
+  FWindow = handle;
+  handle->installEventFilter(this);
+}
+
+TUncoverWait::~TUncoverWait() {
+  if (FWindow) FWindow->removeEventFilter(this);
+}
+
+bool TUncoverWait::eventFilter(QObject*, QEvent* e) {
+  if (e->type() == QEvent::Expose || e->type() == QEvent::Paint) FExposed = true;
+  return false;
+}
+
+void TUncoverWait::Await() {
+  constexpr int kWaitMs = 500;
+  if (!FWindow || FExposed) return;
+  // The window system's own events go on; the program's timers and the
+  // user's input wait, as they do while a window waits for the keyboard.
+  while (FWindow && !FExposed && FClock.elapsed() < kWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    if (!FExposed) QThread::msleep(5);
+  }
+  // (What it drew goes to the window system at the next turn.)
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
   // The input kept aside meanwhile is looked at at the program's next turn.
   QAbstractEventDispatcher::instance()->wakeUp();
 }

@@ -25,7 +25,10 @@
 // while work runs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QRect>
+#include <QWindow>
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
@@ -160,6 +163,29 @@ void TakesInputDuringWork(QWidget* control, bool takes);
 // too. A window that takes the keyboard as it shows waits so by itself: a
 // modeless one as it shows, a modal one in ExecModal before its run.
 void AwaitKeyboard(QWidget& window);
+
+// A window just hidden stays on the screen until the window system has taken
+// it off and the window under it has drawn that place anew (a screen with no
+// compositing manager keeps no picture of the window under it). Begun as the
+// window hides (`place`: where it lay on the screen), Await then handles
+// everything but the user's input until `under` has drawn there (half a
+// second after the hide at most), so that long work that follows a close (a
+// Cancel that puts a large picture back) comes after the user has seen the
+// window go.
+class TUncoverWait final : public QObject {
+ public:
+  TUncoverWait(const QRect& place, QWidget& under);
+  ~TUncoverWait() override;
+  void Await();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QPointer<QWindow> FWindow;
+  bool FExposed = false;
+  QElapsedTimer FClock;
+};
 
 // A window that a command opens is about to show (for the life of the
 // object, which ends once it has the keyboard): what the user does
