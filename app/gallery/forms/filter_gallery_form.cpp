@@ -816,7 +816,7 @@ void TFilterGalleryForm::FinishClose() {
   // after the user has seen it go.
   const bool accepted = FRun.GalleryAccepted;
   if (isVisible()) {
-    if (parentWidget()) FUncover = std::make_unique<TUncoverWait>(frameGeometry(), *parentWidget()->window());
+    if (parentWidget()) FUncover = std::make_unique<TUncoverWait>(*this, *parentWidget()->window());
     QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
   }
   setResult(accepted ? QDialog::Accepted : QDialog::Rejected);

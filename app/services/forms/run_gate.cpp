@@ -201,12 +201,18 @@ void AwaitKeyboard(QWidget& window) {
 
 namespace {
 
+#ifdef QTX_WITH_XCB
+xcb_connection_t* X11Connection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+#endif
+
 // The window system draws each window straight onto the screen: no
 // compositing manager holds the screen's selection for it (X11 only).
 bool DrawnOnTheScreen() {
 #ifdef QTX_WITH_XCB
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c) return false;
   // The screen's number, as DISPLAY gives it (":0.1"); 0 when it names none.
   int screen = 0;
@@ -232,17 +238,66 @@ bool DrawnOnTheScreen() {
 #endif
 }
 
+// The window manager's frame around a top-level window of the program: its
+// ancestor that is a child of the root (the window itself where nobody
+// reparents it); 0 when the window system does not say.
+uint32_t FrameOf(QWindow& window) {
+#ifdef QTX_WITH_XCB
+  xcb_connection_t* c = X11Connection();
+  if (!c || !window.handle()) return 0;
+  xcb_window_t w = xcb_window_t(window.winId());
+  for (int depth = 0; depth < 8; ++depth) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), &error);
+    std::free(error);
+    if (!tree) return 0;
+    const xcb_window_t parent = tree->parent;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    if (parent == root || parent == XCB_NONE) return w;
+    w = parent;
+  }
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
+// The window shows on the screen. (A question to the window system and its
+// answer: what it sent before the answer, as the redraws that a window
+// taken off the screen asks of those under it, is on its way to the
+// program by then.)
+bool Shows(uint32_t window) {
+#ifdef QTX_WITH_XCB
+  xcb_connection_t* c = X11Connection();
+  if (!c) return false;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), &error);
+  std::free(error);  // (a frame the window manager destroyed shows no more)
+  const bool shows = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return shows;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace
 
-TUncoverWait::TUncoverWait(const QRect& place, QWidget& under) {
+TUncoverWait::TUncoverWait(QWidget& gone, QWidget& under) {
   FClock.start();
   QWindow* handle = under.windowHandle();
+  const QRect place = gone.frameGeometry();
   // Nothing to wait for: the window system draws nothing anew there (the
   // window under it does not show, or lies elsewhere), or keeps a picture of
   // every window by itself.
-  if (!handle || !under.isVisible() || under.isMinimized() || under.testAttribute(Qt::WA_DontShowOnScreen) ||
+  if (!handle || !gone.windowHandle() || !under.isVisible() || under.isMinimized() ||
+      under.testAttribute(Qt::WA_DontShowOnScreen) ||
       !place.intersects(QRect(under.mapToGlobal(QPoint(0, 0)), under.size())) || !DrawnOnTheScreen())
     return;
+  FFrame = FrameOf(*gone.windowHandle());
   FWindow = handle;
   handle->installEventFilter(this);
 }
@@ -257,11 +312,19 @@ bool TUncoverWait::eventFilter(QObject*, QEvent* e) {
 }
 
 void TUncoverWait::Await() {
-  constexpr int kWaitMs = 500;
-  if (!FWindow || FExposed) return;
+  // The window manager takes the frame off the screen in its own time (a
+  // while on a busy machine); the bound is for one that never does. With no
+  // frame to look at, the redraw alone is waited for, a shorter while.
+  const int boundMs = FFrame ? 2000 : 500;
+  // Once the frame is off, the redraws it asked for come within moments;
+  // none comes where another window lay between.
+  constexpr int kAfterFrameMs = 100;
+  QElapsedTimer sinceFrame;
   // The window system's own events go on; the program's timers and the
   // user's input wait, as they do while a window waits for the keyboard.
-  while (FWindow && !FExposed && FClock.elapsed() < kWaitMs) {
+  while (FWindow && !FExposed) {
+    if (FFrame && !sinceFrame.isValid() && !Shows(FFrame)) sinceFrame.start();
+    if (sinceFrame.isValid() ? sinceFrame.elapsed() >= kAfterFrameMs : FClock.elapsed() >= boundMs) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
     if (!FExposed) QThread::msleep(5);
   }

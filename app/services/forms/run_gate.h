@@ -27,7 +27,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRect>
 #include <QWindow>
 #include <QPointer>
 #include <algorithm>
@@ -166,15 +165,15 @@ void AwaitKeyboard(QWidget& window);
 
 // A window just hidden stays on the screen until the window system has taken
 // it off and the window under it has drawn that place anew (a screen with no
-// compositing manager keeps no picture of the window under it). Begun as the
-// window hides (`place`: where it lay on the screen), Await then handles
-// everything but the user's input until `under` has drawn there (half a
-// second after the hide at most), so that long work that follows a close (a
-// Cancel that puts a large picture back) comes after the user has seen the
-// window go.
+// compositing manager keeps no picture of the window under it). Begun as
+// `gone` hides, Await then handles everything but the user's input until
+// `under` has drawn there (until the window manager has taken the window's
+// frame off and the redraw has come; two seconds after the hide at most), so
+// that long work that follows a close (a Cancel that puts a large picture
+// back) comes after the user has seen the window go.
 class TUncoverWait final : public QObject {
  public:
-  TUncoverWait(const QRect& place, QWidget& under);
+  TUncoverWait(QWidget& gone, QWidget& under);
   ~TUncoverWait() override;
   void Await();
 
@@ -183,6 +182,7 @@ class TUncoverWait final : public QObject {
 
  private:
   QPointer<QWindow> FWindow;
+  uint32_t FFrame = 0;
   bool FExposed = false;
   QElapsedTimer FClock;
 };
