@@ -250,6 +250,38 @@ TEST_F(WindowPlacementWindows, ALateAnswerOfTheWindowSystemAsAWindowShowsIsUndon
   }
 }
 
+// On a busy machine the window manager's first report of a new window may come
+// well over a second after it showed, off by the window's frame: it is still
+// answered. What it reports within a second after that is answered too; a
+// report after that is the window's own place.
+TEST_F(WindowPlacementWindows, TheWindowSystemsFirstReportIsAnsweredHoweverLateItComes) {
+  QDialog dialog(&main);
+  dialog.resize(220, 140);
+  dialog.show();
+  ASSERT_TRUE(WaitShown(&dialog));
+  const QRect given = dialog.geometry();
+  int reports = 0;
+  TEventSpy spy(dialog, [&](QEvent* e) {
+    if (e->type() == QEvent::Move && e->spontaneous()) ++reports;
+  });
+  // Events go on meanwhile: the program is at rest, the window manager slow.
+  QTest::qWait(1500);
+  const int frameTop = std::max(1, dialog.geometry().top() - dialog.frameGeometry().top());
+  dialog.windowHandle()->setGeometry(given.translated(0, -frameTop));
+  ASSERT_TRUE(WaitFor([&] { return reports >= 1; }));
+  EXPECT_TRUE(WaitFor([&] { return dialog.geometry() == given; }))
+      << "at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
+  // A second later the report is the window's place (the user's, by a frame
+  // the program does not see).
+  QTest::qWait(1100);
+  const QRect later = given.translated(0, -frameTop);
+  dialog.windowHandle()->setGeometry(later);
+  ASSERT_TRUE(WaitFor([&] { return dialog.geometry() == later; }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.geometry(), later);
+}
+
 // The user may drag a window by the frame the window system draws as soon as
 // it shows; the program does not see that press, only the window system's
 // report of the new place: that move is kept, not undone as a late answer.

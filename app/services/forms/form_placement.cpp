@@ -44,11 +44,16 @@ TScreenFacts Facts(QWidget* form) {
 constexpr int kTitleFrameRoom = 120;
 // While a window comes on screen the window system may report it somewhere
 // it is not (a window shown again after it was hidden may be reported at the
-// screen's corner, or off by its frame); for this long after it shows, or
-// until the user first touches it, such a report is answered by putting the
-// window back where the program put it. A move of the user's by the frame
-// the window system draws (which the program does not see pressed) is kept.
+// screen's corner, or off by its frame); such a report is answered by putting
+// the window back where the program put it, until the user first touches the
+// window, and for this long after the window system's first report of it or,
+// while none has come, after the window shows.
 constexpr int kSettleMs = 1000;
+// On a busy machine the window manager may take seconds to place a window
+// and report it: until its first report comes (at most this long after the
+// showing), any report is still answered. A move of the user's by the frame
+// the window system draws (which the program does not see pressed) is kept.
+constexpr int kFirstReportMs = 10000;
 constexpr int kMostCorrections = 3;
 constexpr const char* kPlaceName = "qtx_window_place";
 
@@ -96,6 +101,11 @@ class TWindowPlace final : public QObject {
 
  private:
   bool Settling() const { return FSettling && FClock.isValid() && FClock.elapsed() < kSettleMs; }
+  // A report of the window system is answered (see kFirstReportMs).
+  bool Answering() const {
+    if (!FSettling || !FClock.isValid()) return false;
+    return FReported ? FReportClock.elapsed() < kSettleMs : FClock.elapsed() < kFirstReportMs;
+  }
   void Showing();
   // The rules give the window its place (a window placed by the program);
   // `stay`: where it is, on the screen.
@@ -111,6 +121,9 @@ class TWindowPlace final : public QObject {
   bool FPlacing = false;
   int FCorrections = 0;
   QElapsedTimer FClock;
+  // The window system has reported the window's place since it showed.
+  bool FReported = false;
+  QElapsedTimer FReportClock;
 };
 
 // The platform puts a frame with a title around windows (not the offscreen
@@ -289,6 +302,7 @@ void TWindowPlace::Showing() {
   FGiven = FWindow.geometry();
   FSettling = Placement != TPlacement::None && gPlacer != nullptr;
   FCorrections = 0;
+  FReported = false;
   FClock.start();
 }
 
@@ -330,9 +344,13 @@ void TWindowPlace::Moved(bool spontaneous) {
     FGiven = FWindow.geometry();
     return;
   }
-  if (!Settling()) {
+  if (!Answering()) {
     FSettling = false;
     return;
+  }
+  if (!FReported) {
+    FReported = true;
+    FReportClock.start();
   }
   // The report may be a late one of an earlier request (the window system
   // answers each in turn): the window goes back to the whole of what it was
@@ -344,7 +362,7 @@ void TWindowPlace::Moved(bool spontaneous) {
   }
   ++FCorrections;
   QTimer::singleShot(0, this, [this] {
-    if (Settling() && FWindow.isVisible() && FWindow.geometry() != FGiven) FWindow.setGeometry(FGiven);
+    if (Answering() && FWindow.isVisible() && FWindow.geometry() != FGiven) FWindow.setGeometry(FGiven);
   });
 }
 
