@@ -1031,8 +1031,10 @@ void BlurColumns(TBitmap32& bmp, const TBlurKernel& k, bool inPlace, bool opaque
   constexpr int kStrip = 16;
   const int w = bmp.Width(), h = bmp.Height();
   const int strips = (w + kStrip - 1) / kStrip;
-  // A group holds at least four strips for every thread.
-  const int step = group > 0 ? std::max((group + kStrip - 1) / kStrip, 4 * static_cast<int>(ParallelThreads()))
+  // A group holds a strip for every thread: sixteen columns each, as a
+  // thread's share of a group of rows is sixteen lines, so that the stops
+  // come about as often in both passes.
+  const int step = group > 0 ? std::max((group + kStrip - 1) / kStrip, static_cast<int>(ParallelThreads()))
                              : std::max(strips, 1);
   for (int first = 0; first < strips; first += step) {
     beforeGroup();

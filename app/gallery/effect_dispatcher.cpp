@@ -369,7 +369,11 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
   TextureState().RequiredTexturePack.clear();
   CurrentTexturePack().clear();
 
+  // The document shows the result as it stands (a copy of a large picture
+  // and its redraw are not made twice).
+  bool resultShown = false;
   while (remaining >= 0) {
+    resultShown = false;
     if (M.StageEditMode) {
       // The list is read afresh for every stage: it may have changed while
       // the user acted during the run.
@@ -418,12 +422,15 @@ bool TEffectDispatcher::RunPassBody(std::string name) {
       if (R.GenerateRun && !R.StoppedForInput) break;
       return Abandon();
     }
-    if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();
+    if (!M.StageEditMode || R.GenerateRun) {
+      TimerPreviewTimer();
+      resultShown = true;
+    }
     R.PreviewBitmap.MasterAlpha = 255;
   }
 
   H.SetPreviewTimer(0);
-  if (!M.StageEditMode || R.GenerateRun) TimerPreviewTimer();
+  if ((!M.StageEditMode || R.GenerateRun) && !resultShown) TimerPreviewTimer();
   Progress().Pump();
   if (M.StageEditMode) {
     FlattenStageCanvas(FContext, true);
