@@ -2040,6 +2040,22 @@ off_the_screen() {  # off_the_screen <window>
   [ -n "$differ" ] && [ $((differ * 2)) -ge "$LOOK_PIXELS" ] || return 1
   GONE_TICKS=$ticks
 }
+# The same, looked at by one process every few milliseconds for up to <ms>:
+# the look that sees the window gone then comes right after it went, where
+# looks by a process each (a tenth of a second or more apart on a busy
+# machine) would count the work the program does next as done before. Sets
+# GONE_AT, when that look began (in milliseconds from the call), and
+# GONE_TICKS; else LOOKED_AT, when the last look began.
+gone_within() {  # gone_within <window> <ms>
+  local state a b
+  LOOKED_AT=0
+  read -r state a b < <("$probe" gone "$1" "$LOOK" "$work/interrupted/look.pixels" "$first" "$2") || return 1
+  case $state in
+    gone) GONE_TICKS=$a GONE_AT=$b ;;
+    shown) LOOKED_AT=$a && return 1 ;;
+    *) return 1 ;;
+  esac
+}
 # After the key or click that closes the window (given at SENT): the window
 # must leave the screen within a second, the program's promise. A look at
 # the screen that begins more than a second after the key and still shows
@@ -2071,7 +2087,8 @@ gone_in_time() {  # gone_in_time <window>
   while :; do
     stamp
     t=$NOW
-    off_the_screen "$1" && break
+    gone_within "$1" 250 && t=$((t + GONE_AT)) && break
+    t=$((t + LOOKED_AT))
     if ended "$first"; then
       [ "$1" = "$main" ] && break
       why="the program ended"

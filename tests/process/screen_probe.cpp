@@ -30,18 +30,30 @@
 //                                       changed); with PID, then the
 //                                       processor time that process had used
 //                                       right after the look (clock ticks)
+//   qtx_screen_probe gone ID WxH+X+Y FILE PID MS
+//                                       looks again and again, for MS
+//                                       milliseconds at most, until window ID
+//                                       no longer shows and at least half of
+//                                       the pixels of that part differ from
+//                                       those kept: then "gone TICKS AT", the
+//                                       processor time of PID right after
+//                                       that look and when the look began
+//                                       (milliseconds from the start); else
+//                                       "shown AT", when the last look began
 //
 // Exits 1 when the question has no answer (no such window, no active
 // window), 2 on a wrong call or no display.
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,30 +221,73 @@ long long CpuTicks(const char* pid) {
   return utime + stime;
 }
 
-int Differ(const char* rect, const char* file, const char* pid) {
-  TRect r;
-  std::vector<uint32_t> px;
-  if (!ParseRect(rect, r) || !Pixels(r, px)) return 2;
-  // (Read at once: what the look saw, the process had done by then.)
-  const long long ticks = pid ? CpuTicks(pid) : -1;
+// The pixels kept by Save, when they are of a part of that size.
+bool Kept(const char* file, const TRect& r, std::vector<uint32_t>& kept) {
   FILE* f = std::fopen(file, "rb");
-  if (!f) return 2;
+  if (!f) return false;
   int32_t size[2] = {0, 0};
-  std::vector<uint32_t> kept;
+  kept.clear();
   if (std::fread(size, sizeof size, 1, f) == 1 && size[0] == r.W && size[1] == r.H) {
-    kept.resize(px.size());
+    kept.resize(size_t(r.W) * size_t(r.H));
     if (!kept.empty() && std::fread(kept.data(), kept.size() * 4, 1, f) != 1) kept.clear();
   }
   std::fclose(f);
-  size_t n = px.size();
-  if (kept.size() == px.size()) {
-    n = 0;
-    for (size_t i = 0; i < px.size(); ++i) n += px[i] != kept[i];
-  }
+  return true;
+}
+
+// How many pixels differ from those kept (all, when none of that size are).
+size_t Differing(const std::vector<uint32_t>& px, const std::vector<uint32_t>& kept) {
+  if (kept.size() != px.size()) return px.size();
+  size_t n = 0;
+  for (size_t i = 0; i < px.size(); ++i) n += px[i] != kept[i];
+  return n;
+}
+
+int Differ(const char* rect, const char* file, const char* pid) {
+  TRect r;
+  std::vector<uint32_t> px, kept;
+  if (!ParseRect(rect, r) || !Pixels(r, px)) return 2;
+  // (Read at once: what the look saw, the process had done by then.)
+  const long long ticks = pid ? CpuTicks(pid) : -1;
+  if (!Kept(file, r, kept)) return 2;
+  const size_t n = Differing(px, kept);
   if (pid)
     std::printf("%zu %lld\n", n, ticks);
   else
     std::printf("%zu\n", n);
+  return 0;
+}
+
+// One process that looks every few milliseconds: the look that sees the
+// window gone comes right after it went, however busy the machine (a
+// process started for each look comes a tenth of a second or more apart
+// there, and the program's work after the window went would be counted).
+int Gone(const char* id, const char* rect, const char* file, const char* pid, const char* ms) {
+  TRect r;
+  std::vector<uint32_t> px, kept;
+  const auto w = xcb_window_t(std::strtoul(id, nullptr, 0));
+  const long bound = std::atol(ms);
+  if (!ParseRect(rect, r) || !Kept(file, r, kept)) return 2;
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point start = TClock::now();
+  long at = 0;
+  for (;;) {
+    at = long(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count());
+    TReply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(gX, xcb_get_window_attributes(gX, w), nullptr));
+    // (A window destroyed shows no more.)
+    if (!(a && a->map_state == XCB_MAP_STATE_VIEWABLE)) {
+      if (!Pixels(r, px)) return 2;
+      const long long ticks = CpuTicks(pid);
+      if (Differing(px, kept) * 2 >= px.size()) {
+        std::printf("gone %lld %ld\n", ticks, at);
+        return 0;
+      }
+    }
+    if (at >= bound) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::printf("shown %ld\n", at);
   return 0;
 }
 
@@ -279,7 +334,7 @@ int Active() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qtx_screen_probe digest|count|pixel|frame|stack|active|pid|popup|save|differ ...\n");
+    std::fprintf(stderr, "usage: qtx_screen_probe digest|count|pixel|frame|stack|active|pid|popup|save|differ|gone ...\n");
     return 2;
   }
   int number = 0;
@@ -303,6 +358,7 @@ int main(int argc, char** argv) {
   else if (what == "popup" && argc == 3) rc = Popup(std::atoi(argv[2]));
   else if (what == "save" && argc == 4) rc = Save(argv[2], argv[3]);
   else if (what == "differ" && (argc == 4 || argc == 5)) rc = Differ(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  else if (what == "gone" && argc == 7) rc = Gone(argv[2], argv[3], argv[4], argv[5], argv[6]);
   xcb_disconnect(gX);
   return rc;
 }
