@@ -1085,6 +1085,44 @@ TEST_F(MainFormTest, AWindowClosedWhileItsWorkRunsGoesOnceTheWorkHasEnded) {
   EXPECT_FALSE(form->Aborted());
 }
 
+// What the program does while stoppable work pumps (a timer's tick that puts
+// the run's picture into the document, a redraw) is not part of that work: a
+// stop the user asks meanwhile does not stop it half-way, which would come
+// out of the event loop as an error box ("The work was stopped.") over a
+// window whose close was then lost. The work itself stops at its next stop
+// point. Both ways the work lets the program run: its pump and the progress
+// bar's run to its end.
+TEST_F(MainFormTest, WhatRunsWhileTheWorkPumpsIsNotStoppedWithIt) {
+  const test::TShowingPauses pauses;
+  const std::vector<std::pair<const char*, std::function<void()>>> pumps = {
+      {"the work's pump", [] { Progress().Pump(); }},
+      {"the progress bar's run to its end", [] { Progress().Complete(); }},
+  };
+  for (const auto& [name, pump] : pumps) {
+    TBusyScope busy;
+    TStoppableWork work;
+    bool ran = false, stopPointsActed = true, stopped = false;
+    QTimer::singleShot(0, qApp, [&] {
+      ran = true;
+      // The user's click that came in the same pump asked the work to stop.
+      form->RequestAbort(true);
+      stopPointsActed = StopPointsAct();
+      try {
+        StopPoint();
+      } catch (const EAbort&) {
+        stopped = true;
+      }
+    });
+    pump();
+    ASSERT_TRUE(ran) << name;
+    EXPECT_FALSE(stopPointsActed) << name;
+    EXPECT_FALSE(stopped) << name;
+    EXPECT_TRUE(StopPointsAct()) << name;
+    EXPECT_THROW(StopPoint(), EAbort) << name;
+  }
+  EXPECT_FALSE(Progress().Aborted());
+}
+
 TEST_F(MainFormTest, UndoComesBackInSelectMode) {
   TView* v = form->CreateNewImage(20, 20, 0xFF000000u);
   form->mnNewLayerClick(false);

@@ -526,6 +526,8 @@ void TMainFormQTX::ProgressComplete() {
     if (pauses && !(stoppable && FAbortRequested)) {
       QEventLoop pause;
       QTimer::singleShot(30, &pause, &QEventLoop::quit);
+      // (A pump of the work, as Pump is.)
+      TNoStopPoints outsideTheWork;
       ++FPumping;
       pause.exec(stoppable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
       --FPumping;
@@ -541,7 +543,13 @@ void TMainFormQTX::ProgressComplete() {
   }
 }
 
+// What the program does while work pumps (a timer's tick that copies a
+// picture into the document, a redraw) is not part of that work: its long
+// operations do not stop half-way for the stop the user asked of the work,
+// which would leave them half done and come out of the event loop as an
+// error. Work begun there opens its own stoppable scope.
 void TMainFormQTX::Pump() {
+  TNoStopPoints outsideTheWork;
   ++FPumping;
   QApplication::processEvents();
   --FPumping;
