@@ -1315,8 +1315,14 @@ menu_in() {  # menu_in <window> <the menu's key> <the item's key>
 # Another item of a window's list box: a click opens its list, a key moves
 # there, Return takes it.
 pick_in_list() {  # pick_in_list <window> <x> <y> <key>
-  click_in "$1" "$2" "$3" || return 1
-  wait_until 5 list_shown || return 1
+  click_in "$1" "$2" "$3" || { why="the window is not found"; return 1; }
+  # (Where the click went and where the window lay then, for the report.)
+  local at="$((CX + $2)),$((CY + $3))" client="$CX,$CY"
+  if ! wait_until 5 list_shown; then
+    frame_of "$1"
+    why="no list dropped from the box clicked at $at, the window's client area at $client then, at $CX,$CY now; $(what_shows)"
+    return 1
+  fi
   xdotool key "$4" Return
 }
 # Free transform, from the main window's Image menu: its angle typed in
