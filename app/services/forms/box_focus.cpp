@@ -1,6 +1,7 @@
 #include "services/forms/box_focus.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -18,6 +20,8 @@
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <QTextEdit>
+#include <cstdint>
+#include <utility>
 
 #include "services/forms/form_placement.h"
 #include "services/forms/run_gate.h"
@@ -174,6 +178,11 @@ class TBoxFocus final : public QObject {
           if (!w->isModal()) AwaitKeyboard(*w);
         }
         break;
+      case QEvent::MouseButtonPress:
+        NoteListOpening(*w, *static_cast<QMouseEvent*>(e));
+        break;
+      case QEvent::MouseButtonRelease:
+        return KeepListOpen(*w, *static_cast<QMouseEvent*>(e));
       case QEvent::ShortcutOverride:
         return KeepKeyInItsWindow(*w, *static_cast<QKeyEvent*>(e));
       case QEvent::KeyPress:
@@ -185,6 +194,29 @@ class TBoxFocus final : public QObject {
   }
 
  private:
+  // A click on a list box opens its list, and the list stays open for the
+  // user to choose from; a press held longer than a double click and let go
+  // closes it again. The toolkit tells the two apart by the time it has
+  // when it handles the release, so a program held up for a moment between
+  // the press and the release (a busy machine, a costly redraw) took a
+  // quick click for a long press and closed the list at once: the click
+  // was lost. The window system's own times of the two tell what the user did.
+  void NoteListOpening(QWidget& receiver, const QMouseEvent& press) {
+    auto* box = qobject_cast<QComboBox*>(&receiver);
+    if (!box || press.button() != Qt::LeftButton || box->view()->isVisible()) return;
+    FListBox = box;
+    FListPress = press.timestamp();
+  }
+  bool KeepListOpen(QWidget& receiver, const QMouseEvent& release) {
+    if (!FListBox || release.button() != Qt::LeftButton) return false;
+    const QPointer<QComboBox> box = std::exchange(FListBox, nullptr);
+    QWidget* list = box->view();
+    if (!list->isVisible() || receiver.window() != list->window()) return false;
+    // (Times in milliseconds that wrap around.)
+    const auto held = uint32_t(release.timestamp() - FListPress);
+    return held < uint32_t(QApplication::doubleClickInterval());
+  }
+
   // A tool window passes the window system's keys that it does not take on
   // to the window it belongs to, whose commands would act on them: a key
   // that is such a command and no control's of the window the user types
@@ -226,6 +258,9 @@ class TBoxFocus final : public QObject {
     key.accept();
     return true;
   }
+
+  QPointer<QComboBox> FListBox;  // the list box just pressed
+  quint64 FListPress = 0;         // and when
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 //   value box of it has the keyboard;
 // - keys typed right after a command, before the window it opens has
 //   shown, land in that window's first value box.
+// - a click on a list box opens its list and leaves it open, however late a
+//   busy program gets to the click's release (a press held longer than a
+//   double click and let go closes it again, by the window system's times).
 #pragma once
 
 class QWidget;
