@@ -82,17 +82,20 @@ class TPool {
       Work(generation);
     } else {
       // A poll after chunk 0 whatever the others have taken meanwhile, then
-      // one before a further chunk of this thread's once kPollPace has
-      // passed since the last.
+      // one after a further chunk of this thread's once kPollPace has passed
+      // since the last, while a chunk is left to claim. It never polls on a
+      // chunk it has claimed: the poll waits for the workers' chunks, and a
+      // chunk of theirs may be waiting on that one (a thread held up on a
+      // loaded machine between its claim and its poll).
       RunChunk(0, static_cast<uint32_t>(chunks));
       auto last = std::chrono::steady_clock::now();
-      HeldPoll(*poll, pollError, generation, 0);
+      HeldPoll(*poll, pollError, generation);
       for (int k; !pollError && (k = Claim(generation)) >= 0;) {
-        if (std::chrono::steady_clock::now() - last >= kPollPace) {
-          if (!HeldPoll(*poll, pollError, generation, 1)) break;
+        RunChunk(k, static_cast<uint32_t>(chunks));
+        if (std::chrono::steady_clock::now() - last >= kPollPace && Unclaimed(generation)) {
+          if (!HeldPoll(*poll, pollError, generation)) break;
           last = std::chrono::steady_clock::now();
         }
-        RunChunk(k, static_cast<uint32_t>(chunks));
       }
     }
     tInChunk = false;
@@ -144,11 +147,9 @@ class TPool {
   // The calling thread's poll, with the workers held: no chunk runs while it
   // lets the user act, so that what the poll lets through (a repaint of the
   // picture being written) sees the chunks done so far whole. When the poll
-  // throws, its exception is kept, the job's chunks nobody has started (and
-  // the `claimed` one the calling thread holds) are dropped before the
-  // workers go on, and the answer is false.
-  bool HeldPoll(const std::function<void()>& poll, std::exception_ptr& error, uint32_t generation,
-                uint32_t claimed) {
+  // throws, its exception is kept, the job's chunks nobody has claimed are
+  // dropped before the workers go on, and the answer is false.
+  bool HeldPoll(const std::function<void()>& poll, std::exception_ptr& error, uint32_t generation) {
     FHeld.store(true);
     for (int i = 0; FBusy.load() > 0; ++i) {
       if (i < kSpinRounds)
@@ -160,7 +161,7 @@ class TPool {
       poll();
     } catch (...) {
       error = std::current_exception();
-      Drop(generation, claimed);
+      Drop(generation);
     }
     {
       std::lock_guard<std::mutex> lock(FMutex);
@@ -187,6 +188,12 @@ class TPool {
         FWake.wait(lock, [&] { return !FHeld.load(); });
       }
     }
+  }
+
+  // True while a chunk of the job of this generation is left to claim.
+  bool Unclaimed(uint32_t generation) const {
+    const uint64_t state = FState.load(std::memory_order_acquire);
+    return uint32_t(state >> 32) == generation && ((state >> 16) & 0xFFFF) < (state & 0xFFFF);
   }
 
   // The next chunk of the job of this generation, now this thread's; -1 when
@@ -220,12 +227,11 @@ class TPool {
     }
   }
 
-  // The job stops: every chunk nobody has claimed yet, and the `claimed`
-  // (0 or 1) chunk this thread has just claimed, count as finished without
-  // running.
-  void Drop(uint32_t generation, uint32_t claimed) {
+  // The job stops: every chunk nobody has claimed yet counts as finished
+  // without running.
+  void Drop(uint32_t generation) {
     uint64_t state = FState.load(std::memory_order_acquire);
-    uint32_t dropped = claimed;
+    uint32_t dropped = 0;
     const uint32_t chunks = state & 0xFFFF;
     for (;;) {
       const uint32_t next = (state >> 16) & 0xFFFF;

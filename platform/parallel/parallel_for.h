@@ -36,10 +36,11 @@ void ParallelForStoppable(int count, int minChunk, const std::function<void(int,
 // `grain` items (at least 1 each), which the threads take one at a time as
 // they come free, so that a thread held up (by a costly part of the range, or
 // by a core that another program has) holds up no other. The calling thread
-// runs the first sub-range itself and calls poll() after it, then before a
-// further sub-range of its own once 100 ms have passed since the last poll;
-// on one thread it polls between any two sub-ranges (never before the first
-// or after the last). While poll runs no sub-range runs: the other threads
+// runs the first sub-range itself and calls poll() after it, then after a
+// further sub-range of its own once 100 ms have passed since the last poll,
+// while a sub-range is left that no thread has taken (never holding one it
+// has taken but not run); on one thread it polls between any two sub-ranges
+// (never before the first or after the last). While poll runs no sub-range runs: the other threads
 // finish the ones they hold and wait, so that what the poll lets happen (a
 // repaint) sees the sub-ranges done so far whole. When poll throws, no
 // sub-range starts any more; once those running have ended the exception is
