@@ -2128,9 +2128,31 @@ gone_in_time() {  # gone_in_time <window>
   return 0
 }
 fault() { FAULTS+="${FAULTS:+; }$1"; }
+# Where the program is, for a fault's report: its state and the CPU time it
+# takes in the next second (busy or waiting), and, with gdb at hand, the
+# calls its main thread is in (every thread's stack kept in the file given).
+program_state() {  # program_state [<file for the stacks>]
+  local p=${pid:-} st before after calls=""
+  [ -n "$p" ] && [ -r "/proc/$p/stat" ] || return 0
+  # (The fields after the name, which is in brackets.)
+  before=$(sed 's/.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')
+  sleep 1
+  read -r st after < <(sed 's/.*) //' "/proc/$p/stat" 2>/dev/null | awk '{print $1, $12 + $13}')
+  [ -n "$after" ] || return 0
+  if command -v gdb >/dev/null; then
+    local stacks=${1:-$(mktemp)}
+    timeout 60 gdb -p "$p" -batch -nx -ex "set pagination off" -ex "thread apply all bt 40" >"$stacks" 2>&1
+    # The main thread's calls, innermost first.
+    calls=$(awk '/^Thread /{main = ($2 == 1)} main && /^#/ {
+        sub(/^#[0-9]+ +/, ""); sub(/^0x[0-9a-f]+ in /, ""); sub(/ \(.*/, ""); printf "%s%s", n++ ? " < " : "", $0
+        if (n == 14) exit }' "$stacks")
+    [ -n "${1:-}" ] || rm -f "$stacks"
+  fi
+  echo "the program: state $st, $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }') s of CPU in the next second${calls:+; its main thread: $calls}${1:+ (all threads: $1)}"
+}
 # What the screen shows, for a fault's report: the windows bottom to top
-# (the one with the keyboard marked), and a screenshot of it where
-# QTX_PROCESS_SHOTS names a folder.
+# (the one with the keyboard marked), a screenshot of it where
+# QTX_PROCESS_SHOTS names a folder, and where the program is.
 what_shows() {
   local w active list=""
   active=$("$probe" active 2>/dev/null)
@@ -2144,7 +2166,9 @@ what_shows() {
     shot="$QTX_PROCESS_SHOTS/$(date +%H%M%S)-$$.png"
     "$import" -silent -window root "$shot" 2>/dev/null || shot=""
   fi
-  echo "windows shown: ${list:-none}${shot:+; the screen: $shot}"
+  local where
+  where=$(program_state ${shot:+"${shot%.png}-stacks.txt"})
+  echo "windows shown: ${list:-none}${shot:+; the screen: $shot}${where:+; $where}"
 }
 # The run ends at its next poll, so once its window went (or the key that
 # ends it came) the program only redraws what changed and rests: a second
