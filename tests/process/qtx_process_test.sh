@@ -873,7 +873,9 @@ box_text() {  # box_text <window> <x> <y>
   printf '%s' "$mark" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
   holder=$!
   marked() { [ "$(clipboard)" = "$mark" ]; }
-  wait_until 5 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
+  # (The clipboard's holder is a program of the test, which a busy machine
+  # is slow to start: its wait is the test's own, as long as the copy's.)
+  wait_until 20 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
   xdotool mousemove $((CX + $2)) $((CY + $3)) click 1 key ctrl+a ctrl+c
   copied() { TEXT=$(clipboard) && [ "$TEXT" != "$mark" ]; }
   # (Given while a preview runs, the click and keys wait for its end, which
@@ -1148,7 +1150,9 @@ keyboard_box_text() {
   printf '%s' "$mark" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
   holder=$!
   marked() { [ "$(clipboard)" = "$mark" ]; }
-  wait_until 5 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
+  # (The clipboard's holder is a program of the test, which a busy machine
+  # is slow to start: its wait is the test's own, as long as the copy's.)
+  wait_until 20 marked || { kill "$holder" 2>/dev/null; why="the clipboard could not be marked"; return 1; }
   xdotool key ctrl+a ctrl+c
   copied() { TEXT=$(clipboard) && [ "$TEXT" != "$mark" ]; }
   wait_until 20 copied
