@@ -121,6 +121,7 @@ class TRunGate::TWindowSystemMessages final : public QAbstractNativeEventFilter 
     FConnection = x11->connection();
     FProtocols = Atom("WM_PROTOCOLS");
     FDeleteWindow = Atom("WM_DELETE_WINDOW");
+    FMark = Atom("_QTX_INPUT_MARK");
     qApp->installNativeEventFilter(this);
 #endif
   }
@@ -139,6 +140,10 @@ class TRunGate::TWindowSystemMessages final : public QAbstractNativeEventFilter 
         return false;
       case XCB_CLIENT_MESSAGE: {
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (FMark != XCB_NONE && m->format == 32 && m->type == FMark) {
+          FGate.MarkCame(m->data.data32[0]);
+          return true;
+        }
         if (FProtocols == XCB_NONE || m->format != 32 || m->type != FProtocols || m->data.data32[0] != FDeleteWindow)
           return false;
         for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -167,6 +172,34 @@ class TRunGate::TWindowSystemMessages final : public QAbstractNativeEventFilter 
   xcb_connection_t* FConnection = nullptr;
   xcb_atom_t FProtocols = XCB_NONE;
   xcb_atom_t FDeleteWindow = XCB_NONE;
+#endif
+ public:
+  // Sends a mark to the program itself, through the window system: it
+  // comes back after everything the window system had for the program by
+  // the time it took the mark. False when there is nobody to send it to.
+  bool SendMark(QWidget& window, uint32_t mark) {
+#ifdef QTX_WITH_XCB
+    if (!FConnection || FMark == XCB_NONE || !window.windowHandle()) return false;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = xcb_window_t(window.winId());
+    m.type = FMark;
+    m.data.data32[0] = mark;
+    // (No event mask: the window's own program, this one, gets it.)
+    xcb_send_event(FConnection, 0, m.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_flush(FConnection);
+    return true;
+#else
+    (void)window;
+    (void)mark;
+    return false;
+#endif
+  }
+
+ private:
+#ifdef QTX_WITH_XCB
+  xcb_atom_t FMark = XCB_NONE;
 #endif
   TRunGate& FGate;
 };
@@ -482,6 +515,21 @@ void TRunGate::KeyRead(uint32_t time) {
   // (A bound: keys that no window ever hears of, as those a modal window
   // blocks, are forgotten with the next key that arrives.)
   if (FKeysOnTheWay.size() > 256) FKeysOnTheWay.pop_front();
+}
+
+void TRunGate::ReadInputUpToNow(const std::function<void()>& pump) {
+  constexpr int kBoundMs = 2000;
+  const uint32_t mark = ++FMarkSent;
+  if (!FMain || !FMessages->SendMark(*FMain->window(), mark)) return;
+  // The window system handles what it is sent in order: the mark comes back
+  // after what the program drew before it, and after the input it took
+  // before that drawing.
+  QElapsedTimer clock;
+  clock.start();
+  while (int32_t(FMarkCame - mark) < 0 && clock.elapsed() < kBoundMs) {
+    pump();
+    if (int32_t(FMarkCame - mark) < 0) QThread::msleep(1);
+  }
 }
 
 void TRunGate::KeyArrived(uint32_t time) {

@@ -72,6 +72,12 @@ class TRunGate final : public QObject {
   bool Delivering() const { return FDelivering > 0; }
   // Keys the window system has handed to the program wait in its queue.
   bool KeysOnTheWay() const { return !FKeysOnTheWay.empty(); }
+  // What the window system took from the user before it took what the
+  // program has sent it so far (the last drawing too: what the screen
+  // shows now) is read once this returns: `pump` handles the program's
+  // events until a mark sent to the window system now has come back (two
+  // seconds at most). With no window system to ask, it returns at once.
+  void ReadInputUpToNow(const std::function<void()>& pump);
 
   // F4 is down: its presses and releases anywhere in the program (key
   // repeats left out); forgotten when the program loses the keyboard, whose
@@ -123,6 +129,7 @@ class TRunGate final : public QObject {
   void KeyboardTakenBy(QWidget& window);
   void KeyRead(uint32_t time);
   void KeyArrived(uint32_t time);
+  void MarkCame(uint32_t mark) { FMarkCame = mark; }
   void Stop();
   void ScheduleDelivery();
   void Deliver();
@@ -146,6 +153,9 @@ class TRunGate final : public QObject {
   // and that have not reached a window of it yet (read together with
   // earlier input, they wait in the program's queue).
   std::deque<uint32_t> FKeysOnTheWay;
+  // The marks of ReadInputUpToNow: the last one sent, the last one back.
+  uint32_t FMarkSent = 0;
+  uint32_t FMarkCame = 0;
   std::unique_ptr<TWindowSystemMessages> FMessages;
 };
 

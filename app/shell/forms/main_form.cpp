@@ -534,6 +534,14 @@ void TMainFormQTX::ProgressComplete() {
     }
   }
   Progress->setValue(0);
+  // The run ends for the user when the bar shows empty: what they did until
+  // then still stops it (at the poll after the bar, if the run has one). The
+  // empty bar is drawn now, and the input the window system took before it
+  // drew that is read.
+  if (stoppable && !FAbortRequested) {
+    Progress->repaint();
+    FRunGate->ReadInputUpToNow([this] { Pump(); });
+  }
   // The pauses keep the window system's input aside; the program looks at
   // it at its next turn, not only when more input comes.
   if (pauses) QAbstractEventDispatcher::instance()->wakeUp();
